@@ -1,0 +1,56 @@
+# korvid_glob_library(NAME DIRS dir... [RECURSE] [LINK libs...])
+#
+# A library made of every .cpp file in the given folders (relative to the
+# calling CMakeLists.txt). Folders are globbed so that adding a source never
+# needs an edit here. With no sources yet the library is an INTERFACE target,
+# so dependants can link it before the first source lands.
+function(korvid_glob_library name)
+  cmake_parse_arguments(ARG "RECURSE;SHARED" "" "DIRS;LINK" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    if(ARG_RECURSE)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    else()
+      file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    endif()
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    if(ARG_SHARED)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
+
+# korvid_test_area(NAME LINK libs...)
+#
+# One GoogleTest executable per area, made of every .cpp in the calling
+# folder, registered test by test with CTest.
+function(korvid_test_area name)
+  cmake_parse_arguments(ARG "" "" "LINK;ENVIRONMENT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${name}Tests)
+  add_executable(${target} ${sources})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    KORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVID_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    KORVID_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    KORVID_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${KORVID_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}")
+endfunction()
