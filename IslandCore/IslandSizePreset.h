@@ -1,0 +1,13 @@
+#pragma once
+
+#include "IslandCore/EnumNames.h"
+
+#include <optional>
+#include <string_view>
+
+enum class IslandSizePreset { small, medium, large, custom };
+
+inline constexpr EnumNames<IslandSizePreset, 4> kIslandSizePresetNames{{{{IslandSizePreset::small, "small"}, {IslandSizePreset::medium, "medium"}, {IslandSizePreset::large, "large"}, {IslandSizePreset::custom, "custom"}}}};
+
+inline std::string_view toString(IslandSizePreset value) { return kIslandSizePresetNames.toString(value); }
+inline std::optional<IslandSizePreset> islandSizePresetFromString(std::string_view raw) { return kIslandSizePresetNames.fromString(raw); }
