@@ -9,5 +9,5 @@ enum class IslandSizePreset { small, medium, large, custom };
 
 inline constexpr EnumNames<IslandSizePreset, 4> kIslandSizePresetNames{{{{IslandSizePreset::small, "small"}, {IslandSizePreset::medium, "medium"}, {IslandSizePreset::large, "large"}, {IslandSizePreset::custom, "custom"}}}};
 
-inline std::string_view toString(IslandSizePreset value) { return kIslandSizePresetNames.toString(value); }
-inline std::optional<IslandSizePreset> islandSizePresetFromString(std::string_view raw) { return kIslandSizePresetNames.fromString(raw); }
+constexpr std::string_view toString(IslandSizePreset value) { return kIslandSizePresetNames.toString(value); }
+constexpr std::optional<IslandSizePreset> islandSizePresetFromString(std::string_view raw) { return kIslandSizePresetNames.fromString(raw); }
