@@ -95,6 +95,8 @@ void MarqueeText::updateLoop(bool restart) {
     loopAnimation->setEndValue(durationMs / 1000.0);
     applyElapsed(0);
     loopAnimation->start();
+    // A change while hidden rewinds the loop; it runs once shown again.
+    if (!isVisible()) loopAnimation->pause();
 }
 
 void MarqueeText::applyElapsed(double secondsIntoCycle) {

@@ -126,6 +126,30 @@ TEST_F(MarqueeTextTest, NewTextStartsOverWithThePause) {
     EXPECT_EQ(marquee->offset(), 0) << "the new text pauses before its first pass";
 }
 
+TEST_F(MarqueeTextTest, HiddenMarqueeHoldsItsLoopUntilShownAgain) {
+    marquee->setText(kLongText);
+    showAt(80);
+    seek(MarqueeSupport::pauseSeconds + 1);
+    const double offsetWhenHidden = marquee->offset();
+    ASSERT_LT(offsetWhenHidden, 0);
+
+    marquee->hide();
+    EXPECT_EQ(loopAnimation()->state(), QAbstractAnimation::Paused);
+    EXPECT_EQ(marquee->offset(), offsetWhenHidden);
+    marquee->show();
+    EXPECT_EQ(loopAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(marquee->offset(), offsetWhenHidden) << "carries on where it was";
+
+    // A new text while hidden starts over, but only runs once shown.
+    marquee->hide();
+    marquee->setText(kLongText + kLongText);
+    EXPECT_EQ(marquee->offset(), 0);
+    EXPECT_EQ(loopAnimation()->state(), QAbstractAnimation::Paused);
+    marquee->show();
+    EXPECT_EQ(loopAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(marquee->offset(), 0);
+}
+
 TEST_F(MarqueeTextTest, StopsAtTheLeftEdgeWhenTheTextNoLongerOverflows) {
     struct Case {
         const char* name;
