@@ -63,7 +63,9 @@ void quitOnSignal(QCoreApplication& app) {
         unsigned char buffer[64];
         while (::read(pipeReadFd, buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        // exit, not quit: a window that refuses to close must not keep a
+        // terminated application alive.
+        QCoreApplication::exit(0);
     });
 }
 

@@ -13,7 +13,7 @@ namespace TerminationSignals {
 // Returns false (and leaves the default actions) when no pipe can be made.
 bool install();
 
-// Quits `app`'s event loop once a routed signal has arrived, including one
+// Ends `app`'s event loop with status 0 once a routed signal has arrived, including one
 // that arrived before this call.
 void quitOnSignal(QCoreApplication& app);
 

@@ -20,8 +20,6 @@ MarqueeText::MarqueeText(QWidget* parent) : QWidget(parent) {
             [this](const QVariant& value) { applyElapsed(value.toDouble()); });
 }
 
-MarqueeText::~MarqueeText() = default;
-
 void MarqueeText::setText(const QString& text) {
     if (text == lineText) return;
     lineText = text;

@@ -35,7 +35,6 @@ class MarqueeText : public QWidget {
 
 public:
     explicit MarqueeText(QWidget* parent = nullptr);
-    ~MarqueeText() override;
 
     QString text() const { return lineText; }
     void setText(const QString& text);
