@@ -115,12 +115,12 @@ bool VirtualMainQueue::runUntil(const std::function<bool()>& condition, double r
     for (;;) {
         runDue();
         if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        // Wake for new work, and every few milliseconds to look at the
+        // condition again (it may depend on something outside the queue).
         std::unique_lock lock(mutex_);
         auto dueNow = [this] { return !items_.empty() && items_.begin()->first.first <= nowNanos_; };
-        if (!posted_.wait_until(lock, limit, dueNow)) {
-            lock.unlock();
-            runDue();
-            return condition();
-        }
+        posted_.wait_until(lock, std::min(limit, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)),
+                           dueNow);
     }
 }

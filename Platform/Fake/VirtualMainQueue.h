@@ -35,7 +35,8 @@ public:
     // Items posted and neither run nor cancelled (a live repeating timer counts once).
     int64_t pendingCount() const;
     // Runs due work until `condition` holds, waiting up to `realTimeoutSeconds`
-    // of real time for work posted by other threads. Returns the condition.
+    // of real time for work posted by other threads (the condition is looked
+    // at again every few milliseconds). Returns whether it came to hold.
     bool runUntil(const std::function<bool()>& condition, double realTimeoutSeconds);
 
 private:
