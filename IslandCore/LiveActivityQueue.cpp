@@ -8,10 +8,11 @@ std::optional<std::size_t> LiveActivityQueue::indexOf(const std::string& id) con
     return std::nullopt;
 }
 
-const LiveActivityQueue::Entry* LiveActivityQueue::current() const {
-    if (!currentID_) return nullptr;
+std::optional<LiveActivityQueue::Entry> LiveActivityQueue::current() const {
+    if (!currentID_) return std::nullopt;
     const auto index = indexOf(*currentID_);
-    return index ? &entries_[*index] : nullptr;
+    if (!index) return std::nullopt;
+    return entries_[*index];
 }
 
 std::optional<int64_t> LiveActivityQueue::currentIndex() const {
@@ -55,8 +56,8 @@ void LiveActivityQueue::upsert(const std::string& id, int64_t priority, Date now
         e.expiresAt = expiresAt;
         sort();
     } else {
-        const Entry* shown = current();
-        const bool outranksShown = shown == nullptr || shown->priority < priority;
+        const std::optional<Entry> shown = current();
+        const bool outranksShown = !shown || shown->priority < priority;
         entries_.push_back({id, priority, now, expiresAt});
         sort();
         if (outranksShown) userChoice_.reset();

@@ -30,7 +30,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     const std::optional<std::string>& currentID() const { return currentID_; }
 
-    const Entry* current() const;
+    std::optional<Entry> current() const;
     int64_t count() const { return static_cast<int64_t>(entries_.size()); }
     std::optional<int64_t> currentIndex() const;
     std::optional<Date> nextExpiry() const;

@@ -33,7 +33,7 @@ LiveActivityQueue mediaQueue() {
 
 TEST(LiveActivityQueue, emptyQueue) {
     LiveActivityQueue q;
-    EXPECT_EQ(q.current(), nullptr);
+    EXPECT_EQ(q.current(), std::nullopt);
     EXPECT_EQ(q.count(), 0);
     EXPECT_EQ(q.currentIndex(), std::nullopt);
     EXPECT_EQ(q.nextExpiry(), std::nullopt);

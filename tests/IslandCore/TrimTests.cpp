@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -185,6 +187,32 @@ TEST(TrimSupport, sparklesFollowTheDrawOrder) {
         const double x = kIsland.minX() + kIsland.width() * (i * 0.7 / 1 + 0.15);
         EXPECT_EQ(layout.sparkles[static_cast<std::size_t>(6 + i)], (TrimSparkle{{x, kIsland.maxY() + 2 + a * 2}, b * 2 + 2})) << i;
     }
+}
+
+TEST(TrimSupport, blossomFollowsTheDrawOrder) {
+    // Full notch island: one draw per leaf, four per flower, none for the vine.
+    const TrimLayout layout = layoutOf(Style::blossom, true, false);
+    const auto path = TrimSupport::edgePath(kIsland, 26, 0.45 * kIsland.height(), kIsland.width());
+    const double L = path.lengths.back();
+    const auto k = static_cast<int64_t>(std::max(4.0, std::floor(L / 22)));
+    SplitMix rng(kSeed);
+    std::vector<TrimLeaf> leaves;
+    std::vector<TrimFlower> flowers;
+    for (int64_t j = 0; j < k; ++j) {
+        const auto [p, v] = TrimSupport::point(path, (static_cast<double>(j) + 0.5) / static_cast<double>(k));
+        const double theta = std::atan2(v.dy, v.dx);
+        const double d1 = rng.unit();
+        if (j % 3 == 1) {
+            leaves.push_back({p + v * 2, j % 2 == 1 ? theta - 0.9 : theta + 0.9, d1 * 3 + 5});
+            continue;
+        }
+        const double d2 = rng.unit();
+        const double d3 = rng.unit();
+        const double d4 = rng.unit();
+        flowers.push_back({p + v * 3.5, 4.2 + d1 * 1.6, d2 < 0.5 ? 5 : 6, static_cast<int64_t>(d3 * 3) % 3, d4 * std::numbers::pi});
+    }
+    EXPECT_EQ(layout.leaves, leaves);
+    EXPECT_EQ(layout.flowers, flowers);
 }
 
 TEST(TrimSupport, blossomAndLeaves) {
