@@ -11,7 +11,7 @@ double nearest(double x) { return std::round(x); }
 } // namespace
 
 void IslandLayout::apply(IslandSizePreset preset, double customWidth, double customHeight) {
-    if (const auto fixed = scale(preset)) {
+    if (const auto fixed = islandSizeScale(preset)) {
         widthScale = fixed->width;
         heightScale = fixed->height;
         return;

@@ -22,7 +22,7 @@ struct IslandSizeScale {
 };
 
 // The fixed factors of a preset; custom has none (its factors are settings).
-constexpr std::optional<IslandSizeScale> scale(IslandSizePreset preset) {
+constexpr std::optional<IslandSizeScale> islandSizeScale(IslandSizePreset preset) {
     switch (preset) {
     case IslandSizePreset::small: return IslandSizeScale{0.9, 0.88};
     case IslandSizePreset::medium: return IslandSizeScale{1.0, 1.0};

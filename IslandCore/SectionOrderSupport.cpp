@@ -1,6 +1,7 @@
 #include "IslandCore/SectionOrderSupport.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace SectionOrderSupport {
 

@@ -49,7 +49,8 @@ TEST(IslandLayout, presetsAndCustomFactors) {
         EXPECT_EQ(layout.widthScale, c.widthScale);
         EXPECT_EQ(layout.heightScale, c.heightScale);
     }
-    EXPECT_EQ(scale(IslandSizePreset::custom), std::nullopt);
+    EXPECT_EQ(islandSizeScale(IslandSizePreset::custom), std::nullopt);
+    EXPECT_EQ(islandSizeScale(IslandSizePreset::small), (IslandSizeScale{0.9, 0.88}));
     EXPECT_EQ(toString(IslandSizePreset::custom), "custom");
     EXPECT_EQ(islandSizePresetFromString("Large"), std::nullopt);
 }
