@@ -51,7 +51,8 @@ inline constexpr double kAbandonGrace = 0.5;
 // a background thread only.
 Output runBlocking(const Request& request);
 
-// Runs on a thread of its own and hands the result to `completion` on `queue`.
+// Runs on a thread of its own and hands the result to `completion` on `queue`,
+// which must outlive the run (the application's main queue does).
 void run(Request request, MainQueue& queue, std::function<void(Output)> completion);
 
 }  // namespace BoundedProcessRunner
