@@ -18,7 +18,7 @@ extern "C" __attribute__((visibility("default"), noreturn)) void korvid_np_main(
     if (!functions) {
         JsonLine line;
         line.add("v", int64_t{1}).add("type", "error").add("message", "MediaRemote unavailable");
-        writer->write(line);
+        writer->writeLine(line);
         writer->exitProcess(2);
     }
 

@@ -28,7 +28,7 @@ bool LineWriter::emit(std::string_view body) {
     return sink_(line);
 }
 
-void LineWriter::write(const JsonLine& line) {
+void LineWriter::writeLine(const JsonLine& line) {
     auto body = line.serialised();
     std::lock_guard lock(outputLock_);
     emit(body ? std::string_view(*body) : JsonLine::kEncodeFailed);

@@ -30,7 +30,7 @@ public:
     // A sink writing to a file descriptor (standard output in the adapter).
     static Sink descriptorSink(int fd);
 
-    void write(const JsonLine& line);
+    void writeLine(const JsonLine& line);
     // Carries the artwork bytes only when their identity differs from the one
     // last written, and no artwork keys at all when the line would be longer
     // than the limit.

@@ -73,36 +73,49 @@ NowPlayingAdapter::~NowPlayingAdapter() {
     emissionsDone_.wait(lock, [this] { return emissionsUnderWay_ == 0; });
 }
 
-void NowPlayingAdapter::emitState() {
+template <typename Call>
+std::optional<FrameworkAnswer> NowPlayingAdapter::ask(Call call, const ClientIdentifierReaders& readers) {
     auto& registry = AnswerRegistry::shared();
-    auto ask = [&](auto&& call, AnswerRegistry::ClientReaders readers = {}) {
-        const uint64_t request = registry.open(readers);
-        call(AnswerRegistry::context(request));
-        return registry.waitAndClose(request, std::chrono::steady_clock::now() + answerWait_);
-    };
+    const uint64_t request = registry.open(readers);
+    call(AnswerRegistry::context(request));
+    // The wait counts from here, after the framework call has returned.
+    return registry.waitAndClose(request, std::chrono::steady_clock::now() + answerWait_);
+}
 
-    std::optional<NowPlayingInfo> info;
-    if (auto answer = ask([&](void* context) { mr_.getNowPlayingInfo(workQueue_.abi(), &AnswerRegistry::infoHandler, context); }))
-        info = std::move(std::get<std::optional<NowPlayingInfo>>(*answer));
+std::optional<std::optional<NowPlayingInfo>> NowPlayingAdapter::fetchInfo() {
+    auto answer = ask([&](void* context) { mr_.getNowPlayingInfo(workQueue_.abi(), &AnswerRegistry::infoHandler, context); });
+    if (!answer) return std::nullopt;
+    return std::move(std::get<std::optional<NowPlayingInfo>>(*answer));
+}
 
-    std::optional<bool> playing;
-    if (auto answer = ask([&](void* context) { mr_.getIsPlaying(workQueue_.abi(), &AnswerRegistry::isPlayingHandler, context); }))
-        playing = std::get<bool>(*answer);
+std::optional<bool> NowPlayingAdapter::fetchIsPlaying() {
+    auto answer = ask([&](void* context) { mr_.getIsPlaying(workQueue_.abi(), &AnswerRegistry::isPlayingHandler, context); });
+    if (!answer) return std::nullopt;
+    return std::get<bool>(*answer);
+}
 
+std::optional<int32_t> NowPlayingAdapter::fetchPID() {
+    if (!mr_.getPID) return std::nullopt;
+    auto answer = ask([&](void* context) { mr_.getPID(workQueue_.abi(), &AnswerRegistry::pidHandler, context); });
+    if (!answer) return std::nullopt;
+    return std::get<int32_t>(*answer);
+}
+
+std::optional<ClientAnswer> NowPlayingAdapter::fetchClient() {
+    if (!mr_.getClient || !mr_.clientBundleIdentifier) return std::nullopt;
+    const ClientIdentifierReaders readers{mr_.clientBundleIdentifier, mr_.clientParentBundleIdentifier};
+    auto answer = ask([&](void* context) { mr_.getClient(workQueue_.abi(), &AnswerRegistry::clientHandler, context); }, readers);
+    if (!answer) return std::nullopt;
+    return std::get<ClientAnswer>(std::move(*answer));
+}
+
+void NowPlayingAdapter::emitState() {
+    // An unanswered info query counts as nothing playing.
+    std::optional<NowPlayingInfo> info = fetchInfo().value_or(std::nullopt);
+    const std::optional<bool> playing = fetchIsPlaying();
     StateLine state = StateLine::build(info, playing, secondsSince1970());
-
-    if (mr_.getPID) {
-        if (auto answer = ask([&](void* context) { mr_.getPID(workQueue_.abi(), &AnswerRegistry::pidHandler, context); }))
-            state.addPid(std::get<int32_t>(*answer));
-    }
-    if (mr_.getClient && mr_.clientBundleIdentifier) {
-        AnswerRegistry::ClientReaders readers{mr_.clientBundleIdentifier, mr_.clientParentBundleIdentifier};
-        if (auto answer = ask([&](void* context) { mr_.getClient(workQueue_.abi(), &AnswerRegistry::clientHandler, context); },
-                              readers)) {
-            const auto& client = std::get<ClientAnswer>(*answer);
-            state.addClient(client.bundleId, client.parentBundleId);
-        }
-    }
+    if (auto pid = fetchPID()) state.addPid(*pid);
+    if (auto client = fetchClient()) state.addClient(client->bundleId, client->parentBundleId);
     writer_.writeState(state);
 }
 
@@ -149,7 +162,7 @@ bool NowPlayingAdapter::runCommand(std::string_view text) {
 void NowPlayingAdapter::acknowledge(std::string_view command, bool ok) {
     JsonLine line;
     line.add("v", int64_t{1}).add("type", "ack").add("command", std::string(command)).add("ok", ok);
-    writer_.write(line);
+    writer_.writeLine(line);
 }
 
 void NowPlayingAdapter::handleInputPiece(std::string_view bytes) {
@@ -175,7 +188,7 @@ void NowPlayingAdapter::onNotification(void* context, const char*) {
     static_cast<NowPlayingAdapter*>(context)->scheduleEmit(kNotificationDelay);
 }
 
-void NowPlayingAdapter::readCommandsUntilEnd(int inputFd) {
+void NowPlayingAdapter::readCommandsUntilEOF(int inputFd) {
     PieceReader reader(inputFd);
     while (auto piece = reader.next()) handleInputPiece(*piece);
     writer_.exitProcess(0);
@@ -185,7 +198,7 @@ void NowPlayingAdapter::runWatch(SerialQueue& mainQueue, int inputFd) {
     if (mr_.registerForNotifications) mr_.registerForNotifications(mainQueue.abi());
     if (mr_.addNotificationObserver)
         for (const char* name : kNotificationNames) mr_.addNotificationObserver(name, &NowPlayingAdapter::onNotification, this);
-    std::thread([this, inputFd] { readCommandsUntilEnd(inputFd); }).detach();
+    std::thread([this, inputFd] { readCommandsUntilEOF(inputFd); }).detach();
     emitState();
     mainQueue.runForever();
     writer_.exitProcess(0);

@@ -9,6 +9,7 @@
 // thread runs the commands from standard input. Lines go out through the
 // LineWriter, which serialises them.
 
+#include "nowplaying-adapter/adapter/AnswerRegistry.h"
 #include "nowplaying-adapter/adapter/LineWriter.h"
 #include "nowplaying-adapter/adapter/MediaRemoteFunctions.h"
 #include "nowplaying-adapter/common/SerialQueue.h"
@@ -54,7 +55,16 @@ public:
 
 private:
     static void onNotification(void* context, const char* name);
-    void readCommandsUntilEnd(int inputFd);
+    void readCommandsUntilEOF(int inputFd);
+
+    // Asks the framework and waits for the answer at most answerWait; none
+    // when it did not come in time.
+    template <typename Call>
+    std::optional<FrameworkAnswer> ask(Call call, const ClientIdentifierReaders& readers = {});
+    std::optional<std::optional<NowPlayingInfo>> fetchInfo();
+    std::optional<bool> fetchIsPlaying();
+    std::optional<int32_t> fetchPID();  // none also when the function is missing
+    std::optional<ClientAnswer> fetchClient();
 
     MediaRemoteFunctions mr_;
     LineWriter& writer_;

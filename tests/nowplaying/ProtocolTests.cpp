@@ -327,7 +327,7 @@ TEST(LineWriter, EveryLineIsOneParsableObjectWithEscapedSolidus) {
     writer.writeState(withArtwork(std::vector<uint8_t>(300, 0xFF)));
     JsonLine bad;
     bad.add("v", int64_t{1}).add("type", "ack").add("command", std::string("\xc3"));
-    writer.write(bad);
+    writer.writeLine(bad);
     const auto lines = output.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(R"("artworkMime":"image\/png")"), std::string::npos);
