@@ -38,7 +38,7 @@ void LineWriter::writeState(const StateLine& state) {
     std::lock_guard lock(outputLock_);
     using Keys = StateLine::ArtworkKeys;
     const auto& artwork = state.artwork();
-    const bool sendsBytes = artwork && artwork->identity != lastArtworkIdentity_;
+    const bool sendsBytes = artwork && artwork->identity != lastArtworkHash_;
     auto body = state.line(sendsBytes ? Keys::withBytes : Keys::identity).serialised();
     bool sentBytes = sendsBytes;
     if (body && artwork && body->size() + 1 > maxLineBytes_) {
@@ -49,7 +49,7 @@ void LineWriter::writeState(const StateLine& state) {
         emit(JsonLine::kEncodeFailed);
         return;
     }
-    if (emit(*body) && sentBytes) lastArtworkIdentity_ = artwork->identity;
+    if (emit(*body) && sentBytes) lastArtworkHash_ = artwork->identity;
 }
 
 void LineWriter::exitProcess(int status) {
@@ -58,7 +58,7 @@ void LineWriter::exitProcess(int status) {
     ::_exit(status);
 }
 
-std::optional<std::string> LineWriter::lastArtworkIdentity() {
+std::optional<std::string> LineWriter::lastArtworkHash() {
     std::lock_guard lock(outputLock_);
-    return lastArtworkIdentity_;
+    return lastArtworkHash_;
 }

@@ -39,7 +39,7 @@ public:
     // Takes the output lock, so that no line is cut off, then ends the process.
     [[noreturn]] void exitProcess(int status);
 
-    std::optional<std::string> lastArtworkIdentity();
+    std::optional<std::string> lastArtworkHash();
 
 private:
     bool emit(std::string_view body);
@@ -47,5 +47,5 @@ private:
     Sink sink_;
     std::size_t maxLineBytes_;
     std::mutex outputLock_;
-    std::optional<std::string> lastArtworkIdentity_;
+    std::optional<std::string> lastArtworkHash_;
 };

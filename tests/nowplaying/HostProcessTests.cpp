@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -216,4 +217,14 @@ TEST_F(HostProcess, UnansweredQueryDelaysTheLineAndLeavesItsKeyOut) {
     EXPECT_FALSE(line.contains("pid"));
     host->closeInput();
     EXPECT_EQ(host->wait(kLineTimeout), 0);
+}
+
+TEST(LibraryExports, OnlyTheEntryPointIsVisible) {
+    void* library = ::dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_NE(::dlsym(library, "korvid_np_main"), nullptr);
+    // The adapter's own functions stay inside the library.
+    EXPECT_EQ(::dlsym(library, "_ZN17NowPlayingAdapter9emitStateEv"), nullptr);
+    EXPECT_EQ(::dlsym(library, "_ZN14ArtworkSupport8identityB5cxx11ESt4spanIKhLm18446744073709551615EE"), nullptr);
+    ::dlclose(library);
 }

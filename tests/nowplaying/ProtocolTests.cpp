@@ -281,7 +281,7 @@ TEST(LineWriter, ArtworkBytesOnlyWhenTheIdentityChanges) {
         EXPECT_EQ(lines[i].contains("artworkHash"), i != 2) << i;
     }
     EXPECT_EQ(lines[4]["artwork"], ArtworkSupport::base64(b));
-    EXPECT_EQ(writer.lastArtworkIdentity(), ArtworkSupport::identity(a));
+    EXPECT_EQ(writer.lastArtworkHash(), ArtworkSupport::identity(a));
 }
 
 TEST(LineWriter, ArtworkIsRecordedOnlyOnceItsLineWasWritten) {
@@ -289,7 +289,7 @@ TEST(LineWriter, ArtworkIsRecordedOnlyOnceItsLineWasWritten) {
     LineWriter writer(output.sink());
     output.refuse = true;
     writer.writeState(withArtwork(bytesOf("image A")));
-    EXPECT_FALSE(writer.lastArtworkIdentity());
+    EXPECT_FALSE(writer.lastArtworkHash());
     output.refuse = false;
     writer.writeState(withArtwork(bytesOf("image A")));
     const auto lines = output.objects();
@@ -313,12 +313,12 @@ TEST(LineWriter, LineOverTheReaderLimitCarriesNoArtworkKeys) {
     EXPECT_FALSE(first.contains("artworkHash") || first.contains("artworkMime") || first.contains("artwork"));
     EXPECT_LE(lines[1].size() + 1, LineWriter::kMaxLineBytes);
     EXPECT_TRUE(json::parse(lines[1]).contains("artwork"));
-    EXPECT_EQ(writer.lastArtworkIdentity(), ArtworkSupport::identity(zeros));
+    EXPECT_EQ(writer.lastArtworkHash(), ArtworkSupport::identity(zeros));
 
     // The oversized artwork never became the last one sent: after it, a line with it again still lacks the keys.
     writer.writeState(withArtwork(slashes));
     EXPECT_FALSE(json::parse(output.lines().at(2)).contains("artworkHash"));
-    EXPECT_EQ(writer.lastArtworkIdentity(), ArtworkSupport::identity(zeros));
+    EXPECT_EQ(writer.lastArtworkHash(), ArtworkSupport::identity(zeros));
 }
 
 TEST(LineWriter, EveryLineIsOneParsableObjectWithEscapedSolidus) {
