@@ -180,10 +180,10 @@ TEST_F(HostProcess, WatchModeEmitsAcknowledgesAndEndsWithItsInput) {
 }
 
 TEST_F(HostProcess, WatchModeCoalescesNotifications) {
-    // Half a second after registering, the track changes and three change
+    // A second after registering, the track changes and three change
     // notifications follow within 20 ms: one further line, with the new title.
     json content = playingScenario();
-    content["timeline"] = json::array({json{{"afterMs", 500},
+    content["timeline"] = json::array({json{{"afterMs", 1000},
                                             {"set", {{"info", {{"kMRMediaRemoteNowPlayingInfoTitle", "Second"}}}}},
                                             {"post",
                                              {"kMRMediaRemoteNowPlayingInfoDidChangeNotification",

@@ -113,6 +113,28 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
             return status == "Paused\n";
         })) << "playerctl says: " << status;
         EXPECT_TRUE(eventually(30s, [&] { return snapshot().value("playing", true) == false; }));
+
+        // Watch mode follows a change made elsewhere: the player's own signal
+        // brings a fresh line, with no command from us.
+        Environment watch = environment;
+        watch["KORVID_NP_MODE"] = "watch";
+        ChildProcess adapter({kHost, kLibrary}, watch);
+        ASSERT_TRUE(adapter.started());
+        auto first = adapter.readLine(30s);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(json::parse(*first).value("playing", true), false);
+        auto resumed = runProgram({"playerctl", "--player=mpv", "play"}, environment, 30s);
+        ASSERT_TRUE(resumed && resumed->status == 0);
+        bool sawPlaying = false;
+        const auto deadline = ChildProcess::Clock::now() + 30s;
+        while (!sawPlaying && ChildProcess::Clock::now() < deadline) {
+            auto line = adapter.readLine(deadline - ChildProcess::Clock::now());
+            if (!line) break;
+            sawPlaying = json::parse(*line).value("playing", false);
+        }
+        EXPECT_TRUE(sawPlaying);
+        adapter.closeInput();
+        EXPECT_EQ(adapter.wait(30s), 0);
     }
     bus.closeInput();
     EXPECT_TRUE(bus.wait(30s).has_value());
