@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -129,17 +130,30 @@ void NowPlayingAdapter::scheduleEmit(std::chrono::milliseconds delay) {
         std::lock_guard lock(emissionsLock_);
         ++emissionsUnderWay_;
     }
-    std::thread([this, delay] {
-        std::this_thread::sleep_for(delay);
+    try {
+        std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            {
+                std::lock_guard lock(pendingLock_);
+                emitPending_ = false;  // a request from now on schedules the next emission
+            }
+            emitState();
+            finishEmission();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: this emission is skipped, the next request tries again.
         {
             std::lock_guard lock(pendingLock_);
-            emitPending_ = false;  // a request from now on schedules the next emission
+            emitPending_ = false;
         }
-        emitState();
-        std::lock_guard lock(emissionsLock_);
-        --emissionsUnderWay_;
-        emissionsDone_.notify_all();
-    }).detach();
+        finishEmission();
+    }
+}
+
+void NowPlayingAdapter::finishEmission() {
+    std::lock_guard lock(emissionsLock_);
+    --emissionsUnderWay_;
+    emissionsDone_.notify_all();
 }
 
 bool NowPlayingAdapter::runCommand(std::string_view text) {

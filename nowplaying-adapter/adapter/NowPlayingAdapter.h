@@ -56,6 +56,7 @@ public:
 private:
     static void onNotification(void* context, const char* name);
     void readCommandsUntilEOF(int inputFd);
+    void finishEmission();
 
     // Asks the framework and waits for the answer at most answerWait; none
     // when it did not come in time.
