@@ -178,6 +178,20 @@ TEST(DetectCliTests, HangingProbeIsKilledWithItsWholeGroup) {
     EXPECT_EQ(CliFinder::probe_cli_version(program), (CliVersion{1, 0, 0}));
 }
 
+TEST(DetectCliTests, DetectedProgramsComeFromTheProcessEnvironment) {
+    TempDir dir;
+    versionScript(dir / "old/codex", "codex-cli 0.40.0");
+    versionScript(dir / "new/codex", "codex-cli 0.46.0");
+    writeScript(dir / "new/agy", "exit 0\n");
+    testing::ScopedEnv path("PATH", (dir / "old").string() + ":" + (dir / "new").string());
+    testing::ScopedEnv home("HOME", (dir / "home").string());
+    testing::ScopedEnv codexHome("CODEX_HOME", std::nullopt);
+    const auto found = CliFinder::detected_programs();
+    EXPECT_EQ(found[0], std::nullopt);
+    EXPECT_EQ(found[1], (dir / "new/codex").string());
+    EXPECT_EQ(found[2], (dir / "new/agy").string());
+}
+
 TEST(DetectCliTests, ChildPathStartsWithTheProgramsFolder) {
     TempDir dir;
     testing::ScopedEnv path("PATH", std::string("/usr/bin:relative"));

@@ -216,6 +216,16 @@ std::optional<fs::path> find_tool_cli(std::string_view tool, const ToolEnv& env)
     return find_tool_cli(tool, env, processPath());
 }
 
+std::array<std::optional<std::string>, 3> detected_programs() {
+    const ToolEnv env = ToolEnv::from_process();
+    const std::optional<std::string> path = processPath();
+    std::array<std::optional<std::string>, 3> found;
+    const std::string_view tools[] = {"claude", "codex", "antigravity"};
+    for (size_t i = 0; i < found.size(); ++i)
+        if (auto program = find_tool_cli(tools[i], env, path)) found[i] = Utf8Text::to_valid(program->string());
+    return found;
+}
+
 std::optional<CliVersion> parse_version_output(std::string_view output) {
     if (!Utf8Text::is_valid(output)) return std::nullopt;
     std::string_view piece;

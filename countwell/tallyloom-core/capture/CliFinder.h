@@ -7,6 +7,7 @@
 // newest by its "--version" output wins. Everything is rebuilt on every
 // call; only the version probes are remembered, per program stamp.
 
+#include <array>
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -65,6 +66,11 @@ std::optional<std::filesystem::path> find_tool_cli(std::string_view tool, const 
 // non-digit; major and minor required, patch 0 when missing. None for output
 // that is not valid UTF-8.
 std::optional<CliVersion> parse_version_output(std::string_view output);
+
+// What `detect-cli` reports: the programs of "claude", "codex" and
+// "antigravity", in that order, as UTF-8 text (ill-formed bytes replaced),
+// or none, for the process's environment.
+std::array<std::optional<std::string>, 3> detected_programs();
 
 // Runs `path --version` (cached by path, size and modification time) and
 // parses its output. A program that has not ended by `timeout` is killed with
