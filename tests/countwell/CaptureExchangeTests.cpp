@@ -5,6 +5,9 @@
 #include "countwell/tallyloom-core/capture/AgyCapture.h"
 #include "countwell/tallyloom-core/capture/ClaudeCapture.h"
 #include "countwell/tallyloom-core/capture/CodexCapture.h"
+#include "countwell/tallyloom-core/capture/LiveChild.h"
+#include "countwell/tallyloom-core/capture/ReplyReader.h"
+#include "countwell/tallyloom-core/cycle/ChildProcessGroups.h"
 #include "countwell/tallyloom-core/core/ShortHash.h"
 #include "tests/countwell/LiveTestSupport.h"
 
@@ -40,6 +43,48 @@ void expectHangingPeerKilled(const fs::path& program, Capture capture, std::stri
     EXPECT_EQ(result.error().message, expected);
     const pid_t group = testing::readPid(program.parent_path() / "pid");
     ASSERT_GT(group, 0);
+    EXPECT_TRUE(testing::groupIsEmpty(group));
+}
+
+// ---- the common frame ----
+
+TEST(CaptureExchangeTests, ReplyReaderSkipsOverlongAndUnparsableLines) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string atLimit = "\"" + std::string(ReplyReader::kMaxLineBytes - 2, 'k') + "\"";
+    std::thread writer([fd = fds[1], &atLimit] {
+        const std::string text = "{\"skipped\":\"" + std::string(ReplyReader::kMaxLineBytes, 'x') + "\"}\n" +
+                                 "\n  \nnot json\n{\"a\":1}\r\n" + atLimit + "\n[2]";
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::close(fd);
+    });
+    ReplyReader reader(fds[0]);
+    const auto deadline = ReplyReader::Clock::now() + 10s;
+    std::vector<std::string> got;
+    while (auto value = reader.next(deadline)) got.push_back(value->dump().substr(0, 12));
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(got, (std::vector<std::string>{"{\"a\":1}", atLimit.substr(0, 12), "[2]"}));
+    EXPECT_TRUE(reader.ended());
+}
+
+TEST(CaptureExchangeTests, TerminationEndsTheGroupsOfRunningChildren) {
+    testing::becomeSubreaper();
+    TempDir dir;
+    LiveChildSpec spec;
+    spec.program = hangingPeer(dir / "peer");
+    auto child = LiveChild::start(spec);
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const pid_t group = testing::readPid(dir / "pid");
+    ASSERT_EQ(group, (*child)->pid());
+    // What the SIGTERM handler does before the process ends.
+    ChildProcessGroups::end_all_groups();
+    EXPECT_TRUE((*child)->wait_until(LiveChild::Clock::now() + 3s));
+    (*child)->kill_group();
     EXPECT_TRUE(testing::groupIsEmpty(group));
 }
 
