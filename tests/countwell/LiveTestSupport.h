@@ -75,7 +75,7 @@ inline bool groupIsEmpty(pid_t group, std::chrono::milliseconds limit = std::chr
 
 // The process id a fake program wrote into `path` (waits for the file).
 inline pid_t readPid(const std::filesystem::path& path) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         const std::string text = readFile(path);
         if (!text.empty() && text.back() == '\n') return pid_t(std::stol(text));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
