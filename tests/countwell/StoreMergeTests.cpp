@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/store/IngestTx.h"
@@ -300,4 +301,61 @@ TEST_F(StoreMerge, CleanUpOfProjectsForgetsTheirCachedIds) {
     again.events = {event("cc:2", "/Users/a/p")};
     apply(again);
     EXPECT_EQ(rows("SELECT p.path FROM usage_event e JOIN project p ON p.id = e.project_id"), "/Users/a/p\n");
+}
+
+TEST(StoreMergeFolding, OneBatchWritesTheSameRowsAsOneEventAtATime) {
+    // Repeats of a key inside a batch are folded before writing; the result
+    // must equal applying the events one by one. Two seeds: one batch where
+    // every event has a project (folded), one with session lookups (not).
+    for (bool withSessionLookups : {false, true}) {
+        SCOPED_TRACE(withSessionLookups);
+        std::mt19937 random(withSessionLookups ? 7 : 3);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        auto maybe = [&](const std::string& text) -> std::optional<std::string> {
+            return pick(2) ? std::optional<std::string>(text + std::to_string(pick(3))) : std::nullopt;
+        };
+        std::vector<UsageEvent> events;
+        for (int i = 0; i < 300; ++i) {
+            UsageEvent e;
+            e.key = "cc:k" + std::to_string(pick(12));
+            e.ts_ms = kTs + pick(1000);
+            e.model = pick(3) ? "unknown" : "m-" + std::to_string(pick(3));
+            e.project_path = pick(4) ? maybe("/p") : std::nullopt;
+            e.session_id = (e.project_path || withSessionLookups) ? maybe("s") : std::nullopt;
+            e.input = uint64_t(pick(100));
+            e.output = uint64_t(pick(100));
+            e.reasoning = uint64_t(pick(100));
+            e.web_search = uint32_t(pick(3));
+            e.speed = maybe("sp");
+            e.service_tier = maybe("tier");
+            e.request_id = maybe("r");
+            e.branch = maybe("b");
+            e.thread_id = pick(3) ? std::nullopt : maybe("t");
+            e.accuracy = Accuracy(pick(3));
+            e.limit_reset = pick(2) ? std::optional<int64_t>(pick(2) ? 1767330000 + pick(9) : -5) : std::nullopt;
+            e.creator = maybe("c");
+            e.source = "src";
+            if (pick(40) == 0) e.output = 2000000000000; // refused
+            events.push_back(std::move(e));
+        }
+
+        TempDir dir;
+        auto folded = openStore(dir / "a.db");
+        auto single = openStore(dir / "b.db");
+        ASSERT_TRUE(folded && single);
+        auto apply = [](UsageStore& store, std::vector<UsageEvent> list) {
+            auto tx = IngestTx::begin(store);
+            ASSERT_TRUE(tx);
+            ParserOutput batch;
+            batch.events = std::move(list);
+            Status applied = tx->apply_batch(batch);
+            ASSERT_TRUE(applied) << applied.error().message;
+            ASSERT_TRUE(tx->commit());
+        };
+        apply(*folded, {events.begin(), events.begin() + 150});
+        apply(*folded, {events.begin() + 150, events.end()});
+        for (const UsageEvent& e : events) apply(*single, {e});
+        EXPECT_EQ(dumpStore(folded->handle()), dumpStore(single->handle()));
+        EXPECT_GT(rawInt(folded->handle(), "SELECT count(*) FROM usage_event"), 5);
+    }
 }
