@@ -166,7 +166,7 @@ IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& p
         else
             storedSize = (batch.end_offset >= size || wholeFile) ? size : batch.end_offset;
 
-        const std::string stateText = batch.new_state.dump();
+        const std::string stateText = batch.new_state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::optional<std::string> lastWarning;
         if (!fileWarnings.texts.empty()) lastWarning = fileWarnings.texts.back();
         Status written = store.execute(
