@@ -1,5 +1,6 @@
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 
+#include "Platform/Linux/X11Connection.h"
 #include "Platform/Linux/X11KeyMap.h"
 
 #include <X11/XKBlib.h>
@@ -12,7 +13,7 @@ X11HotKeyRegistrar::X11HotKeyRegistrar(Post post, const char* displayName)
         readModifierMasks(display);
         XSelectInput(display, connection_->root(), KeyPressMask);
     });
-    connection_->start([this](Display* display, XEvent& event) { onEvent(display, event); });
+    connection_->start([this](Display*, XEvent& event) { onEvent(event); });
 }
 
 X11HotKeyRegistrar::~X11HotKeyRegistrar() {
@@ -107,7 +108,7 @@ void X11HotKeyRegistrar::installPressHandler(PressHandler handler) {
     handler_ = std::make_shared<PressHandler>(std::move(handler));
 }
 
-void X11HotKeyRegistrar::onEvent(Display*, XEvent& event) {
+void X11HotKeyRegistrar::onEvent(XEvent& event) {
     if (event.type != KeyPress) return;
     unsigned int locks = LockMask | numLockMask_ | scrollLockMask_;
     const unsigned int state = event.xkey.state & ~locks & (ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);

@@ -10,12 +10,16 @@
 // A combination that another client holds answers the X error code (BadAccess, 10).
 
 #include "Platform/HotKeyRegistrar.h"
-#include "Platform/Linux/X11Connection.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class X11Connection;
+struct _XDisplay;
+union _XEvent;
 
 class X11HotKeyRegistrar final : public HotKeyRegistrar {
 public:
@@ -38,15 +42,16 @@ private:
         HotKeyID id;
     };
 
-    void onEvent(Display* display, XEvent& event);
-    void readModifierMasks(Display* display);
+    void onEvent(_XEvent& event);
+    void readModifierMasks(_XDisplay* display);
     std::vector<unsigned int> lockVariants() const;
 
     Post post_;
     std::unique_ptr<X11Connection> connection_;
-    unsigned int superMask_ = Mod4Mask;
-    unsigned int altMask_ = Mod1Mask;
-    unsigned int numLockMask_ = Mod2Mask;
+    // X modifier masks, read from the server's modifier map (Mod4, Mod1, Mod2 when it says nothing).
+    unsigned int superMask_ = 1u << 6;
+    unsigned int altMask_ = 1u << 3;
+    unsigned int numLockMask_ = 1u << 4;
     unsigned int scrollLockMask_ = 0;
 
     std::mutex stateMutex_;  // guards grabs_ and handler_, read on the event thread
