@@ -3,15 +3,12 @@
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11KeyMap.h"
 
+#include "TestQueue.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -19,35 +16,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-// Stands in for the main queue: work posted from the event thread waits here
-// until the test drains it on its own thread.
-class TestQueue {
-public:
-    void post(std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
-        ready_.notify_all();
-    }
-    // Runs posted work until `done` holds or the time runs out.
-    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            std::unique_lock lock(mutex_);
-            if (!ready_.wait_until(lock, deadline, [this] { return !work_.empty(); })) return done();
-            auto work = std::move(work_.front());
-            work_.pop_front();
-            lock.unlock();
-            work();
-        }
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-};
 
 class X11HotKeyRegistrarTest : public ::testing::Test {
 protected:
