@@ -44,4 +44,9 @@ public:
     virtual void unregisterHotKey(std::int64_t ref) = 0;
     // Replaces the press handler; called on the main queue for every press of a registered combination.
     virtual void installPressHandler(PressHandler handler) = 0;
+
+    // The service the application chose at start-up; until then one that
+    // answers kStatusUnavailable to every registration.
+    static HotKeyRegistrar& shared();
+    static HotKeyRegistrar* setShared(HotKeyRegistrar* registrar);
 };

@@ -63,4 +63,10 @@ public:
     virtual std::vector<std::string> keys() const = 0;
 
     bool contains(std::string_view key) const { return object(key).has_value(); }
+
+    // The application's own domain, chosen at start-up (on Linux a
+    // JsonUserDefaults at its default path). Until one is set, an in-memory
+    // domain that keeps nothing across launches.
+    static UserDefaults& standard();
+    static UserDefaults* setStandard(UserDefaults* defaults);
 };

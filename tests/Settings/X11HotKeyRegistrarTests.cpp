@@ -1,5 +1,8 @@
-// The X11 key-grab backend against a private Xvfb server.
+// Global hot keys through the X11 key-grab backend, against a private Xvfb server.
 
+#include "Services/HotKeyCenter.h"
+
+#include "Platform/Fake/LogCapture.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11KeyMap.h"
 
@@ -37,13 +40,14 @@ protected:
         XSync(client, False);
     }
 
+    void settle() { queue.runUntil([] { return false; }, std::chrono::milliseconds(200)); }
+
     XvfbServer server;
     Display* client = nullptr;
     TestQueue queue;
 };
 
-constexpr std::uint32_t kControlOption = HotKeyRegistrar::kControlMask | HotKeyRegistrar::kOptionMask;
-constexpr HotKeyID kID{0x4B525644, 1};
+const KeyCombo kControlOptionS{1, KeyCombo::Modifiers{KeyCombo::Modifiers::control | KeyCombo::Modifiers::option}};
 
 TEST_F(X11HotKeyRegistrarTest, PositionalCodesMatchTheServerKeymap) {
     const std::pair<std::uint32_t, KeySym> keys[] = {{0, XK_a}, {1, XK_s}, {9, XK_v}, {49, XK_space}, {36, XK_Return},
@@ -51,36 +55,31 @@ TEST_F(X11HotKeyRegistrarTest, PositionalCodesMatchTheServerKeymap) {
     for (const auto& [code, sym] : keys) EXPECT_EQ(X11KeyMap::x11KeyCode(code), XKeysymToKeycode(client, sym)) << code;
 }
 
-TEST_F(X11HotKeyRegistrarTest, APressFromAnotherClientReachesTheHandlerOnce) {
+TEST_F(X11HotKeyRegistrarTest, APressFromAnotherClientRunsTheHandlerOnce) {
     X11HotKeyRegistrar registrar([this](auto work) { queue.post(std::move(work)); }, server.display().c_str());
     ASSERT_TRUE(registrar.isConnected());
-    std::vector<HotKeyID> presses;
-    registrar.installPressHandler([&](HotKeyID id) {
-        presses.push_back(id);
-        return HotKeyRegistrar::kStatusOK;
-    });
-    const auto result = registrar.registerHotKey(1, kControlOption, kID);
-    ASSERT_EQ(result.status, HotKeyRegistrar::kStatusOK);
-    ASSERT_TRUE(result.ref);
+    HotKeyCenter center(registrar);
+    int presses = 0;
+    center.handlers[HotKeyCenter::Action::summonShelf] = [&] { ++presses; };
+    ASSERT_TRUE(center.registerAction(HotKeyCenter::Action::summonShelf, kControlOptionS));
 
     sendKeys({XK_Control_L, XK_Alt_L}, XK_s);
-    EXPECT_TRUE(queue.runUntil([&] { return presses.size() == 1; }));
-    queue.runUntil([] { return false; }, std::chrono::milliseconds(200));
-    ASSERT_EQ(presses.size(), 1u);
-    EXPECT_EQ(presses[0], kID);
+    EXPECT_TRUE(queue.runUntil([&] { return presses == 1; }));
+    settle();
+    EXPECT_EQ(presses, 1);
 
-    // With Caps Lock on the shortcut still works; other keys do not fire it.
-    sendKeys({XK_Caps_Lock}, XK_Caps_Lock);
+    // With Caps Lock on the shortcut still works; the key without Alt does not fire it.
+    sendKeys({}, XK_Caps_Lock);
     sendKeys({XK_Control_L, XK_Alt_L}, XK_s);
     sendKeys({XK_Control_L}, XK_s);
-    EXPECT_TRUE(queue.runUntil([&] { return presses.size() == 2; }));
-    queue.runUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(presses.size(), 2u);
+    EXPECT_TRUE(queue.runUntil([&] { return presses == 2; }));
+    settle();
+    EXPECT_EQ(presses, 2);
 
-    registrar.unregisterHotKey(*result.ref);
+    ASSERT_TRUE(center.registerAction(HotKeyCenter::Action::summonShelf, std::nullopt));
     sendKeys({XK_Control_L, XK_Alt_L}, XK_s);
-    queue.runUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(presses.size(), 2u);
+    settle();
+    EXPECT_EQ(presses, 2) << "unassigned";
 }
 
 TEST_F(X11HotKeyRegistrarTest, AKeyHeldByAnotherClientIsRefused) {
@@ -88,21 +87,29 @@ TEST_F(X11HotKeyRegistrarTest, AKeyHeldByAnotherClientIsRefused) {
     XGrabKey(client, s, ControlMask | Mod1Mask, DefaultRootWindow(client), False, GrabModeAsync, GrabModeAsync);
     XSync(client, False);
 
+    LogCapture log;
     X11HotKeyRegistrar registrar([this](auto work) { queue.post(std::move(work)); }, server.display().c_str());
-    const auto refused = registrar.registerHotKey(1, kControlOption, kID);
-    EXPECT_EQ(refused.status, BadAccess);
-    EXPECT_FALSE(refused.ref);
+    HotKeyCenter center(registrar);
+    EXPECT_FALSE(center.registerAction(HotKeyCenter::Action::summonShelf, kControlOptionS));
+    EXPECT_EQ(center.failed(), std::set<HotKeyCenter::Action>{HotKeyCenter::Action::summonShelf});
+    EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Hotkey \u2303\u2325S unavailable (10)"});
 
     // The refusal left no partial grab behind: once the other client lets go, the key can be had.
     XUngrabKey(client, s, ControlMask | Mod1Mask, DefaultRootWindow(client));
     XSync(client, False);
-    EXPECT_EQ(registrar.registerHotKey(1, kControlOption, kID).status, HotKeyRegistrar::kStatusOK);
+    EXPECT_TRUE(center.registerAction(HotKeyCenter::Action::summonShelf, kControlOptionS));
+    EXPECT_TRUE(center.failed().empty());
 }
 
-TEST(X11HotKeyRegistrarNoDisplayTest, EveryRegistrationIsUnavailable) {
+TEST(X11HotKeyRegistrarNoDisplayTest, EveryRegistrationFailsAndIsLogged) {
+    LogCapture log;
     X11HotKeyRegistrar registrar([](auto) {}, ":4242");  // nothing listens there
     EXPECT_FALSE(registrar.isConnected());
-    EXPECT_EQ(registrar.registerHotKey(1, kControlOption, kID).status, HotKeyRegistrar::kStatusUnavailable);
+    HotKeyCenter center(registrar);
+    for (auto action : HotKeyCenter::allActions) EXPECT_FALSE(center.registerAction(action, kControlOptionS));
+    EXPECT_EQ(center.failed().size(), 3u);
+    EXPECT_EQ(log.messages("app").size(), 3u);
+    EXPECT_EQ(log.messages("app").front(), "Hotkey \u2303\u2325S unavailable (-1)");
 }
 
 }  // namespace
