@@ -9,10 +9,8 @@
 X11HotKeyRegistrar::X11HotKeyRegistrar(Post post, const char* displayName)
     : post_(std::move(post)), connection_(X11Connection::open(displayName)) {
     if (!connection_) return;
-    connection_->withDisplay([this](Display* display) {
-        readModifierMasks(display);
-        XSelectInput(display, connection_->root(), KeyPressMask);
-    });
+    // Grabbed keys reach the grabbing client whatever its event mask; nothing else is selected.
+    connection_->withDisplay([this](Display* display) { readModifierMasks(display); });
     connection_->start([this](Display*, XEvent& event) { onEvent(event); });
 }
 
