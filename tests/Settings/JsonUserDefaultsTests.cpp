@@ -83,6 +83,24 @@ TEST_F(JsonUserDefaultsTest, EveryKindSurvivesARelaunch) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"defaults.json"});  // no temporary file left behind
 }
 
+TEST_F(JsonUserDefaultsTest, ReadsTheFileFormatAsWritten) {
+    // The on-disk form is what older and newer builds share: keep it readable as is.
+    writeFile(R"({"format":1,"values":{
+        "B":false, "I":-3, "R":1.5, "W":2.0, "S":"x", "D":{"$data":"AAEC/w=="}, "E":{"$data":""},
+        "N":{"$real":"-inf"}, "A":[1,"a",{"$data":"YQ=="}], "M":{"k":[]}, "T":{"$dictionary":{"$data":"not data"}}}})");
+    JsonUserDefaults defaults(file);
+    const std::pair<const char*, DefaultsValue> expected[] = {
+        {"B", false}, {"I", -3}, {"R", 1.5}, {"W", 2.0}, {"S", "x"}, {"D", DefaultsValue::Data{0, 1, 2, 255}},
+        {"E", DefaultsValue::Data{}}, {"N", -std::numeric_limits<double>::infinity()},
+        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}}, {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
+        {"T", DefaultsValue::Dictionary{{"$data", "not data"}}},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(defaults.object(key), value) << key;
+    EXPECT_EQ(defaults.keys().size(), std::size(expected));
+    defaults.set("B", true);
+    EXPECT_FALSE(fs::exists(file.parent_path() / "defaults.json.unreadable")) << "a good file is not kept aside";
+}
+
 TEST_F(JsonUserDefaultsTest, RemoveAndAbsentKeys) {
     JsonUserDefaults defaults(file);
     EXPECT_FALSE(defaults.object("Missing"));
