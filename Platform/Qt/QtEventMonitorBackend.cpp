@@ -1,7 +1,10 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QRegion>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -64,7 +67,9 @@ QtEventMonitorBackend::~QtEventMonitorBackend() {
 
 std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
     if (!global_) return std::nullopt;
-    auto theirs = global_->addGlobalMonitor(mask, std::move(handler));
+    auto theirs = global_->addGlobalMonitor(mask, [handler = std::move(handler)](const EventMonitorEvent& event) {
+        if (!isForOwnWindow(event)) handler(event);
+    });
     if (!theirs) return std::nullopt;
     const Token token = next_++;
     globalTokens_.emplace(token, *theirs);
@@ -84,6 +89,18 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
         if (global_) global_->removeMonitor(it->second);
         globalTokens_.erase(it);
     }
+}
+
+bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
+    const QPoint at(qRound(event.x), qRound(event.y));
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || !window->geometry().contains(at)) continue;
+        const QRegion mask = window->mask();
+        if (mask.isEmpty() || mask.contains(window->mapFromGlobal(at))) return true;
+    }
+    return false;
 }
 
 bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {

@@ -4,7 +4,10 @@
 // the application that sees pointer, wheel and key events at each of our
 // windows before the widgets do (and may swallow them); global monitors are
 // handed to another backend (on X11, X11GlobalEventMonitors), or refused
-// when there is none. Main thread only.
+// when there is none. The global backend sees all input, ours included, so
+// a global handler here skips pointer events over one of our visible windows
+// (inside its mask, when it has one) and key events while one of our
+// windows has the focus: those belong to the local monitors. Main thread only.
 
 #include "Platform/EventMonitorBackend.h"
 
@@ -24,6 +27,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // Whether the event went to one of our own windows rather than another application.
+    static bool isForOwnWindow(const EventMonitorEvent& event);
 
 private:
     EventMonitorBackend* global_;

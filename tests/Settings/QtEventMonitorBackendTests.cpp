@@ -89,4 +89,31 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
     EXPECT_FALSE(QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
 }
 
+TEST_F(QtEventMonitorBackendTest, GlobalMonitorsSkipEventsThatWentToOurOwnWindows) {
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    QWidget panel;
+    panel.setGeometry(100, 100, 200, 100);
+    panel.show();
+    ASSERT_TRUE(panel.windowHandle());
+    panel.windowHandle()->setMask(QRegion(0, 0, 100, 100));  // only the left half takes input
+
+    const EventMonitorEvent inside{Type::leftMouseDown, 150, 150, 0, 0, 0};
+    const EventMonitorEvent outsideMask{Type::leftMouseDown, 250, 150, 0, 0, 0};
+    const EventMonitorEvent elsewhere{Type::leftMouseDown, 20, 20, 0, 0, 0};
+    global.sendGlobal(inside);
+    global.sendGlobal(outsideMask);
+    global.sendGlobal(elsewhere);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], outsideMask);
+    EXPECT_EQ(seen[1], elsewhere);
+
+    panel.hide();
+    global.sendGlobal(inside);
+    EXPECT_EQ(seen.size(), 3u) << "a hidden window takes nothing";
+}
+
 }  // namespace
