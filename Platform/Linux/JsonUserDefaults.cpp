@@ -1,9 +1,12 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
+#include "Platform/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -252,18 +255,21 @@ void JsonUserDefaults::moveAsideIfNeeded() {
         }
         std::filesystem::rename(file_, target, ec);
         if (ec) return;  // keep trying at the next write rather than overwrite it
+        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(), target.filename().string());
     }
     moveAsideSuffix_ = nullptr;
 }
 
 void JsonUserDefaults::save() {
     lastWriteSucceeded_ = false;
+    const std::string name = file_.filename().string();
+    auto fail = [&](std::string_view reason) { Log::app().error("Write %{public}s failed: %{public}s", name, reason); };
     std::error_code ec;
     const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
     std::filesystem::create_directories(folder, ec);
-    if (ec) return;
+    if (ec) return fail(ec.message());
     moveAsideIfNeeded();
-    if (moveAsideSuffix_) return;  // the old file could not be kept: do not replace it
+    if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
 
     json values = json::object();
     for (const auto& [key, value] : values_) values[key] = encode(value);
@@ -272,25 +278,26 @@ void JsonUserDefaults::save() {
 
     std::string pattern = (folder / (file_.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return fail(std::strerror(errno));
     const char* cursor = text.data();
     std::size_t left = text.size();
-    bool ok = true;
+    int error = 0;
     while (left > 0) {
         const ssize_t n = ::write(fd, cursor, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            error = errno;
             break;
         }
         cursor += n;
         left -= std::size_t(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(pattern.c_str(), file_.c_str()) != 0) {
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(pattern.c_str(), file_.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(pattern.c_str());
-        return;
+        return fail(std::strerror(error));
     }
     fsyncPath(folder, O_RDONLY | O_DIRECTORY);
     lastWriteSucceeded_ = true;

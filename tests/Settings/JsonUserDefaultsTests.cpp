@@ -1,5 +1,7 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
+#include "Platform/Fake/LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -128,11 +130,13 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
     for (const auto& c : cases) {
         fs::remove_all(folder);
         writeFile(c.text);
+        LogCapture log;
         JsonUserDefaults defaults(file);
         EXPECT_EQ(defaults.keys(), c.keysLoaded) << c.name;
         EXPECT_EQ(readFile(file), c.text) << c.name << ": nothing moves until a write";
         defaults.set("Z", true);
         EXPECT_EQ(readFile(file.parent_path() / c.keptAs), c.text) << c.name;
+        EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)}) << c.name;
         EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true)) << c.name;
     }
 }
@@ -144,6 +148,19 @@ TEST_F(JsonUserDefaultsTest, ASecondKeptFileDoesNotReplaceTheFirst) {
     JsonUserDefaults(file).set("A", 2);
     EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable"), "garbage one");
     EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable.1"), "garbage two");
+}
+
+TEST_F(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsLogged) {
+    writeFile("");  // a plain file stands where the folder should be
+    const fs::path blocked = file / "defaults.json";
+    LogCapture log;
+    JsonUserDefaults defaults(blocked);
+    defaults.set("A", 1);
+    EXPECT_FALSE(defaults.lastWriteSucceeded());
+    EXPECT_EQ(defaults.object("A"), DefaultsValue(1)) << "the value stays for this run";
+    ASSERT_EQ(log.messages("app").size(), 1u);
+    EXPECT_TRUE(log.messages("app")[0].starts_with("Write defaults.json failed: ")) << log.messages("app")[0];
+    EXPECT_EQ(readFile(file), "");
 }
 
 TEST_F(JsonUserDefaultsTest, DefaultPathFollowsXdgConfigHome) {
