@@ -92,6 +92,12 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         break;
     default: return;
     }
+    {
+        std::lock_guard lock(state_->mutex);
+        bool wanted = false;
+        for (const auto& [token, entry] : state_->monitors) wanted = wanted || entry.first.contains(out.type);
+        if (!wanted) return;
+    }
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int buttons = 0;
@@ -99,13 +105,34 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         out.x = rootX;
         out.y = rootY;
     }
-    {
-        std::lock_guard lock(state_->mutex);
-        bool wanted = false;
-        for (const auto& [token, entry] : state_->monitors) wanted = wanted || entry.first.contains(out.type);
-        if (!wanted) return;
+    if (!post_) return;
+
+    const bool motion = type == XI_RawMotion;
+    if (motion && pendingMotion_) {
+        // Motion not yet delivered takes the newer position instead of queueing another event.
+        std::lock_guard lock(pendingMotion_->mutex);
+        if (!pendingMotion_->delivered && pendingMotion_->event.type == out.type) {
+            pendingMotion_->event = out;
+            return;
+        }
     }
-    if (post_) post_([state = state_, out] { deliver(state, out); });
+    if (!motion) {
+        pendingMotion_.reset();  // later motion must not overtake this event
+        post_([state = state_, out] { deliver(state, out); });
+        return;
+    }
+    auto slot = std::make_shared<MotionSlot>();
+    slot->event = out;
+    pendingMotion_ = slot;
+    post_([state = state_, slot] {
+        EventMonitorEvent latest;
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->delivered = true;
+            latest = slot->event;
+        }
+        deliver(state, latest);
+    });
 }
 
 void X11GlobalEventMonitors::deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event) {

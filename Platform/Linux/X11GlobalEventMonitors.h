@@ -5,7 +5,9 @@
 // focus or a grab. Raw events carry no position, so each one is paired with
 // the pointer position read right after it; motion while the left (or right)
 // button is held counts as a drag. Handlers run through `post`, which must
-// run them on the main queue.
+// run them on the main queue; motion that arrives while earlier motion still
+// waits there is merged into it (the latest position wins), so a busy main
+// thread does not fall behind the pointer. Presses and releases are never merged.
 //
 // This backend has no local monitors (those belong to the toolkit's event
 // filter); without a reachable display or XInput2 it installs nothing.
@@ -42,6 +44,13 @@ private:
         Monitors monitors;
     };
 
+    // A motion event posted but not yet delivered; newer motion updates it.
+    struct MotionSlot {
+        std::mutex mutex;
+        EventMonitorEvent event;
+        bool delivered = false;
+    };
+
     void onEvent(_XDisplay* display, _XEvent& event);
     static void deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event);
 
@@ -50,6 +59,7 @@ private:
     int xiOpcode_ = 0;
     bool leftHeld_ = false;   // event thread only
     bool rightHeld_ = false;  // event thread only
+    std::shared_ptr<MotionSlot> pendingMotion_;  // event thread only
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     Token next_ = 1;  // guarded by state_->mutex

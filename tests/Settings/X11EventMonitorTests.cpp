@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -62,6 +64,19 @@ TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
     ASSERT_FALSE(drags.empty());
     EXPECT_EQ(drags.front().type, Type::mouseMoved);
     EXPECT_EQ(drags.back().type, Type::leftMouseDragged);
+
+    // Motion that piles up while the main queue is busy arrives as its latest position.
+    const auto before = drags.size();
+    XTestFakeMotionEvent(client, 0, 300, 300, 0);
+    XTestFakeMotionEvent(client, 0, 310, 305, 0);
+    XTestFakeMotionEvent(client, 0, 320, 310, 0);
+    XSync(client, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all three reach the backend before the queue runs
+    settle();
+    ASSERT_GT(drags.size(), before);
+    EXPECT_LT(drags.size(), before + 3);
+    EXPECT_EQ(drags.back().x, 320);
+    EXPECT_EQ(drags.back().y, 310);
 
     // A removed monitor hears nothing more.
     monitors.removeMonitor(*downToken);
