@@ -165,12 +165,7 @@ bool IngestTx::refused(const UsageEvent& event) {
     return event.ts_ms < 0 || event.ts_ms > TimeSupport::now_ms();
 }
 
-Result<std::optional<int64_t>> IngestTx::eventProjectId(const UsageEvent& event) {
-    if (event.project_path && !event.project_path->empty()) {
-        auto id = resolve_project_id(*event.project_path);
-        if (!id) return id.error();
-        return std::optional<int64_t>(*id);
-    }
+Result<std::optional<int64_t>> IngestTx::sessionProjectId(const UsageEvent& event) {
     if (event.session_id) {
         auto found = m_store->queryRow<std::optional<int64_t>>(kSessionProject, {*event.session_id},
                                                                [](Statement& s) { return s.optionalInt64(0); });
@@ -275,8 +270,9 @@ Status IngestTx::applyEvents(std::vector<UsageEvent>& events) {
         for (size_t i = 0; i < events.size(); ++i) {
             if (!accepted[i]) continue;
             std::optional<int64_t> projectId = projects[i];
-            if (!projectId) {
-                auto found = eventProjectId(events[i]);
+            const bool hasPath = events[i].project_path && !events[i].project_path->empty();
+            if (!hasPath) {
+                auto found = sessionProjectId(events[i]);
                 if (!found) return found.error();
                 projectId = *found;
             }

@@ -49,7 +49,8 @@ private:
     explicit IngestTx(UsageStore& store) : m_store(&store) {}
 
     static bool refused(const UsageEvent& event);
-    Result<std::optional<int64_t>> eventProjectId(const UsageEvent& event);
+    // The project of another event of the same session, for events without a path.
+    Result<std::optional<int64_t>> sessionProjectId(const UsageEvent& event);
     Status upsertEvent(Statement& stmt, const UsageEvent& event, std::optional<int64_t> projectId);
     Status applyEvents(std::vector<UsageEvent>& events);
     Status applyToolCall(Statement& stmt, const ToolCall& call);
