@@ -30,6 +30,11 @@ public:
         if (ok(SQLITE_TEXT, false)) out.assign(m_s.columnText(m_column));
         ++m_column;
     }
+    // A view valid until the statement moves to the next row.
+    void textView(std::string_view& out) {
+        if (ok(SQLITE_TEXT, false)) out = m_s.columnText(m_column);
+        ++m_column;
+    }
     void optionalInteger(std::optional<int64_t>& out) {
         if (ok(SQLITE_INTEGER, true) && m_type != SQLITE_NULL) out = m_s.columnInt64(m_column);
         ++m_column;
@@ -60,12 +65,21 @@ private:
 } // namespace
 
 Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int64_t to_ms) {
-    return store.queryRows<UsageRow>(kUsageRows, {from_ms, to_ms}, [](Statement& s) -> Result<UsageRow> {
-        UsageRow row;
-        RowReader r(s);
-        std::string tool, accuracy;
+    auto stmt = store.prepared(kUsageRows);
+    if (!stmt) return stmt.error();
+    stmt->bind(1, from_ms);
+    stmt->bind(2, to_ms);
+    std::vector<UsageRow> rows;
+    while (true) {
+        auto stepped = stmt->step();
+        if (!stepped) return stepped.error();
+        if (!*stepped) break;
+        // Filled in place: a window holds some hundred thousand rows.
+        UsageRow& row = rows.emplace_back();
+        RowReader r(*stmt);
+        std::string_view tool, accuracy;
         r.integer(row.ts_ms);
-        r.text(tool);
+        r.textView(tool);
         r.optionalText(row.client);
         r.text(row.model);
         r.optionalInteger(row.project_id);
@@ -80,7 +94,7 @@ Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int
         r.integer(row.web_search);
         r.optionalText(row.speed);
         r.optionalText(row.inference_geo);
-        r.text(accuracy);
+        r.textView(accuracy);
         r.optionalText(row.branch);
         r.optionalText(row.agent);
         r.optionalText(row.thread_id);
@@ -88,8 +102,8 @@ Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int
         if (r.error()) return *r.error();
         row.tool = toolFromString(tool).value_or(Tool::claude_code);
         row.accuracy = accuracyFromString(accuracy);
-        return row;
-    });
+    }
+    return rows;
 }
 
 Result<std::vector<ProjectRow>> projects(UsageStore& store) {
