@@ -339,6 +339,9 @@ TEST(OpenCodeSelectionTests, UnreadableSessionIsSkippedAndRetried) {
     db.step("good", "g", kCutoff, tokens(1, 1));
     db.step("bad", "b1", kCutoff, tokens(1, 1));
     db.step("bad", "b2", kCutoff + 1, {{"input", "12"}, {"output", 1}}); // a count stored as text
+    db.session("broken");
+    db.message("mx", "broken", kCutoff, json::object());
+    db.run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES('px', 'mx', 'broken', 1, '{oops')", {});
 
     const json state = {{"sessions", {{"bad", "1:1:0"}, {"good", "0:0:0"}}}};
     auto result = opencode::select_sessions(dir / "opencode.db", state);
@@ -346,8 +349,10 @@ TEST(OpenCodeSelectionTests, UnreadableSessionIsSkippedAndRetried) {
     const ParserOutput& output = *result;
     ASSERT_EQ(output.events.size(), 1u);
     EXPECT_EQ(output.events[0].session_id, "good");
-    ASSERT_EQ(output.warnings.size(), 1u);
+    ASSERT_EQ(output.warnings.size(), 2u);
     EXPECT_EQ(output.warnings[0].rfind("session bad: Invalid column type Text", 0), 0u) << output.warnings[0];
+    EXPECT_EQ(output.warnings[1].rfind("session broken: ", 0), 0u) << output.warnings[1];
+    EXPECT_FALSE(output.new_state["sessions"].contains("broken"));
     EXPECT_EQ(output.new_state["sessions"]["bad"], "1:1:0");
     EXPECT_EQ(output.new_state["sessions"]["good"], "1:1:" + std::to_string(kCutoff));
 

@@ -61,28 +61,30 @@ Result<std::optional<double>> optionalNumber(const Statement& stmt, int column) 
 
 Result<PartRow> readRow(const Statement& stmt) {
     PartRow row;
-#define READ_OR_FAIL(target, expr)            \
-    do {                                      \
-        auto value = (expr);                  \
-        if (!value) return value.error();     \
-        target = std::move(value).value();    \
-    } while (false)
-    READ_OR_FAIL(row.id, stmt.requireText(0));
-    READ_OR_FAIL(row.partCreated, stmt.optionalInt64(1));
-    READ_OR_FAIL(row.messageCreatedColumn, stmt.optionalInt64(2));
-    READ_OR_FAIL(row.type, stmt.optionalText(3));
-    for (size_t i = 0; i < row.tokens.size(); ++i) READ_OR_FAIL(row.tokens[i], optionalNumber(stmt, int(4 + i)));
-    READ_OR_FAIL(row.toolName, stmt.optionalText(9));
-    READ_OR_FAIL(row.status, stmt.optionalText(10));
-    READ_OR_FAIL(row.toolStart, stmt.optionalInt64(11));
-    READ_OR_FAIL(row.providerId, stmt.optionalText(12));
-    READ_OR_FAIL(row.modelId, stmt.optionalText(13));
-    READ_OR_FAIL(row.agent, stmt.optionalText(14));
-    READ_OR_FAIL(row.summary, stmt.optionalInt64(15));
-    READ_OR_FAIL(row.messageCreated, stmt.optionalInt64(16));
-    READ_OR_FAIL(row.position, stmt.requireInt64(17));
-    READ_OR_FAIL(row.callId, stmt.optionalText(18));
-#undef READ_OR_FAIL
+    std::optional<Error> failure;
+    auto take = [&failure](auto& target, auto result) {
+        if (failure) return;
+        if (!result)
+            failure = result.error();
+        else
+            target = std::move(result).value();
+    };
+    take(row.id, stmt.requireText(0));
+    take(row.partCreated, stmt.optionalInt64(1));
+    take(row.messageCreatedColumn, stmt.optionalInt64(2));
+    take(row.type, stmt.optionalText(3));
+    for (size_t i = 0; i < row.tokens.size(); ++i) take(row.tokens[i], optionalNumber(stmt, int(4 + i)));
+    take(row.toolName, stmt.optionalText(9));
+    take(row.status, stmt.optionalText(10));
+    take(row.toolStart, stmt.optionalInt64(11));
+    take(row.providerId, stmt.optionalText(12));
+    take(row.modelId, stmt.optionalText(13));
+    take(row.agent, stmt.optionalText(14));
+    take(row.summary, stmt.optionalInt64(15));
+    take(row.messageCreated, stmt.optionalInt64(16));
+    take(row.position, stmt.requireInt64(17));
+    take(row.callId, stmt.optionalText(18));
+    if (failure) return *failure;
     return row;
 }
 
@@ -236,7 +238,13 @@ SessionReadStatus read_session(ToolDatabase& db, const SessionMap& sessions, std
     stmt->bind(1, sessionId);
     while (true) {
         auto stepped = stmt->step();
-        if (!stepped) return {Fault::database, stepped.error().message};
+        if (!stepped) {
+            // The statement compiled, so a plain SQL error here comes from one
+            // row's values (a data column that is not JSON); corruption, I/O,
+            // locks and memory are faults of the database.
+            const bool rowFault = (sqlite3_errcode(db.handle()) & 0xff) == SQLITE_ERROR;
+            return {rowFault ? Fault::unreadableRow : Fault::database, stepped.error().message};
+        }
         if (!*stepped) break;
         auto row = readRow(*stmt);
         if (!row) return {Fault::unreadableRow, row.error().message};

@@ -32,8 +32,8 @@ struct SessionInfo {
 using SessionMap = std::map<std::string, SessionInfo, std::less<>>;
 
 // Why a session could not be read. A row whose column holds a value of the
-// wrong type spoils only its session; any other SQLite error is a fault of
-// the whole database.
+// wrong type, or whose data is not JSON, spoils only its session; any other
+// SQLite error is a fault of the whole database.
 struct SessionReadStatus {
     enum class Fault : uint8_t { none, unreadableRow, database };
 
