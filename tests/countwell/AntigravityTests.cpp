@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "StoreTestSupport.h"
+#include "countwell/tallyloom-core/ingest/IngestDriver.h"
 #include "countwell/tallyloom-core/sources/AntigravityCopy.h"
 #include "countwell/tallyloom-core/sources/AntigravityProto.h"
 #include "countwell/tallyloom-core/sources/AntigravityReader.h"
@@ -368,6 +370,24 @@ TEST_F(AntigravityConversation, CopyIncludesTheWriteAheadLog) {
     ASSERT_TRUE(fs::exists(dbPath.string() + "-wal"));
     ParserOutput output = read();
     EXPECT_EQ(output.events.size(), 1u); // the row lives only in the log so far
+}
+
+TEST_F(AntigravityConversation, ReReadsThroughTheDriverAddNothingTwice) {
+    auto store = testing::openStore(home / "usage.db");
+    ASSERT_TRUE(store);
+    trajectory(1700000000);
+    gen(0, generation(usage(10, 2, 0, 0), "gemini-3-pro"));
+    step(1, 3, stepMetadata(1700000001, "grep", "call-9"));
+    auto ingest = [&] { return ingest::ingest_file(*store, dbPath, "id", ParserKind::antigravity_db); };
+
+    EXPECT_EQ(ingest().items, 2u);
+    gen(1, generation(usage(20, 4, 0, 0), "gemini-3-pro"));
+    EXPECT_EQ(ingest().items, 3u);
+    EXPECT_EQ(ingest().kind, IngestOutcome::Kind::unchanged);
+    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT key, input, output FROM usage_event ORDER BY key"),
+              "ag:conv1:0|10|2\nag:conv1:1|20|4\n");
+    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT key, name, failed FROM tool_call"), "agt:conv1:call-9|grep|0\n");
+    EXPECT_TRUE(isEmptyFolder(tmp.path()));
 }
 
 TEST(AntigravityCopyTests, StaleCopiesAreRemovedOnlyInTheBase) {

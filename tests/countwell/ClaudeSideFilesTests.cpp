@@ -8,6 +8,8 @@
 #include <simdjson.h>
 
 #include "CoreTestSupport.h"
+#include "StoreTestSupport.h"
+#include "countwell/tallyloom-core/ingest/IngestDriver.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/sources/ClaudeSideFiles.h"
 
@@ -15,6 +17,8 @@ namespace tallyloom {
 namespace {
 
 using namespace claude_side_files;
+
+using fs_path = std::filesystem::path;
 
 constexpr int64_t kLineTime = 1767323045000; // 2026-01-02T03:04:05Z
 
@@ -184,6 +188,70 @@ TEST(ClaudeSideFilesTests, PlanHistoryFileIsReadWhole) {
     EXPECT_EQ(output->limits[0].window, "seven_day");
     EXPECT_TRUE(output->new_state.is_null());
     EXPECT_FALSE(read_plan_history(dir / "missing.json").ok());
+}
+
+TEST(ClaudeSideFilesTests, AuditLogThroughTheDriver) {
+    testing::TempDir dir;
+    auto store = testing::openStore(dir / "usage.db");
+    ASSERT_TRUE(store);
+    const fs_path log = dir / "audit.jsonl";
+    const std::string first = auditLine(R"({"unifiedWindows":{"five_hour":{"utilization":0.25}}})");
+    const std::string again = auditLine(R"({"unifiedWindows":{"five_hour":{"utilization":0.75}}})");
+    const std::string rejected =
+        auditLine(R"({"status":"rejected","rateLimitType":"seven_day"})", R"("_audit_timestamp":"2026-01-02T03:04:06Z")");
+    testing::writeFile(log, first + "\n{oops\n" + again + "\n" + rejected + "\n");
+
+    IngestOutcome outcome = ingest::ingest_file(*store, log, "id", ParserKind::cowork_audit);
+    ASSERT_EQ(outcome.kind, IngestOutcome::Kind::ingested) << outcome.message;
+    EXPECT_EQ(outcome.items, 3u);
+    EXPECT_EQ(outcome.warnings, std::vector<std::string>{"invalid JSON at byte " + std::to_string(first.size() + 1)});
+    // The repeated reading of the same time and window keeps the first percentage.
+    const char* rows = "SELECT window, used_pct, status, account, tool FROM limit_snapshot ORDER BY ts_ms";
+    EXPECT_EQ(testing::rawRows(store->handle(), rows),
+              "five_hour|25.0|<null>||claude_code\nseven_day|100.0|rejected||claude_code\n");
+
+    // A line still being written waits; once complete only it is read.
+    const std::string later = auditLine(R"({"unifiedWindows":{"one_day":{"utilization":0.5}}})");
+    testing::writeFile(log, later.substr(0, 30), /*append=*/true);
+    outcome = ingest::ingest_file(*store, log, "id", ParserKind::cowork_audit);
+    EXPECT_EQ(outcome.items, 0u);
+    testing::writeFile(log, later.substr(30) + "\n", /*append=*/true);
+    outcome = ingest::ingest_file(*store, log, "id", ParserKind::cowork_audit);
+    EXPECT_EQ(outcome.items, 1u);
+    EXPECT_TRUE(outcome.warnings.empty());
+}
+
+TEST(ClaudeSideFilesTests, AuditLogStopsAfterTheLineThatFillsTheBatch) {
+    testing::TempDir dir;
+    const std::string line =
+        auditLine(R"({"unifiedWindows":{"a":{"utilization":1},"b":{"utilization":1},"c":{"utilization":1},)"
+                  R"("d":{"utilization":1},"e":{"utilization":1}}})") + "\n";
+    std::string content;
+    for (int i = 0; i < 2001; ++i) content += line;
+    testing::writeFile(dir / "audit.jsonl", content);
+
+    auto first = read_audit_log(dir / "audit.jsonl", 0);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first->limits.size(), 10000u);
+    EXPECT_EQ(first->end_offset, 2000 * line.size());
+    auto rest = read_audit_log(dir / "audit.jsonl", first->end_offset);
+    ASSERT_TRUE(rest.ok());
+    EXPECT_EQ(rest->limits.size(), 5u);
+    EXPECT_EQ(rest->end_offset, content.size());
+    EXPECT_FALSE(read_audit_log(dir / "missing.jsonl", 0).ok());
+}
+
+TEST(ClaudeSideFilesTests, PlanHistoryThroughTheDriverIsReadWholeEachTime) {
+    testing::TempDir dir;
+    auto store = testing::openStore(dir / "usage.db");
+    ASSERT_TRUE(store);
+    const fs_path file = dir / "plan-usage-history.json";
+    testing::writeFile(file, R"({"version":1,"samples":[{"t":1000,"org":"o","u":{"fh":5}}]})");
+    EXPECT_EQ(ingest::ingest_file(*store, file, "id", ParserKind::claude_plan_history).items, 1u);
+    testing::writeFile(file, R"({"version":1,"samples":[{"t":1000,"org":"o","u":{"fh":5}},{"t":2000,"org":"o","u":{"fh":6}}]})");
+    EXPECT_EQ(ingest::ingest_file(*store, file, "id", ParserKind::claude_plan_history).items, 2u);
+    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT ts_ms, window, used_pct, account, tool FROM limit_snapshot ORDER BY ts_ms"),
+              "1000|five_hour|5.0|o|claude_desktop\n2000|five_hour|6.0|o|claude_desktop\n");
 }
 
 } // namespace

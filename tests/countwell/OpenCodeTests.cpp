@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CoreTestSupport.h"
+#include "StoreTestSupport.h"
+#include "countwell/tallyloom-core/ingest/IngestDriver.h"
 #include "countwell/tallyloom-core/sources/OpenCodeSessionReader.h"
 #include "countwell/tallyloom-core/sources/OpenCodeSessionSelection.h"
 
@@ -431,6 +433,35 @@ TEST(OpenCodeSelectionTests, OnlyChangedSessionsAreReadAgain) {
     ParserOutput third = select(dir / "opencode.db", second.new_state);
     ASSERT_EQ(third.events.size(), 1u);
     EXPECT_EQ(third.events[0].session_id, "c");
+}
+
+TEST(OpenCodeIngestTests, WriteAheadLogChangeAloneReadsNoSessionAgain) {
+    TempDir dir;
+    auto store = testing::openStore(dir / "usage.db");
+    ASSERT_TRUE(store);
+    const auto path = dir / "opencode.db";
+    OpenCodeDb db(path, /*wal=*/true);
+    db.session("s1");
+    db.step("s1", "1", kCutoff + 1, tokens(10, 2));
+    auto ingest = [&] { return ingest::ingest_file(*store, path, "id", ParserKind::opencode_db); };
+    const char* stateQuery = "SELECT state FROM file_checkpoint";
+
+    IngestOutcome first = ingest();
+    ASSERT_EQ(first.kind, IngestOutcome::Kind::ingested) << first.message;
+    EXPECT_EQ(first.items, 1u);
+    const std::string state = testing::rawRows(store->handle(), stateQuery);
+
+    db.exec("UPDATE session SET title = 'renamed'");
+    IngestOutcome second = ingest();
+    ASSERT_EQ(second.kind, IngestOutcome::Kind::ingested) << second.message;
+    EXPECT_EQ(second.items, 0u);
+    EXPECT_EQ(testing::rawRows(store->handle(), stateQuery), state);
+    EXPECT_EQ(ingest().kind, IngestOutcome::Kind::unchanged);
+
+    db.step("s1", "2", kCutoff + 2, tokens(5, 1));
+    IngestOutcome third = ingest();
+    EXPECT_EQ(third.items, 2u); // the changed session is read whole; the merge keeps one row per step
+    EXPECT_EQ(testing::rawInt(store->handle(), "SELECT count(*) FROM usage_event WHERE source = 'opencode_db'"), 2);
 }
 
 } // namespace

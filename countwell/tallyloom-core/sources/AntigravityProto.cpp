@@ -1,19 +1,13 @@
 #include "countwell/tallyloom-core/sources/AntigravityProto.h"
 
+#include "countwell/tallyloom-core/core/Utf8.h"
+
 namespace tallyloom::antigravity {
 
 namespace {
 
 constexpr uint64_t kSecondsBound = 32503680001ULL; // 3000-01-01
 constexpr uint64_t kMaxNanos = 999999999ULL;
-
-std::string_view trimWhitespace(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 template <typename Visit>
 void forEachField(std::string_view bytes, Visit visit) {
@@ -105,7 +99,7 @@ std::vector<std::string_view> proto_bytes_fields(std::string_view bytes, uint64_
 std::optional<std::string> proto_text(std::string_view bytes, uint64_t number) {
     auto payload = find_proto_bytes_field(bytes, number);
     if (!payload || !is_valid_utf8(*payload)) return std::nullopt;
-    std::string_view text = trimWhitespace(*payload);
+    std::string_view text = Utf8::trim(*payload);
     if (text.empty()) return std::nullopt;
     return std::string(text);
 }
@@ -119,36 +113,11 @@ std::optional<int64_t> proto_timestamp_ms(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = uint8_t(bytes[i]);
-        size_t length;
-        uint32_t codePoint;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xe0) == 0xc0) {
-            length = 2;
-            codePoint = lead & 0x1f;
-        } else if ((lead & 0xf0) == 0xe0) {
-            length = 3;
-            codePoint = lead & 0x0f;
-        } else if ((lead & 0xf8) == 0xf0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = uint8_t(bytes[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3f);
-        }
-        static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kMinimum[length] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-        i += length;
+    char32_t ignored;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const size_t length = Utf8::decode(bytes, pos, ignored);
+        if (length == 0) return false;
+        pos += length;
     }
     return true;
 }

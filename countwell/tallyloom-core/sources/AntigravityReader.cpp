@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "countwell/tallyloom-core/core/Saturating.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/sources/AntigravityCopy.h"
 #include "countwell/tallyloom-core/sources/AntigravityProto.h"
 
@@ -38,32 +39,6 @@ struct Conversation {
     std::optional<std::string> threadId;
     std::optional<std::string> agent;
 };
-
-std::string_view trimWhitespace(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-// Text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossyUtf8(std::string_view bytes) {
-    std::string text;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = uint8_t(bytes[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
-        if (length > 0 && i + length <= bytes.size() && is_valid_utf8(bytes.substr(i, length))) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return text;
-}
 
 // A blob column (text accepted too): its bytes, or none for NULL; numbers
 // are a type error.
@@ -148,7 +123,7 @@ std::optional<std::string> file_uri_to_path(std::string_view uri) {
 std::string client_of(const fs::path& databasePath) {
     std::string name = databasePath.parent_path().parent_path().filename().string();
     if (name.empty()) return "antigravity";
-    name = lossyUtf8(name);
+    name = Utf8::lossy(name);
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         if (c == '-') c = '_';
@@ -230,12 +205,12 @@ void readSummary(const fs::path& dataRoot, Conversation& conversation) {
     auto parent = stmt->optionalText(0);
     auto agent = stmt->optionalText(1);
     if (!parent || !*parent) return;
-    const std::string_view parentId = trimWhitespace(**parent);
+    const std::string_view parentId = Utf8::trim(**parent);
     if (parentId.empty() || parentId == conversation.id) return;
     conversation.sessionId = std::string(parentId);
     conversation.threadId = conversation.id;
     if (agent && *agent) {
-        const std::string_view name = trimWhitespace(**agent);
+        const std::string_view name = Utf8::trim(**agent);
         if (!name.empty()) conversation.agent = std::string(name);
     }
 }
@@ -363,7 +338,7 @@ void appendToolCalls(const std::map<int64_t, Step>& steps, const Conversation& c
 
 Result<ParserOutput> read_database(const fs::path& path) {
     Conversation conversation;
-    conversation.id = path.has_stem() ? lossyUtf8(path.stem().string()) : std::string();
+    conversation.id = path.has_stem() ? Utf8::lossy(path.stem().string()) : std::string();
     conversation.client = client_of(path);
 
     auto copy = open_copy(path);

@@ -9,6 +9,7 @@
 
 #include "countwell/tallyloom-core/core/JsonAccess.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
+#include "countwell/tallyloom-core/ingest/LogLines.h"
 
 namespace tallyloom::claude_side_files {
 
@@ -90,6 +91,24 @@ size_t read_audit_line(simdjson::dom::element line, ParserOutput& output) {
     if (status) reading.status = std::string(*status);
     output.limits.push_back(std::move(reading));
     return 1;
+}
+
+Result<ParserOutput> read_audit_log(const std::filesystem::path& path, uint64_t start) {
+    auto lines = open_log_lines(path, start);
+    if (!lines) return lines.error();
+    ParserOutput output;
+    LogItem item;
+    while ((*lines)->next(item)) {
+        if (!item.valid) {
+            output.warn("invalid JSON at byte " + std::to_string(item.start_offset));
+            continue;
+        }
+        if (read_audit_line(item.value, output) > 0 && output.countedItems() >= ParserOutput::kBatchItemLimit) break;
+    }
+    auto end = (*lines)->finish();
+    if (!end) return end.error();
+    output.end_offset = *end;
+    return output;
 }
 
 void read_plan_history_bytes(std::string_view bytes, int64_t nowMs, ParserOutput& output) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "countwell/tallyloom-core/core/Saturating.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/sources/ToolDatabase.h"
 
 namespace tallyloom::opencode {
@@ -218,14 +219,6 @@ bool isVersionSuffix(std::string_view text) {
     return groupHasDigit;
 }
 
-std::string_view trimWhitespace(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 SessionReadStatus read_session(ToolDatabase& db, const SessionMap& sessions, std::string_view sessionId,
@@ -257,7 +250,7 @@ SessionReadStatus read_session(ToolDatabase& db, const SessionMap& sessions, std
 }
 
 std::string normalize_model(std::string_view model) {
-    std::string_view text = trimWhitespace(model);
+    std::string_view text = Utf8::trim(model);
     if (size_t slash = text.rfind('/'); slash != std::string_view::npos) text = text.substr(slash + 1);
     for (std::string_view suffix : {std::string_view(":thinking"), std::string_view(":beta")})
         if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix)
