@@ -48,9 +48,7 @@ std::string usage(uint64_t input, uint64_t output, uint64_t cacheWrite, uint64_t
     return vfield(2, input) + vfield(3, output) + vfield(4, cacheWrite) + vfield(5, cacheRead) + vfield(9, thinking) +
            vfield(10, extra);
 }
-std::string lastStep(const std::string& index) {
-    return bfield(20, bfield(1, "last_step_index") + bfield(2, index));
-}
+std::string lastStep(const std::string& index) { return bfield(20, bfield(1, "last_step_index") + bfield(2, index)); }
 // gen_metadata.data: field 1 holds the generation (usage in 4, model in 19).
 std::string generation(const std::string& usageMessage, const std::string& model, const std::string& extra = "") {
     return bfield(1, bfield(4, usageMessage) + (model.empty() ? "" : bfield(19, model)) + extra);
@@ -67,7 +65,9 @@ public:
         EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
     }
     ~SqliteFile() { sqlite3_close(m_db); }
-    void exec(const char* sql) { EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db); }
+    void exec(const char* sql) {
+        EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+    }
     // Values: integers as int64_t, blobs as std::string, NULL as std::monostate.
     using Value = std::variant<std::monostate, int64_t, std::string>;
     void insert(const char* sql, const std::vector<Value>& values) {
@@ -75,9 +75,12 @@ public:
         ASSERT_EQ(sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
         for (size_t i = 0; i < values.size(); ++i) {
             const int index = int(i + 1);
-            if (auto* n = std::get_if<int64_t>(&values[i])) sqlite3_bind_int64(stmt, index, *n);
-            else if (auto* b = std::get_if<std::string>(&values[i])) sqlite3_bind_blob(stmt, index, b->data(), int(b->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(stmt, index);
+            if (auto* n = std::get_if<int64_t>(&values[i]))
+                sqlite3_bind_int64(stmt, index, *n);
+            else if (auto* b = std::get_if<std::string>(&values[i]))
+                sqlite3_bind_blob(stmt, index, b->data(), int(b->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(stmt, index);
         }
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(m_db);
         sqlite3_finalize(stmt);
@@ -112,7 +115,7 @@ TEST(AntigravityProtoTests, DamageEndsTheScanButKeepsEarlierFields) {
                              varint((4 << 3) | 5) + std::string(4, '\0') + vfield(6, 300);
     EXPECT_EQ(find_proto_varint_field(good, 1), 7u);
     EXPECT_EQ(find_proto_bytes_field(good, 2), "ab");
-    EXPECT_EQ(find_proto_varint_field(good, 6), 300u); // found after the skipped fixed-width fields
+    EXPECT_EQ(find_proto_varint_field(good, 6), 300u);         // found after the skipped fixed-width fields
     EXPECT_EQ(find_proto_varint_field(good, 2), std::nullopt); // wrong wire type
 
     const struct {
@@ -208,7 +211,9 @@ protected:
         if (seconds) blob += bfield(2, timestamp(*seconds));
         db->insert("INSERT INTO trajectory_metadata_blob VALUES ('main', ?1)", {blob});
     }
-    void gen(int64_t idx, const std::string& data) { db->insert("INSERT INTO gen_metadata VALUES (?1, ?2)", {idx, data}); }
+    void gen(int64_t idx, const std::string& data) {
+        db->insert("INSERT INTO gen_metadata VALUES (?1, ?2)", {idx, data});
+    }
     void step(int64_t idx, int64_t status, const std::string& metadata, SqliteFile::Value error = {}) {
         db->insert("INSERT INTO steps VALUES (?1, ?2, ?3, ?4)", {idx, status, metadata, error});
     }
@@ -235,16 +240,17 @@ TEST_F(AntigravityConversation, GenerationsBecomeEvents) {
     step(6, 3, stepMetadata(std::nullopt, ""));
     step(7, 3, stepMetadata(1700000070, ""));
     const std::string u = usage(100, 20, 5, 1000, 15, 30);
-    gen(0, generation(u, "gemini-3-pro", lastStep("4")));                                   // takes step 5
-    gen(1, generation(u, "gemini-3-pro", lastStep("+6")));                                  // step 7
-    gen(2, generation(u, "gemini-3-pro", lastStep("5") + lastStep("1")));                   // step 6 has no time: step 5
-    gen(3, generation(u, "gemini-3-pro", lastStep("x")));                                   // trajectory
-    gen(4, generation(u, "gemini-3-pro", bfield(17, bfield(2, usage(10, 0, 1, 2))) +
-                                             bfield(17, bfield(2, usage(50, 0, 0, 0)))));   // request size 50
-    gen(5, generation(usage(0, 0, 0, 0), "gemini-3-pro"));                                  // nothing used
-    gen(6, generation(u, ""));                                                              // no model
-    gen(7, generation(usage(1000000000001, 0, 0, 0), "m"));                                 // implausible
-    gen(8, generation(u, "m", bfield(17, bfield(2, usage(1000000000001, 0, 0, 0)))));       // implausible request
+    gen(0, generation(u, "gemini-3-pro", lastStep("4")));                 // takes step 5
+    gen(1, generation(u, "gemini-3-pro", lastStep("+6")));                // step 7
+    gen(2, generation(u, "gemini-3-pro", lastStep("5") + lastStep("1"))); // step 6 has no time: step 5
+    gen(3, generation(u, "gemini-3-pro", lastStep("x")));                 // trajectory
+    gen(4, generation(u, "gemini-3-pro",
+                      bfield(17, bfield(2, usage(10, 0, 1, 2))) +
+                          bfield(17, bfield(2, usage(50, 0, 0, 0)))));                // request size 50
+    gen(5, generation(usage(0, 0, 0, 0), "gemini-3-pro"));                            // nothing used
+    gen(6, generation(u, ""));                                                        // no model
+    gen(7, generation(usage(1000000000001, 0, 0, 0), "m"));                           // implausible
+    gen(8, generation(u, "m", bfield(17, bfield(2, usage(1000000000001, 0, 0, 0))))); // implausible request
     gen(9, bfield(2, "no generation"));
 
     ParserOutput output = read();
@@ -271,9 +277,9 @@ TEST_F(AntigravityConversation, GenerationsBecomeEvents) {
     EXPECT_EQ(output.events[2].ts_ms, 1700000050000);
     EXPECT_EQ(output.events[3].ts_ms, 1700000000000);
     EXPECT_EQ(output.events[4].request_input, 50u);
-    EXPECT_EQ(output.warnings, (std::vector<std::string>{"generation 6: no model id",
-                                                         "generation 7: implausible token count",
-                                                         "generation 8: implausible token count"}));
+    EXPECT_EQ(output.warnings,
+              (std::vector<std::string>{"generation 6: no model id", "generation 7: implausible token count",
+                                        "generation 8: implausible token count"}));
     EXPECT_EQ(output.end_offset, fs::file_size(dbPath));
     EXPECT_TRUE(output.new_state.is_null());
 }
@@ -288,11 +294,11 @@ TEST_F(AntigravityConversation, NoTimeAnywhereWarns) {
 
 TEST_F(AntigravityConversation, ToolStepsBecomeToolCalls) {
     trajectory(1700000000);
-    step(12, 3, stepMetadata(std::nullopt, "n"));               // trajectory time, index key
-    step(13, 6, stepMetadata(1700000013, "run", "call-1"));     // failed by status
+    step(12, 3, stepMetadata(std::nullopt, "n"));           // trajectory time, index key
+    step(13, 6, stepMetadata(1700000013, "run", "call-1")); // failed by status
     step(14, 1, stepMetadata(1700000014, "edit"), std::string("boom"));
     step(15, 1, stepMetadata(1700000015, "view"), std::string(""));
-    step(16, 3, stepMetadata(1700000016, "", "orphan-id"));     // no name: nothing
+    step(16, 3, stepMetadata(1700000016, "", "orphan-id")); // no name: nothing
     db->insert("INSERT INTO steps VALUES (NULL, 3, ?1, NULL)", {stepMetadata(1, "ignored")});
 
     ParserOutput output = read();
@@ -322,9 +328,10 @@ TEST_F(AntigravityConversation, SummariesNameThreadAndAgent) {
     gen(0, generation(usage(1, 1, 0, 0), "m"));
     step(1, 3, stepMetadata(1700000001, "grep"));
     SqliteFile summaries(root / "conversation_summaries.db");
-    summaries.exec("CREATE TABLE conversation_summaries (conversation_id TEXT, parent_conversation_id TEXT, agent_name TEXT);"
-                   "INSERT INTO conversation_summaries VALUES ('conv1', ' p ', '  reviewer  ');"
-                   "INSERT INTO conversation_summaries VALUES ('self', 'self', 'x')");
+    summaries.exec(
+        "CREATE TABLE conversation_summaries (conversation_id TEXT, parent_conversation_id TEXT, agent_name TEXT);"
+        "INSERT INTO conversation_summaries VALUES ('conv1', ' p ', '  reviewer  ');"
+        "INSERT INTO conversation_summaries VALUES ('self', 'self', 'x')");
 
     ParserOutput output = read();
     ASSERT_EQ(output.events.size(), 1u);
@@ -386,7 +393,8 @@ TEST_F(AntigravityConversation, ReReadsThroughTheDriverAddNothingTwice) {
     EXPECT_EQ(ingest().kind, IngestOutcome::Kind::unchanged);
     EXPECT_EQ(testing::rawRows(store->handle(), "SELECT key, input, output FROM usage_event ORDER BY key"),
               "ag:conv1:0|10|2\nag:conv1:1|20|4\n");
-    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT key, name, failed FROM tool_call"), "agt:conv1:call-9|grep|0\n");
+    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT key, name, failed FROM tool_call"),
+              "agt:conv1:call-9|grep|0\n");
     EXPECT_TRUE(isEmptyFolder(tmp.path()));
 }
 
@@ -397,8 +405,10 @@ TEST(AntigravityCopyTests, StaleCopiesAreRemovedOnlyInTheBase) {
     auto make = [&](const fs::path& path, int64_t ageSeconds) {
         fs::create_directories(path / "inner");
         testing::writeFile(path / "inner" / "c.db", "x");
-        const auto when = fs::file_time_type::clock::now() -
-                          std::chrono::seconds(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1) - now + ageSeconds);
+        const auto when =
+            fs::file_time_type::clock::now() -
+            std::chrono::seconds(std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1) - now +
+                                 ageSeconds);
         fs::last_write_time(path, when);
     };
     make(base / "tallyloom-ag-OLD123", 601);

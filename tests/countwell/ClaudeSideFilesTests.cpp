@@ -33,7 +33,8 @@ ParserOutput auditLines(const std::vector<std::string>& lines) {
     return output;
 }
 
-std::string auditLine(const std::string& info, const std::string& timeMembers = R"("timestamp":"2026-01-02T03:04:05Z")") {
+std::string auditLine(const std::string& info,
+                      const std::string& timeMembers = R"("timestamp":"2026-01-02T03:04:05Z")") {
     return R"({"type":"rate_limit_event",)" + timeMembers + R"(,"rate_limit_info":)" + info + "}";
 }
 
@@ -46,15 +47,16 @@ TEST(ClaudeSideFilesTests, AuditUtilizationAndStatusForms) {
         std::optional<int64_t> resets;
         std::optional<std::string> status;
     } cases[] = {
-        {"fraction", R"({"unifiedWindows":{"five_hour":{"utilization":0.42,"resetsAt":1767330000}}})", "five_hour", 42.0,
-         1767330000, std::nullopt},
+        {"fraction", R"({"unifiedWindows":{"five_hour":{"utilization":0.42,"resetsAt":1767330000}}})", "five_hour",
+         42.0, 1767330000, std::nullopt},
         {"fraction at the bound", R"({"unifiedWindows":{"five_hour":{"utilization":1.5}}})", "five_hour", 150.0,
          std::nullopt, std::nullopt},
-        {"percent", R"({"unifiedWindows":{"five_hour":{"utilization":2}}})", "five_hour", 2.0, std::nullopt, std::nullopt},
+        {"percent", R"({"unifiedWindows":{"five_hour":{"utilization":2}}})", "five_hour", 2.0, std::nullopt,
+         std::nullopt},
         {"rejected without utilization", R"({"status":"rejected","rateLimitType":"seven_day","resetsAt":1767400000})",
          "seven_day", 100.0, 1767400000, "rejected"},
-        {"allowed without utilization", R"({"status":"allowed","rateLimitType":"seven_day"})", "seven_day", std::nullopt,
-         std::nullopt, "allowed"},
+        {"allowed without utilization", R"({"status":"allowed","rateLimitType":"seven_day"})", "seven_day",
+         std::nullopt, std::nullopt, "allowed"},
         {"single form with utilization", R"({"status":"rejected","rateLimitType":"five_hour","utilization":0.97})",
          "five_hour", 97.0, std::nullopt, "rejected"},
         {"windows without utilization fall back", R"({"status":"rejected","rateLimitType":"seven_day",
@@ -118,7 +120,8 @@ ParserOutput history(const std::string& document, int64_t now = kLineTime + 1000
 }
 
 TEST(ClaudeSideFilesTests, PlanHistorySamples) {
-    ParserOutput output = history("\xEF\xBB\xBF" R"({"version":2,"samples":[
+    ParserOutput output = history("\xEF\xBB\xBF"
+                                  R"({"version":2,"samples":[
         {"t":1767323040000,"org":"org-1","u":{"fh":10,"sd":55.5,"note":"x","opus":3}},
         {"t":1767323041000,"u":{"fh":11}},
         {"t":"1767323042000","u":{"fh":12}},
@@ -161,12 +164,14 @@ TEST(ClaudeSideFilesTests, PlanHistoryFormatWarnings) {
         size_t readings;
     } cases[] = {
         {R"({"version":3,"samples":[{"t":1,"u":{"fh":1}}]})",
-         {"unknown plan-usage-history version Some(3); parsing best-effort"}, 1},
+         {"unknown plan-usage-history version Some(3); parsing best-effort"},
+         1},
         {R"({"samples":[{"t":1,"u":{"fh":1}}]})", {"unknown plan-usage-history version None; parsing best-effort"}, 1},
         {R"({"version":"1","samples":[]})", {"unknown plan-usage-history version None; parsing best-effort"}, 0},
         {R"({"version":1})", {"unrecognised format: no `samples` array"}, 0},
         {R"([1,2])",
-         {"unknown plan-usage-history version None; parsing best-effort", "unrecognised format: no `samples` array"}, 0},
+         {"unknown plan-usage-history version None; parsing best-effort", "unrecognised format: no `samples` array"},
+         0},
         {R"({"version":1,"samples":[)", {"invalid JSON document"}, 0},
         {"", {"invalid JSON document"}, 0},
     };
@@ -197,8 +202,8 @@ TEST(ClaudeSideFilesTests, AuditLogThroughTheDriver) {
     const fs_path log = dir / "audit.jsonl";
     const std::string first = auditLine(R"({"unifiedWindows":{"five_hour":{"utilization":0.25}}})");
     const std::string again = auditLine(R"({"unifiedWindows":{"five_hour":{"utilization":0.75}}})");
-    const std::string rejected =
-        auditLine(R"({"status":"rejected","rateLimitType":"seven_day"})", R"("_audit_timestamp":"2026-01-02T03:04:06Z")");
+    const std::string rejected = auditLine(R"({"status":"rejected","rateLimitType":"seven_day"})",
+                                           R"("_audit_timestamp":"2026-01-02T03:04:06Z")");
     testing::writeFile(log, first + "\n{oops\n" + again + "\n" + rejected + "\n");
 
     IngestOutcome outcome = ingest::ingest_file(*store, log, "id", ParserKind::cowork_audit);
@@ -225,7 +230,8 @@ TEST(ClaudeSideFilesTests, AuditLogStopsAfterTheLineThatFillsTheBatch) {
     testing::TempDir dir;
     const std::string line =
         auditLine(R"({"unifiedWindows":{"a":{"utilization":1},"b":{"utilization":1},"c":{"utilization":1},)"
-                  R"("d":{"utilization":1},"e":{"utilization":1}}})") + "\n";
+                  R"("d":{"utilization":1},"e":{"utilization":1}}})") +
+        "\n";
     std::string content;
     for (int i = 0; i < 2001; ++i) content += line;
     testing::writeFile(dir / "audit.jsonl", content);
@@ -248,9 +254,11 @@ TEST(ClaudeSideFilesTests, PlanHistoryThroughTheDriverIsReadWholeEachTime) {
     const fs_path file = dir / "plan-usage-history.json";
     testing::writeFile(file, R"({"version":1,"samples":[{"t":1000,"org":"o","u":{"fh":5}}]})");
     EXPECT_EQ(ingest::ingest_file(*store, file, "id", ParserKind::claude_plan_history).items, 1u);
-    testing::writeFile(file, R"({"version":1,"samples":[{"t":1000,"org":"o","u":{"fh":5}},{"t":2000,"org":"o","u":{"fh":6}}]})");
+    testing::writeFile(
+        file, R"({"version":1,"samples":[{"t":1000,"org":"o","u":{"fh":5}},{"t":2000,"org":"o","u":{"fh":6}}]})");
     EXPECT_EQ(ingest::ingest_file(*store, file, "id", ParserKind::claude_plan_history).items, 2u);
-    EXPECT_EQ(testing::rawRows(store->handle(), "SELECT ts_ms, window, used_pct, account, tool FROM limit_snapshot ORDER BY ts_ms"),
+    EXPECT_EQ(testing::rawRows(store->handle(),
+                               "SELECT ts_ms, window, used_pct, account, tool FROM limit_snapshot ORDER BY ts_ms"),
               "1000|five_hour|5.0|o|claude_desktop\n2000|five_hour|6.0|o|claude_desktop\n");
 }
 

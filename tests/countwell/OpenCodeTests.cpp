@@ -59,7 +59,8 @@ public:
     void session(const std::string& id, std::optional<std::string> version = "1.4.0",
                  std::optional<std::string> parent = std::nullopt, std::optional<std::string> directory = "/work/app",
                  int64_t created = kCutoff) {
-        run("INSERT INTO session(id, parent_id, directory, version, time_created) VALUES(?1, ?2, ?3, ?4, CAST(?5 AS INTEGER))",
+        run("INSERT INTO session(id, parent_id, directory, version, time_created) VALUES(?1, ?2, ?3, ?4, CAST(?5 AS "
+            "INTEGER))",
             {id, parent, directory, version, std::to_string(created)});
     }
 
@@ -71,7 +72,8 @@ public:
 
     void part(const std::string& id, const std::string& messageId, const std::string& session, int64_t created,
               const json& data) {
-        run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES(?1, ?2, ?3, CAST(?4 AS INTEGER), ?5)",
+        run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES(?1, ?2, ?3, CAST(?4 AS INTEGER), "
+            "?5)",
             {id, messageId, session, std::to_string(created), data.dump()});
     }
 
@@ -128,10 +130,18 @@ TEST(OpenCodeSelectionTests, VersionGateAndCreationTimeFallback) {
         std::optional<int64_t> created;
         bool counts;
     } cases[] = {
-        {"1.3.15", kCutoff, false},   {"1.3.16", std::nullopt, true}, {"1.4.0", 0, true},
-        {"2.0.0-beta", 0, true},      {"1.3.16+build", 0, true},      {"0.9.99", kCutoff, false},
-        {"v1.4.0", kCutoff, true},    {"v1.4.0", kCutoff - 1, false}, {"1.3", kCutoff, true},
-        {"1.3", kCutoff - 1, false},  {std::nullopt, kCutoff, true},  {std::nullopt, kCutoff - 1, false},
+        {"1.3.15", kCutoff, false},
+        {"1.3.16", std::nullopt, true},
+        {"1.4.0", 0, true},
+        {"2.0.0-beta", 0, true},
+        {"1.3.16+build", 0, true},
+        {"0.9.99", kCutoff, false},
+        {"v1.4.0", kCutoff, true},
+        {"v1.4.0", kCutoff - 1, false},
+        {"1.3", kCutoff, true},
+        {"1.3", kCutoff - 1, false},
+        {std::nullopt, kCutoff, true},
+        {std::nullopt, kCutoff - 1, false},
         {std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases)
@@ -220,7 +230,8 @@ TEST(OpenCodeReaderTests, ChildSessionsBelongToTheirRoot) {
     db.session("grandchild", "1.4.0", "child", "/work/own");
     db.session("great", "1.4.0", "grandchild", std::nullopt);
     db.session("orphan", "1.4.0", "missing", std::nullopt);
-    db.step("great", "1", kCutoff + 1, tokens(1, 1), {{"providerID", "openai"}, {"modelID", "gpt-5"}, {"agent", "reviewer"}});
+    db.step("great", "1", kCutoff + 1, tokens(1, 1),
+            {{"providerID", "openai"}, {"modelID", "gpt-5"}, {"agent", "reviewer"}});
     db.step("child", "2", kCutoff + 2, tokens(1, 1), {{"modelID", "gpt-5"}, {"agent", ""}});
     db.step("root", "3", kCutoff + 3, tokens(1, 1), {{"modelID", "gpt-5"}, {"summary", true}});
     db.step("root", "4", kCutoff + 4, tokens(1, 1), {{"modelID", "gpt-5"}, {"agent", "compaction"}});
@@ -259,7 +270,8 @@ TEST(OpenCodeReaderTests, ParentChainWalkStopsAfterSixtyFourSteps) {
     TempDir dir;
     OpenCodeDb db(dir / "opencode.db");
     db.session("s0");
-    for (int i = 1; i < 70; ++i) db.session("s" + std::to_string(i), "1.4.0", "s" + std::to_string(i - 1), std::nullopt);
+    for (int i = 1; i < 70; ++i)
+        db.session("s" + std::to_string(i), "1.4.0", "s" + std::to_string(i - 1), std::nullopt);
     db.step("s69", "1", kCutoff, tokens(1, 1));
     ParserOutput output = select(dir / "opencode.db");
     ASSERT_EQ(output.events.size(), 1u);
@@ -272,8 +284,11 @@ TEST(OpenCodeReaderTests, ToolPartsBecomeToolCalls) {
     OpenCodeDb db(dir / "opencode.db");
     db.session("s1");
     db.message("m1", "s1", kCutoff, {{"modelID", "gpt-5"}});
-    db.part("a", "m1", "s1", 100, {{"type", "tool"}, {"tool", "bash"}, {"callID", "c"},
-                                   {"state", {{"status", "completed"}, {"time", {{"start", 5000}}}}}});
+    db.part("a", "m1", "s1", 100,
+            {{"type", "tool"},
+             {"tool", "bash"},
+             {"callID", "c"},
+             {"state", {{"status", "completed"}, {"time", {{"start", 5000}}}}}});
     db.part("b", "m1", "s1", 200, {{"type", "tool"}, {"tool", " edit "}, {"state", {{"status", "error"}}}});
     db.part("c", "m1", "s1", 300, {{"type", "tool"}, {"tool", "read"}, {"state", {{"status", "running"}}}});
     db.part("d", "m1", "s1", 400, {{"type", "tool"}, {"tool", ""}});
@@ -328,9 +343,9 @@ TEST(OpenCodeReaderTests, ImplausibleCountsWarnAndAbsentCountsAreZero) {
     EXPECT_EQ(output.events[0].input, 0u); // pfloat sorts before pmax
     EXPECT_EQ(output.events[0].output, 4u);
     EXPECT_EQ(output.events[1].input, 1000000000000u);
-    EXPECT_EQ(output.warnings, (std::vector<std::string>{"step pbig: implausible token count",
-                                                         "step pfrac: implausible token count",
-                                                         "step pneg: implausible token count"}));
+    EXPECT_EQ(output.warnings,
+              (std::vector<std::string>{"step pbig: implausible token count", "step pfrac: implausible token count",
+                                        "step pneg: implausible token count"}));
 }
 
 TEST(OpenCodeSelectionTests, UnreadableSessionIsSkippedAndRetried) {
@@ -343,7 +358,8 @@ TEST(OpenCodeSelectionTests, UnreadableSessionIsSkippedAndRetried) {
     db.step("bad", "b2", kCutoff + 1, {{"input", "12"}, {"output", 1}}); // a count stored as text
     db.session("broken");
     db.message("mx", "broken", kCutoff, json::object());
-    db.run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES('px', 'mx', 'broken', 1, '{oops')", {});
+    db.run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES('px', 'mx', 'broken', 1, '{oops')",
+           {});
 
     const json state = {{"sessions", {{"bad", "1:1:0"}, {"good", "0:0:0"}}}};
     auto result = opencode::select_sessions(dir / "opencode.db", state);
@@ -371,14 +387,15 @@ TEST(OpenCodeSelectionTests, WholeDatabaseFaultsAreErrors) {
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open((dir / "odd.db").c_str(), &raw), SQLITE_OK);
-        sqlite3_exec(raw,
-                     "CREATE TABLE session (id TEXT, parent_id TEXT, directory TEXT, version TEXT, time_created INTEGER);"
-                     "CREATE TABLE message (id TEXT, session_id TEXT, time_created INTEGER, data TEXT);"
-                     "CREATE TABLE part (id TEXT, message_id TEXT, session_id TEXT, time_created INTEGER);"
-                     "INSERT INTO session VALUES ('s', NULL, NULL, '1.4.0', 0);"
-                     "INSERT INTO message VALUES ('m', 's', 1, '{}');"
-                     "INSERT INTO part VALUES ('p', 'm', 's', 1);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE TABLE session (id TEXT, parent_id TEXT, directory TEXT, version TEXT, time_created INTEGER);"
+            "CREATE TABLE message (id TEXT, session_id TEXT, time_created INTEGER, data TEXT);"
+            "CREATE TABLE part (id TEXT, message_id TEXT, session_id TEXT, time_created INTEGER);"
+            "INSERT INTO session VALUES ('s', NULL, NULL, '1.4.0', 0);"
+            "INSERT INTO message VALUES ('m', 's', 1, '{}');"
+            "INSERT INTO part VALUES ('p', 'm', 's', 1);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     }
     // The part table has no data column: every session would fail alike.

@@ -186,9 +186,8 @@ Result<OpenCopy> open_copy(const fs::path& path) {
     if (!base) return base.error();
     static std::once_flag staleCleared;
     std::call_once(staleCleared, [&] {
-        remove_stale_copies(*base, std::chrono::duration_cast<std::chrono::seconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        remove_stale_copies(*base, std::chrono::duration_cast<std::chrono::seconds>(now).count());
     });
     return open_copy_in(path, *base);
 }

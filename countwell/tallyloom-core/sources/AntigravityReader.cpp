@@ -52,8 +52,9 @@ Result<std::optional<std::string_view>> blobColumn(const Statement& stmt, int co
 }
 
 std::optional<int64_t> parseSigned(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus) text.remove_prefix(1);
+    if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
     int64_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
@@ -135,7 +136,8 @@ namespace {
 
 // Steps by index; a later row with the same index replaces an earlier one.
 Result<std::map<int64_t, Step>> readSteps(ToolDatabase& db) {
-    auto stmt = db.prepare("SELECT idx, status, metadata, error_details IS NOT NULL AND length(error_details) > 0 FROM steps");
+    auto stmt =
+        db.prepare("SELECT idx, status, metadata, error_details IS NOT NULL AND length(error_details) > 0 FROM steps");
     if (!stmt) return stmt.error();
     std::map<int64_t, Step> steps;
     while (true) {
@@ -362,8 +364,7 @@ Result<ParserOutput> read_database(const fs::path& path) {
     readSummary(path.parent_path().parent_path(), conversation);
     auto steps = readSteps(db);
     if (!steps) return steps.error();
-    if (auto generations = readGenerations(db, *steps, conversation, output); !generations)
-        return generations.error();
+    if (auto generations = readGenerations(db, *steps, conversation, output); !generations) return generations.error();
     appendToolCalls(*steps, conversation, output);
     return output;
 }

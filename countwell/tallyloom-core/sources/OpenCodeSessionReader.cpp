@@ -148,8 +148,7 @@ void appendToolCall(const SessionContext& context, const PartRow& row, ParserOut
     output.tool_calls.push_back(std::move(call));
 }
 
-void appendEvent(const SessionContext& context, std::string_view sessionId, const PartRow& row,
-                 ParserOutput& output) {
+void appendEvent(const SessionContext& context, std::string_view sessionId, const PartRow& row, ParserOutput& output) {
     std::array<uint64_t, 5> counts{};
     for (size_t i = 0; i < counts.size(); ++i) {
         auto count = plausibleCount(row.tokens[i]);
@@ -176,8 +175,8 @@ void appendEvent(const SessionContext& context, std::string_view sessionId, cons
     } else {
         event.key = "oc:" + row.id;
     }
-    event.ts_ms = row.messageCreated ? *row.messageCreated
-                                     : row.messageCreatedColumn.value_or(row.partCreated.value_or(0));
+    event.ts_ms =
+        row.messageCreated ? *row.messageCreated : row.messageCreatedColumn.value_or(row.partCreated.value_or(0));
     event.tool = Tool::opencode;
     event.client = provider;
     std::string model = row.modelId ? normalize_model(*row.modelId) : std::string();

@@ -149,15 +149,15 @@ Result<ParserOutput> select_sessions(const std::filesystem::path& path, const nl
 
     SessionMap sessions;
     if (auto listed = readSessions(db, sessions); !listed) return listed.error();
-    const auto uncounted = std::count_if(sessions.begin(), sessions.end(), [](const auto& s) { return !s.second.counted; });
-    if (uncounted > 0)
-        output.warn(std::to_string(uncounted) + " sessions from OpenCode before 1.3.16 are not counted");
+    const auto uncounted =
+        std::count_if(sessions.begin(), sessions.end(), [](const auto& s) { return !s.second.counted; });
+    if (uncounted > 0) output.warn(std::to_string(uncounted) + " sessions from OpenCode before 1.3.16 are not counted");
 
     std::map<std::string, SessionCounts> counts;
     if (auto parts = readCounts(db, "SELECT session_id, count(*) FROM part GROUP BY session_id", false, counts); !parts)
         return parts.error();
-    if (auto messages = readCounts(db, "SELECT session_id, count(*), max(time_created) FROM message GROUP BY session_id",
-                                   true, counts);
+    if (auto messages = readCounts(
+            db, "SELECT session_id, count(*), max(time_created) FROM message GROUP BY session_id", true, counts);
         !messages)
         return messages.error();
 
