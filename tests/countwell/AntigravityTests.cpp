@@ -173,7 +173,7 @@ TEST(AntigravityReaderTests, FileUrisBecomePaths) {
         std::optional<std::string> path;
     } cases[] = {
         {"file:///Users/me/My%20Project/", "/Users/me/My Project"},
-        {"file:///C:/work/app", "C:\\work\\app"},
+        {"file:///C:/projects/app", "C:\\projects\\app"},
         {"file:///C:/", "C:\\"},
         {"file://server/share", "//server/share"},
         {"file:///a%2", "/a%2"},
@@ -207,7 +207,7 @@ protected:
     }
 
     void trajectory(std::optional<uint64_t> seconds) {
-        std::string blob = bfield(1, bfield(1, "file:///work/my%20app/") + bfield(4, " feature/x "));
+        std::string blob = bfield(1, bfield(1, "file:///projects/my%20app/") + bfield(4, " feature/x "));
         if (seconds) blob += bfield(2, timestamp(*seconds));
         db->insert("INSERT INTO trajectory_metadata_blob VALUES ('main', ?1)", {blob});
     }
@@ -261,7 +261,7 @@ TEST_F(AntigravityConversation, GenerationsBecomeEvents) {
     EXPECT_EQ(e.tool, Tool::antigravity);
     EXPECT_EQ(e.client, "antigravity");
     EXPECT_EQ(e.model, "gemini-3-pro");
-    EXPECT_EQ(e.project_path, "/work/my app");
+    EXPECT_EQ(e.project_path, "/projects/my app");
     EXPECT_EQ(e.branch, "feature/x");
     EXPECT_EQ(e.session_id, "conv1");
     EXPECT_EQ(e.thread_id, std::nullopt);
@@ -317,7 +317,7 @@ TEST_F(AntigravityConversation, ToolStepsBecomeToolCalls) {
         EXPECT_EQ(output.tool_calls[i].key, expected[i].key);
         EXPECT_EQ(output.tool_calls[i].ts_ms, expected[i].ts);
         EXPECT_EQ(output.tool_calls[i].failed, expected[i].failed) << expected[i].key;
-        EXPECT_EQ(output.tool_calls[i].project_path, "/work/my app");
+        EXPECT_EQ(output.tool_calls[i].project_path, "/projects/my app");
         EXPECT_EQ(output.tool_calls[i].session_id, "conv1");
     }
     EXPECT_EQ(output.tool_calls[0].name, "n");

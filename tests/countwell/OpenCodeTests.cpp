@@ -57,7 +57,7 @@ public:
     }
 
     void session(const std::string& id, std::optional<std::string> version = "1.4.0",
-                 std::optional<std::string> parent = std::nullopt, std::optional<std::string> directory = "/work/app",
+                 std::optional<std::string> parent = std::nullopt, std::optional<std::string> directory = "/projects/app",
                  int64_t created = kCutoff) {
         run("INSERT INTO session(id, parent_id, directory, version, time_created) VALUES(?1, ?2, ?3, ?4, CAST(?5 AS "
             "INTEGER))",
@@ -150,7 +150,7 @@ TEST(OpenCodeSelectionTests, VersionGateAndCreationTimeFallback) {
 }
 
 TEST(OpenCodeSelectionTests, NormalizesDirectories) {
-    EXPECT_EQ(opencode::normalize_directory("C:/work/app"), "C:\\work\\app");
+    EXPECT_EQ(opencode::normalize_directory("C:/projects/app"), "C:\\projects\\app");
     EXPECT_EQ(opencode::normalize_directory("//server/share"), "\\\\server\\share");
     EXPECT_EQ(opencode::normalize_directory("/home/me/app"), "/home/me/app");
     EXPECT_EQ(opencode::normalize_directory(""), std::nullopt);
@@ -170,7 +170,7 @@ TEST(OpenCodeReaderTests, StepFinishBecomesAnExactEvent) {
     EXPECT_EQ(e.tool, Tool::opencode);
     EXPECT_EQ(e.client, "anthropic");
     EXPECT_EQ(e.model, "claude-sonnet-4-5");
-    EXPECT_EQ(e.project_path, "/work/app");
+    EXPECT_EQ(e.project_path, "/projects/app");
     EXPECT_EQ(e.session_id, "s1");
     EXPECT_EQ(e.input, 100u);
     EXPECT_EQ(e.cache_read, 1000u);
@@ -225,9 +225,9 @@ TEST(OpenCodeReaderTests, OldVersionsAreCountedInOneWarning) {
 TEST(OpenCodeReaderTests, ChildSessionsBelongToTheirRoot) {
     TempDir dir;
     OpenCodeDb db(dir / "opencode.db");
-    db.session("root", "1.4.0", std::nullopt, "/work/root");
+    db.session("root", "1.4.0", std::nullopt, "/projects/root");
     db.session("child", "1.4.0", "root", std::nullopt);
-    db.session("grandchild", "1.4.0", "child", "/work/own");
+    db.session("grandchild", "1.4.0", "child", "/projects/own");
     db.session("great", "1.4.0", "grandchild", std::nullopt);
     db.session("orphan", "1.4.0", "missing", std::nullopt);
     db.step("great", "1", kCutoff + 1, tokens(1, 1),
@@ -250,11 +250,11 @@ TEST(OpenCodeReaderTests, ChildSessionsBelongToTheirRoot) {
         std::optional<std::string> agent;
         std::optional<std::string> project;
     } expected[] = {
-        {"1", "root", "great", "reviewer", "/work/root"},
-        {"2", "root", "child", "subagent", "/work/root"},
-        {"3", "root", std::nullopt, "compact", "/work/root"},
-        {"4", "root", std::nullopt, "compact", "/work/root"},
-        {"5", "root", std::nullopt, std::nullopt, "/work/root"},
+        {"1", "root", "great", "reviewer", "/projects/root"},
+        {"2", "root", "child", "subagent", "/projects/root"},
+        {"3", "root", std::nullopt, "compact", "/projects/root"},
+        {"4", "root", std::nullopt, "compact", "/projects/root"},
+        {"5", "root", std::nullopt, std::nullopt, "/projects/root"},
         {"6", "orphan", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& x : expected) {
@@ -300,7 +300,7 @@ TEST(OpenCodeReaderTests, ToolPartsBecomeToolCalls) {
     EXPECT_EQ(output.tool_calls[0].ts_ms, 5000);
     EXPECT_EQ(output.tool_calls[0].failed, false);
     EXPECT_EQ(output.tool_calls[0].session_id, "s1");
-    EXPECT_EQ(output.tool_calls[0].project_path, "/work/app");
+    EXPECT_EQ(output.tool_calls[0].project_path, "/projects/app");
     EXPECT_EQ(output.tool_calls[1].key, "oct:b");
     EXPECT_EQ(output.tool_calls[1].ts_ms, 200);
     EXPECT_EQ(output.tool_calls[1].name, " edit ");
