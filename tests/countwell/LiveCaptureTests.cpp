@@ -224,11 +224,8 @@ TEST_F(LiveCaptureTests, EmptyToolListDoesNothing) {
 TEST_F(LiveCaptureTests, LiveFolderSitsBesideTheStore) {
     EXPECT_EQ(LiveCapture::live_folder("/var/db/usage.db"), fs::path("/var/db/live-limits"));
     EXPECT_EQ(LiveCapture::live_folder("usage.db"), fs::path("live-limits"));
-    for (const char* rootless : {"", "/"}) {
-        const fs::path folder = LiveCapture::live_folder(rootless);
-        EXPECT_TRUE(folder.is_absolute()) << rootless;
-        EXPECT_NE(folder, fs::path("/")) << rootless;
-    }
+    testing::ScopedEnv tmpdir("TMPDIR", dir.path().string());
+    for (const char* rootless : {"", "/"}) EXPECT_EQ(LiveCapture::live_folder(rootless), dir / "live-limits") << rootless;
 }
 
 } // namespace

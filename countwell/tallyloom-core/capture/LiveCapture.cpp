@@ -6,6 +6,7 @@
 #include "countwell/tallyloom-core/capture/CliFinder.h"
 #include "countwell/tallyloom-core/core/Saturating.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
+#include "countwell/tallyloom-core/sources/AntigravityCopy.h"
 #include "countwell/tallyloom-core/store/IngestTx.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
@@ -66,12 +67,13 @@ int64_t interval_ms(int64_t live_minutes) {
     return Saturating::mul(std::max(live_minutes, kMinimumMinutes), kMsPerMinute);
 }
 
-fs::path live_folder(const fs::path& db_path) {
+std::optional<fs::path> live_folder(const fs::path& db_path) {
     if (db_path.relative_path().empty()) {
-        // TODO(temp base): the per-user temporary base once it is shared.
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        return base.empty() ? fs::path("/tmp") : base;
+        // No folder to sit beside: our own temporary base, never a folder
+        // shared with other users.
+        auto base = antigravity::process_temp_base();
+        if (!base) return std::nullopt;
+        return *base / "live-limits";
     }
     return db_path.parent_path() / "live-limits";
 }
@@ -121,15 +123,17 @@ std::vector<LiveRow> capture_live_limits(UsageStore& store, const fs::path& db_p
             continue;
         }
 
+        std::error_code ignored;
         const std::string key = throttle_key(tool);
         const std::string nowText = decimal(now);
         (void)store.execute(
             "INSERT INTO setting(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
             {std::string_view(key), std::string_view(nowText)});
 
-        const fs::path workingDir = live_folder(db_path) / tool;
-        std::error_code ignored;
-        fs::create_directories(workingDir, ignored);
+        // Without a usable temporary base the children run in our own folder.
+        const std::optional<fs::path> folder = live_folder(db_path);
+        const fs::path workingDir = folder ? *folder / tool : fs::current_path(ignored);
+        if (folder) fs::create_directories(workingDir, ignored);
 
         Result<std::vector<LimitSnapshot>> readings = runExchange(tool, *program, workingDir, now, options);
         std::optional<std::string> failure;

@@ -59,9 +59,9 @@ namespace LiveCapture {
 int64_t interval_ms(int64_t live_minutes);
 
 // The folder beside the store file holding each tool's working folder; for a
-// store path without a parent (empty, or the root) the per-user temporary
-// base.
-std::filesystem::path live_folder(const std::filesystem::path& db_path);
+// store path without a parent (empty, or the root) the same folder inside
+// the per-user temporary base (none when that cannot be had).
+std::optional<std::filesystem::path> live_folder(const std::filesystem::path& db_path);
 
 // "korvid.live.<tool>.last_ms"
 std::string throttle_key(std::string_view tool);
