@@ -146,6 +146,26 @@ TEST(CaptureExchangeTests, ClaudeFindsItsAnswerAmongOtherMessages) {
     EXPECT_EQ(env.rfind("1|1|" + (dir / "bin").string() + ":", 0), 0u) << env;
 }
 
+TEST(CaptureExchangeTests, ClaudeGetsTheFirstExistingConfigFolderOnlyWhenOneIsSet) {
+    TempDir dir;
+    fs::create_directories(dir / "second");
+    auto configDir = [](const std::vector<std::pair<std::string, std::string>>& added) -> std::optional<std::string> {
+        EXPECT_EQ(added.front().first, "DISABLE_TELEMETRY");
+        EXPECT_EQ(added.at(4).first, "DISABLE_AUTOUPDATER");
+        for (const auto& [name, value] : added)
+            if (name == "CLAUDE_CONFIG_DIR") return value;
+        return std::nullopt;
+    };
+    ToolEnv env;
+    env.set_home(dir / "home");
+    fs::create_directories(dir / "home/.claude"); // defaults never count
+    EXPECT_EQ(configDir(ClaudeCapture::claude_added_env(env)), std::nullopt);
+    env.claude_config_dir = (dir / "first").string() + "," + (dir / "second").string();
+    EXPECT_EQ(configDir(ClaudeCapture::claude_added_env(env)), (dir / "second").string());
+    env.claude_config_dir = (dir / "first").string();
+    EXPECT_EQ(configDir(ClaudeCapture::claude_added_env(env)), std::nullopt);
+}
+
 TEST(CaptureExchangeTests, ClaudeAnswersBecomeTheirMessages) {
     struct Case {
         std::string_view name;
