@@ -7,7 +7,7 @@
 #include "countwell/tallyloom-core/capture/LiveChild.h"
 #include "countwell/tallyloom-core/core/JsonAccess.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 namespace tallyloom::AgyCapture {
 namespace {
@@ -23,17 +23,18 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Lower case, with every white-space character replaced by "_".
 std::string groupLimitId(std::string_view name) {
-    const std::string lower = Utf8Text::to_lower(name);
+    const std::string lower = Utf8::lowercase(name);
     std::string out;
+    char32_t cp;
     for (size_t i = 0; i < lower.size();) {
-        size_t next = i + 1;
-        while (next < lower.size() && (static_cast<unsigned char>(lower[next]) & 0xC0) == 0x80) ++next;
-        const std::string_view ch(lower.data() + i, next - i);
-        if (Utf8Text::is_blank(ch))
+        size_t length = Utf8::decode(lower, i, cp);
+        if (length == 0) length = 1; // names come from parsed JSON, so this is not expected
+        const std::string_view ch(lower.data() + i, length);
+        if (Utf8::trim(ch).empty())
             out += '_';
         else
             out += ch;
-        i = next;
+        i += length;
     }
     return out;
 }
@@ -41,7 +42,7 @@ std::string groupLimitId(std::string_view name) {
 std::string limitIdOf(const nlohmann::json& group, const nlohmann::json& bucket) {
     if (auto id = json_str(bucket, "id")) {
         const size_t dash = id->find('-');
-        if (dash != std::string::npos && dash > 0) return Utf8Text::to_lower(std::string_view(*id).substr(0, dash));
+        if (dash != std::string::npos && dash > 0) return Utf8::lowercase(std::string_view(*id).substr(0, dash));
     }
     return groupLimitId(json_str(group, "name").value_or("antigravity"));
 }
@@ -53,7 +54,7 @@ std::vector<std::string> agy_arguments() {
 }
 
 std::optional<nlohmann::json> find_document(std::string_view output) {
-    const std::string text = Utf8Text::to_valid(output);
+    const std::string text = Utf8::lossy(output);
     std::optional<nlohmann::json> document;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -61,7 +62,7 @@ std::optional<nlohmann::json> find_document(std::string_view output) {
         std::string_view line = rest.substr(0, newline);
         rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = Utf8Text::trim(line);
+        line = Utf8::trim(line);
         if (line.empty() || line.front() != '{') continue;
         auto value = nlohmann::json::parse(line, nullptr, false);
         if (!value.is_discarded() && value.is_object()) document = std::move(value);
@@ -70,7 +71,7 @@ std::optional<nlohmann::json> find_document(std::string_view output) {
 }
 
 std::optional<std::string> window_of(std::string_view bucket_window) {
-    const std::string lower = Utf8Text::to_lower(bucket_window);
+    const std::string lower = Utf8::lowercase(bucket_window);
     if (lower == "five_hour" || lower == "5h") return "five_hour";
     if (lower == "seven_day" || lower == "weekly" || lower == "7d") return "seven_day";
     if (lower == "daily" || lower == "1d") return "one_day";

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "countwell/tallyloom-core/capture/LiveChild.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/sources/ToolRoots.h"
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
@@ -52,14 +52,20 @@ std::optional<std::string> processPath() {
     return std::string(value);
 }
 
-// Decodes one code point of valid UTF-8 at `i`, advancing it.
-char32_t nextCodePoint(std::string_view text, size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
-    ++i;
-    for (; extra > 0 && i < text.size(); --extra, ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return cp;
+bool isValidUtf8(std::string_view text) {
+    char32_t cp;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8::decode(text, i, cp);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool isWhiteSpace(char32_t cp) {
+    std::string encoded;
+    Utf8::encode(cp, encoded);
+    return Utf8::trim(encoded).empty();
 }
 
 struct Stamp {
@@ -79,7 +85,7 @@ std::atomic<uint64_t> g_probeRuns{0};
 
 std::vector<uint64_t> version_key(std::string_view name, bool strip_v) {
     std::vector<uint64_t> key;
-    if (!Utf8Text::is_valid(name)) return key;
+    if (!isValidUtf8(name)) return key;
     if (strip_v)
         while (!name.empty() && name.front() == 'v') name.remove_prefix(1);
     while (true) {
@@ -222,31 +228,31 @@ std::array<std::optional<std::string>, 3> detected_programs() {
     std::array<std::optional<std::string>, 3> found;
     const std::string_view tools[] = {"claude", "codex", "antigravity"};
     for (size_t i = 0; i < found.size(); ++i)
-        if (auto program = find_tool_cli(tools[i], env, path)) found[i] = Utf8Text::to_valid(program->string());
+        if (auto program = find_tool_cli(tools[i], env, path)) found[i] = Utf8::lossy(program->string());
     return found;
 }
 
 std::optional<CliVersion> parse_version_output(std::string_view output) {
-    if (!Utf8Text::is_valid(output)) return std::nullopt;
+    // The first white-space-separated piece that starts with an ASCII digit.
     std::string_view piece;
-    for (size_t i = 0; i < output.size();) {
-        size_t start = i;
-        // Skip white space.
-        while (i < output.size()) {
-            size_t next = i;
-            if (!Utf8Text::is_white_space(nextCodePoint(output, next))) break;
-            i = next;
+    size_t start = 0;
+    bool inPiece = false;
+    for (size_t i = 0; i <= output.size();) {
+        char32_t cp = U' ';
+        size_t length = 1;
+        if (i < output.size()) {
+            length = Utf8::decode(output, i, cp);
+            if (length == 0) return std::nullopt;
         }
-        start = i;
-        while (i < output.size()) {
-            size_t next = i;
-            if (Utf8Text::is_white_space(nextCodePoint(output, next))) break;
-            i = next;
+        if (isWhiteSpace(cp)) {
+            if (inPiece && piece.empty() && output[start] >= '0' && output[start] <= '9')
+                piece = output.substr(start, i - start);
+            inPiece = false;
+        } else if (!inPiece) {
+            inPiece = true;
+            start = i;
         }
-        if (i > start && output[start] >= '0' && output[start] <= '9') {
-            piece = output.substr(start, i - start);
-            break;
-        }
+        i += length;
     }
     if (piece.empty()) return std::nullopt;
 
