@@ -1,0 +1,29 @@
+#pragma once
+
+#include "countwell/tallyloom-core/pricing/CostInput.h"
+#include "countwell/tallyloom-core/pricing/PricingTable.h"
+
+#include <optional>
+
+namespace pricing {
+
+// The cost of one priced event in US dollars, never rounded.
+struct EventCost {
+    double inputUsd = 0;
+    double outputUsd = 0;
+    double cacheReadUsd = 0;
+    double cacheWriteUsd = 0; // one-hour and five-minute writes together
+    double webSearchUsd = 0;
+
+    // input + output, then + cache read, + cache write, + web search, in that order.
+    double total() const { return inputUsd + outputUsd + cacheReadUsd + cacheWriteUsd + webSearchUsd; }
+};
+
+// None when the table has no price for the event's model.
+std::optional<EventCost> event_cost(const PricingTable& table, const CostInput& row);
+
+// What cache reads saved against the input price, less what cache writes paid
+// above it; 0 for an unpriced event, negative when the writes cost more.
+double cache_savings(const PricingTable& table, const CostInput& row);
+
+} // namespace pricing
