@@ -26,4 +26,8 @@ std::optional<EventCost> event_cost(const PricingTable& table, const CostInput& 
 // above it; 0 for an unpriced event, negative when the writes cost more.
 double cache_savings(const PricingTable& table, const CostInput& row);
 
+// The same for a model whose prices the caller already found.
+EventCost event_cost(const ModelPrice& price, const CostInput& row);
+double cache_savings(const ModelPrice& price, const CostInput& row);
+
 } // namespace pricing

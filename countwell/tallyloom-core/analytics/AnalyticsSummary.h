@@ -1,0 +1,69 @@
+#pragma once
+
+#include "countwell/tallyloom-core/analytics/GroupRow.h"
+#include "countwell/tallyloom-core/analytics/Totals.h"
+#include "countwell/tallyloom-core/pricing/CostInput.h"
+#include "countwell/tallyloom-core/pricing/PricingTable.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace analytics {
+
+// Totals, breakdowns and accuracy counts of one period.
+struct AnalyticsSummary {
+    Totals totals;
+    Totals previous; // the window just before; no breakdowns
+    std::vector<GroupRow> byTool;
+    std::vector<GroupRow> byModel;
+    std::vector<GroupRow> byProject;
+    std::map<std::string, uint64_t, std::less<>> byAccuracy; // accuracy text id -> events, in byte order
+};
+
+// What the analytics read of one usage row besides its prices.
+struct AnalyticsRow {
+    pricing::CostInput usage;
+    std::string_view tool;     // tool text id
+    std::string_view accuracy; // accuracy text id
+    std::optional<int64_t> projectId;
+};
+
+// Builds an AnalyticsSummary from rows handed in one at a time: prices every
+// row with the table, adds it to the totals and to the tool, model and
+// project groups. Knows nothing of the store.
+class SummaryBuilder {
+public:
+    explicit SummaryBuilder(const pricing::PricingTable& table) : table_(table) {}
+
+    void addProject(int64_t id, std::string name, bool hidden);
+    void addPeriodRow(const AnalyticsRow& row);
+    void addPreviousRow(const pricing::CostInput& usage);
+
+    AnalyticsSummary finish() &&;
+
+private:
+    struct Priced {
+        std::optional<pricing::EventCost> cost;
+        double savings = 0;
+    };
+    Priced price(const pricing::CostInput& usage);
+
+    struct Project {
+        std::string name;
+        bool hidden = false;
+    };
+
+    const pricing::PricingTable& table_;
+    std::unordered_map<int64_t, Project> projects_;
+    // Model text -> its prices (null: unpriced), so each name is looked up once.
+    std::unordered_map<std::string, const pricing::ModelPrice*, GroupKeyHash, std::equal_to<>> prices_;
+    AnalyticsSummary summary_;
+    GroupMap tools_, models_, projectGroups_;
+};
+
+} // namespace analytics
