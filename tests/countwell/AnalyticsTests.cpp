@@ -1,6 +1,10 @@
 #include "countwell/tallyloom-core/analytics/AnalyticsSummary.h"
 #include "countwell/tallyloom-core/analytics/LocalCalendar.h"
 #include "countwell/tallyloom-core/analytics/Period.h"
+#include "countwell/tallyloom-core/store/IngestTx.h"
+#include "countwell/tallyloom-core/store/UsageStore.h"
+
+#include "CoreTestSupport.h"
 
 #include "date/tz.h"
 
@@ -11,7 +15,7 @@
 #include <optional>
 #include <string>
 
-using namespace analytics;
+using namespace tallyloom;
 
 namespace {
 
@@ -46,16 +50,16 @@ private:
     std::optional<std::string> old_;
 };
 
-const pricing::PricingTable& table() {
-    static const pricing::PricingTable t = pricing::PricingTable::load_bundled();
+const PricingTable& table() {
+    static const PricingTable t = PricingTable::load_bundled();
     return t;
 }
 
 } // namespace
 
-namespace analytics {
-void PrintTo(const Window& w, std::ostream* os) { *os << "[" << w.fromMs << ", " << w.toMs << ")"; }
-} // namespace analytics
+namespace tallyloom {
+void PrintTo(const PeriodWindow& w, std::ostream* os) { *os << "[" << w.from_ms << ", " << w.to_ms << ")"; }
+} // namespace tallyloom
 
 TEST(AnalyticsPeriod, NamesAreExact) {
     EXPECT_EQ(period_from_string("today"), Period::today);
@@ -72,8 +76,8 @@ TEST(AnalyticsPeriod, WindowsFollowLocalDaysAcrossClockChanges) {
         const char* zone;
         Period period;
         int64_t nowMs;
-        Window window;
-        Window previous;
+        PeriodWindow window;
+        PeriodWindow previous;
     };
     const Case cases[] = {
         {"UTC today", "UTC", Period::today, utcMs(2026, 12, 13, 12),
@@ -111,15 +115,15 @@ TEST(AnalyticsPeriod, WindowsFollowLocalDaysAcrossClockChanges) {
     };
     for (const Case& c : cases) {
         const date::time_zone* zone = date::locate_zone(c.zone);
-        const Window window = period_window(c.period, c.nowMs, zone);
-        EXPECT_EQ(window.fromMs, c.window.fromMs) << c.what << " from off by " << (window.fromMs - c.window.fromMs) / kHourMs << " h";
-        EXPECT_EQ(window.toMs, c.window.toMs) << c.what << " to off by " << (window.toMs - c.window.toMs) / kHourMs << " h";
-        EXPECT_EQ(previous_window(window.fromMs, window.toMs, zone), c.previous) << c.what;
+        const PeriodWindow window = period_window(c.period, c.nowMs, zone);
+        EXPECT_EQ(window.from_ms, c.window.from_ms) << c.what << " from off by " << (window.from_ms - c.window.from_ms) / kHourMs << " h";
+        EXPECT_EQ(window.to_ms, c.window.to_ms) << c.what << " to off by " << (window.to_ms - c.window.to_ms) / kHourMs << " h";
+        EXPECT_EQ(previous_window(window.from_ms, window.to_ms, zone), c.previous) << c.what;
 
         // The process's zone, taken from TZ, gives the same answer.
         ScopedTz tz(c.zone);
         EXPECT_EQ(period_window(c.period, c.nowMs), window) << c.what;
-        EXPECT_EQ(previous_window(window.fromMs, window.toMs), c.previous) << c.what;
+        EXPECT_EQ(previous_window(window.from_ms, window.to_ms), c.previous) << c.what;
     }
 }
 
@@ -151,23 +155,23 @@ TEST(AnalyticsCalendar, DatesAroundTheEpochAndOutOfRange) {
               local_date(utcMs(2026, 12, 14), utc));
     // Far instants are clamped to the calendar's range rather than overflowing.
     for (int64_t extreme : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
-        const Window w = period_window(Period::thirtyDays, extreme, utc);
-        EXPECT_LT(w.fromMs, w.toMs);
-        const Window previous = previous_window(w.fromMs, w.toMs, utc);
-        EXPECT_LE(previous.fromMs, previous.toMs);
+        const PeriodWindow w = period_window(Period::thirtyDays, extreme, utc);
+        EXPECT_LT(w.from_ms, w.to_ms);
+        const PeriodWindow previous = previous_window(w.from_ms, w.to_ms, utc);
+        EXPECT_LE(previous.from_ms, previous.to_ms);
     }
     // A window at the start of the calendar has an empty previous window.
     const int64_t first = local_midnight_ms(first_local_date(), utc);
-    const Window previous = previous_window(first, first + 86'400'000, utc);
-    EXPECT_EQ(previous.fromMs, previous.toMs);
+    const PeriodWindow previous = previous_window(first, first + 86'400'000, utc);
+    EXPECT_EQ(previous.from_ms, previous.to_ms);
 }
 
 TEST(AnalyticsTotals, RowTokensLeaveOutNestedCountsAndSaturate) {
-    pricing::CostInput row;
+    CostInput row;
     row.input = 1000;
-    row.cacheRead = 200;
-    row.cacheWrite = 300;
-    row.cacheWrite1h = 100; // part of cacheWrite
+    row.cache_read = 200;
+    row.cache_write = 300;
+    row.cache_write_1h = 100; // part of cache_write
     row.output = 50;        // reasoning is inside output and not a field here
     EXPECT_EQ(row_tokens(row), 1550u);
 
@@ -178,7 +182,7 @@ TEST(AnalyticsTotals, RowTokensLeaveOutNestedCountsAndSaturate) {
 TEST(AnalyticsGroups, SortByCostThenTokensThenKey) {
     GroupMap map;
     const auto add = [&](const char* key, double cost, uint64_t tokens) {
-        group_add(map, key, key, false, tokens, cost > 0 ? std::optional<pricing::EventCost>({cost, 0, 0, 0, 0}) : std::nullopt, 0);
+        group_add(map, key, key, false, tokens, cost > 0 ? std::optional<EventCost>({cost, 0, 0, 0, 0}) : std::nullopt, 0);
     };
     add("zeta-free", 0, 500);
     add("alpha-free", 0, 500);
@@ -195,12 +199,12 @@ TEST(AnalyticsGroups, SortByCostThenTokensThenKey) {
 TEST(AnalyticsSummaryBuilder, EmptyGivesZeros) {
     const AnalyticsSummary summary = SummaryBuilder(table()).finish();
     EXPECT_EQ(summary.totals.events, 0u);
-    EXPECT_EQ(summary.totals.costUsd, 0.0);
+    EXPECT_EQ(summary.totals.cost_usd, 0.0);
     EXPECT_EQ(summary.previous.tokens, 0u);
-    EXPECT_TRUE(summary.byTool.empty());
-    EXPECT_TRUE(summary.byModel.empty());
-    EXPECT_TRUE(summary.byProject.empty());
-    EXPECT_TRUE(summary.byAccuracy.empty());
+    EXPECT_TRUE(summary.by_tool.empty());
+    EXPECT_TRUE(summary.by_model.empty());
+    EXPECT_TRUE(summary.by_project.empty());
+    EXPECT_TRUE(summary.by_accuracy.empty());
 }
 
 TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
@@ -211,12 +215,12 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
     builder.addProject(-4, "negative", false);
 
     const auto row = [](const char* model, const char* tool, const char* accuracy, std::optional<int64_t> project,
-                        uint64_t input, uint64_t cacheRead = 0) {
+                        uint64_t input, uint64_t cache_read = 0) {
         AnalyticsRow r;
         r.usage.model = model;
-        r.usage.tsMs = 1'700'000'000'000; // a Tuesday, 22:13 UTC
+        r.usage.ts_ms = 1'700'000'000'000; // a Tuesday, 22:13 UTC
         r.usage.input = input;
-        r.usage.cacheRead = cacheRead;
+        r.usage.cache_read = cache_read;
         r.tool = tool;
         r.accuracy = accuracy;
         r.projectId = project;
@@ -234,31 +238,31 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
 
     EXPECT_EQ(s.totals.events, 6u);
     EXPECT_EQ(s.totals.tokens, 1'000'000u * 2 + 7000 + 3000 + 1'000'000 + 2'000'000 + 800'000);
-    EXPECT_NEAR(s.totals.costUsd, 5.5 + 5 + 2.5 + 1.0, 1e-9);
-    EXPECT_EQ(s.totals.unpricedEvents, 2u);
-    EXPECT_NEAR(s.totals.cacheSavingsUsd, 4.5, 1e-9);
+    EXPECT_NEAR(s.totals.cost_usd, 5.5 + 5 + 2.5 + 1.0, 1e-9);
+    EXPECT_EQ(s.totals.unpriced_events, 2u);
+    EXPECT_NEAR(s.totals.cache_savings_usd, 4.5, 1e-9);
     EXPECT_EQ(s.previous.events, 2u);
     EXPECT_EQ(s.previous.tokens, 400'010u);
-    EXPECT_NEAR(s.previous.costUsd, 2.0, 1e-9);
-    EXPECT_EQ(s.previous.unpricedEvents, 1u);
+    EXPECT_NEAR(s.previous.cost_usd, 2.0, 1e-9);
+    EXPECT_EQ(s.previous.unpriced_events, 1u);
 
-    ASSERT_EQ(s.byTool.size(), 3u);
-    EXPECT_EQ(s.byTool[0].key, "claude_code");
-    EXPECT_EQ(s.byTool[0].label, "claude_code");
-    EXPECT_NEAR(s.byTool[0].totals.costUsd, 10.5, 1e-9);
-    EXPECT_EQ(s.byTool[1].key, "codex");
-    EXPECT_EQ(s.byTool[1].totals.events, 3u);
-    EXPECT_EQ(s.byTool[1].totals.unpricedEvents, 2u);
-    EXPECT_EQ(s.byTool[2].key, "opencode");
+    ASSERT_EQ(s.by_tool.size(), 3u);
+    EXPECT_EQ(s.by_tool[0].key, "claude_code");
+    EXPECT_EQ(s.by_tool[0].label, "claude_code");
+    EXPECT_NEAR(s.by_tool[0].totals.cost_usd, 10.5, 1e-9);
+    EXPECT_EQ(s.by_tool[1].key, "codex");
+    EXPECT_EQ(s.by_tool[1].totals.events, 3u);
+    EXPECT_EQ(s.by_tool[1].totals.unpriced_events, 2u);
+    EXPECT_EQ(s.by_tool[2].key, "opencode");
 
     // Model groups keep the text as stored: an alias spelling is its own group.
     std::vector<std::string> models;
-    for (const GroupRow& g : s.byModel) models.push_back(g.key);
+    for (const GroupRow& g : s.by_model) models.push_back(g.key);
     EXPECT_EQ(models, (std::vector<std::string>{"claude-opus-4-6", "Claude-Opus-4-6-thinking", "gpt-5", "mystery-model"}));
-    EXPECT_EQ(s.byModel.back().totals.costUsd, 0.0);
-    EXPECT_EQ(s.byModel.back().totals.tokens, 10'000u);
+    EXPECT_EQ(s.by_model.back().totals.cost_usd, 0.0);
+    EXPECT_EQ(s.by_model.back().totals.tokens, 10'000u);
 
-    ASSERT_EQ(s.byProject.size(), 5u);
+    ASSERT_EQ(s.by_project.size(), 5u);
     struct Expected {
         const char* key;
         const char* label;
@@ -273,12 +277,90 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
         {"3", "secret-b", true, 1},   // unpriced, 3000 tokens
     };
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(s.byProject[i].key, expected[i].key) << i;
-        EXPECT_EQ(s.byProject[i].label, expected[i].label) << i;
-        EXPECT_EQ(s.byProject[i].hidden, expected[i].hidden) << i;
-        EXPECT_EQ(s.byProject[i].totals.events, expected[i].events) << i;
+        EXPECT_EQ(s.by_project[i].key, expected[i].key) << i;
+        EXPECT_EQ(s.by_project[i].label, expected[i].label) << i;
+        EXPECT_EQ(s.by_project[i].hidden, expected[i].hidden) << i;
+        EXPECT_EQ(s.by_project[i].totals.events, expected[i].events) << i;
     }
 
     const std::map<std::string, uint64_t, std::less<>> accuracy{{"captured", 1}, {"estimated", 2}, {"exact", 3}};
-    EXPECT_EQ(s.byAccuracy, accuracy);
+    EXPECT_EQ(s.by_accuracy, accuracy);
+}
+
+namespace {
+
+UsageEvent storedEvent(std::string key, int64_t ts, std::string model, uint64_t input, Accuracy accuracy,
+                       std::optional<std::string> requestId, std::optional<std::string> project) {
+    UsageEvent e;
+    e.key = std::move(key);
+    e.ts_ms = ts;
+    e.model = std::move(model);
+    e.input = input;
+    e.accuracy = accuracy;
+    e.request_id = std::move(requestId);
+    e.project_path = std::move(project);
+    e.source = "test";
+    return e;
+}
+
+} // namespace
+
+// The summary over a real store: window bounds, the exact-over-captured rule
+// of the store query, the previous window and store failures.
+TEST(AnalyticsSummaryFromStore, ReadsWindowAndPreviousWindow) {
+    ScopedTz tz("UTC");
+    tallyloom::testing::TempDir dir;
+    auto opened = open_usage_store(dir / "usage.db");
+    ASSERT_TRUE(opened) << opened.error().message;
+    UsageStore& store = **opened;
+
+    // In the past: the store refuses events from the future.
+    const int64_t now = utcMs(2024, 6, 15, 12);
+    const PeriodWindow w = period_window(Period::today, now);
+    {
+        auto tx = IngestTx::begin(store);
+        ASSERT_TRUE(tx);
+        ParserOutput batch;
+        batch.events.push_back(storedEvent("t:exact", now, "claude-opus-4-6", 1'000'000, Accuracy::exact, "r1", "/p/alpha"));
+        batch.events.push_back(storedEvent("t:captured", now, "claude-opus-4-6", 1'000'000, Accuracy::captured, "r1", "/p/alpha"));
+        batch.events.push_back(storedEvent("t:at-end", w.to_ms, "claude-opus-4-6", 1'000'000, Accuracy::exact, {}, {}));
+        batch.events.push_back(storedEvent("t:at-start", w.from_ms, "unknown", 500, Accuracy::estimated, {}, {}));
+        batch.events.push_back(storedEvent("t:yesterday", utcMs(2024, 6, 14, 10), "gpt-5", 1'000'000, Accuracy::exact, {}, {}));
+        ASSERT_TRUE(tx->apply_batch(batch));
+        ASSERT_TRUE(tx->commit());
+    }
+
+    auto result = analytics_summary(store, table(), w.from_ms, w.to_ms);
+    ASSERT_TRUE(result) << result.error().message;
+    const AnalyticsSummary& s = *result;
+    EXPECT_EQ(s.totals.events, 2u);
+    EXPECT_EQ(s.totals.tokens, 1'000'500u);
+    EXPECT_NEAR(s.totals.cost_usd, 5.0, 1e-9);
+    EXPECT_EQ(s.totals.unpriced_events, 1u);
+    EXPECT_EQ(s.previous.tokens, 1'000'000u);
+    EXPECT_NEAR(s.previous.cost_usd, 1.25, 1e-9);
+    ASSERT_EQ(s.by_project.size(), 2u);
+    EXPECT_EQ(s.by_project[0].label, "alpha");
+    EXPECT_NE(s.by_project[0].key, "none");
+    EXPECT_EQ(s.by_project[1].key, "none");
+    ASSERT_EQ(s.by_tool.size(), 1u);
+    EXPECT_EQ(s.by_tool[0].key, "claude_code");
+    const std::map<std::string, uint64_t, std::less<>> accuracy{{"estimated", 1}, {"exact", 1}};
+    EXPECT_EQ(s.by_accuracy, accuracy);
+
+    // Any failing query fails the whole summary with the store's message,
+    // the previous window's query included.
+    for (int failingCall : {1, 2, 3}) {
+        int calls = 0;
+        store.setFaultHookForTesting([&](std::string_view sql) -> std::optional<std::string> {
+            const bool isQuery = sql.find("FROM project") != std::string_view::npos ||
+                                 sql.find("FROM usage_event u") != std::string_view::npos;
+            if (isQuery && ++calls == failingCall) return "disk I/O error";
+            return std::nullopt;
+        });
+        auto failed = analytics_summary(store, table(), w.from_ms, w.to_ms);
+        ASSERT_FALSE(failed) << "call " << failingCall;
+        EXPECT_EQ(failed.error().message, "disk I/O error");
+    }
+    store.setFaultHookForTesting({});
 }

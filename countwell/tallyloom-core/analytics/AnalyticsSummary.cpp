@@ -1,19 +1,22 @@
 #include "countwell/tallyloom-core/analytics/AnalyticsSummary.h"
 
+#include "countwell/tallyloom-core/analytics/Period.h"
+#include "countwell/tallyloom-core/store/StoreQueries.h"
+
 #include <charconv>
 
-namespace analytics {
+namespace tallyloom {
 
 void SummaryBuilder::addProject(int64_t id, std::string name, bool hidden) {
     projects_.insert_or_assign(id, Project{std::move(name), hidden});
 }
 
-SummaryBuilder::Priced SummaryBuilder::price(const pricing::CostInput& usage) {
+SummaryBuilder::Priced SummaryBuilder::price(const CostInput& usage) {
     auto it = prices_.find(usage.model);
     if (it == prices_.end()) it = prices_.emplace(std::string(usage.model), table_.find(usage.model)).first;
-    const pricing::ModelPrice* model = it->second;
+    const ModelPrice* model = it->second;
     if (!model) return {};
-    return {pricing::event_cost(*model, usage), pricing::cache_savings(*model, usage)};
+    return {event_cost(*model, usage), cache_savings(*model, usage)};
 }
 
 void SummaryBuilder::addPeriodRow(const AnalyticsRow& row) {
@@ -34,21 +37,43 @@ void SummaryBuilder::addPeriodRow(const AnalyticsRow& row) {
         group_add(projectGroups_, "none", "", false, tokens, priced.cost, priced.savings);
     }
 
-    auto accuracy = summary_.byAccuracy.find(row.accuracy);
-    if (accuracy == summary_.byAccuracy.end()) accuracy = summary_.byAccuracy.emplace(std::string(row.accuracy), 0).first;
+    auto accuracy = summary_.by_accuracy.find(row.accuracy);
+    if (accuracy == summary_.by_accuracy.end()) accuracy = summary_.by_accuracy.emplace(std::string(row.accuracy), 0).first;
     ++accuracy->second;
 }
 
-void SummaryBuilder::addPreviousRow(const pricing::CostInput& usage) {
+void SummaryBuilder::addPreviousRow(const CostInput& usage) {
     const Priced priced = price(usage);
     summary_.previous.add(row_tokens(usage), priced.cost, priced.savings);
 }
 
 AnalyticsSummary SummaryBuilder::finish() && {
-    summary_.byTool = collect_sorted_groups(std::move(tools_));
-    summary_.byModel = collect_sorted_groups(std::move(models_));
-    summary_.byProject = collect_sorted_groups(std::move(projectGroups_));
+    summary_.by_tool = collect_sorted_groups(std::move(tools_));
+    summary_.by_model = collect_sorted_groups(std::move(models_));
+    summary_.by_project = collect_sorted_groups(std::move(projectGroups_));
     return std::move(summary_);
 }
 
-} // namespace analytics
+Result<AnalyticsSummary> analytics_summary(UsageStore& store, const PricingTable& table, int64_t from_ms,
+                                           int64_t to_ms) {
+    auto projects = store::projects(store);
+    if (!projects) return projects.error();
+    SummaryBuilder builder(table);
+    for (ProjectRow& project : *projects) builder.addProject(project.id, std::move(project.name), project.hidden);
+
+    {
+        auto rows = store::usage_rows(store, from_ms, to_ms);
+        if (!rows) return rows.error();
+        for (const UsageRow& row : *rows)
+            builder.addPeriodRow({cost_input(row), toString(row.tool), toString(row.accuracy), row.project_id});
+    }
+
+    const PeriodWindow previous = previous_window(from_ms, to_ms);
+    auto previousRows = store::usage_rows(store, previous.from_ms, previous.to_ms);
+    if (!previousRows) return previousRows.error();
+    for (const UsageRow& row : *previousRows) builder.addPreviousRow(cost_input(row));
+
+    return std::move(builder).finish();
+}
+
+} // namespace tallyloom

@@ -3,6 +3,7 @@
 #include "countwell/tallyloom-core/analytics/GroupRow.h"
 #include "countwell/tallyloom-core/analytics/Totals.h"
 #include "countwell/tallyloom-core/pricing/CostInput.h"
+#include "countwell/tallyloom-core/core/Result.h"
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
 
 #include <cstdint>
@@ -13,21 +14,23 @@
 #include <unordered_map>
 #include <vector>
 
-namespace analytics {
+namespace tallyloom {
+
+class UsageStore;
 
 // Totals, breakdowns and accuracy counts of one period.
 struct AnalyticsSummary {
     Totals totals;
     Totals previous; // the window just before; no breakdowns
-    std::vector<GroupRow> byTool;
-    std::vector<GroupRow> byModel;
-    std::vector<GroupRow> byProject;
-    std::map<std::string, uint64_t, std::less<>> byAccuracy; // accuracy text id -> events, in byte order
+    std::vector<GroupRow> by_tool;
+    std::vector<GroupRow> by_model;
+    std::vector<GroupRow> by_project;
+    std::map<std::string, uint64_t, std::less<>> by_accuracy; // accuracy text id -> events, in byte order
 };
 
 // What the analytics read of one usage row besides its prices.
 struct AnalyticsRow {
-    pricing::CostInput usage;
+    CostInput usage;
     std::string_view tool;     // tool text id
     std::string_view accuracy; // accuracy text id
     std::optional<int64_t> projectId;
@@ -38,32 +41,38 @@ struct AnalyticsRow {
 // project groups. Knows nothing of the store.
 class SummaryBuilder {
 public:
-    explicit SummaryBuilder(const pricing::PricingTable& table) : table_(table) {}
+    explicit SummaryBuilder(const PricingTable& table) : table_(table) {}
 
     void addProject(int64_t id, std::string name, bool hidden);
     void addPeriodRow(const AnalyticsRow& row);
-    void addPreviousRow(const pricing::CostInput& usage);
+    void addPreviousRow(const CostInput& usage);
 
     AnalyticsSummary finish() &&;
 
 private:
     struct Priced {
-        std::optional<pricing::EventCost> cost;
+        std::optional<EventCost> cost;
         double savings = 0;
     };
-    Priced price(const pricing::CostInput& usage);
+    Priced price(const CostInput& usage);
 
     struct Project {
         std::string name;
         bool hidden = false;
     };
 
-    const pricing::PricingTable& table_;
+    const PricingTable& table_;
     std::unordered_map<int64_t, Project> projects_;
     // Model text -> its prices (null: unpriced), so each name is looked up once.
-    std::unordered_map<std::string, const pricing::ModelPrice*, GroupKeyHash, std::equal_to<>> prices_;
+    std::unordered_map<std::string, const ModelPrice*, GroupKeyHash, std::equal_to<>> prices_;
     AnalyticsSummary summary_;
     GroupMap tools_, models_, projectGroups_;
 };
 
-} // namespace analytics
+// Reads the projects and the rows of [from_ms, to_ms) and of the window just
+// before it from the store, prices every row and sums them up. Any failing
+// query fails the whole summary with the store's error.
+Result<AnalyticsSummary> analytics_summary(UsageStore& store, const PricingTable& table, int64_t from_ms,
+                                           int64_t to_ms);
+
+} // namespace tallyloom

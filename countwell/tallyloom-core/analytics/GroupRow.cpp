@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace analytics {
+namespace tallyloom {
 namespace {
 
 // A cost that is not a number sorts as the cheapest, so the order stays total.
@@ -13,7 +13,7 @@ double orderCost(double cost) { return std::isnan(cost) ? -std::numeric_limits<d
 } // namespace
 
 void group_add(GroupMap& map, std::string_view key, std::string_view label, bool hidden, uint64_t rowTokens,
-               const std::optional<pricing::EventCost>& cost, double savings) {
+               const std::optional<EventCost>& cost, double savings) {
     auto it = map.find(key);
     if (it == map.end()) it = map.emplace(std::string(key), GroupRow{std::string(key), std::string(label), hidden, {}}).first;
     it->second.totals.add(rowTokens, cost, savings);
@@ -25,7 +25,7 @@ std::vector<GroupRow> collect_sorted_groups(GroupMap&& map) {
     for (auto& [key, row] : map) rows.push_back(std::move(row));
     map.clear();
     std::sort(rows.begin(), rows.end(), [](const GroupRow& a, const GroupRow& b) {
-        const double ca = orderCost(a.totals.costUsd), cb = orderCost(b.totals.costUsd);
+        const double ca = orderCost(a.totals.cost_usd), cb = orderCost(b.totals.cost_usd);
         if (ca != cb) return ca > cb;
         if (a.totals.tokens != b.totals.tokens) return a.totals.tokens > b.totals.tokens;
         return a.key < b.key;
@@ -33,4 +33,4 @@ std::vector<GroupRow> collect_sorted_groups(GroupMap&& map) {
     return rows;
 }
 
-} // namespace analytics
+} // namespace tallyloom

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace analytics {
+namespace tallyloom {
 
 // One line of a breakdown (by tool, model or project).
 struct GroupRow {
@@ -29,9 +29,9 @@ using GroupMap = std::unordered_map<std::string, GroupRow, GroupKeyHash, std::eq
 // Adds a row to the group of `key`, creating it with this label and hidden
 // flag; an existing group keeps its own.
 void group_add(GroupMap& map, std::string_view key, std::string_view label, bool hidden, uint64_t rowTokens,
-               const std::optional<pricing::EventCost>& cost, double savings);
+               const std::optional<EventCost>& cost, double savings);
 
 // Every group, most expensive first, then most tokens, then key in byte order.
 std::vector<GroupRow> collect_sorted_groups(GroupMap&& map);
 
-} // namespace analytics
+} // namespace tallyloom

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace analytics {
+namespace tallyloom {
 namespace {
 
 using std::chrono::hours;
@@ -39,7 +39,7 @@ int64_t offsetMs(const date::time_zone* zone, int64_t ms) {
     return std::chrono::duration_cast<milliseconds>(zone->get_info(instant).offset).count();
 }
 
-int64_t toMs(date::sys_seconds t) { return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count(); }
+int64_t to_ms(date::sys_seconds t) { return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count(); }
 
 } // namespace
 
@@ -82,21 +82,21 @@ LocalDate local_date(int64_t ms) { return local_date(ms, process_time_zone()); }
 int64_t local_midnight_ms(LocalDate d, const date::time_zone* zone) {
     d = std::clamp(d, first_local_date(), last_local_date());
     const auto midnight = date::local_seconds{seconds{d * 86'400}};
-    if (!zone) return toMs(date::sys_seconds{midnight.time_since_epoch()});
+    if (!zone) return to_ms(date::sys_seconds{midnight.time_since_epoch()});
 
     const date::local_info atMidnight = zone->get_info(midnight);
     if (atMidnight.result != date::local_info::nonexistent)
-        return toMs(date::sys_seconds{midnight.time_since_epoch()} - atMidnight.first.offset); // earlier when twice
+        return to_ms(date::sys_seconds{midnight.time_since_epoch()} - atMidnight.first.offset); // earlier when twice
 
     const auto oneAm = midnight + hours{1};
     const date::local_info atOne = zone->get_info(oneAm);
     if (atOne.result != date::local_info::nonexistent)
-        return toMs(date::sys_seconds{oneAm.time_since_epoch()} - atOne.first.offset);
+        return to_ms(date::sys_seconds{oneAm.time_since_epoch()} - atOne.first.offset);
 
     // Both skipped: the date begins when the skip over midnight ends.
-    return toMs(atMidnight.second.begin);
+    return to_ms(atMidnight.second.begin);
 }
 
 int64_t local_midnight_ms(LocalDate d) { return local_midnight_ms(d, process_time_zone()); }
 
-} // namespace analytics
+} // namespace tallyloom

@@ -9,7 +9,7 @@ class time_zone;
 // Local calendar days of the process's time zone. Dates are day numbers
 // counted from 1970-01-01 in the local calendar (so date arithmetic is plain
 // integer arithmetic); instants are Unix epoch milliseconds.
-namespace analytics {
+namespace tallyloom {
 
 using LocalDate = int64_t;
 
@@ -34,4 +34,4 @@ LocalDate local_date(int64_t ms);
 int64_t local_midnight_ms(LocalDate d, const date::time_zone* zone);
 int64_t local_midnight_ms(LocalDate d);
 
-} // namespace analytics
+} // namespace tallyloom

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace analytics {
+namespace tallyloom {
 
 std::optional<Period> period_from_string(std::string_view text) {
     if (text == "today") return Period::today;
@@ -29,23 +29,23 @@ int64_t period_days(Period period) {
     return 1;
 }
 
-Window period_window(Period period, int64_t nowMs, const date::time_zone* zone) {
+PeriodWindow period_window(Period period, int64_t nowMs, const date::time_zone* zone) {
     const LocalDate today = local_date(nowMs, zone);
     return {local_midnight_ms(today - (period_days(period) - 1), zone), local_midnight_ms(today + 1, zone)};
 }
 
-Window period_window(Period period, int64_t nowMs) { return period_window(period, nowMs, process_time_zone()); }
+PeriodWindow period_window(Period period, int64_t nowMs) { return period_window(period, nowMs, process_time_zone()); }
 
-Window previous_window(int64_t fromMs, int64_t toMs, const date::time_zone* zone) {
-    const LocalDate d0 = local_date(fromMs, zone);
-    // toMs - 1 cannot overflow below: local_date clamps, and toMs is a day start.
-    const LocalDate d1 = local_date(toMs == INT64_MIN ? toMs : toMs - 1, zone);
+PeriodWindow previous_window(int64_t from_ms, int64_t to_ms, const date::time_zone* zone) {
+    const LocalDate d0 = local_date(from_ms, zone);
+    // to_ms - 1 cannot overflow below: local_date clamps, and to_ms is a day start.
+    const LocalDate d1 = local_date(to_ms == INT64_MIN ? to_ms : to_ms - 1, zone);
     const int64_t n = std::max<int64_t>(d1 - d0, 0);
     LocalDate start = d0 - (n + 1);
     if (start < first_local_date()) start = d0; // not representable: an empty previous window
-    return {local_midnight_ms(start, zone), fromMs};
+    return {local_midnight_ms(start, zone), from_ms};
 }
 
-Window previous_window(int64_t fromMs, int64_t toMs) { return previous_window(fromMs, toMs, process_time_zone()); }
+PeriodWindow previous_window(int64_t from_ms, int64_t to_ms) { return previous_window(from_ms, to_ms, process_time_zone()); }
 
-} // namespace analytics
+} // namespace tallyloom

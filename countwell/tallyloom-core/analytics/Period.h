@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace analytics {
+namespace tallyloom {
 
 // The span the user picks with --period: a number of whole local days ending
 // with today.
@@ -17,20 +17,20 @@ std::optional<Period> period_from_string(std::string_view text);
 std::string_view toString(Period period);
 int64_t period_days(Period period);
 
-// Half-open [fromMs, toMs) of Unix epoch milliseconds; both ends are starts of
+// Half-open [from_ms, to_ms) of Unix epoch milliseconds; both ends are starts of
 // local days.
-struct Window {
-    int64_t fromMs = 0;
-    int64_t toMs = 0;
-    bool operator==(const Window&) const = default;
+struct PeriodWindow {
+    int64_t from_ms = 0;
+    int64_t to_ms = 0;
+    bool operator==(const PeriodWindow&) const = default;
 };
 
 // The period's days up to and including today (the rest of today included).
-Window period_window(Period period, int64_t nowMs, const date::time_zone* zone);
-Window period_window(Period period, int64_t nowMs);
+PeriodWindow period_window(Period period, int64_t nowMs, const date::time_zone* zone);
+PeriodWindow period_window(Period period, int64_t nowMs);
 
 // The same number of whole local days directly before the window.
-Window previous_window(int64_t fromMs, int64_t toMs, const date::time_zone* zone);
-Window previous_window(int64_t fromMs, int64_t toMs);
+PeriodWindow previous_window(int64_t from_ms, int64_t to_ms, const date::time_zone* zone);
+PeriodWindow previous_window(int64_t from_ms, int64_t to_ms);
 
-} // namespace analytics
+} // namespace tallyloom

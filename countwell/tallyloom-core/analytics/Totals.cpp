@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace analytics {
+namespace tallyloom {
 namespace {
 
 uint64_t saturatingAdd(uint64_t a, uint64_t b) {
@@ -12,18 +12,20 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b) {
 
 } // namespace
 
-uint64_t row_tokens(const pricing::CostInput& row) {
-    return saturatingAdd(saturatingAdd(saturatingAdd(row.input, row.cacheRead), row.cacheWrite), row.output);
+uint64_t row_tokens(const CostInput& row) {
+    return saturatingAdd(saturatingAdd(saturatingAdd(row.input, row.cache_read), row.cache_write), row.output);
 }
 
-void Totals::add(uint64_t rowTokens, const std::optional<pricing::EventCost>& cost, double savings) {
+uint64_t row_tokens(const UsageRow& row) { return row_tokens(cost_input(row)); }
+
+void Totals::add(uint64_t rowTokens, const std::optional<EventCost>& cost, double savings) {
     events = saturatingAdd(events, 1);
     tokens = saturatingAdd(tokens, rowTokens);
-    cacheSavingsUsd += savings;
+    cache_savings_usd += savings;
     if (cost)
-        costUsd += cost->total();
+        cost_usd += cost->total();
     else
-        unpricedEvents = saturatingAdd(unpricedEvents, 1);
+        unpriced_events = saturatingAdd(unpriced_events, 1);
 }
 
-} // namespace analytics
+} // namespace tallyloom

@@ -1,6 +1,6 @@
 #include "countwell/tallyloom-core/pricing/BundledPricing.h"
 
-namespace pricing {
+namespace tallyloom {
 
 // The price table shipped with the program. Every price is US dollars per
 // million tokens. PricingTable::load_bundled validates it at start.
@@ -130,4 +130,4 @@ std::string_view bundled_pricing_text() {
     return kText;
 }
 
-} // namespace pricing
+} // namespace tallyloom

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-namespace pricing {
+namespace tallyloom {
 
 // The JSON text of the price table compiled into the program.
 std::string_view bundled_pricing_text();
 
-} // namespace pricing
+} // namespace tallyloom

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pricing {
+namespace tallyloom {
 namespace {
 
 constexpr double kPerMillion = 1'000'000.0;
@@ -21,18 +21,18 @@ struct Pricing {
 };
 
 Pricing priceRow(const ModelPrice& model, const CostInput& row) {
-    const bool longContext = model.longContext && row.requestInput > model.longContext->threshold;
-    const TokenPrices& block = longContext ? model.longContext->prices : model.prices;
+    const bool long_context = model.long_context && row.request_input > model.long_context->threshold;
+    const TokenPrices& block = long_context ? model.long_context->prices : model.prices;
     EffectivePrices p{};
     p.in = block.input;
     p.out = block.output;
-    p.read = block.cacheRead.value_or(block.input);
-    p.write5m = block.cacheWrite5m.value_or(block.input);
-    p.write1h = block.cacheWrite1h.value_or(p.write5m);
+    p.read = block.cache_read.value_or(block.input);
+    p.write5m = block.cache_write_5m.value_or(block.input);
+    p.write1h = block.cache_write_1h.value_or(p.write5m);
 
-    const uint64_t oneHour = std::min(row.cacheWrite, row.cacheWrite1h);
-    const uint64_t fiveMinute = row.cacheWrite - oneHour;
-    return Pricing{p, model.multiplier(row.tsMs, row.speed, row.inferenceGeo), static_cast<double>(oneHour),
+    const uint64_t oneHour = std::min(row.cache_write, row.cache_write_1h);
+    const uint64_t fiveMinute = row.cache_write - oneHour;
+    return Pricing{p, model.multiplier(row.ts_ms, row.speed, row.inference_geo), static_cast<double>(oneHour),
                    static_cast<double>(fiveMinute)};
 }
 
@@ -44,11 +44,11 @@ EventCost event_cost(const ModelPrice& model, const CostInput& row) {
     const double m = priced.multiplier;
 
     EventCost cost;
-    cost.inputUsd = m * (p.in * static_cast<double>(row.input) / kPerMillion);
-    cost.outputUsd = m * (p.out * static_cast<double>(row.output) / kPerMillion);
-    cost.cacheReadUsd = m * (p.read * static_cast<double>(row.cacheRead) / kPerMillion);
-    cost.cacheWriteUsd = m * (p.write1h * priced.t1h / kPerMillion) + m * (p.write5m * priced.t5m / kPerMillion);
-    if (model.webSearchPer1k) cost.webSearchUsd = *model.webSearchPer1k * static_cast<double>(row.webSearch) / 1000.0;
+    cost.input_usd = m * (p.in * static_cast<double>(row.input) / kPerMillion);
+    cost.output_usd = m * (p.out * static_cast<double>(row.output) / kPerMillion);
+    cost.cache_read_usd = m * (p.read * static_cast<double>(row.cache_read) / kPerMillion);
+    cost.cache_write_usd = m * (p.write1h * priced.t1h / kPerMillion) + m * (p.write5m * priced.t5m / kPerMillion);
+    if (model.web_search_per_1k) cost.web_search_usd = *model.web_search_per_1k * static_cast<double>(row.web_search) / 1000.0;
     return cost;
 }
 
@@ -57,7 +57,7 @@ double cache_savings(const ModelPrice& model, const CostInput& row) {
     const EffectivePrices& p = priced.prices;
     const double m = priced.multiplier;
 
-    const double saved = m * ((p.in - p.read) * static_cast<double>(row.cacheRead) / kPerMillion);
+    const double saved = m * ((p.in - p.read) * static_cast<double>(row.cache_read) / kPerMillion);
     const double premium = m * ((p.write1h - p.in) * priced.t1h / kPerMillion) +
                            m * ((p.write5m - p.in) * priced.t5m / kPerMillion);
     return saved - premium;
@@ -74,4 +74,10 @@ double cache_savings(const PricingTable& table, const CostInput& row) {
     return model ? cache_savings(*model, row) : 0;
 }
 
-} // namespace pricing
+std::optional<EventCost> event_cost(const PricingTable& table, const UsageRow& row) {
+    return event_cost(table, cost_input(row));
+}
+
+double cache_savings(const PricingTable& table, const UsageRow& row) { return cache_savings(table, cost_input(row)); }
+
+} // namespace tallyloom

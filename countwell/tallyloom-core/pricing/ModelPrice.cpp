@@ -2,7 +2,7 @@
 
 #include "date/date.h"
 
-namespace pricing {
+namespace tallyloom {
 namespace {
 
 int64_t floorDiv(int64_t a, int64_t b) {
@@ -11,8 +11,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-double offPeakFactor(const OffPeak& offPeak, int64_t tsMs) {
-    const int64_t seconds = floorDiv(tsMs, 1000);
+double offPeakFactor(const OffPeak& off_peak, int64_t ts_ms) {
+    const int64_t seconds = floorDiv(ts_ms, 1000);
     const int64_t day = floorDiv(seconds, 86400);
     const int64_t secondOfDay = seconds - day * 86400;
 
@@ -24,12 +24,12 @@ double offPeakFactor(const OffPeak& offPeak, int64_t tsMs) {
     if (day < firstDay || day > lastDay) return 1;
 
     const date::weekday weekday{date::sys_days{date::days{day}}};
-    if (weekday == date::Saturday || weekday == date::Sunday) return offPeak.multiplier;
+    if (weekday == date::Saturday || weekday == date::Sunday) return off_peak.multiplier;
 
     const int64_t hour = secondOfDay / 3600;
-    for (const auto& [start, end] : offPeak.peakHoursUtc)
+    for (const auto& [start, end] : off_peak.peak_hours_utc)
         if (start <= hour && hour < end) return 1;
-    return offPeak.multiplier;
+    return off_peak.multiplier;
 }
 
 double lookupFactor(const std::unordered_map<std::string, double>& factors,
@@ -41,10 +41,10 @@ double lookupFactor(const std::unordered_map<std::string, double>& factors,
 
 } // namespace
 
-double ModelPrice::multiplier(int64_t tsMs, std::optional<std::string_view> speed,
-                              std::optional<std::string_view> inferenceGeo) const {
-    const double offPeakPart = offPeak ? offPeakFactor(*offPeak, tsMs) : 1;
-    return offPeakPart * (lookupFactor(speedMultipliers, speed) * lookupFactor(geoMultipliers, inferenceGeo));
+double ModelPrice::multiplier(int64_t ts_ms, std::optional<std::string_view> speed,
+                              std::optional<std::string_view> inference_geo) const {
+    const double offPeakPart = off_peak ? offPeakFactor(*off_peak, ts_ms) : 1;
+    return offPeakPart * (lookupFactor(speed_multipliers, speed) * lookupFactor(geo_multipliers, inference_geo));
 }
 
-} // namespace pricing
+} // namespace tallyloom

@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-namespace pricing {
+namespace tallyloom {
 
 // One block of token prices, US dollars per million tokens. The optional
 // prices fall back as the cost rules say (see EventCost).
 struct TokenPrices {
     double input = 0;
     double output = 0;
-    std::optional<double> cacheRead;
-    std::optional<double> cacheWrite5m;
-    std::optional<double> cacheWrite1h;
+    std::optional<double> cache_read;
+    std::optional<double> cache_write_5m;
+    std::optional<double> cache_write_1h;
 };
 
 // Prices that replace the normal ones when a request's prompt is larger than
@@ -31,7 +31,7 @@ struct LongContext {
 // [start, end) ranges of UTC hours on Monday to Friday.
 struct OffPeak {
     double multiplier = 1;
-    std::vector<std::pair<uint8_t, uint8_t>> peakHoursUtc;
+    std::vector<std::pair<uint8_t, uint8_t>> peak_hours_utc;
 };
 
 // The prices of one model as the table lists them.
@@ -40,18 +40,18 @@ struct ModelPrice {
     std::string provider;
     std::vector<std::string> aliases;
     TokenPrices prices;
-    std::optional<LongContext> longContext;
-    std::unordered_map<std::string, double> speedMultipliers;
-    std::unordered_map<std::string, double> geoMultipliers;
-    std::optional<double> webSearchPer1k;
-    std::optional<OffPeak> offPeak;
-    std::optional<std::string> verifiedAt;
+    std::optional<LongContext> long_context;
+    std::unordered_map<std::string, double> speed_multipliers;
+    std::unordered_map<std::string, double> geo_multipliers;
+    std::optional<double> web_search_per_1k;
+    std::optional<OffPeak> off_peak;
+    std::optional<std::string> verified_at;
     std::optional<std::string> notes;
 
-    // Off-peak factor x (speed factor x geo factor) for a request at tsMs.
+    // Off-peak factor x (speed factor x geo factor) for a request at ts_ms.
     // Speed and region keys match byte for byte; a missing entry is 1.
-    double multiplier(int64_t tsMs, std::optional<std::string_view> speed,
-                      std::optional<std::string_view> inferenceGeo) const;
+    double multiplier(int64_t ts_ms, std::optional<std::string_view> speed,
+                      std::optional<std::string_view> inference_geo) const;
 };
 
-} // namespace pricing
+} // namespace tallyloom

@@ -1,13 +1,13 @@
 #include "countwell/tallyloom-core/pricing/PricingError.h"
 
-namespace pricing {
+namespace tallyloom {
 
 std::string PricingError::debugString() const {
     switch (kind) {
     case Kind::Parse:
         return "Parse(" + message + ")";
     case Kind::Schema:
-        return "Schema(" + std::to_string(schemaVersion) + ")";
+        return "Schema(" + std::to_string(schema_version) + ")";
     case Kind::Invalid: {
         std::string out = "Invalid(\"";
         for (char c : message) {
@@ -20,4 +20,4 @@ std::string PricingError::debugString() const {
     return {};
 }
 
-} // namespace pricing
+} // namespace tallyloom

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pricing {
+namespace tallyloom {
 
 // Why a price table was rejected.
 struct PricingError {
@@ -11,7 +11,7 @@ struct PricingError {
 
     Kind kind = Kind::Parse;
     std::string message;          // Parse: the reader's message; Invalid: the validation message
-    uint32_t schemaVersion = 0;   // Schema: the version found
+    uint32_t schema_version = 0;   // Schema: the version found
 
     static PricingError parse(std::string message) { return {Kind::Parse, std::move(message), 0}; }
     static PricingError schema(uint32_t version) { return {Kind::Schema, {}, version}; }
@@ -22,4 +22,4 @@ struct PricingError {
     std::string debugString() const;
 };
 
-} // namespace pricing
+} // namespace tallyloom

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace pricing {
+namespace tallyloom {
 namespace {
 
 using nlohmann::json;
@@ -133,16 +133,16 @@ TokenPrices readTokenPrices(const Reader& r) {
     TokenPrices p;
     p.input = r.number("input", r.required("input"));
     p.output = r.number("output", r.required("output"));
-    p.cacheRead = r.optionalNumber("cache_read");
-    p.cacheWrite5m = r.optionalNumber("cache_write_5m");
-    p.cacheWrite1h = r.optionalNumber("cache_write_1h");
+    p.cache_read = r.optionalNumber("cache_read");
+    p.cache_write_5m = r.optionalNumber("cache_write_5m");
+    p.cache_write_1h = r.optionalNumber("cache_write_1h");
     return p;
 }
 
 OffPeak readOffPeak(const json& value, const std::string& path) {
     const Reader r(value, path);
-    OffPeak offPeak;
-    offPeak.multiplier = r.number("multiplier", r.required("multiplier"));
+    OffPeak off_peak;
+    off_peak.multiplier = r.number("multiplier", r.required("multiplier"));
     const json& hours = r.required("peak_hours_utc");
     if (!hours.is_array()) r.fail("peak_hours_utc", "expected a list, got " + typeName(hours));
     for (const json& pair : hours) {
@@ -150,9 +150,9 @@ OffPeak readOffPeak(const json& value, const std::string& path) {
             r.fail("peak_hours_utc", "expected a list of two hours");
         const auto start = static_cast<uint8_t>(r.unsignedInteger("peak_hours_utc", pair[0], 255));
         const auto end = static_cast<uint8_t>(r.unsignedInteger("peak_hours_utc", pair[1], 255));
-        offPeak.peakHoursUtc.emplace_back(start, end);
+        off_peak.peak_hours_utc.emplace_back(start, end);
     }
-    return offPeak;
+    return off_peak;
 }
 
 ModelPrice readModel(const json& value, const std::string& path) {
@@ -164,18 +164,18 @@ ModelPrice readModel(const json& value, const std::string& path) {
     m.prices = readTokenPrices(r);
     if (const json* lc = r.optional("long_context")) {
         const Reader lcReader(*lc, r.childPath("long_context"));
-        LongContext longContext;
-        longContext.threshold = lcReader.unsignedInteger("threshold", lcReader.required("threshold"),
+        LongContext long_context;
+        long_context.threshold = lcReader.unsignedInteger("threshold", lcReader.required("threshold"),
                                                          std::numeric_limits<uint64_t>::max());
-        longContext.prices = readTokenPrices(lcReader);
-        m.longContext = longContext;
+        long_context.prices = readTokenPrices(lcReader);
+        m.long_context = long_context;
     }
     const auto factor = [&](const char* key, const json& item) { return r.number(key, item); };
-    m.speedMultipliers = r.map<double>("speed_multipliers", factor);
-    m.geoMultipliers = r.map<double>("geo_multipliers", factor);
-    m.webSearchPer1k = r.optionalNumber("web_search_per_1k");
-    if (const json* op = r.optional("off_peak")) m.offPeak = readOffPeak(*op, r.childPath("off_peak"));
-    m.verifiedAt = r.optionalText("verified_at");
+    m.speed_multipliers = r.map<double>("speed_multipliers", factor);
+    m.geo_multipliers = r.map<double>("geo_multipliers", factor);
+    m.web_search_per_1k = r.optionalNumber("web_search_per_1k");
+    if (const json* op = r.optional("off_peak")) m.off_peak = readOffPeak(*op, r.childPath("off_peak"));
+    m.verified_at = r.optionalText("verified_at");
     m.notes = r.optionalText("notes");
     return m;
 }
@@ -183,9 +183,9 @@ ModelPrice readModel(const json& value, const std::string& path) {
 PricingFile readFile(const json& document) {
     const Reader r(document, "");
     PricingFile file;
-    file.schemaVersion = static_cast<uint32_t>(
+    file.schema_version = static_cast<uint32_t>(
         r.unsignedInteger("schema_version", r.required("schema_version"), std::numeric_limits<uint32_t>::max()));
-    file.updatedAt = r.text("updated_at", r.required("updated_at"));
+    file.updated_at = r.text("updated_at", r.required("updated_at"));
     if (auto currency = r.optionalText("currency")) file.currency = *currency;
     if (auto unit = r.optionalText("unit")) file.unit = *unit;
     file.sources = r.map<std::string>("sources", [&](const char* key, const json& item) { return r.text(key, item); });
@@ -201,7 +201,7 @@ PricingFile readFile(const json& document) {
         // The parsed object keeps its members in byte order of their names, so
         // aliases are scanned in that fixed order.
         for (const auto& [name, target] : aliases->items())
-            file.userAliases.emplace_back(name, r.text("user_aliases", target));
+            file.user_aliases.emplace_back(name, r.text("user_aliases", target));
     }
     return file;
 }
@@ -216,4 +216,4 @@ std::variant<PricingFile, PricingError> load_pricing(std::string_view text) {
     }
 }
 
-} // namespace pricing
+} // namespace tallyloom

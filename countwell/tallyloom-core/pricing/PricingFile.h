@@ -11,18 +11,18 @@
 #include <variant>
 #include <vector>
 
-namespace pricing {
+namespace tallyloom {
 
 // The price table document as read, before validation.
 struct PricingFile {
-    uint32_t schemaVersion = 0;
-    std::string updatedAt;
+    uint32_t schema_version = 0;
+    std::string updated_at;
     std::string currency = "USD";
     std::string unit = "per_million_tokens";
     std::unordered_map<std::string, std::string> sources;
     std::vector<std::string> notes;
     std::vector<ModelPrice> models;                             // file order
-    std::vector<std::pair<std::string, std::string>> userAliases; // name -> target, file order
+    std::vector<std::pair<std::string, std::string>> user_aliases; // name -> target, file order
 };
 
 // Reads the document: unknown keys are ignored, a duplicate key in one object,
@@ -30,4 +30,4 @@ struct PricingFile {
 // No validation of the values (see validate_pricing).
 std::variant<PricingFile, PricingError> load_pricing(std::string_view text);
 
-} // namespace pricing
+} // namespace tallyloom

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
-namespace pricing {
+namespace tallyloom {
 namespace {
 
 using PricingTextSupport::ascii_lower;
@@ -34,7 +34,7 @@ std::optional<PricingError> checkModelPrices(const std::string& label, const Tok
     if (auto e = checkPrice(label + ".input", p.input)) return e;
     if (auto e = checkPrice(label + ".output", p.output)) return e;
     const std::pair<const char*, const std::optional<double>*> optional[] = {
-        {"cache_read", &p.cacheRead}, {"cache_write_5m", &p.cacheWrite5m}, {"cache_write_1h", &p.cacheWrite1h}};
+        {"cache_read", &p.cache_read}, {"cache_write_5m", &p.cache_write_5m}, {"cache_write_1h", &p.cache_write_1h}};
     for (const auto& [key, price] : optional)
         if (*price)
             if (auto e = checkPrice(label + "." + key, **price)) return e;
@@ -55,16 +55,16 @@ std::optional<PricingError> checkModel(const ModelPrice& m, std::unordered_set<s
         if (auto e = remember(alias)) return e;
 
     if (auto e = checkModelPrices(label, m.prices)) return e;
-    if (m.longContext)
-        if (auto e = checkModelPrices(label + ".long_context", m.longContext->prices)) return e;
-    for (const auto* factors : {&m.speedMultipliers, &m.geoMultipliers})
+    if (m.long_context)
+        if (auto e = checkModelPrices(label + ".long_context", m.long_context->prices)) return e;
+    for (const auto* factors : {&m.speed_multipliers, &m.geo_multipliers})
         for (const auto& [key, factor] : *factors)
             if (auto e = checkPrice(label + " multiplier " + key, factor)) return e;
-    if (m.webSearchPer1k)
-        if (auto e = checkPrice(label + ".web_search_per_1k", *m.webSearchPer1k)) return e;
-    if (m.offPeak) {
-        if (auto e = checkPrice(label + ".off_peak.multiplier", m.offPeak->multiplier)) return e;
-        for (const auto& [start, end] : m.offPeak->peakHoursUtc)
+    if (m.web_search_per_1k)
+        if (auto e = checkPrice(label + ".web_search_per_1k", *m.web_search_per_1k)) return e;
+    if (m.off_peak) {
+        if (auto e = checkPrice(label + ".off_peak.multiplier", m.off_peak->multiplier)) return e;
+        for (const auto& [start, end] : m.off_peak->peak_hours_utc)
             if (!(start < end && end <= 24))
                 return PricingError::invalid(label + ".off_peak hours must be [start, end) within 0..24");
     }
@@ -74,7 +74,7 @@ std::optional<PricingError> checkModel(const ModelPrice& m, std::unordered_set<s
 } // namespace
 
 std::optional<PricingError> validate_pricing(const PricingFile& file) {
-    if (file.schemaVersion != 1) return PricingError::schema(file.schemaVersion);
+    if (file.schema_version != 1) return PricingError::schema(file.schema_version);
     if (file.currency != "USD") return PricingError::invalid("currency must be USD, got " + file.currency);
     if (file.unit != "per_million_tokens")
         return PricingError::invalid("unit must be per_million_tokens, got " + file.unit);
@@ -83,7 +83,7 @@ std::optional<PricingError> validate_pricing(const PricingFile& file) {
     for (const ModelPrice& model : file.models)
         if (auto e = checkModel(model, seen)) return e;
 
-    for (const auto& [alias, target] : file.userAliases)
+    for (const auto& [alias, target] : file.user_aliases)
         if (!seen.contains(ascii_lower(target)))
             return PricingError::invalid("user alias " + alias + " points to unknown model " + target);
     return std::nullopt;
@@ -134,7 +134,7 @@ std::string PricingTable::bundled_updated_at() {
 
 const ModelPrice* PricingTable::lookup_name(std::string_view key) const {
     if (const auto it = index_.find(std::string(key)); it != index_.end()) return &file_.models[it->second];
-    for (const auto& [alias, target] : file_.userAliases) {
+    for (const auto& [alias, target] : file_.user_aliases) {
         if (!PricingTextSupport::equals_ignoring_ascii_case(alias, key)) continue;
         const auto it = index_.find(ascii_lower(target));
         return it == index_.end() ? nullptr : &file_.models[it->second];
@@ -157,4 +157,4 @@ const ModelPrice* PricingTable::find(std::string_view modelName) const {
     return nullptr;
 }
 
-} // namespace pricing
+} // namespace tallyloom

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace pricing {
+namespace tallyloom {
 
 // Status the process exits with when the built-in table is defective.
 inline constexpr int kDefectivePricingExitStatus = 101;
@@ -57,4 +57,4 @@ private:
     std::unordered_map<std::string, size_t> index_; // lower-cased id or alias -> position in models
 };
 
-} // namespace pricing
+} // namespace tallyloom

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace PricingTextSupport {
+namespace tallyloom::PricingTextSupport {
 namespace {
 
 bool isUnicodeSpace(char32_t c) {
@@ -73,4 +73,4 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace PricingTextSupport
+} // namespace tallyloom::PricingTextSupport
