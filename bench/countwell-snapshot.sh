@@ -7,7 +7,7 @@
 #
 # Defaults: 1024 MB of logs in about 2000 files over 40 days, 5 warm runs,
 # pinned to CPU 0, work folder $TMPDIR/countwell-bench (the generated HOME is
-# kept there and reused for the same size, file count and day count).
+# kept there and reused for a day for the same size, file count and day count).
 # Prints throughput of the cold run (MB of log per second of wall time), peak
 # resident memory of each run (/usr/bin/time -v) and the warm cycle times.
 set -euo pipefail
@@ -49,7 +49,8 @@ fi
 
 mkdir -p "$work"
 home="$work/home-${size_mb}mb-${files}f-${days}d"
-if [ ! -f "$home/.complete" ]; then
+# Timestamps follow the clock at generation, so a HOME older than a day is redone.
+if [ ! -f "$home/.complete" ] || [ -n "$(find "$home/.complete" -mmin +1440)" ]; then
   rm -rf "$home"
   echo "bench: generating ${size_mb} MB of session logs in $home" >&2
   python3 "$repo/bench/generate-claude-home.py" "$home" --size-mb "$size_mb" --files "$files" --days "$days"
