@@ -44,6 +44,18 @@ Json cli_line(const std::array<std::optional<std::string>, 3>& found) {
     return line;
 }
 
+Json source_rows_json(const std::vector<SourceRow>& rows) {
+    Json list = Json::array();
+    for (const auto& row : rows) {
+        Json item = Json::object();
+        item["id"] = std::string(toString(row.id));
+        item["found"] = row.found;
+        item["files"] = row.files;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
 std::string format_line(const Json& value) {
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';

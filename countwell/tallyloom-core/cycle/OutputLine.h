@@ -3,6 +3,8 @@
 // countwell's standard output: one compact JSON object per line, members in
 // insertion order, "schema_version" and "type" first.
 
+#include "countwell/tallyloom-core/sources/SourceDiscovery.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -24,6 +26,9 @@ Json error_line(std::string_view message);
 Json version_line(std::string_view core_rev);
 // The programs found for "claude", "codex" and "antigravity", in that order.
 Json cli_line(const std::array<std::optional<std::string>, 3>& found);
+
+// The seven rows of "sources": id, found, files.
+Json source_rows_json(const std::vector<SourceRow>& rows);
 
 // The compact text of one line, with its line feed. Ill-formed UTF-8 in a
 // text is written as U+FFFD; non-finite doubles are written as null.
