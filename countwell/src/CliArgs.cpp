@@ -1,6 +1,6 @@
 #include "countwell/src/CliArgs.h"
 
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 #include <array>
 #include <limits>
@@ -48,7 +48,7 @@ std::variant<std::vector<std::string>, std::string> parse_live(std::string_view 
     while (true) {
         const size_t comma = value.find(',', start);
         const std::string_view piece =
-            tallyloom::Utf8Text::trim(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            tallyloom::Utf8::trim(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty()) {
             bool known = false;
             for (auto name : kLiveTools) known = known || piece == name;
@@ -66,8 +66,8 @@ std::variant<std::vector<std::string>, std::string> parse_live(std::string_view 
 std::variant<CliArgs, CliUsageError> parse_cli_args(int argc, const char* const* argv) {
     const auto arg = [&](int i) -> std::variant<std::string_view, CliUsageError> {
         std::string_view text(argv[i]);
-        if (!tallyloom::Utf8Text::is_valid(text))
-            return CliUsageError{"argument is not valid UTF-8: " + tallyloom::Utf8Text::to_valid(text)};
+        if (tallyloom::Utf8::lossy(text) != text)  // ill-formed UTF-8
+            return CliUsageError{"argument is not valid UTF-8: " + tallyloom::Utf8::lossy(text)};
         return text;
     };
 

@@ -1,6 +1,6 @@
 #include "countwell/tallyloom-core/cycle/RefreshChannel.h"
 
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 #include <cerrno>
 #include <string>
@@ -43,7 +43,7 @@ namespace RefreshChannelSupport {
 
 bool is_refresh_line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return Utf8Text::trim(line) == "refresh";
+    return Utf8::trim(line) == "refresh";
 }
 
 void stdin_refresh_reader(const std::shared_ptr<RefreshChannel>& channel, int fd) {
@@ -51,7 +51,7 @@ void stdin_refresh_reader(const std::shared_ptr<RefreshChannel>& channel, int fd
     char buffer[4096];
     // Returns false when reading must stop (a line that is not UTF-8).
     const auto take_line = [&](std::string_view line) {
-        if (!Utf8Text::is_valid(line)) return false;
+        if (Utf8::lossy(line) != line) return false;  // not UTF-8: stop reading
         if (is_refresh_line(line)) channel->send(true);
         return true;
     };

@@ -7,7 +7,7 @@
 #include "countwell/tallyloom-core/ingest/IngestDriver.h"
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
 #include "countwell/tallyloom-core/sources/SourceDiscovery.h"
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/store/StoreQueries.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
@@ -36,7 +36,7 @@ bool is_known_period(std::string_view period) { return period_from_string(period
 
 std::string failure_report(const SourceFile& file, std::string_view reason) {
     std::string line = "countwell: cannot ingest ";
-    line += Utf8Text::to_valid(file.path.native());
+    line += Utf8::lossy(file.path.native());
     line += ": ";
     line += reason;
     line += '\n';

@@ -1,7 +1,7 @@
 #include "countwell/tallyloom-core/sources/SourceDiscovery.h"
 
 #include "countwell/tallyloom-core/sources/ToolRoots.h"
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,7 +120,7 @@ void add_opencode(const ToolEnv& env, std::vector<Candidate>& out) {
     const auto dirs = ToolRoots::opencode_data_dirs(env);
     for (const auto& dir : dirs)
         for (const auto& path : list_files_with_extension(dir, "db")) {
-            const std::string name = Utf8Text::to_valid(path.filename().native());
+            const std::string name = Utf8::lossy(path.filename().native());
             if (name == "opencode.db" || name.starts_with("opencode-"))
                 out.push_back({path, SourceId::opencode, ParserKind::opencode_db});
         }
@@ -158,7 +158,7 @@ std::vector<fs::path> list_files_with_extension(const fs::path& folder, std::str
 
 std::string file_identity(const fs::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "path:" + Utf8Text::to_lower(path.native());
+    if (::stat(path.c_str(), &st) != 0) return "path:" + Utf8::lowercase(Utf8::lossy(path.native()));
     char device[24];
     char inode[24];
     const auto d = std::to_chars(device, device + sizeof device, static_cast<uint64_t>(st.st_dev));

@@ -1,6 +1,6 @@
 #include "countwell/tallyloom-core/sources/ToolEnv.h"
 
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -29,7 +29,7 @@ namespace ToolEnvSupport {
 std::optional<std::string> tool_variable(const char* raw) {
     if (raw == nullptr) return std::nullopt;
     std::string_view value(raw);
-    if (!Utf8Text::is_valid(value) || Utf8Text::is_blank(value)) return std::nullopt;
+    if (Utf8::lossy(value) != value || Utf8::trim(value).empty()) return std::nullopt;  // not UTF-8, or blank
     return std::string(value);
 }
 

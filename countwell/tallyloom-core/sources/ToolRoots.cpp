@@ -1,6 +1,6 @@
 #include "countwell/tallyloom-core/sources/ToolRoots.h"
 
-#include "countwell/tallyloom-core/sources/Utf8Text.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 #include <algorithm>
 #include <system_error>
@@ -54,7 +54,7 @@ PathList claude_config_dirs(const ToolEnv& env) {
     PathList result;
     if (env.claude_config_dir) {
         const std::string& raw = *env.claude_config_dir;
-        const std::string_view whole = Utf8Text::trim(raw);
+        const std::string_view whole = Utf8::trim(raw);
         std::error_code ec;
         if (fs::is_directory(fs::path(std::string(whole)), ec)) {
             result.emplace_back(std::string(whole));
@@ -63,7 +63,7 @@ PathList claude_config_dirs(const ToolEnv& env) {
             while (start <= raw.size()) {
                 const size_t sep = raw.find_first_of(",;", start);
                 const size_t end = sep == std::string::npos ? raw.size() : sep;
-                const std::string_view piece = Utf8Text::trim(std::string_view(raw).substr(start, end - start));
+                const std::string_view piece = Utf8::trim(std::string_view(raw).substr(start, end - start));
                 if (!piece.empty()) result.emplace_back(std::string(piece));
                 if (sep == std::string::npos) break;
                 start = sep + 1;
@@ -125,7 +125,7 @@ PathList packaged_app_dirs(const fs::path& base, std::string_view prefix) {
     if (ec) return result;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        const std::string name = Utf8Text::to_valid(it->path().filename().native());
+        const std::string name = Utf8::lossy(it->path().filename().native());
         if (name.starts_with(prefix)) result.push_back(packages / it->path().filename());
     }
     std::sort(result.begin(), result.end());
