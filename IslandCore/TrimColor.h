@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IslandCore/EnumNames.h"
+#include "IslandCore/HSB.h"
 
 #include <optional>
 #include <string_view>
@@ -11,3 +12,7 @@ inline constexpr EnumNames<TrimColor, 12> kTrimColorNames{{{{TrimColor::standard
 
 constexpr std::string_view toString(TrimColor value) { return kTrimColorNames.toString(value); }
 constexpr std::optional<TrimColor> trimColorFromString(std::string_view raw) { return kTrimColorNames.fromString(raw); }
+
+// The fixed colour of a trim colour, opaque; none for standard, accent and
+// artwork, whose colour comes from elsewhere.
+std::optional<HSB> hsb(TrimColor color);

@@ -1,0 +1,4 @@
+#pragma once
+
+// The kind of hover timer that is running; the controller keeps an optional one.
+enum class HoverPending { open, close };
