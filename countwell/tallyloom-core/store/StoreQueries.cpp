@@ -32,30 +32,30 @@ public:
     explicit RowReader(Statement& s) : m_s(s) {}
 
     void integer(int64_t& out) {
-        if (ok(SQLITE_INTEGER, false)) out = m_s.columnInt64(m_column);
+        if (ok(SQLITE_INTEGER, false)) out = sqlite3_value_int64(m_value);
         ++m_column;
     }
     void text(std::string& out) {
-        if (ok(SQLITE_TEXT, false)) out.assign(m_s.columnText(m_column));
+        if (ok(SQLITE_TEXT, false)) out.assign(currentText());
         ++m_column;
     }
     // A view valid until the statement moves to the next row.
     void textView(std::string_view& out) {
-        if (ok(SQLITE_TEXT, false)) out = m_s.columnText(m_column);
+        if (ok(SQLITE_TEXT, false)) out = currentText();
         ++m_column;
     }
     void optionalInteger(std::optional<int64_t>& out) {
-        if (ok(SQLITE_INTEGER, true) && m_type != SQLITE_NULL) out = m_s.columnInt64(m_column);
+        if (ok(SQLITE_INTEGER, true) && m_type != SQLITE_NULL) out = sqlite3_value_int64(m_value);
         ++m_column;
     }
     void optionalText(std::optional<std::string>& out) {
-        if (ok(SQLITE_TEXT, true) && m_type != SQLITE_NULL) out.emplace(m_s.columnText(m_column));
+        if (ok(SQLITE_TEXT, true) && m_type != SQLITE_NULL) out.emplace(currentText());
         ++m_column;
     }
     // For a row object reused across rows: keeps the text's buffer for the
     // next row and leaves `out` empty for NULL.
     void reusedText(std::string& out) {
-        if (ok(SQLITE_TEXT, false)) out.assign(m_s.columnText(m_column));
+        if (ok(SQLITE_TEXT, false)) out.assign(currentText());
         ++m_column;
     }
     void reusedOptionalInteger(std::optional<int64_t>& out) {
@@ -65,9 +65,9 @@ public:
     void reusedOptionalText(std::optional<std::string>& out) {
         if (ok(SQLITE_TEXT, true) && m_type != SQLITE_NULL) {
             if (out)
-                out->assign(m_s.columnText(m_column));
+                out->assign(currentText());
             else
-                out.emplace(m_s.columnText(m_column));
+                out.emplace(currentText());
         } else {
             out.reset();
         }
@@ -78,17 +78,24 @@ public:
 private:
     bool ok(int expected, bool nullable) {
         if (m_error) return false;
-        m_type = m_s.columnType(m_column);
+        m_value = m_s.columnValue(m_column);
+        m_type = sqlite3_value_type(m_value);
         if (m_type == expected || (nullable && m_type == SQLITE_NULL)) return true;
         auto typed = expected == SQLITE_INTEGER ? Result<bool>(m_s.requireInt64(m_column).error())
                                                 : Result<bool>(m_s.requireText(m_column).error());
         m_error = typed.error();
         return false;
     }
+    std::string_view currentText() const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
+        if (!text) return {};
+        return {text, size_t(sqlite3_value_bytes(m_value))};
+    }
 
     Statement& m_s;
     int m_column = 0;
     int m_type = 0;
+    sqlite3_value* m_value = nullptr;
     std::optional<Error> m_error;
 };
 
