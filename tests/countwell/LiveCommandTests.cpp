@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "countwell/tallyloom-core/capture/LiveChild.h"
+#include "countwell/tallyloom-core/capture/ReplyReader.h"
 #include "tests/countwell/LiveTestSupport.h"
 
 namespace tallyloom {
@@ -29,8 +30,10 @@ protected:
 
     // countwell with `args`, PATH = `path` then the system folders, and every
     // tool data variable pointing into the temporary folder.
-    Result<std::unique_ptr<LiveChild>> start(const std::vector<std::string>& args, const std::string& path) {
+    Result<std::unique_ptr<LiveChild>> start(const std::vector<std::string>& args, const std::string& path,
+                                             bool input = false) {
         LiveChildSpec spec;
+        spec.input_pipe = input;
         spec.program = kProgram;
         spec.arguments = args;
         spec.path_env = path + ":/usr/bin:/bin";
@@ -92,6 +95,24 @@ TEST_F(LiveCommandTests, SnapshotReadsThenWaitsAndReportsMissingPrograms) {
                                             R"(,"status":"waiting","next_read_ms":)" +
                                             std::to_string(attempt + 540000) + "}");
     EXPECT_TRUE(fs::is_directory(tmp / "data/live-limits/antigravity"));
+}
+
+TEST_F(LiveCommandTests, WatchReadsLivePlanLimitsOnEveryTurn) {
+    const fs::path bin = tmp / "bin";
+    writeScript(bin / "agy", "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":"
+                             "[{\"window\":\"daily\",\"remaining_fraction\":1}]}]}}}'\n");
+    auto countwell = start({"watch", "--db", db, "--live", "antigravity", "--interval", "3600"}, bin.string(), true);
+    ASSERT_TRUE(countwell.ok()) << countwell.error().message;
+    ReplyReader lines((*countwell)->output_fd());
+    const auto first = lines.next(LiveChild::Clock::now() + 60s);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ((*first)["live"][0]["status"], "ok") << first->dump();
+    ASSERT_TRUE((*countwell)->write_input("refresh\n").ok());
+    const auto second = lines.next(LiveChild::Clock::now() + 60s);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ((*second)["live"][0]["status"], "waiting") << second->dump();
+    (*countwell)->close_input();
+    EXPECT_TRUE((*countwell)->wait_until(LiveChild::Clock::now() + 10s));
 }
 
 TEST_F(LiveCommandTests, TerminationEndsTheRunningToolProgram) {
