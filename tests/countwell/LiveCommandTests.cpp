@@ -24,10 +24,6 @@ const fs::path kProgram = fs::path(KORVID_BIN_DIR) / "countwell";
 
 class LiveCommandTests : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kProgram)) GTEST_SKIP() << "countwell is not built";
-    }
-
     // countwell with `args`, PATH = `path` then the system folders, and every
     // tool data variable pointing into the temporary folder.
     Result<std::unique_ptr<LiveChild>> start(const std::vector<std::string>& args, const std::string& path,
