@@ -31,9 +31,8 @@ protected:
             if (it == programs.end()) return std::nullopt;
             return it->second;
         };
-        options.agy_deadline = 300ms;
-        options.codex_deadline = 300ms;
-        options.claude_deadline = 300ms;
+        // Generous for the fake programs that answer; hanging ones shorten it.
+        options.agy_deadline = options.codex_deadline = options.claude_deadline = 10s;
     }
 
     std::vector<LiveRow> capture(const std::vector<std::string>& tools, int64_t minutes = 5) {
@@ -167,6 +166,7 @@ TEST_F(LiveCaptureTests, MissingProgramIsNotInstalledAndTouchesNothing) {
 TEST_F(LiveCaptureTests, FailedAttemptStillMovesTheThrottle) {
     testing::becomeSubreaper();
     programs["antigravity"] = writeScript(dir / "bin/agy", "sleep 600\n");
+    options.agy_deadline = 300ms;
     setThrottle("antigravity", "garbage");
     auto failed = capture({"antigravity"});
     ASSERT_EQ(failed.size(), 1u);
