@@ -75,9 +75,9 @@ TEST(CaptureExchangeTests, ReplyReaderSkipsOverlongAndUnparsableLines) {
 TEST(CaptureExchangeTests, TerminationEndsTheGroupsOfRunningChildren) {
     testing::becomeSubreaper();
     TempDir dir;
-    LiveChildSpec spec;
-    spec.program = hangingPeer(dir / "peer");
-    auto child = LiveChild::start(spec);
+    LiveChildCommand command;
+    command.program = hangingPeer(dir / "peer");
+    auto child = LiveChild::start(command);
     ASSERT_TRUE(child.ok()) << child.error().message;
     const pid_t group = testing::readPid(dir / "pid");
     ASSERT_EQ(group, (*child)->pid());

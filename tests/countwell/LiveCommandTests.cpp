@@ -28,20 +28,20 @@ protected:
     // tool data variable pointing into the temporary folder.
     Result<std::unique_ptr<LiveChild>> start(const std::vector<std::string>& args, const std::string& path,
                                              bool input = false) {
-        LiveChildSpec spec;
-        spec.input_pipe = input;
-        spec.program = kProgram;
-        spec.arguments = args;
-        spec.path_env = path + ":/usr/bin:/bin";
+        LiveChildCommand command;
+        command.input_pipe = input;
+        command.program = kProgram;
+        command.arguments = args;
+        command.path_env = path + ":/usr/bin:/bin";
         const std::string home = (tmp / "home").string();
-        spec.added_env = {{"HOME", home},
+        command.added_env = {{"HOME", home},
                           {"TZ", "UTC"},
                           {"CLAUDE_CONFIG_DIR", home + "/claude"},
                           {"CODEX_HOME", home + "/codex"},
                           {"ANTIGRAVITY_APP_DATA_DIR", home + "/agy"},
                           {"XDG_DATA_HOME", home + "/share"},
                           {"OPENCODE_DB", home + "/opencode.db"}};
-        return LiveChild::start(spec);
+        return LiveChild::start(command);
     }
 
     // Runs countwell to its end and returns its standard output.

@@ -123,13 +123,13 @@ Result<std::vector<LimitSnapshot>> parse_agy_output(std::string_view output, int
 Result<std::vector<LimitSnapshot>> capture_agy(const std::filesystem::path& program,
                                                const std::filesystem::path& working_dir, int64_t now,
                                                std::chrono::milliseconds output_deadline) {
-    LiveChildSpec spec;
-    spec.program = program;
-    spec.arguments = agy_arguments();
-    spec.working_dir = working_dir;
-    spec.path_env = CliFinder::child_path_env(program);
-    spec.added_env = {{"AGY_CLI_DISABLE_AUTO_UPDATE", "true"}};
-    auto started = LiveChild::start(spec);
+    LiveChildCommand command;
+    command.program = program;
+    command.arguments = agy_arguments();
+    command.working_dir = working_dir;
+    command.path_env = CliFinder::child_path_env(program);
+    command.added_env = {{"AGY_CLI_DISABLE_AUTO_UPDATE", "true"}};
+    auto started = LiveChild::start(command);
     if (!started) return Error{"cannot start agy: " + started.error().message};
     LiveChild& child = **started;
     if (child.output_fd() < 0) return Error{"no stdout"};

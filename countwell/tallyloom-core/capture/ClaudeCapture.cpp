@@ -83,14 +83,14 @@ Result<std::vector<LimitSnapshot>> parse_claude_usage_response(const nlohmann::j
 Result<std::vector<LimitSnapshot>> capture_claude(const std::filesystem::path& program,
                                                   const std::filesystem::path& working_dir, int64_t now,
                                                   std::chrono::milliseconds reply_deadline) {
-    LiveChildSpec spec;
-    spec.program = program;
-    spec.arguments = claude_arguments();
-    spec.working_dir = working_dir;
-    spec.path_env = CliFinder::child_path_env(program);
-    spec.added_env = claude_added_env(ToolEnv::from_process());
-    spec.input_pipe = true;
-    auto started = LiveChild::start(spec);
+    LiveChildCommand command;
+    command.program = program;
+    command.arguments = claude_arguments();
+    command.working_dir = working_dir;
+    command.path_env = CliFinder::child_path_env(program);
+    command.added_env = claude_added_env(ToolEnv::from_process());
+    command.input_pipe = true;
+    auto started = LiveChild::start(command);
     if (!started) return Error{"cannot start claude: " + started.error().message};
     LiveChild& child = **started;
     if (child.input_fd() < 0) return Error{"no stdin"};

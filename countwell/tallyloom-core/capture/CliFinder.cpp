@@ -284,12 +284,12 @@ std::optional<CliVersion> probe_cli_version(const fs::path& path, std::chrono::m
         if (auto hit = g_cache.find(stamp); hit != g_cache.end()) return hit->second;
     }
 
-    LiveChildSpec spec;
-    spec.program = path;
-    spec.arguments = {"--version"};
-    spec.path_env = child_path_env(path);
+    LiveChildCommand command;
+    command.program = path;
+    command.arguments = {"--version"};
+    command.path_env = child_path_env(path);
     const auto deadline = LiveChild::Clock::now() + timeout;
-    auto child = LiveChild::start(spec);
+    auto child = LiveChild::start(command);
     if (!child) return std::nullopt;
     ++g_probeRuns;
 

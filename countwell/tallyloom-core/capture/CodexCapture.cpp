@@ -129,12 +129,12 @@ Result<std::vector<LimitSnapshot>> parse_codex_rate_limits(const OrderedJson& re
 
 Result<std::vector<LimitSnapshot>> capture_codex(const std::filesystem::path& program, int64_t now,
                                                  std::chrono::milliseconds reply_deadline) {
-    LiveChildSpec spec;
-    spec.program = program;
-    spec.arguments = codex_arguments();
-    spec.path_env = CliFinder::child_path_env(program);
-    spec.input_pipe = true;
-    auto started = LiveChild::start(spec);
+    LiveChildCommand command;
+    command.program = program;
+    command.arguments = codex_arguments();
+    command.path_env = CliFinder::child_path_env(program);
+    command.input_pipe = true;
+    auto started = LiveChild::start(command);
     if (!started) return Error{"cannot start codex: " + started.error().message};
     LiveChild& child = **started;
     if (child.input_fd() < 0) return Error{"no stdin"};

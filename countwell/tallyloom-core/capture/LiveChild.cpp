@@ -46,10 +46,10 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-std::vector<std::string> childEnvironment(const LiveChildSpec& spec) {
+std::vector<std::string> childEnvironment(const LiveChildCommand& command) {
     auto replaced = [&](std::string_view name) {
-        if (spec.path_env && name == "PATH") return true;
-        for (const auto& [added, value] : spec.added_env)
+        if (command.path_env && name == "PATH") return true;
+        for (const auto& [added, value] : command.added_env)
             if (added == name) return true;
         return false;
     };
@@ -58,8 +58,8 @@ std::vector<std::string> childEnvironment(const LiveChildSpec& spec) {
         std::string_view text(*entry);
         if (!replaced(text.substr(0, text.find('=')))) out.emplace_back(text);
     }
-    if (spec.path_env) out.push_back("PATH=" + *spec.path_env);
-    for (const auto& [name, value] : spec.added_env) out.push_back(name + "=" + value);
+    if (command.path_env) out.push_back("PATH=" + *command.path_env);
+    for (const auto& [name, value] : command.added_env) out.push_back(name + "=" + value);
     return out;
 }
 
@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildSpec& spec) {
+Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildCommand& command) {
     // A child that closes its input must not end us through SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -108,8 +108,8 @@ Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildSpec& spec) {
         closeFd(childOut);
         return Error{errorText(code)};
     };
-    if (spec.input_pipe && !makePipe(childIn, child->m_input)) return fail(errno);
-    if (spec.output_pipe && !makePipe(child->m_output, childOut)) return fail(errno);
+    if (command.input_pipe && !makePipe(childIn, child->m_input)) return fail(errno);
+    if (command.output_pipe && !makePipe(child->m_output, childOut)) return fail(errno);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -123,7 +123,7 @@ Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildSpec& spec) {
     wire(childOut, STDOUT_FILENO, O_WRONLY);
     wire(-1, STDERR_FILENO, O_WRONLY);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (spec.working_dir) posix_spawn_file_actions_addchdir_np(&actions, spec.working_dir->c_str());
+    if (command.working_dir) posix_spawn_file_actions_addchdir_np(&actions, command.working_dir->c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -135,9 +135,9 @@ Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildSpec& spec) {
     posix_spawnattr_setsigdefault(&attr, &all); // our ignored SIGPIPE must not be inherited
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> argvStrings{spec.program.string()};
-    argvStrings.insert(argvStrings.end(), spec.arguments.begin(), spec.arguments.end());
-    std::vector<std::string> envStrings = childEnvironment(spec);
+    std::vector<std::string> argvStrings{command.program.string()};
+    argvStrings.insert(argvStrings.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<std::string> envStrings = childEnvironment(command);
     auto argv = pointers(argvStrings);
     auto envp = pointers(envStrings);
 
@@ -145,7 +145,7 @@ Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildSpec& spec) {
     {
         TermBlock block;
         pid_t pid = -1;
-        rc = posix_spawn(&pid, spec.program.c_str(), &actions, &attr, argv.data(), envp.data());
+        rc = posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
         if (rc == 0) {
             child->m_pid = pid;
             child->m_registered = ChildProcessGroups::add(pid);

@@ -23,7 +23,7 @@
 
 namespace tallyloom {
 
-struct LiveChildSpec {
+struct LiveChildCommand {
     std::filesystem::path program;
     std::vector<std::string> arguments; // after the program itself
     std::optional<std::filesystem::path> working_dir; // none: ours
@@ -41,7 +41,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Starts the child; the error is the system's text for the failure.
-    static Result<std::unique_ptr<LiveChild>> start(const LiveChildSpec& spec);
+    static Result<std::unique_ptr<LiveChild>> start(const LiveChildCommand& command);
 
     // Ends the child (kill_group) when that has not happened yet.
     ~LiveChild();
