@@ -1,4 +1,7 @@
 #include "App/TerminationSignals.h"
+#include "Platform/Linux/ChildProcess.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Qt/QtMainQueue.h"
 
 #include <QApplication>
 
@@ -13,5 +16,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOnSignal(app);
 
-    return QApplication::exec();
+    // Every service posts its work through the shared main queue; on the
+    // application it is the Qt event loop. Installed before any service starts.
+    QtMainQueue mainQueue;
+    MainQueue::setShared(&mainQueue);
+    // Child pipes and local sockets must never end the process on a closed peer.
+    ChildProcess::ignoreSigpipe();
+
+    const int status = QApplication::exec();
+    MainQueue::setShared(nullptr);
+    return status;
 }

@@ -1,0 +1,205 @@
+#include "Platform/Linux/ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
+
+namespace {
+
+int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+int pidfdSendSignal(int pidfd, int sig) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// A pipe whose ends are close-on-exec and never one of 0, 1, 2 (those are
+// dup2 targets in the child; a pipe end already sitting there would keep its
+// close-on-exec flag and vanish at exec).
+bool makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    for (int& fd : fds) {
+        if (fd > 2) continue;
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ::close(fd);
+        fd = moved;
+    }
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    return readEnd.valid() && writeEnd.valid();
+}
+
+void setNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        auto eq = entry.find('=');
+        std::string name(entry.substr(0, eq));
+        if (!extra.contains(name)) out.emplace_back(entry);
+    }
+    for (const auto& [name, value] : extra) out.push_back(name + "=" + value);
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// The exit code for CLD_EXITED, the signal number for CLD_KILLED and CLD_DUMPED.
+int32_t statusOf(const siginfo_t& info) { return info.si_status; }
+
+}  // namespace
+
+void ChildProcess::ignoreSigpipe() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& options, std::error_code& error) {
+    ignoreSigpipe();
+    error.clear();
+    std::unique_ptr<ChildProcess> child(new ChildProcess());
+
+    using Stream = ChildProcessOptions::Stream;
+    UniqueFd childIn, childOut, childErr;
+    if (options.input == Stream::pipe && !makePipe(childIn, child->input_)) return error = lastError(), nullptr;
+    if (options.output == Stream::pipe && !makePipe(child->output_, childOut)) return error = lastError(), nullptr;
+    if (options.error == Stream::pipe && !makePipe(child->error_, childErr)) return error = lastError(), nullptr;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    auto wire = [&](const UniqueFd& pipeEnd, int target, int nullMode) {
+        if (pipeEnd.valid())
+            posix_spawn_file_actions_adddup2(&actions, pipeEnd.get(), target);
+        else
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", nullMode, 0);
+    };
+    wire(childIn, STDIN_FILENO, O_RDONLY);
+    wire(childOut, STDOUT_FILENO, O_WRONLY);
+    wire(childErr, STDERR_FILENO, O_WRONLY);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (options.currentDirectory)
+        posix_spawn_file_actions_addchdir_np(&actions, options.currentDirectory->c_str());
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t empty, all;
+    sigemptyset(&empty);
+    sigfillset(&all);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setsigmask(&attr, &empty);
+    posix_spawnattr_setsigdefault(&attr, &all);  // SIGPIPE ignored here must not be inherited
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argvStrings{options.executable.string()};
+    argvStrings.insert(argvStrings.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<std::string> envStrings = mergedEnvironment(options.environment);
+    auto argv = pointers(argvStrings);
+    auto envp = pointers(envStrings);
+
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, options.executable.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        error = {rc, std::generic_category()};
+        return nullptr;
+    }
+
+    child->pid_ = pid;
+    // Only we reap this child, so its id cannot be reused before the pidfd exists.
+    child->pidfd_.reset(pidfdOpen(pid));
+    if (!child->pidfd_.valid()) {
+        error = lastError();
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED);
+        child->reaped_ = true;
+        return nullptr;
+    }
+    for (UniqueFd* fd : {&child->input_, &child->output_, &child->error_})
+        if (fd->valid()) setNonBlocking(fd->get());
+    return child;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ <= 0) return;
+    bool needsReap;
+    {
+        std::lock_guard lock(mutex_);
+        needsReap = !reaped_;
+    }
+    if (needsReap) {
+        signal(SIGKILL);
+        reap();
+    }
+}
+
+bool ChildProcess::signal(int sig) {
+    std::lock_guard lock(mutex_);
+    if (reaped_ || pid_ <= 0) return false;
+    if (::kill(-pid_, sig) == 0) return true;
+    // The child may have left its group; the pidfd still names it exactly.
+    return pidfdSendSignal(pidfd_.get(), sig) == 0;
+}
+
+std::optional<int32_t> ChildProcess::exitStatusIfExited() {
+    std::lock_guard lock(mutex_);
+    if (reaped_) return status_;
+    siginfo_t info{};
+    if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == 0)
+        return std::nullopt;
+    return statusOf(info);
+}
+
+int32_t ChildProcess::reap() {
+    {
+        std::lock_guard lock(mutex_);
+        if (reaped_) return status_;
+    }
+    // Wait without the lock so signal() stays available meanwhile.
+    pollfd p{pidfd_.get(), POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    if (reaped_) return status_;
+    siginfo_t info{};
+    while (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info, WEXITED) != 0) {
+        if (errno != EINTR) {
+            info.si_code = CLD_EXITED;
+            info.si_status = -1;
+            break;
+        }
+    }
+    reaped_ = true;
+    status_ = statusOf(info);
+    return status_;
+}
+
+bool ChildProcess::isReaped() const {
+    std::lock_guard lock(mutex_);
+    return reaped_;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// One child program, started with posix_spawn:
+// - in a process group of its own, so signals reach whatever it started too;
+// - with only its three standard descriptors (each a pipe to us or
+//   /dev/null), every other descriptor closed, default signal dispositions
+//   and an empty signal mask;
+// - with our environment plus the given entries (a given value wins).
+// The exit is watched through a pidfd. Signals go to the group only while the
+// child is not yet reaped, so they can never reach a reused process id.
+// Starting the first child makes the whole process ignore SIGPIPE.
+//
+// Thread-safety: signal() and hasExited() may be called from any thread
+// while another thread waits in reap().
+
+#include "Platform/Linux/UniqueFd.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <system_error>
+#include <vector>
+
+struct ChildProcessOptions {
+    enum class Stream { null, pipe };
+
+    std::filesystem::path executable;
+    std::vector<std::string> arguments;           // without the program itself
+    std::map<std::string, std::string> environment;  // merged over our own
+    std::optional<std::filesystem::path> currentDirectory;
+    Stream input = Stream::null;
+    Stream output = Stream::null;
+    Stream error = Stream::null;
+};
+
+class ChildProcess {
+public:
+    // Starts the child; on failure returns null and sets `error`.
+    static std::unique_ptr<ChildProcess> spawn(const ChildProcessOptions& options, std::error_code& error);
+
+    // A child still unreaped is killed (with its group) and reaped here.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Becomes readable (poll) once the child has exited.
+    int pidfd() const { return pidfd_.get(); }
+
+    // Our ends of the pipes that were asked for (invalid otherwise). The
+    // owner reads, writes and closes them; all are close-on-exec.
+    UniqueFd& input() { return input_; }
+    UniqueFd& output() { return output_; }
+    UniqueFd& error() { return error_; }
+
+    // Sends `signal` to the child's process group. Does nothing (and returns
+    // false) once the child has been reaped.
+    bool signal(int signal);
+
+    // The termination status without reaping, once the child has exited.
+    std::optional<int32_t> exitStatusIfExited();
+
+    // Waits for the child to exit, reaps it and returns its status: the exit
+    // code, or the number of the signal that ended it. Later calls return the
+    // same status at once.
+    int32_t reap();
+    bool isReaped() const;
+
+    // Ignores SIGPIPE for the whole process (once; safe to call often).
+    static void ignoreSigpipe();
+
+private:
+    ChildProcess() = default;
+
+    pid_t pid_ = -1;
+    UniqueFd pidfd_;
+    UniqueFd input_, output_, error_;
+    mutable std::mutex mutex_;
+    bool reaped_ = false;
+    int32_t status_ = -1;
+};
