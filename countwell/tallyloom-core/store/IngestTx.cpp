@@ -158,27 +158,25 @@ Status IngestTx::applyLegacyCheck(const LegacyDuplicateCheck& check, std::vector
     return {};
 }
 
-Status IngestTx::applyEvent(UsageEvent& event) {
+bool IngestTx::refused(const UsageEvent& event) {
     for (uint64_t value : {event.input, event.cache_read, event.cache_write, event.cache_write_1h, event.output,
                            event.reasoning, event.request_input, uint64_t(event.web_search)})
-        if (value > kMaxCount) return {};
-    if (event.ts_ms < 0 || event.ts_ms > TimeSupport::now_ms()) return {};
+        if (value > kMaxCount) return true;
+    return event.ts_ms < 0 || event.ts_ms > TimeSupport::now_ms();
+}
 
-    std::optional<int64_t> projectId;
-    if (event.project_path && !event.project_path->empty()) {
-        auto id = resolve_project_id(*event.project_path);
-        if (!id) return id.error();
-        projectId = *id;
-    } else if (event.session_id) {
+Result<std::optional<int64_t>> IngestTx::sessionProjectId(const UsageEvent& event) {
+    if (event.session_id) {
         auto found = m_store->queryRow<std::optional<int64_t>>(kSessionProject, {*event.session_id},
                                                                [](Statement& s) { return s.optionalInt64(0); });
         if (!found) return found.error();
-        if (*found) projectId = **found;
+        if (*found) return **found;
     }
+    return std::optional<int64_t>();
+}
 
-    auto stmt = m_store->prepared(kUpsertEvent);
-    if (!stmt) return stmt.error();
-    Statement& s = *stmt;
+Status IngestTx::upsertEvent(Statement& s, const UsageEvent& event, std::optional<int64_t> projectId) {
+    s.reset();
     s.bind(1, std::string_view(event.key));
     s.bind(2, event.ts_ms);
     s.bind(3, toString(event.tool));
@@ -208,7 +206,103 @@ Status IngestTx::applyEvent(UsageEvent& event) {
     return s.run();
 }
 
-Status IngestTx::applyToolCall(const ToolCall& call) {
+namespace {
+
+// What the upsert's conflict clause does to a stored row `row` when `next`
+// arrives, column by column; folding repeats of a key in memory with it and
+// writing the result once leaves the same row as writing each repeat.
+void mergeRepeat(UsageEvent& row, std::optional<int64_t>& rowProject, const UsageEvent& next,
+                 const std::optional<int64_t>& nextProject) {
+    row.ts_ms = std::min(row.ts_ms, next.ts_ms);
+    if (row.model == "unknown") row.model = next.model;
+    row.input = std::max(row.input, next.input);
+    row.cache_read = std::max(row.cache_read, next.cache_read);
+    row.cache_write = std::max(row.cache_write, next.cache_write);
+    row.cache_write_1h = std::max(row.cache_write_1h, next.cache_write_1h);
+    row.output = std::max(row.output, next.output);
+    row.reasoning = std::max(row.reasoning, next.reasoning);
+    row.request_input = std::max(row.request_input, next.request_input);
+    row.web_search = std::max(row.web_search, next.web_search);
+    if (next.speed) row.speed = next.speed;
+    if (next.service_tier) row.service_tier = next.service_tier;
+    if (next.inference_geo) row.inference_geo = next.inference_geo;
+    if (nextProject) rowProject = nextProject;
+    if (!row.request_id) row.request_id = next.request_id;
+    if (next.accuracy == Accuracy::exact) row.accuracy = Accuracy::exact;
+    if (!row.branch) row.branch = next.branch;
+    if (!row.agent) row.agent = next.agent;
+    // The session rule reads the thread id the row had before this reading.
+    if (!row.thread_id && next.thread_id) row.session_id = next.session_id;
+    if (!row.thread_id) row.thread_id = next.thread_id;
+    const auto nextReset = storedResetSeconds(next.limit_reset);
+    if (!storedResetSeconds(row.limit_reset)) row.limit_reset = nextReset;
+    if (!row.creator) row.creator = next.creator;
+}
+
+} // namespace
+
+Status IngestTx::applyEvents(std::vector<UsageEvent>& events) {
+    if (events.empty()) return {};
+    // Resolve every accepted event's project in list order (projects get
+    // their ids in the same order as one upsert per event would give them).
+    std::vector<std::optional<int64_t>> projects(events.size());
+    std::vector<bool> accepted(events.size(), false);
+    bool needsSessionLookup = false;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const UsageEvent& event = events[i];
+        if (refused(event)) continue;
+        accepted[i] = true;
+        if (event.project_path && !event.project_path->empty()) {
+            auto id = resolve_project_id(*event.project_path);
+            if (!id) return id.error();
+            projects[i] = *id;
+        } else if (event.session_id) {
+            needsSessionLookup = true;
+        }
+    }
+
+    auto stmt = m_store->prepared(kUpsertEvent);
+    if (!stmt) return stmt.error();
+
+    if (needsSessionLookup) {
+        // The session lookup reads rows written earlier in this batch: write
+        // one event at a time, in order.
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (!accepted[i]) continue;
+            std::optional<int64_t> projectId = projects[i];
+            const bool hasPath = events[i].project_path && !events[i].project_path->empty();
+            if (!hasPath) {
+                auto found = sessionProjectId(events[i]);
+                if (!found) return found.error();
+                projectId = *found;
+            }
+            if (Status st = upsertEvent(*stmt, events[i], projectId); !st) return st;
+        }
+        return {};
+    }
+
+    // Logs repeat a response on several lines: fold the repeats of a key
+    // into its first occurrence and write each key once.
+    std::unordered_map<std::string_view, size_t> firstOfKey;
+    firstOfKey.reserve(events.size());
+    std::vector<size_t> order;
+    order.reserve(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (!accepted[i]) continue;
+        auto [it, inserted] = firstOfKey.try_emplace(events[i].key, i);
+        if (inserted) {
+            order.push_back(i);
+        } else {
+            UsageEvent& row = events[it->second];
+            mergeRepeat(row, projects[it->second], events[i], projects[i]);
+        }
+    }
+    for (size_t i : order)
+        if (Status st = upsertEvent(*stmt, events[i], projects[i]); !st) return st;
+    return {};
+}
+
+Status IngestTx::applyToolCall(Statement& s, const ToolCall& call) {
     if (call.ts_ms < 0 || call.ts_ms > TimeSupport::now_ms()) return {};
     std::optional<int64_t> projectId;
     if (call.project_path && !call.project_path->empty()) {
@@ -216,9 +310,7 @@ Status IngestTx::applyToolCall(const ToolCall& call) {
         if (!id) return id.error();
         projectId = *id;
     }
-    auto stmt = m_store->prepared(kUpsertToolCall);
-    if (!stmt) return stmt.error();
-    Statement& s = *stmt;
+    s.reset();
     s.bind(1, std::string_view(call.key));
     s.bind(2, call.ts_ms);
     s.bind(3, toString(call.tool));
@@ -242,14 +334,24 @@ Status IngestTx::apply_batch(ParserOutput& batch) {
         if (Status st = m_store->execute(kDeleteLimit, {limit.source, limit.ts_ms}); !st) return st;
     for (const LegacyDuplicateCheck& check : batch.legacy_checks)
         if (Status st = applyLegacyCheck(check, batch.events); !st) return st;
-    for (UsageEvent& event : batch.events)
-        if (Status st = applyEvent(event); !st) return st;
+    if (Status st = applyEvents(batch.events); !st) return st;
     if (Status st = store::insert_limit_snapshots(*this, batch.limits); !st) return st;
-    for (const ToolCall& call : batch.tool_calls)
-        if (Status st = applyToolCall(call); !st) return st;
-    for (const ToolResultUpdate& update : batch.tool_results)
-        if (Status st = m_store->execute(kUpdateToolResult, {update.key, int64_t(update.failed ? 1 : 0)}); !st)
-            return st;
+    if (!batch.tool_calls.empty()) {
+        auto stmt = m_store->prepared(kUpsertToolCall);
+        if (!stmt) return stmt.error();
+        for (const ToolCall& call : batch.tool_calls)
+            if (Status st = applyToolCall(*stmt, call); !st) return st;
+    }
+    if (!batch.tool_results.empty()) {
+        auto stmt = m_store->prepared(kUpdateToolResult);
+        if (!stmt) return stmt.error();
+        for (const ToolResultUpdate& update : batch.tool_results) {
+            stmt->reset();
+            stmt->bind(1, std::string_view(update.key));
+            stmt->bind(2, int64_t(update.failed ? 1 : 0));
+            if (Status st = stmt->run(); !st) return st;
+        }
+    }
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "countwell/tallyloom-core/core/Result.h"
 #include "countwell/tallyloom-core/ingest/ParserOutput.h"
 #include "countwell/tallyloom-core/store/LimitSnapshot.h"
+#include "countwell/tallyloom-core/store/Statement.h"
 
 namespace tallyloom {
 
@@ -32,7 +33,8 @@ public:
 
     // Deletes, legacy duplicate checks, events, limit readings, tool calls,
     // tool-result updates, in that order; the first store error stops it.
-    // Legacy checks may move an event's time, hence the mutable batch.
+    // Legacy checks may move an event's time and repeats of a key are folded
+    // into its first occurrence, so the batch's events are changed.
     Status apply_batch(ParserOutput& batch);
 
     // The id of the project row for `path`, inserting it when new.
@@ -46,8 +48,12 @@ public:
 private:
     explicit IngestTx(UsageStore& store) : m_store(&store) {}
 
-    Status applyEvent(UsageEvent& event);
-    Status applyToolCall(const ToolCall& call);
+    static bool refused(const UsageEvent& event);
+    // The project of another event of the same session, for events without a path.
+    Result<std::optional<int64_t>> sessionProjectId(const UsageEvent& event);
+    Status upsertEvent(Statement& stmt, const UsageEvent& event, std::optional<int64_t> projectId);
+    Status applyEvents(std::vector<UsageEvent>& events);
+    Status applyToolCall(Statement& stmt, const ToolCall& call);
     Status applyLegacyCheck(const LegacyDuplicateCheck& check, std::vector<UsageEvent>& events);
 
     UsageStore* m_store;

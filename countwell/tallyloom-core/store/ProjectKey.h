@@ -16,7 +16,4 @@ std::string project_key(std::string_view path);
 // there is none.
 std::string project_name(std::string_view path);
 
-// Unicode lower case of UTF-8 text; invalid bytes are kept as they are.
-std::string lowercase_utf8(std::string_view text);
-
 } // namespace tallyloom::ProjectKey

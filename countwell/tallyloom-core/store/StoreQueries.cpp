@@ -1,5 +1,7 @@
 #include "countwell/tallyloom-core/store/StoreQueries.h"
 
+#include <sqlite3.h>
+
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
 namespace tallyloom::store {
@@ -14,56 +16,70 @@ constexpr std::string_view kUsageRows =
     "SELECT 1 FROM usage_event x WHERE x.request_id = u.request_id AND x.accuracy = 'exact')) "
     "ORDER BY ts_ms";
 
-// Reads the columns in order, stopping at the first storage-class mismatch.
+// Reads the columns of the current row in order, straight into the fields;
+// the first value of the wrong storage class ends the reading with an error.
 class RowReader {
 public:
     explicit RowReader(Statement& s) : m_s(s) {}
 
     void integer(int64_t& out) {
-        if (!m_error) {
-            auto v = m_s.requireInt64(m_column);
-            if (v) out = *v; else m_error = v.error();
-        }
+        if (ok(SQLITE_INTEGER, false)) out = m_s.columnInt64(m_column);
         ++m_column;
     }
     void text(std::string& out) {
-        if (!m_error) {
-            auto v = m_s.requireText(m_column);
-            if (v) out = std::move(v).value(); else m_error = v.error();
-        }
+        if (ok(SQLITE_TEXT, false)) out.assign(m_s.columnText(m_column));
+        ++m_column;
+    }
+    // A view valid until the statement moves to the next row.
+    void textView(std::string_view& out) {
+        if (ok(SQLITE_TEXT, false)) out = m_s.columnText(m_column);
         ++m_column;
     }
     void optionalInteger(std::optional<int64_t>& out) {
-        if (!m_error) {
-            auto v = m_s.optionalInt64(m_column);
-            if (v) out = *v; else m_error = v.error();
-        }
+        if (ok(SQLITE_INTEGER, true) && m_type != SQLITE_NULL) out = m_s.columnInt64(m_column);
         ++m_column;
     }
     void optionalText(std::optional<std::string>& out) {
-        if (!m_error) {
-            auto v = m_s.optionalText(m_column);
-            if (v) out = std::move(v).value(); else m_error = v.error();
-        }
+        if (ok(SQLITE_TEXT, true) && m_type != SQLITE_NULL) out.emplace(m_s.columnText(m_column));
         ++m_column;
     }
     const std::optional<Error>& error() const { return m_error; }
 
 private:
+    bool ok(int expected, bool nullable) {
+        if (m_error) return false;
+        m_type = m_s.columnType(m_column);
+        if (m_type == expected || (nullable && m_type == SQLITE_NULL)) return true;
+        auto typed = expected == SQLITE_INTEGER ? Result<bool>(m_s.requireInt64(m_column).error())
+                                                : Result<bool>(m_s.requireText(m_column).error());
+        m_error = typed.error();
+        return false;
+    }
+
     Statement& m_s;
     int m_column = 0;
+    int m_type = 0;
     std::optional<Error> m_error;
 };
 
 } // namespace
 
 Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int64_t to_ms) {
-    return store.queryRows<UsageRow>(kUsageRows, {from_ms, to_ms}, [](Statement& s) -> Result<UsageRow> {
-        UsageRow row;
-        RowReader r(s);
-        std::string tool, accuracy;
+    auto stmt = store.prepared(kUsageRows);
+    if (!stmt) return stmt.error();
+    stmt->bind(1, from_ms);
+    stmt->bind(2, to_ms);
+    std::vector<UsageRow> rows;
+    while (true) {
+        auto stepped = stmt->step();
+        if (!stepped) return stepped.error();
+        if (!*stepped) break;
+        // Filled in place: a window holds some hundred thousand rows.
+        UsageRow& row = rows.emplace_back();
+        RowReader r(*stmt);
+        std::string_view tool, accuracy;
         r.integer(row.ts_ms);
-        r.text(tool);
+        r.textView(tool);
         r.optionalText(row.client);
         r.text(row.model);
         r.optionalInteger(row.project_id);
@@ -78,7 +94,7 @@ Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int
         r.integer(row.web_search);
         r.optionalText(row.speed);
         r.optionalText(row.inference_geo);
-        r.text(accuracy);
+        r.textView(accuracy);
         r.optionalText(row.branch);
         r.optionalText(row.agent);
         r.optionalText(row.thread_id);
@@ -86,8 +102,8 @@ Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int
         if (r.error()) return *r.error();
         row.tool = toolFromString(tool).value_or(Tool::claude_code);
         row.accuracy = accuracyFromString(accuracy);
-        return row;
-    });
+    }
+    return rows;
 }
 
 Result<std::vector<ProjectRow>> projects(UsageStore& store) {

@@ -1,0 +1,304 @@
+#include "Platform/Linux/JsonUserDefaults.h"
+
+#include "Platform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const DefaultsValue::Data& data) {
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const std::uint32_t n = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i + 2];
+        out += kBase64Alphabet[(n >> 18) & 63];
+        out += kBase64Alphabet[(n >> 12) & 63];
+        out += kBase64Alphabet[(n >> 6) & 63];
+        out += kBase64Alphabet[n & 63];
+    }
+    if (const std::size_t rest = data.size() - i; rest > 0) {
+        std::uint32_t n = std::uint32_t(data[i]) << 16;
+        if (rest == 2) n |= std::uint32_t(data[i + 1]) << 8;
+        out += kBase64Alphabet[(n >> 18) & 63];
+        out += kBase64Alphabet[(n >> 12) & 63];
+        out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<DefaultsValue::Data> base64Decode(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    DefaultsValue::Data out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+        if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" style
+        std::uint32_t n = 0;
+        for (int j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            int v = 0;
+            if (j >= 4 - pad) {
+                if (c != '=') return std::nullopt;
+            } else if ((v = sextet(c)) < 0) {
+                return std::nullopt;
+            }
+            n = (n << 6) | std::uint32_t(v);
+        }
+        out.push_back(std::uint8_t(n >> 16));
+        if (pad < 2) out.push_back(std::uint8_t(n >> 8));
+        if (pad < 1) out.push_back(std::uint8_t(n));
+    }
+    return out;
+}
+
+json encode(const DefaultsValue& value) {
+    switch (value.kind()) {
+    case DefaultsValue::Kind::boolean: return *value.boolValue();
+    case DefaultsValue::Kind::integer: return *value.integerValue();
+    case DefaultsValue::Kind::real: {
+        const double d = *value.realValue();
+        if (std::isnan(d)) return json{{"$real", "nan"}};
+        if (std::isinf(d)) return json{{"$real", d > 0 ? "inf" : "-inf"}};
+        return d;
+    }
+    case DefaultsValue::Kind::string: return *value.stringValue();
+    case DefaultsValue::Kind::data: return json{{"$data", base64Encode(*value.dataValue())}};
+    case DefaultsValue::Kind::array: {
+        json out = json::array();
+        for (const auto& element : *value.arrayValue()) out.push_back(encode(element));
+        return out;
+    }
+    case DefaultsValue::Kind::dictionary: {
+        json out = json::object();
+        const auto& dict = *value.dictionaryValue();
+        for (const auto& [key, element] : dict) out[key] = encode(element);
+        if (dict.size() == 1 && dict.begin()->first.starts_with('$')) return json{{"$dictionary", std::move(out)}};
+        return out;
+    }
+    }
+    return nullptr;
+}
+
+std::optional<DefaultsValue> decode(const json& j);
+
+std::optional<DefaultsValue> decodeDictionary(const json& object) {
+    DefaultsValue::Dictionary dict;
+    for (const auto& [key, element] : object.items()) {
+        auto decoded = decode(element);
+        if (!decoded) return std::nullopt;
+        dict.emplace(key, std::move(*decoded));
+    }
+    return DefaultsValue(std::move(dict));
+}
+
+std::optional<DefaultsValue> decode(const json& j) {
+    switch (j.type()) {
+    case json::value_t::boolean: return DefaultsValue(j.get<bool>());
+    case json::value_t::number_integer: return DefaultsValue(j.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return DefaultsValue(std::int64_t(u));
+    }
+    case json::value_t::number_float: return DefaultsValue(j.get<double>());
+    case json::value_t::string: return DefaultsValue(j.get<std::string>());
+    case json::value_t::array: {
+        DefaultsValue::Array array;
+        array.reserve(j.size());
+        for (const auto& element : j) {
+            auto decoded = decode(element);
+            if (!decoded) return std::nullopt;
+            array.push_back(std::move(*decoded));
+        }
+        return DefaultsValue(std::move(array));
+    }
+    case json::value_t::object: {
+        if (j.size() == 1 && j.begin().key().starts_with('$')) {
+            const std::string& tag = j.begin().key();
+            const json& payload = j.begin().value();
+            if (tag == "$data" && payload.is_string()) {
+                auto data = base64Decode(payload.get<std::string>());
+                if (!data) return std::nullopt;
+                return DefaultsValue(std::move(*data));
+            }
+            if (tag == "$real" && payload.is_string()) {
+                const auto& name = payload.get_ref<const std::string&>();
+                if (name == "nan") return DefaultsValue(std::numeric_limits<double>::quiet_NaN());
+                if (name == "inf") return DefaultsValue(std::numeric_limits<double>::infinity());
+                if (name == "-inf") return DefaultsValue(-std::numeric_limits<double>::infinity());
+                return std::nullopt;
+            }
+            if (tag == "$dictionary" && payload.is_object()) return decodeDictionary(payload);
+            return std::nullopt;
+        }
+        return decodeDictionary(j);
+    }
+    default: return std::nullopt;  // null, binary, discarded: nothing we write
+    }
+}
+
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return ".";
+}
+
+bool fsyncPath(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::filesystem::path JsonUserDefaults::defaultPath() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        base = xdg;
+    else
+        base = homeFolder() / ".config";
+    return base / "Korvid" / kFileName;
+}
+
+JsonUserDefaults::JsonUserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+void JsonUserDefaults::load() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        // A file that exists but cannot be opened must survive the next write.
+        if (std::filesystem::exists(file_, ec)) moveAsideSuffix_ = ".unreadable";
+        return;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const json root = json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+    if (!root.is_object() || !root.contains("format") || !root["format"].is_number_integer() ||
+        !root.contains("values") || !root["values"].is_object()) {
+        moveAsideSuffix_ = ".unreadable";
+        return;
+    }
+    if (root["format"].get<std::int64_t>() > kFormat) {
+        moveAsideSuffix_ = ".newer";
+        return;
+    }
+    for (const auto& [key, element] : root["values"].items()) {
+        if (auto decoded = decode(element))
+            values_.emplace(key, std::move(*decoded));
+        else
+            moveAsideSuffix_ = ".unreadable";  // keep the rest, but keep the original file too
+    }
+}
+
+std::optional<DefaultsValue> JsonUserDefaults::object(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void JsonUserDefaults::set(std::string_view key, DefaultsValue value) {
+    values_.insert_or_assign(std::string(key), std::move(value));
+    save();
+}
+
+void JsonUserDefaults::remove(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    save();
+}
+
+std::vector<std::string> JsonUserDefaults::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_) out.push_back(key);
+    return out;
+}
+
+void JsonUserDefaults::moveAsideIfNeeded() {
+    if (!moveAsideSuffix_) return;
+    std::error_code ec;
+    if (std::filesystem::exists(file_, ec)) {
+        std::filesystem::path target = file_;
+        target += moveAsideSuffix_;
+        for (int n = 1; std::filesystem::exists(target, ec); ++n) {
+            target = file_;
+            target += std::string(moveAsideSuffix_) + "." + std::to_string(n);
+        }
+        std::filesystem::rename(file_, target, ec);
+        if (ec) return;  // keep trying at the next write rather than overwrite it
+        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(), target.filename().string());
+    }
+    moveAsideSuffix_ = nullptr;
+}
+
+void JsonUserDefaults::save() {
+    lastWriteSucceeded_ = false;
+    const std::string name = file_.filename().string();
+    auto fail = [&](std::string_view reason) { Log::app().error("Write %{public}s failed: %{public}s", name, reason); };
+    std::error_code ec;
+    const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail(ec.message());
+    moveAsideIfNeeded();
+    if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
+
+    json values = json::object();
+    for (const auto& [key, value] : values_) values[key] = encode(value);
+    const std::string text =
+        json{{"format", kFormat}, {"values", std::move(values)}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    std::string pattern = (folder / (file_.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    const char* cursor = text.data();
+    std::size_t left = text.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, cursor, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        cursor += n;
+        left -= std::size_t(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(pattern.c_str(), file_.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(pattern.c_str());
+        return fail(std::strerror(error));
+    }
+    fsyncPath(folder, O_RDONLY | O_DIRECTORY);
+    lastWriteSucceeded_ = true;
+}

@@ -1,0 +1,146 @@
+#include "Platform/Linux/X11GlobalEventMonitors.h"
+
+#include "Platform/Linux/X11Connection.h"
+
+#include <X11/extensions/XInput2.h>
+
+#include <vector>
+
+X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayName)
+    : post_(std::move(post)), connection_(X11Connection::open(displayName)) {
+    if (!connection_) return;
+    const bool ready = connection_->withDisplay([this](Display* display) {
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, "XInputExtension", &xiOpcode_, &event, &error)) return false;
+        int major = 2, minor = 0;
+        if (XIQueryVersion(display, &major, &minor) != Success) return false;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawMotion);
+        XISetMask(bits, XI_RawButtonPress);
+        XISetMask(bits, XI_RawButtonRelease);
+        XISetMask(bits, XI_RawKeyPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        XFlush(display);
+        return true;
+    });
+    if (!ready) {
+        connection_.reset();
+        return;
+    }
+    connection_->start([this](Display* display, XEvent& event) { onEvent(display, event); });
+}
+
+X11GlobalEventMonitors::~X11GlobalEventMonitors() { connection_.reset(); }
+
+std::optional<EventMonitorBackend::Token> X11GlobalEventMonitors::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
+    if (!connection_) return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    const Token token = next_++;
+    state_->monitors.emplace(token, std::make_pair(mask, std::make_shared<GlobalHandler>(std::move(handler))));
+    return token;
+}
+
+void X11GlobalEventMonitors::removeMonitor(Token token) {
+    std::lock_guard lock(state_->mutex);
+    state_->monitors.erase(token);
+}
+
+void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
+    if (event.type != GenericEvent || event.xcookie.extension != xiOpcode_) return;
+    if (!XGetEventData(display, &event.xcookie)) return;
+    const int type = event.xcookie.evtype;
+    const int detail = static_cast<XIRawEvent*>(event.xcookie.data)->detail;
+    XFreeEventData(display, &event.xcookie);
+
+    EventMonitorEvent out;
+    switch (type) {
+    case XI_RawButtonPress:
+        if (detail == 1) {
+            leftHeld_ = true;
+            out.type = EventMonitorEventType::leftMouseDown;
+        } else if (detail == 3) {
+            rightHeld_ = true;
+            out.type = EventMonitorEventType::rightMouseDown;
+        } else if (detail >= 4 && detail <= 7) {
+            out.type = EventMonitorEventType::scrollWheel;
+            out.scrollDeltaY = detail == 4 ? 1 : detail == 5 ? -1 : 0;
+            out.scrollDeltaX = detail == 7 ? 1 : detail == 6 ? -1 : 0;
+        } else {
+            return;
+        }
+        break;
+    case XI_RawButtonRelease:
+        if (detail == 1) {
+            leftHeld_ = false;
+            out.type = EventMonitorEventType::leftMouseUp;
+        } else if (detail == 3) {
+            rightHeld_ = false;
+            out.type = EventMonitorEventType::rightMouseUp;
+        } else {
+            return;
+        }
+        break;
+    case XI_RawMotion:
+        out.type = leftHeld_    ? EventMonitorEventType::leftMouseDragged
+                   : rightHeld_ ? EventMonitorEventType::rightMouseDragged
+                                : EventMonitorEventType::mouseMoved;
+        break;
+    case XI_RawKeyPress:
+        out.type = EventMonitorEventType::keyDown;
+        out.keyCode = std::uint32_t(detail);
+        break;
+    default: return;
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        bool wanted = false;
+        for (const auto& [token, entry] : state_->monitors) wanted = wanted || entry.first.contains(out.type);
+        if (!wanted) return;
+    }
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &buttons)) {
+        out.x = rootX;
+        out.y = rootY;
+    }
+    if (!post_) return;
+
+    const bool motion = type == XI_RawMotion;
+    if (motion && pendingMotion_) {
+        // Motion not yet delivered takes the newer position instead of queueing another event.
+        std::lock_guard lock(pendingMotion_->mutex);
+        if (!pendingMotion_->delivered && pendingMotion_->event.type == out.type) {
+            pendingMotion_->event = out;
+            return;
+        }
+    }
+    if (!motion) {
+        pendingMotion_.reset();  // later motion must not overtake this event
+        post_([state = state_, out] { deliver(state, out); });
+        return;
+    }
+    auto slot = std::make_shared<MotionSlot>();
+    slot->event = out;
+    pendingMotion_ = slot;
+    post_([state = state_, slot] {
+        EventMonitorEvent latest;
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->delivered = true;
+            latest = slot->event;
+        }
+        deliver(state, latest);
+    });
+}
+
+void X11GlobalEventMonitors::deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event) {
+    std::vector<std::shared_ptr<GlobalHandler>> handlers;
+    {
+        std::lock_guard lock(state->mutex);
+        for (const auto& [token, entry] : state->monitors)
+            if (entry.first.contains(event.type)) handlers.push_back(entry.second);
+    }
+    for (const auto& handler : handlers) (*handler)(event);
+}

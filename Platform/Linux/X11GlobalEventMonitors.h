@@ -1,0 +1,66 @@
+#pragma once
+
+// Global pointer and key monitors on X11 through XInput2 raw events on the
+// root window: they see input wherever it goes, whatever window has the
+// focus or a grab. Raw events carry no position, so each one is paired with
+// the pointer position read right after it; motion while the left (or right)
+// button is held counts as a drag. Handlers run through `post`, which must
+// run them on the main queue; motion that arrives while earlier motion still
+// waits there is merged into it (the latest position wins), so a busy main
+// thread does not fall behind the pointer. Presses and releases are never merged.
+//
+// This backend has no local monitors (those belong to the toolkit's event
+// filter); without a reachable display or XInput2 it installs nothing.
+
+#include "Platform/EventMonitorBackend.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class X11Connection;
+union _XEvent;
+struct _XDisplay;
+
+class X11GlobalEventMonitors final : public EventMonitorBackend {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+
+    explicit X11GlobalEventMonitors(Post post, const char* displayName = nullptr);
+    ~X11GlobalEventMonitors() override;
+
+    std::optional<Token> addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) override;
+    std::optional<Token> addLocalMonitor(EventMonitorMask, LocalHandler) override { return std::nullopt; }
+    void removeMonitor(Token token) override;
+
+    bool isAvailable() const { return connection_ != nullptr; }
+
+private:
+    using Monitors = std::map<Token, std::pair<EventMonitorMask, std::shared_ptr<GlobalHandler>>>;
+    // Shared with work already posted, which may run after this object is gone.
+    struct State {
+        std::mutex mutex;
+        Monitors monitors;
+    };
+
+    // A motion event posted but not yet delivered; newer motion updates it.
+    struct MotionSlot {
+        std::mutex mutex;
+        EventMonitorEvent event;
+        bool delivered = false;
+    };
+
+    void onEvent(_XDisplay* display, _XEvent& event);
+    static void deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event);
+
+    Post post_;
+    std::unique_ptr<X11Connection> connection_;
+    int xiOpcode_ = 0;
+    bool leftHeld_ = false;   // event thread only
+    bool rightHeld_ = false;  // event thread only
+    std::shared_ptr<MotionSlot> pendingMotion_;  // event thread only
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    Token next_ = 1;  // guarded by state_->mutex
+};

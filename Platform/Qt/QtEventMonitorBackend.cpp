@@ -1,0 +1,118 @@
+#include "Platform/Qt/QtEventMonitorBackend.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QRegion>
+#include <QWindow>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+std::optional<EventMonitorEvent> translate(const QEvent* event) {
+    using Type = EventMonitorEventType;
+    EventMonitorEvent out;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const QPointF at = mouse->globalPosition();
+        out.x = at.x();
+        out.y = at.y();
+        if (event->type() == QEvent::MouseMove) {
+            out.type = (mouse->buttons() & Qt::LeftButton)    ? Type::leftMouseDragged
+                       : (mouse->buttons() & Qt::RightButton) ? Type::rightMouseDragged
+                                                              : Type::mouseMoved;
+        } else if (mouse->button() == Qt::LeftButton) {
+            out.type = event->type() == QEvent::MouseButtonPress ? Type::leftMouseDown : Type::leftMouseUp;
+        } else if (mouse->button() == Qt::RightButton) {
+            out.type = event->type() == QEvent::MouseButtonPress ? Type::rightMouseDown : Type::rightMouseUp;
+        } else {
+            return std::nullopt;
+        }
+        return out;
+    }
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<const QWheelEvent*>(event);
+        out.type = Type::scrollWheel;
+        out.x = wheel->globalPosition().x();
+        out.y = wheel->globalPosition().y();
+        // Qt reports eighths of a degree; one wheel notch (15 degrees) is one line.
+        out.scrollDeltaX = wheel->angleDelta().x() / 120.0;
+        out.scrollDeltaY = wheel->angleDelta().y() / 120.0;
+        return out;
+    }
+    case QEvent::KeyPress: {
+        out.type = Type::keyDown;
+        out.keyCode = static_cast<const QKeyEvent*>(event)->nativeScanCode();
+        return out;
+    }
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QtEventMonitorBackend::QtEventMonitorBackend(EventMonitorBackend* global) : global_(global) {
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+QtEventMonitorBackend::~QtEventMonitorBackend() {
+    if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    if (global_)
+        for (const auto& [ours, theirs] : globalTokens_) global_->removeMonitor(theirs);
+}
+
+std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
+    if (!global_) return std::nullopt;
+    auto theirs = global_->addGlobalMonitor(mask, [handler = std::move(handler)](const EventMonitorEvent& event) {
+        if (!isForOwnWindow(event)) handler(event);
+    });
+    if (!theirs) return std::nullopt;
+    const Token token = next_++;
+    globalTokens_.emplace(token, *theirs);
+    return token;
+}
+
+std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addLocalMonitor(EventMonitorMask mask, LocalHandler handler) {
+    if (!QCoreApplication::instance()) return std::nullopt;
+    const Token token = next_++;
+    local_.emplace(token, std::make_pair(mask, std::move(handler)));
+    return token;
+}
+
+void QtEventMonitorBackend::removeMonitor(Token token) {
+    local_.erase(token);
+    if (auto it = globalTokens_.find(token); it != globalTokens_.end()) {
+        if (global_) global_->removeMonitor(it->second);
+        globalTokens_.erase(it);
+    }
+}
+
+bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
+    const QPoint at(qRound(event.x), qRound(event.y));
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || !window->geometry().contains(at)) continue;
+        const QRegion mask = window->mask();
+        if (mask.isEmpty() || mask.contains(window->mapFromGlobal(at))) return true;
+    }
+    return false;
+}
+
+bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
+    // Each input event reaches its window first and then the widgets inside;
+    // looking at windows only sees it once.
+    if (local_.empty() || !watched->isWindowType()) return false;
+    auto translated = translate(event);
+    if (!translated) return false;
+    auto monitors = local_;  // a handler may add or remove monitors
+    for (auto& [token, entry] : monitors) {
+        if (!entry.first.contains(translated->type)) continue;
+        if (!entry.second(*translated)) return true;  // swallowed
+    }
+    return false;
+}

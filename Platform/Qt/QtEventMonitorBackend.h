@@ -1,0 +1,40 @@
+#pragma once
+
+// Event monitors for a Qt application: local monitors are an event filter on
+// the application that sees pointer, wheel and key events at each of our
+// windows before the widgets do (and may swallow them); global monitors are
+// handed to another backend (on X11, X11GlobalEventMonitors), or refused
+// when there is none. The global backend sees all input, ours included, so
+// a global handler here skips pointer events over one of our visible windows
+// (inside its mask, when it has one) and key events while one of our
+// windows has the focus: those belong to the local monitors. Main thread only.
+
+#include "Platform/EventMonitorBackend.h"
+
+#include <QObject>
+
+#include <map>
+#include <set>
+
+class QtEventMonitorBackend final : public QObject, public EventMonitorBackend {
+public:
+    explicit QtEventMonitorBackend(EventMonitorBackend* global = nullptr);
+    ~QtEventMonitorBackend() override;
+
+    std::optional<Token> addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) override;
+    std::optional<Token> addLocalMonitor(EventMonitorMask mask, LocalHandler handler) override;
+    void removeMonitor(Token token) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // Whether the event went to one of our own windows rather than another application.
+    static bool isForOwnWindow(const EventMonitorEvent& event);
+
+private:
+    EventMonitorBackend* global_;
+    std::map<Token, std::pair<EventMonitorMask, LocalHandler>> local_;
+    std::map<Token, Token> globalTokens_;  // our token -> the global backend's
+    Token next_ = 1;
+};

@@ -1,0 +1,188 @@
+#include "countwell/tallyloom-core/ingest/IngestDriver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "countwell/tallyloom-core/core/Saturating.h"
+#include "countwell/tallyloom-core/core/TimeSupport.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
+#include "countwell/tallyloom-core/ingest/LogLines.h"
+#include "countwell/tallyloom-core/sources/ClaudeCodeParser.h"
+#include "countwell/tallyloom-core/store/IngestTx.h"
+#include "countwell/tallyloom-core/store/UsageStore.h"
+
+namespace tallyloom::ingest {
+
+namespace {
+
+constexpr std::string_view kCheckpointLookup =
+    "SELECT file_id, size, mtime_ms, offset, state FROM file_checkpoint WHERE path = ?1";
+constexpr std::string_view kCheckpointUpsert =
+    "INSERT INTO file_checkpoint(path, file_id, parser, size, mtime_ms, offset, state, warnings, last_warning, "
+    "updated_ms)\n"
+    "             VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)\n"
+    "             ON CONFLICT(path) DO UPDATE SET file_id = excluded.file_id, parser = excluded.parser, size = "
+    "excluded.size,\n"
+    "                 mtime_ms = excluded.mtime_ms, offset = excluded.offset, state = excluded.state,\n"
+    "                 warnings = excluded.warnings, last_warning = excluded.last_warning, updated_ms = "
+    "excluded.updated_ms";
+
+struct Checkpoint {
+    std::string file_id;
+    int64_t size = 0;
+    int64_t mtime_ms = 0;
+    int64_t offset = 0;
+    std::optional<std::string> state;
+};
+
+Result<std::optional<Checkpoint>> lookupCheckpoint(UsageStore& store, const std::string& pathText) {
+    return store.queryRow<Checkpoint>(kCheckpointLookup, {pathText}, [](Statement& s) -> Result<Checkpoint> {
+        Checkpoint c;
+        auto fileId = s.requireText(0);
+        if (!fileId) return fileId.error();
+        c.file_id = std::move(fileId).value();
+        auto size = s.requireInt64(1);
+        if (!size) return size.error();
+        c.size = *size;
+        auto mtime = s.requireInt64(2);
+        if (!mtime) return mtime.error();
+        c.mtime_ms = *mtime;
+        auto offset = s.requireInt64(3);
+        if (!offset) return offset.error();
+        c.offset = *offset;
+        auto state = s.optionalText(4);
+        if (!state) return state.error();
+        c.state = std::move(state).value();
+        return c;
+    });
+}
+
+nlohmann::json parseState(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    nlohmann::json state = nlohmann::json::parse(*text, nullptr, false);
+    return state.is_discarded() ? nlohmann::json() : state;
+}
+
+bool resumesFromCheckpoint(ParserKind kind) {
+    return kind == ParserKind::claude_code_jsonl || kind == ParserKind::cowork_jsonl ||
+           kind == ParserKind::cowork_audit || kind == ParserKind::codex_rollout;
+}
+
+} // namespace
+
+Result<FileStat> file_size_and_mtime(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Error{std::strerror(errno)};
+    FileStat result;
+    result.size = uint64_t(st.st_size);
+    const int64_t seconds = int64_t(st.st_mtim.tv_sec);
+    result.mtime_ms = seconds < 0 ? 0 : Saturating::add(Saturating::mul(seconds, 1000), int64_t(st.st_mtim.tv_nsec / 1000000));
+    return result;
+}
+
+Reader reader_for(ParserKind kind) {
+    switch (kind) {
+    case ParserKind::claude_code_jsonl:
+    case ParserKind::cowork_jsonl: {
+        claude_code::ParserContext context;
+        context.source = std::string(toString(kind));
+        if (kind == ParserKind::cowork_jsonl) context.fixed_client = "cowork";
+        return [context](const std::filesystem::path& path, uint64_t start, const nlohmann::json& state) {
+            return claude_code::parse(path, start, state, context);
+        };
+    }
+    default:
+        break;
+    }
+    const std::string name(toString(kind));
+    return [name](const std::filesystem::path&, uint64_t, const nlohmann::json&) -> Result<ParserOutput> {
+        return Error{"no reader for " + name + " files in this build"};
+    };
+}
+
+IngestOutcome ingest_file(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
+                          ParserKind kind) {
+    return ingest_file_with(store, path, fileId, kind, reader_for(kind));
+}
+
+IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
+                               ParserKind kind, const Reader& reader) {
+    auto measured = file_size_and_mtime(path);
+    if (!measured) return IngestOutcome::failed(measured.error().message);
+    uint64_t size = measured->size;
+    int64_t mtime = measured->mtime_ms;
+    if (isDatabaseKind(kind)) {
+        std::filesystem::path wal = path;
+        wal += "-wal";
+        if (auto walStat = file_size_and_mtime(wal)) {
+            size = Saturating::add(size, walStat->size);
+            mtime = std::max(mtime, walStat->mtime_ms);
+        }
+    }
+
+    const std::string pathText = Utf8::lossy(path.native());
+    auto checkpoint = lookupCheckpoint(store, pathText);
+    if (!checkpoint) return IngestOutcome::failed(checkpoint.error().message);
+
+    const std::optional<Checkpoint>& cp = *checkpoint;
+    const bool sameFile = cp && cp->file_id == fileId;
+    if (sameFile && uint64_t(cp->size) == size && cp->mtime_ms == mtime) return IngestOutcome::unchanged();
+
+    const bool compressed = is_zst(path);
+    uint64_t start = 0;
+    nlohmann::json state;
+    if (sameFile) {
+        if (kind == ParserKind::opencode_db) {
+            state = parseState(cp->state);
+        } else if (resumesFromCheckpoint(kind) && !compressed && size >= uint64_t(cp->offset)) {
+            start = uint64_t(cp->offset);
+            state = parseState(cp->state);
+        }
+    }
+
+    const bool wholeFile = isWholeFileKind(kind);
+    WarningList fileWarnings;
+    uint64_t items = 0;
+    while (true) {
+        auto output = reader(path, start, state);
+        if (!output) return IngestOutcome::failed(output.error().message);
+        ParserOutput& batch = *output;
+
+        bool more = false;
+        if (!wholeFile && batch.countedItems() >= ParserOutput::kBatchItemLimit && batch.end_offset > start)
+            more = batch.end_offset < size || compressed;
+
+        auto tx = IngestTx::begin(store);
+        if (!tx) return IngestOutcome::failed(tx.error().message);
+        if (Status applied = tx->apply_batch(batch); !applied) return IngestOutcome::failed(applied.error().message);
+
+        for (std::string& warning : batch.warnings) WarningList::keep(fileWarnings.texts, std::move(warning));
+        fileWarnings.count = Saturating::add(fileWarnings.count, batch.warning_count);
+
+        uint64_t storedSize;
+        if (compressed)
+            storedSize = more ? 0 : size;
+        else
+            storedSize = (batch.end_offset >= size || wholeFile) ? size : batch.end_offset;
+
+        const std::string stateText = batch.new_state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::optional<std::string> lastWarning;
+        if (!fileWarnings.texts.empty()) lastWarning = fileWarnings.texts.back();
+        Status written = store.execute(
+            kCheckpointUpsert,
+            {std::string_view(pathText), std::string_view(fileId), toString(kind), Saturating::toI64(storedSize), mtime,
+             Saturating::toI64(batch.end_offset), std::string_view(stateText), Saturating::toI64(fileWarnings.count),
+             sqlText(lastWarning), TimeSupport::now_ms()});
+        if (!written) return IngestOutcome::failed(written.error().message);
+        if (Status committed = tx->commit(); !committed) return IngestOutcome::failed(committed.error().message);
+
+        items = Saturating::add(items, uint64_t(batch.rowItems()));
+        if (!more) break;
+        start = batch.end_offset;
+        state = std::move(batch.new_state);
+    }
+    return IngestOutcome::ingested(std::move(fileWarnings.texts), fileWarnings.count, items);
+}
+
+} // namespace tallyloom::ingest

@@ -1,0 +1,182 @@
+#include "Platform/Linux/JsonUserDefaults.h"
+
+#include "Platform/Fake/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JsonUserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("korvid-defaults-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        file = folder / "Korvid" / "defaults.json";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void writeFile(const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    std::string readFile(const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> folderEntries() {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) out.push_back(entry.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(JsonUserDefaultsTest, EveryKindSurvivesARelaunch) {
+    const DefaultsValue::Dictionary nested{{"n", 1}, {"list", DefaultsValue::Array{"a", true}}};
+    const std::vector<std::pair<std::string, DefaultsValue>> values{
+        {"Bool", true},
+        {"Int", std::int64_t{-9007199254740993}},
+        {"WholeReal", 2.0},
+        {"Real", 0.15},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"Inf", -std::numeric_limits<double>::infinity()},
+        {"String", "h\u00e9llo \"quoted\""},
+        {"EmptyData", DefaultsValue::Data{}},
+        {"Data", DefaultsValue::Data{0, 1, 2, 0xfe, 0xff}},
+        {"Data2", DefaultsValue::Data{'{', '}'}},
+        {"Array", DefaultsValue::Array{1, 2.5, "x", DefaultsValue::Data{7}}},
+        {"Dict", nested},
+        {"TagLookalike", DefaultsValue::Dictionary{{"$data", "AAAA"}}},
+        {"EmptyDict", DefaultsValue::Dictionary{}},
+    };
+    {
+        JsonUserDefaults defaults(file);
+        for (const auto& [key, value] : values) defaults.set(key, value);
+        EXPECT_TRUE(defaults.lastWriteSucceeded());
+    }
+    JsonUserDefaults reread(file);
+    for (const auto& [key, value] : values) {
+        auto got = reread.object(key);
+        ASSERT_TRUE(got) << key;
+        EXPECT_EQ(got->kind(), value.kind()) << key;
+        if (key == "NaN") {
+            EXPECT_TRUE(std::isnan(*got->realValue()));
+        } else {
+            EXPECT_EQ(*got, value) << key;
+        }
+    }
+    EXPECT_EQ(reread.keys().size(), values.size());
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"defaults.json"});  // no temporary file left behind
+}
+
+TEST_F(JsonUserDefaultsTest, ReadsTheFileFormatAsWritten) {
+    // The on-disk form is what older and newer builds share: keep it readable as is.
+    writeFile(R"({"format":1,"values":{
+        "B":false, "I":-3, "R":1.5, "W":2.0, "S":"x", "D":{"$data":"AAEC/w=="}, "E":{"$data":""},
+        "N":{"$real":"-inf"}, "A":[1,"a",{"$data":"YQ=="}], "M":{"k":[]}, "T":{"$dictionary":{"$data":"not data"}}}})");
+    JsonUserDefaults defaults(file);
+    const std::pair<const char*, DefaultsValue> expected[] = {
+        {"B", false}, {"I", -3}, {"R", 1.5}, {"W", 2.0}, {"S", "x"}, {"D", DefaultsValue::Data{0, 1, 2, 255}},
+        {"E", DefaultsValue::Data{}}, {"N", -std::numeric_limits<double>::infinity()},
+        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}}, {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
+        {"T", DefaultsValue::Dictionary{{"$data", "not data"}}},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(defaults.object(key), value) << key;
+    EXPECT_EQ(defaults.keys().size(), std::size(expected));
+    defaults.set("B", true);
+    EXPECT_FALSE(fs::exists(file.parent_path() / "defaults.json.unreadable")) << "a good file is not kept aside";
+}
+
+TEST_F(JsonUserDefaultsTest, RemoveAndAbsentKeys) {
+    JsonUserDefaults defaults(file);
+    EXPECT_FALSE(defaults.object("Missing"));
+    EXPECT_FALSE(fs::exists(file)) << "reading writes nothing";
+    defaults.set("A", 1);
+    defaults.set("B", 2);
+    defaults.remove("A");
+    defaults.remove("Never");
+    EXPECT_EQ(JsonUserDefaults(file).keys(), std::vector<std::string>{"B"});
+}
+
+TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* keptAs;
+        std::vector<std::string> keysLoaded;
+    };
+    const Case cases[] = {
+        {"not json", "{ this is not", "defaults.json.unreadable", {}},
+        {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}},
+        {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {}},
+        {"one bad value", R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})", "defaults.json.unreadable", {"A"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        writeFile(c.text);
+        LogCapture log;
+        JsonUserDefaults defaults(file);
+        EXPECT_EQ(defaults.keys(), c.keysLoaded) << c.name;
+        EXPECT_EQ(readFile(file), c.text) << c.name << ": nothing moves until a write";
+        defaults.set("Z", true);
+        EXPECT_EQ(readFile(file.parent_path() / c.keptAs), c.text) << c.name;
+        EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)}) << c.name;
+        EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true)) << c.name;
+    }
+}
+
+TEST_F(JsonUserDefaultsTest, ASecondKeptFileDoesNotReplaceTheFirst) {
+    writeFile("garbage one");
+    JsonUserDefaults(file).set("A", 1);
+    writeFile("garbage two");
+    JsonUserDefaults(file).set("A", 2);
+    EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable"), "garbage one");
+    EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable.1"), "garbage two");
+}
+
+TEST_F(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsLogged) {
+    writeFile("");  // a plain file stands where the folder should be
+    const fs::path blocked = file / "defaults.json";
+    LogCapture log;
+    JsonUserDefaults defaults(blocked);
+    defaults.set("A", 1);
+    EXPECT_FALSE(defaults.lastWriteSucceeded());
+    EXPECT_EQ(defaults.object("A"), DefaultsValue(1)) << "the value stays for this run";
+    ASSERT_EQ(log.messages("app").size(), 1u);
+    EXPECT_TRUE(log.messages("app")[0].starts_with("Write defaults.json failed: ")) << log.messages("app")[0];
+    EXPECT_EQ(readFile(file), "");
+}
+
+TEST_F(JsonUserDefaultsTest, DefaultPathFollowsXdgConfigHome) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(JsonUserDefaults::defaultPath(), fs::path("/tmp/xdg-test/Korvid/defaults.json"));
+    ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (!home.empty()) {
+        EXPECT_EQ(JsonUserDefaults::defaultPath(), fs::path(home) / ".config/Korvid/defaults.json");
+    }
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "Platform/Fake/FakeEventMonitorBackend.h"
+#include "Platform/Qt/QtEventMonitorBackend.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Type = EventMonitorEventType;
+
+// A widget that counts the presses that reach it.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+class QtEventMonitorBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "SettingsTests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);  // kept for the process
+    }
+
+    void press(QWidget& widget, QPointF at) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget.windowHandle(), &event);
+    }
+};
+
+TEST_F(QtEventMonitorBackendTest, LocalMonitorsSeeOurWindowsEventsOnceAndMaySwallowThem) {
+    QtEventMonitorBackend backend;
+    PressCounter widget;
+    widget.resize(200, 100);
+    widget.show();
+    ASSERT_NE(widget.windowHandle(), nullptr);
+
+    std::vector<EventMonitorEvent> seen;
+    bool swallow = false;
+    const auto token = backend.addLocalMonitor(EventMonitorMask::of({Type::leftMouseDown}),
+                                               [&](const EventMonitorEvent& e) -> std::optional<EventMonitorEvent> {
+                                                   seen.push_back(e);
+                                                   if (swallow) return std::nullopt;
+                                                   return e;
+                                               });
+    ASSERT_TRUE(token);
+
+    press(widget, {20, 30});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, Type::leftMouseDown);
+    EXPECT_EQ(seen[0].x, widget.mapToGlobal(QPointF(20, 30)).x());
+    EXPECT_EQ(widget.presses, 1) << "let through";
+
+    swallow = true;
+    press(widget, {20, 30});
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(widget.presses, 1) << "swallowed";
+
+    backend.removeMonitor(*token);
+    press(widget, {20, 30});
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(widget.presses, 2);
+}
+
+TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
+    FakeEventMonitorBackend global;
+    {
+        QtEventMonitorBackend backend(&global);
+        int calls = 0;
+        const auto token = backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [&](const auto&) { ++calls; });
+        ASSERT_TRUE(token);
+        global.sendGlobal(EventMonitorEvent{});
+        EXPECT_EQ(calls, 1);
+        backend.removeMonitor(*token);
+        EXPECT_EQ(global.globalCount(), 0u);
+        backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {});
+    }
+    EXPECT_EQ(global.globalCount(), 0u) << "the backend's own monitors go with it";
+    EXPECT_FALSE(QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
+}
+
+TEST_F(QtEventMonitorBackendTest, GlobalMonitorsSkipEventsThatWentToOurOwnWindows) {
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    QWidget panel;
+    panel.setGeometry(100, 100, 200, 100);
+    panel.show();
+    ASSERT_TRUE(panel.windowHandle());
+    panel.windowHandle()->setMask(QRegion(0, 0, 100, 100));  // only the left half takes input
+
+    const EventMonitorEvent inside{Type::leftMouseDown, 150, 150, 0, 0, 0};
+    const EventMonitorEvent outsideMask{Type::leftMouseDown, 250, 150, 0, 0, 0};
+    const EventMonitorEvent elsewhere{Type::leftMouseDown, 20, 20, 0, 0, 0};
+    global.sendGlobal(inside);
+    global.sendGlobal(outsideMask);
+    global.sendGlobal(elsewhere);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], outsideMask);
+    EXPECT_EQ(seen[1], elsewhere);
+
+    panel.hide();
+    global.sendGlobal(inside);
+    EXPECT_EQ(seen.size(), 3u) << "a hidden window takes nothing";
+}
+
+}  // namespace
