@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "countwell/tallyloom-core/core/Saturating.h"
-#include "countwell/tallyloom-core/sources/CodexText.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 
 namespace tallyloom::codex_rollout {
 
@@ -218,7 +218,7 @@ ThreadContext State::context(const std::filesystem::path& path) const {
 
 std::optional<std::string> file_label(const std::filesystem::path& path) {
     std::string name = path.filename().string();
-    if (!CodexText::is_valid_utf8(name)) return std::nullopt;
+    if (Utf8::lossy(name) != name) return std::nullopt; // not valid UTF-8
     auto dropSuffix = [&name](std::string_view suffix) {
         if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             name.resize(name.size() - suffix.size());
