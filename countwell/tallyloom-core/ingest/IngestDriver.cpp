@@ -9,6 +9,7 @@
 #include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/ingest/LogLines.h"
 #include "countwell/tallyloom-core/sources/ClaudeCodeParser.h"
+#include "countwell/tallyloom-core/sources/CodexRolloutParser.h"
 #include "countwell/tallyloom-core/store/IngestTx.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
@@ -92,6 +93,8 @@ Reader reader_for(ParserKind kind) {
             return claude_code::parse(path, start, state, context);
         };
     }
+    case ParserKind::codex_rollout:
+        return codex_rollout::parse;
     default:
         break;
     }
