@@ -93,7 +93,8 @@ std::vector<std::string> eventKeys(const ParserOutput& out) {
 
 // Reads a rollout into the store through the ingest driver.
 void ingestRollout(UsageStore& store, const std::filesystem::path& path) {
-    IngestOutcome outcome = ingest::ingest_file(store, path, "file-" + path.filename().string(), ParserKind::codex_rollout);
+    IngestOutcome outcome =
+        ingest::ingest_file(store, path, "file-" + path.filename().string(), ParserKind::codex_rollout);
     ASSERT_NE(outcome.kind, IngestOutcome::Kind::failed) << outcome.message;
 }
 
@@ -372,7 +373,9 @@ TEST(CodexParserTests, ToolCallTimesAndKeysWithoutItemId) {
             "\n";
     text += json{{"type", "event_msg"},
                  {"payload",
-                  {{"type", "item_completed"}, {"completed_at_ms", kT0 + 9}, {"item", {{"type", "WebSearch"}, {"id", "b"}}}}}}
+                  {{"type", "item_completed"},
+                   {"completed_at_ms", kT0 + 9},
+                   {"item", {{"type", "WebSearch"}, {"id", "b"}}}}}}
                 .dump() +
             "\n";
     testing::writeFile(path, text);

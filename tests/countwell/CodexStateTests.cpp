@@ -16,7 +16,8 @@ State populatedState() {
     State s;
     s.own = "own-id";
     s.owner = "fork-id";
-    s.threads["own-id"] = Thread{"/work/app", "codex_cli", "main", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    s.threads["own-id"] =
+        Thread{"/work/app", "codex_cli", "main", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     s.threads["fork-id"] = Thread{std::nullopt, std::nullopt, std::nullopt, "reviewer", "own-id", "root-id", "own-id"};
     s.model = "gpt-5";
     s.last_total = "1200-800-0-300-64";

@@ -173,8 +173,10 @@ TEST(LimitRowsTests, CodexAccountsShowOnlyTheNewestOwner) {
     StoreFixture fx;
     UsageStore& store = fx.store();
     const int64_t reset = secondsAt(kNow + 2 * kHour);
-    insertReading(store, {.ts = kNow - 10 * kMinute, .window = "five_hour", .used = 10, .resetsAt = reset, .owner = "A"});
-    insertReading(store, {.ts = kNow - 5 * kMinute, .window = "five_hour", .used = 20, .resetsAt = reset, .owner = "B"});
+    insertReading(store,
+                  {.ts = kNow - 10 * kMinute, .window = "five_hour", .used = 10, .resetsAt = reset, .owner = "A"});
+    insertReading(store,
+                  {.ts = kNow - 5 * kMinute, .window = "five_hour", .used = 20, .resetsAt = reset, .owner = "B"});
     insertReading(store, {.ts = kNow - kMinute, .window = "seven_day", .used = 5, .resetsAt = reset, .owner = "?"});
     auto rows = limitRows(fx);
     EXPECT_EQ(describe(rows), "openai/codex/five_hour fresh owner=B\n"

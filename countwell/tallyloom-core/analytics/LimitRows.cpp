@@ -218,7 +218,8 @@ Result<std::vector<LimitRow>> query_analytics(UsageStore& store, int64_t nowMs) 
     std::map<std::pair<Provider, Owner>, std::pair<int64_t, std::string>> currentPlan;
     for (const auto& [key, r] : chosen) {
         if (!r.plan) continue;
-        auto [it, inserted] = currentPlan.emplace(std::make_pair(r.provider, r.owner), std::make_pair(r.ts_ms, *r.plan));
+        auto [it, inserted] =
+            currentPlan.emplace(std::make_pair(r.provider, r.owner), std::make_pair(r.ts_ms, *r.plan));
         if (!inserted && r.ts_ms > it->second.first) it->second = {r.ts_ms, *r.plan};
     }
 
