@@ -1,6 +1,8 @@
 #include "countwell/tallyloom-core/cycle/SnapshotCycle.h"
 
+#include "countwell/tallyloom-core/accounts/CodexAttribution.h"
 #include "countwell/tallyloom-core/analytics/AnalyticsSummary.h"
+#include "countwell/tallyloom-core/analytics/LimitRows.h"
 #include "countwell/tallyloom-core/analytics/Period.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/cycle/SummaryJson.h"
@@ -84,7 +86,7 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
         store.clearStatementCache();
         (void)store.deleteUnreferencedProjects();  // a failure only leaves unused projects behind
     }
-    (void)codexIngested;  // account attribution runs here once it exists
+    if (codexIngested) (void)CodexAttribution::attribute_codex_owners(store);  // a failure keeps the old owners
 
     const auto countAfter = store::count_usage_events(store);
     const int64_t after = countAfter ? *countAfter : 0;
@@ -93,6 +95,8 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     const PeriodWindow window = period_window(*knownPeriod, now);
     auto summary = analytics_summary(store, table, window.from_ms, window.to_ms);
     if (!summary) return summary.error();
+    auto limits = LimitRows::query_analytics(store, now);
+    if (!limits) return limits.error();
 
     const std::vector<SourceFile> filesAfter = SourceDiscovery::discover_sources(env);
     const std::vector<SourceRow> sources = SourceDiscovery::source_rows(env, filesAfter);
@@ -106,7 +110,7 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     snapshot["by_model"] = SummaryJson::group_rows_json(summary->by_model, 5);
     snapshot["by_project"] = SummaryJson::group_rows_json(summary->by_project, 5);
     snapshot["by_accuracy"] = SummaryJson::by_accuracy_json(*summary);
-    snapshot["limits"] = Json::array();
+    snapshot["limits"] = LimitRows::limit_rows_json(*limits);
     snapshot["sources"] = OutputLine::source_rows_json(sources);
     snapshot["new_events"] = after - before;  // both counts are row counts, never negative
     snapshot["live"] = live_rows;
