@@ -4,6 +4,7 @@
 #include <map>
 
 #include "countwell/tallyloom-core/capture/LiveCapture.h"
+#include "countwell/tallyloom-core/core/ShortHash.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
 #include "tests/countwell/LiveTestSupport.h"
@@ -195,12 +196,12 @@ TEST_F(LiveCaptureTests, RowsFollowTheListAndStoreErrorsBecomeMessages) {
     EXPECT_EQ(storedReadings(), 0); // rolled back
 }
 
-TEST_F(LiveCaptureTests, CodexRunsInOurFolderButItsWorkingFolderIsCreated) {
+TEST_F(LiveCaptureTests, CodexRunsInOurFolderAndItsReadingsJoinTheirAccount) {
     programs["codex"] = writeScript(dir / "bin/codex", "pwd > \"$(dirname \"$0\")/cwd\"\n"
                                                        "IFS= read -r a\n"
                                                        "echo '{\"id\":0,\"result\":{}}'\n"
                                                        "IFS= read -r b; IFS= read -r c\n"
-                                                       "echo '{\"id\":1,\"result\":{\"rateLimits\":{\"primary\":"
+                                                       "echo '{\"id\":1,\"result\":{\"accountId\":\"acct-7\",\"rateLimits\":{\"primary\":"
                                                        "{\"windowDurationMins\":300,\"usedPercent\":5}}}}'\n");
     auto rows = capture({"codex"});
     ASSERT_EQ(rows.size(), 1u);
@@ -209,6 +210,13 @@ TEST_F(LiveCaptureTests, CodexRunsInOurFolderButItsWorkingFolderIsCreated) {
     EXPECT_EQ(testing::readFile(dir / "bin/cwd"), fs::current_path().string() + "\n");
     EXPECT_TRUE(fs::is_directory(dir / "data/live-limits/codex"));
     EXPECT_EQ(storedReadings(), 1);
+    // Account attribution ran after the reading was stored.
+    auto owner = store->queryRow<std::string>("SELECT owner FROM limit_snapshot", {},
+                                              [](Statement& s) -> Result<std::string> {
+                                                  return std::string(s.columnText(0));
+                                              });
+    ASSERT_TRUE(owner.ok() && owner->has_value());
+    EXPECT_EQ(**owner, short_hash("acct-7"));
 }
 
 TEST_F(LiveCaptureTests, EmptyToolListDoesNothing) {

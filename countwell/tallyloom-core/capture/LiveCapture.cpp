@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "countwell/tallyloom-core/accounts/CodexAttribution.h"
 #include "countwell/tallyloom-core/capture/CliFinder.h"
 #include "countwell/tallyloom-core/core/Saturating.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
@@ -143,8 +144,8 @@ std::vector<LiveRow> capture_live_limits(UsageStore& store, const fs::path& db_p
             failure = readings.error().message;
         }
         if (!failure && tool == "codex") {
-            // TODO(codex attribution): call CodexAttribution::attribute_codex_owners(store)
-            // here, ignoring its failure, once account attribution is available.
+            // The new readings join their account; a failure here changes nothing stored.
+            (void)CodexAttribution::attribute_codex_owners(store);
         }
 
         row["last_read_ms"] = now;
