@@ -1,5 +1,6 @@
 #include "countwell/src/Commands.h"
 
+#include "countwell/tallyloom-core/capture/LiveCapture.h"
 #include "countwell/tallyloom-core/cycle/OutputLine.h"
 #include "countwell/tallyloom-core/cycle/SnapshotCycle.h"
 #include "countwell/tallyloom-core/cycle/WatchLoop.h"
@@ -11,12 +12,15 @@ using namespace tallyloom;
 
 namespace {
 
-// Live plan limits are not read by this build: every cycle reports no live rows.
-OutputLine::Json capture_live_limits(const CliArgs&) { return OutputLine::Json::array(); }
+// The live rows of the --live tools, read just before each cycle.
+OutputLine::Json capture_live_limits(UsageStore& store, const CliArgs& args) {
+    return OutputLine::Json(LiveCapture::capture_live_limits(store, args.db.value_or(""), args.live_tools,
+                                                             args.live_minutes));
+}
 
 // Runs one cycle and writes its line; true when it succeeded.
 bool run_cycle(UsageStore& store, const PricingTable& table, const CliArgs& args) {
-    const OutputLine::Json live = capture_live_limits(args);
+    const OutputLine::Json live = capture_live_limits(store, args);
     auto snapshot = SnapshotCycle::build_snapshot(store, table, args.period, live);
     if (!snapshot) {
         OutputLine::emit_line(OutputLine::error_line(snapshot.error().message));

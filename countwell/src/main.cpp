@@ -4,6 +4,7 @@
 #include "countwell/src/CliArgs.h"
 #include "countwell/src/Commands.h"
 
+#include "countwell/tallyloom-core/capture/CliFinder.h"
 #include "countwell/tallyloom-core/cycle/ChildProcessGroups.h"
 #include "countwell/tallyloom-core/cycle/OutputLine.h"
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
         OutputLine::emit_line(OutputLine::version_line(COUNTWELL_CORE_REV));
         return 0;
     }
-    if (args.command == "detect-cli") return fail("detect-cli is not available in this build", 1);
+    if (args.command == "detect-cli") {
+        OutputLine::emit_line(OutputLine::cli_line(CliFinder::detected_programs()));
+        return 0;
+    }
     if (!args.db) return fail("--db <path> is required", 2);
 
     auto store = open_usage_store(*args.db);
