@@ -2,11 +2,14 @@
 
 #include "countwell/tallyloom-core/cycle/RefreshChannel.h"
 
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#include <pthread.h>
 
 namespace tallyloom::WatchLoop {
 
@@ -28,7 +31,16 @@ std::optional<RefreshChannel::Clock::time_point> deadline_after(uint64_t seconds
 bool run_watch_loop(const std::function<void()>& run_cycle, uint64_t interval_s, int input_fd) {
     auto channel = std::make_shared<RefreshChannel>();
     try {
-        std::thread reader([channel, input_fd] { RefreshChannelSupport::stdin_refresh_reader(channel, input_fd); });
+        std::thread reader([channel, input_fd] {
+            // Termination is handled on the main thread, which starts every
+            // child: a handler running here could miss a child whose process
+            // group the main thread is just recording.
+            sigset_t termination;
+            sigemptyset(&termination);
+            sigaddset(&termination, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+            RefreshChannelSupport::stdin_refresh_reader(channel, input_fd);
+        });
         reader.detach();
     } catch (const std::system_error&) {
         return false;
