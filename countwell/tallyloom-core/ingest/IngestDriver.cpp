@@ -8,7 +8,10 @@
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/ingest/LogLines.h"
+#include "countwell/tallyloom-core/sources/AntigravityReader.h"
 #include "countwell/tallyloom-core/sources/ClaudeCodeParser.h"
+#include "countwell/tallyloom-core/sources/ClaudeSideFiles.h"
+#include "countwell/tallyloom-core/sources/OpenCodeSessionSelection.h"
 #include "countwell/tallyloom-core/store/IngestTx.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
@@ -92,6 +95,24 @@ Reader reader_for(ParserKind kind) {
             return claude_code::parse(path, start, state, context);
         };
     }
+    // Side files and databases: the audit log resumes at its offset; the
+    // others are whole-file kinds (OpenCode carries its state across reads).
+    case ParserKind::cowork_audit:
+        return [](const std::filesystem::path& path, uint64_t start, const nlohmann::json&) {
+            return claude_side_files::read_audit_log(path, start);
+        };
+    case ParserKind::claude_plan_history:
+        return [](const std::filesystem::path& path, uint64_t, const nlohmann::json&) {
+            return claude_side_files::read_plan_history(path);
+        };
+    case ParserKind::antigravity_db:
+        return [](const std::filesystem::path& path, uint64_t, const nlohmann::json&) {
+            return antigravity::read_database(path);
+        };
+    case ParserKind::opencode_db:
+        return [](const std::filesystem::path& path, uint64_t, const nlohmann::json& state) {
+            return opencode::select_sessions(path, state);
+        };
     default:
         break;
     }
