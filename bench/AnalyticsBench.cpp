@@ -104,6 +104,21 @@ void BM_UsageRowsQuery30Days(benchmark::State& state) {
 }
 BENCHMARK(BM_UsageRowsQuery30Days)->Arg(270'000)->Unit(benchmark::kMillisecond);
 
+// The columns the analytics read, streamed without being kept (what the
+// summary does).
+void BM_AnalyticsRowsQuery30Days(benchmark::State& state) {
+    FilledStore filled(state.range(0));
+    const PeriodWindow window = period_window(Period::thirtyDays, TimeSupport::now_ms());
+    for (auto _ : state) {
+        int64_t tokens = 0;
+        Status read = store::for_each_analytics_row(filled.store(), window.from_ms, window.to_ms,
+                                                    [&](const UsageRow& row) { tokens += row.input + row.output; });
+        if (!read) state.SkipWithError(read.error().message.c_str());
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_AnalyticsRowsQuery30Days)->Arg(270'000)->Unit(benchmark::kMillisecond);
+
 // The pricing and grouping of rows already read, without the store.
 void BM_SummaryBuilder(benchmark::State& state) {
     FilledStore filled(state.range(0));

@@ -251,6 +251,35 @@ TEST_F(StoreMerge, ToolCallsAndResults) {
               std::to_string(kTs - 5) + "|helper|1|1\n");
 }
 
+// Results are written as if each ran as an update after all calls of the
+// batch: the last result of a key wins, a call written earlier in the batch
+// or stored before takes it, and a call refused for its time takes nothing
+// while its stored row still does.
+TEST_F(StoreMerge, ToolResultsActAfterAllCallsOfTheBatch) {
+    auto call = [](std::string key, int64_t ts, std::optional<bool> failed) {
+        ToolCall c;
+        c.key = std::move(key);
+        c.ts_ms = ts;
+        c.name = "Bash";
+        c.failed = failed;
+        return c;
+    };
+    const int64_t future = TimeSupport::now_ms() + 86'400'000;
+    ParserOutput seed;
+    seed.tool_calls = {call("cct:stored", kTs, std::nullopt), call("cct:late", kTs, false)};
+    apply(seed);
+
+    ParserOutput batch;
+    batch.tool_calls = {call("cct:twice", kTs, true),     call("cct:twice", kTs + 1, std::nullopt),
+                        call("cct:late", future, true),   call("cct:none", kTs, false),
+                        call("cct:early", kTs, std::nullopt), call("cct:early", future, std::nullopt)};
+    batch.tool_results = {{"cct:twice", true}, {"cct:stored", true}, {"cct:twice", false},
+                          {"cct:late", true},  {"cct:early", true},  {"cct:absent", true}};
+    apply(batch);
+    EXPECT_EQ(rows("SELECT key, ts_ms = " + std::to_string(kTs) + ", failed FROM tool_call ORDER BY key"),
+              "cct:early|1|1\ncct:late|1|1\ncct:none|1|0\ncct:stored|1|1\ncct:twice|1|0\n");
+}
+
 TEST_F(StoreMerge, DeleteListsRunFirst) {
     ParserOutput seed;
     seed.events = {event("cc:gone"), event("cc:kept")};

@@ -107,3 +107,45 @@ TEST_F(StoreQuery, ProjectsShowTheDisplayPathOrderedByName) {
     EXPECT_EQ((*rows)[2].path, "/B/");
     EXPECT_TRUE((*rows)[2].hidden);
 }
+
+// The analytics read the window through one reused row: it must give the
+// rows of usage_rows in their order, and a NULL after a text must not keep
+// the earlier row's value.
+TEST_F(StoreQuery, AnalyticsRowsMatchUsageRowsThroughOneReusedRow) {
+    rawExec(store->handle(), "INSERT INTO project(id, path, name) VALUES(7, '/p', 'p')");
+    rawExec(store->handle(),
+            "INSERT INTO usage_event(key, ts_ms, tool, model, project_id, input, cache_read, cache_write, "
+            "cache_write_1h, output, request_input, web_search, speed, inference_geo, accuracy, source, request_id) "
+            "VALUES"
+            "('a', 30, 'codex', 'a-rather-long-model-name-1', 7, 1, 2, 3, 4, 5, 6, 7, 'fast', 'us', 'exact', 's', 'r1'),"
+            "('b', 10, 'nope', 'm2', NULL, 10, 0, 0, 0, 0, 0, 0, NULL, NULL, 'estimated', 's', NULL),"
+            "('c', 20, 'claude_code', 'a-rather-long-model-name-3', 7, 8, 0, 0, 0, 9, 0, 0, 'fast', NULL, "
+            "'captured', 's', 'r1'),"
+            "('d', 20, 'claude_code', 'm4', NULL, 11, 0, 0, 0, 0, 0, 0, NULL, 'eu', 'captured', 's', 'r9'),"
+            "('e', 40, 'claude_code', 'm5', 7, 12, 0, 0, 0, 0, 0, 0, NULL, NULL, 'exact', 's', NULL)");
+    auto expected = store::usage_rows(*store, 0, 40);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->size(), 3u) << "the superseded captured row and the end of the range are left out";
+
+    auto described = [](const UsageRow& r) {
+        return std::to_string(r.ts_ms) + "|" + std::string(toString(r.tool)) + "|" + r.model + "|" +
+               (r.project_id ? std::to_string(*r.project_id) : "-") + "|" +
+               std::to_string(r.input + 10 * r.cache_read + 100 * r.cache_write + 1000 * r.cache_write_1h +
+                              10000 * r.output + 100000 * r.request_input + 1000000 * r.web_search) +
+               "|" + r.speed.value_or("-") + "|" + r.inference_geo.value_or("-") + "|" +
+               std::string(toString(r.accuracy));
+    };
+    std::vector<std::string> want;
+    for (const UsageRow& row : *expected) want.push_back(described(row));
+    std::vector<std::string> got;
+    Status read = store::for_each_analytics_row(*store, 0, 40, [&](const UsageRow& row) { got.push_back(described(row)); });
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(got, want);
+
+    // A wrong storage class fails the reading with the column's name.
+    rawExec(store->handle(), "INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
+                             "VALUES('bad', 35, 'codex', 'm', 'lots', 'exact', 's')");
+    Status failed = store::for_each_analytics_row(*store, 0, 40, [](const UsageRow&) {});
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().message.find("input"), std::string::npos) << failed.error().message;
+}

@@ -61,17 +61,16 @@ Result<AnalyticsSummary> analytics_summary(UsageStore& store, const PricingTable
     SummaryBuilder builder(table);
     for (ProjectRow& project : *projects) builder.addProject(project.id, std::move(project.name), project.hidden);
 
-    {
-        auto rows = store::usage_rows(store, from_ms, to_ms);
-        if (!rows) return rows.error();
-        for (const UsageRow& row : *rows)
-            builder.addPeriodRow({cost_input(row), toString(row.tool), toString(row.accuracy), row.project_id});
-    }
+    // Streamed: the window's rows are priced as they are read, never held.
+    Status window = store::for_each_analytics_row(store, from_ms, to_ms, [&](const UsageRow& row) {
+        builder.addPeriodRow({cost_input(row), toString(row.tool), toString(row.accuracy), row.project_id});
+    });
+    if (!window) return window.error();
 
     const PeriodWindow previous = previous_window(from_ms, to_ms);
-    auto previousRows = store::usage_rows(store, previous.from_ms, previous.to_ms);
-    if (!previousRows) return previousRows.error();
-    for (const UsageRow& row : *previousRows) builder.addPreviousRow(cost_input(row));
+    Status previousWindow = store::for_each_analytics_row(
+        store, previous.from_ms, previous.to_ms, [&](const UsageRow& row) { builder.addPreviousRow(cost_input(row)); });
+    if (!previousWindow) return previousWindow.error();
 
     return std::move(builder).finish();
 }

@@ -11,6 +11,7 @@
 #include "countwell/tallyloom-core/sources/AntigravityReader.h"
 #include "countwell/tallyloom-core/sources/ClaudeCodeParser.h"
 #include "countwell/tallyloom-core/sources/ClaudeSideFiles.h"
+#include "countwell/tallyloom-core/sources/CodexRolloutParser.h"
 #include "countwell/tallyloom-core/sources/OpenCodeSessionSelection.h"
 #include "countwell/tallyloom-core/store/IngestTx.h"
 #include "countwell/tallyloom-core/store/UsageStore.h"
@@ -95,6 +96,8 @@ Reader reader_for(ParserKind kind) {
             return claude_code::parse(path, start, state, context);
         };
     }
+    case ParserKind::codex_rollout:
+        return codex_rollout::parse;
     // Side files and databases: the audit log resumes at its offset; the
     // others are whole-file kinds (OpenCode carries its state across reads).
     case ParserKind::cowork_audit:

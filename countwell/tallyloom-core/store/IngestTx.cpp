@@ -1,6 +1,8 @@
 #include "countwell/tallyloom-core/store/IngestTx.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "countwell/tallyloom-core/core/LimitWindow.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
@@ -302,8 +304,8 @@ Status IngestTx::applyEvents(std::vector<UsageEvent>& events) {
     return {};
 }
 
-Status IngestTx::applyToolCall(Statement& s, const ToolCall& call) {
-    if (call.ts_ms < 0 || call.ts_ms > TimeSupport::now_ms()) return {};
+Result<bool> IngestTx::applyToolCall(Statement& s, const ToolCall& call, const std::optional<bool>& failed) {
+    if (call.ts_ms < 0 || call.ts_ms > TimeSupport::now_ms()) return false;
     std::optional<int64_t> projectId;
     if (call.project_path && !call.project_path->empty()) {
         auto id = resolve_project_id(*call.project_path);
@@ -318,11 +320,60 @@ Status IngestTx::applyToolCall(Statement& s, const ToolCall& call) {
     s.bind(5, projectId);
     s.bind(6, call.agent);
     s.bind(7, std::string_view(call.name));
-    if (call.failed)
-        s.bind(8, int64_t(*call.failed ? 1 : 0));
+    if (failed)
+        s.bind(8, int64_t(*failed ? 1 : 0));
     else
         s.bindNull(8);
-    return s.run();
+    if (Status st = s.run(); !st) return st.error();
+    return true;
+}
+
+Status IngestTx::applyToolCallsAndResults(const std::vector<ToolCall>& calls,
+                                          const std::vector<ToolResultUpdate>& results) {
+    // A result sets `failed` of its call's row after all calls are written,
+    // the last result of a key winning. When the last call of that key in
+    // this batch is written, its upsert ends with failed = COALESCE(that
+    // call's value, stored value): giving it the last result's value leaves
+    // the same row as the updates would, and saves one statement per result
+    // (about one per call in session logs). Results of other keys, and keys
+    // whose last call is refused for its time, are still updated.
+    std::unordered_map<std::string_view, bool> lastResult;
+    lastResult.reserve(results.size());
+    for (const ToolResultUpdate& update : results) lastResult.insert_or_assign(update.key, update.failed);
+    std::unordered_map<std::string_view, size_t> lastCall;
+    if (!lastResult.empty()) {
+        lastCall.reserve(calls.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (lastResult.count(calls[i].key)) lastCall.insert_or_assign(calls[i].key, i);
+    }
+
+    std::unordered_set<std::string_view> settled;
+    if (!calls.empty()) {
+        auto stmt = m_store->prepared(kUpsertToolCall);
+        if (!stmt) return stmt.error();
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const ToolCall& call = calls[i];
+            std::optional<bool> failed = call.failed;
+            auto last = lastCall.find(call.key);
+            const bool carriesResult = last != lastCall.end() && last->second == i;
+            if (carriesResult) failed = lastResult.at(call.key);
+            auto written = applyToolCall(*stmt, call, failed);
+            if (!written) return written.error();
+            if (carriesResult && *written) settled.insert(call.key);
+        }
+    }
+    if (settled.size() < lastResult.size()) {
+        auto stmt = m_store->prepared(kUpdateToolResult);
+        if (!stmt) return stmt.error();
+        for (const ToolResultUpdate& update : results) {
+            if (settled.count(update.key)) continue;
+            stmt->reset();
+            stmt->bind(1, std::string_view(update.key));
+            stmt->bind(2, int64_t(update.failed ? 1 : 0));
+            if (Status st = stmt->run(); !st) return st;
+        }
+    }
+    return {};
 }
 
 Status IngestTx::apply_batch(ParserOutput& batch) {
@@ -336,22 +387,7 @@ Status IngestTx::apply_batch(ParserOutput& batch) {
         if (Status st = applyLegacyCheck(check, batch.events); !st) return st;
     if (Status st = applyEvents(batch.events); !st) return st;
     if (Status st = store::insert_limit_snapshots(*this, batch.limits); !st) return st;
-    if (!batch.tool_calls.empty()) {
-        auto stmt = m_store->prepared(kUpsertToolCall);
-        if (!stmt) return stmt.error();
-        for (const ToolCall& call : batch.tool_calls)
-            if (Status st = applyToolCall(*stmt, call); !st) return st;
-    }
-    if (!batch.tool_results.empty()) {
-        auto stmt = m_store->prepared(kUpdateToolResult);
-        if (!stmt) return stmt.error();
-        for (const ToolResultUpdate& update : batch.tool_results) {
-            stmt->reset();
-            stmt->bind(1, std::string_view(update.key));
-            stmt->bind(2, int64_t(update.failed ? 1 : 0));
-            if (Status st = stmt->run(); !st) return st;
-        }
-    }
+    if (Status st = applyToolCallsAndResults(batch.tool_calls, batch.tool_results); !st) return st;
     return {};
 }
 

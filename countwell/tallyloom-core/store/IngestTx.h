@@ -53,7 +53,10 @@ private:
     Result<std::optional<int64_t>> sessionProjectId(const UsageEvent& event);
     Status upsertEvent(Statement& stmt, const UsageEvent& event, std::optional<int64_t> projectId);
     Status applyEvents(std::vector<UsageEvent>& events);
-    Status applyToolCall(Statement& stmt, const ToolCall& call);
+    // Upserts one call with `failed` in place of the call's own outcome;
+    // true when it was written (not refused for its time).
+    Result<bool> applyToolCall(Statement& stmt, const ToolCall& call, const std::optional<bool>& failed);
+    Status applyToolCallsAndResults(const std::vector<ToolCall>& calls, const std::vector<ToolResultUpdate>& results);
     Status applyLegacyCheck(const LegacyDuplicateCheck& check, std::vector<UsageEvent>& events);
 
     UsageStore* m_store;

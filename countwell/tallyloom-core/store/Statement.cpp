@@ -80,6 +80,8 @@ std::string_view Statement::columnText(int column) const {
     return {text, size_t(sqlite3_column_bytes(m_stmt.get(), column))};
 }
 
+sqlite3_value* Statement::columnValue(int column) const { return sqlite3_column_value(m_stmt.get(), column); }
+
 namespace {
 
 const char* typeName(int type) {

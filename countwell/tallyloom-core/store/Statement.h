@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace tallyloom {
 
@@ -61,6 +62,10 @@ public:
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
     std::string_view columnText(int column) const;
+    // The column's value of the current row, valid until the next step; read
+    // with sqlite3_value_* on this connection's thread (one call per column
+    // instead of one per question, for reading many rows).
+    sqlite3_value* columnValue(int column) const;
 
     // Typed reads that check the stored value's storage class: a value of
     // another class is an error naming the column; NULL is none.

@@ -3,6 +3,7 @@
 // The read side of the usage store used by the analytics and the cycle.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,16 @@ namespace store {
 // Events with from_ms <= ts_ms < to_ms in ascending time, without the
 // captured events that an exact event of the same request id supersedes.
 Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int64_t to_ms);
+
+// The rows of usage_rows, in the same order, handed to `visit` one at a time
+// through one reused UsageRow that holds only what the analytics read:
+// ts_ms, tool, model, project_id, the counts but reasoning, speed,
+// inference_geo and accuracy (the other fields stay empty). Nothing is
+// collected, so a window of any size costs no memory. A row with a value of
+// the wrong storage class ends the reading with an error, as in usage_rows;
+// the rows visited before it have been seen by then.
+Status for_each_analytics_row(UsageStore& store, int64_t from_ms, int64_t to_ms,
+                              const std::function<void(const UsageRow&)>& visit);
 
 // Every project, ordered by name.
 Result<std::vector<ProjectRow>> projects(UsageStore& store);

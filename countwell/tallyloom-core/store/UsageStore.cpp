@@ -292,17 +292,20 @@ Result<std::unique_ptr<UsageStore>> open_usage_store(const std::filesystem::path
         }
     }
     // Every batch of every file commits on its own, and the random keys of
-    // the indexes make each commit write pages all over the file. Checkpoint
-    // the log every 40 MB instead of every 4 MB, so that a page rewritten by
-    // many commits is copied into the database once per checkpoint: this
-    // halves the cost of a large backlog. The file format is unchanged.
-    {
-        auto stmt = store->prepared("PRAGMA wal_autocheckpoint=10000");
-        if (stmt) {
-            while (true) {
-                auto stepped = stmt->step();
-                if (!stepped || !*stepped) break;
-            }
+    // the indexes make each commit write some 500 pages all over the file.
+    // Checkpoint the log every 100,000 pages (about 400 MB) rather than every
+    // 10,000, so that a page rewritten by many commits is copied into the
+    // database once per checkpoint and both files are synced rarely: on a
+    // 1 GB backlog this takes the cold ingest from about 16.5 s to 12.5 s on
+    // one core. After a checkpoint the log file is cut back to 64 MB, so a
+    // long-running process does not keep the largest log it ever had.
+    // Neither setting changes the file format or what a commit promises.
+    for (const char* sql : {"PRAGMA wal_autocheckpoint=100000", "PRAGMA journal_size_limit=67108864"}) {
+        auto stmt = store->prepared(sql);
+        if (!stmt) continue;
+        while (true) {
+            auto stepped = stmt->step();
+            if (!stepped || !*stepped) break;
         }
     }
     if (Status migrated = store->migrate(); !migrated) return migrated.error();
