@@ -1,6 +1,7 @@
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
 
 #include "countwell/tallyloom-core/pricing/BundledPricing.h"
+#include "countwell/tallyloom-core/core/Utf8.h"
 #include "countwell/tallyloom-core/pricing/PricingTextSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ std::optional<PricingError> checkModelPrices(const std::string& label, const Tok
 }
 
 std::optional<PricingError> checkModel(const ModelPrice& m, std::unordered_set<std::string>& seen) {
-    const std::string label(PricingTextSupport::trim_unicode_space(m.id));
+    const std::string label(Utf8::trim(m.id));
     if (label.empty()) return PricingError::invalid("model with an empty id");
 
     const auto remember = [&](const std::string& name) -> std::optional<PricingError> {
@@ -151,7 +152,7 @@ std::optional<size_t> PricingTable::strip_date_suffix(std::string_view key) {
 }
 
 const ModelPrice* PricingTable::find(std::string_view modelName) const {
-    const std::string key = ascii_lower(PricingTextSupport::trim_unicode_space(modelName));
+    const std::string key = ascii_lower(Utf8::trim(modelName));
     if (const ModelPrice* found = lookup_name(key)) return found;
     if (const auto stem = strip_date_suffix(key)) return lookup_name(std::string_view(key).substr(0, *stem));
     return nullptr;

@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Name handling shared by the price table's validation and lookup.
+// ASCII letter case of model names, as the price table's validation and
+// lookup compare them.
 namespace tallyloom::PricingTextSupport {
-
-// Removes Unicode white space (UTF-8) from both ends.
-std::string_view trim_unicode_space(std::string_view text);
 
 // Turns ASCII upper-case letters into lower case; every other byte is kept.
 std::string ascii_lower(std::string_view text);
