@@ -9,3 +9,10 @@ if(KORVID_SANITIZE)
   add_compile_options(${KORVID_SANITIZER_FLAGS} -O1 -g1)
   add_link_options(${KORVID_SANITIZER_FLAGS})
 endif()
+
+# g++ 12's optimiser reports false positives for these two inside the standard
+# library (moves of std::variant / std::optional, std::string concatenation);
+# they are known compiler faults, fixed in later releases.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized> $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
