@@ -103,34 +103,18 @@ SoleName sole_name(const std::set<std::string>& names) {
     return {std::nullopt, true};
 }
 
-Result<std::optional<double>> optionalReal(const Statement& stmt, int column) {
-    switch (stmt.columnType(column)) {
-    case SQLITE_NULL: return std::optional<double>();
-    case SQLITE_FLOAT:
-    case SQLITE_INTEGER: return std::optional<double>(stmt.columnDouble(column));
-    default: return Error{"Invalid column type at index: " + std::to_string(column)};
-    }
-}
-
-#define CW_TRY_ASSIGN(target, expr)                                                                                  \
-    do {                                                                                                             \
-        auto cwTryResult = (expr);                                                                                   \
-        if (!cwTryResult) return cwTryResult.error();                                                                \
-        target = std::move(cwTryResult).value();                                                                     \
-    } while (false)
-
 Result<std::vector<CodexEvent>> readEvents(UsageStore& store) {
     return store.queryRows<CodexEvent>(
         "SELECT rowid, ts_ms, COALESCE(session_id, '') || '/' || COALESCE(thread_id, ''), limit_reset, creator, owner\n"
         "         FROM usage_event WHERE tool = ?1 ORDER BY ts_ms, rowid",
         {std::string_view("codex")}, [](Statement& stmt) -> Result<CodexEvent> {
             CodexEvent event;
-            CW_TRY_ASSIGN(event.rowid, stmt.requireInt64(0));
-            CW_TRY_ASSIGN(event.ts_ms, stmt.requireInt64(1));
-            CW_TRY_ASSIGN(event.thread, stmt.requireText(2));
-            CW_TRY_ASSIGN(event.limit_reset, stmt.optionalInt64(3));
-            CW_TRY_ASSIGN(event.creator, stmt.optionalText(4));
-            CW_TRY_ASSIGN(event.owner, stmt.optionalText(5));
+            TALLYLOOM_TRY_ASSIGN(event.rowid, stmt.requireInt64(0));
+            TALLYLOOM_TRY_ASSIGN(event.ts_ms, stmt.requireInt64(1));
+            TALLYLOOM_TRY_ASSIGN(event.thread, stmt.requireText(2));
+            TALLYLOOM_TRY_ASSIGN(event.limit_reset, stmt.optionalInt64(3));
+            TALLYLOOM_TRY_ASSIGN(event.creator, stmt.optionalText(4));
+            TALLYLOOM_TRY_ASSIGN(event.owner, stmt.optionalText(5));
             return event;
         });
 }
@@ -153,15 +137,15 @@ Result<std::vector<CodexReading>> readReadings(UsageStore& store) {
         "         FROM limit_snapshot WHERE tool = ?1 ORDER BY ts_ms, source, limit_id",
         {std::string_view("codex")}, [](Statement& stmt) -> Result<LimitRowRead> {
             LimitRowRead row;
-            CW_TRY_ASSIGN(row.rowid, stmt.requireInt64(0));
-            CW_TRY_ASSIGN(row.ts_ms, stmt.requireInt64(1));
-            CW_TRY_ASSIGN(row.source, stmt.requireText(2));
-            CW_TRY_ASSIGN(row.limit_id, stmt.requireText(3));
-            CW_TRY_ASSIGN(row.window, stmt.requireText(4));
-            CW_TRY_ASSIGN(row.resets_at, stmt.optionalInt64(5));
-            CW_TRY_ASSIGN(row.used, optionalReal(stmt, 6));
-            CW_TRY_ASSIGN(row.account, stmt.requireText(7));
-            CW_TRY_ASSIGN(row.owner, stmt.optionalText(8));
+            TALLYLOOM_TRY_ASSIGN(row.rowid, stmt.requireInt64(0));
+            TALLYLOOM_TRY_ASSIGN(row.ts_ms, stmt.requireInt64(1));
+            TALLYLOOM_TRY_ASSIGN(row.source, stmt.requireText(2));
+            TALLYLOOM_TRY_ASSIGN(row.limit_id, stmt.requireText(3));
+            TALLYLOOM_TRY_ASSIGN(row.window, stmt.requireText(4));
+            TALLYLOOM_TRY_ASSIGN(row.resets_at, stmt.optionalInt64(5));
+            TALLYLOOM_TRY_ASSIGN(row.used, stmt.optionalReal(6));
+            TALLYLOOM_TRY_ASSIGN(row.account, stmt.requireText(7));
+            TALLYLOOM_TRY_ASSIGN(row.owner, stmt.optionalText(8));
             return row;
         });
     if (!rows) return rows.error();
@@ -194,7 +178,7 @@ Result<std::vector<CodexReading>> readReadings(UsageStore& store) {
     return readings;
 }
 
-#undef CW_TRY_ASSIGN
+#undef TALLYLOOM_TRY_ASSIGN
 
 // Test B of a cluster: a fall of more than 10 points followed by a climb
 // back faster than 100 points per hour means readings of two accounts.

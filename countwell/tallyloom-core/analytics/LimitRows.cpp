@@ -36,28 +36,12 @@ struct Reading {
     Owner owner;
 };
 
-Result<std::optional<double>> optionalReal(const Statement& stmt, int column) {
-    switch (stmt.columnType(column)) {
-    case SQLITE_NULL: return std::optional<double>();
-    case SQLITE_FLOAT:
-    case SQLITE_INTEGER: return std::optional<double>(stmt.columnDouble(column));
-    default: return Error{"Invalid column type at index: " + std::to_string(column)};
-    }
-}
-
-#define CW_TRY_ASSIGN(target, expr)                                                                                  \
-    do {                                                                                                             \
-        auto cwTryResult = (expr);                                                                                   \
-        if (!cwTryResult) return cwTryResult.error();                                                                \
-        target = std::move(cwTryResult).value();                                                                     \
-    } while (false)
-
 // Number of Codex accounts in the evidence; two or more keep their limits apart.
 Result<int64_t> codexAccountCount(UsageStore& store) {
     std::set<Owner> owners;
     auto collect = [&owners](Statement& stmt) -> Result<bool> {
         Owner owner;
-        CW_TRY_ASSIGN(owner, stmt.optionalText(0));
+        TALLYLOOM_TRY_ASSIGN(owner, stmt.optionalText(0));
         owners.insert(std::move(owner));
         return true;
     };
@@ -84,20 +68,20 @@ Result<std::vector<Reading>> latestReadings(UsageStore& store, int64_t nowMs) {
         {nowMs}, [](Statement& stmt) -> Result<Reading> {
             Reading r;
             std::string text;
-            CW_TRY_ASSIGN(r.ts_ms, stmt.requireInt64(0));
-            CW_TRY_ASSIGN(text, stmt.requireText(1));
+            TALLYLOOM_TRY_ASSIGN(r.ts_ms, stmt.requireInt64(0));
+            TALLYLOOM_TRY_ASSIGN(text, stmt.requireText(1));
             r.provider = providerFromString(text).value_or(Provider::anthropic);
-            CW_TRY_ASSIGN(text, stmt.requireText(2));
+            TALLYLOOM_TRY_ASSIGN(text, stmt.requireText(2));
             r.tool = toolFromString(text).value_or(Tool::claude_code);
-            CW_TRY_ASSIGN(r.limit_id, stmt.requireText(4));
-            CW_TRY_ASSIGN(r.window, stmt.requireText(5));
-            CW_TRY_ASSIGN(r.used_pct, optionalReal(stmt, 6));
-            CW_TRY_ASSIGN(r.resets_at, stmt.optionalInt64(7));
-            CW_TRY_ASSIGN(r.plan, stmt.optionalText(9));
-            CW_TRY_ASSIGN(r.source, stmt.requireText(10));
-            CW_TRY_ASSIGN(text, stmt.requireText(11));
+            TALLYLOOM_TRY_ASSIGN(r.limit_id, stmt.requireText(4));
+            TALLYLOOM_TRY_ASSIGN(r.window, stmt.requireText(5));
+            TALLYLOOM_TRY_ASSIGN(r.used_pct, stmt.optionalReal(6));
+            TALLYLOOM_TRY_ASSIGN(r.resets_at, stmt.optionalInt64(7));
+            TALLYLOOM_TRY_ASSIGN(r.plan, stmt.optionalText(9));
+            TALLYLOOM_TRY_ASSIGN(r.source, stmt.requireText(10));
+            TALLYLOOM_TRY_ASSIGN(text, stmt.requireText(11));
             r.accuracy = accuracyFromString(text);
-            CW_TRY_ASSIGN(r.owner, stmt.optionalText(12));
+            TALLYLOOM_TRY_ASSIGN(r.owner, stmt.optionalText(12));
             return r;
         });
 }
@@ -112,14 +96,14 @@ Result<std::vector<Sample>> history(UsageStore& store, const Reading& r, int64_t
         [](Statement& stmt) -> Result<Sample> {
             Sample sample;
             std::optional<double> used;
-            CW_TRY_ASSIGN(sample.ts_ms, stmt.requireInt64(0));
-            CW_TRY_ASSIGN(used, optionalReal(stmt, 1));
+            TALLYLOOM_TRY_ASSIGN(sample.ts_ms, stmt.requireInt64(0));
+            TALLYLOOM_TRY_ASSIGN(used, stmt.optionalReal(1));
             sample.used_pct = used.value_or(0.0);
             return sample;
         });
 }
 
-#undef CW_TRY_ASSIGN
+#undef TALLYLOOM_TRY_ASSIGN
 
 // Whether usage of the reading's limit happened after it (in (ts_ms, now]).
 Result<bool> usageSince(UsageStore& store, const Reading& r, int64_t nowMs, const OwnerFilter& filter) {

@@ -121,6 +121,13 @@ Result<std::optional<int64_t>> Statement::optionalInt64(int column) const {
     return std::optional<int64_t>(columnInt64(column));
 }
 
+Result<std::optional<double>> Statement::optionalReal(int column) const {
+    int type = columnType(column);
+    if (type == SQLITE_NULL) return std::optional<double>();
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return typeError(m_stmt.get(), column, type);
+    return std::optional<double>(columnDouble(column));
+}
+
 Result<std::optional<std::string>> Statement::optionalText(int column) const {
     int type = columnType(column);
     if (type == SQLITE_NULL) return std::optional<std::string>();

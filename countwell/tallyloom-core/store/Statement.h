@@ -73,6 +73,8 @@ public:
     Result<std::string> requireText(int column) const;
     Result<std::optional<int64_t>> optionalInt64(int column) const;
     Result<std::optional<std::string>> optionalText(int column) const;
+    // A REAL column, or an INTEGER one read as a real; NULL is none.
+    Result<std::optional<double>> optionalReal(int column) const;
 
     Error lastError() const;
 
