@@ -12,6 +12,7 @@
 
 #include "countwell/tallyloom-core/store/UsageStore.h"
 #include "tests/countwell/CoreTestSupport.h"
+#include "tests/countwell/StoreTestSupport.h"
 
 namespace tallyloom::codextest {
 
@@ -81,23 +82,6 @@ inline void insertReading(UsageStore& store, const ReadingFixture& r) {
 }
 
 // Every row of the query as "a|b|c" lines (NULL written as <null>).
-inline std::string rows(sqlite3* db, const std::string& sql) {
-    std::string out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-        return out;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            if (i) out += '|';
-            const auto* text = sqlite3_column_text(stmt, i);
-            out += text ? reinterpret_cast<const char*>(text) : "<null>";
-        }
-        out += '\n';
-    }
-    sqlite3_finalize(stmt);
-    return out;
-}
+inline std::string rows(sqlite3* db, const std::string& sql) { return tallyloom::testing::rawRows(db, sql); }
 
 } // namespace tallyloom::codextest
