@@ -1,7 +1,7 @@
 // The host program with the library and the scripted framework, as the
 // application runs it: modes, exit statuses and the timing rules of watch mode.
 
-#include "ChildProcess.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -58,8 +58,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static std::unique_ptr<ChildProcess> start(const Environment& environment) {
-        auto child = std::make_unique<ChildProcess>(std::vector<std::string>{kHost, kLibrary}, environment);
+    static std::unique_ptr<TestProcess> start(const Environment& environment) {
+        auto child = std::make_unique<TestProcess>(std::vector<std::string>{kHost, kLibrary}, environment);
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -207,11 +207,11 @@ TEST_F(HostProcess, UnansweredQueryDelaysTheLineAndLeavesItsKeyOut) {
     content["silent"] = {"pid"};
     Environment environment = scenario(content);
     environment["KORVID_NP_MODE"] = "watch";
-    const auto started = ChildProcess::Clock::now();
+    const auto started = TestProcess::Clock::now();
     auto host = start(environment);
     const json line = parse(host->readLine(kLineTimeout));
     // The line waits out the pid query's 1.5 s (a lower bound: it cannot come sooner).
-    EXPECT_GE(ChildProcess::Clock::now() - started, 1400ms);
+    EXPECT_GE(TestProcess::Clock::now() - started, 1400ms);
     EXPECT_EQ(line["title"], "Tone / One");
     EXPECT_EQ(line["bundleId"], "org.example.player");
     EXPECT_FALSE(line.contains("pid"));

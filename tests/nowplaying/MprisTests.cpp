@@ -1,7 +1,7 @@
 // The MPRIS backend against a real player on a private session bus: mpv with
 // its MPRIS plugin playing a generated tone.
 
-#include "ChildProcess.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,8 +37,8 @@ bool onPath(const std::string& program) {
 // Polls `probe` until it returns true or the deadline passes.
 template <typename Probe>
 bool eventually(std::chrono::seconds limit, Probe probe) {
-    const auto deadline = ChildProcess::Clock::now() + limit;
-    while (ChildProcess::Clock::now() < deadline) {
+    const auto deadline = TestProcess::Clock::now() + limit;
+    while (TestProcess::Clock::now() < deadline) {
         if (probe()) return true;
         std::this_thread::sleep_for(200ms);
     }
@@ -64,7 +64,7 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
     ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
 
     // A private session bus that lives until its input is closed.
-    ChildProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"}, {});
+    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"}, {});
     ASSERT_TRUE(bus.started());
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty()) << "dbus-run-session gave no bus address";
@@ -74,7 +74,7 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
                                   {"DISPLAY", std::nullopt},
                                   {"KORVID_NP_ARG", std::nullopt}};
     {
-        ChildProcess player({"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
+        TestProcess player({"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
                              "--loop-file=inf", tone},
                             environment);
         ASSERT_TRUE(player.started());
@@ -118,7 +118,7 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
         // brings a fresh line, with no command from us.
         Environment watch = environment;
         watch["KORVID_NP_MODE"] = "watch";
-        ChildProcess adapter({kHost, kLibrary}, watch);
+        TestProcess adapter({kHost, kLibrary}, watch);
         ASSERT_TRUE(adapter.started());
         auto first = adapter.readLine(30s);
         ASSERT_TRUE(first);
@@ -126,9 +126,9 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
         auto resumed = runProgram({"playerctl", "--player=mpv", "play"}, environment, 30s);
         ASSERT_TRUE(resumed && resumed->status == 0);
         bool sawPlaying = false;
-        const auto deadline = ChildProcess::Clock::now() + 30s;
-        while (!sawPlaying && ChildProcess::Clock::now() < deadline) {
-            auto line = adapter.readLine(deadline - ChildProcess::Clock::now());
+        const auto deadline = TestProcess::Clock::now() + 30s;
+        while (!sawPlaying && TestProcess::Clock::now() < deadline) {
+            auto line = adapter.readLine(deadline - TestProcess::Clock::now());
             if (!line) break;
             sawPlaying = json::parse(*line).value("playing", false);
         }

@@ -11,15 +11,15 @@
 #include <sys/types.h>
 #include <vector>
 
-class ChildProcess {
+class TestProcess {
 public:
     using Clock = std::chrono::steady_clock;
 
     // `environment`: variables to set (a value of nullopt removes the variable).
-    ChildProcess(std::vector<std::string> arguments, const std::map<std::string, std::optional<std::string>>& environment);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    TestProcess(std::vector<std::string> arguments, const std::map<std::string, std::optional<std::string>>& environment);
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
 
@@ -51,4 +51,4 @@ struct RunResult {
 };
 std::optional<RunResult> runProgram(std::vector<std::string> arguments,
                                     const std::map<std::string, std::optional<std::string>>& environment,
-                                    ChildProcess::Clock::duration timeout);
+                                    TestProcess::Clock::duration timeout);

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,7 +34,7 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::opti
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments,
+TestProcess::TestProcess(std::vector<std::string> arguments,
                            const std::map<std::string, std::optional<std::string>>& environment) {
     int in[2];
     int out[2];
@@ -82,7 +82,7 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments,
     output_ = out[0];
 }
 
-ChildProcess::~ChildProcess() {
+TestProcess::~TestProcess() {
     closeInput();
     if (pid_ > 0 && !status_) {
         ::kill(-pid_, SIGKILL);
@@ -92,7 +92,7 @@ ChildProcess::~ChildProcess() {
     if (output_ >= 0) ::close(output_);
 }
 
-bool ChildProcess::write(const std::string& bytes) {
+bool TestProcess::write(const std::string& bytes) {
     if (input_ < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -104,12 +104,12 @@ bool ChildProcess::write(const std::string& bytes) {
     return true;
 }
 
-void ChildProcess::closeInput() {
+void TestProcess::closeInput() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
 }
 
-std::optional<std::string> ChildProcess::readLine(Clock::duration timeout) {
+std::optional<std::string> TestProcess::readLine(Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const auto newline = buffer_.find('\n');
@@ -136,14 +136,14 @@ std::optional<std::string> ChildProcess::readLine(Clock::duration timeout) {
     }
 }
 
-std::vector<std::string> ChildProcess::readAll(Clock::duration timeout) {
+std::vector<std::string> TestProcess::readAll(Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;
     std::vector<std::string> lines;
     while (auto line = readLine(deadline - Clock::now())) lines.push_back(*line);
     return lines;
 }
 
-std::optional<int> ChildProcess::wait(Clock::duration timeout) {
+std::optional<int> TestProcess::wait(Clock::duration timeout) {
     if (status_) return status_;
     if (pid_ <= 0) return std::nullopt;
     const auto deadline = Clock::now() + timeout;
@@ -162,14 +162,14 @@ std::optional<int> ChildProcess::wait(Clock::duration timeout) {
 
 std::optional<RunResult> runProgram(std::vector<std::string> arguments,
                                     const std::map<std::string, std::optional<std::string>>& environment,
-                                    ChildProcess::Clock::duration timeout) {
-    ChildProcess child(std::move(arguments), environment);
+                                    TestProcess::Clock::duration timeout) {
+    TestProcess child(std::move(arguments), environment);
     if (!child.started()) return std::nullopt;
     child.closeInput();
-    const auto deadline = ChildProcess::Clock::now() + timeout;
+    const auto deadline = TestProcess::Clock::now() + timeout;
     std::string output;
     for (const auto& line : child.readAll(timeout)) output += line + "\n";
-    auto status = child.wait(deadline - ChildProcess::Clock::now());
+    auto status = child.wait(deadline - TestProcess::Clock::now());
     if (!status) return std::nullopt;
     return RunResult{*status, output};
 }
