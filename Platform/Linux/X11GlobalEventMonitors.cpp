@@ -13,16 +13,7 @@ X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayNam
         int event = 0, error = 0;
         if (!XQueryExtension(display, "XInputExtension", &xiOpcode_, &event, &error)) return false;
         int major = 2, minor = 0;
-        if (XIQueryVersion(display, &major, &minor) != Success) return false;
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(bits, XI_RawMotion);
-        XISetMask(bits, XI_RawButtonPress);
-        XISetMask(bits, XI_RawButtonRelease);
-        XISetMask(bits, XI_RawKeyPress);
-        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-        XFlush(display);
-        return true;
+        return XIQueryVersion(display, &major, &minor) == Success;
     });
     if (!ready) {
         connection_.reset();
@@ -31,19 +22,52 @@ X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayNam
     connection_->start([this](Display* display, XEvent& event) { onEvent(display, event); });
 }
 
+void X11GlobalEventMonitors::updateSelection() {
+    std::lock_guard selection(selectionMutex_);
+    bool wanted = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        wanted = !state_->monitors.empty();
+    }
+    if (wanted == selected_ || !connection_) return;
+    // Raw events are asked for only while someone listens: otherwise every
+    // pointer move and key press would wake the event thread for nothing.
+    connection_->withDisplay([wanted](Display* display) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (wanted) {
+            XISetMask(bits, XI_RawMotion);
+            XISetMask(bits, XI_RawButtonPress);
+            XISetMask(bits, XI_RawButtonRelease);
+            XISetMask(bits, XI_RawKeyPress);
+        }
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        // The selection is in force when this returns, before any input that follows.
+        XSync(display, False);
+    });
+    selected_ = wanted;
+}
+
 X11GlobalEventMonitors::~X11GlobalEventMonitors() { connection_.reset(); }
 
 std::optional<EventMonitorBackend::Token> X11GlobalEventMonitors::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
     if (!connection_) return std::nullopt;
-    std::lock_guard lock(state_->mutex);
-    const Token token = next_++;
-    state_->monitors.emplace(token, std::make_pair(mask, std::make_shared<GlobalHandler>(std::move(handler))));
+    Token token = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        token = next_++;
+        state_->monitors.emplace(token, std::make_pair(mask, std::make_shared<GlobalHandler>(std::move(handler))));
+    }
+    updateSelection();
     return token;
 }
 
 void X11GlobalEventMonitors::removeMonitor(Token token) {
-    std::lock_guard lock(state_->mutex);
-    state_->monitors.erase(token);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->monitors.erase(token);
+    }
+    updateSelection();
 }
 
 void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {

@@ -51,6 +51,8 @@ private:
         bool delivered = false;
     };
 
+    // Selects the raw events on the root window while any monitor exists, and none otherwise.
+    void updateSelection();
     void onEvent(_XDisplay* display, _XEvent& event);
     static void deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event);
 
@@ -63,4 +65,7 @@ private:
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     Token next_ = 1;  // guarded by state_->mutex
+    // Taken before state_->mutex, which is released before the connection's lock.
+    std::mutex selectionMutex_;
+    bool selected_ = false;  // guarded by selectionMutex_
 };
