@@ -7,7 +7,7 @@
 // VirtualMainQueue (a virtual clock, Platform/Fake) in tests. Services take
 // the time from now() and never read the wall clock themselves.
 
-#include "IslandCore/Date.h"
+#include "IslandCore/Foundation/Date.h"
 #include "Platform/Cancellable.h"
 #include "Platform/WorkItem.h"
 

@@ -1,6 +1,6 @@
 #include "Settings/SettingsStore.h"
 
-#include "Services/AppPaths.h"
+#include "Services/Shell/AppPaths.h"
 
 #include <fstream>
 #include <iterator>
