@@ -4,13 +4,19 @@
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 
+#include <string_view>
+
 struct LocalizedCompare::Collator {
     std::unique_ptr<icu::Collator> icu;
 };
 
 LocalizedCompare::LocalizedCompare(const std::string& locale) : collator_(std::make_unique<Collator>()) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
+    icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
+    // The POSIX locale collates by code point, which is no order for people: use the root collation.
+    if (where.getVariant() == std::string_view("POSIX") || std::string_view(where.getLanguage()).empty() ||
+        std::string_view(where.getLanguage()) == "c")
+        where = icu::Locale::getRoot();
     collator_->icu.reset(icu::Collator::createInstance(where, status));
     if (U_FAILURE(status)) collator_->icu.reset();
     if (collator_->icu) collator_->icu->setStrength(icu::Collator::SECONDARY);
