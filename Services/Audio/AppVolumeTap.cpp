@@ -1,5 +1,7 @@
 #include "Services/Audio/AppVolumeTap.h"
 
+#include <algorithm>
+
 std::string AppVolumeTap::Failure::text() const { return step + " failed (" + std::to_string(status) + ")"; }
 
 AppVolumeTap::AppVolumeTap(AudioHardware& hardware, std::vector<uint32_t> processes, std::string outputUID, float gain)
@@ -18,8 +20,13 @@ ChannelVolumes::Volumes volumesFor(const AudioHardware& hardware, uint32_t index
 }
 }  // namespace
 
+bool AppVolumeTap::wrote(const Value& value) const {
+    return std::find(written_.begin(), written_.end(), value) != written_.end();
+}
+
 void AppVolumeTap::build(Value value, std::function<void(std::optional<Failure>)> built) {
     value_ = value;
+    written_.push_back(value);
     struct Progress {
         size_t waiting = 0;
         std::optional<Failure> failure;
@@ -53,6 +60,7 @@ void AppVolumeTap::retune(Value value, float gain) {
     if (value == value_ || *stopped_) return;
     const Value before = value_;
     value_ = value;
+    written_.push_back(value);
     for (uint32_t index : processes_) {
         if (value.volume != before.volume)
             hardware_.setStreamVolume(index, volumesFor(hardware_, index, value.volume), nullptr);

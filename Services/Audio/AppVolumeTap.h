@@ -44,6 +44,8 @@ public:
     const std::string& outputUID() const { return outputUID_; }
     const std::shared_ptr<TapGain>& gain() const { return gain_; }
     const Value& value() const { return value_; }
+    // Whether this tap ever set `value` (the mirror may lag behind its last write).
+    bool wrote(const Value& value) const;
 
     // Sets every stream to `value`; `built` runs on the main queue once all
     // answered, with the first failure if any (not after stop()).
@@ -60,6 +62,7 @@ private:
     std::string outputUID_;
     std::shared_ptr<TapGain> gain_;
     Value value_;
+    std::vector<Value> written_;
     std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
     bool metered_ = false;
 };

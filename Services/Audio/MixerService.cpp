@@ -339,10 +339,14 @@ void MixerService::teardown(const std::string& key, AppVolumeTap& tap, bool give
             continue;
         }
         if (!giveBack) continue;  // a new tap takes the stream over
-        // The mirror may not show our last write yet; a stream that shows neither ours nor its
-        // prior value was changed by someone else, and theirs stands.
+        // The mirror may not show our last write yet: a stream that shows any value this tap set,
+        // or still its prior one, gets the prior back; one that shows another value was changed
+        // by someone else, and theirs stands.
         const bool holdsPrior = stream->volumes == copy.priorVolumes && stream->muted == copy.priorMuted;
-        if (holdsOurValue(copy, *stream) || holdsPrior) restore(copy, *stream);
+        const bool holdsOneOfOurs =
+            stream->volumes.size() > 0 && ChannelVolumes::allEqual(stream->volumes, stream->volumes[0]) &&
+            tap.wrote({stream->volumes[0], stream->muted});
+        if (holdsOurValue(copy, *stream) || holdsOneOfOurs || holdsPrior) restore(copy, *stream);
         journal_.remove(copy.index, copy.pid);
     }
     journal_.save();
