@@ -8,10 +8,14 @@
 // nothing is ever sent.
 
 #include "Platform/Publisher.h"
+#include "Platform/SharedInstance.h"
 
-class SessionEvents {
+class SessionEvents : public SharedInstance<SessionEvents> {
 public:
     virtual ~SessionEvents() = default;
     // true just before the machine sleeps, false once it woke up again.
     virtual Publisher<bool> sleepChanges() const = 0;
+
+    // Stand-in while App/ installed none: nothing is ever sent.
+    static SessionEvents& unavailable();
 };

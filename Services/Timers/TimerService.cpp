@@ -12,9 +12,6 @@
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -30,8 +27,6 @@ TimerState loadState(UserDefaults& defaults) {
     auto decoded = StateCodec::read(*stored);
     return decoded ? std::move(*decoded) : TimerState{};
 }
-
-std::atomic<TimerService*> installedService{nullptr};
 
 }  // namespace
 
@@ -62,15 +57,6 @@ TimerService::~TimerService() {
         activities_.end(kWingID);
         activities_.end(kAlertWingID);
     }
-}
-
-TimerService* TimerService::installed() { return installedService.load(); }
-TimerService* TimerService::setInstalled(TimerService* service) { return installedService.exchange(service); }
-
-TimerService& TimerService::shared() {
-    if (auto* service = installedService.load()) return *service;
-    std::fputs("TimerService::shared() used before App/ made the timer service\n", stderr);
-    std::abort();
 }
 
 void TimerService::setState(State state) { save(std::move(state)); }

@@ -15,6 +15,7 @@
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ class SettingsStore;
 class SoundPlayer;
 class UserDefaults;
 
-class TimerService {
+class TimerService : public SharedInstance<TimerService> {
 public:
     using Mode = TimerMode;
     using State = TimerState;
@@ -54,11 +55,6 @@ public:
     ~TimerService();
     TimerService(const TimerService&) = delete;
     TimerService& operator=(const TimerService&) = delete;
-
-    // The service App/ installed; null before start-up and after quit.
-    static TimerService* installed();
-    static TimerService* setInstalled(TimerService* service);
-    static TimerService& shared();
 
     const Published<State>& state() const { return state_; }
     // Assigning from outside saves but does not reschedule.
