@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Timers/TimerModule.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
@@ -264,6 +265,17 @@ TEST_F(TimerServiceTest, WakingFromSleepChecksTheEndAgainstTheClock) {
     session.sendSleep(false);
     queue.advance(0.05);
     EXPECT_EQ(service->finishedMessage().value(), "Time's up");
+}
+
+TEST_F(TimerServiceTest, TheSectionModuleActivatesTheInstalledService) {
+    TimerModule module;
+    module.setActive(true);  // nothing installed: nothing happens
+    EXPECT_FALSE(service->isActive());
+    ScopedShared<TimerService> installed(*service);
+    module.setActive(true);
+    EXPECT_TRUE(service->isActive());
+    module.setActive(false);
+    EXPECT_FALSE(service->isActive());
 }
 
 TEST_F(TimerServiceTest, WingDisplayPrecedence) {
