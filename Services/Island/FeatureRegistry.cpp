@@ -12,7 +12,7 @@
 #include "Services/Island/Modules/QuickModule.h"
 #include "Services/Island/Modules/ShelfModule.h"
 #include "Services/Island/Modules/SystemModule.h"
-#include "Services/Island/Modules/TimerModule.h"
+#include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
 
 #include <utility>
