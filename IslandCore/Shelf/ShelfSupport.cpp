@@ -117,6 +117,8 @@ std::optional<URL> linkURL(std::string_view text) {
     return url;
 }
 
+bool isBlank(std::string_view text) { return trimmedWhiteSpace(text).empty(); }
+
 std::string dedupeKey(const ShelfItem& item) {
     switch (item.kind) {
     case ShelfItem::Kind::file:

@@ -23,6 +23,9 @@ namespace ShelfSupport {
 // ignored; "www." gains "https://"), with a host containing a full stop.
 std::optional<URL> linkURL(std::string_view text);
 
+// True when the text holds nothing but white space and line breaks.
+bool isBlank(std::string_view text);
+
 // Equal keys mean the same entry: files by standardised path (image and file
 // alike), texts and links by their exact text, batches by their children's
 // keys in any order. A file without a path matches nothing else.
