@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<ShelfService*> gShared{nullptr};
-
 constexpr double kExpiryInterval = 300;
 constexpr double kExpiryTolerance = 60;
 constexpr std::int64_t kThumbnailPixels = 192;  // 96 points at scale 2
@@ -84,25 +82,11 @@ ShelfService::ShelfService(Backends backends, IslandLink island) : backends_(std
 }
 
 ShelfService::~ShelfService() {
-    if (gShared.load() == this) gShared.store(nullptr);
     life_.reset();
     expiryTimer_.cancel();
     for (const auto& job : jobs_.value()) job.cancel();
     workers_.joinAll();
 }
-
-ShelfService& ShelfService::shared() {
-    ShelfService* service = gShared.load();
-    if (!service) {
-        Log::app().fault("The shelf was used before the application installed it");
-        std::abort();
-    }
-    return *service;
-}
-
-bool ShelfService::hasShared() { return gShared.load() != nullptr; }
-
-ShelfService* ShelfService::setShared(ShelfService* service) { return gShared.exchange(service); }
 
 fs::path ShelfService::defaultOpenedTextFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') return fs::path(runtime) / "Korvid" / "Opened";

@@ -30,6 +30,7 @@
 #include "Platform/PasteboardContents.h"
 #include "Platform/Published.h"
 #include "Platform/RasterImage.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/TextPrompt.h"
 #include "Platform/Thumbnails.h"
 #include "Platform/Workspace.h"
@@ -49,7 +50,7 @@
 
 class SettingsStore;
 
-class ShelfService {
+class ShelfService : public SharedInstance<ShelfService> {
 public:
     using ItemIDs = std::set<UUID>;
     using Thumbnail = std::shared_ptr<const RasterImage>;
@@ -83,11 +84,6 @@ public:
     ~ShelfService();
     ShelfService(const ShelfService&) = delete;
     ShelfService& operator=(const ShelfService&) = delete;
-
-    // The service of the process, installed by the application.
-    static ShelfService& shared();
-    static bool hasShared();
-    static ShelfService* setShared(ShelfService* service);
 
     // $XDG_RUNTIME_DIR/Korvid/Opened, else Korvid-<uid>/Opened in the temporary folder.
     static std::filesystem::path defaultOpenedTextFolder();

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const fs::path kHelper = fs::path(KORVID_BIN_DIR) / ".." / "tests" / "korvid-shelf-x11-helper";
+const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
 
 bool inCI() {
     const char* ci = std::getenv("CI");
