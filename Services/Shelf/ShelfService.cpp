@@ -1,5 +1,6 @@
 #include "Services/Shelf/ShelfService.h"
 
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shell/AppPaths.h"
 #include "Settings/SettingsStore.h"
 
@@ -66,7 +67,7 @@ struct ShelfService::ScanResult {
     ItemIDs missing;
 };
 
-ShelfService::ShelfService(Backends backends, IslandLink island) : backends_(std::move(backends)), island_(std::move(island)) {
+ShelfService::ShelfService(Backends backends) : backends_(std::move(backends)) {
     // Texts opened in an earlier run are no longer needed.
     const fs::path opened = backends_.openedTextFolder;
     if (!opened.empty()) {
@@ -86,6 +87,7 @@ ShelfService::~ShelfService() {
     expiryTimer_.cancel();
     for (const auto& job : jobs_.value()) job.cancel();
     workers_.joinAll();
+    if (!jobs_.value().empty()) backends_.activities.end(kJobActivityID);
 }
 
 fs::path ShelfService::defaultOpenedTextFolder() {

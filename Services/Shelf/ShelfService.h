@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+class IslandInteraction;
+class LiveActivityCenter;
 class SettingsStore;
 
 class ShelfService : public SharedInstance<ShelfService> {
@@ -65,6 +67,9 @@ public:
         FolderPicker& folderPicker;
         TextPrompt& textPrompt;
         ShelfActionCatalog& catalog;
+        // The job wing is posted here; modal panels hold the island open here.
+        LiveActivityCenter& activities;
+        IslandInteraction& interaction;
         // shelf.json and the folder "Shelf" live here.
         std::filesystem::path supportFolder;
         // Private folder for the text files that opening text items writes;
@@ -72,15 +77,10 @@ public:
         std::filesystem::path openedTextFolder;
     };
 
-    // Optional links to the island: the job wing and close blockers.
-    struct IslandLink {
-        // Called whenever the list of jobs changes.
-        std::function<void(const ShelfService&)> jobsChanged;
-        // Keeps the island open while a modal panel or alert is up.
-        std::function<Cancellable()> holdPopover;
-    };
+    // The id of the job wing, shown while any job runs.
+    static constexpr const char* kJobActivityID = "shelf.job";
 
-    explicit ShelfService(Backends backends, IslandLink island = {});
+    explicit ShelfService(Backends backends);
     ~ShelfService();
     ShelfService(const ShelfService&) = delete;
     ShelfService& operator=(const ShelfService&) = delete;
@@ -210,7 +210,6 @@ private:
     void afterDelay(double seconds, std::function<void()> work);
 
     Backends backends_;
-    IslandLink island_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
     Published<std::vector<ShelfItem>> items_;

@@ -3,12 +3,16 @@
 
 #include "Services/Shelf/ShelfService.h"
 
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/ShelfActionError.h"
+#include "Services/Shelf/ShelfJobWingSupport.h"
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
 #include "Platform/Log.h"
 
+#include "IslandCore/Island/ActivityPriority.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
 #include <sys/stat.h>
@@ -213,7 +217,28 @@ void ShelfService::showToast(const std::string& text) {
 }
 
 void ShelfService::updateJobActivity() {
-    if (island_.jobsChanged) island_.jobsChanged(*this);
+    auto& center = backends_.activities;
+    if (jobs_.value().empty()) {
+        if (center.activity(kJobActivityID)) center.end(kJobActivityID);
+        return;
+    }
+    // The wings follow the first job's progress, looked at every 0.3 s.
+    std::weak_ptr<int> alive = life_;
+    auto firstFraction = [this, alive]() -> std::optional<double> {
+        if (!alive.lock() || jobs_.value().empty()) return std::nullopt;
+        return ShelfJobWingSupport::fraction(*jobs_.value().front().progress);
+    };
+    auto activity = std::make_shared<LiveActivity>();
+    activity->id = kJobActivityID;
+    activity->sectionID = "shelf";
+    activity->wingWidth = 48;
+    activity->leading = [firstFraction] { return WingContent::ring(firstFraction(), WingTint::accent(), "wand.and.stars"); };
+    activity->trailing = [firstFraction] { return WingContent::text(ShelfJobWingSupport::text(firstFraction()), WingTint::primaryText()); };
+    MainQueue* queue = &backends_.queue;
+    activity->contentChanged = Publisher<std::monostate>([queue](Publisher<std::monostate>::Subscriber subscriber) {
+        return queue->scheduleRepeating(0.3, 0, [subscriber] { subscriber(std::monostate{}); });
+    });
+    center.post(activity, ActivityPriority::ongoing);
 }
 
-Cancellable ShelfService::holdPopover() { return island_.holdPopover ? island_.holdPopover() : Cancellable(); }
+Cancellable ShelfService::holdPopover() { return backends_.interaction.hold(CloseBlocker::popover); }

@@ -17,6 +17,8 @@
 // closes.
 
 // The services come before any Qt header (Qt's "slots" macro).
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
 
@@ -98,7 +100,10 @@ int readClipboard(const std::string& supportFolder) {
     FakeFolderPicker folders;
     FakeTextPrompt prompt;
     NoActions catalog;
-    ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, supportFolder, {}});
+    LiveActivityCenter activities(&queue);
+    IslandInteraction interaction;
+    ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,
+                        supportFolder, {}});
     for (const auto& item : shelf.itemsFrom(contents))
         say(std::string(toString(item.kind)) + " " + (item.ownedCopy ? "owned" : "user") + " " +
             std::to_string(item.children ? item.children->size() : 0) + " " + item.title);

@@ -63,18 +63,13 @@ TEST_F(ShelfDestinationsTests, PinningAndUnpinningFolders) {
     const fs::path a = fixture.files / "A", b = fixture.files / "B", c = fixture.files / "C";
     fixture.folderPicker.answer = std::vector<fs::path>{a, b};
     int popoversWhileShown = -1;
-    int popovers = 0;
-    fixture.folderPicker.whileShown = [&] { popoversWhileShown = popovers; };
-    fixture.island.holdPopover = [&] {
-        ++popovers;
-        return Cancellable([&] { --popovers; });
-    };
+    fixture.folderPicker.whileShown = [&] { popoversWhileShown = static_cast<int>(fixture.interaction.count(CloseBlocker::popover)); };
     auto& pinning = fixture.service();
     pinning.addDestination();
     EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b}));
     EXPECT_EQ(fixture.folderPicker.lastPrompt, "Add");
-    EXPECT_EQ(popoversWhileShown, 1);
-    EXPECT_EQ(popovers, 0);
+    EXPECT_EQ(popoversWhileShown, 1) << "the island stays open under the panel";
+    EXPECT_EQ(fixture.interaction.count(CloseBlocker::popover), 0);
 
     fixture.folderPicker.answer = std::vector<fs::path>{b, c};
     pinning.addDestination();

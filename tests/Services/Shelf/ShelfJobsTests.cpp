@@ -1,10 +1,16 @@
 #include "ShelfTestSupport.h"
 
 #include "Services/Shelf/ShelfActionError.h"
+#include "Services/Shelf/ShelfJobWingSupport.h"
+
+#include "IslandCore/Island/WingContent.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -14,14 +20,6 @@ namespace {
 
 class ShelfJobsTests : public ::testing::Test {
 protected:
-    ShelfJobsTests() {
-        fixture.island.jobsChanged = [this](const ShelfService& shelf) { jobCounts.push_back(shelf.jobs().value().size()); };
-        fixture.island.holdPopover = [this] {
-            ++popovers;
-            return Cancellable([this] { --popovers; });
-        };
-    }
-
     ShelfItem image(const char* name) { return fixture.service().fileItem(writeFile(fixture.files / name)); }
     // An action whose run writes `count` files into the Shelf folder.
     ShelfAction writing(std::string id, int count) {
@@ -43,9 +41,9 @@ protected:
         return it == map.end() ? 0 : it->second;
     }
 
+    int popovers() { return static_cast<int>(fixture.interaction.count(CloseBlocker::popover)); }
+
     ShelfFixture fixture;
-    std::vector<size_t> jobCounts;
-    int popovers = 0;
 };
 
 TEST_F(ShelfJobsTests, FilesFromAnActionBecomeOneBatchThatUndoRemoves) {
@@ -64,7 +62,6 @@ TEST_F(ShelfJobsTests, FilesFromAnActionBecomeOneBatchThatUndoRemoves) {
     EXPECT_EQ(shelf.jobs().value()[0].title, "convert");
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
     EXPECT_NE(ranOn, std::this_thread::get_id()) << "the work runs off the main thread";
-    EXPECT_EQ(jobCounts, (std::vector<size_t>{1, 0}));
 
     const ShelfItem& batch = shelf.items().value().front();
     ASSERT_EQ(batch.kind, ShelfItem::Kind::batch);
@@ -155,14 +152,14 @@ TEST_F(ShelfJobsTests, UsesAreCountedForSelectionsOfOneKind) {
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
     EXPECT_EQ(fixture.settings.shelfActionUsage.value(), (std::map<std::string, std::int64_t>{{"image:compress", 1}}));
 
-    fixture.textPrompt.whileShown = [this] { EXPECT_EQ(popovers, 1) << "the island stays open under the prompt"; };
+    fixture.textPrompt.whileShown = [this] { EXPECT_EQ(popovers(), 1) << "the island stays open under the prompt"; };
     shelf.run(action("rename", {ShelfFileKind::image}), {png});
     EXPECT_EQ(fixture.textPrompt.requests.size(), 1u);
     EXPECT_EQ(fixture.textPrompt.requests[0].initialText, "{name} {n}");
     EXPECT_EQ(fixture.textPrompt.requests[0].acceptTitle, "Make Copies");
     EXPECT_TRUE(shelf.jobs().value().empty()) << "a cancelled prompt starts no job";
     EXPECT_EQ(usage("image:rename"), 1) << "but the use still counts";
-    EXPECT_EQ(popovers, 0);
+    EXPECT_EQ(popovers(), 0);
 
     std::optional<std::string> pattern;
     fixture.textPrompt.answer = "";
@@ -224,6 +221,77 @@ TEST_F(ShelfJobsTests, ApplicableAndSuggestedActions) {
     fixture.settings.shelfActionUsage.set({{"image:resize.1600", 5}, {"image:ocr", 5}, {"image:compress", 1}});
     EXPECT_EQ(ids(shelf.suggestedActions({a, b})), (std::vector<std::string>{"ocr", "resize.1600", "compress"}));
     EXPECT_EQ(ids(shelf.suggestedActions({pdf})), std::vector<std::string>{"zip"}) << "merging one PDF does not apply";
+}
+
+TEST_F(ShelfJobsTests, TheJobWingFollowsTheFirstJob) {
+    auto& shelf = fixture.service();
+    const ShelfItem source = image("a.png");
+    // Each job waits until the test sets its progress and lets it finish.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::string, bool> open;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto held = [gate](std::string name) {
+        return action(name, {ShelfFileKind::image}, [gate, name](const ShelfActionInput&) {
+            std::unique_lock lock(gate->mutex);
+            gate->changed.wait(lock, [&] { return gate->open[name]; });
+            return std::vector<ShelfActionResult>{};
+        });
+    };
+    auto finish = [&](const std::string& name) {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open[name] = true;
+        }
+        gate->changed.notify_all();
+    };
+    auto wing = [&] { return fixture.activities.activity(ShelfService::kJobActivityID); };
+    auto priority = [&]() -> std::optional<int64_t> {
+        for (const auto& entry : fixture.activities.queue().entries())
+            if (entry.id == ShelfService::kJobActivityID) return entry.priority;
+        return std::nullopt;
+    };
+
+    EXPECT_FALSE(wing());
+    shelf.run(held("first"), {source});
+    shelf.run(held("second"), {source});
+    ASSERT_TRUE(wing());
+    EXPECT_EQ(priority(), 60);
+    EXPECT_EQ(wing()->sectionID, "shelf");
+    EXPECT_EQ(wing()->wingWidth, 48);
+    EXPECT_EQ(wing()->trailingContent(), WingContent::text("0%", WingTint::primaryText())) << "a total of 0 shows 0%";
+    EXPECT_EQ(wing()->leadingContent(), WingContent::ring(0.0, WingTint::accent(), "wand.and.stars"));
+
+    const auto jobs = shelf.jobs().value();
+    jobs[0].progress->setTotalUnitCount(1000);
+    jobs[0].progress->setCompletedUnitCount(425);
+    jobs[1].progress->setTotalUnitCount(4);
+    jobs[1].progress->setCompletedUnitCount(3);
+    EXPECT_EQ(wing()->trailingContent(), WingContent::text("42%", WingTint::primaryText()));
+    int ticks = 0;
+    Cancellable watching = wing()->contentChanged->sink([&](std::monostate) { ++ticks; });
+    fixture.queue.advance(0.9);
+    EXPECT_EQ(ticks, 3) << "the wing looks again every 0.3 s";
+
+    finish("first");
+    ASSERT_TRUE(fixture.settle([&] { return shelf.jobs().value().size() == 1; }));
+    ASSERT_TRUE(wing());
+    EXPECT_EQ(wing()->trailingContent(), WingContent::text("75%", WingTint::primaryText())) << "now the second job";
+    finish("second");
+    ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
+    EXPECT_FALSE(wing()) << "the wing ends with the last job";
+}
+
+TEST(ShelfJobWingTests, PercentText) {
+    EXPECT_EQ(ShelfJobWingSupport::text(std::nullopt), "\xE2\x80\xA6");
+    EXPECT_EQ(ShelfJobWingSupport::text(0.999), "99%");
+    EXPECT_EQ(ShelfJobWingSupport::text(1.0), "100%");
+    ShelfJobProgress over;
+    over.setTotalUnitCount(2);
+    over.setCompletedUnitCount(5);
+    EXPECT_EQ(ShelfJobWingSupport::fraction(over), 1.0) << "never past the end";
 }
 
 }  // namespace

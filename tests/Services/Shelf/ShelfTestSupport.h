@@ -3,6 +3,8 @@
 // The shelf service over Fakes, a temporary support folder and a virtual
 // clock, for the shelf's service tests.
 
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/ShelfActionCatalog.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
@@ -146,9 +148,10 @@ struct ShelfFixture {
     explicit ShelfFixture(Date start = Date::fromSecondsSince1970(1767225600.0)) : queue(start) {}
 
     std::unique_ptr<ShelfService> makeService() {
-        ShelfService::Backends backends{queue,      settings,   bookmarks,   thumbnails,   fileTypes,      workspace,
-                                        folderPicker, textPrompt, catalog,     support.path(), opened.path() / "Opened"};
-        return std::make_unique<ShelfService>(backends, island);
+        ShelfService::Backends backends{queue,     settings,   bookmarks, thumbnails, fileTypes,      workspace,
+                                        folderPicker, textPrompt, catalog,  activities, interaction, support.path(),
+                                        opened.path() / "Opened"};
+        return std::make_unique<ShelfService>(backends);
     }
     ShelfService& service() {
         if (!service_) service_ = makeService();
@@ -173,7 +176,8 @@ struct ShelfFixture {
     FakeFolderPicker folderPicker;
     FakeTextPrompt textPrompt;
     FakeShelfActionCatalog catalog;
-    ShelfService::IslandLink island;
+    LiveActivityCenter activities{&queue};
+    IslandInteraction interaction;
 
 private:
     std::unique_ptr<ShelfService> service_;
