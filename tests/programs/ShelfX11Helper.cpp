@@ -100,7 +100,7 @@ int readClipboard(const std::string& supportFolder) {
     FakeFolderPicker folders;
     FakeTextPrompt prompt;
     NoActions catalog;
-    LiveActivityCenter activities(&queue);
+    LiveActivityCenter activities(queue);
     IslandInteraction interaction;
     ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,
                         supportFolder, {}});
