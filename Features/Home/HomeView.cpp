@@ -177,9 +177,9 @@ void HomeView::refresh() {
     CalendarService& calendar = CalendarService::shared();
     if (calendar.access.value() == CalendarService::Access::granted) {
         const auto upcoming = CalendarSupport::upcoming(calendar.events.value(), now);
-        if (!upcoming.empty()) shownEvent_ = upcoming.front();
+        if (!upcoming.empty()) shownEvent_ = std::make_shared<const AgendaEvent>(upcoming.front());
     }
-    eventRow_->setVisible(shownEvent_.has_value());
+    eventRow_->setVisible(shownEvent_ != nullptr);
     if (shownEvent_) {
         const AgendaEvent& event = *shownEvent_;
         const auto& c = event.color;

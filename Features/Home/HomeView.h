@@ -6,15 +6,18 @@
 // strip at the bottom. It holds no state: it shows the shared calendar,
 // battery and weather services, redrawn when they change and at the start
 // of every minute (the time is the main queue's).
+//
+// (Headers of Qt objects stay clear of <compare>, which moc cannot read: the
+// event is only declared here.)
 
-#include "IslandCore/Calendar/AgendaEvent.h"
 #include "Platform/Cancellable.h"
 #include "Platform/WorkItem.h"
 
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
+struct AgendaEvent;
 class QHBoxLayout;
 class QLabel;
 class SymbolView;
@@ -66,7 +69,7 @@ private:
     QLabel* eventTitle_ = nullptr;
     QLabel* eventTime_ = nullptr;
     ToolbarTextButton* join_ = nullptr;
-    std::optional<AgendaEvent> shownEvent_;
+    std::shared_ptr<const AgendaEvent> shownEvent_;  // the event in the row, if any
     QString fullEventTitle_;
 
     Cancellables subscriptions_;

@@ -4,6 +4,7 @@
 #include "Features/Onboarding/OnboardingStyle.h"
 #include "IslandCore/Onboarding/OnboardingInfo.h"
 #include "IslandCore/Onboarding/OnboardingSupport.h"
+#include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Shell/AppResources.h"
 #include "UI/Components/SymbolView.h"
 

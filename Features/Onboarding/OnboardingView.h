@@ -4,15 +4,17 @@
 // permission, or the summary) over a footer of buttons. It is rebuilt when
 // what the page shows changes; pages swap without transition and nothing in
 // it moves. Reads and drives one OnboardingFlow, which it owns.
+// (Declared, not included: moc cannot read the <compare> the flow brings in.)
 
 #include "Platform/Cancellable.h"
-#include "Services/Onboarding/OnboardingFlow.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
+class OnboardingFlow;
+enum class OnboardingPermission;
 class QVBoxLayout;
 class QPushButton;
 
