@@ -28,7 +28,7 @@ namespace {
 // The system's orange, for a low battery.
 const QColor kOrange(255, 149, 0);
 
-QString tr(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
 
 QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -114,7 +114,7 @@ HomeView::HomeView(bool large, QWidget* parent) : QWidget(parent), large_(large)
     eventTitle_ = label(caption, DesignTokens::Palette::secondaryText, eventRow_);
     eventTitle_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     eventTime_ = label(caption, DesignTokens::Palette::tertiaryText, eventRow_);
-    join_ = new ToolbarTextButton(tr("Join"), [this] { join(); }, eventRow_);
+    join_ = new ToolbarTextButton(localized("Join"), [this] { join(); }, eventRow_);
     eventLayout->addWidget(eventDot_, 0, Qt::AlignVCenter);
     eventLayout->addWidget(eventTitle_, 0, Qt::AlignVCenter);
     eventLayout->addWidget(eventTime_, 0, Qt::AlignVCenter);
@@ -164,7 +164,7 @@ void HomeView::refresh() {
     if (const auto& reading = BatteryService::shared().reading.value()) {
         const auto battery = HomeSupport::batteryLabel(*reading);
         const QColor color = battery.warning ? kOrange : DesignTokens::Palette::secondaryText;
-        batteryText_->setText(tr(battery.text));
+        batteryText_->setText(localized(battery.text));
         setColor(batteryText_, color);
         batterySymbol_->setName(battery.symbol);
         batterySymbol_->setColor(color);
@@ -187,7 +187,7 @@ void HomeView::refresh() {
             c.size() >= 3 ? QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])) : DesignTokens::Palette::secondaryText);
         fullEventTitle_ = QString::fromStdString(event.title);
         eventTime_->setText(HomeSupport::isUnderWay(event, now)
-                                ? tr("now")
+                                ? localized("now")
                                 : QString::fromStdString(CalendarSupport::relative(event.start, now)));
         join_->setVisible(HomeSupport::joinLink(event).has_value());
     }

@@ -19,7 +19,7 @@ namespace {
 
 using namespace OnboardingStyle;
 
-QString tr(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
 
 QLabel* text(const QString& string, const QFont& font, QWidget* parent, std::optional<QColor> color = std::nullopt) {
     auto* label = new QLabel(string, parent);
@@ -86,10 +86,10 @@ QPushButton* button(const QString& title, QWidget* parent, bool primary) {
 
 QString stateText(PermissionState state) {
     switch (state) {
-        case PermissionState::granted: return tr("Allowed");
-        case PermissionState::denied: return tr("Not allowed");
-        case PermissionState::notAsked: return tr("Skipped");
-        case PermissionState::asked: return tr("Asked");
+        case PermissionState::granted: return localized("Allowed");
+        case PermissionState::denied: return localized("Not allowed");
+        case PermissionState::notAsked: return localized("Skipped");
+        case PermissionState::asked: return localized("Asked");
     }
     return {};
 }
@@ -158,8 +158,8 @@ QWidget* OnboardingView::makeWelcome() {
     page->setObjectName(QStringLiteral("welcomePage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(new IslandIllustration(page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(tr("Welcome to Korvid"), font(largeTitleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(tr("Your notch becomes an island: music, timers, the shelf, your calendar and more, "
+    layout->addWidget(text(localized("Welcome to Korvid"), font(largeTitleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph(localized("Your notch becomes an island: music, timers, the shelf, your calendar and more, "
                                    "one hover away."),
                                 font(bodySize), 420, page, secondary(this)),
                       0, Qt::AlignHCenter);
@@ -176,7 +176,7 @@ QWidget* OnboardingView::makeWelcome() {
         {"display", "On displays without a notch it's a pill in the menu bar."},
     };
     for (const auto& [symbol, tip] : rows)
-        tipsLayout->addWidget(symbolLabel(symbol, tr(tip), font(calloutSize), palette().color(QPalette::WindowText),
+        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), font(calloutSize), palette().color(QPalette::WindowText),
                                           tips, accent(this), 22),
                               0, Qt::AlignLeft);
     layout->addWidget(tips, 0, Qt::AlignHCenter);
@@ -190,7 +190,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     QVBoxLayout* layout = column(page);
 
     if (const auto progress = flow_->progress()) {
-        QString caption = tr("Permission %d of %d");
+        QString caption = localized("Permission %d of %d");
         caption.replace(caption.indexOf(QLatin1String("%d")), 2, QString::number(progress->first));
         caption.replace(caption.indexOf(QLatin1String("%d")), 2, QString::number(progress->second));
         QLabel* label = text(caption, font(captionSize), page, secondary(this));
@@ -198,12 +198,12 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         layout->addWidget(label, 0, Qt::AlignHCenter);
     }
     layout->addWidget(heroSymbol(std::string(info.symbol), accent(this), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(tr(info.title), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(tr(info.uses), font(bodySize), 430, page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(tr(info.privacy), font(calloutSize), 430, page, secondary(this)), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized(info.title), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph(localized(info.uses), font(bodySize), 430, page), 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph(localized(info.privacy), font(calloutSize), 430, page, secondary(this)), 0, Qt::AlignHCenter);
 
     if (permission == OnboardingPermission::accessibility) {
-        auto* box = new QCheckBox(tr("Also show new notifications in the island"), page);
+        auto* box = new QCheckBox(localized("Also show new notifications in the island"), page);
         box->setObjectName(QStringLiteral("mirrorNotifications"));
         box->setChecked(flow_->mirrorNotifications());
         connect(box, &QCheckBox::toggled, this, [this](bool on) { flow_->setMirrorNotifications(on); });
@@ -214,7 +214,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     const PermissionState state = flow_->state(permission);
     const bool canOpen = Permissions::shared().canOpenSettings();
     const auto openButton = [this, page](bool asLink) {
-        auto* b = new QPushButton(tr("Open System Settings"), page);
+        auto* b = new QPushButton(localized("Open System Settings"), page);
         b->setObjectName(QStringLiteral("openSettings"));
         b->setAutoDefault(false);
         if (asLink) {
@@ -228,7 +228,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     };
     QWidget* status = nullptr;
     if (state == PermissionState::granted || state == PermissionState::asked) {
-        status = symbolLabel("checkmark.circle.fill", tr(state == PermissionState::granted ? "Allowed" : "Asked"),
+        status = symbolLabel("checkmark.circle.fill", localized(state == PermissionState::granted ? "Allowed" : "Asked"),
                              font(bodySize), green(), page);
     } else if (state == PermissionState::denied) {
         status = new QWidget(page);
@@ -237,7 +237,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         column->setSpacing(4);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(symbolLabel("xmark.circle", tr("Not allowed"), font(bodySize), orange(), status));
+        row->addWidget(symbolLabel("xmark.circle", localized("Not allowed"), font(bodySize), orange(), status));
         if (canOpen) row->addWidget(openButton(false));
         column->addLayout(row);
         column->setAlignment(row, Qt::AlignHCenter);
@@ -252,7 +252,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         auto* column = new QVBoxLayout(status);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(symbolLabel("hourglass", tr("Waiting… turn Korvid on in System Settings, then come back"),
+        column->addWidget(symbolLabel("hourglass", localized("Waiting… turn Korvid on in System Settings, then come back"),
                                       font(calloutSize), secondary(this), status),
                           0, Qt::AlignHCenter);
         if (canOpen) column->addWidget(openButton(true), 0, Qt::AlignHCenter);
@@ -269,7 +269,7 @@ QWidget* OnboardingView::makeSummary() {
     page->setObjectName(QStringLiteral("summaryPage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(heroSymbol("checkmark.seal.fill", green(), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(tr("You're all set"), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized("You're all set"), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
 
     auto* list = new QWidget(page);
     list->setObjectName(QStringLiteral("summaryList"));
@@ -288,7 +288,7 @@ QWidget* OnboardingView::makeSummary() {
         auto* icon = new SymbolView(std::string(info.symbol), calloutSize, secondary(this), row);
         icon->setFixedWidth(22);
         rowLayout->addWidget(icon);
-        rowLayout->addWidget(text(tr(info.title), font(calloutSize), row));
+        rowLayout->addWidget(text(localized(info.title), font(calloutSize), row));
         rowLayout->addStretch(1);
         QLabel* stateLabel = text(stateText(state), font(calloutSize), row,
                                   OnboardingSupport::isDone(state) ? green() : secondary(this));
@@ -297,7 +297,7 @@ QWidget* OnboardingView::makeSummary() {
         rows->addWidget(row);
     }
     layout->addWidget(list, 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(tr("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
+    layout->addWidget(paragraph(localized("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
                                    "without their permission simply stay off."),
                                 font(calloutSize), 420, page, secondary(this)),
                       0, Qt::AlignHCenter);
@@ -318,18 +318,18 @@ QWidget* OnboardingView::makeFooter() {
         row->addWidget(b);
         if (primary) defaultButton_ = b;
     };
-    if (page.isPermission()) add(tr("Skip All"), false, [this] { flow_->skipAll(); });
+    if (page.isPermission()) add(localized("Skip All"), false, [this] { flow_->skipAll(); });
     row->addStretch(1);
     switch (page.kind) {
-        case OnboardingPage::Kind::welcome: add(tr("Continue"), true, [this] { flow_->advance(); }); break;
+        case OnboardingPage::Kind::welcome: add(localized("Continue"), true, [this] { flow_->advance(); }); break;
         case OnboardingPage::Kind::permission:
-            add(tr("Skip"), false, [this] { flow_->advance(); });
+            add(localized("Skip"), false, [this] { flow_->advance(); });
             if (OnboardingSupport::isDone(flow_->state(page.permission)))
-                add(tr("Next"), true, [this] { flow_->advance(); });
+                add(localized("Next"), true, [this] { flow_->advance(); });
             else
-                add(tr("Allow\u2026"), true, [this] { flow_->ask(); });
+                add(localized("Allow\u2026"), true, [this] { flow_->ask(); });
             break;
-        case OnboardingPage::Kind::done: add(tr("Start Using Korvid"), true, [this] { flow_->finish(); }); break;
+        case OnboardingPage::Kind::done: add(localized("Start Using Korvid"), true, [this] { flow_->finish(); }); break;
     }
     return footer;
 }
