@@ -75,7 +75,7 @@ QPushButton* button(const QString& title, QWidget* parent, bool primary) {
     auto* b = new QPushButton(title, parent);
     if (primary) {
         b->setDefault(true);
-        b->setFont(font(bodySize));
+        b->setFont(OnboardingStyle::font(bodySize));
         b->setMinimumHeight(30);
         b->setMinimumWidth(96);
     } else {
@@ -158,10 +158,10 @@ QWidget* OnboardingView::makeWelcome() {
     page->setObjectName(QStringLiteral("welcomePage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(new IslandIllustration(page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized("Welcome to Korvid"), font(largeTitleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized("Welcome to Korvid"), OnboardingStyle::font(largeTitleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
     layout->addWidget(paragraph(localized("Your notch becomes an island: music, timers, the shelf, your calendar and more, "
                                    "one hover away."),
-                                font(bodySize), 420, page, secondary(this)),
+                                OnboardingStyle::font(bodySize), 420, page, secondary(this)),
                       0, Qt::AlignHCenter);
 
     auto* tips = new QWidget(page);
@@ -176,7 +176,7 @@ QWidget* OnboardingView::makeWelcome() {
         {"display", "On displays without a notch it's a pill in the menu bar."},
     };
     for (const auto& [symbol, tip] : rows)
-        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), font(calloutSize), palette().color(QPalette::WindowText),
+        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), OnboardingStyle::font(calloutSize), palette().color(QPalette::WindowText),
                                           tips, accent(this), 22),
                               0, Qt::AlignLeft);
     layout->addWidget(tips, 0, Qt::AlignHCenter);
@@ -193,14 +193,14 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         QString caption = localized("Permission %d of %d");
         caption.replace(caption.indexOf(QLatin1String("%d")), 2, QString::number(progress->first));
         caption.replace(caption.indexOf(QLatin1String("%d")), 2, QString::number(progress->second));
-        QLabel* label = text(caption, font(captionSize), page, secondary(this));
+        QLabel* label = text(caption, OnboardingStyle::font(captionSize), page, secondary(this));
         label->setObjectName(QStringLiteral("permissionCaption"));
         layout->addWidget(label, 0, Qt::AlignHCenter);
     }
     layout->addWidget(heroSymbol(std::string(info.symbol), accent(this), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized(info.title), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(localized(info.uses), font(bodySize), 430, page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(localized(info.privacy), font(calloutSize), 430, page, secondary(this)), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized(info.title), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph(localized(info.uses), OnboardingStyle::font(bodySize), 430, page), 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph(localized(info.privacy), OnboardingStyle::font(calloutSize), 430, page, secondary(this)), 0, Qt::AlignHCenter);
 
     if (permission == OnboardingPermission::accessibility) {
         auto* box = new QCheckBox(localized("Also show new notifications in the island"), page);
@@ -220,7 +220,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         if (asLink) {
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
-            b->setFont(font(calloutSize));
+            b->setFont(OnboardingStyle::font(calloutSize));
             setTextColor(b, accent(this));
         }
         connect(b, &QPushButton::clicked, this, [this] { flow_->openSettings(); });
@@ -229,7 +229,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     QWidget* status = nullptr;
     if (state == PermissionState::granted || state == PermissionState::asked) {
         status = symbolLabel("checkmark.circle.fill", localized(state == PermissionState::granted ? "Allowed" : "Asked"),
-                             font(bodySize), green(), page);
+                             OnboardingStyle::font(bodySize), green(), page);
     } else if (state == PermissionState::denied) {
         status = new QWidget(page);
         auto* column = new QVBoxLayout(status);
@@ -237,13 +237,13 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         column->setSpacing(4);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(symbolLabel("xmark.circle", localized("Not allowed"), font(bodySize), orange(), status));
+        row->addWidget(symbolLabel("xmark.circle", localized("Not allowed"), OnboardingStyle::font(bodySize), orange(), status));
         if (canOpen) row->addWidget(openButton(false));
         column->addLayout(row);
         column->setAlignment(row, Qt::AlignHCenter);
         // Where the desktop itself cannot grant it, say why.
         if (const auto reason = Permissions::shared().refusalReason(permission)) {
-            QLabel* why = paragraph(QString::fromStdString(*reason), font(calloutSize), 430, status, secondary(this));
+            QLabel* why = paragraph(QString::fromStdString(*reason), OnboardingStyle::font(calloutSize), 430, status, secondary(this));
             why->setObjectName(QStringLiteral("refusalReason"));
             column->addWidget(why, 0, Qt::AlignHCenter);
         }
@@ -253,7 +253,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
         column->addWidget(symbolLabel("hourglass", localized("Waiting… turn Korvid on in System Settings, then come back"),
-                                      font(calloutSize), secondary(this), status),
+                                      OnboardingStyle::font(calloutSize), secondary(this), status),
                           0, Qt::AlignHCenter);
         if (canOpen) column->addWidget(openButton(true), 0, Qt::AlignHCenter);
     }
@@ -269,7 +269,7 @@ QWidget* OnboardingView::makeSummary() {
     page->setObjectName(QStringLiteral("summaryPage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(heroSymbol("checkmark.seal.fill", green(), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized("You're all set"), font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized("You're all set"), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
 
     auto* list = new QWidget(page);
     list->setObjectName(QStringLiteral("summaryList"));
@@ -288,9 +288,9 @@ QWidget* OnboardingView::makeSummary() {
         auto* icon = new SymbolView(std::string(info.symbol), calloutSize, secondary(this), row);
         icon->setFixedWidth(22);
         rowLayout->addWidget(icon);
-        rowLayout->addWidget(text(localized(info.title), font(calloutSize), row));
+        rowLayout->addWidget(text(localized(info.title), OnboardingStyle::font(calloutSize), row));
         rowLayout->addStretch(1);
-        QLabel* stateLabel = text(stateText(state), font(calloutSize), row,
+        QLabel* stateLabel = text(stateText(state), OnboardingStyle::font(calloutSize), row,
                                   OnboardingSupport::isDone(state) ? green() : secondary(this));
         stateLabel->setObjectName(QStringLiteral("summaryState"));
         rowLayout->addWidget(stateLabel);
@@ -299,7 +299,7 @@ QWidget* OnboardingView::makeSummary() {
     layout->addWidget(list, 0, Qt::AlignHCenter);
     layout->addWidget(paragraph(localized("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
                                    "without their permission simply stay off."),
-                                font(calloutSize), 420, page, secondary(this)),
+                                OnboardingStyle::font(calloutSize), 420, page, secondary(this)),
                       0, Qt::AlignHCenter);
     return page;
 }
