@@ -6,6 +6,8 @@
 #include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Services/Onboarding/OnboardingFlow.h"
+#include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/SymbolView.h"
 #include "tests/UI/ViewRendering.h"
