@@ -150,6 +150,9 @@ void OnboardingView::rebuild(bool force) {
     footer_ = makeFooter();
     layout_->addWidget(page_, 1);
     layout_->addWidget(footer_, 0);
+    // Children added to a shown widget are shown only when asked.
+    page_->show();
+    footer_->show();
     if (defaultButton_) defaultButton_->setFocus();
 }
 
