@@ -207,7 +207,10 @@ void HomeView::alignBaselines() {
     QLabel* labels[] = {clock_, date_, batteryText_};
     int deepest = 0;
     for (QLabel* l : labels) deepest = std::max(deepest, QFontMetrics(l->font()).descent());
-    for (QLabel* l : labels) l->setContentsMargins(0, 0, 0, deepest - QFontMetrics(l->font()).descent());
+    for (QLabel* l : labels) {
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        l->setContentsMargins(0, 0, 0, deepest - QFontMetrics(l->font()).descent());
+    }
 }
 
 void HomeView::resizeEvent(QResizeEvent* event) {

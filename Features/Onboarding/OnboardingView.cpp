@@ -34,8 +34,7 @@ QLabel* paragraph(const QString& string, const QFont& font, int maxWidth, QWidge
     QLabel* label = text(string, font, parent, color);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maxWidth);
-    label->setMinimumWidth(std::min(maxWidth, 360));
+    label->setFixedWidth(maxWidth);
     return label;
 }
 
@@ -77,7 +76,7 @@ QPushButton* button(const QString& title, QWidget* parent, bool primary) {
         b->setDefault(true);
         b->setFont(OnboardingStyle::font(bodySize));
         b->setMinimumHeight(30);
-        b->setMinimumWidth(96);
+        b->setMinimumWidth(std::max(96, b->sizeHint().width() + 24));
     } else {
         b->setAutoDefault(false);
     }

@@ -172,13 +172,20 @@ TEST_F(HomeViewTest, Pictures) {
     make(false);
     ViewRendering::save(ViewRendering::render(*view), "home-expanded-low-battery");
 
-    // The top row's texts share a baseline.
-    const auto baseline = [](const QLabel* l) {
-        return l->mapTo(l->window(), QPoint(0, 0)).y() + l->height() - l->contentsMargins().bottom() -
-               QFontMetrics(l->font()).descent();
+    // The top row's texts share a baseline: the lowest ink of each text's
+    // first character (a digit or a capital, no descender) is on one row.
+    const QImage image = ViewRendering::render(*view, Qt::black, 1);
+    const auto inkBottom = [&](const QLabel* l) {
+        const QPoint origin = l->mapTo(view.get(), QPoint(0, 0));
+        int bottom = -1;
+        for (int y = origin.y(); y < origin.y() + l->height(); ++y)
+            for (int x = origin.x(); x < origin.x() + 6; ++x)
+                if (qGray(image.pixel(x, y)) > 60) bottom = y;
+        return bottom;
     };
-    EXPECT_EQ(baseline(view->clock()), baseline(view->date()));
-    EXPECT_EQ(baseline(view->clock()), baseline(view->batteryText()));
+    EXPECT_GT(inkBottom(view->clock()), 0);
+    EXPECT_NEAR(inkBottom(view->date()), inkBottom(view->clock()), 1);
+    EXPECT_NEAR(inkBottom(view->batteryText()), inkBottom(view->clock()), 1);
 }
 
 TEST_F(HomeViewTest, TheFactoryBuildsTheExpandedAndFullViews) {
