@@ -1,17 +1,9 @@
 // The first-run flow on a virtual clock over fake permissions.
 
-#include "Platform/Fake/FakePrivacyAccess.h"
-#include "Platform/Fake/FakeUserDefaults.h"
-#include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/NotificationCenter.h"
-#include "Services/Onboarding/OnboardingFlow.h"
-#include "Settings/SettingsStore.h"
+#include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -19,31 +11,14 @@ using P = OnboardingPermission;
 using S = PermissionState;
 using Page = OnboardingPage;
 
-class OnboardingFlowTest : public ::testing::Test {
+class OnboardingFlowTest : public ::testing::Test, protected OnboardingTestEnvironment {
 protected:
-    OnboardingFlowTest() {
-        // Everything allowed but calendars and the camera.
-        access.accessibilityAccess = SessionAccess::granted;
-        access.screenCaptureAccess = SessionAccess::granted;
-        defaults.seed(Permissions::systemAudioAskedKey, true);
-    }
-    ~OnboardingFlowTest() override { std::filesystem::remove_all(support); }
-
     OnboardingFlow& open() {
-        flow = std::make_unique<OnboardingFlow>(permissions, defaults, queue, [this] { ++closes; });
+        flow = makeFlow();
         flow->appear();
         return *flow;
     }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("onboarding-" + std::to_string(::getpid()));
-    VirtualMainQueue queue;
-    FakeUserDefaults defaults;
-    SettingsStore settings{defaults, support};
-    ScopedShared<SettingsStore> settingsShared{settings};
-    FakePrivacyAccess access;
-    Permissions permissions{access, defaults, queue};
-    ScopedShared<Permissions> permissionsShared{permissions};
-    int closes = 0;
     std::unique_ptr<OnboardingFlow> flow;
 };
 

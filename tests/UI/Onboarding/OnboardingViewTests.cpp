@@ -3,13 +3,8 @@
 #include "Features/Onboarding/IslandIllustration.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
-#include "Platform/Fake/FakePrivacyAccess.h"
-#include "Platform/Fake/FakeUserDefaults.h"
-#include "Platform/Fake/VirtualMainQueue.h"
-#include "Services/Onboarding/OnboardingFlow.h"
-#include "Services/Permissions/Permissions.h"
-#include "Settings/SettingsStore.h"
 #include "UI/Components/SymbolView.h"
+#include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
 #include "tests/UI/ViewRendering.h"
 
 #include <QApplication>
@@ -19,30 +14,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 namespace {
 
 using P = OnboardingPermission;
 
-class OnboardingViewTest : public ::testing::Test {
+class OnboardingViewTest : public ::testing::Test, protected OnboardingTestEnvironment {
 protected:
-    OnboardingViewTest() {
-        // Calendars and the camera are missing.
-        access.accessibilityAccess = SessionAccess::granted;
-        access.screenCaptureAccess = SessionAccess::granted;
-        defaults.seed(Permissions::systemAudioAskedKey, true);
-    }
     ~OnboardingViewTest() override {
         view.reset();
         flush();
-        std::filesystem::remove_all(support);
     }
 
     OnboardingView& open() {
-        view = std::make_unique<OnboardingView>(
-            std::make_unique<OnboardingFlow>(permissions, defaults, queue, [this] { ++closes; }));
+        view = std::make_unique<OnboardingView>(makeFlow());
         view->resize(560, 460);
         view->show();
         return *view;
@@ -77,17 +61,6 @@ protected:
     }
     void picture(const std::string& name) { ViewRendering::save(ViewRendering::render(*view, Qt::white), name); }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("onboarding-view-" + std::to_string(::getpid()));
-    VirtualMainQueue queue;
-    ScopedShared<MainQueue> queueShared{queue};
-    FakeUserDefaults defaults;
-    ScopedShared<UserDefaults> defaultsShared{defaults};
-    SettingsStore settings{defaults, support};
-    ScopedShared<SettingsStore> settingsShared{settings};
-    FakePrivacyAccess access;
-    Permissions permissions{access, defaults, queue};
-    ScopedShared<Permissions> permissionsShared{permissions};
-    int closes = 0;
     std::unique_ptr<OnboardingView> view;
 };
 
