@@ -105,11 +105,15 @@ json readValue(sd_bus_message* m) {
     }
     case SD_BUS_TYPE_ARRAY: {
         if (sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, contents) < 0) return nullptr;
-        const bool dictionary = contents && contents[0] == SD_BUS_TYPE_DICT_ENTRY_BEGIN && contents[1] == SD_BUS_TYPE_STRING;
+        const std::string_view signature = contents ? contents : "";
+        // "{s...}": a dictionary with text keys; its entries' signature is what lies between the braces.
+        const bool dictionary = signature.size() > 3 && signature.front() == SD_BUS_TYPE_DICT_ENTRY_BEGIN &&
+                                signature[1] == SD_BUS_TYPE_STRING && signature.back() == SD_BUS_TYPE_DICT_ENTRY_END;
+        const std::string entry = dictionary ? std::string(signature.substr(1, signature.size() - 2)) : std::string();
         json out = dictionary ? json::object() : json::array();
         for (;;) {
             if (dictionary) {
-                const int entered = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, contents + 1);
+                const int entered = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, entry.c_str());
                 if (entered <= 0) break;
                 const char* key = nullptr;
                 if (sd_bus_message_read_basic(m, SD_BUS_TYPE_STRING, &key) < 0 || !key) break;
