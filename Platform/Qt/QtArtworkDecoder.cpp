@@ -23,39 +23,11 @@ ArtworkImage rasterOf(const QImage& image) {
 
 }  // namespace
 
-QtArtworkDecoder::QtArtworkDecoder() : worker_([this] { run(); }) {}
-
-QtArtworkDecoder::~QtArtworkDecoder() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    wake_.notify_all();
-    worker_.join();
-}
-
 void QtArtworkDecoder::decode(std::vector<uint8_t> bytes, Completion completion) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.emplace_back(std::move(bytes), std::move(completion));
-    }
-    wake_.notify_one();
-}
-
-void QtArtworkDecoder::run() {
-    for (;;) {
-        std::pair<std::vector<uint8_t>, Completion> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        auto result = decodeNow(job.first);
-        if (job.second) job.second(std::move(result));
-    }
+    worker_.post([bytes = std::move(bytes), completion = std::move(completion)] {
+        auto result = decodeNow(bytes);
+        if (completion) completion(std::move(result));
+    });
 }
 
 std::optional<DecodedArtwork> QtArtworkDecoder::decodeNow(const std::vector<uint8_t>& bytes) {

@@ -70,6 +70,7 @@ NowPlayingService::NowPlayingService(Backends backends, Configuration configurat
 NowPlayingService::~NowPlayingService() {
     life_.reset();  // handlers still queued find the service gone
     if (adapter_) adapter_->stop();
+    lineWorker_.reset();  // before the members its job uses go
 }
 
 void NowPlayingService::start() {
@@ -87,6 +88,7 @@ void NowPlayingService::stop() {
         adapter_->stop();
         adapter_.reset();
     }
+    received_.clear();
     stopNotificationFallback();
     apply(std::nullopt, std::nullopt);
     stopVideoTimer();
@@ -121,10 +123,10 @@ bool NowPlayingService::startAdapter() {
     auto child = backends_.children(
         std::move(spec),
         [this, life, generation](const std::string& line) {
-            if (!life.expired() && generation == adapterGeneration_ && adapter_) handle(line);
+            if (!life.expired()) receiveLine(generation, line);
         },
         [this, life, generation](int32_t status) {
-            if (!life.expired() && generation == adapterGeneration_ && adapter_) adapterExited(status);
+            if (!life.expired()) receiveExit(generation, status);
         });
     if (const std::error_code error = child->start()) {
         Log::music().error("Adapter failed to start: %{public}s", error.message());
@@ -137,10 +139,66 @@ bool NowPlayingService::startAdapter() {
     return true;
 }
 
-void NowPlayingService::handle(const std::string& line) {
-    auto message = NowPlayingSupport::parse(line, backends_.queue.now());
+void NowPlayingService::receiveLine(uint64_t generation, const std::string& line) {
+    if (generation != adapterGeneration_ || !adapter_) return;  // a child already replaced or stopped
+    const Date now = backends_.queue.now();
+    if (line.size() <= kWorkerLineBytes && received_.empty()) {
+        handle(NowPlayingSupport::parse(line, now), line.size());
+        return;
+    }
+    auto entry = std::make_shared<Received>();
+    entry->generation = generation;
+    entry->bytes = line.size();
+    received_.push_back(entry);
+    if (line.size() <= kWorkerLineBytes) {
+        entry->message = NowPlayingSupport::parse(line, now);
+        entry->decoded = true;
+        drainReceived();
+        return;
+    }
+    if (!lineWorker_) lineWorker_ = std::make_unique<SerialWorker>();
+    Life life = life_;
+    MainQueue& queue = backends_.queue;
+    lineWorker_->post([this, life, entry, text = line, now, &queue] {
+        auto message = std::make_shared<std::optional<NowPlayingMessage>>(NowPlayingSupport::parse(text, now));
+        queue.post([this, life, entry, message] {
+            if (life.expired()) return;
+            entry->message = std::move(*message);
+            entry->decoded = true;
+            drainReceived();
+        });
+    });
+}
+
+void NowPlayingService::receiveExit(uint64_t generation, int32_t status) {
+    if (generation != adapterGeneration_ || !adapter_) return;
+    if (received_.empty()) {
+        adapterExited(status);
+        return;
+    }
+    auto entry = std::make_shared<Received>();
+    entry->generation = generation;
+    entry->isExit = true;
+    entry->status = status;
+    entry->decoded = true;
+    received_.push_back(std::move(entry));
+}
+
+void NowPlayingService::drainReceived() {
+    while (!received_.empty() && received_.front()->decoded) {
+        auto entry = std::move(received_.front());
+        received_.pop_front();
+        if (entry->generation != adapterGeneration_ || !adapter_) continue;
+        if (entry->isExit)
+            adapterExited(entry->status);
+        else
+            handle(std::move(entry->message), entry->bytes);
+    }
+}
+
+void NowPlayingService::handle(std::optional<NowPlayingMessage> message, size_t bytes) {
     if (!message) {
-        Log::music().error("Dropped invalid adapter line (%ld bytes)", static_cast<int64_t>(line.size()));
+        Log::music().error("Dropped invalid adapter line (%ld bytes)", static_cast<int64_t>(bytes));
         return;
     }
     if (auto* ack = std::get_if<NowPlayingMessage::Ack>(&message->value)) {

@@ -19,6 +19,7 @@
 #include "IslandCore/Foundation/EnumNames.h"
 #include "IslandCore/Music/ArtworkColorSupport.h"
 #include "IslandCore/Music/MediaKind.h"
+#include "IslandCore/Music/NowPlayingMessage.h"
 #include "IslandCore/Music/NowPlayingSnapshot.h"
 #include "IslandCore/Music/PlayerScriptSupport.h"
 #include "IslandCore/Music/WatchTimeLog.h"
@@ -27,10 +28,12 @@
 #include "Platform/PlayerNotificationSource.h"
 #include "Platform/PlayerScriptRunner.h"
 #include "Platform/Published.h"
+#include "Platform/SerialWorker.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Services/Shell/LineStreamChild.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -64,6 +67,10 @@ public:
 
     // The adapter's output lines may carry 8 MiB of artwork as Base64.
     static constexpr int64_t kMaxLineBytes = 12'582'912;
+    // Longer lines are decoded on a worker thread, so that artwork never
+    // stalls the main queue; every line and the exit still take effect in
+    // the order the adapter wrote them.
+    static constexpr size_t kWorkerLineBytes = 1 << 20;
     static constexpr int64_t kMaxRestartsInARow = 5;
     static constexpr double kPausedInactiveDelay = 3.0;
     static constexpr double kGoneInactiveDelay = 0.3;
@@ -144,7 +151,10 @@ private:
 
     std::optional<AdapterPaths> adapterPaths() const;
     bool startAdapter();
-    void handle(const std::string& line);
+    void receiveLine(uint64_t generation, const std::string& line);
+    void receiveExit(uint64_t generation, int32_t status);
+    void drainReceived();
+    void handle(std::optional<NowPlayingMessage> message, size_t bytes);
     void apply(std::optional<NowPlayingSnapshot> snapshot, std::optional<std::vector<uint8_t>> artworkBytes);
     void adapterExited(int32_t status);
     void updateActive();
@@ -183,4 +193,16 @@ private:
     int64_t artworkGeneration_ = 0;
     Cancellable videoTimer_;
     std::optional<Date> lastVideoTick_;
+
+    // What the adapter delivered, in its order, until every earlier line is decoded.
+    struct Received {
+        uint64_t generation = 0;
+        bool isExit = false;
+        int32_t status = 0;
+        size_t bytes = 0;
+        bool decoded = false;
+        std::optional<NowPlayingMessage> message;
+    };
+    std::deque<std::shared_ptr<Received>> received_;
+    std::unique_ptr<SerialWorker> lineWorker_;  // made for the first long line
 };

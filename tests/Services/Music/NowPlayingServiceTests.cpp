@@ -4,6 +4,7 @@
 
 #include "tests/Services/Music/NowPlayingTestBench.h"
 
+#include "IslandCore/Foundation/Base64.h"
 #include "IslandCore/Music/NowPlayingSupport.h"
 #include "IslandCore/Music/PlayerNotificationSupport.h"
 #include "Platform/Linux/ChildProcess.h"
@@ -133,6 +134,26 @@ TEST_F(NowPlayingServiceTest, LinesThatAreNotStatesAreLogged) {
     EXPECT_EQ(music(), (std::vector<std::string>{"Adapter started pid=1000", "Dropped invalid adapter line (8 bytes)",
                                                  "Command failed: seek 5.000", "Adapter error: MediaRemote unavailable"}));
     EXPECT_FALSE(s.snapshot().value());
+}
+
+TEST_F(NowPlayingServiceTest, LongLinesAreDecodedAwayFromTheMainQueueInArrivalOrder) {
+    auto& s = started();
+    std::vector<std::string> titles;
+    Cancellable c = s.snapshot().sink([&](const auto& snapshot) {
+        if (snapshot) titles.push_back(snapshot->title);
+    });
+    const std::string artwork = Base64::encode(std::vector<uint8_t>(900 * 1024, 7));  // a line of about 1.2 MB
+    auto child = children.children.back();
+    children.emit(child, state({{"title", "Long"}, {"artwork", artwork}, {"artworkHash", "x"}}));
+    children.emit(child, state({{"title", "Short"}}));
+    children.emit(child, "not json");
+    children.exit(child, 3);
+    ASSERT_TRUE(queue.runUntil([&] { return logged("Adapter exited status=3 attempt=1"); }, 30));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Long", "Short"}));
+    ASSERT_EQ(decoder.requests.size(), 1u);
+    EXPECT_EQ(decoder.requests[0].bytes.size(), 900u * 1024u);
+    EXPECT_EQ(music(), (std::vector<std::string>{"Adapter started pid=1000", "Dropped invalid adapter line (8 bytes)",
+                                                 "Adapter exited status=3 attempt=1"}));
 }
 
 TEST_F(NowPlayingServiceTest, AnEqualStatePublishesNothingButPostponesInactivity) {
