@@ -37,6 +37,14 @@ struct MessageUnref {
 };
 using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
+// A basic value of `type` read as T (0 when it cannot be read).
+template <typename T>
+T basic(sd_bus_message* m, char type) {
+    T value{};
+    if (sd_bus_message_read_basic(m, type, &value) < 0) return T{};
+    return value;
+}
+
 // The value at the message's read position (a basic value, a variant, an
 // array or a dictionary of string keys) as JSON; null for what JSON cannot
 // hold. Consumes the value.
@@ -52,49 +60,16 @@ json readValue(sd_bus_message* m) {
         if (sd_bus_message_read_basic(m, type, &s) < 0 || !s) return nullptr;
         return std::string(s);
     }
-    case SD_BUS_TYPE_BOOLEAN: {
-        int b = 0;
-        sd_bus_message_read_basic(m, type, &b);
-        return b != 0;
-    }
-    case SD_BUS_TYPE_BYTE: {
-        uint8_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_INT16: {
-        int16_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_UINT16: {
-        uint16_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_INT32: {
-        int32_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_UINT32: {
-        uint32_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_INT64: {
-        int64_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
-    case SD_BUS_TYPE_UINT64: {
-        uint64_t v = 0;
-        sd_bus_message_read_basic(m, type, &v);
-        return v;
-    }
+    case SD_BUS_TYPE_BOOLEAN: return basic<int>(m, type) != 0;  // read as a C int
+    case SD_BUS_TYPE_BYTE: return basic<uint8_t>(m, type);
+    case SD_BUS_TYPE_INT16: return basic<int16_t>(m, type);
+    case SD_BUS_TYPE_UINT16: return basic<uint16_t>(m, type);
+    case SD_BUS_TYPE_INT32: return basic<int32_t>(m, type);
+    case SD_BUS_TYPE_UINT32: return basic<uint32_t>(m, type);
+    case SD_BUS_TYPE_INT64: return basic<int64_t>(m, type);
+    case SD_BUS_TYPE_UINT64: return basic<uint64_t>(m, type);
     case SD_BUS_TYPE_DOUBLE: {
-        double v = 0;
-        sd_bus_message_read_basic(m, type, &v);
+        const double v = basic<double>(m, type);
         return std::isfinite(v) ? json(v) : json(nullptr);
     }
     case SD_BUS_TYPE_VARIANT: {

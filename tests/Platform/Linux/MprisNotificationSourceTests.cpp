@@ -3,6 +3,7 @@
 #include "Platform/Linux/MprisNotificationSource.h"
 
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        if (::access((std::string(rest.substr(0, colon)) + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
-
 TEST(MprisNotificationSourceTest, ApplicationIDsFromBusNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"org.mpris.MediaPlayer2.vlc", "vlc"},
@@ -46,12 +35,9 @@ TEST(MprisNotificationSourceTest, ApplicationIDsFromBusNames) {
 TEST(MprisNotificationSourceTest, PlayersPresentAtTheStartComeOncePlayingLast) {
     std::string missing;
     for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
-        if (!onPath(program)) missing += std::string(" ") + program;
+        if (!TestComponents::findProgram(program)) missing += std::string(" ") + program;
     if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
-    if (!missing.empty()) {
-        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "missing:" << missing;
-        GTEST_SKIP() << "needs the Debian packages that scripts/setup installs; missing:" << missing;
-    }
+    REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" + missing);
     const fs::path folder = fs::temp_directory_path() / ("korvid-mpris-source-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);

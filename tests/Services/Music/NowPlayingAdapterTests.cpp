@@ -12,6 +12,7 @@
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/MprisNotificationSource.h"
 #include "Services/Shell/LineStreamProcess.h"
+#include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -33,27 +34,6 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr double kWait = 30;  // seconds of real time a condition may take
 constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
-
-// Outside CI a missing component skips the test; in CI it fails it.
-#define REQUIRE_COMPONENT(available, reason)                                                    \
-    do {                                                                                        \
-        if (!(available)) {                                                                     \
-            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << (reason); \
-            GTEST_SKIP() << (reason);                                                           \
-        }                                                                                       \
-    } while (0)
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        if (::access((std::string(rest.substr(0, colon)) + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
 
 class NowPlayingAdapterTest : public ::testing::Test {
 protected:
@@ -152,7 +132,7 @@ protected:
         NowPlayingAdapterTest::SetUp();
         std::string missing;
         for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
-            if (!onPath(program)) missing += std::string(" ") + program;
+            if (!TestComponents::findProgram(program)) missing += std::string(" ") + program;
         if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
         REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" + missing);
 

@@ -8,6 +8,7 @@
 #include "IslandCore/Music/NowPlayingSupport.h"
 #include "IslandCore/Music/PlayerNotificationSupport.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/TestComponents.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -318,10 +319,7 @@ bool useGermanLocale(const std::filesystem::path& folder) {
 }
 
 TEST_F(NowPlayingServiceTest, SeekLinesIgnoreTheProcessLocale) {
-    if (!useGermanLocale(folder_)) {
-        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << "no de_DE.UTF-8 locale (package locales)";
-        GTEST_SKIP() << "no de_DE.UTF-8 locale: localedef needs the Debian package locales";
-    }
+    REQUIRE_COMPONENT(useGermanLocale(folder_), "no de_DE.UTF-8 locale: localedef needs the Debian package locales");
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the locale is in effect";
