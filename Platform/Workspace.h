@@ -9,11 +9,12 @@
 // in tests. Any thread may ask.
 
 #include "IslandCore/Foundation/DesktopEntry.h"
+#include "Platform/SharedInstance.h"
 
 #include <optional>
 #include <string_view>
 
-class Workspace {
+class Workspace : public SharedInstance<Workspace> {
 public:
     virtual ~Workspace() = default;
 
@@ -21,8 +22,7 @@ public:
     // the id cannot name one).
     virtual std::optional<DesktopEntry> application(std::string_view applicationID) = 0;
 
-    // The workspace the application chose at start-up; until then one that
-    // knows no applications.
-    static Workspace& shared();
-    static Workspace* setShared(Workspace* workspace);
+    // shared() is the workspace App/ installed; while there is none, this
+    // one, which knows no applications.
+    static Workspace& unavailable();
 };
