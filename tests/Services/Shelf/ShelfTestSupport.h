@@ -176,7 +176,7 @@ struct ShelfFixture {
     FakeFolderPicker folderPicker;
     FakeTextPrompt textPrompt;
     FakeShelfActionCatalog catalog;
-    LiveActivityCenter activities{&queue};
+    LiveActivityCenter activities{queue};
     IslandInteraction interaction;
 
 private:
