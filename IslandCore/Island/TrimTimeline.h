@@ -5,6 +5,10 @@
 // flower hearts and the sparkles fade in one after another. Times are
 // seconds since the trim was shown; `delay` shifts the whole entrance.
 
+#include "IslandCore/Foundation/Geometry.h"
+
+#include <vector>
+
 namespace TrimTimeline {
 
 inline constexpr double growSeconds = 0.5;
@@ -22,5 +26,10 @@ double bloom(int index, double elapsed, double delay);
 
 // When the last layer is fully shown.
 double end(double delay);
+
+// The part of a line drawing that is visible when `fraction` (0...1) of its
+// total length is drawn: the polylines in order, the last one visible cut
+// part way along its segment.
+std::vector<std::vector<Point>> strokeEnd(const std::vector<std::vector<Point>>& polylines, double fraction);
 
 }  // namespace TrimTimeline

@@ -192,3 +192,17 @@ TEST(TrimTimeline, vineGrowsThenTheBloomLayersFadeInOneAfterAnother) {
     EXPECT_GT(TrimTimeline::grow(0.43, delay), 0.5);
     EXPECT_DOUBLE_EQ(TrimTimeline::end(delay), 0.88);
 }
+
+TEST(TrimTimeline, strokeEndCutsTheDrawingAtAFractionOfItsTotalLength) {
+    // Two polylines of length 10 and 30, and one single point that has no length.
+    const std::vector<std::vector<Point>> lines = {{{0, 0}, {10, 0}}, {{5, 5}}, {{0, 10}, {0, 20}, {20, 20}}};
+    using Lines = std::vector<std::vector<Point>>;
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 0), Lines{});
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 0.125), (Lines{{{0, 0}, {5, 0}}}));
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 0.25), (Lines{{{0, 0}, {10, 0}}}));
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 0.5), (Lines{{{0, 0}, {10, 0}}, {{0, 10}, {0, 20}}}));
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 0.75), (Lines{{{0, 0}, {10, 0}}, {{0, 10}, {0, 20}, {10, 20}}}));
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, 1), lines);
+    EXPECT_EQ(TrimTimeline::strokeEnd({{{1, 1}}}, 0.5), Lines{});
+    EXPECT_EQ(TrimTimeline::strokeEnd(lines, std::nan("")), Lines{});
+}
