@@ -3,7 +3,11 @@
 #include <QWindow>
 
 IslandPanel::IslandPanel(PanelWindows& windows, QWidget* parent) : QWidget(parent), windows_(windows) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    // A plain top-level window, not a Qt::Tool: Qt makes a tool window
+    // transient for the application's window group, and window managers then
+    // stack it among the application's other windows instead of above
+    // everything.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                    Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

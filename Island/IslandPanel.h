@@ -1,6 +1,6 @@
 #pragma once
 
-// The island's window: frameless, translucent, a tool window without a
+// The island's window: frameless, translucent, a top-level window without a
 // taskbar entry that floats above other windows on every workspace and never
 // takes the keyboard focus unless allowed to (allowsKey, off at creation).
 // It takes pointer input only where its input shape says (PanelWindows).

@@ -45,6 +45,58 @@ std::vector<Atom> atomList(Display* display, Window window, Atom property) {
     return atoms;
 }
 
+struct FloatAtoms {
+    Atom state, desktop, above, sticky, skipTaskbar, skipPager;
+
+    explicit FloatAtoms(Display* display) :
+        state(XInternAtom(display, "_NET_WM_STATE", False)),
+        desktop(XInternAtom(display, "_NET_WM_DESKTOP", False)),
+        above(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
+        sticky(XInternAtom(display, "_NET_WM_STATE_STICKY", False)),
+        skipTaskbar(XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
+        skipPager(XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)) {}
+};
+
+// A mapped window belongs to the window manager: ask it.
+void requestFloating(Display* display, Window window) {
+    const FloatAtoms a(display);
+    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.above), static_cast<long>(a.sticky));
+    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.skipTaskbar),
+                        static_cast<long>(a.skipPager));
+    sendToWindowManager(display, window, a.desktop, static_cast<long>(kAllDesktops), kSourceApplication, 0);
+}
+
+// An unmapped window: the window manager reads these when it takes the window over.
+void writeFloatingState(Display* display, Window window) {
+    const FloatAtoms a(display);
+    std::vector<Atom> atoms = atomList(display, window, a.state);
+    for (Atom wanted : {a.above, a.sticky, a.skipTaskbar, a.skipPager})
+        if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end()) atoms.push_back(wanted);
+    XChangeProperty(display, window, a.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    const unsigned long all = kAllDesktops;
+    XChangeProperty(display, window, a.desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all), 1);
+}
+
+bool supportsSticky(Display* display) {
+    const std::vector<Atom> supported =
+        atomList(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False));
+    return std::find(supported.begin(), supported.end(), XInternAtom(display, "_NET_WM_STATE_STICKY", False)) !=
+           supported.end();
+}
+
+// Adds the sticky state to a managed window's states when its window manager
+// keeps stickiness only as the all-desktops desktop.
+void markSticky(Display* display, Window window) {
+    const FloatAtoms a(display);
+    std::vector<Atom> atoms = atomList(display, window, a.state);
+    if (std::find(atoms.begin(), atoms.end(), a.sticky) != atoms.end() || supportsSticky(display)) return;
+    atoms.push_back(a.sticky);
+    XChangeProperty(display, window, a.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
 bool compositing(Display* display) {
     const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
     return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
@@ -59,7 +111,26 @@ X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Conne
         return XFixesQueryExtension(display, &eventBase, &errorBase) && XFixesQueryVersion(display, &major, &minor) &&
                major >= 2;
     });
-    if (!ready) connection_.reset();
+    if (!ready) {
+        connection_.reset();
+        return;
+    }
+    connection_->start([this](Display* display, XEvent& event) {
+        if (event.type == MapNotify && floating_.count(event.xmap.window)) {
+            requestFloating(display, event.xmap.window);
+            XFlush(display);
+        } else if (event.type == PropertyNotify && floating_.count(event.xproperty.window) &&
+                   event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, event.xproperty.window, &attributes) &&
+                attributes.map_state != IsUnmapped) {
+                markSticky(display, event.xproperty.window);
+                XFlush(display);
+            }
+        } else if (event.type == DestroyNotify) {
+            floating_.erase(event.xdestroywindow.window);
+        }
+    });
 }
 
 X11PanelWindows::~X11PanelWindows() = default;
@@ -67,33 +138,14 @@ X11PanelWindows::~X11PanelWindows() = default;
 bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
     if (!connection_) return false;
     const auto window = static_cast<Window>(id);
-    const int error = connection_->trapErrors([window](Display* display) {
-        const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-        const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
-        const Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
-                               XInternAtom(display, "_NET_WM_STATE_STICKY", False),
-                               XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                               XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
-
+    const int error = connection_->trapErrors([this, window](Display* display) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, window, &attributes)) return;
-        if (attributes.map_state == IsUnmapped) {
-            // Not managed yet: the window manager reads these when the window is mapped.
-            std::vector<Atom> atoms = atomList(display, window, state);
-            for (Atom a : wanted)
-                if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
-            XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-            const unsigned long all = kAllDesktops;
-            XChangeProperty(display, window, desktop, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&all), 1);
-        } else {
-            sendToWindowManager(display, window, state, kNetWmStateAdd, static_cast<long>(wanted[0]),
-                                static_cast<long>(wanted[1]));
-            sendToWindowManager(display, window, state, kNetWmStateAdd, static_cast<long>(wanted[2]),
-                                static_cast<long>(wanted[3]));
-            sendToWindowManager(display, window, desktop, static_cast<long>(kAllDesktops), kSourceApplication, 0);
-        }
+        if (floating_.insert(window).second) XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+        if (attributes.map_state == IsUnmapped)
+            writeFloatingState(display, window);
+        else
+            requestFloating(display, window);
     });
     return error == 0;
 }

@@ -207,7 +207,6 @@ TEST_F(IslandWindowHostTest, thePanelFloatsWithoutTakingFocus) {
     host.place(pillScreen(), IslandPresentation::compact, 0);
     IslandPanel& panel = host.panel();
     const Qt::WindowFlags flags = panel.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
