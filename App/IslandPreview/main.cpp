@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const bool backdrop = QApplication::arguments().contains(QStringLiteral("--backdrop"));
 
     QtMainQueue queue;
-    MainQueue::setShared(&queue);
+    ScopedShared<MainQueue> queueShared(queue);
 
     std::unique_ptr<PanelWindows> windows;
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
@@ -159,7 +159,5 @@ int main(int argc, char** argv) {
         }
     });
 
-    const int status = QApplication::exec();
-    MainQueue::setShared(nullptr);
-    return status;
+    return QApplication::exec();
 }
