@@ -2,6 +2,9 @@
 // presentation on command, for screenshots and window-system tests. Until the
 // application's own start-up shows the island, this is where it can be seen.
 //
+// With --render DIR it draws the island's views offscreen into PNG files in
+// DIR (at twice the pixel density, for a close look) and exits.
+//
 // With --backdrop a wallpaper-like window fills the top of the screen below the island,
 // so screenshots show the island against something other than black.
 //
@@ -25,8 +28,12 @@
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -69,6 +76,40 @@ protected:
     }
 };
 
+// Every symbol of the table, named, on the island's black.
+QImage symbolSheet() {
+    const std::vector<std::string> names = SymbolTable::names();
+    const int columns = 6, cellW = 150, cellH = 64;
+    const int rows = int((names.size() + 1 + columns - 1) / columns);
+    QImage sheet(QSize(columns * cellW, rows * cellH) * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont caption = DesignTokens::Typography::caption();
+    caption.setPixelSize(9);
+    painter.setFont(caption);
+    std::vector<std::string> all = names;
+    all.push_back("(unknown)");
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QRectF cell(double(i % columns) * cellW, double(i / columns) * cellH, cellW, cellH);
+        SymbolTable::paint(painter, QRectF(cell.x(), cell.y() + 6, cellW / 2.0, 30), all[i], 12,
+                           DesignTokens::Palette::primaryText);
+        SymbolTable::paint(painter, QRectF(cell.x() + cellW / 2.0, cell.y() + 6, cellW / 2.0, 30), all[i], 12,
+                           DesignTokens::Palette::accent);
+        painter.setPen(DesignTokens::Palette::secondaryText);
+        painter.drawText(QRectF(cell.x(), cell.y() + 40, cellW, 20), Qt::AlignHCenter, QString::fromStdString(all[i]));
+    }
+    return sheet;
+}
+
+int render(const QString& folder) {
+    QDir().mkpath(folder);
+    const bool ok = symbolSheet().save(folder + QStringLiteral("/symbols.png"));
+    std::cout << "rendered into " << folder.toStdString() << std::endl;
+    return ok ? 0 : 1;
+}
+
 void report(const std::string& line) {
     std::cout << line << std::endl;
 }
@@ -82,7 +123,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOnSignal(app);
 
-    const bool backdrop = QApplication::arguments().contains(QStringLiteral("--backdrop"));
+    const QStringList arguments = QApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--render")); at >= 0 && at + 1 < arguments.size())
+        return render(arguments[at + 1]);
+    const bool backdrop = arguments.contains(QStringLiteral("--backdrop"));
 
     QtMainQueue queue;
     ScopedShared<MainQueue> queueShared(queue);
