@@ -142,7 +142,10 @@ void WingRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF center = QRectF(rect()).center();
-    const QRectF circle(center.x() - diameter / 2, center.y() - diameter / 2, diameter, diameter);
+    // The stroke lies inside the 18-point frame, so the ring fits a wing as
+    // low as the 20-point pill.
+    const double d = diameter - lineWidth;
+    const QRectF circle(center.x() - d / 2, center.y() - d / 2, d, d);
 
     QColor track = Qt::white;
     track.setAlphaF(0.15f);

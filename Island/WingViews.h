@@ -6,8 +6,9 @@
 // - WingText: a short text in the wing font; a text wider than the wing
 //   (less 8 points on each side) scrolls as a marquee (24 points per second,
 //   a 24-point gap) that fades out at both ends;
-// - WingRing: an 18-point progress ring, a faint track with the completed arc
-//   from the top, clockwise, and an optional symbol (size 8, bold) inside.
+// - WingRing: an 18-point progress ring (its 2.5-point line inside the 18
+//   points), a faint track with the completed arc from the top, clockwise, and
+//   an optional symbol (size 8, bold) inside.
 // WingView shows any WingContent with the matching view, or with the renderer
 // a feature registered for its custom kind.
 

@@ -1,15 +1,21 @@
-// IslandPreview: shows the island window on the primary screen and changes its
-// presentation on command, for screenshots and window-system tests. Until the
-// application's own start-up shows the island, this is where it can be seen.
+// IslandPreview: shows the island window on the primary screen, with the root
+// view, the registry's sections and two sample live activities, and changes
+// its presentation on command, for screenshots and window-system tests. Until
+// the application's own start-up shows the island, this is where it can be seen.
 //
-// With --render DIR it draws the island's views offscreen into PNG files in
-// DIR (at twice the pixel density, for a close look) and exits.
+// With --render DIR it draws the island offscreen into PNG files in DIR (a
+// plain 1920 x 1080 screen at twice the pixel density, for a close look) and
+// exits.
 //
-// With --backdrop a wallpaper-like window fills the top of the screen below the island,
-// so screenshots show the island against something other than black.
+// With --backdrop a wallpaper-like window fills the top of the screen below
+// the island, so screenshots show the island against something other than black.
 //
 // Commands, one per line on standard input:
-//   show hidden|compact|expanded|full [regular|wide|large]
+//   show hidden|compact|expanded|full
+//   section <id>                        (e.g. section ai)
+//   buttons inside|sides|hidden         where the section buttons go
+//   activities 0|1|2                    how many sample live activities
+//   sections <id>,<id>,...              the visible sections, in order
 //   trim none|blossom|leaves|sparkles|neon
 //   quit
 // Reports on standard output:
@@ -22,6 +28,9 @@
 #include "Island/IslandCoordinates.h"
 #include "Island/IslandPanel.h"
 #include "Island/IslandWindowHost.h"
+#include "Island/WingViews.h"
+#include "App/IslandPreview/PreviewIsland.h"
+#include "Services/Island/WingMetrics.h"
 #include "IslandCore/Island/NotchGeometry.h"
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"
@@ -52,6 +61,19 @@ namespace {
 
 // Linux has no menu bar over the island; the pill is sized as under a 24-point bar.
 constexpr double kMenuBarHeight = 24;
+
+// The sections a user might keep: the tab row of all fourteen is wider than
+// the expanded island.
+const std::vector<std::string> kPreviewSections = {"home", "music", "shelf", "clipboard", "timer", "calendar", "ai",
+                                                   "notifications"};
+
+std::vector<std::string> splitIds(const std::string& list) {
+    std::vector<std::string> ids;
+    std::istringstream stream(list);
+    for (std::string id; std::getline(stream, id, ',');)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
+}
 
 // A quiet stand-in for a desktop wallpaper.
 class Backdrop : public QWidget {
@@ -103,9 +125,45 @@ QImage symbolSheet() {
     return sheet;
 }
 
-int render(const QString& folder) {
+// The island's window over a stand-in wallpaper.
+QImage snapshot(IslandWindowHost& host) {
+    QWidget& panel = host.panel();
+    QImage image(panel.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, panel.width() * 0.4, panel.height());
+    sky.setColorAt(0, QColor(0x5f, 0x86, 0xb8));
+    sky.setColorAt(1, QColor(0xc9, 0x9a, 0x9c));
+    painter.fillRect(QRect(QPoint(), panel.size()), sky);
+    painter.end();
+    panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int render(const QString& folder, MainQueue& queue) {
     QDir().mkpath(folder);
-    const bool ok = symbolSheet().save(folder + QStringLiteral("/symbols.png"));
+    bool ok = symbolSheet().save(folder + QStringLiteral("/symbols.png"));
+
+    FakePanelWindows windows;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-island-preview");
+    PreviewIsland island(windows, queue, settings);
+    island.setActivities(1);
+    island.setSections(kPreviewSections);
+    island.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, kMenuBarHeight, 2, true));
+    const struct {
+        const char* file;
+        IslandPresentation presentation;
+        const char* section;
+    } shots[] = {{"compact", IslandPresentation::compact, "timer"},
+                 {"expanded", IslandPresentation::expanded, "timer"},
+                 {"full", IslandPresentation::full, "ai"}};
+    for (const auto& shot : shots) {
+        island.select(shot.section);
+        island.show(shot.presentation, false);
+        QCoreApplication::processEvents();
+        ok = snapshot(island.host()).save(folder + QLatin1Char('/') + QLatin1String(shot.file) + QStringLiteral(".png")) && ok;
+    }
     std::cout << "rendered into " << folder.toStdString() << std::endl;
     return ok ? 0 : 1;
 }
@@ -123,13 +181,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOnSignal(app);
 
-    const QStringList arguments = QApplication::arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--render")); at >= 0 && at + 1 < arguments.size())
-        return render(arguments[at + 1]);
-    const bool backdrop = arguments.contains(QStringLiteral("--backdrop"));
-
+    WingMetrics::setTextMeasure(WingText::textWidth);
     QtMainQueue queue;
     ScopedShared<MainQueue> queueShared(queue);
+
+    const QStringList arguments = QApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--render")); at >= 0 && at + 1 < arguments.size())
+        return render(arguments[at + 1], queue);
+    const bool backdrop = arguments.contains(QStringLiteral("--backdrop"));
 
     std::unique_ptr<PanelWindows> windows;
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
@@ -140,15 +199,17 @@ int main(int argc, char** argv) {
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-island-preview");
 
-    IslandWindowHost host(nullptr, nullptr, *windows, queue, settings);
-    IslandPresentation presentation = IslandPresentation::compact;
+    PreviewIsland island(*windows, queue, settings);
+    IslandWindowHost& host = island.host();
+    island.setActivities(1);
+    island.setSections(kPreviewSections);
     host.canvas().onMorphSettled = [&] {
         if (!host.metrics()) return;
         const Rect frame = host.windowFrame();
         const Rect s = host.silhouetteRect();
         std::ostringstream line;
-        line << "settled " << toString(presentation) << ' ' << frame.minX() + s.minX() << ' ' << frame.minY() + s.minY()
-             << ' ' << s.width() << ' ' << s.height();
+        line << "settled " << toString(island.presentation()) << ' ' << frame.minX() + s.minX() << ' '
+             << frame.minY() + s.minY() << ' ' << s.width() << ' ' << s.height();
         report(line.str());
     };
 
@@ -170,7 +231,7 @@ int main(int argc, char** argv) {
         wallpaper->setGeometry(area);
         wallpaper->show();
     }
-    host.place(metrics, presentation, 0);
+    island.place(metrics);
     report("ready " + std::to_string(host.panel().nativeId()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -186,17 +247,25 @@ int main(int argc, char** argv) {
         pending.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             std::istringstream words(pending.substr(0, end));
-            std::string command, first, second;
-            words >> command >> first >> second;
+            std::string command, argument;
+            words >> command >> argument;
             if (command == "quit") {
                 QApplication::quit();
-            } else if (command == "show" && islandPresentationFromString(first)) {
-                presentation = *islandPresentationFromString(first);
-                if (const auto sizeClass = sectionSizeClassFromString(second)) host.sizeClass = *sizeClass;
-                host.reshape(presentation, 0, true);
-            } else if (command == "trim" && islandTrimStyleFromString(first)) {
-                settings.islandTrim.set(*islandTrimStyleFromString(first));
-                host.reshape(presentation, 0, false);
+            } else if (command == "show" && islandPresentationFromString(argument)) {
+                island.show(*islandPresentationFromString(argument), true);
+            } else if (command == "section" && island.select(argument)) {
+                island.show(island.presentation(), true);
+            } else if (command == "buttons" && sectionButtonPlacementFromString(argument)) {
+                island.setButtonPlacement(*sectionButtonPlacementFromString(argument));
+            } else if (command == "activities" && (argument == "0" || argument == "1" || argument == "2")) {
+                island.setActivities(argument[0] - '0');
+                island.show(island.presentation(), true);
+            } else if (command == "sections") {
+                island.setSections(splitIds(argument));
+                island.show(island.presentation(), true);
+            } else if (command == "trim" && islandTrimStyleFromString(argument)) {
+                settings.islandTrim.set(*islandTrimStyleFromString(argument));
+                island.redraw();
             } else if (!command.empty()) {
                 std::cerr << "IslandPreview: unknown command: " << pending.substr(0, end) << '\n';
             }

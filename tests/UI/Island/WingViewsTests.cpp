@@ -114,7 +114,7 @@ TEST(WingRing, drawsTheTrackAndTheArcFromTheTopClockwise) {
         WingRing ring(c.progress, kAmber, std::nullopt);
         ring.resize(40, 40);
         const QImage image = render(ring);
-        // The ring is 18 across, centred at (20, 20): points on it 9 from the centre.
+        // The ring is 18 across, its line inside: points on the line 7.75 from the centre (20, 20).
         const auto isArc = [&](int x, int y) {
             const QColor pixel = QColor::fromRgba(image.pixel(x, y));
             return pixel.alpha() > 200 && pixel.green() < 230;
@@ -123,7 +123,7 @@ TEST(WingRing, drawsTheTrackAndTheArcFromTheTopClockwise) {
             const int alpha = qAlpha(image.pixel(x, y));
             return alpha > 15 && alpha < 80;
         };
-        const std::pair<int, int> points[] = {{20, 11}, {29, 20}, {20, 29}, {11, 20}};
+        const std::pair<int, int> points[] = {{20, 12}, {27, 20}, {20, 27}, {12, 20}};
         const bool expected[] = {c.top, c.right, c.bottom, c.left};
         for (int i = 0; i < 4; ++i) {
             const auto [x, y] = points[i];
@@ -133,6 +133,9 @@ TEST(WingRing, drawsTheTrackAndTheArcFromTheTopClockwise) {
                 EXPECT_TRUE(isTrack(x, y)) << i;
         }
         EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0);  // no symbol
+        // Nothing outside the 18 points.
+        EXPECT_EQ(qAlpha(image.pixel(20, 10)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(30, 20)), 0);
     }
 
     WingRing withSymbol(0.5, kAmber, std::string("timer"));
