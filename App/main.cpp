@@ -1,4 +1,5 @@
 #include "App/TerminationSignals.h"
+#include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
@@ -15,6 +16,7 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+
+    // Posters size their text wings in the wing font.
+    WingMetrics::setTextMeasure(WingText::textWidth);
 
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "IslandCore/Island/SilhouettePath.h"
 #include "IslandCore/Island/TrimSupport.h"
 #include "Platform/MainQueue.h"
+#include "Services/Island/IslandProbe.h"
 #include "Settings/SettingsStore.h"
 
 #include <QRegion>
@@ -98,15 +99,7 @@ void IslandWindowHost::updateTrim(IslandPresentation presentation, const Path& p
 
 std::string IslandWindowHost::trimKey(const std::string& style, bool full, const Rect& rect,
                                       const TrimPalette& palette) {
-    std::string key = style + (full ? "|true|{{" : "|false|{{");
-    appendNumber(key, rect.origin.x);
-    key += ", ";
-    appendNumber(key, rect.origin.y);
-    key += "}, {";
-    appendNumber(key, rect.size.width);
-    key += ", ";
-    appendNumber(key, rect.size.height);
-    key += "}}|";
+    std::string key = style + (full ? "|true|" : "|false|") + IslandProbe::describe(rect) + "|";
     for (const HSB& c : {palette.vine, palette.leaf, palette.petals[0], palette.petals[1], palette.petals[2],
                          palette.heart, palette.sparkle, palette.neon})
         appendColor(key, c);

@@ -19,6 +19,9 @@
 //   trim none|blossom|leaves|sparkles|neon
 //   quit
 // Reports on standard output:
+// With KORVID_PROBE_FILE set, each placement and each settled outline is also
+// recorded there, as the island probe records them.
+//
 //   ready <native window id>               after the first placement
 //   settled <presentation> <x> <y> <w> <h>  the outline came to rest (screen
 //                                           coordinates, origin bottom left)
@@ -30,7 +33,9 @@
 #include "Island/IslandWindowHost.h"
 #include "Island/WingViews.h"
 #include "App/IslandPreview/PreviewIsland.h"
+#include "Services/Island/IslandProbe.h"
 #include "Services/Island/WingMetrics.h"
+#include "Platform/Linux/HomeFolder.h"
 #include "IslandCore/Island/NotchGeometry.h"
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"
@@ -203,14 +208,23 @@ int main(int argc, char** argv) {
     IslandWindowHost& host = island.host();
     island.setActivities(1);
     island.setSections(kPreviewSections);
-    host.canvas().onMorphSettled = [&] {
-        if (!host.metrics()) return;
+    const IslandProbe probe = IslandProbe::fromEnvironment(defaults, HomeFolder::path());
+    // The outline in screen coordinates.
+    const auto silhouette = [&] {
         const Rect frame = host.windowFrame();
         const Rect s = host.silhouetteRect();
+        return Rect(frame.minX() + s.minX(), frame.minY() + s.minY(), s.width(), s.height());
+    };
+    host.canvas().onMorphSettled = [&] {
+        if (!host.metrics()) return;
+        const Rect s = silhouette();
         std::ostringstream line;
-        line << "settled " << toString(island.presentation()) << ' ' << frame.minX() + s.minX() << ' '
-             << frame.minY() + s.minY() << ' ' << s.width() << ' ' << s.height();
+        line << "settled " << toString(island.presentation()) << ' ' << s.minX() << ' ' << s.minY() << ' '
+             << s.width() << ' ' << s.height();
         report(line.str());
+        probe.record(IslandProbe::Record::forSettled(queue.now(), island.presentation(),
+                                                     island.model().isPinned.value(), island.model().section.value(),
+                                                     s, host.windowFrame()));
     };
 
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -232,6 +246,8 @@ int main(int argc, char** argv) {
         wallpaper->show();
     }
     island.place(metrics);
+    probe.record(IslandProbe::Record::forRelocate(queue.now(), island.presentation(), island.model().isPinned.value(),
+                                                  island.model().section.value(), silhouette(), host.windowFrame()));
     report("ready " + std::to_string(host.panel().nativeId()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
