@@ -16,6 +16,8 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
@@ -71,6 +73,11 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+    LiveActivityCenter liveActivities(mainQueue);
+    ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    // The sections, made once after the services their modules hold.
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

@@ -53,7 +53,7 @@ public:
 
 private:
     static void fail(const Completion& done) {
-        if (MainQueue* queue = MainQueue::installed(); done && queue) queue->post([done] { done(kNoEntity); });
+        if (done && MainQueue::installed()) MainQueue::shared().post([done] { done(kNoEntity); });
     }
     AudioHardwareState state_;
 };

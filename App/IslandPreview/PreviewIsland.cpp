@@ -7,7 +7,7 @@
 #include <algorithm>
 
 PreviewIsland::PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings) :
-    queue_(queue), registry_(FeatureRegistry::makeModules()), center_(&queue) {
+    queue_(queue), registry_(FeatureRegistry::makeModules()), center_(queue) {
     setSections(registry_.ids());
     model_.buttonPlacement.set(SectionButtonPlacement::inside);
 

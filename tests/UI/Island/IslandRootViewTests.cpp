@@ -31,7 +31,7 @@ constexpr double kTopInset = 3;
 
 class IslandRootViewTest : public ::testing::Test {
 protected:
-    IslandRootViewTest() : registry(FeatureRegistry::makeModules()), center(&queue) {
+    IslandRootViewTest() : registry(FeatureRegistry::makeModules()), center(queue) {
         actions.click = [this] { ++clicks; };
         actions.togglePin = [this] { ++pinToggles; };
         actions.select = [this](const std::string& id) { selected.push_back(id); };
