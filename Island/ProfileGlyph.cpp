@@ -4,7 +4,6 @@
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -14,13 +13,7 @@ constexpr double kHorizontalMargin = 6;
 constexpr double kVerticalMargin = 3;
 }  // namespace
 
-ProfileGlyph::ProfileGlyph(std::function<void()> action, QWidget* parent) :
-    QAbstractButton(parent), action_(std::move(action)) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (action_) action_();
-    });
+ProfileGlyph::ProfileGlyph(std::function<void()> action, QWidget* parent) : HoverButton(std::move(action), parent) {
     set("circle.grid.2x2", std::nullopt, false);
 }
 
@@ -40,30 +33,12 @@ QSize ProfileGlyph::sizeHint() const {
     return {int(std::ceil(side + 2 * kHorizontalMargin)), int(std::ceil(side + 2 * kVerticalMargin))};
 }
 
-bool ProfileGlyph::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-        hovering_ = true;
-        update();
-        break;
-    case QEvent::Leave:
-    case QEvent::HoverLeave:
-        hovering_ = false;
-        update();
-        break;
-    default:
-        break;
-    }
-    return QAbstractButton::event(event);
-}
-
 void ProfileGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(highlighted_ ? DesignTokens::Palette::accent
-                     : hovering_  ? DesignTokens::Palette::controlHover
+                     : isHovering() ? DesignTokens::Palette::controlHover
                                   : DesignTokens::Palette::control);
     const QRectF capsule(rect());
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);

@@ -4,13 +4,13 @@
 // a small capsule, in the accent colour while a profile other than the
 // default is active. Its tooltip names the profile.
 
-#include <QAbstractButton>
+#include "UI/Components/HoverButton.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-class ProfileGlyph : public QAbstractButton {
+class ProfileGlyph : public HoverButton {
     Q_OBJECT
 
 public:
@@ -21,17 +21,13 @@ public:
     void set(const std::string& symbol, const std::optional<std::string>& profileName, bool highlighted);
     const std::string& symbol() const { return symbol_; }
     bool isHighlighted() const { return highlighted_; }
-    bool isHovering() const { return hovering_; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::string symbol_;
     bool highlighted_ = false;
-    bool hovering_ = false;
-    std::function<void()> action_;
 };

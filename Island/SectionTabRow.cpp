@@ -3,7 +3,6 @@
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -62,11 +61,9 @@ private:
 // MARK: - SectionTabButton
 
 SectionTabButton::SectionTabButton(SectionDescriptor section, QWidget* parent) :
-    QAbstractButton(parent), section_(std::move(section)), badgeView_(new Badge(parent)) {
+    HoverButton(nullptr, parent), section_(std::move(section)), badgeView_(new Badge(parent)) {
     setFixedSize(SectionTabRow::buttonSize, SectionTabRow::buttonSize);
-    setFocusPolicy(Qt::NoFocus);
     setCheckable(true);
-    setAttribute(Qt::WA_Hover);
     badgeView_->hide();
     set(section_, false, 0);
 }
@@ -100,30 +97,12 @@ void SectionTabButton::placeBadge() {
 
 void SectionTabButton::moveEvent(QMoveEvent*) { placeBadge(); }
 
-bool SectionTabButton::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-        hovering_ = true;
-        update();
-        break;
-    case QEvent::Leave:
-    case QEvent::HoverLeave:
-        hovering_ = false;
-        update();
-        break;
-    default:
-        break;
-    }
-    return QAbstractButton::event(event);
-}
-
 void SectionTabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(selected_   ? DesignTokens::Palette::controlSelected
-                     : hovering_ ? DesignTokens::Palette::controlHover
+                     : isHovering() ? DesignTokens::Palette::controlHover
                                  : DesignTokens::Palette::control);
     painter.drawEllipse(QRectF(rect()));
     SymbolTable::paint(painter, QRectF(rect()), section_.systemImage, kSymbolSize,

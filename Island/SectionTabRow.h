@@ -13,7 +13,8 @@
 
 #include "IslandCore/Island/SectionDescriptor.h"
 
-#include <QAbstractButton>
+#include "UI/Components/HoverButton.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -65,7 +66,7 @@ private:
 };
 
 // One button of the row.
-class SectionTabButton : public QAbstractButton {
+class SectionTabButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -77,7 +78,6 @@ public:
     int64_t badge() const { return badge_; }
     // The badge as shown, or null when there is none.
     QWidget* badgeView() const;
-    bool isHovering() const { return hovering_; }
 
     void set(const SectionDescriptor& section, bool selected, int64_t badge);
     // Puts the badge at the button's top-right corner (after the button moved).
@@ -85,7 +85,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
@@ -94,6 +93,5 @@ private:
     SectionDescriptor section_;
     bool selected_ = false;
     int64_t badge_ = 0;
-    bool hovering_ = false;
     Badge* badgeView_;
 };

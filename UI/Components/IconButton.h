@@ -5,13 +5,14 @@
 // or the hover colour while the pointer is over it. The label is its tooltip
 // and accessible name. It never takes the keyboard focus.
 
-#include <QAbstractButton>
+#include "UI/Components/HoverButton.h"
+
 #include <QColor>
 
 #include <functional>
 #include <string>
 
-class IconButton : public QAbstractButton {
+class IconButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -27,19 +28,12 @@ public:
     void setLabel(const QString& label);
     const QColor& tint() const { return tint_; }
     void setTint(const QColor& tint);
-    void setAction(std::function<void()> action) { action_ = std::move(action); }
-
-    bool isHovering() const { return hovering_; }
-
     QSize sizeHint() const override { return {diameter, diameter}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::string systemImage_;
     QColor tint_;
-    std::function<void()> action_;
-    bool hovering_ = false;
 };

@@ -2,22 +2,15 @@
 
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QImage render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-}  // namespace
+using RenderSupport::render;
 
 TEST(IconButton, isARoundSymbolButtonThatRunsItsAction) {
     int clicks = 0;

@@ -16,6 +16,8 @@
 #include "UI/Components/IconButton.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -69,12 +71,7 @@ protected:
         settle();
     }
 
-    QImage render() {
-        QImage image(root->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        root->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    }
+    QImage render() { return RenderSupport::render(*root, Qt::black); }
 
     // A widget's rectangle in the root view's coordinates.
     QRect inRoot(const QWidget* widget) const { return QRect(widget->mapTo(root.get(), QPoint(0, 0)), widget->size()); }

@@ -16,6 +16,8 @@
 #include "Settings/SettingsStore.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QImage>
 #include <QWindow>
 
@@ -247,9 +249,7 @@ TEST_F(IslandWindowHostTest, theTrimShowsOnlyOnTheOpenIslandAndRedrawsOnlyForANe
 TEST_F(IslandWindowHostTest, drawsABlackIslandInsideTheOutlineOnly) {
     settings.islandTrim.set(IslandTrimStyle::none);
     host.place(pillScreen(), IslandPresentation::expanded, 0);
-    QImage image(host.panel().size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    host.panel().render(&image);
+    const QImage image = RenderSupport::render(host.panel());
     // Expanded (142, 236, 440, 124) bottom-left is (142, 3, 440, 124) from the top left.
     EXPECT_EQ(image.pixel(362, 60), qRgba(0, 0, 0, 255));
     EXPECT_EQ(qAlpha(image.pixel(362, 200)), 0);

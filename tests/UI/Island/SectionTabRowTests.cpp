@@ -2,6 +2,8 @@
 
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -23,13 +25,6 @@ QString badgeOf(const SectionTabButton* button) {
     if (!badge) return QStringLiteral("(none)");
     // The badge draws its text; its tooltip-free text is the button's badge text.
     return SectionTabRow::badgeText(button->badge());
-}
-
-QImage render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ TEST(SectionTabRow, buttonsSitInOrderAndBadgesOverhangTheirTopRightCorner) {
     EXPECT_EQ(badge->geometry().top(), button.top() - 4);
     EXPECT_TRUE(row.rect().contains(badge->geometry()));
     // The badge is drawn in the accent colour, above the button.
-    const QImage image = render(row);
+    const QImage image = RenderSupport::render(row);
     const QColor middle = QColor::fromRgba(image.pixel(badge->geometry().left() + 2, badge->geometry().center().y()));
     EXPECT_NEAR(middle.redF(), DesignTokens::Palette::accent.redF(), 0.05);
 }
@@ -86,7 +81,7 @@ TEST(SectionTabRow, marksTheSelectedSectionAndReportsEveryClick) {
     EXPECT_FALSE(row.buttons()[0]->isSelected());
 
     // Selected: a brighter circle than the others.
-    const QImage image = render(row);
+    const QImage image = RenderSupport::render(row);
     const auto circleAlpha = [&](const SectionTabButton* b) { return qAlpha(image.pixel(b->geometry().left() + 3, b->geometry().center().y())); };
     EXPECT_NEAR(circleAlpha(row.buttons()[2]), 0.24 * 255, 3);
     EXPECT_NEAR(circleAlpha(row.buttons()[0]), 0.09 * 255, 3);

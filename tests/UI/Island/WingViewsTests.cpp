@@ -4,6 +4,8 @@
 #include "UI/Components/MarqueeText.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -12,12 +14,8 @@
 
 namespace {
 
-QImage render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using RenderSupport::maxAlphaInColumns;
+using RenderSupport::render;
 
 // Leftmost and rightmost columns with ink, or {-1, -1}.
 std::pair<int, int> inkColumns(const QImage& image) {
@@ -30,13 +28,6 @@ std::pair<int, int> inkColumns(const QImage& image) {
                 break;
             }
     return {first, last};
-}
-
-int maxAlphaInColumns(const QImage& image, int from, int to) {
-    int best = 0;
-    for (int x = from; x < to; ++x)
-        for (int y = 0; y < image.height(); ++y) best = std::max(best, qAlpha(image.pixel(x, y)));
-    return best;
 }
 
 const QColor kAmber = DesignTokens::Palette::accent;
