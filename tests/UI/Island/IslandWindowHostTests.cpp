@@ -18,7 +18,9 @@
 
 #include "tests/UI/RenderSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -255,4 +257,46 @@ TEST_F(IslandWindowHostTest, drawsABlackIslandInsideTheOutlineOnly) {
     EXPECT_EQ(qAlpha(image.pixel(362, 200)), 0);
     EXPECT_EQ(qAlpha(image.pixel(143, 125)), 0);  // cut by the rounded bottom corner
     EXPECT_EQ(qAlpha(image.pixel(100, 60)), 0);
+}
+
+TEST(IslandWindowHostOverlay, clicksOutsideTheOverlaysHitRectanglesReachTheContentBelow) {
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    FakePanelWindows windows;
+    VirtualMainQueue queue;
+    auto* content = new QWidget;
+    content->setObjectName("content");
+    auto* overlay = new QWidget;
+    auto* button = new QWidget(overlay);
+    button->setObjectName("satellite");
+    button->setGeometry(10, 300, 24, 24);  // top-left coordinates of the window
+    IslandWindowHost host(content, overlay, windows, queue, settings);
+    host.place(pillScreen(), IslandPresentation::full, 0);
+
+    IslandCanvas& canvas = host.canvas();
+    const auto hit = [&](int x, int y) {
+        QWidget* widget = canvas.childAt(x, y);
+        return widget ? widget->objectName() : QString();
+    };
+    EXPECT_EQ(hit(362, 100), QStringLiteral("content"));
+    EXPECT_NE(hit(20, 310), QStringLiteral("satellite"));  // no hit rectangles yet
+
+    // The button's rectangle in window coordinates with the origin at the bottom left.
+    host.setOverlayHitRects([] { return std::vector<Rect>{Rect(10, 363 - 300 - 24, 24, 24)}; });
+    EXPECT_EQ(hit(20, 310), QStringLiteral("satellite"));
+    EXPECT_EQ(hit(362, 100), QStringLiteral("content"));
+    EXPECT_TRUE(windows.takesInput(host.panel().nativeId(), 20, 310));
+}
+
+TEST_F(IslandWindowHostTest, pointerActivityOverThePanelIsReported) {
+    int activity = 0;
+    host.canvas().onPointerActivity = [&] { ++activity; };
+    host.place(pillScreen(), IslandPresentation::compact, 0);
+    QWindow* window = host.panel().windowHandle();
+    ASSERT_NE(window, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(362, 10), QPointF(362, 10), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(window, &move);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    EXPECT_EQ(activity, 2);
 }
