@@ -5,11 +5,11 @@
 // filled with the control colour (the hover colour under the pointer). A
 // click runs its action. It never takes the keyboard focus.
 
-#include <QAbstractButton>
+#include "UI/Components/HoverButton.h"
 
 #include <functional>
 
-class ToolbarTextButton : public QAbstractButton {
+class ToolbarTextButton : public HoverButton {
     Q_OBJECT
 
 public:
@@ -18,17 +18,9 @@ public:
 
     ToolbarTextButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
 
-    void setAction(std::function<void()> action) { action_ = std::move(action); }
-    bool isHovering() const { return hovering_; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    std::function<void()> action_;
-    bool hovering_ = false;
 };

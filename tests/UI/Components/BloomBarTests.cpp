@@ -2,7 +2,7 @@
 
 #include "IslandCore/Foundation/BloomSupport.h"
 #include "UI/DesignTokens.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ QImage renderBar(double width, double fraction, const QColor& tint, uint64_t see
     bar.setBarHeight(barHeight);
     bar.setSeed(seed);
     bar.setUpAtEnds(10);
-    return ViewRendering::render(bar, Qt::transparent);
+    return RenderSupport::render(bar, Qt::transparent, 2);
 }
 
 // Pixels outside the track's band (more than 6 points from the centre line)
@@ -59,10 +59,10 @@ TEST(BloomBarTest, PicturesAtSeveralWidthsAndFractions) {
             onBlack.setDevicePixelRatio(image.devicePixelRatio());
             onBlack.fill(Qt::black);
             QPainter(&onBlack).drawImage(0, 0, image);
-            ViewRendering::save(onBlack, "bloom-" + std::to_string(width) + "-" + std::to_string(int(fraction * 100)));
+            RenderSupport::save(onBlack, "bloom-" + std::to_string(width) + "-" + std::to_string(int(fraction * 100)));
         }
-    ViewRendering::save(renderBar(300, 1.02, Qt::white), "bloom-white-tint");
-    ViewRendering::save(renderBar(300, 1.02, kBlue, 7, 6), "bloom-blue-tint-6pt");
+    RenderSupport::save(renderBar(300, 1.02, Qt::white), "bloom-white-tint");
+    RenderSupport::save(renderBar(300, 1.02, kBlue, 7, 6), "bloom-blue-tint-6pt");
 }
 
 TEST(BloomBarTest, FractionZeroIsTheTrackAlone) {
@@ -75,7 +75,7 @@ TEST(BloomBarTest, FractionZeroIsTheTrackAlone) {
 
 TEST(BloomBarTest, AFullBarIsFilledEndToEndWithOpenBlossoms) {
     const QImage image = renderBar(220, 1.0, kBlue);
-    const QColor left = ViewRendering::at(image, 3, 22), right = ViewRendering::at(image, 217, 22);
+    const QColor left = RenderSupport::at(image, 3, 22), right = RenderSupport::at(image, 217, 22);
     EXPECT_GT(left.blueF(), 0.6);
     EXPECT_GT(right.blueF(), 0.6);
     EXPECT_GT(inkOffTrack(image), 200);
@@ -83,8 +83,8 @@ TEST(BloomBarTest, AFullBarIsFilledEndToEndWithOpenBlossoms) {
 
 TEST(BloomBarTest, ATinyFillShowsAsADotTheBarsHeightWide) {
     const QImage image = renderBar(200, 0.001, kBlue, 7, 6);
-    EXPECT_GT(ViewRendering::at(image, 4, 22).alphaF(), 0.9);  // the tint
-    EXPECT_LT(ViewRendering::at(image, 8, 22).alphaF(), 0.2);  // the faint track
+    EXPECT_GT(RenderSupport::at(image, 4, 22).alphaF(), 0.9);  // the tint
+    EXPECT_LT(RenderSupport::at(image, 8, 22).alphaF(), 0.2);  // the faint track
 }
 
 TEST(BloomBarTest, GreyTintsBloomPinkAndColouredTintsInTheirHue) {

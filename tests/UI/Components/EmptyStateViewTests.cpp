@@ -2,7 +2,7 @@
 
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QLabel>
 
@@ -15,8 +15,8 @@ TEST(EmptyStateViewTest, SymbolTileBesideTitleAndMessage) {
                         QStringLiteral("Copy some text and it shows up here."));
     view.resize(420, 90);
     view.show();
-    const QImage image = ViewRendering::render(view);
-    ViewRendering::save(image, "empty-state");
+    const QImage image = RenderSupport::render(view, Qt::black, 2);
+    RenderSupport::save(image, "empty-state");
 
     auto* symbol = view.findChild<SymbolView*>(QStringLiteral("emptyStateSymbol"));
     ASSERT_NE(symbol, nullptr);
@@ -29,7 +29,7 @@ TEST(EmptyStateViewTest, SymbolTileBesideTitleAndMessage) {
     auto* tile = symbol->parentWidget();
     EXPECT_EQ(tile->geometry(), QRect(0, (90 - EmptyStateView::tileSize) / 2, 40, 40));
     // Its fill is the control colour over the black (white at 9 %).
-    const QColor fill = ViewRendering::at(image, 3, 45);
+    const QColor fill = RenderSupport::at(image, 3, 45);
     EXPECT_NEAR(fill.redF(), 0.09, 0.02);
     // Title and message start to the right of the tile, 12 points on.
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("emptyStateTitle"))->x(), 52);
@@ -42,7 +42,7 @@ TEST(EmptyStateViewTest, ALongMessageWrapsToTwoLinesAndIsCut) {
     EmptyStateView view("eye.fill", QStringLiteral("No watches"), message);
     view.resize(300, 90);
     view.show();
-    ViewRendering::save(ViewRendering::render(view), "empty-state-long");
+    RenderSupport::save(RenderSupport::render(view, Qt::black, 2), "empty-state-long");
     const QStringList lines = view.shownMessage().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();

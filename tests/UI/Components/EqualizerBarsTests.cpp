@@ -1,7 +1,7 @@
 #include "UI/Components/EqualizerBars.h"
 
 #include "Services/Music/LiveEqualizer.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QVariantAnimation>
 
@@ -70,13 +70,13 @@ TEST_F(EqualizerBarsTest, LiveLevelsOwnTheBarsUntilTheyEnd) {
 TEST_F(EqualizerBarsTest, BarsAreSpacedByTheGapAndGrowFromTheBottom) {
     bars.setColor(QColor(255, 45, 85));
     bars.setLevels(std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f});
-    const QImage image = ViewRendering::render(bars, Qt::black, 8);
-    ViewRendering::save(image, "equalizer-live");
+    const QImage image = RenderSupport::render(bars, Qt::black, 8);
+    RenderSupport::save(image, "equalizer-live");
     // Bar 0 spans 0 ... 2.56; the gap 2.56 ... 4.48 is empty.
-    EXPECT_GT(ViewRendering::at(image, 1.28, 1).redF(), 0.8);   // full height reaches the top
-    EXPECT_LT(ViewRendering::at(image, 3.5, 6).redF(), 0.1);    // gap
-    EXPECT_LT(ViewRendering::at(image, 5.76, 6).redF(), 0.1);   // bar 1 rests: nothing at mid height
-    EXPECT_GT(ViewRendering::at(image, 5.76, 11).redF(), 0.8);  // … but its foot is there
+    EXPECT_GT(RenderSupport::at(image, 1.28, 1).redF(), 0.8);   // full height reaches the top
+    EXPECT_LT(RenderSupport::at(image, 3.5, 6).redF(), 0.1);    // gap
+    EXPECT_LT(RenderSupport::at(image, 5.76, 6).redF(), 0.1);   // bar 1 rests: nothing at mid height
+    EXPECT_GT(RenderSupport::at(image, 5.76, 11).redF(), 0.8);  // … but its foot is there
 }
 
 TEST_F(EqualizerBarsTest, Pictures) {
@@ -85,7 +85,7 @@ TEST_F(EqualizerBarsTest, Pictures) {
     wide.setColor(QColor(255, 45, 85));
     wide.setAnimating(true);
     wide.findChild<QVariantAnimation*>(QStringLiteral("equalizerPulse"))->setCurrentTime(700);
-    ViewRendering::save(ViewRendering::render(wide, Qt::black, 6), "equalizer-pulse");
+    RenderSupport::save(RenderSupport::render(wide, Qt::black, 6), "equalizer-pulse");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "UI/Components/BloomBar.h"
 #include "UI/DesignTokens.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -127,7 +127,7 @@ TEST_F(ScrubBarTest, AccessibilityReadsTheWholePercentAndStepsFivePercent) {
 }
 
 TEST_F(ScrubBarTest, PlainLookShowsThePlayedPartOnlyWithAPosition) {
-    const auto playedAtStart = [this] { return ViewRendering::at(ViewRendering::render(bar), 1.5, 6); };
+    const auto playedAtStart = [this] { return RenderSupport::at(RenderSupport::render(bar, Qt::black, 2), 1.5, 6); };
     bar.setProgress(std::nullopt);
     EXPECT_LT(playedAtStart().redF(), 0.2);  // the dim track only
     bar.setProgress(0.0);                    // a round dot even at 0
@@ -135,8 +135,8 @@ TEST_F(ScrubBarTest, PlainLookShowsThePlayedPartOnlyWithAPosition) {
     bar.setProgress(std::nullopt);
     press(120);
     EXPECT_GT(playedAtStart().redF(), 0.8);  // the drag shows the part
-    const QImage dragging = ViewRendering::render(bar);
-    EXPECT_GT(ViewRendering::at(dragging, 110, 6).redF(), 0.8);
+    const QImage dragging = RenderSupport::render(bar, Qt::black, 2);
+    EXPECT_GT(RenderSupport::at(dragging, 110, 6).redF(), 0.8);
     release(120);
 }
 
@@ -171,11 +171,11 @@ TEST(ScrubBarBloomTest, TheBloomCanvasReachesBeyondTheBarInsideItsParent) {
     EXPECT_EQ(canvas->seed(), 42u);
     EXPECT_EQ(bar->height(), ScrubBar::controlHeight);
 
-    const QImage image = ViewRendering::render(host);
-    ViewRendering::save(image, "scrub-bloom");
+    const QImage image = RenderSupport::render(host, Qt::black, 2);
+    RenderSupport::save(image, "scrub-bloom");
     int inkAbove = 0;  // blossoms above the 12-point box
     for (double y = 18; y < 33; y += 0.5)
-        for (double x = 20; x < 260; x += 0.5) inkAbove += ViewRendering::at(image, x, y) != QColor(Qt::black);
+        for (double x = 20; x < 260; x += 0.5) inkAbove += RenderSupport::at(image, x, y) != QColor(Qt::black);
     EXPECT_GT(inkAbove, 50);
 
     // Moved with the bar; plain again without a seed.
@@ -205,7 +205,7 @@ TEST(ScrubBarBloomTest, Pictures) {
         y += 34;
     }
     host.show();
-    ViewRendering::save(ViewRendering::render(host), "scrub-bars");
+    RenderSupport::save(RenderSupport::render(host, Qt::black, 2), "scrub-bars");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QLabel>
 
@@ -165,16 +165,16 @@ TEST_F(HomeViewTest, Pictures) {
     show({meeting});
     for (const bool large : {false, true}) {
         make(large);
-        ViewRendering::save(ViewRendering::render(*view), large ? "home-full" : "home-expanded");
+        RenderSupport::save(RenderSupport::render(*view, Qt::black, 2), large ? "home-full" : "home-expanded");
     }
     battery().reading.set(BatteryReading{9, false, false});
     show({event("Standup", -120, 15)});
     make(false);
-    ViewRendering::save(ViewRendering::render(*view), "home-expanded-low-battery");
+    RenderSupport::save(RenderSupport::render(*view, Qt::black, 2), "home-expanded-low-battery");
 
     // The top row's texts share a baseline: the lowest ink of each text's
     // first character (a digit or a capital, no descender) is on one row.
-    const QImage image = ViewRendering::render(*view, Qt::black, 1);
+    const QImage image = RenderSupport::render(*view, Qt::black, 1);
     const auto inkBottom = [&](const QLabel* l) {
         const QPoint origin = l->mapTo(view.get(), QPoint(0, 0));
         int bottom = -1;

@@ -5,7 +5,7 @@
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "UI/Components/SymbolView.h"
 #include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
-#include "tests/UI/ViewRendering.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +59,7 @@ protected:
         b->click();
         flush();
     }
-    void picture(const std::string& name) { ViewRendering::save(ViewRendering::render(*view, Qt::white), name); }
+    void picture(const std::string& name) { RenderSupport::save(RenderSupport::render(*view, Qt::white, 2), name); }
 
     std::unique_ptr<OnboardingView> view;
 };
@@ -188,7 +188,7 @@ TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Korvid"));
     EXPECT_EQ(window->size(), QSize(560, 460));
     EXPECT_TRUE(window->isVisible());
-    ViewRendering::save(ViewRendering::render(*window, Qt::white), "onboarding-window");
+    RenderSupport::save(RenderSupport::render(*window, Qt::white, 2), "onboarding-window");
 
     controller.view()->flow().advance();
     ASSERT_TRUE(controller.view()->flow().page().isPermission());
@@ -210,15 +210,15 @@ TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {
 
 TEST(IslandIllustrationTest, ABlackCapsuleWithAPinkNoteAndBars) {
     IslandIllustration art;
-    const QImage image = ViewRendering::render(art, Qt::white, 4);
-    ViewRendering::save(image, "onboarding-island");
+    const QImage image = RenderSupport::render(art, Qt::white, 4);
+    RenderSupport::save(image, "onboarding-island");
     EXPECT_EQ(art.size(), QSize(220, 40));
-    EXPECT_EQ(ViewRendering::at(image, 110, 17), QColor(Qt::black));
-    EXPECT_EQ(ViewRendering::at(image, 110, 37), QColor(Qt::white));  // the padding below
+    EXPECT_EQ(RenderSupport::at(image, 110, 17), QColor(Qt::black));
+    EXPECT_EQ(RenderSupport::at(image, 110, 37), QColor(Qt::white));  // the padding below
     // The second bar (16 points) is pink through its middle; the gap beside it is black.
     const double firstBar = 220 - 18 - (4 * 3 + 3 * 2);
-    EXPECT_EQ(ViewRendering::at(image, firstBar + 5 + 1.5, 17), QColor(255, 45, 85));
-    EXPECT_EQ(ViewRendering::at(image, firstBar + 4, 17), QColor(Qt::black));
+    EXPECT_EQ(RenderSupport::at(image, firstBar + 5 + 1.5, 17), QColor(255, 45, 85));
+    EXPECT_EQ(RenderSupport::at(image, firstBar + 4, 17), QColor(Qt::black));
 }
 
 }  // namespace
