@@ -152,6 +152,7 @@ void OnboardingView::rebuild(bool force) {
     // Children added to a shown widget are shown only when asked.
     page_->show();
     footer_->show();
+    layout_->activate();
     if (defaultButton_) defaultButton_->setFocus();
 }
 
