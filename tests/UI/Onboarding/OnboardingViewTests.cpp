@@ -188,6 +188,9 @@ TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Korvid"));
     EXPECT_EQ(window->size(), QSize(560, 460));
     EXPECT_TRUE(window->isVisible());
+    // The page fills the window at once, the footer at its foot.
+    const QWidget* footer = controller.view()->footer();
+    EXPECT_EQ(footer->mapTo(window, QPoint(0, footer->height())).y(), 460);
     RenderSupport::save(RenderSupport::render(*window, Qt::white, 2), "onboarding-window");
 
     controller.view()->flow().advance();
