@@ -17,6 +17,8 @@ OnboardingWindowController& OnboardingWindowController::shared() {
     return controller;
 }
 
+OnboardingView* OnboardingWindowController::view() const { return view_.data(); }
+
 bool OnboardingWindowController::showUnlessCompleted() {
     if (OnboardingFlow::isCompleted(UserDefaults::standard())) return false;
     show();

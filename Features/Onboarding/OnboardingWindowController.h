@@ -31,7 +31,7 @@ public:
 
     // The window once made (none before the first show).
     QWidget* window() const { return window_.data(); }
-    OnboardingView* view() const { return view_.data(); }
+    OnboardingView* view() const;
 
 private:
     OnboardingWindowController() = default;
