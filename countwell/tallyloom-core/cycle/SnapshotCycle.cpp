@@ -6,7 +6,7 @@
 #include "countwell/tallyloom-core/analytics/Period.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/cycle/SummaryJson.h"
-#include "countwell/tallyloom-core/ingest/IngestDriver.h"
+#include "countwell/tallyloom-core/ingest/IngestPipeline.h"
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
 #include "countwell/tallyloom-core/sources/SourceDiscovery.h"
 #include "countwell/tallyloom-core/core/Utf8.h"
@@ -19,8 +19,6 @@
 
 namespace tallyloom::SnapshotCycle {
 namespace {
-
-constexpr std::string_view kParserStopped = "the parser stopped on unexpected data";
 
 void write_to_standard_error(const SourceFile& file, std::string_view reason) {
     const std::string line = failure_report(file, reason);
@@ -58,24 +56,32 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     const int64_t before = countBefore ? *countBefore : 0;
 
     const auto& report = environment.report_failure ? environment.report_failure : write_to_standard_error;
+    std::vector<IngestOutcome> outcomes;
+    if (environment.ingest_file) {
+        outcomes.reserve(files.size());
+        for (const SourceFile& file : files) {
+            try {
+                outcomes.push_back(environment.ingest_file(store, file));
+            } catch (...) {
+                outcomes.push_back(IngestOutcome::failed(std::string(ingest::kParserStopped)));
+            }
+        }
+    } else {
+        // A fault inside a reader fails only its file; the batch being
+        // written is rolled back as its transaction guard unwinds.
+        outcomes = ingest::ingest_files(store, files, environment.pipeline);
+    }
     int64_t ingested = 0;
     bool codexIngested = false;
-    for (const SourceFile& file : files) {
-        IngestOutcome outcome;
-        try {
-            outcome = environment.ingest_file ? environment.ingest_file(store, file) : ingest::ingest_file(store, file.path, file.file_id, file.kind);
-        } catch (...) {
-            // A fault inside a reader: the driver's open transaction is rolled
-            // back when its guard unwinds; the file counts as failed.
-            outcome = IngestOutcome::failed(std::string(kParserStopped));
-        }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const IngestOutcome& outcome = outcomes[i];
         switch (outcome.kind) {
         case IngestOutcome::Kind::ingested:
             ++ingested;
-            codexIngested = codexIngested || file.kind == ParserKind::codex_rollout;
+            codexIngested = codexIngested || files[i].kind == ParserKind::codex_rollout;
             break;
         case IngestOutcome::Kind::failed:
-            report(file, outcome.message);
+            report(files[i], outcome.message);
             break;
         case IngestOutcome::Kind::unchanged:
             break;

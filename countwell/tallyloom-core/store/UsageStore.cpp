@@ -1,5 +1,7 @@
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
+#include "countwell/tallyloom-core/store/GatheringVfs.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -266,10 +268,12 @@ Result<std::unique_ptr<UsageStore>> open_usage_store(const std::filesystem::path
     const std::string& text = path.native();
     if (std::memchr(text.data(), '\0', text.size())) return Error{"path contains a NUL byte"};
 
+    // Through the gathering layer, a commit's log frames reach the file in a
+    // few large writes instead of two small ones per page.
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(text.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             GatheringVfs::name());
     if (rc != SQLITE_OK) {
         Error error{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
         sqlite3_close_v2(db);
