@@ -58,13 +58,36 @@ int writeThrough(File* f, const void* data, size_t amount, sqlite3_int64 offset)
     return real(f).xWrite(f->real, data, int(amount), offset);
 }
 
-// Writes what is gathered. On failure the bytes stay gathered, so they are
-// tried again and never silently lost.
+// Writes what is gathered. A failure is returned to SQLite, which fails the
+// transaction (or checkpoint) the bytes belong to, so they are dropped.
 int flushLocked(File* f) {
     Gather& g = *f->gather;
     if (g.used == 0) return SQLITE_OK;
     const int rc = writeThrough(f, g.buffer.get(), g.used, g.start);
+    g.used = 0;
+    g.commitPending = false;
+    return rc;
+}
+
+// The same where no failure can be returned: the bytes stay gathered and the
+// next call on the file reports the failure.
+void flushOrDefer(File* f) {
+    Gather& g = *f->gather;
+    if (g.used == 0 || g.deferredError != SQLITE_OK) return;
+    const int rc = writeThrough(f, g.buffer.get(), g.used, g.start);
     if (rc == SQLITE_OK) {
+        g.used = 0;
+        g.commitPending = false;
+    } else {
+        g.deferredError = rc;
+    }
+}
+
+// A failure kept by flushOrDefer, reported now; its bytes are dropped with it.
+int takeDeferredError(Gather& g) {
+    const int rc = g.deferredError;
+    if (rc != SQLITE_OK) {
+        g.deferredError = SQLITE_OK;
         g.used = 0;
         g.commitPending = false;
     }
@@ -77,11 +100,7 @@ int settle(File* f) {
     if (!f->gather) return SQLITE_OK;
     Gather& g = *f->gather;
     std::lock_guard guard(g.lock);
-    if (g.deferredError != SQLITE_OK) {
-        const int rc = g.deferredError;
-        g.deferredError = SQLITE_OK;
-        return rc;
-    }
+    if (int rc = takeDeferredError(g); rc != SQLITE_OK) return rc;
     return flushLocked(f);
 }
 
@@ -110,11 +129,7 @@ bool isCommitFrameHeader(const void* data, int amount) {
 int logWrite(File* f, const void* data, int amount, sqlite3_int64 offset) {
     Gather& g = *f->gather;
     std::lock_guard guard(g.lock);
-    if (g.deferredError != SQLITE_OK) {
-        const int rc = g.deferredError;
-        g.deferredError = SQLITE_OK;
-        return rc;
-    }
+    if (int rc = takeDeferredError(g); rc != SQLITE_OK) return rc;
     // The log header at offset 0 starts a new pass over the file (a new log,
     // or the old one restarted after a checkpoint).
     if (offset == 0) {
@@ -144,11 +159,7 @@ int logWrite(File* f, const void* data, int amount, sqlite3_int64 offset) {
 int databaseWrite(File* f, const void* data, int amount, sqlite3_int64 offset) {
     Gather& g = *f->gather;
     std::lock_guard guard(g.lock);
-    if (g.deferredError != SQLITE_OK) {
-        const int rc = g.deferredError;
-        g.deferredError = SQLITE_OK;
-        return rc;
-    }
+    if (int rc = takeDeferredError(g); rc != SQLITE_OK) return rc;
     if (g.checkpointing) return gatherLocked(f, data, amount, offset);
     if (int rc = flushLocked(f); rc != SQLITE_OK) return rc;
     return writeThrough(f, data, size_t(amount), offset);
@@ -222,7 +233,7 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
             // SQLite ignores the answer to this one. It syncs the database
             // (or truncates it) before it records the checkpoint, and that
             // call reports a failure kept here.
-            if (int rc = flushLocked(f); rc != SQLITE_OK && g.deferredError == SQLITE_OK) g.deferredError = rc;
+            flushOrDefer(f);
         }
     } else if (int rc = settle(f); rc != SQLITE_OK) {
         return rc;
@@ -248,11 +259,10 @@ void xShmBarrier(sqlite3_file* file) {
         std::lock_guard registry(g_registryLock);
         for (File* other : g_files) {
             if (other->gather->database != f->gather->database) continue;
-            Gather& g = *other->gather;
-            std::lock_guard guard(g.lock);
+            std::lock_guard guard(other->gather->lock);
             // Nothing can report a failure here; the next call on that file
             // reports it, failing the transaction that gathered the bytes.
-            if (int rc = flushLocked(other); rc != SQLITE_OK && g.deferredError == SQLITE_OK) g.deferredError = rc;
+            flushOrDefer(other);
         }
     }
     real(f).xShmBarrier(f->real);
