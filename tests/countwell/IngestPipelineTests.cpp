@@ -300,8 +300,9 @@ TEST(IngestPipeline, AFaultInTheThirdBatchOfAFileLeavesWhatTheOneFileDriverLeave
     const std::vector<SourceFile> files = home.files();
     const auto big = std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.path == home.bigLog(); });
     ASSERT_NE(big, files.end());
-    // Every file before the large one is written in one transaction.
-    const int faultyBegin = int(big - files.begin()) + 3;
+    // Every file before the large one is written in one transaction, with
+    // one checkpoint upsert.
+    const int upsertsBeforeFault = int(big - files.begin()) + 2;
 
     struct Case {
         const char* name;
@@ -334,10 +335,10 @@ TEST(IngestPipeline, AFaultInTheThirdBatchOfAFileLeavesWhatTheOneFileDriverLeave
         };
         auto storeFault = [&](UsageStore& store) {
             if (!c.storeFault) return;
-            auto begins = std::make_shared<int>(0);
-            store.setFaultHookForTesting([begins, faultyBegin](std::string_view sql) -> std::optional<std::string> {
-                if (sql == "BEGIN DEFERRED") ++*begins;
-                if (*begins == faultyBegin && sql.rfind("INSERT INTO usage_event", 0) == 0)
+            auto upserts = std::make_shared<int>(0);
+            store.setFaultHookForTesting([=](std::string_view sql) -> std::optional<std::string> {
+                if (sql.rfind("INSERT INTO file_checkpoint", 0) == 0) ++*upserts;
+                if (*upserts == upsertsBeforeFault && sql.rfind("INSERT INTO usage_event", 0) == 0)
                     return std::string("disk I/O error");
                 return std::nullopt;
             });

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <unistd.h>
 
 namespace tallyloom::SnapshotCycle {
@@ -52,12 +53,18 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     const std::vector<SourceFile> files = SourceDiscovery::discover_sources(env);
 
     store.clearStatementCache();
-    const auto countBefore = store::count_usage_events(store);
-    const int64_t before = countBefore ? *countBefore : 0;
+    // The row count before the first write. When no file has anything new,
+    // nothing is written and no count is needed: no event is new.
+    std::optional<int64_t> before;
+    auto countBefore = [&] {
+        const auto count = store::count_usage_events(store);
+        before = count ? *count : 0;
+    };
 
     const auto& report = environment.report_failure ? environment.report_failure : write_to_standard_error;
     std::vector<IngestOutcome> outcomes;
     if (environment.ingest_file) {
+        countBefore();
         outcomes.reserve(files.size());
         for (const SourceFile& file : files) {
             try {
@@ -69,7 +76,9 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     } else {
         // A fault inside a reader fails only its file; the batch being
         // written is rolled back as its transaction guard unwinds.
-        outcomes = ingest::ingest_files(store, files, environment.pipeline);
+        ingest::PipelineOptions options = environment.pipeline;
+        options.before_writing = countBefore;
+        outcomes = ingest::ingest_files(store, files, options);
     }
     int64_t ingested = 0;
     bool codexIngested = false;
@@ -94,8 +103,11 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     }
     if (codexIngested) (void)CodexAttribution::attribute_codex_owners(store);  // a failure keeps the old owners
 
-    const auto countAfter = store::count_usage_events(store);
-    const int64_t after = countAfter ? *countAfter : 0;
+    int64_t newEvents = 0;
+    if (before) {
+        const auto countAfter = store::count_usage_events(store);
+        newEvents = (countAfter ? *countAfter : 0) - *before;  // row counts: never overflows
+    }
 
     const int64_t now = TimeSupport::now_ms();
     const PeriodWindow window = period_window(*knownPeriod, now);
@@ -104,8 +116,11 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     auto limits = LimitRows::query_analytics(store, now);
     if (!limits) return limits.error();
 
-    const std::vector<SourceFile> filesAfter = SourceDiscovery::discover_sources(env);
-    const std::vector<SourceRow> sources = SourceDiscovery::source_rows(env, filesAfter);
+    // The sources as they are after the ingest run; when no file had
+    // anything new, the listing from the start of the cycle is current.
+    std::vector<SourceFile> rediscovered;
+    if (before) rediscovered = SourceDiscovery::discover_sources(env);
+    const std::vector<SourceRow> sources = SourceDiscovery::source_rows(env, before ? rediscovered : files);
 
     Json snapshot = OutputLine::line_of_type("snapshot");
     snapshot["generated_ms"] = now;
@@ -118,7 +133,7 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     snapshot["by_accuracy"] = SummaryJson::by_accuracy_json(*summary);
     snapshot["limits"] = LimitRows::limit_rows_json(*limits);
     snapshot["sources"] = OutputLine::source_rows_json(sources);
-    snapshot["new_events"] = after - before;  // both counts are row counts, never negative
+    snapshot["new_events"] = newEvents;
     snapshot["live"] = live_rows;
     snapshot["pricing_as_of"] = PricingTable::bundled_updated_at();
     return snapshot;

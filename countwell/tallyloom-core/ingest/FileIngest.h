@@ -17,6 +17,7 @@
 #include "countwell/tallyloom-core/ingest/IngestOutcome.h"
 #include "countwell/tallyloom-core/ingest/ParserKind.h"
 #include "countwell/tallyloom-core/ingest/ParserOutput.h"
+#include "countwell/tallyloom-core/sources/SourceFile.h"
 
 namespace tallyloom {
 
@@ -38,10 +39,12 @@ struct FilePlan {
     nlohmann::json state;  // the reader's state at `start`
 };
 
-// Measures the file and compares it with its checkpoint: an outcome (unchanged, or failed) when there is
+// Measures the file (unless `status` holds its size and time) and compares
+// it with its checkpoint: an outcome (unchanged, or failed) when there is
 // nothing to read, else the plan of the read.
 std::variant<IngestOutcome, FilePlan> plan_file(UsageStore& store, const std::filesystem::path& path,
-                                                const std::string& fileId, ParserKind kind);
+                                                const std::string& fileId, ParserKind kind,
+                                                const std::optional<FileStat>& status);
 
 // Whether another batch follows `batch`, which the reader returned for a
 // read starting at `start`. Decided before anything of the batch is written.

@@ -76,14 +76,18 @@ bool resumesFromCheckpoint(ParserKind kind) {
 
 } // namespace
 
-Result<FileStat> file_size_and_mtime(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Error{std::strerror(errno)};
+FileStat file_stat_of(const struct stat& st) {
     FileStat result;
     result.size = uint64_t(st.st_size);
     const int64_t seconds = int64_t(st.st_mtim.tv_sec);
     result.mtime_ms = seconds < 0 ? 0 : Saturating::add(Saturating::mul(seconds, 1000), int64_t(st.st_mtim.tv_nsec / 1000000));
     return result;
+}
+
+Result<FileStat> file_size_and_mtime(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Error{std::strerror(errno)};
+    return file_stat_of(st);
 }
 
 Reader reader_for(ParserKind kind) {
@@ -127,8 +131,9 @@ Reader reader_for(ParserKind kind) {
 }
 
 std::variant<IngestOutcome, FilePlan> plan_file(UsageStore& store, const std::filesystem::path& path,
-                                                const std::string& fileId, ParserKind kind) {
-    auto measured = file_size_and_mtime(path);
+                                                const std::string& fileId, ParserKind kind,
+                                                const std::optional<FileStat>& status) {
+    auto measured = status ? Result<FileStat>(*status) : file_size_and_mtime(path);
     if (!measured) return IngestOutcome::failed(measured.error().message);
     FilePlan plan;
     plan.size = measured->size;
@@ -213,7 +218,7 @@ IngestOutcome ingest_file(UsageStore& store, const std::filesystem::path& path, 
 
 IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
                                ParserKind kind, const Reader& reader) {
-    auto planned = plan_file(store, path, fileId, kind);
+    auto planned = plan_file(store, path, fileId, kind, std::nullopt);
     if (auto* outcome = std::get_if<IngestOutcome>(&planned)) return std::move(*outcome);
     const FilePlan& plan = std::get<FilePlan>(planned);
 

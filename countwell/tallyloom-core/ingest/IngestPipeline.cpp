@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "countwell/tallyloom-core/ingest/FileIngest.h"
+#include "countwell/tallyloom-core/store/UsageStore.h"
 
 namespace tallyloom::ingest {
 
@@ -185,10 +186,13 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
     std::vector<IngestOutcome> outcomes(files.size());
     std::vector<Job> jobs;
     std::vector<size_t> fileJobs; // index in `files` of each job
+    // The checkpoint lookups share one read transaction: one set of locks
+    // instead of one per file.
+    const bool reading = store.begin().ok();
     for (size_t i = 0; i < files.size(); ++i) {
         const SourceFile& file = files[i];
         try {
-            auto planned = plan_file(store, file.path, file.file_id, file.kind);
+            auto planned = plan_file(store, file.path, file.file_id, file.kind, file.measured);
             if (auto* outcome = std::get_if<IngestOutcome>(&planned)) {
                 outcomes[i] = std::move(*outcome);
                 continue;
@@ -203,7 +207,9 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
             outcomes[i] = IngestOutcome::failed(std::string(kParserStopped));
         }
     }
+    if (reading && !store.commit().ok()) store.rollback();
     if (jobs.empty()) return outcomes;
+    if (options.before_writing) options.before_writing();
 
     const unsigned wanted = options.threads ? options.threads : usable_cores();
     const unsigned threads = wanted <= 1 ? 0 : unsigned(std::min<size_t>(wanted, jobs.size()));

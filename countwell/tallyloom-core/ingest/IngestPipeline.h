@@ -2,7 +2,8 @@
 
 // Ingests a list of files with the readers running ahead on a small pool of
 // threads. The calling thread stays the only one that touches the store: it
-// measures every file and looks up its checkpoint first, then applies the
+// measures every file (or takes the status discovery read) and looks up its
+// checkpoint first, then applies the
 // parsed batches strictly in list order, one transaction per batch with the
 // moved checkpoint, exactly as ingest_file would one file after the other.
 // So the store after the run, and after an interruption at any point, is
@@ -35,6 +36,9 @@ struct PipelineOptions {
     size_t queued_item_limit = 40000;
     // The reader of each kind (tests replace it); empty means reader_for.
     std::function<Reader(ParserKind)> reader_for;
+    // Called once, after every file was measured and before the first batch
+    // is read or written, when at least one file changed.
+    std::function<void()> before_writing;
 };
 
 // The cores this process may run on (at least 1).
