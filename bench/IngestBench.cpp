@@ -3,11 +3,12 @@
 // with nothing new (warm), the 30-day analytics pass, and closing the store
 // (its last checkpoint).
 //
-//   countwellIngestBench HOME [STORE_DIR] [--threads N]
+//   countwellIngestBench HOME [STORE_DIR] [--threads N] [--queue ITEMS]
 //
 // Run it on a HOME from generate-claude-home.py, pinned with taskset to the
 // cores to measure; --threads sets the reading threads (default: one per
-// core; 1 reads on the writing thread). Prints MB/s of the cold pass, the
+// core; 1 reads on the writing thread), --queue the parsed items that may
+// wait for the writer. Prints MB/s of the cold pass, the
 // warm pass and analytics times, and the peak resident memory of the process.
 
 #include "countwell/tallyloom-core/analytics/AnalyticsSummary.h"
@@ -39,11 +40,12 @@ struct Pass {
     int ingested = 0, unchanged = 0, failed = 0;
 };
 
-Pass ingestAll(UsageStore& store, const std::vector<SourceFile>& files, unsigned threads) {
+Pass ingestAll(UsageStore& store, const std::vector<SourceFile>& files, unsigned threads, size_t queue) {
     Pass pass;
     const auto start = std::chrono::steady_clock::now();
     ingest::PipelineOptions options;
     options.threads = threads;
+    if (queue) options.queued_item_limit = queue;
     const std::vector<IngestOutcome> outcomes = ingest::ingest_files(store, files, options);
     for (size_t i = 0; i < files.size(); ++i) {
         switch (outcomes[i].kind) {
@@ -72,10 +74,13 @@ double analyticsSeconds(UsageStore& store, const PricingTable& table, uint64_t& 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     unsigned threads = 0;
+    size_t queue = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--threads" && i + 1 < argc)
             threads = unsigned(std::stoul(argv[++i]));
+        else if (arg == "--queue" && i + 1 < argc)
+            queue = std::stoul(argv[++i]);
         else
             positional.push_back(arg);
     }
@@ -106,12 +111,12 @@ int main(int argc, char** argv) {
     const PricingTable table = PricingTable::load_bundled();
 
     const double mb = static_cast<double>(bytes) / 1048576.0;
-    const Pass cold = ingestAll(store, files, threads);
+    const Pass cold = ingestAll(store, files, threads, queue);
     std::printf("logs:      %.1f MB in %zu files, %u reading threads\n", mb, files.size(),
                 threads ? threads : ingest::usable_cores());
     std::printf("cold:      %.2f s, %.0f MB/s (%d ingested, %d failed)\n", cold.seconds, mb / cold.seconds,
                 cold.ingested, cold.failed);
-    const Pass warm = ingestAll(store, files, threads);
+    const Pass warm = ingestAll(store, files, threads, queue);
     std::printf("warm:      %.0f ms for the checkpoint checks (%d unchanged)\n", warm.seconds * 1000, warm.unchanged);
     uint64_t events = 0;
     const double analytics = analyticsSeconds(store, table, events);

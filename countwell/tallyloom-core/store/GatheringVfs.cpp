@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -31,6 +34,15 @@ struct Gather {
     sqlite3_int64 end = 0;           // log: end of the data written so far in this pass over the file
     bool commitPending = false;      // log: a commit frame's header is gathered, its page comes next
     int deferredError = SQLITE_OK;   // a failed write that no call could report yet
+    // Write-back: a descriptor of our own on the file, and the range written
+    // since the disk was last asked to start on it.
+    int hintFd = -1;
+    sqlite3_int64 unsentStart = 0;
+    sqlite3_int64 unsentEnd = 0;
+
+    ~Gather() {
+        if (hintFd >= 0) ::close(hintFd);
+    }
 };
 
 // Our file object: SQLite allocates it with room for the default VFS's file
@@ -53,9 +65,32 @@ std::vector<File*> g_files; // open logs and databases, for the barrier of their
 File* self(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
 const sqlite3_io_methods& real(File* f) { return *f->real->pMethods; }
 
+// Asks the kernel to start writing to disk what was written to the file, in
+// steps of kWriteBackStep, without waiting for it. The syncs SQLite makes at
+// its checkpoints then find the data mostly on disk instead of writing it all
+// while the writer waits; what the syncs promise is unchanged.
+void noteWritten(Gather& g, sqlite3_int64 offset, size_t amount) {
+    if (g.hintFd < 0) return;
+    const sqlite3_int64 end = offset + sqlite3_int64(amount);
+    if (g.unsentEnd <= g.unsentStart || offset < g.unsentStart || offset > g.unsentEnd) {
+        if (g.unsentEnd > g.unsentStart)
+            ::sync_file_range(g.hintFd, g.unsentStart, g.unsentEnd - g.unsentStart, SYNC_FILE_RANGE_WRITE);
+        g.unsentStart = offset;
+        g.unsentEnd = end;
+    } else {
+        g.unsentEnd = std::max(g.unsentEnd, end);
+    }
+    if (g.unsentEnd - g.unsentStart >= kWriteBackStep) {
+        ::sync_file_range(g.hintFd, g.unsentStart, g.unsentEnd - g.unsentStart, SYNC_FILE_RANGE_WRITE);
+        g.unsentStart = g.unsentEnd;
+    }
+}
+
 int writeThrough(File* f, const void* data, size_t amount, sqlite3_int64 offset) {
     if (f->gather->log) g_logWrites.fetch_add(1, std::memory_order_relaxed);
-    return real(f).xWrite(f->real, data, int(amount), offset);
+    const int rc = real(f).xWrite(f->real, data, int(amount), offset);
+    if (rc == SQLITE_OK) noteWritten(*f->gather, offset, amount);
+    return rc;
 }
 
 // Writes what is gathered. A failure is returned to SQLite, which fails the
@@ -324,6 +359,8 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         f->gather = new Gather;
         f->gather->log = (flags & SQLITE_OPEN_WAL) != 0;
         f->gather->database = f->gather->log ? sqlite3_filename_database(name) : name;
+        // Only for write-back requests; a file without one just goes without.
+        f->gather->hintFd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         std::lock_guard guard(g_registryLock);
         g_files.push_back(f);
     }

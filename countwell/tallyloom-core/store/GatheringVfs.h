@@ -25,11 +25,20 @@
 // reach each file, and their order relative to any point where another
 // connection can look, are the same as without the layer; only the number of
 // write calls changes.
+//
+// The layer also asks the kernel to start writing what reached a log or a
+// checkpointed database to disk every few megabytes (sync_file_range, which
+// does not wait), so the syncs of SQLite's checkpoints do not have gigabytes
+// to write while the writer waits. Nothing about durability changes.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace tallyloom::GatheringVfs {
+
+// Bytes written to a log or database file (through the layer) after which
+// the kernel is asked to start writing them to disk.
+constexpr long long kWriteBackStep = 4 << 20;
 
 // Bytes gathered per log file before they are written regardless: the
 // default VFS writes at most 128 KiB - 1 bytes in one call.
