@@ -4,7 +4,7 @@
 # incremental runs after 1 MB was appended to one log.
 #
 #   bench/countwell-snapshot.sh [--homes SIZE:FILES,...] [--cores N,...] [--days N]
-#                               [--runs N] [--work DIR] [--no-build]
+#                               [--runs N] [--work DIR] [--no-build] [--bin PATH]
 #
 # Defaults: two HOMEs, 107 MB in 300 logs and 1024 MB in 2000 logs, over
 # 40 days; every run on 8 cores (CPUs 0-7) and again on one (CPU 0), capped
@@ -13,9 +13,11 @@
 # and reused for a day. Prints MB of log per second of wall time for the cold
 # run, the medians of the others, and the peak resident memory of each kind
 # of run (/usr/bin/time -v), with the number of cores each was pinned to.
+# --bin times another countwell program (an older build, for comparisons).
 set -euo pipefail
 
 homes="107:300,1024:2000"
+bin=""
 cores_list="8,1"
 days=40
 runs=7
@@ -30,13 +32,14 @@ while (($#)); do
     --runs) runs="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --bin) bin="$2"; build=0; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-bin="$repo/build/release/bin/countwell"
+bin="${bin:-$repo/build/release/bin/countwell}"
 
 for tool in /usr/bin/time taskset python3 nproc; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/setup installs it)" >&2; exit 1; }

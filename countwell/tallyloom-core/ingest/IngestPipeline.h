@@ -33,7 +33,7 @@ struct PipelineOptions {
     // Parsed items (rows, deletes and warnings) that may wait for the writer
     // across all files; the file being written may always hand over its next
     // batches, so the writer never waits for room.
-    size_t queued_item_limit = 40000;
+    size_t queued_item_limit = 10000;
     // The reader of each kind (tests replace it); empty means reader_for.
     std::function<Reader(ParserKind)> reader_for;
     // Called once, after every file was measured and before the first batch
