@@ -7,7 +7,7 @@
 // and AppPaths::writeJSON selects that form while it encodes. The choice is
 // per thread and lasts for a DateCoding::Scope.
 
-#include "IslandCore/Date.h"
+#include "IslandCore/Foundation/Date.h"
 
 #include <nlohmann/json.hpp>
 

@@ -14,7 +14,7 @@
 
 #include "Platform/UserDefaults.h"
 
-#include "IslandCore/EnumNames.h"
+#include "IslandCore/Foundation/EnumNames.h"
 
 #include <nlohmann/json.hpp>
 

@@ -13,25 +13,26 @@
 #include "Settings/Setting.h"
 #include "Settings/SettingCodecs.h"
 
+#include "Platform/SharedInstance.h"
 #include "Platform/Subject.h"
 #include "Platform/UserDefaults.h"
 
-#include "IslandCore/DisplayMode.h"
-#include "IslandCore/IslandSizePreset.h"
-#include "IslandCore/IslandTrimStyle.h"
-#include "IslandCore/KeepAwakeMode.h"
-#include "IslandCore/KeyCombo.h"
-#include "IslandCore/MusicLeftWing.h"
-#include "IslandCore/MusicRightWing.h"
-#include "IslandCore/PomodoroPlan.h"
-#include "IslandCore/ProgressBarStyle.h"
-#include "IslandCore/SatelliteSide.h"
-#include "IslandCore/ScreenCorner.h"
-#include "IslandCore/SectionButtonPlacement.h"
-#include "IslandCore/ShelfExpiry.h"
-#include "IslandCore/ShelfRecipe.h"
-#include "IslandCore/TrimColor.h"
-#include "IslandCore/WeatherLocation.h"
+#include "IslandCore/Island/DisplayMode.h"
+#include "IslandCore/Island/IslandSizePreset.h"
+#include "IslandCore/Island/IslandTrimStyle.h"
+#include "IslandCore/Utilities/KeepAwakeMode.h"
+#include "IslandCore/Foundation/KeyCombo.h"
+#include "IslandCore/Music/MusicLeftWing.h"
+#include "IslandCore/Music/MusicRightWing.h"
+#include "IslandCore/Timers/PomodoroPlan.h"
+#include "IslandCore/Music/ProgressBarStyle.h"
+#include "IslandCore/Island/SatelliteSide.h"
+#include "IslandCore/Shelf/ScreenCorner.h"
+#include "IslandCore/Island/SectionButtonPlacement.h"
+#include "IslandCore/Shelf/ShelfExpiry.h"
+#include "IslandCore/Shelf/ShelfRecipe.h"
+#include "IslandCore/Island/TrimColor.h"
+#include "IslandCore/Utilities/WeatherLocation.h"
 
 #include <filesystem>
 #include <map>
@@ -75,14 +76,13 @@ struct Weather {
 
 }  // namespace SettingsJsonForms
 
-class SettingsStore {
+class SettingsStore : public SharedInstance<SettingsStore> {
 public:
     using Data = DefaultsValue::Data;
     using HotKeyMap = SettingsJsonForms::HotKeyMap;
 
-    // The store of the process: over UserDefaults::standard(), with the
-    // support folder of AppPaths. Made on first use, never released.
-    static SettingsStore& shared();
+    // shared() is the store App/ made over its user defaults and the support
+    // folder of AppPaths and installed.
 
     // Reads every setting from `defaults`; writes nothing. `supportFolder`
     // holds "api-clients.json", which decides the default of apiEnabled.

@@ -36,7 +36,7 @@ endfunction()
 # folder, registered test by test with CTest.
 function(korvid_test_area name)
   cmake_parse_arguments(ARG "" "" "LINK;ENVIRONMENT" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -15,7 +15,7 @@
 // one repeating QVariantAnimation (object name "marqueeLoop") whose value is
 // the time into the current cycle.
 
-#include "IslandCore/MarqueeSupport.h"
+#include "IslandCore/Foundation/MarqueeSupport.h"
 
 #include <QColor>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "Services/DragTracker.h"
-#include "Services/EventMonitors.h"
+#include "Services/Shell/DragTracker.h"
+#include "Services/Shell/EventMonitors.h"
 
 #include "Platform/Fake/FakeDragPasteboard.h"
 #include "Platform/Fake/FakeEventMonitorBackend.h"

@@ -1,4 +1,4 @@
-#include "Services/HotKeyCenter.h"
+#include "Services/Shell/HotKeyCenter.h"
 
 #include "Platform/Fake/FakeHotKeyRegistrar.h"
 #include "Platform/Fake/LogCapture.h"

@@ -1,6 +1,6 @@
 // Global hot keys through the X11 key-grab backend, against a private Xvfb server.
 
-#include "Services/HotKeyCenter.h"
+#include "Services/Shell/HotKeyCenter.h"
 
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"

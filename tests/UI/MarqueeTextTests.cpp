@@ -1,6 +1,6 @@
 #include "UI/Components/MarqueeText.h"
 
-#include "IslandCore/MarqueeSupport.h"
+#include "IslandCore/Foundation/MarqueeSupport.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,0 +1,31 @@
+#pragma once
+
+// A user recipe: an ordered list of image steps applied to a shelf item.
+
+#include "IslandCore/Shelf/ShelfRecipeStep.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ShelfRecipe {
+    std::string id;
+    std::string name;
+    std::vector<ShelfRecipeStep> steps;
+
+    // The two built-in recipes, "builtin.web" and "builtin.share".
+    static const std::vector<ShelfRecipe>& defaults();
+
+    // {"id":..,"name":..,"steps":[...]}
+    nlohmann::json toJson() const;
+    // All three members are required; any bad step fails the recipe.
+    static std::optional<ShelfRecipe> fromJson(const nlohmann::json& json);
+
+    // A JSON array of recipes; any bad recipe fails the whole list.
+    static nlohmann::json listToJson(const std::vector<ShelfRecipe>& recipes);
+    static std::optional<std::vector<ShelfRecipe>> listFromJson(const nlohmann::json& json);
+
+    friend bool operator==(const ShelfRecipe&, const ShelfRecipe&) = default;
+};

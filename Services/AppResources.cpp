@@ -1,7 +1,0 @@
-#include "Services/AppResources.h"
-
-namespace AppResources {
-
-std::string localized(std::string_view englishKey) { return std::string(englishKey); }
-
-}  // namespace AppResources

@@ -1,0 +1,51 @@
+#include "Services/Shell/AppPaths.h"
+
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Linux/HomeFolder.h"
+#include "Platform/Log.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nonEmptyEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+namespace AppPaths {
+
+fs::path support() {
+    std::string overridden = nonEmptyEnv(kSupportDirVariable);
+    if (!overridden.empty()) return fs::path(overridden);
+    // The base-directory rules ignore a relative XDG_DATA_HOME.
+    fs::path dataHome = nonEmptyEnv("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.is_relative()) dataHome = HomeFolder::path() / ".local" / "share";
+    return dataHome / "Korvid";
+}
+
+fs::path directory(std::string_view name) {
+    fs::path dir = support() / fs::path(name);
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    return dir;
+}
+
+void logWriteFailure(const fs::path& destination, std::string_view reason) {
+    Log::app().error("Write %{public}s failed: %{public}s", destination.filename().string(), reason);
+}
+
+bool writeData(std::string_view data, const fs::path& destination, std::optional<mode_t> mode) {
+    if (const std::error_code ec = AtomicFile::write(destination, data, mode)) {
+        logWriteFailure(destination, ec.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace AppPaths

@@ -1,0 +1,66 @@
+#pragma once
+
+// Where Korvid keeps its files, and the one routine by which every feature
+// writes its JSON file.
+//
+// The support folder is $KORVID_SUPPORT_DIR when that is set (tests always set
+// it), else $XDG_DATA_HOME/Korvid, else ~/.local/share/Korvid.
+
+#include "Platform/DateCoding.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <type_traits>
+
+namespace AppPaths {
+
+inline constexpr const char* kSupportDirVariable = "KORVID_SUPPORT_DIR";
+
+// The support folder. Does not create it.
+std::filesystem::path support();
+
+// The support folder with `name` appended, created with any missing parents.
+// A creation error is ignored: the path is returned in every case.
+std::filesystem::path directory(std::string_view name);
+
+// Writes `data` to `destination` atomically through AtomicFile::write (parent
+// folders created, `mode` as given there, e.g. 0600 for a file only the user
+// may read). On failure logs "Write <file name> failed: <reason>" in the "app"
+// category, leaves any previous file as it was, and returns false.
+bool writeData(std::string_view data, const std::filesystem::path& destination,
+               std::optional<mode_t> mode = std::nullopt);
+
+// Logs the failure line of writeData/writeJSON.
+void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);
+
+// The JSON of `value`: its toJson() member when it has one, else nlohmann's
+// conversion (to_json found by argument lookup).
+template <typename T>
+nlohmann::json encode(const T& value) {
+    if constexpr (requires { { value.toJson() } -> std::convertible_to<nlohmann::json>; })
+        return value.toJson();
+    else
+        return nlohmann::json(value);
+}
+
+// Writes `value` as compact JSON, dates as seconds since 1970, through
+// writeData. The result says whether the file was written; callers that can
+// lose nothing (notes at quit) check it, everyone else may ignore it.
+template <typename T>
+bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt) {
+    std::string data;
+    try {
+        DateCoding::Scope dates(DateEncoding::secondsSince1970);
+        data = encode(value).dump();
+    } catch (const std::exception& e) {
+        logWriteFailure(destination, e.what());
+        return false;
+    }
+    return writeData(data, destination, mode);
+}
+
+}  // namespace AppPaths

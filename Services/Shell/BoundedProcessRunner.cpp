@@ -1,0 +1,134 @@
+#include "Services/Shell/BoundedProcessRunner.h"
+
+#include "Platform/Linux/ChildProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::duration seconds(double s) {
+    if (std::isnan(s) || s < 0) s = 0;
+    s = std::min(s, 100.0 * 365 * 24 * 3600);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+int pollTimeout(Clock::time_point now, std::initializer_list<std::optional<Clock::time_point>> deadlines) {
+    int64_t best = -1;
+    for (const auto& d : deadlines) {
+        if (!d) continue;
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(*d - now).count();
+        ms = std::max<int64_t>(ms, 0);
+        if (best < 0 || ms < best) best = ms;
+    }
+    return static_cast<int>(std::min<int64_t>(best, INT_MAX));
+}
+
+}  // namespace
+
+namespace BoundedProcessRunner {
+
+Output runBlocking(const Request& request) {
+    ChildProcessOptions options;
+    options.executable = request.executable;
+    options.arguments = request.arguments;
+    options.environment = request.environment;
+    options.currentDirectory = request.currentDirectory;
+    options.output = ChildProcessOptions::Stream::pipe;
+
+    std::error_code error;
+    auto child = ChildProcess::spawn(options, error);
+    if (!child) return Output{};  // status -1, nothing else
+
+    const size_t limit = static_cast<size_t>(std::max<int64_t>(request.outputLimit, 0));
+    Output out;
+    out.stdout.reserve(std::min<size_t>(limit, 1 << 16));
+
+    const auto launched = Clock::now();
+    std::optional<Clock::time_point> timeoutAt = launched + seconds(request.timeout);
+    std::optional<Clock::time_point> killAt, abandonAt;
+    bool exited = false;
+    bool askedToStop = false;
+    UniqueFd& pipe = child->output();
+    char chunk[1 << 16];
+
+    while (pipe.valid() || !exited) {
+        auto now = Clock::now();
+        if (timeoutAt && now >= *timeoutAt) {
+            timeoutAt.reset();
+            out.timedOut = true;
+            child->signal(SIGTERM);
+            killAt = now + seconds(kKillGrace);
+        }
+        if (killAt && now >= *killAt) {
+            killAt.reset();
+            child->signal(SIGKILL);
+            abandonAt = now + seconds(kAbandonGrace);
+        }
+        if (abandonAt && now >= *abandonAt) {
+            abandonAt.reset();
+            pipe.reset();  // held open from outside the group: stop reading
+        }
+
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (pipe.valid()) fds[n++] = {pipe.get(), POLLIN, 0};
+        if (!exited) fds[n++] = {child->pidfd(), POLLIN, 0};
+        int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt}));
+        if (rc < 0 && errno != EINTR) break;
+        if (rc <= 0) continue;
+
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == child->pidfd()) {
+                exited = true;  // not reaped yet: the group may still be signalled
+                continue;
+            }
+            // One read per wake-up, so deadlines are checked even while a
+            // chatty child keeps the pipe full.
+            {
+                ssize_t got = ::read(pipe.get(), chunk, sizeof chunk);
+                if (got < 0) {
+                    if (errno != EAGAIN && errno != EINTR) pipe.reset();
+                    continue;
+                }
+                if (got == 0) {
+                    pipe.reset();
+                    continue;
+                }
+                size_t room = limit - std::min(limit, out.stdout.size());
+                size_t take = std::min(room, static_cast<size_t>(got));
+                out.stdout.append(chunk, take);
+                if (take < static_cast<size_t>(got)) {
+                    out.truncated = true;
+                    if (!exited && !askedToStop) {
+                        askedToStop = true;
+                        child->signal(SIGTERM);
+                    }
+                }
+            }
+        }
+    }
+
+    out.status = child->reap();
+    return out;
+}
+
+void run(Request request, MainQueue& queue, std::function<void(Output)> completion) {
+    MainQueue* q = &queue;
+    std::thread([request = std::move(request), q, completion = std::move(completion)]() mutable {
+        Output out = runBlocking(request);
+        q->post([completion = std::move(completion), out = std::move(out)] { completion(out); });
+    }).detach();
+}
+
+}  // namespace BoundedProcessRunner

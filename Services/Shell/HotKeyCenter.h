@@ -1,0 +1,62 @@
+#pragma once
+
+// The three system-wide shortcuts: registers each action's key combination
+// with the hot-key service, runs the action's handler when it is pressed,
+// and remembers which actions the service refused. Main thread only.
+
+#include "Platform/HotKeyRegistrar.h"
+#include "Platform/SharedInstance.h"
+
+#include "IslandCore/Foundation/EnumNames.h"
+#include "IslandCore/Foundation/KeyCombo.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+class HotKeyCenter : public SharedInstance<HotKeyCenter> {
+public:
+    // The raw values double as the hot-key identifiers given to the service.
+    enum class Action : std::uint32_t { summonShelf = 1, addClipboardToShelf = 2, clipboardHistory = 3 };
+    static constexpr std::array<Action, 3> allActions{Action::summonShelf, Action::addClipboardToShelf, Action::clipboardHistory};
+    // The action ids of the "HotKeys" setting.
+    static constexpr EnumNames<Action, 3> actionNames{{{{Action::summonShelf, "summonShelf"},
+                                                        {Action::addClipboardToShelf, "addClipboardToShelf"},
+                                                        {Action::clipboardHistory, "clipboardHistory"}}}};
+    // 'KRVD', the signature of every identifier registered here.
+    static constexpr std::uint32_t kSignature = 0x4B525644;
+
+    // shared() is the centre App/ made over its registrar and installed.
+
+    // Installs the press handler on `registrar`; removes it when destroyed.
+    explicit HotKeyCenter(HotKeyRegistrar& registrar);
+    ~HotKeyCenter();
+    HotKeyCenter(const HotKeyCenter&) = delete;
+    HotKeyCenter& operator=(const HotKeyCenter&) = delete;
+
+    // Replaces the action's registration. No combination: the action is left
+    // unassigned (true). A combination that is not valid as a global shortcut:
+    // false, nothing logged, not marked failed. A combination the service
+    // refuses: logged, marked failed, false.
+    bool registerAction(Action action, std::optional<KeyCombo> combo);
+
+    // The platform hot-key mask of a modifier set.
+    static std::uint32_t carbonModifiers(KeyCombo::Modifiers modifiers);
+
+    // Actions whose last registration the service refused.
+    const std::set<Action>& failed() const { return failed_; }
+    // What each action does; set by the application at start-up.
+    std::map<Action, std::function<void()>> handlers;
+
+    // Runs the handler for a press; answers kStatusOK, or kStatusEventNotHandled
+    // for an identifier that is not ours.
+    std::int32_t handlePress(HotKeyID id);
+
+private:
+    HotKeyRegistrar& registrar_;
+    std::set<Action> failed_;
+    std::map<Action, std::int64_t> refs_;
+};

@@ -1,0 +1,70 @@
+#include "IslandCore/Foundation/KeyCombo.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using M = KeyCombo::Modifiers;
+
+TEST(KeyComboTest, KeyTableHasTheUsableKeysInOrder) {
+    EXPECT_EQ(KeyCombo::keyNames.size(), 68u);
+    for (std::size_t i = 1; i < KeyCombo::keyNames.size(); ++i)
+        EXPECT_LT(KeyCombo::keyNames[i - 1].first, KeyCombo::keyNames[i].first);
+    EXPECT_EQ(KeyCombo::keyName(1), "S");
+    EXPECT_EQ(KeyCombo::keyName(22), "6");
+    EXPECT_EQ(KeyCombo::keyName(36), "\u21A9");
+    EXPECT_EQ(KeyCombo::keyName(122), "F1");
+    EXPECT_EQ(KeyCombo::keyName(126), "\u2191");
+    for (std::uint32_t missing : {10u, 52u, 54u, 95u, 127u, 4096u}) EXPECT_FALSE(KeyCombo::keyName(missing)) << missing;
+}
+
+TEST(KeyComboTest, ValidityAndDisplay) {
+    struct Case {
+        std::uint32_t keyCode;
+        std::uint64_t modifiers;
+        bool valid;
+        const char* display;
+    };
+    const Case cases[] = {
+        {0, M::shift, false, "\u21E7A"},
+        {0, M::control | M::shift, true, "\u2303\u21E7A"},
+        {10, M::command, false, "\u2318?"},
+        {52, M::command, false, "\u2318?"},
+        {200, M::control, false, "\u2303?"},
+        {49, M::control | M::option | M::shift | M::command, true, "\u2303\u2325\u21E7\u2318Space"},
+        {9, M::option | M::command, true, "\u2325\u2318V"},
+        {1, M::control | M::option, true, "\u2303\u2325S"},
+        {1, 0, false, "S"},
+        {1, 16, false, "S"},  // an unknown bit alone is no modifier
+        {53, M::command | 32, true, "\u2318\u238B"},
+    };
+    for (const auto& c : cases) {
+        const KeyCombo combo{c.keyCode, M{c.modifiers}};
+        EXPECT_EQ(combo.isValidGlobal(), c.valid) << c.keyCode << "/" << c.modifiers;
+        EXPECT_EQ(combo.displayString(), c.display) << c.keyCode << "/" << c.modifiers;
+    }
+}
+
+TEST(KeyComboTest, StoredFormRoundTripsAndKeepsUnknownBits) {
+    const auto decoded = KeyCombo::fromJson(nlohmann::json::parse(R"({"keyCode":1,"modifiers":3})"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, (KeyCombo{1, M{M::control | M::option}}));
+    EXPECT_EQ(decoded->toJson(), nlohmann::json::parse(R"({"keyCode":1,"modifiers":3})"));
+
+    const KeyCombo odd{126, M{M::command | 0x1000}};
+    EXPECT_EQ(odd.toJson()["modifiers"], 0x1008);
+    EXPECT_EQ(KeyCombo::fromJson(odd.toJson()), odd);
+}
+
+TEST(KeyComboTest, StoredFormRejectsWhatDoesNotConvertExactly) {
+    for (const char* text : {R"({"keyCode":1})", R"({"modifiers":3})", R"({"keyCode":-1,"modifiers":3})",
+                             R"({"keyCode":4294967296,"modifiers":3})", R"({"keyCode":1.5,"modifiers":3})",
+                             R"({"keyCode":"1","modifiers":3})", R"({"keyCode":1,"modifiers":-3})", "[1,3]"}) {
+        EXPECT_FALSE(KeyCombo::fromJson(nlohmann::json::parse(text))) << text;
+    }
+    EXPECT_EQ(KeyCombo::fromJson(nlohmann::json::parse(R"({"keyCode":9.0,"modifiers":10,"extra":true})")),
+              (KeyCombo{9, M{10}}));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "Platform/Fake/LogCapture.h"
+#include "Services/Shell/AppPaths.h"
+#include "Services/Shell/AppResources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <linux/capability.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (previous_)
+            setenv(name_, previous_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+class AppPathsTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvid-apppaths-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        supportEnv_.emplace(AppPaths::kSupportDirVariable, (root_ / "support").string());
+    }
+    void TearDown() override {
+        supportEnv_.reset();
+        std::error_code ec;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+    fs::path root_;
+    std::optional<ScopedEnv> supportEnv_;
+};
+
+struct Note {
+    std::string text;
+    Date created;
+    friend void to_json(nlohmann::json& j, const Note& n) { j = {{"text", n.text}, {"created", n.created}}; }
+};
+
+struct Stamp {
+    Date at;
+    nlohmann::json toJson() const { return {{"at", at}}; }
+};
+
+TEST_F(AppPathsTests, SupportFolderFollowsOverrideThenXdgDataHomeThenHome) {
+    const struct {
+        std::optional<std::string> override, xdg, home;
+        std::string expected;
+    } cases[] = {
+        {"/srv/k", "/data", "/home/u", "/srv/k"},
+        {std::nullopt, "/data", "/home/u", "/data/Korvid"},
+        {"", "/data", "/home/u", "/data/Korvid"},
+        {std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share/Korvid"},
+        {std::nullopt, "relative/dir", "/home/u", "/home/u/.local/share/Korvid"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv a(AppPaths::kSupportDirVariable, c.override), b("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+        EXPECT_EQ(AppPaths::support(), fs::path(c.expected));
+    }
+    EXPECT_FALSE(fs::exists(root_ / "support")) << "support() must not create the folder";
+}
+
+TEST_F(AppPathsTests, DirectoryCreatesTheFolderAndAlwaysReturnsThePath) {
+    fs::path shelf = AppPaths::directory("Shelf");
+    EXPECT_EQ(shelf, root_ / "support" / "Shelf");
+    EXPECT_TRUE(fs::is_directory(shelf));
+    writeFile(shelf / "keep", "x");
+    EXPECT_EQ(AppPaths::directory("Shelf"), shelf);
+    EXPECT_EQ(read(shelf / "keep"), "x");
+
+    writeFile(root_ / "plain-file", "");
+    ScopedEnv impossible(AppPaths::kSupportDirVariable, (root_ / "plain-file").string());
+    EXPECT_EQ(AppPaths::directory("Clipboard"), root_ / "plain-file" / "Clipboard");
+}
+
+TEST_F(AppPathsTests, WriteJSONCreatesMissingFoldersAndWritesCompactJSONWithUnixDates) {
+    LogCapture log;
+    fs::path file = root_ / "support" / "deep" / "notes.json";
+    std::vector<Note> notes{{"a", Date::fromSecondsSince1970(1767225600.25)}};
+    EXPECT_TRUE(AppPaths::writeJSON(notes, file));
+    EXPECT_EQ(read(file), R"([{"created":1767225600.25,"text":"a"}])");
+
+    EXPECT_TRUE(AppPaths::writeJSON(Stamp{Date::fromSecondsSince1970(12.5)}, file));
+    EXPECT_EQ(read(file), R"({"at":12.5})");
+
+    // Outside writeJSON a Date keeps the default form, seconds since 2001.
+    EXPECT_EQ(nlohmann::json(Date::fromReferenceSeconds(3)).get<double>(), 3.0);
+
+    EXPECT_TRUE(log.records().empty());
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file may be left behind";
+}
+
+// Runs `body` on a thread that cannot bypass file permissions, so a read-only
+// folder is read-only even when the tests run as root. Capabilities are per
+// thread on Linux, so the rest of the process keeps its own.
+void withoutPermissionOverride(const std::function<void()>& body) {
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                data[cap / 32].effective &= ~(1u << (cap % 32));
+            syscall(SYS_capset, &header, data);
+        }
+        body();
+    }).join();
+}
+
+TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
+    const fs::path locked = root_ / "locked";
+    fs::create_directories(locked);
+    writeFile(locked / "notes.json", "old");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    writeFile(root_ / "plain-file", "old");
+
+    const struct {
+        const char* name;
+        fs::path destination;
+        nlohmann::json value;
+        std::string expectedMessage;
+        fs::path untouched;
+    } cases[] = {
+        {"read-only folder", locked / "notes.json", {1, 2}, "Write notes.json failed: Permission denied",
+         locked / "notes.json"},
+        {"parent is a file", root_ / "plain-file" / "quick.json", {1}, "", root_ / "plain-file"},
+        {"value cannot be encoded", locked / "notes.json", std::string("\xff\xfe"), "", locked / "notes.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        bool written = true;
+        withoutPermissionOverride([&] { written = AppPaths::writeJSON(c.value, c.destination); });
+        EXPECT_FALSE(written);
+        auto lines = log.messages("app");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(log.records()[0].level, LogLevel::error);
+        EXPECT_EQ(log.records()[0].format, "Write %{public}s failed: %{public}s");
+        const std::string prefix = "Write " + c.destination.filename().string() + " failed: ";
+        EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+        EXPECT_GT(lines[0].size(), prefix.size());
+        if (!c.expectedMessage.empty()) {
+            EXPECT_EQ(lines[0], c.expectedMessage);
+        }
+        EXPECT_EQ(lines[0].find(root_.string()), std::string::npos) << "only the file name is logged";
+        EXPECT_EQ(read(c.untouched), "old");
+    }
+}
+
+TEST(AppResourcesTests, TextWithoutTranslationShowsItsEnglishForm) {
+    EXPECT_EQ(AppResources::localized("Check for Updates…"), "Check for Updates…");
+}
+
+}  // namespace
