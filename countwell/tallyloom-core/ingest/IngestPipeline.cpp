@@ -15,6 +15,9 @@ namespace tallyloom::ingest {
 
 namespace {
 
+constexpr uint64_t kLargeBacklogBytes = 32 << 20;
+constexpr int64_t kLargeBacklogCacheSize = -32768; // KiB
+
 // One batch as the reading side hands it over.
 struct Parsed {
     std::optional<Result<ParserOutput>> output; // empty: the reader threw
@@ -211,6 +214,18 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
     if (jobs.empty()) return outcomes;
     if (options.before_writing) options.before_writing();
 
+    // A large backlog gets a page cache that holds what its commits touch
+    // (some 500 pages each, all over four indexes): with the default 2 MiB,
+    // pages are read again and again and commits spill pages to the log
+    // before they are done. Reading afterwards takes the small cache again,
+    // which costs a cycle less memory.
+    uint64_t backlog = 0;
+    for (const Job& job : jobs) backlog += job.plan.compressed ? job.plan.size : job.plan.size - job.plan.start;
+    std::optional<int64_t> usualCache;
+    if (backlog >= kLargeBacklogBytes) {
+        if (auto size = store.cacheSize(); size && store.setCacheSize(kLargeBacklogCacheSize)) usualCache = *size;
+    }
+
     const unsigned wanted = options.threads ? options.threads : usable_cores();
     const unsigned threads = wanted <= 1 ? 0 : unsigned(std::min<size_t>(wanted, jobs.size()));
     Pipeline pipeline(jobs, options, threads);
@@ -224,6 +239,7 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
         }
         pipeline.finish(index);
     }
+    if (usualCache) (void)store.setCacheSize(*usualCache);
     return outcomes;
 }
 

@@ -34,9 +34,10 @@ struct Gather {
     sqlite3_int64 end = 0;           // log: end of the data written so far in this pass over the file
     bool commitPending = false;      // log: a commit frame's header is gathered, its page comes next
     int deferredError = SQLITE_OK;   // a failed write that no call could report yet
-    // Write-back: a descriptor of our own on the file, and the range written
-    // since the disk was last asked to start on it.
+    // Write-back: a descriptor of our own on the file, and the bytes written
+    // (and the span they lie in) since the disk was last asked to start on them.
     int hintFd = -1;
+    size_t unsentBytes = 0;
     sqlite3_int64 unsentStart = 0;
     sqlite3_int64 unsentEnd = 0;
 
@@ -65,24 +66,25 @@ std::vector<File*> g_files; // open logs and databases, for the barrier of their
 File* self(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
 const sqlite3_io_methods& real(File* f) { return *f->real->pMethods; }
 
-// Asks the kernel to start writing to disk what was written to the file, in
-// steps of kWriteBackStep, without waiting for it. The syncs SQLite makes at
+// Asks the kernel to start writing to disk what was written to the file,
+// every kWriteBackStep bytes, without waiting for it. The syncs SQLite makes at
 // its checkpoints then find the data mostly on disk instead of writing it all
 // while the writer waits; what the syncs promise is unchanged.
 void noteWritten(Gather& g, sqlite3_int64 offset, size_t amount) {
     if (g.hintFd < 0) return;
     const sqlite3_int64 end = offset + sqlite3_int64(amount);
-    if (g.unsentEnd <= g.unsentStart || offset < g.unsentStart || offset > g.unsentEnd) {
-        if (g.unsentEnd > g.unsentStart)
-            ::sync_file_range(g.hintFd, g.unsentStart, g.unsentEnd - g.unsentStart, SYNC_FILE_RANGE_WRITE);
+    if (g.unsentBytes == 0) {
         g.unsentStart = offset;
         g.unsentEnd = end;
     } else {
+        g.unsentStart = std::min(g.unsentStart, offset);
         g.unsentEnd = std::max(g.unsentEnd, end);
     }
-    if (g.unsentEnd - g.unsentStart >= kWriteBackStep) {
+    g.unsentBytes += amount;
+    if (g.unsentBytes >= size_t(kWriteBackStep)) {
+        // The whole span: pages already clean or on their way cost nothing.
         ::sync_file_range(g.hintFd, g.unsentStart, g.unsentEnd - g.unsentStart, SYNC_FILE_RANGE_WRITE);
-        g.unsentStart = g.unsentEnd;
+        g.unsentBytes = 0;
     }
 }
 

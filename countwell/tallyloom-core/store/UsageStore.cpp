@@ -243,6 +243,17 @@ int64_t UsageStore::userVersion() {
     return version && *version ? **version : 0;
 }
 
+Result<int64_t> UsageStore::cacheSize() {
+    auto size = queryRow<int64_t>("PRAGMA cache_size", {}, [](Statement& s) { return s.requireInt64(0); });
+    if (!size) return size.error();
+    if (!*size) return Error{"no cache size"};
+    return **size;
+}
+
+Status UsageStore::setCacheSize(int64_t size) {
+    return executeBatch("PRAGMA cache_size=" + std::to_string(size));
+}
+
 Status UsageStore::migrate() {
     auto stored = queryRow<int64_t>("PRAGMA user_version", {},
                                     [](Statement& s) -> Result<int64_t> { return s.requireInt64(0); });
