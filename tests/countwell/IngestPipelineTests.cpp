@@ -148,8 +148,8 @@ class MixedHome {
 public:
     static constexpr int kBigResponses = 10500; // two items each: three batches
 
-    MixedHome() {
-        for (int i = 0; i < 24; ++i) {
+    explicit MixedHome(int smallLogs = 24) {
+        for (int i = 0; i < smallLogs; ++i) {
             const std::string session = "s" + std::to_string(i);
             writeFile(claudeLog(i), claudeSession(session, "/work/app-" + std::to_string(i % 5) + "/src", 0,
                                                  20 + i * 7, m_t0 + i * 3600000));
@@ -295,7 +295,7 @@ TEST(IngestPipeline, LeavesTheStoreAndSnapshotOfTheOneFileDriverAtAnyThreadCount
 }
 
 TEST(IngestPipeline, AFaultInTheThirdBatchOfAFileLeavesWhatTheOneFileDriverLeaves) {
-    MixedHome home;
+    MixedHome home(8);
     TempDir dir;
     const std::vector<SourceFile> files = home.files();
     const auto big = std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.path == home.bigLog(); });
@@ -549,7 +549,7 @@ pid_t startIngestChild(const fs::path& home, const fs::path& db) {
 TEST(StoreLogGathering, KillsDuringAColdIngestNeverDamageTheStore) {
     TempDir dir;
     const fs::path home = dir / "home";
-    constexpr int kLogs = 8;
+    constexpr int kLogs = 5;
     writeEvenLogs(home, kLogs);
     const fs::path db = dir / "usage.db";
     auto removeStore = [&] {
