@@ -44,21 +44,11 @@ int64_t nowMs() {
         .count();
 }
 
-std::string iso(int64_t ms) {
-    const std::time_t seconds = ms / 1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
-    return text;
-}
-
 // Claude Code lines: one response with a tool call, and the call's result.
 std::string claudeResponse(const std::string& session, const std::string& cwd, const std::string& id, int64_t ts,
                            int output) {
-    return R"({"type":"assistant","timestamp":")" + iso(ts) + R"(","sessionId":")" + session + R"(","cwd":")" + cwd +
-           R"(","requestId":"req_)" + id + R"(","message":{"id":"msg_)" + id +
+    return R"({"type":"assistant","timestamp":")" + testing::isoUtc(ts) + R"(","sessionId":")" + session +
+           R"(","cwd":")" + cwd + R"(","requestId":"req_)" + id + R"(","message":{"id":"msg_)" + id +
            R"(","model":"claude-opus-4-6","usage":{"input_tokens":)" + std::to_string(output % 97 + 1) +
            R"(,"cache_read_input_tokens":)" + std::to_string(output * 3) + R"(,"output_tokens":)" +
            std::to_string(output) + R"(},"content":[{"type":"tool_use","id":"toolu_)" + id +
@@ -66,7 +56,7 @@ std::string claudeResponse(const std::string& session, const std::string& cwd, c
 }
 
 std::string claudeResult(const std::string& session, const std::string& id, int64_t ts, bool failed) {
-    return R"({"type":"user","timestamp":")" + iso(ts) + R"(","sessionId":")" + session +
+    return R"({"type":"user","timestamp":")" + testing::isoUtc(ts) + R"(","sessionId":")" + session +
            R"(","message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"toolu_)" + id +
            R"(","is_error":)" + (failed ? "true" : "false") + "}]}}\n";
 }
@@ -79,32 +69,35 @@ std::string claudeSession(const std::string& session, const std::string& cwd, in
         text += claudeResponse(session, cwd, id, ts + int64_t(i) * 60000, 10 + i % 500);
         if (i % 3 == 0) text += claudeResult(session, id, ts + int64_t(i) * 60000 + 500, i % 7 == 0);
     }
-    if (first == 0) text += "{\"type\":\"assistant\",\"message\":\n"; // a malformed line: one warning
+    if (first == 0) text += "{\"type\":\"assistant\",\"message\":\n";  // a malformed line: one warning
     return text;
 }
 
 std::string codexLine(const char* type, int64_t ts, const json& payload) {
-    return json{{"timestamp", iso(ts)}, {"type", type}, {"payload", payload}}.dump() + "\n";
+    return json{{"timestamp", testing::isoUtc(ts)}, {"type", type}, {"payload", payload}}.dump() + "\n";
 }
 
 // A Codex rollout of `turns` token counts with a growing running total.
 std::string codexRollout(const std::string& id, int first, int turns, int64_t ts) {
     std::string text;
     if (first == 0) {
-        text += codexLine("session_meta", ts, {{"id", id}, {"timestamp", iso(ts)}, {"cwd", "/work/codex-app"},
-                                               {"originator", "codex_cli"}});
+        text += codexLine(
+            "session_meta", ts,
+            {{"id", id}, {"timestamp", testing::isoUtc(ts)}, {"cwd", "/work/codex-app"}, {"originator", "codex_cli"}});
         text += codexLine("turn_context", ts, {{"model", "gpt-5-codex"}, {"cwd", "/work/codex-app"}});
     }
     for (int i = first; i < first + turns; ++i) {
         const int64_t total = int64_t(i + 1) * 1000;
         auto usage = [](int64_t input, int64_t output) {
-            return json{{"input_tokens", input}, {"cached_input_tokens", input / 2}, {"output_tokens", output},
+            return json{{"input_tokens", input},
+                        {"cached_input_tokens", input / 2},
+                        {"output_tokens", output},
                         {"reasoning_output_tokens", output / 4}};
         };
-        text += codexLine("event_msg", ts + int64_t(i) * 30000,
-                          {{"type", "token_count"},
-                           {"info", {{"total_token_usage", usage(total, total / 10)},
-                                     {"last_token_usage", usage(1000, 100)}}}});
+        text += codexLine(
+            "event_msg", ts + int64_t(i) * 30000,
+            {{"type", "token_count"},
+             {"info", {{"total_token_usage", usage(total, total / 10)}, {"last_token_usage", usage(1000, 100)}}}});
     }
     return text;
 }
@@ -114,29 +107,32 @@ void writeOpenCodeDb(const fs::path& path, int sessions, int64_t ts) {
     fs::create_directories(path.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    testing::rawExec(db, "CREATE TABLE IF NOT EXISTS session (id TEXT PRIMARY KEY, parent_id TEXT, directory TEXT, "
-                "version TEXT, time_created INTEGER, title TEXT);"
-                "CREATE TABLE IF NOT EXISTS message (id TEXT PRIMARY KEY, session_id TEXT, time_created INTEGER, "
-                "data TEXT);"
-                "CREATE TABLE IF NOT EXISTS part (id TEXT PRIMARY KEY, message_id TEXT, session_id TEXT, "
-                "time_created INTEGER, data TEXT);");
+    testing::rawExec(db,
+                     "CREATE TABLE IF NOT EXISTS session (id TEXT PRIMARY KEY, parent_id TEXT, directory TEXT, "
+                     "version TEXT, time_created INTEGER, title TEXT);"
+                     "CREATE TABLE IF NOT EXISTS message (id TEXT PRIMARY KEY, session_id TEXT, time_created INTEGER, "
+                     "data TEXT);"
+                     "CREATE TABLE IF NOT EXISTS part (id TEXT PRIMARY KEY, message_id TEXT, session_id TEXT, "
+                     "time_created INTEGER, data TEXT);");
     const int64_t created = std::max(ts, opencode::kCountedSinceMs);
     for (int s = 0; s < sessions; ++s) {
         const std::string id = "ses" + std::to_string(s);
         testing::rawExec(db, "INSERT OR IGNORE INTO session(id, directory, version, time_created) VALUES('" + id +
-                        "', '/work/oc-app', '1.4.0', " + std::to_string(created) + ")");
+                                 "', '/work/oc-app', '1.4.0', " + std::to_string(created) + ")");
         for (int m = 0; m < 3; ++m) {
             const std::string mid = id + "m" + std::to_string(m);
             const int64_t at = created + s * 1000 + m;
-            const json message = {{"providerID", "anthropic"}, {"modelID", "claude-sonnet-4.5"},
-                                  {"time", {{"created", at}}}};
-            const json part = {{"type", "step-finish"},
-                               {"tokens", {{"input", 100 + m}, {"output", 20}, {"reasoning", 0},
-                                           {"cache", {{"read", 5}, {"write", 0}}}}}};
-            testing::rawExec(db, "INSERT OR IGNORE INTO message(id, session_id, time_created, data) VALUES('" + mid + "', '" +
-                            id + "', " + std::to_string(at) + ", '" + message.dump() + "')");
-            testing::rawExec(db, "INSERT OR IGNORE INTO part(id, message_id, session_id, time_created, data) VALUES('p" + mid +
-                            "', '" + mid + "', '" + id + "', " + std::to_string(at) + ", '" + part.dump() + "')");
+            const json message = {
+                {"providerID", "anthropic"}, {"modelID", "claude-sonnet-4.5"}, {"time", {{"created", at}}}};
+            const json part = {
+                {"type", "step-finish"},
+                {"tokens",
+                 {{"input", 100 + m}, {"output", 20}, {"reasoning", 0}, {"cache", {{"read", 5}, {"write", 0}}}}}};
+            testing::rawExec(db, "INSERT OR IGNORE INTO message(id, session_id, time_created, data) VALUES('" + mid +
+                                     "', '" + id + "', " + std::to_string(at) + ", '" + message.dump() + "')");
+            testing::rawExec(
+                db, "INSERT OR IGNORE INTO part(id, message_id, session_id, time_created, data) VALUES('p" + mid +
+                        "', '" + mid + "', '" + id + "', " + std::to_string(at) + ", '" + part.dump() + "')");
         }
     }
     sqlite3_close(db);
@@ -146,13 +142,13 @@ void writeOpenCodeDb(const fs::path& path, int sessions, int64_t ts) {
 // one that takes three batches, Codex rollouts and an OpenCode database.
 class MixedHome {
 public:
-    static constexpr int kBigResponses = 10500; // two items each: three batches
+    static constexpr int kBigResponses = 10500;  // two items each: three batches
 
     explicit MixedHome(int smallLogs = 24) {
         for (int i = 0; i < smallLogs; ++i) {
             const std::string session = "s" + std::to_string(i);
-            writeFile(claudeLog(i), claudeSession(session, "/work/app-" + std::to_string(i % 5) + "/src", 0,
-                                                 20 + i * 7, m_t0 + i * 3600000));
+            writeFile(claudeLog(i), claudeSession(session, "/work/app-" + std::to_string(i % 5) + "/src", 0, 20 + i * 7,
+                                                  m_t0 + i * 3600000));
         }
         writeFile(bigLog(), claudeSession("big", "/work/big", 0, kBigResponses, m_t0));
         for (int i = 0; i < 3; ++i) writeFile(codexLog(i), codexRollout(codexId(i), 0, 40 + i * 10, m_t0 + i * 60000));
@@ -175,7 +171,8 @@ public:
     std::vector<SourceFile> files() const { return SourceDiscovery::discover_sources(env()); }
 
     fs::path claudeLog(int i) const {
-        return m_home / ".claude/projects" / ("-work-app-" + std::to_string(i % 5)) / ("s" + std::to_string(i) + ".jsonl");
+        return m_home / ".claude/projects" / ("-work-app-" + std::to_string(i % 5)) /
+               ("s" + std::to_string(i) + ".jsonl");
     }
     fs::path bigLog() const { return m_home / ".claude/projects/-work-big/big.jsonl"; }
     fs::path codexLog(int i) const {
@@ -227,8 +224,9 @@ std::string describe(const std::vector<IngestOutcome>& outcomes) {
 // Every table, with the checkpoints but the time they were written.
 std::string dumpWithCheckpoints(UsageStore& store) {
     return testing::dumpStore(store.handle()) + "== file_checkpoint\n" +
-           testing::rawRows(store.handle(), "SELECT path, file_id, parser, size, mtime_ms, offset, state, warnings, "
-                                            "last_warning FROM file_checkpoint ORDER BY path");
+           testing::rawRows(store.handle(),
+                            "SELECT path, file_id, parser, size, mtime_ms, offset, state, warnings, "
+                            "last_warning FROM file_checkpoint ORDER BY path");
 }
 
 std::unique_ptr<UsageStore> freshStore(const fs::path& path) {
@@ -287,8 +285,11 @@ TEST(IngestPipeline, LeavesTheStoreAndSnapshotOfTheOneFileDriverAtAnyThreadCount
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         if (round == 1) home.grow();
-        const std::string want = lineWithoutTime(SnapshotCycle::build_snapshot(*reference, table, "7d", OutputLine::Json::array(), oneByOne));
-        EXPECT_EQ(lineWithoutTime(SnapshotCycle::build_snapshot(*store, table, "7d", OutputLine::Json::array(), parallel)), want);
+        const std::string want = lineWithoutTime(
+            SnapshotCycle::build_snapshot(*reference, table, "7d", OutputLine::Json::array(), oneByOne));
+        EXPECT_EQ(
+            lineWithoutTime(SnapshotCycle::build_snapshot(*store, table, "7d", OutputLine::Json::array(), parallel)),
+            want);
         EXPECT_EQ(dumpWithCheckpoints(*store), dumpWithCheckpoints(*reference));
         EXPECT_NE(want.find("\"new_events\":"), std::string::npos);
     }
@@ -298,7 +299,8 @@ TEST(IngestPipeline, AFaultInTheThirdBatchOfAFileLeavesWhatTheOneFileDriverLeave
     MixedHome home(8);
     TempDir dir;
     const std::vector<SourceFile> files = home.files();
-    const auto big = std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.path == home.bigLog(); });
+    const auto big =
+        std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.path == home.bigLog(); });
     ASSERT_NE(big, files.end());
     // Every file before the large one is written in one transaction, with
     // one checkpoint upsert.
@@ -407,7 +409,7 @@ TEST(StoreLogGathering, AReaderDuringIngestSeesOnlyWholeCommits) {
         if (sqlite3_open_v2((dir / "usage.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << "cannot open a second connection";
             std::lock_guard guard(lock);
-            polls = 1 << 30; // lets the writer go on
+            polls = 1 << 30;  // lets the writer go on
             changed.notify_all();
             return;
         }
@@ -415,7 +417,7 @@ TEST(StoreLogGathering, AReaderDuringIngestSeesOnlyWholeCommits) {
         while (!last) {
             {
                 std::lock_guard guard(lock);
-                last = done; // one more count after the ingest ended
+                last = done;  // one more count after the ingest ended
             }
             const int64_t count = testing::rawInt(db, "SELECT count(*) FROM usage_event");
             std::lock_guard guard(lock);
@@ -468,7 +470,8 @@ TEST(StoreLogGathering, ACommitReachesTheLogInAFewLargeWrites) {
     constexpr int kMore = 1500;
     std::string more;
     for (int e = 0; e < kMore; ++e)
-        more += claudeResponse("more", "/work/more", std::to_string(uint64_t(e) * 2654435761u % 1000003), nowMs() - e, 10);
+        more +=
+            claudeResponse("more", "/work/more", std::to_string(uint64_t(e) * 2654435761u % 1000003), nowMs() - e, 10);
     testing::writeFile(log, more, true);
 
     auto store = freshStore(dir / "usage.db");
@@ -608,5 +611,5 @@ TEST(StoreLogGathering, KillsDuringAColdIngestNeverDamageTheStore) {
     }
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -30,12 +30,12 @@ struct FilePlan {
     std::filesystem::path path;
     std::string file_id;
     ParserKind kind = ParserKind::claude_code_jsonl;
-    std::string path_text; // the checkpoint's key
-    uint64_t size = 0;     // measured (with the write-ahead log for databases)
+    std::string path_text;  // the checkpoint's key
+    uint64_t size = 0;  // measured (with the write-ahead log for databases)
     int64_t mtime_ms = 0;
     bool compressed = false;
     bool whole_file = false;
-    uint64_t start = 0;    // where the first batch starts
+    uint64_t start = 0;  // where the first batch starts
     nlohmann::json state;  // the reader's state at `start`
 };
 
@@ -68,6 +68,6 @@ private:
     uint64_t m_items = 0;
 };
 
-} // namespace ingest
+}  // namespace ingest
 
-} // namespace tallyloom
+}  // namespace tallyloom

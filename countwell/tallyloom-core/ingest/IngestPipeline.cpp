@@ -16,13 +16,13 @@ namespace tallyloom::ingest {
 namespace {
 
 constexpr uint64_t kLargeBacklogBytes = 32 << 20;
-constexpr int64_t kLargeBacklogCacheSize = -32768; // KiB
+constexpr int64_t kLargeBacklogCacheSize = -32768;  // KiB
 
 // One batch as the reading side hands it over.
 struct Parsed {
-    std::optional<Result<ParserOutput>> output; // empty: the reader threw
-    bool more = false;                          // another batch of the file follows
-    size_t weight = 1;                          // what it counts against the queue limit
+    std::optional<Result<ParserOutput>> output;  // empty: the reader threw
+    bool more = false;  // another batch of the file follows
+    size_t weight = 1;  // what it counts against the queue limit
 };
 
 // One changed file: its plan, where its next batch starts, and the batches
@@ -33,7 +33,7 @@ struct Job {
     uint64_t start = 0;
     nlohmann::json state;
     std::deque<Parsed> ready;
-    bool abandoned = false; // the writer wants no more of its batches
+    bool abandoned = false;  // the writer wants no more of its batches
 };
 
 // Reads the job's next batch and moves its cursor past it.
@@ -113,9 +113,8 @@ private:
             size_t index;
             {
                 std::unique_lock guard(m_lock);
-                m_forReaders.wait(guard, [&] {
-                    return m_stopping || m_nextJob >= m_jobs.size() || m_nextJob < m_head + m_window;
-                });
+                m_forReaders.wait(
+                    guard, [&] { return m_stopping || m_nextJob >= m_jobs.size() || m_nextJob < m_head + m_window; });
                 if (m_stopping || m_nextJob >= m_jobs.size()) return;
                 index = m_nextJob++;
             }
@@ -151,12 +150,12 @@ private:
 
     std::vector<Job>& m_jobs;
     const size_t m_limit;
-    const size_t m_window; // files read ahead of the writer at most
+    const size_t m_window;  // files read ahead of the writer at most
     std::mutex m_lock;
     std::condition_variable m_forReaders;
     std::condition_variable m_forWriter;
-    size_t m_nextJob = 0; // the next file a reading thread takes
-    size_t m_head = 0;    // the file the writer is on
+    size_t m_nextJob = 0;  // the next file a reading thread takes
+    size_t m_head = 0;  // the file the writer is on
     size_t m_queued = 0;  // weight of the batches waiting for the writer
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
@@ -175,7 +174,7 @@ IngestOutcome writeJob(UsageStore& store, Pipeline& pipeline, size_t index, cons
     }
 }
 
-} // namespace
+}  // namespace
 
 unsigned usable_cores() {
     cpu_set_t set;
@@ -188,7 +187,7 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
                                         const PipelineOptions& options) {
     std::vector<IngestOutcome> outcomes(files.size());
     std::vector<Job> jobs;
-    std::vector<size_t> fileJobs; // index in `files` of each job
+    std::vector<size_t> fileJobs;  // index in `files` of each job
     // The checkpoint lookups share one read transaction: one set of locks
     // instead of one per file.
     const bool reading = store.begin().ok();
@@ -243,4 +242,4 @@ std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<Sou
     return outcomes;
 }
 
-} // namespace tallyloom::ingest
+}  // namespace tallyloom::ingest

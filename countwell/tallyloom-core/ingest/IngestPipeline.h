@@ -48,6 +48,6 @@ unsigned usable_cores();
 std::vector<IngestOutcome> ingest_files(UsageStore& store, const std::vector<SourceFile>& files,
                                         const PipelineOptions& options = {});
 
-} // namespace ingest
+}  // namespace ingest
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -25,15 +25,15 @@ constexpr int kFrameHeaderSize = 24;
 // What the layer keeps for one open log or database file.
 struct Gather {
     std::mutex lock;
-    bool log = false;                // a "-wal" file, else the main database file
-    bool checkpointing = false;      // database: between the start and the end of a checkpoint's copy
-    std::string database;            // the database's name (of the log's database, for a log)
+    bool log = false;  // a "-wal" file, else the main database file
+    bool checkpointing = false;  // database: between the start and the end of a checkpoint's copy
+    std::string database;  // the database's name (of the log's database, for a log)
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
-    sqlite3_int64 start = 0;         // file offset of buffer[0]
-    sqlite3_int64 end = 0;           // log: end of the data written so far in this pass over the file
-    bool commitPending = false;      // log: a commit frame's header is gathered, its page comes next
-    int deferredError = SQLITE_OK;   // a failed write that no call could report yet
+    sqlite3_int64 start = 0;  // file offset of buffer[0]
+    sqlite3_int64 end = 0;  // log: end of the data written so far in this pass over the file
+    bool commitPending = false;  // log: a commit frame's header is gathered, its page comes next
+    int deferredError = SQLITE_OK;  // a failed write that no call could report yet
     // Write-back: a descriptor of our own on the file, and the bytes written
     // (and the span they lie in) since the disk was last asked to start on them.
     int hintFd = -1;
@@ -51,7 +51,7 @@ struct Gather {
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
-    Gather* gather; // null for files other than logs and main databases
+    Gather* gather;  // null for files other than logs and main databases
 };
 
 constexpr size_t kRealOffset = (sizeof(File) + 15) / 16 * 16;
@@ -61,7 +61,7 @@ sqlite3_vfs g_vfs{};
 std::atomic<uint64_t> g_logWrites{0};
 
 std::mutex g_registryLock;
-std::vector<File*> g_files; // open logs and databases, for the barrier of their database
+std::vector<File*> g_files;  // open logs and databases, for the barrier of their database
 
 File* self(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
 const sqlite3_io_methods& real(File* f) { return *f->real->pMethods; }
@@ -278,9 +278,7 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
     return real(f).xFileControl(f->real, op, arg);
 }
 int xSectorSize(sqlite3_file* file) { return real(self(file)).xSectorSize(self(file)->real); }
-int xDeviceCharacteristics(sqlite3_file* file) {
-    return real(self(file)).xDeviceCharacteristics(self(file)->real);
-}
+int xDeviceCharacteristics(sqlite3_file* file) { return real(self(file)).xDeviceCharacteristics(self(file)->real); }
 int xShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
     return real(self(file)).xShmMap(self(file)->real, region, size, extend, out);
 }
@@ -376,7 +374,9 @@ int vfsFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
 }
 void* vfsDlOpen(sqlite3_vfs*, const char* name) { return g_real->xDlOpen(g_real, name); }
 void vfsDlError(sqlite3_vfs*, int size, char* out) { g_real->xDlError(g_real, size, out); }
-void (*vfsDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return g_real->xDlSym(g_real, handle, symbol); }
+void (*vfsDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+    return g_real->xDlSym(g_real, handle, symbol);
+}
 void vfsDlClose(sqlite3_vfs*, void* handle) { g_real->xDlClose(g_real, handle); }
 int vfsRandomness(sqlite3_vfs*, int size, char* out) { return g_real->xRandomness(g_real, size, out); }
 int vfsSleep(sqlite3_vfs*, int micros) { return g_real->xSleep(g_real, micros); }
@@ -418,7 +418,7 @@ const char* registerLayer() {
     return kName;
 }
 
-} // namespace
+}  // namespace
 
 const char* name() {
     static const char* const registered = registerLayer();
@@ -427,4 +427,4 @@ const char* name() {
 
 uint64_t log_write_calls() { return g_logWrites.load(std::memory_order_relaxed); }
 
-} // namespace tallyloom::GatheringVfs
+}  // namespace tallyloom::GatheringVfs

@@ -52,4 +52,4 @@ const char* name();
 // started (for checks of the gathering itself).
 uint64_t log_write_calls();
 
-} // namespace tallyloom::GatheringVfs
+}  // namespace tallyloom::GatheringVfs
