@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,9 @@ int gatherLocked(File* f, const void* data, int amount, sqlite3_int64 offset) {
         if (int rc = flushLocked(f); rc != SQLITE_OK) return rc;
         g.start = offset;
     }
-    if (size_t(amount) > kGatherLimit) return writeThrough(f, data, size_t(amount), offset);
-    if (!g.buffer) g.buffer = std::make_unique<char[]>(kGatherLimit);
+    if (!g.buffer) g.buffer.reset(new (std::nothrow) char[kGatherLimit]);
+    // Too large to gather, or no memory to gather in: straight to the file.
+    if (size_t(amount) > kGatherLimit || !g.buffer) return writeThrough(f, data, size_t(amount), offset);
     std::memcpy(g.buffer.get() + g.used, data, size_t(amount));
     g.used += size_t(amount);
     return SQLITE_OK;
@@ -356,13 +358,20 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     const int version = std::clamp(f->real->pMethods->iVersion, 1, 3);
     f->base.pMethods = &kMethods[version - 1];
     if (name && (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_DB))) {
-        f->gather = new Gather;
-        f->gather->log = (flags & SQLITE_OPEN_WAL) != 0;
-        f->gather->database = f->gather->log ? sqlite3_filename_database(name) : name;
-        // Only for write-back requests; a file without one just goes without.
-        f->gather->hintFd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        std::lock_guard guard(g_registryLock);
-        g_files.push_back(f);
+        // Nothing may escape into SQLite: without memory the file just
+        // passes straight through.
+        try {
+            auto gather = std::make_unique<Gather>();
+            gather->log = (flags & SQLITE_OPEN_WAL) != 0;
+            gather->database = gather->log ? sqlite3_filename_database(name) : name;
+            // Only for write-back requests; a file without one goes without.
+            gather->hintFd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            std::lock_guard guard(g_registryLock);
+            g_files.push_back(f);
+            f->gather = gather.release();
+        } catch (...) {
+            f->gather = nullptr;
+        }
     }
     return SQLITE_OK;
 }
