@@ -66,8 +66,12 @@ class Pipeline {
 public:
     Pipeline(std::vector<Job>& jobs, const PipelineOptions& options, unsigned threads)
         : m_jobs(jobs), m_limit(options.queued_item_limit), m_window(std::max<size_t>(64, size_t(threads) * 8)) {
-        m_threads.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+        // Fewer threads when the system gives no more; with none at all,
+        // next() reads on the writer's thread.
+        try {
+            m_threads.reserve(threads);
+            for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+        } catch (...) {}
     }
 
     ~Pipeline() {
