@@ -2,6 +2,7 @@
 """Writes a synthetic HOME holding Claude Code session logs for benchmarks.
 
     generate-claude-home.py HOME_DIR [--size-mb N] [--files N] [--days N] [--seed N]
+    generate-claude-home.py --append-to LOG [--append-mb N]
 
 The logs look like what Claude Code writes under ~/.claude/projects/<folder>/:
 each response is logged on several assistant lines that share a message id
@@ -13,6 +14,10 @@ days up to a minute ago, so a 30-day window holds about 30/days of the events.
 
 Output is deterministic for a given seed, size, file count and day count,
 apart from the timestamps, which follow the clock.
+
+With --append-to, appends one new session of about --append-mb MB (default 1)
+from the last hours to LOG instead, with ids never seen before, as a tool
+still writing to its log would.
 """
 
 import argparse
@@ -175,13 +180,24 @@ def write_session(path, rng, project_root, start_ms, end_ms, target_bytes, limit
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("home")
+    parser.add_argument("home", nargs="?")
+    parser.add_argument("--append-to", help="a log to append one new session to")
+    parser.add_argument("--append-mb", type=float, default=1.0)
     parser.add_argument("--size-mb", type=int, default=1024, help="total size of the logs (default 1024)")
     parser.add_argument("--files", type=int, default=2000, help="number of session logs (default 2000)")
     parser.add_argument("--days", type=int, default=40, help="days of history (default 40)")
     parser.add_argument("--projects", type=int, default=40, help="number of project folders (default 40)")
     parser.add_argument("--seed", type=int, default=20261213)
     args = parser.parse_args()
+    if args.append_to:
+        rng = random.Random(time.time_ns())
+        now_ms = int(time.time() * 1000) - 1_000
+        with open(args.append_to, "a", buffering=1 << 20) as f:
+            write_session(f, rng, "/home/dev/work/appended", now_ms - 12 * 3_600_000, now_ms,
+                          int(args.append_mb * 1024 * 1024), limits_every=97)
+        return
+    if not args.home:
+        parser.error("HOME_DIR is required")
 
     rng = random.Random(args.seed)
     now_ms = int(time.time() * 1000) - 60_000

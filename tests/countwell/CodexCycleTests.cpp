@@ -18,18 +18,9 @@ int64_t wallClockMs() {
         .count();
 }
 
-std::string iso(int64_t ms) {
-    std::time_t seconds = ms / 1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
-    return text;
-}
 
 std::string line(int64_t ts, const char* type, const json& payload) {
-    return json{{"timestamp", iso(ts)}, {"type", type}, {"payload", payload}}.dump() + "\n";
+    return json{{"timestamp", testing::isoUtc(ts)}, {"type", type}, {"payload", payload}}.dump() + "\n";
 }
 
 // A Codex rollout in a fake home brings rows, owners and limit rows into one snapshot.
@@ -47,15 +38,16 @@ TEST(CodexCycleTests, RolloutGivesOwnedRowsAndForecastLimits) {
         {"primary", {{"window_minutes", 300}, {"used_percent", 40.0}, {"resets_at", nowSeconds + 2 * 3600}}},
         {"secondary", {{"window_minutes", 10080}, {"used_percent", 10.0}, {"resets_at", nowSeconds + 3 * 86400}}}};
     const json usage = {{"input_tokens", 1000}, {"output_tokens", 50}};
-    testing::writeFile(rollout,
-                       line(start, "session_meta",
-                            {{"id", id}, {"timestamp", iso(start)}, {"cwd", "/work/app"},
-                             {"creator_account_id", "account-1"}}) +
-                           line(start + 1000, "turn_context", {{"model", "gpt-5-codex"}}) +
-                           line(now - 10 * 60000, "event_msg",
-                                {{"type", "token_count"},
-                                 {"info", {{"total_token_usage", usage}, {"last_token_usage", usage}}},
-                                 {"rate_limits", limits}}));
+    testing::writeFile(rollout, line(start, "session_meta",
+                                     {{"id", id},
+                                      {"timestamp", testing::isoUtc(start)},
+                                      {"cwd", "/work/app"},
+                                      {"creator_account_id", "account-1"}}) +
+                                    line(start + 1000, "turn_context", {{"model", "gpt-5-codex"}}) +
+                                    line(now - 10 * 60000, "event_msg",
+                                         {{"type", "token_count"},
+                                          {"info", {{"total_token_usage", usage}, {"last_token_usage", usage}}},
+                                          {"rate_limits", limits}}));
 
     const PricingTable table = PricingTable::load_bundled();
     SnapshotCycle::Environment environment;

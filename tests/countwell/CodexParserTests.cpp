@@ -20,22 +20,13 @@ constexpr int64_t kMinute = 60000;
 const std::string kParent = "11111111-2222-3333-4444-555555555555";
 const std::string kFork = "66666666-7777-8888-9999-aaaaaaaaaaaa";
 
-std::string iso(int64_t ms) {
-    std::time_t seconds = ms / 1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
-    return text;
-}
 
 std::string line(const char* type, int64_t ts, json payload) {
-    return json{{"timestamp", iso(ts)}, {"type", type}, {"payload", std::move(payload)}}.dump() + "\n";
+    return json{{"timestamp", testing::isoUtc(ts)}, {"type", type}, {"payload", std::move(payload)}}.dump() + "\n";
 }
 
 std::string sessionMeta(int64_t ts, const std::string& id, json extra = json::object()) {
-    json payload = {{"id", id}, {"timestamp", iso(ts)}, {"cwd", "/work/app"}, {"originator", "codex_cli"}};
+    json payload = {{"id", id}, {"timestamp", testing::isoUtc(ts)}, {"cwd", "/work/app"}, {"originator", "codex_cli"}};
     payload.update(extra);
     return line("session_meta", ts, payload);
 }
@@ -509,11 +500,13 @@ TEST(CodexParserTests, SubAgentThreadsNameTheirAgentAndSession) {
         testing::TempDir dir;
         auto path = rolloutPath(dir.path(), kParent);
         // Written by hand so the subagent object keeps its member order.
-        std::string meta = R"({"timestamp":")" + iso(kT0) + R"(","type":"session_meta","payload":{"id":")" + kParent +
-                           R"(","session_id":"root-1","source":)" + c.source.dump() + "}}\n";
+        std::string meta = R"({"timestamp":")" + testing::isoUtc(kT0) + R"(","type":"session_meta","payload":{"id":")" +
+                           kParent + R"(","session_id":"root-1","source":)" + c.source.dump() + "}}\n";
         if (c.source.dump().find("zeta") != std::string::npos)
-            meta = R"({"timestamp":")" + iso(kT0) + R"(","type":"session_meta","payload":{"id":")" + kParent +
-                   R"(","session_id":"root-1","source":{"subagent":{"zeta":1,"alpha":2}}}})" "\n";
+            meta = R"({"timestamp":")" + testing::isoUtc(kT0) + R"(","type":"session_meta","payload":{"id":")" +
+                   kParent +
+                   R"(","session_id":"root-1","source":{"subagent":{"zeta":1,"alpha":2}}}})"
+                   "\n";
         testing::writeFile(path, meta + tokenCount(kT0 + kSecond, usage(10, 0, 1), usage(10, 0, 1)));
         ParserOutput out = parseAll(path);
         ASSERT_EQ(out.events.size(), 1u);

@@ -2,7 +2,10 @@
 
 // Shared helpers of the core tests: a temporary folder removed at the end.
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -36,6 +39,17 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes,
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// An ISO 8601 UTC time with milliseconds, as the tools write in their logs.
+inline std::string isoUtc(int64_t ms) {
+    const std::time_t seconds = ms / 1000;
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
+    return text;
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

@@ -260,3 +260,42 @@ TEST_F(CycleProgramTest, WatchKeepsRunningThroughFailingCycles) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// A value of the wrong storage class fails the snapshot with the store's
+// error, in a column the analytics price as in one they skip. (A TEXT column
+// turns numbers into text as they are stored; only a blob is wrong there.)
+TEST_F(CycleProgramTest, AWrongStorageClassInAnyColumnOfARowFailsTheSnapshot) {
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"input", "'lots'"},     {"reasoning", "'lots'"}, {"reasoning", "1.5"}, {"client", "x'07'"},
+        {"session_id", "x'07'"}, {"branch", "x'07'"},     {"agent", "x'00'"},   {"thread_id", "x'07'"},
+        {"owner", "x'07'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const fs::path db = tmp / "state/usage.db";
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+        {
+            auto opened = open_usage_store(db);
+            ASSERT_TRUE(opened) << opened.error().message;
+            const std::string ts = std::to_string(now_ms() - 1000);
+            ASSERT_TRUE((*opened)->execute("INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
+                                           "VALUES('good', " + ts + ", 'claude_code', 'm', 5, 'exact', 's')"));
+            const Status bad = (*opened)->execute(
+                "INSERT INTO usage_event(key, ts_ms, tool, model, accuracy, source, " + std::string(c.column) +
+                ") VALUES('bad', " + ts + ", 'claude_code', 'm', 'exact', 's', " + c.value + ")");
+            ASSERT_TRUE(bad) << bad.error().message;
+        }
+        const auto result = cwtest::run_countwell(args("snapshot"), env());
+        EXPECT_EQ(result.exit_code, 1) << result.out;
+        ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        const Json line = Json::parse(result.out);
+        ASSERT_EQ(line.value("type", ""), "error");
+        const std::string message = line.value("message", "");
+        EXPECT_EQ(message.rfind("Invalid column type ", 0), 0u) << message;
+        EXPECT_NE(message.find(std::string("name: ") + c.column), std::string::npos) << message;
+    }
+}

@@ -43,6 +43,12 @@ TEST_F(DiscoveryTest, ClaudeProjectsListOnlyPlainLogsAndSkipLinks) {
     touch(".claude/projects/p/a.jsonl");
     touch(".claude/projects/p/b.jsonl.zst");
     touch(".claude/projects/p/notes.txt");
+    // Extensions as file names carry them: a leading dot alone makes none,
+    // letter case counts, a folder is no log.
+    touch(".claude/projects/p/.jsonl");
+    touch(".claude/projects/p/e.JSONL");
+    touch(".claude/projects/p/f.jsonl.bak");
+    fs::create_directories(home / ".claude/projects/p/g.jsonl");
     touch("elsewhere/real.jsonl");
     touch("elsewhere/sub/inner.jsonl");
     fs::create_symlink(home / "elsewhere/real.jsonl", home / ".claude/projects/p/c.jsonl");
@@ -71,6 +77,7 @@ TEST_F(DiscoveryTest, CodexPrefersThePlainCopyWithinOneWalk) {
     touch(".codex/sessions/2026/x.jsonl.zst");
     touch(".codex/sessions/2026/y.jsonl.zst");
     touch(".codex/sessions/2026/z.zst");
+    touch(".codex/sessions/2026/.jsonl.zst");
     touch(".codex/archived_sessions/x.jsonl.zst");
     touch(".codex/archived_sessions/w.jsonl");
 

@@ -155,12 +155,17 @@ bool reading_covers_row(Provider provider, std::string_view limitId, std::string
 bool owner_matches(const UsageRow& row, const OwnerFilter& filter) { return !filter.on || row.owner == filter.owner; }
 
 Result<std::vector<LimitRow>> query_analytics(UsageStore& store, int64_t nowMs) {
-    auto accounts = codexAccountCount(store);
-    if (!accounts) return accounts.error();
-    const bool multiAccount = *accounts >= 2;
-
     auto latest = latestReadings(store, nowMs);
     if (!latest) return latest.error();
+
+    // Multi-account mode only concerns Codex readings; counting the accounts
+    // reads every Codex event, so it is left out when there is none.
+    bool multiAccount = false;
+    if (std::any_of(latest->begin(), latest->end(), [](const Reading& r) { return r.tool == Tool::codex; })) {
+        auto accounts = codexAccountCount(store);
+        if (!accounts) return accounts.error();
+        multiAccount = *accounts >= 2;
+    }
 
     // Owners only keep Codex limits of several accounts apart.
     std::vector<Reading> readings;

@@ -6,7 +6,7 @@
 #include "countwell/tallyloom-core/analytics/Period.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/cycle/SummaryJson.h"
-#include "countwell/tallyloom-core/ingest/IngestDriver.h"
+#include "countwell/tallyloom-core/ingest/IngestPipeline.h"
 #include "countwell/tallyloom-core/pricing/PricingTable.h"
 #include "countwell/tallyloom-core/sources/SourceDiscovery.h"
 #include "countwell/tallyloom-core/core/Utf8.h"
@@ -15,12 +15,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <unistd.h>
 
 namespace tallyloom::SnapshotCycle {
 namespace {
-
-constexpr std::string_view kParserStopped = "the parser stopped on unexpected data";
 
 void write_to_standard_error(const SourceFile& file, std::string_view reason) {
     const std::string line = failure_report(file, reason);
@@ -54,28 +53,44 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     const std::vector<SourceFile> files = SourceDiscovery::discover_sources(env);
 
     store.clearStatementCache();
-    const auto countBefore = store::count_usage_events(store);
-    const int64_t before = countBefore ? *countBefore : 0;
+    // The row count before the first write. When no file has anything new,
+    // nothing is written and no count is needed: no event is new.
+    std::optional<int64_t> before;
+    auto countBefore = [&] {
+        const auto count = store::count_usage_events(store);
+        before = count ? *count : 0;
+    };
 
     const auto& report = environment.report_failure ? environment.report_failure : write_to_standard_error;
+    std::vector<IngestOutcome> outcomes;
+    if (environment.ingest_file) {
+        countBefore();
+        outcomes.reserve(files.size());
+        for (const SourceFile& file : files) {
+            try {
+                outcomes.push_back(environment.ingest_file(store, file));
+            } catch (...) {
+                outcomes.push_back(IngestOutcome::failed(std::string(ingest::kParserStopped)));
+            }
+        }
+    } else {
+        // A fault inside a reader fails only its file; the batch being
+        // written is rolled back as its transaction guard unwinds.
+        ingest::PipelineOptions options = environment.pipeline;
+        options.before_writing = countBefore;
+        outcomes = ingest::ingest_files(store, files, options);
+    }
     int64_t ingested = 0;
     bool codexIngested = false;
-    for (const SourceFile& file : files) {
-        IngestOutcome outcome;
-        try {
-            outcome = environment.ingest_file ? environment.ingest_file(store, file) : ingest::ingest_file(store, file.path, file.file_id, file.kind);
-        } catch (...) {
-            // A fault inside a reader: the driver's open transaction is rolled
-            // back when its guard unwinds; the file counts as failed.
-            outcome = IngestOutcome::failed(std::string(kParserStopped));
-        }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const IngestOutcome& outcome = outcomes[i];
         switch (outcome.kind) {
         case IngestOutcome::Kind::ingested:
             ++ingested;
-            codexIngested = codexIngested || file.kind == ParserKind::codex_rollout;
+            codexIngested = codexIngested || files[i].kind == ParserKind::codex_rollout;
             break;
         case IngestOutcome::Kind::failed:
-            report(file, outcome.message);
+            report(files[i], outcome.message);
             break;
         case IngestOutcome::Kind::unchanged:
             break;
@@ -88,8 +103,11 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     }
     if (codexIngested) (void)CodexAttribution::attribute_codex_owners(store);  // a failure keeps the old owners
 
-    const auto countAfter = store::count_usage_events(store);
-    const int64_t after = countAfter ? *countAfter : 0;
+    int64_t newEvents = 0;
+    if (before) {
+        const auto countAfter = store::count_usage_events(store);
+        newEvents = (countAfter ? *countAfter : 0) - *before;  // row counts: never overflows
+    }
 
     const int64_t now = TimeSupport::now_ms();
     const PeriodWindow window = period_window(*knownPeriod, now);
@@ -98,8 +116,11 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     auto limits = LimitRows::query_analytics(store, now);
     if (!limits) return limits.error();
 
-    const std::vector<SourceFile> filesAfter = SourceDiscovery::discover_sources(env);
-    const std::vector<SourceRow> sources = SourceDiscovery::source_rows(env, filesAfter);
+    // The sources as they are after the ingest run; when no file had
+    // anything new, the listing from the start of the cycle is current.
+    std::vector<SourceFile> rediscovered;
+    if (before) rediscovered = SourceDiscovery::discover_sources(env);
+    const std::vector<SourceRow> sources = SourceDiscovery::source_rows(env, before ? rediscovered : files);
 
     Json snapshot = OutputLine::line_of_type("snapshot");
     snapshot["generated_ms"] = now;
@@ -112,7 +133,7 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
     snapshot["by_accuracy"] = SummaryJson::by_accuracy_json(*summary);
     snapshot["limits"] = LimitRows::limit_rows_json(*limits);
     snapshot["sources"] = OutputLine::source_rows_json(sources);
-    snapshot["new_events"] = after - before;  // both counts are row counts, never negative
+    snapshot["new_events"] = newEvents;
     snapshot["live"] = live_rows;
     snapshot["pricing_as_of"] = PricingTable::bundled_updated_at();
     return snapshot;

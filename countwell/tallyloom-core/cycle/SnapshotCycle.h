@@ -6,6 +6,7 @@
 #include "countwell/tallyloom-core/core/Result.h"
 #include "countwell/tallyloom-core/cycle/OutputLine.h"
 #include "countwell/tallyloom-core/ingest/IngestOutcome.h"
+#include "countwell/tallyloom-core/ingest/IngestPipeline.h"
 #include "countwell/tallyloom-core/sources/SourceFile.h"
 #include "countwell/tallyloom-core/sources/ToolEnv.h"
 
@@ -24,7 +25,9 @@ using Json = OutputLine::Json;
 // What a cycle calls outside the store; tests replace these.
 struct Environment {
     std::function<ToolEnv()> read_env = &ToolEnv::from_process;
-    std::function<IngestOutcome(UsageStore&, const SourceFile&)> ingest_file;  // empty: the ingest driver
+    // One file at a time (tests); empty: the files go through the ingest pipeline.
+    std::function<IngestOutcome(UsageStore&, const SourceFile&)> ingest_file;
+    ingest::PipelineOptions pipeline;
     // Told about every file that failed to ingest (default: one line on standard error).
     std::function<void(const SourceFile&, std::string_view reason)> report_failure;
 };

@@ -7,6 +7,7 @@
 #include "countwell/tallyloom-core/core/Saturating.h"
 #include "countwell/tallyloom-core/core/TimeSupport.h"
 #include "countwell/tallyloom-core/core/Utf8.h"
+#include "countwell/tallyloom-core/ingest/FileIngest.h"
 #include "countwell/tallyloom-core/ingest/LogLines.h"
 #include "countwell/tallyloom-core/sources/AntigravityReader.h"
 #include "countwell/tallyloom-core/sources/ClaudeCodeParser.h"
@@ -75,14 +76,18 @@ bool resumesFromCheckpoint(ParserKind kind) {
 
 } // namespace
 
-Result<FileStat> file_size_and_mtime(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Error{std::strerror(errno)};
+FileStat file_stat_of(const struct stat& st) {
     FileStat result;
     result.size = uint64_t(st.st_size);
     const int64_t seconds = int64_t(st.st_mtim.tv_sec);
     result.mtime_ms = seconds < 0 ? 0 : Saturating::add(Saturating::mul(seconds, 1000), int64_t(st.st_mtim.tv_nsec / 1000000));
     return result;
+}
+
+Result<FileStat> file_size_and_mtime(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Error{std::strerror(errno)};
+    return file_stat_of(st);
 }
 
 Reader reader_for(ParserKind kind) {
@@ -125,6 +130,87 @@ Reader reader_for(ParserKind kind) {
     };
 }
 
+std::variant<IngestOutcome, FilePlan> plan_file(UsageStore& store, const std::filesystem::path& path,
+                                                const std::string& fileId, ParserKind kind,
+                                                const std::optional<FileStat>& status) {
+    auto measured = status ? Result<FileStat>(*status) : file_size_and_mtime(path);
+    if (!measured) return IngestOutcome::failed(measured.error().message);
+    FilePlan plan;
+    plan.size = measured->size;
+    plan.mtime_ms = measured->mtime_ms;
+    if (isDatabaseKind(kind)) {
+        std::filesystem::path wal = path;
+        wal += "-wal";
+        if (auto walStat = file_size_and_mtime(wal)) {
+            plan.size = Saturating::add(plan.size, walStat->size);
+            plan.mtime_ms = std::max(plan.mtime_ms, walStat->mtime_ms);
+        }
+    }
+
+    plan.path_text = Utf8::lossy(path.native());
+    auto checkpoint = lookupCheckpoint(store, plan.path_text);
+    if (!checkpoint) return IngestOutcome::failed(checkpoint.error().message);
+
+    const std::optional<Checkpoint>& cp = *checkpoint;
+    const bool sameFile = cp && cp->file_id == fileId;
+    if (sameFile && uint64_t(cp->size) == plan.size && cp->mtime_ms == plan.mtime_ms) return IngestOutcome::unchanged();
+
+    plan.path = path;
+    plan.file_id = fileId;
+    plan.kind = kind;
+    plan.compressed = is_zst(path);
+    plan.whole_file = isWholeFileKind(kind);
+    if (sameFile) {
+        if (kind == ParserKind::opencode_db) {
+            plan.state = parseState(cp->state);
+        } else if (resumesFromCheckpoint(kind) && !plan.compressed && plan.size >= uint64_t(cp->offset)) {
+            plan.start = uint64_t(cp->offset);
+            plan.state = parseState(cp->state);
+        }
+    }
+    return plan;
+}
+
+bool continues_after(const FilePlan& plan, const ParserOutput& batch, uint64_t start) {
+    if (plan.whole_file || batch.countedItems() < ParserOutput::kBatchItemLimit || batch.end_offset <= start)
+        return false;
+    return batch.end_offset < plan.size || plan.compressed;
+}
+
+Status FileWriter::write(ParserOutput& batch, bool more) {
+    auto tx = IngestTx::begin(m_store);
+    if (!tx) return tx.error();
+    if (Status applied = tx->apply_batch(batch); !applied) return applied;
+
+    for (std::string& warning : batch.warnings) WarningList::keep(m_warnings.texts, std::move(warning));
+    m_warnings.count = Saturating::add(m_warnings.count, batch.warning_count);
+
+    uint64_t storedSize;
+    if (m_plan.compressed)
+        storedSize = more ? 0 : m_plan.size;
+    else
+        storedSize = (batch.end_offset >= m_plan.size || m_plan.whole_file) ? m_plan.size : batch.end_offset;
+
+    const std::string stateText = batch.new_state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::optional<std::string> lastWarning;
+    if (!m_warnings.texts.empty()) lastWarning = m_warnings.texts.back();
+    Status written = m_store.execute(
+        kCheckpointUpsert,
+        {std::string_view(m_plan.path_text), std::string_view(m_plan.file_id), toString(m_plan.kind),
+         Saturating::toI64(storedSize), m_plan.mtime_ms, Saturating::toI64(batch.end_offset),
+         std::string_view(stateText), Saturating::toI64(m_warnings.count), sqlText(lastWarning),
+         TimeSupport::now_ms()});
+    if (!written) return written;
+    if (Status committed = tx->commit(); !committed) return committed;
+
+    m_items = Saturating::add(m_items, uint64_t(batch.rowItems()));
+    return {};
+}
+
+IngestOutcome FileWriter::ingested() && {
+    return IngestOutcome::ingested(std::move(m_warnings.texts), m_warnings.count, m_items);
+}
+
 IngestOutcome ingest_file(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
                           ParserKind kind) {
     return ingest_file_with(store, path, fileId, kind, reader_for(kind));
@@ -132,81 +218,24 @@ IngestOutcome ingest_file(UsageStore& store, const std::filesystem::path& path, 
 
 IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
                                ParserKind kind, const Reader& reader) {
-    auto measured = file_size_and_mtime(path);
-    if (!measured) return IngestOutcome::failed(measured.error().message);
-    uint64_t size = measured->size;
-    int64_t mtime = measured->mtime_ms;
-    if (isDatabaseKind(kind)) {
-        std::filesystem::path wal = path;
-        wal += "-wal";
-        if (auto walStat = file_size_and_mtime(wal)) {
-            size = Saturating::add(size, walStat->size);
-            mtime = std::max(mtime, walStat->mtime_ms);
-        }
-    }
+    auto planned = plan_file(store, path, fileId, kind, std::nullopt);
+    if (auto* outcome = std::get_if<IngestOutcome>(&planned)) return std::move(*outcome);
+    const FilePlan& plan = std::get<FilePlan>(planned);
 
-    const std::string pathText = Utf8::lossy(path.native());
-    auto checkpoint = lookupCheckpoint(store, pathText);
-    if (!checkpoint) return IngestOutcome::failed(checkpoint.error().message);
-
-    const std::optional<Checkpoint>& cp = *checkpoint;
-    const bool sameFile = cp && cp->file_id == fileId;
-    if (sameFile && uint64_t(cp->size) == size && cp->mtime_ms == mtime) return IngestOutcome::unchanged();
-
-    const bool compressed = is_zst(path);
-    uint64_t start = 0;
-    nlohmann::json state;
-    if (sameFile) {
-        if (kind == ParserKind::opencode_db) {
-            state = parseState(cp->state);
-        } else if (resumesFromCheckpoint(kind) && !compressed && size >= uint64_t(cp->offset)) {
-            start = uint64_t(cp->offset);
-            state = parseState(cp->state);
-        }
-    }
-
-    const bool wholeFile = isWholeFileKind(kind);
-    WarningList fileWarnings;
-    uint64_t items = 0;
+    FileWriter writer(store, plan);
+    uint64_t start = plan.start;
+    nlohmann::json state = plan.state;
     while (true) {
-        auto output = reader(path, start, state);
+        auto output = reader(plan.path, start, state);
         if (!output) return IngestOutcome::failed(output.error().message);
         ParserOutput& batch = *output;
-
-        bool more = false;
-        if (!wholeFile && batch.countedItems() >= ParserOutput::kBatchItemLimit && batch.end_offset > start)
-            more = batch.end_offset < size || compressed;
-
-        auto tx = IngestTx::begin(store);
-        if (!tx) return IngestOutcome::failed(tx.error().message);
-        if (Status applied = tx->apply_batch(batch); !applied) return IngestOutcome::failed(applied.error().message);
-
-        for (std::string& warning : batch.warnings) WarningList::keep(fileWarnings.texts, std::move(warning));
-        fileWarnings.count = Saturating::add(fileWarnings.count, batch.warning_count);
-
-        uint64_t storedSize;
-        if (compressed)
-            storedSize = more ? 0 : size;
-        else
-            storedSize = (batch.end_offset >= size || wholeFile) ? size : batch.end_offset;
-
-        const std::string stateText = batch.new_state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::optional<std::string> lastWarning;
-        if (!fileWarnings.texts.empty()) lastWarning = fileWarnings.texts.back();
-        Status written = store.execute(
-            kCheckpointUpsert,
-            {std::string_view(pathText), std::string_view(fileId), toString(kind), Saturating::toI64(storedSize), mtime,
-             Saturating::toI64(batch.end_offset), std::string_view(stateText), Saturating::toI64(fileWarnings.count),
-             sqlText(lastWarning), TimeSupport::now_ms()});
-        if (!written) return IngestOutcome::failed(written.error().message);
-        if (Status committed = tx->commit(); !committed) return IngestOutcome::failed(committed.error().message);
-
-        items = Saturating::add(items, uint64_t(batch.rowItems()));
+        const bool more = continues_after(plan, batch, start);
+        if (Status written = writer.write(batch, more); !written) return IngestOutcome::failed(written.error().message);
         if (!more) break;
         start = batch.end_offset;
         state = std::move(batch.new_state);
     }
-    return IngestOutcome::ingested(std::move(fileWarnings.texts), fileWarnings.count, items);
+    return std::move(writer).ingested();
 }
 
 } // namespace tallyloom::ingest

@@ -15,6 +15,9 @@
 #include "countwell/tallyloom-core/ingest/IngestOutcome.h"
 #include "countwell/tallyloom-core/ingest/ParserKind.h"
 #include "countwell/tallyloom-core/ingest/ParserOutput.h"
+#include "countwell/tallyloom-core/sources/SourceFile.h"
+
+struct stat;
 
 namespace tallyloom {
 
@@ -22,13 +25,10 @@ class UsageStore;
 
 namespace ingest {
 
-struct FileStat {
-    uint64_t size = 0;
-    int64_t mtime_ms = 0; // whole milliseconds; 0 for times before 1970
-};
-
 // Size and modification time, following symbolic links.
 Result<FileStat> file_size_and_mtime(const std::filesystem::path& path);
+// The same from a status already read.
+FileStat file_stat_of(const struct stat& status);
 
 // One reader call: (path, start offset, state) -> one batch.
 using Reader = std::function<Result<ParserOutput>(const std::filesystem::path& path, uint64_t start,

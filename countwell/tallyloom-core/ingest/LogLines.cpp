@@ -12,6 +12,9 @@ namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
 constexpr size_t kSkipChunk = 8192;
+constexpr size_t kLineBufferSize = 4096;
+
+std::mutex g_largeLines;
 
 Error errnoError(int code) { return Error{std::strerror(code)}; }
 
@@ -29,7 +32,7 @@ bool is_zst(const std::filesystem::path& path) {
 LogLines::LogLines(int fd, bool compressed, uint64_t start)
     : m_fd(fd), m_compressed(compressed), m_position(start),
       m_buffer(new char[kReadBufferSize + simdjson::SIMDJSON_PADDING]), m_parser(kRetainedParserCapacity) {
-    m_line.resize(4096 + simdjson::SIMDJSON_PADDING);
+    m_line.resize(kLineBufferSize + simdjson::SIMDJSON_PADDING);
     // Later growth of the parser keeps this depth bound.
     if (m_parser.allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) m_parserBroken = true;
 }
@@ -134,6 +137,8 @@ bool LogLines::refillCompressed() {
 }
 
 void LogLines::appendToLine(const char* data, size_t size) {
+    if (!m_largeLineTurn.owns_lock() && m_lineLength + size > kRetainedParserCapacity)
+        m_largeLineTurn = std::unique_lock(g_largeLines);
     const size_t needed = m_lineLength + size + simdjson::SIMDJSON_PADDING;
     if (m_line.size() < needed) m_line.resize(std::max(needed, m_line.size() * 2));
     std::memcpy(m_line.data() + m_lineLength, data, size);
@@ -159,6 +164,10 @@ bool LogLines::parse(const char* data, size_t size, LogItem& item) {
 
 bool LogLines::next(LogItem& item) {
     m_largeParser.reset();
+    if (m_largeLineTurn.owns_lock()) {
+        std::vector<char>(kLineBufferSize + simdjson::SIMDJSON_PADDING).swap(m_line);
+        m_largeLineTurn.unlock();
+    }
     while (!m_finished) {
         const uint64_t lineStart = m_position;
         uint64_t consumed = 0;

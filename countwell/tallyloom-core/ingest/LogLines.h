@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,11 @@ private:
 
     simdjson::dom::parser m_parser;
     bool m_parserBroken = false; // its buffers could not be allocated
+    // Held from the moment a line outgrows kRetainedParserCapacity until the
+    // next line: readers on other threads take turns with lines that large,
+    // so only one at a time holds the many times its size that parsing one
+    // costs. Declared before the parser it covers, so it is released last.
+    std::unique_lock<std::mutex> m_largeLineTurn;
     std::unique_ptr<simdjson::dom::parser> m_largeParser;
 };
 

@@ -2,10 +2,12 @@
 
 #include "countwell/tallyloom-core/sources/ToolRoots.h"
 #include "countwell/tallyloom-core/core/Utf8.h"
+#include "countwell/tallyloom-core/ingest/IngestDriver.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_set>
@@ -21,26 +23,64 @@ struct Candidate {
     ParserKind kind;
 };
 
-bool has_extension(const fs::path& path, std::string_view extension) {
-    const std::string ext = path.extension().native();
-    return ext.size() == extension.size() + 1 && ext.front() == '.' && std::string_view(ext).substr(1) == extension;
+// The extension of a file name as std::filesystem takes it: after the last
+// dot, none for "." and "..", or when the only dot starts the name.
+std::string_view extension_of(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0) return {};
+    return name.substr(dot + 1);
 }
 
-void walk_level(const fs::path& folder, int depth, std::optional<int> max_depth,
-                const std::function<void(const fs::directory_entry&, fs::file_type)>& visit) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return;
-        const fs::directory_entry& entry = *it;
-        std::error_code status_ec;
-        const fs::file_type own = entry.symlink_status(status_ec).type();
-        if (status_ec) continue;
-        visit(entry, own);
+// The name without its extension, by the same rule.
+std::string_view stem_of(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0) return name;
+    return name.substr(0, dot);
+}
+
+bool has_extension(const fs::path& path, std::string_view extension) {
+    return extension_of(path.filename().native()) == extension;
+}
+
+// Lists `folder` (a path text, extended in place while the walk is below it).
+// Entries are visited as path texts; the callers build a path only for the
+// few they keep.
+void walk_level(std::string& folder, int depth, std::optional<int> max_depth, const Visit& visit) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const size_t length = folder.size();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        folder.resize(length);
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        folder += name;
+        // The listing's own type of the entry; a status (not following
+        // links) only where the file system gives none.
+        fs::file_type own;
+        switch (entry->d_type) {
+        case DT_REG: own = fs::file_type::regular; break;
+        case DT_DIR: own = fs::file_type::directory; break;
+        case DT_LNK: own = fs::file_type::symlink; break;
+        case DT_FIFO: own = fs::file_type::fifo; break;
+        case DT_SOCK: own = fs::file_type::socket; break;
+        case DT_CHR: own = fs::file_type::character; break;
+        case DT_BLK: own = fs::file_type::block; break;
+        default: {
+            struct stat st {};
+            if (::lstat(folder.c_str(), &st) != 0) continue;
+            own = S_ISREG(st.st_mode)   ? fs::file_type::regular
+                  : S_ISDIR(st.st_mode) ? fs::file_type::directory
+                  : S_ISLNK(st.st_mode) ? fs::file_type::symlink
+                                        : fs::file_type::unknown;
+        }
+        }
+        visit(folder, name, own);
         if (own == fs::file_type::directory && (!max_depth || depth < *max_depth))
-            walk_level(entry.path(), depth + 1, max_depth, visit);
+            walk_level(folder, depth + 1, max_depth, visit);
     }
+    folder.resize(length);
+    ::closedir(dir);
 }
 
 bool is_regular_following_links(const fs::path& path) {
@@ -50,25 +90,26 @@ bool is_regular_following_links(const fs::path& path) {
 
 void add_claude_code(const ToolEnv& env, std::vector<Candidate>& out) {
     for (const auto& root : ToolRoots::claude_config_dirs(env))
-        walk(root / "projects", std::nullopt, [&](const fs::directory_entry& entry, fs::file_type type) {
-            if (type == fs::file_type::regular && has_extension(entry.path(), "jsonl"))
-                out.push_back({entry.path(), SourceId::claude_code, ParserKind::claude_code_jsonl});
+        walk(root / "projects", std::nullopt, [&](const std::string& path, std::string_view name, fs::file_type type) {
+            if (type == fs::file_type::regular && extension_of(name) == "jsonl")
+                out.push_back({fs::path(path), SourceId::claude_code, ParserKind::claude_code_jsonl});
         });
 }
 
 void add_cowork(const ToolEnv& env, std::vector<Candidate>& out) {
     for (const auto& root : ToolRoots::claude_desktop_dirs(env))
-        walk(root / "local-agent-mode-sessions", 4, [&](const fs::directory_entry& entry, fs::file_type type) {
-            const fs::path name = entry.path().filename();
-            if (type == fs::file_type::directory && name == ".claude") {
-                walk(entry.path() / "projects", std::nullopt, [&](const fs::directory_entry& log, fs::file_type logType) {
-                    if (logType == fs::file_type::regular && has_extension(log.path(), "jsonl"))
-                        out.push_back({log.path(), SourceId::cowork, ParserKind::cowork_jsonl});
-                });
-            } else if (type == fs::file_type::regular && name == "audit.jsonl") {
-                out.push_back({entry.path(), SourceId::cowork, ParserKind::cowork_audit});
-            }
-        });
+        walk(root / "local-agent-mode-sessions", 4,
+             [&](const std::string& entry, std::string_view name, fs::file_type type) {
+                 if (type == fs::file_type::directory && name == ".claude") {
+                     walk(fs::path(entry) / "projects", std::nullopt,
+                          [&](const std::string& log, std::string_view logName, fs::file_type logType) {
+                              if (logType == fs::file_type::regular && extension_of(logName) == "jsonl")
+                                  out.push_back({fs::path(log), SourceId::cowork, ParserKind::cowork_jsonl});
+                          });
+                 } else if (type == fs::file_type::regular && name == "audit.jsonl") {
+                     out.push_back({fs::path(entry), SourceId::cowork, ParserKind::cowork_audit});
+                 }
+             });
 }
 
 void add_claude_desktop(const ToolEnv& env, std::vector<Candidate>& out) {
@@ -84,14 +125,13 @@ void add_codex(const ToolEnv& env, std::vector<Candidate>& out) {
         for (const char* sub : {"sessions", "archived_sessions"}) {
             std::vector<fs::path> found;
             std::unordered_set<std::string> plain;
-            walk(home / sub, std::nullopt, [&](const fs::directory_entry& entry, fs::file_type type) {
+            walk(home / sub, std::nullopt, [&](const std::string& path, std::string_view name, fs::file_type type) {
                 if (type != fs::file_type::regular) return;
-                const fs::path& path = entry.path();
-                if (has_extension(path, "jsonl")) {
-                    plain.insert(path.native());
-                    found.push_back(path);
-                } else if (has_extension(path, "zst") && has_extension(path.stem(), "jsonl")) {
-                    found.push_back(path);
+                if (extension_of(name) == "jsonl") {
+                    plain.insert(path);
+                    found.emplace_back(path);
+                } else if (extension_of(name) == "zst" && extension_of(stem_of(name)) == "jsonl") {
+                    found.emplace_back(path);
                 }
             });
             for (const auto& path : found) {
@@ -137,10 +177,10 @@ void add_opencode(const ToolEnv& env, std::vector<Candidate>& out) {
 
 }  // namespace
 
-void walk(const fs::path& start, std::optional<int> max_depth,
-          const std::function<void(const fs::directory_entry&, fs::file_type)>& visit) {
+void walk(const fs::path& start, std::optional<int> max_depth, const Visit& visit) {
     if (max_depth && *max_depth < 1) return;
-    walk_level(start, 1, max_depth, visit);
+    std::string folder = start.native();
+    walk_level(folder, 1, max_depth, visit);
 }
 
 std::vector<fs::path> list_files_with_extension(const fs::path& folder, std::string_view extension) {
@@ -156,9 +196,9 @@ std::vector<fs::path> list_files_with_extension(const fs::path& folder, std::str
     return result;
 }
 
-std::string file_identity(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "path:" + Utf8::lowercase(Utf8::lossy(path.native()));
+namespace {
+
+std::string identity_of(const struct stat& st) {
     char device[24];
     char inode[24];
     const auto d = std::to_chars(device, device + sizeof device, static_cast<uint64_t>(st.st_dev));
@@ -169,6 +209,16 @@ std::string file_identity(const fs::path& path) {
     id.append(inode, n.ptr);
     id += " }";
     return id;
+}
+
+std::string path_identity(const fs::path& path) { return "path:" + Utf8::lowercase(Utf8::lossy(path.native())); }
+
+}  // namespace
+
+std::string file_identity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path_identity(path);
+    return identity_of(st);
 }
 
 std::vector<SourceFile> discover_sources(const ToolEnv& env) {
@@ -183,10 +233,14 @@ std::vector<SourceFile> discover_sources(const ToolEnv& env) {
     std::vector<SourceFile> files;
     files.reserve(candidates.size());
     std::unordered_set<std::string> identities;
+    identities.reserve(candidates.size());
     for (auto& candidate : candidates) {
-        std::string id = file_identity(candidate.path);
+        struct stat st {};
+        const bool measured = ::stat(candidate.path.c_str(), &st) == 0;
+        std::string id = measured ? identity_of(st) : path_identity(candidate.path);
         if (!identities.insert(id).second) continue;
-        files.push_back({std::move(candidate.path), std::move(id), candidate.source, candidate.kind});
+        files.push_back({std::move(candidate.path), std::move(id), candidate.source, candidate.kind,
+                         measured ? std::optional<FileStat>(ingest::file_stat_of(st)) : std::nullopt});
     }
     return files;
 }

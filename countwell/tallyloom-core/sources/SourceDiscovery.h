@@ -24,7 +24,8 @@ struct SourceRow {
 
 namespace SourceDiscovery {
 
-// Every file to ingest, in discovery order, each file identity once.
+// Every file to ingest, in discovery order, each file identity once, with
+// the size and time from the status its identity was read from.
 std::vector<SourceFile> discover_sources(const ToolEnv& env);
 
 // Seven rows: claude_code, cowork, claude_desktop, codex, antigravity,
@@ -37,9 +38,10 @@ std::string file_identity(const std::filesystem::path& path);
 // Recursive walk in listing order. Links below `start` are reported with
 // their own (link) type and never followed; `start` itself may be a link.
 // Direct entries have depth 1; with `max_depth` nothing deeper is visited.
-// Unreadable entries and folders are skipped.
-void walk(const std::filesystem::path& start, std::optional<int> max_depth,
-          const std::function<void(const std::filesystem::directory_entry&, std::filesystem::file_type own_type)>& visit);
+// Unreadable entries and folders are skipped. Each entry is visited with its
+// path text (valid during the call only), its name and its own type.
+using Visit = std::function<void(const std::string& path, std::string_view name, std::filesystem::file_type own_type)>;
+void walk(const std::filesystem::path& start, std::optional<int> max_depth, const Visit& visit);
 
 // Regular files (links followed) directly inside `folder` whose extension is
 // exactly `extension` (without the dot), sorted by path.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ constexpr std::string_view toString(SourceId id) {
     return "claude_code";
 }
 
+// A file's size and modification time.
+struct FileStat {
+    uint64_t size = 0;
+    int64_t mtime_ms = 0; // whole milliseconds; 0 for times before 1970
+};
+
 struct SourceFile {
     std::filesystem::path path;
     // "Inode { device_id: D, inode_number: N }", or "path:" and the lower-cased
@@ -43,6 +50,10 @@ struct SourceFile {
     std::string file_id;
     SourceId source = SourceId::claude_code;
     ParserKind kind = ParserKind::claude_code_jsonl;
+    // Size and modification time from the status the identity was read from
+    // (none when it could not be read); the ingest driver measures the file
+    // itself when this is absent.
+    std::optional<FileStat> measured;
 };
 
 }  // namespace tallyloom

@@ -16,10 +16,12 @@ constexpr std::string_view kUsageRows =
     "SELECT 1 FROM usage_event x WHERE x.request_id = u.request_id AND x.accuracy = 'exact')) "
     "ORDER BY ts_ms";
 
-// The same rows in the same order, with only the columns the analytics read.
+// The same rows in the same order, with the columns the analytics read
+// first; the others of a UsageRow follow only to have their storage class
+// checked, as usage_rows checks them.
 constexpr std::string_view kAnalyticsRows =
     "SELECT ts_ms, tool, model, project_id, input, cache_read, cache_write, cache_write_1h, output, request_input, "
-    "web_search, speed, inference_geo, accuracy "
+    "web_search, speed, inference_geo, accuracy, client, session_id, reasoning, branch, agent, thread_id, owner "
     "FROM usage_event u WHERE ts_ms >= ?1 AND ts_ms < ?2 AND "
     "NOT (u.accuracy = 'captured' AND u.request_id IS NOT NULL AND EXISTS ("
     "SELECT 1 FROM usage_event x WHERE x.request_id = u.request_id AND x.accuracy = 'exact')) "
@@ -71,6 +73,15 @@ public:
         } else {
             out.reset();
         }
+        ++m_column;
+    }
+    // Checks the storage class of a column without reading its value.
+    void checkInteger() {
+        ok(SQLITE_INTEGER, false);
+        ++m_column;
+    }
+    void checkOptionalText() {
+        ok(SQLITE_TEXT, true);
         ++m_column;
     }
     const std::optional<Error>& error() const { return m_error; }
@@ -172,6 +183,13 @@ Status for_each_analytics_row(UsageStore& store, int64_t from_ms, int64_t to_ms,
         r.reusedOptionalText(row.speed);
         r.reusedOptionalText(row.inference_geo);
         r.textView(accuracy);
+        r.checkOptionalText(); // client
+        r.checkOptionalText(); // session_id
+        r.checkInteger();      // reasoning
+        r.checkOptionalText(); // branch
+        r.checkOptionalText(); // agent
+        r.checkOptionalText(); // thread_id
+        r.checkOptionalText(); // owner
         if (r.error()) return *r.error();
         row.tool = toolFromString(tool).value_or(Tool::claude_code);
         row.accuracy = accuracyFromString(accuracy);

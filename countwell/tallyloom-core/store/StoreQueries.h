@@ -59,8 +59,9 @@ Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int
 // ts_ms, tool, model, project_id, the counts but reasoning, speed,
 // inference_geo and accuracy (the other fields stay empty). Nothing is
 // collected, so a window of any size costs no memory. A row with a value of
-// the wrong storage class ends the reading with an error, as in usage_rows;
-// the rows visited before it have been seen by then.
+// the wrong storage class in any column of a UsageRow, read or not, ends the
+// reading with an error, as in usage_rows; the rows visited before it have
+// been seen by then.
 Status for_each_analytics_row(UsageStore& store, int64_t from_ms, int64_t to_ms,
                               const std::function<void(const UsageRow&)>& visit);
 

@@ -1,5 +1,7 @@
 #include "countwell/tallyloom-core/store/UsageStore.h"
 
+#include "countwell/tallyloom-core/store/GatheringVfs.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -241,6 +243,17 @@ int64_t UsageStore::userVersion() {
     return version && *version ? **version : 0;
 }
 
+Result<int64_t> UsageStore::cacheSize() {
+    auto size = queryRow<int64_t>("PRAGMA cache_size", {}, [](Statement& s) { return s.requireInt64(0); });
+    if (!size) return size.error();
+    if (!*size) return Error{"no cache size"};
+    return **size;
+}
+
+Status UsageStore::setCacheSize(int64_t size) {
+    return executeBatch("PRAGMA cache_size=" + std::to_string(size));
+}
+
 Status UsageStore::migrate() {
     auto stored = queryRow<int64_t>("PRAGMA user_version", {},
                                     [](Statement& s) -> Result<int64_t> { return s.requireInt64(0); });
@@ -266,10 +279,12 @@ Result<std::unique_ptr<UsageStore>> open_usage_store(const std::filesystem::path
     const std::string& text = path.native();
     if (std::memchr(text.data(), '\0', text.size())) return Error{"path contains a NUL byte"};
 
+    // Through the gathering layer, a commit's log frames reach the file in a
+    // few large writes instead of two small ones per page.
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(text.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             GatheringVfs::name());
     if (rc != SQLITE_OK) {
         Error error{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
         sqlite3_close_v2(db);

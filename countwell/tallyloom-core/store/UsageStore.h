@@ -62,6 +62,11 @@ public:
 
     int64_t userVersion();
 
+    // The page cache's size as PRAGMA cache_size gives it (negative: KiB),
+    // and setting it; a smaller size gives the pages beyond it back.
+    Result<int64_t> cacheSize();
+    Status setCacheSize(int64_t size);
+
     // Test seam: called with the SQL text before each statement runs; a
     // returned text makes that statement fail with it.
     using FaultHook = std::function<std::optional<std::string>(std::string_view sql)>;
