@@ -9,6 +9,7 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
@@ -23,6 +24,13 @@
 #include <QApplication>
 
 #include <memory>
+
+namespace {
+
+// The exit status when the X server went away under Korvid.
+constexpr int kStatusXServerLost = 1;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
@@ -53,6 +61,11 @@ int main(int argc, char** argv) {
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
     ScopedShared<UserDefaults> defaultsShared(defaults);
 
+    // Without its X server Korvid has nothing to show: the connection that
+    // noticed the loss has logged it; quit through the normal path.
+    X11ServerLoss::setObserver([toMain = mainQueue.poster()] {
+        toMain.post([] { QCoreApplication::exit(kStatusXServerLost); });
+    });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
     ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);

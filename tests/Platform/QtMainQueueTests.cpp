@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtMainQueue.h"
 
+#include "QtTestApplication.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,16 +19,7 @@ namespace {
 
 class QtMainQueueTests : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "PlatformTests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { ensureQtApplication(); }
 
     // Spins the event loop until `done` holds or five seconds pass.
     static bool spinUntil(const std::function<bool()>& done) {
@@ -35,8 +28,6 @@ protected:
         while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
-
-    static inline QCoreApplication* app_ = nullptr;
 };
 
 TEST_F(QtMainQueueTests, WorkFromAnyThreadRunsOnTheMainThreadInOrder) {

@@ -1,6 +1,8 @@
 #include "Platform/Fake/FakeEventMonitorBackend.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
+#include "QtTestApplication.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -25,12 +27,7 @@ protected:
 
 class QtEventMonitorBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "SettingsTests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);  // kept for the process
-    }
+    static void SetUpTestSuite() { ensureQtApplication(); }
 
     void press(QWidget& widget, QPointF at) {
         QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

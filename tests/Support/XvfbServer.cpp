@@ -1,4 +1,4 @@
-#include "XvfbServer.h"
+#include "tests/Support/XvfbServer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -65,4 +65,13 @@ XvfbServer::~XvfbServer() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+void XvfbServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
 }
