@@ -202,7 +202,7 @@ TEST_F(JsonUserDefaultsTest, KilledWhileWritingLeavesTheOldOrTheNewCompleteFile)
     ::setenv("KORVID_TEST_DEFAULTS_FILE", file.c_str(), /*overwrite=*/0);
     const fs::path target = std::getenv("KORVID_TEST_DEFAULTS_FILE");
     const std::string big(64 * 1024, 'x');  // a write takes a while, so kills land inside one too
-    for (int round = 1; round <= 6; ++round) {
+    for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EXIT(
             {

@@ -3,32 +3,16 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 
-#include "tests/Support/RealComponent.h"
-#include "tests/Support/TestQueue.h"
-#include "tests/Support/XvfbServer.h"
-
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "X11TestFixture.h"
 
 namespace {
 
 using Type = EventMonitorEventType;
 
-class X11EventMonitorTest : public ::testing::Test {
+class X11EventMonitorTest : public X11TestFixture {
 protected:
-    void SetUp() override {
-        KORVID_REQUIRE_COMPONENT(server.running(), "no private X server: " << server.failure());
-        client = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(client, nullptr);
-    }
-    void TearDown() override {
-        if (client) XCloseDisplay(client);
-    }
-
     // A right click is the sentinel: it is sent after the input under test,
     // so once its monitor has heard it, everything before it has been heard.
     void sendSentinel() {
@@ -42,9 +26,6 @@ protected:
         return queue.runUntil([&] { return sentinels > before; });
     }
 
-    XvfbServer server;
-    Display* client = nullptr;
-    TestQueue queue;
     int sentinels = 0;
 };
 

@@ -3,17 +3,11 @@
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11KeyMap.h"
 
-#include "tests/Support/RealComponent.h"
-#include "tests/Support/TestQueue.h"
-#include "tests/Support/XvfbServer.h"
-
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <vector>
 
-// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "X11TestFixture.h"
+
 #include <X11/keysym.h>
 
 namespace {
@@ -23,17 +17,8 @@ constexpr HotKeyID kShelf{0x4B525644, 1};
 // Pressed after the keys under test: once it arrives, everything they caused has arrived too.
 constexpr HotKeyID kSentinel{0x4B525644, 99};
 
-class X11HotKeyRegistrarTest : public ::testing::Test {
+class X11HotKeyRegistrarTest : public X11TestFixture {
 protected:
-    void SetUp() override {
-        KORVID_REQUIRE_COMPONENT(server.running(), "no private X server: " << server.failure());
-        client = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(client, nullptr);
-    }
-    void TearDown() override {
-        if (client) XCloseDisplay(client);
-    }
-
     std::unique_ptr<X11HotKeyRegistrar> makeRegistrar() {
         auto registrar = std::make_unique<X11HotKeyRegistrar>([this](auto work) { queue.post(std::move(work)); },
                                                               server.display().c_str());
@@ -61,9 +46,6 @@ protected:
     }
     std::size_t sentinels() const { return std::size_t(std::count(presses.begin(), presses.end(), kSentinel.id)); }
 
-    XvfbServer server;
-    Display* client = nullptr;
-    TestQueue queue;
     std::vector<std::uint32_t> presses;  // ids, in order
 };
 

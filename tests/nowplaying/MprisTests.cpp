@@ -1,6 +1,8 @@
 // The MPRIS backend against a real player on a private session bus: mpv with
 // its MPRIS plugin playing a generated tone.
 
+#include "tests/Support/RealComponent.h"
+
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +54,7 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
     for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
         if (!onPath(program)) missing += std::string(" ") + program;
     if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
-    if (!missing.empty())
-        GTEST_SKIP() << "needs the Debian packages that scripts/setup installs; missing:" << missing;
+    KORVID_REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" << missing);
 
     const fs::path folder = fs::temp_directory_path() / ("korvid-np-mpris-" + std::to_string(::getpid()));
     fs::remove_all(folder);
