@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
 
     // Without its X server Korvid has nothing to show: the connection that
     // noticed the loss has logged it; quit through the normal path.
-    X11ServerLoss::setObserver([toMain = mainQueue.poster()] {
-        toMain.post([] { QCoreApplication::exit(kStatusXServerLost); });
-    });
+    X11ServerLoss::setObserver(
+        [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
     ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);

@@ -187,8 +187,8 @@ int32_t ChildProcess::reap() {
 
 std::optional<int32_t> ChildProcess::reapWithin(double seconds) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(std::max(seconds, 0.0)));
     for (;;) {
         {
             std::lock_guard lock(mutex_);

@@ -358,7 +358,8 @@ bool JsonUserDefaults::write(const Values& values) {
     json encoded = json::object();
     for (const auto& [key, value] : values) encoded[key] = encode(value);
     const std::string text =
-        json{{"format", kFormat}, {"values", std::move(encoded)}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        json{{"format", kFormat}, {"values", std::move(encoded)}}.dump(2, ' ', false, json::error_handler_t::replace) +
+        "\n";
 
     // Settings are the user's own business: readable by the user only.
     if (const std::error_code error = AtomicFile::write(file_, text, 0600)) return fail(error.message());

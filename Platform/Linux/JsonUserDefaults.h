@@ -82,7 +82,7 @@ private:
     std::condition_variable changed_;
     std::condition_variable written_;
     Values values_;
-    std::uint64_t generation_ = 0;         // counts changes of values_
+    std::uint64_t generation_ = 0;  // counts changes of values_
     std::uint64_t writtenGeneration_ = 0;  // the generation last written
     int openGroups_ = 0;
     int flushWaiters_ = 0;

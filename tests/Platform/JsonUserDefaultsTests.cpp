@@ -97,9 +97,16 @@ TEST_F(JsonUserDefaultsTest, ReadsTheFileFormatAsWritten) {
         "N":{"$real":"-inf"}, "A":[1,"a",{"$data":"YQ=="}], "M":{"k":[]}, "T":{"$dictionary":{"$data":"not data"}}}})");
     JsonUserDefaults defaults(file);
     const std::pair<const char*, DefaultsValue> expected[] = {
-        {"B", false}, {"I", -3}, {"R", 1.5}, {"W", 2.0}, {"S", "x"}, {"D", DefaultsValue::Data{0, 1, 2, 255}},
-        {"E", DefaultsValue::Data{}}, {"N", -std::numeric_limits<double>::infinity()},
-        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}}, {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
+        {"B", false},
+        {"I", -3},
+        {"R", 1.5},
+        {"W", 2.0},
+        {"S", "x"},
+        {"D", DefaultsValue::Data{0, 1, 2, 255}},
+        {"E", DefaultsValue::Data{}},
+        {"N", -std::numeric_limits<double>::infinity()},
+        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}},
+        {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
         {"T", DefaultsValue::Dictionary{{"$data", "not data"}}},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(defaults.object(key), value) << key;
@@ -132,7 +139,10 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
         {"not json", "{ this is not", "defaults.json.unreadable", {}},
         {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}},
         {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {}},
-        {"one bad value", R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})", "defaults.json.unreadable", {"A"}},
+        {"one bad value",
+         R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})",
+         "defaults.json.unreadable",
+         {"A"}},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder);
@@ -144,7 +154,9 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
         defaults.set("Z", true);
         defaults.flush();
         EXPECT_EQ(readFile(file.parent_path() / c.keptAs), c.text) << c.name;
-        EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)}) << c.name;
+        EXPECT_EQ(log.messages("app"),
+                  std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)})
+            << c.name;
         EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true)) << c.name;
     }
 }

@@ -30,7 +30,8 @@ protected:
     static void SetUpTestSuite() { ensureQtApplication(); }
 
     void press(QWidget& widget, QPointF at) {
-        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(widget.windowHandle(), &event);
     }
 };
@@ -74,7 +75,8 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
     {
         QtEventMonitorBackend backend(&global);
         int calls = 0;
-        const auto token = backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [&](const auto&) { ++calls; });
+        const auto token =
+            backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [&](const auto&) { ++calls; });
         ASSERT_TRUE(token);
         global.sendGlobal(EventMonitorEvent{});
         EXPECT_EQ(calls, 1);
@@ -83,14 +85,16 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
         backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {});
     }
     EXPECT_EQ(global.globalCount(), 0u) << "the backend's own monitors go with it";
-    EXPECT_FALSE(QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
+    EXPECT_FALSE(
+        QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
 }
 
 TEST_F(QtEventMonitorBackendTest, GlobalMonitorsSkipEventsThatWentToOurOwnWindows) {
     FakeEventMonitorBackend global;
     QtEventMonitorBackend backend(&global);
     std::vector<EventMonitorEvent> seen;
-    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [&](const EventMonitorEvent& e) { seen.push_back(e); });
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
 
     QWidget panel;
     panel.setGeometry(100, 100, 200, 100);

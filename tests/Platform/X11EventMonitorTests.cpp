@@ -40,7 +40,8 @@ TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
                                           [&](const EventMonitorEvent& e) { drags.push_back(e); }));
     ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::rightMouseDown}),
                                           [&](const EventMonitorEvent&) { ++sentinels; }));
-    EXPECT_FALSE(monitors.addLocalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [](const auto& e) { return e; }));
+    EXPECT_FALSE(
+        monitors.addLocalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [](const auto& e) { return e; }));
 
     XTestFakeMotionEvent(client, 0, 100, 200, 0);
     XSync(client, False);

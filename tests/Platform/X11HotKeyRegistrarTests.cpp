@@ -50,8 +50,9 @@ protected:
 };
 
 TEST_F(X11HotKeyRegistrarTest, PositionalCodesMatchTheServerKeymap) {
-    const std::pair<std::uint32_t, KeySym> keys[] = {{0, XK_a}, {1, XK_s}, {9, XK_v}, {49, XK_space}, {36, XK_Return},
-                                                     {53, XK_Escape}, {122, XK_F1}, {126, XK_Up}, {50, XK_grave}};
+    const std::pair<std::uint32_t, KeySym> keys[] = {{0, XK_a},      {1, XK_s},       {9, XK_v},
+                                                     {49, XK_space}, {36, XK_Return}, {53, XK_Escape},
+                                                     {122, XK_F1},   {126, XK_Up},    {50, XK_grave}};
     for (const auto& [code, sym] : keys) EXPECT_EQ(X11KeyMap::x11KeyCode(code), XKeysymToKeycode(client, sym)) << code;
 }
 

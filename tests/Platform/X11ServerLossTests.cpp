@@ -39,7 +39,8 @@ TEST(X11ServerLossTest, BackendsTurnUnavailableAndTheLossIsReportedOnce) {
     ASSERT_TRUE(monitor);
 
     server.kill();
-    EXPECT_TRUE(queue.runUntil([&] { return !hotKeys.isConnected() && !monitors.isAvailable() && !pasteboard.isAvailable(); }));
+    EXPECT_TRUE(
+        queue.runUntil([&] { return !hotKeys.isConnected() && !monitors.isAvailable() && !pasteboard.isAvailable(); }));
     EXPECT_EQ(losses.load(), 1) << "three connections, one report";
     ASSERT_EQ(log.messages("app").size(), 1u);
     EXPECT_EQ(log.messages("app")[0].rfind("Lost the connection to the X server :", 0), 0u) << log.messages("app")[0];

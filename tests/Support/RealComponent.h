@@ -17,10 +17,10 @@ inline bool korvidTestsRunInCI() {
     return ci && std::string_view(ci) == "true";
 }
 
-#define KORVID_REQUIRE_COMPONENT(available, reason)         \
-    do {                                                     \
-        if (!(available)) {                                  \
+#define KORVID_REQUIRE_COMPONENT(available, reason)           \
+    do {                                                      \
+        if (!(available)) {                                   \
             if (korvidTestsRunInCI()) GTEST_FAIL() << reason; \
-            GTEST_SKIP() << reason;                          \
-        }                                                    \
+            GTEST_SKIP() << reason;                           \
+        }                                                     \
     } while (0)

@@ -64,7 +64,8 @@ public:
     explicit KorvidProcess(const std::string& display = {}, const std::string& errorFile = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
+            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 &&
+                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
         if (!display.empty()) env.emplace_back("DISPLAY=" + display);
@@ -86,7 +87,8 @@ public:
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         spawnError = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
@@ -183,7 +185,8 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
         for (std::string line; std::getline(text, line);)
             if (line.find(" Korvid[") != std::string::npos) lines.push_back(line);
         ASSERT_EQ(lines.size(), 1u) << text.str();
-        EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()), std::string::npos)
+        EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()),
+                  std::string::npos)
             << lines[0];
     }
     std::filesystem::remove_all(folder);

@@ -54,7 +54,8 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
     for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
         if (!onPath(program)) missing += std::string(" ") + program;
     if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
-    KORVID_REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" << missing);
+    KORVID_REQUIRE_COMPONENT(missing.empty(),
+                             "needs the Debian packages that scripts/setup installs; missing:" << missing);
 
     const fs::path folder = fs::temp_directory_path() / ("korvid-np-mpris-" + std::to_string(::getpid()));
     fs::remove_all(folder);

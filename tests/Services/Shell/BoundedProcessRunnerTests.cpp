@@ -203,8 +203,9 @@ TEST(BoundedProcessRunnerTests, RunOutlivingItsQueueDeliversNothing) {
     Cancellable run;
     {
         VirtualMainQueue queue;
-        run = BoundedProcessRunner::run(shell("read -r line < '" + fifo.string() + "'; echo done"), queue,
-                                        [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
+        run =
+            BoundedProcessRunner::run(shell("read -r line < '" + fifo.string() + "'; echo done"), queue,
+                                      [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
     }
     // The queue is gone; now let the program finish and its result look for it.
     { std::ofstream(fifo) << "go\n"; }
@@ -218,9 +219,9 @@ TEST(BoundedProcessRunnerTests, CancellingKillsTheProgramAndDropsTheResult) {
     VirtualMainQueue queue;
     CompletionWatch completion;
     bool delivered = false;
-    Cancellable run = BoundedProcessRunner::run(
-        shell("echo $$ > '" + pidFile.string() + "'; exec sleep 30", 65536, 3600), queue,
-        [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
+    Cancellable run =
+        BoundedProcessRunner::run(shell("echo $$ > '" + pidFile.string() + "'; exec sleep 30", 65536, 3600), queue,
+                                  [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
     std::optional<pid_t> pid;
     ASSERT_TRUE(eventually([&] { return (pid = readPid(pidFile)).has_value(); }));
     run.cancel();
