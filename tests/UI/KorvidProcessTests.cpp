@@ -3,7 +3,7 @@
 
 #include "Platform/Linux/JournalLogSink.h"
 
-#include "tests/Support/RealComponent.h"
+#include "tests/TestComponents.h"
 #include "tests/Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
 
 TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     XvfbServer server;
-    KORVID_REQUIRE_COMPONENT(server.running(), "no private X server: " << server.failure());
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
     char pattern[] = "/tmp/korvid-process-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path folder = pattern;

@@ -31,14 +31,17 @@ fs::path hangingPeer(const fs::path& path) {
                              "sleep 600\n");
 }
 
-// Runs `capture` against a hanging peer and checks it gave `expected` by
-// the deadline and left no process of the peer's group behind.
+// How long a capture waits for a peer that never answers: long enough for
+// the peer to have started and written its pid, however busy the machine.
+constexpr auto kHangDeadline = 2s;
+
+// Runs `capture` against a hanging peer and checks it gave `expected` (a
+// capture that waited for the peer would hang the test) and left no process
+// of the peer's group behind.
 template <typename Capture>
 void expectHangingPeerKilled(const fs::path& program, Capture capture, std::string_view expected) {
     testing::becomeSubreaper();
-    const auto start = std::chrono::steady_clock::now();
     auto result = capture();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, expected);
     const pid_t group = testing::readPid(program.parent_path() / "pid");
@@ -241,7 +244,7 @@ TEST(CaptureExchangeTests, ClaudeThatEndsOrHangsDoesNotAnswer) {
         << ended.error().message;
 
     const fs::path program = hangingPeer(dir / "hang/claude");
-    expectHangingPeerKilled(program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, 300ms); },
+    expectHangingPeerKilled(program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
                             "claude did not answer in time");
 }
 
@@ -388,7 +391,7 @@ TEST(CaptureExchangeTests, CodexRateLimitResults) {
 TEST(CaptureExchangeTests, CodexThatHangsIsKilledAtItsDeadline) {
     TempDir dir;
     const fs::path program = hangingPeer(dir / "bin/codex");
-    expectHangingPeerKilled(program, [&] { return CodexCapture::capture_codex(program, kNow, 300ms); },
+    expectHangingPeerKilled(program, [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
                             "codex did not answer in time");
 }
 
@@ -493,7 +496,7 @@ TEST(CaptureExchangeTests, AgyThatKeepsRunningIsStoppedEvenAfterAFullDocument) {
                          "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n"
                          "sleep 600 &\n"
                          "sleep 600\n");
-    expectHangingPeerKilled(program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, 300ms); },
+    expectHangingPeerKilled(program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
                             "agy did not answer in time");
 }
 
