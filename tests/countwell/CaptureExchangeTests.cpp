@@ -244,8 +244,9 @@ TEST(CaptureExchangeTests, ClaudeThatEndsOrHangsDoesNotAnswer) {
         << ended.error().message;
 
     const fs::path program = hangingPeer(dir / "hang/claude");
-    expectHangingPeerKilled(program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
-                            "claude did not answer in time");
+    expectHangingPeerKilled(
+        program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
+        "claude did not answer in time");
 }
 
 TEST(CaptureExchangeTests, ProgramsThatCannotStartNameTheSystemError) {
@@ -391,8 +392,9 @@ TEST(CaptureExchangeTests, CodexRateLimitResults) {
 TEST(CaptureExchangeTests, CodexThatHangsIsKilledAtItsDeadline) {
     TempDir dir;
     const fs::path program = hangingPeer(dir / "bin/codex");
-    expectHangingPeerKilled(program, [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
-                            "codex did not answer in time");
+    expectHangingPeerKilled(
+        program, [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
+        "codex did not answer in time");
 }
 
 // ---- agy ----
@@ -496,8 +498,9 @@ TEST(CaptureExchangeTests, AgyThatKeepsRunningIsStoppedEvenAfterAFullDocument) {
                          "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n"
                          "sleep 600 &\n"
                          "sleep 600\n");
-    expectHangingPeerKilled(program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
-                            "agy did not answer in time");
+    expectHangingPeerKilled(
+        program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
+        "agy did not answer in time");
 }
 
 } // namespace
