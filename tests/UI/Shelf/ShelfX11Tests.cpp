@@ -5,11 +5,13 @@
 
 #include "../../Services/Shelf/ShelfTestSupport.h"
 #include "tests/Support/XvfbServer.h"
+#include "tests/TestComponents.h"
 
 #include "Platform/Linux/ChildProcess.h"
 
-#include <QBuffer>
 #include <QImage>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 
 using namespace ShelfTesting;
 using Clock = std::chrono::steady_clock;
@@ -25,11 +26,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
-
-bool inCI() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
 
 // A child whose output is read line by line.
 class Program {
@@ -95,32 +91,20 @@ private:
 class ShelfX11Tests : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"}) {
-            if (onPath(tool).empty()) return missing(std::string(tool) + " is not installed");
-        }
-        if (!server_.running()) return missing("no private X server: " + server_.failure());
+        for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"})
+            REQUIRE_COMPONENT(TestComponents::findProgram(tool), std::string(tool) + " is not installed (scripts/setup installs it)");
+        REQUIRE_COMPONENT(server_.running(), "no private X server: " + server_.failure());
         environment_ = {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
         windowManager_ = std::make_unique<Program>(onPath("openbox"), std::vector<std::string>{"--sm-disable"}, environment_);
         // Ready once it names itself on the root window.
         const auto limit = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < limit && run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
         }
-        if (Clock::now() >= limit) return missing("openbox did not start");
-    }
-
-    void missing(const std::string& reason) {
-        if (inCI()) FAIL() << reason;
-        GTEST_SKIP() << reason;
+        REQUIRE_COMPONENT(Clock::now() < limit, "openbox did not start");
     }
 
     // The tool's path found through PATH, or "".
-    static std::string onPath(const std::string& tool) {
-        const char* path = std::getenv("PATH");
-        std::stringstream folders(path ? path : "");
-        for (std::string folder; std::getline(folders, folder, ':');)
-            if (::access((fs::path(folder) / tool).c_str(), X_OK) == 0) return (fs::path(folder) / tool).string();
-        return {};
-    }
+    static std::string onPath(const std::string& tool) { return TestComponents::findProgram(tool).value_or(fs::path()).string(); }
 
     // Runs a tool to its end and returns what it printed.
     std::string run(const std::string& tool, std::vector<std::string> arguments) {
@@ -212,6 +196,33 @@ TEST_F(ShelfX11Tests, ADragFromAShelfTileIsRefused) {
     while (target->readLine(2)) {
     }
     for (const auto& line : target->lines) EXPECT_TRUE(line == "ready" || line == "seen") << line;
+}
+
+TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
+    const fs::path support = files_ / "support";
+    const fs::path text = writeFile(files_ / "clip.txt", "Hello from the clipboard");
+    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-i", text.string()}, environment_);
+    ASSERT_TRUE(xclip.started()) << xclip.failure;
+
+    auto environment = environment_;
+    environment["KORVID_SUPPORT_DIR"] = support.string();
+    environment["XDG_CONFIG_HOME"] = (files_ / "config").string();
+    environment["XDG_RUNTIME_DIR"] = files_.path().string();
+    Program korvid((fs::path(KORVID_BIN_DIR) / "Korvid").string(), {}, environment);
+    ASSERT_TRUE(korvid.started()) << korvid.failure;
+
+    // The default shortcut is Command-Option-V: Super and Alt with V here. The
+    // program grabs it once it has started, so press until the shelf has it.
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < limit && !fs::exists(support / "shelf.json")) {
+        run("xdotool", {"key", "super+alt+v"});
+        run("xdotool", {"sleep", "0.2"});
+    }
+    ASSERT_TRUE(fs::exists(support / "shelf.json")) << "the hot key never added anything";
+    const auto stored = nlohmann::json::parse(readFile(support / "shelf.json"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["kind"], "text");
+    EXPECT_EQ(stored[0]["text"], "Hello from the clipboard");
 }
 
 }  // namespace
