@@ -15,14 +15,20 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -47,27 +53,68 @@ std::optional<unsigned long long> caughtSignals(pid_t pid) {
 
 bool catches(unsigned long long mask, int signo) { return (mask >> (signo - 1)) & 1ULL; }
 
-// The sockets a process holds open (for an X server: one per client, plus its listeners).
-std::size_t socketsOf(pid_t pid) {
-    std::size_t n = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code linkError;
-        if (std::filesystem::read_symlink(entry.path(), linkError).string().rfind("socket:", 0) == 0) ++n;
+int accessDenied = 0;
+int recordAccessDenied(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) accessDenied = 1;
+    return 0;
+}
+
+// True when another client holds a grab of `keysym` on the root window, with
+// any modifiers. The probe's own grab exists only while the server is grabbed,
+// so no other client ever meets it.
+bool keyIsGrabbedByAnotherClient(Display* display, KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    const Window root = DefaultRootWindow(display);
+    accessDenied = 0;
+    const auto previous = XSetErrorHandler(recordAccessDenied);
+    XGrabServer(display);
+    XGrabKey(display, code, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    const bool denied = accessDenied != 0;
+    if (!denied) XUngrabKey(display, code, AnyModifier, root);
+    XUngrabServer(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return denied;
+}
+
+// A folder of its own for one test, removed at the end.
+class TestFolder {
+public:
+    TestFolder() {
+        char pattern[] = "/tmp/korvid-process-XXXXXX";
+        if (::mkdtemp(pattern)) path = pattern;
     }
-    return n;
+    ~TestFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+bool startsWithAny(const char* entry, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names)
+        if (std::string_view(entry).substr(0, name.size()) == name) return true;
+    return false;
 }
 
 class KorvidProcess {
 public:
-    // `display` replaces DISPLAY (empty: as inherited); `errorFile` receives standard error.
-    explicit KorvidProcess(const std::string& display = {}, const std::string& errorFile = {}) {
+    // `home` stands in for the user's home, configuration and data folders
+    // (Korvid then starts with the default settings); `display` replaces
+    // DISPLAY (empty: as inherited); `errorFile` receives standard error.
+    explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
+                           const std::string& errorFile = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 &&
+            if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                                    "XDG_CACHE_HOME=", "XDG_STATE_HOME="}) &&
                 (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env.emplace_back("HOME=" + home.string());
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.emplace_back(std::string(folder) + "=" + (home / folder).string());
         if (!display.empty()) env.emplace_back("DISPLAY=" + display);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
@@ -138,7 +185,9 @@ public:
 TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
     for (const int signo : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
-        KorvidProcess korvid;
+        TestFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        KorvidProcess korvid(folder.path);
         ASSERT_EQ(korvid.spawnError, 0) << "cannot start " << kKorvid << ": " << std::strerror(korvid.spawnError);
         ASSERT_TRUE(korvid.waitUntilReady()) << "Korvid ended or never installed its signal handlers";
 
@@ -153,19 +202,22 @@ TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
 TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
-    char pattern[] = "/tmp/korvid-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    const std::size_t listening = socketsOf(server.pid());
+    TestFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    Display* observer = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(observer, nullptr);
 
-    KorvidProcess korvid(server.display(), (folder / "stderr").string());
+    KorvidProcess korvid(folder.path, server.display(), (folder.path / "stderr").string());
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
-    // Korvid's three X clients (hot keys, global monitors, drag pasteboard) have connected.
+    // Start-up is over once Korvid holds its default hot key (⌥⌘V), the last
+    // thing it asks of the X server before it runs.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (socketsOf(server.pid()) < listening + 3 && std::chrono::steady_clock::now() < deadline)
+    bool grabbed = false;
+    while (!(grabbed = keyIsGrabbedByAnotherClient(observer, XK_v)) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    ASSERT_GE(socketsOf(server.pid()), listening + 3);
+    XCloseDisplay(observer);
+    ASSERT_TRUE(grabbed) << "Korvid never grabbed its hot key";
     int running = 0;
     ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own";
 
@@ -175,7 +227,7 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
     EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1);
 
-    std::ifstream in(folder / "stderr");
+    std::ifstream in(folder.path / "stderr");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("Sanitizer"), std::string::npos) << text.str();
@@ -189,7 +241,6 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
                   std::string::npos)
             << lines[0];
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

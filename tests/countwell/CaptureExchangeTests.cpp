@@ -32,21 +32,20 @@ fs::path hangingPeer(const fs::path& path) {
 }
 
 // How long a capture waits for a peer that never answers: long enough for
-// the peer to have started and written its pid, however busy the machine.
+// the peer to start its helper on a usual machine. On a busy one the peer may
+// be killed before that, which the checks below allow.
 constexpr auto kHangDeadline = 2s;
 
 // Runs `capture` against a hanging peer and checks it gave `expected` (a
 // capture that waited for the peer would hang the test) and left no process
-// of the peer's group behind.
+// of the peer behind: neither the peer nor the helper in its group.
 template <typename Capture>
-void expectHangingPeerKilled(const fs::path& program, Capture capture, std::string_view expected) {
+void expectHangingPeerKilled(Capture capture, std::string_view expected) {
     testing::becomeSubreaper();
     auto result = capture();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, expected);
-    const pid_t group = testing::readPid(program.parent_path() / "pid");
-    ASSERT_GT(group, 0);
-    EXPECT_TRUE(testing::groupIsEmpty(group));
+    EXPECT_TRUE(testing::noChildLeft());
 }
 
 // ---- the common frame ----
@@ -245,7 +244,7 @@ TEST(CaptureExchangeTests, ClaudeThatEndsOrHangsDoesNotAnswer) {
 
     const fs::path program = hangingPeer(dir / "hang/claude");
     expectHangingPeerKilled(
-        program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
+        [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
         "claude did not answer in time");
 }
 
@@ -393,7 +392,7 @@ TEST(CaptureExchangeTests, CodexThatHangsIsKilledAtItsDeadline) {
     TempDir dir;
     const fs::path program = hangingPeer(dir / "bin/codex");
     expectHangingPeerKilled(
-        program, [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
+        [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
         "codex did not answer in time");
 }
 
@@ -499,7 +498,7 @@ TEST(CaptureExchangeTests, AgyThatKeepsRunningIsStoppedEvenAfterAFullDocument) {
                          "sleep 600 &\n"
                          "sleep 600\n");
     expectHangingPeerKilled(
-        program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
+        [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
         "agy did not answer in time");
 }
 

@@ -166,12 +166,10 @@ TEST(DetectCliTests, HangingProbeIsKilledWithItsWholeGroup) {
                                                         "echo 9.9.9\n"
                                                         "sleep 600 &\n"
                                                         "sleep 600\n");
-    // Long enough for the script to write its pid on a busy machine; a probe
-    // that waited for the end would hang the test.
+    // A probe that waited for the end would hang the test; the script or
+    // its helper left running would stay a child of this subreaper.
     EXPECT_EQ(CliFinder::probe_cli_version(program, std::chrono::seconds(2)), std::nullopt);
-    const pid_t group = testing::readPid(dir / "pid");
-    ASSERT_GT(group, 0);
-    EXPECT_TRUE(testing::groupIsEmpty(group));
+    EXPECT_TRUE(testing::noChildLeft());
 
     // A timed-out probe is not remembered: a fixed program is probed again.
     versionScript(program, "1.0.0");
