@@ -14,6 +14,7 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Linux/X11WindowList.h"
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Qt/QtWorkspace.h"
@@ -40,6 +41,13 @@
 
 #include <memory>
 #include <utility>
+
+namespace {
+
+// The exit status when the X server went away under Korvid.
+constexpr int kStatusXServerLost = 1;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
@@ -70,6 +78,10 @@ int main(int argc, char** argv) {
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
     ScopedShared<UserDefaults> defaultsShared(defaults);
 
+    // Without its X server Korvid has nothing to show: the connection that
+    // noticed the loss has logged it; quit through the normal path.
+    X11ServerLoss::setObserver(
+        [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
     ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);

@@ -13,10 +13,13 @@
 #include "Platform/WorkItem.h"
 
 #include <functional>
+#include <memory>
 
 class MainQueue : public SharedInstance<MainQueue> {
 public:
-    virtual ~MainQueue() = default;
+    virtual ~MainQueue();
+    MainQueue(const MainQueue&) = delete;
+    MainQueue& operator=(const MainQueue&) = delete;
 
     // Runs `work` on the main queue after everything already posted.
     virtual void post(std::function<void()> work) = 0;
@@ -36,4 +39,31 @@ public:
 
     // shared() is the process-wide main queue, installed by App/ (or by a
     // test); using it with none installed stops the process with a message.
+
+    // For work that ends on another thread and may finish after the queue is
+    // gone (a worker still running at quit): post() hands `work` to the queue
+    // while the queue exists and answers true; afterwards it drops the work
+    // and answers false. Copies share the same queue.
+    class Poster {
+    public:
+        Poster() = default;
+        bool post(std::function<void()> work) const;
+
+    private:
+        friend class MainQueue;
+        struct Line;
+        explicit Poster(std::shared_ptr<Line> line) : line_(std::move(line)) {}
+        std::shared_ptr<Line> line_;
+    };
+    Poster poster() const { return Poster(line_); }
+
+protected:
+    MainQueue();
+    // Concrete queues call this first thing in their destructor: once it
+    // returns, no Poster reaches the queue (~MainQueue calls it too, but by
+    // then the concrete part is already gone).
+    void closePosters();
+
+private:
+    std::shared_ptr<Poster::Line> line_;
 };

@@ -2,9 +2,13 @@
 
 // The subscribers of one subject or published property. Subscribing and
 // cancelling are safe from any thread; values are delivered on the sending
-// thread, outside the lock, to a snapshot of the subscribers, so a subscriber
-// may cancel itself or subscribe others while it is being called. A
-// subscriber cancelled before its turn in a delivery is not called.
+// thread, outside the list's lock, to a snapshot of the subscribers, so a
+// subscriber may cancel itself or subscribe others while it is being called.
+//
+// Once cancel() has returned, that subscriber is never called again: a
+// cancel from another thread waits for a call of it that is under way (one
+// subscriber is called by one thread at a time). So never cancel while
+// holding a lock that the subscriber itself takes.
 
 #include "Platform/Cancellable.h"
 
@@ -28,7 +32,12 @@ public:
         }
         std::weak_ptr<SubscriberList> weakSelf = this->weak_from_this();
         return Cancellable([weakSelf, entry] {
-            entry->active.store(false);
+            {
+                // Waits for a call under way on another thread; on the calling
+                // thread itself (a subscriber cancelling itself) it passes.
+                std::lock_guard calling(entry->calling);
+                entry->active.store(false);
+            }
             if (auto self = weakSelf.lock()) self->remove(entry.get());
         });
     }
@@ -39,8 +48,10 @@ public:
             std::lock_guard lock(mutex_);
             snapshot = entries_;
         }
-        for (const auto& entry : snapshot)
+        for (const auto& entry : snapshot) {
+            std::lock_guard calling(entry->calling);
             if (entry->active.load()) entry->subscriber(value);
+        }
     }
 
     size_t count() const {
@@ -53,6 +64,9 @@ private:
         explicit Entry(Subscriber s) : subscriber(std::move(s)) {}
         Subscriber subscriber;
         std::atomic<bool> active{true};
+        // Held while the subscriber runs; recursive so that it may send to
+        // this list again or cancel itself from inside the call.
+        std::recursive_mutex calling;
     };
 
     void remove(const Entry* entry) {

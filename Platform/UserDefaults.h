@@ -66,9 +66,27 @@ public:
 
     bool contains(std::string_view key) const { return object(key).has_value(); }
 
+    // Changes that belong together (a reset of every setting): a domain that
+    // writes them to disk writes once for the whole group, when the last
+    // group ends. Groups nest.
+    class ChangeGroup {
+    public:
+        explicit ChangeGroup(UserDefaults& defaults) : defaults_(defaults) { defaults_.beginChanges(); }
+        ~ChangeGroup() { defaults_.endChanges(); }
+        ChangeGroup(const ChangeGroup&) = delete;
+        ChangeGroup& operator=(const ChangeGroup&) = delete;
+
+    private:
+        UserDefaults& defaults_;
+    };
+
     // The application's own domain, installed by App/ (on Linux a
     // JsonUserDefaults at its default path); the same as shared().
     static UserDefaults& standard() { return shared(); }
     // While none is installed: an in-memory domain that keeps nothing across launches.
     static UserDefaults& unavailable();
+
+protected:
+    virtual void beginChanges() {}
+    virtual void endChanges() {}
 };

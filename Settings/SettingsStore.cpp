@@ -65,6 +65,8 @@ SettingsStore::SettingsStore(UserDefaults& defaults, const std::filesystem::path
     : defaults_(defaults), apiClientsAllowed_(hasAllowedAPIClients(supportFolder)) {}
 
 void SettingsStore::resetAll() {
+    // One write of the domain for the whole reset, not one per key.
+    UserDefaults::ChangeGroup group(defaults_);
     for (SettingBase* setting : settings_) defaults_.remove(setting->key());
     for (SettingBase* setting : settings_) setting->reset();
 }

@@ -9,6 +9,10 @@ namespace TrimSupport {
 namespace {
 
 constexpr double kGap = 12;
+// Far beyond any screen. The rim is sampled every 2 points, so larger (or
+// non-finite) extents would mean millions of samples or a loop without end:
+// they get no trim.
+constexpr double kMaxExtent = 100000;
 
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -45,6 +49,10 @@ EdgePath edgePath(const Rect& rect, double radius, double rise, double run) {
     const double R = minY + rise;
     const double V = minY + r;
     EdgePath path;
+    const bool bounded = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(R) &&
+                         std::isfinite(V) && maxX - minX <= kMaxExtent && std::fabs(R - V) <= kMaxExtent &&
+                         std::fabs(r) <= kMaxExtent;
+    if (!bounded) return path;
 
     forSteps(R, -2, [&](double y) { return y > V; }, [&](double y) {
         path.points.push_back({minX, y});
@@ -119,6 +127,8 @@ TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill,
     const double width = rect.width();
     const double height = rect.height();
     if (style == IslandTrimStyle::none || !(width > 40) || !(height > 20)) return out;
+    if (!(width <= kMaxExtent) || !(height <= kMaxExtent) || !std::isfinite(rect.minX()) || !std::isfinite(rect.minY()))
+        return out;
     const double r = std::min({width / 2, height / 2, cornerRadius});
 
     if (style == IslandTrimStyle::neon) {
@@ -130,6 +140,7 @@ TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill,
     const double rise = full ? (pill ? 0.75 : 0.45) * height : r + 6;
     const double run = full ? width : r + 34;
     const EdgePath path = edgePath(rect, r, rise, run);
+    if (path.points.empty()) return out;  // radii too extreme to sample
     SplitMix rng(seed);
 
     if (style == IslandTrimStyle::sparkles) {

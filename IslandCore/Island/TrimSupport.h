@@ -26,6 +26,7 @@ struct EdgePath {
 
 // Samples up the sides from the lower edge by `rise`, around the two lower
 // corners (radius r), and along the lower edge up to `run` from each end.
+// Empty when an extent is not finite or far larger than any screen.
 EdgePath edgePath(const Rect& rect, double radius, double rise, double run);
 
 // The sample at the first cumulative length that reaches fraction × total
@@ -39,6 +40,8 @@ std::vector<TrimSparkle> topSparkles(const Rect& rect, bool full, SplitMix& rng)
 // pieces with fewer than two points are dropped. The rectangle is not used.
 std::vector<std::vector<Point>> splitAtGap(const std::vector<Point>& polyline, const Rect& rect);
 
+// Empty for the style none, a rectangle too small for trim, and one that is
+// not finite or far larger than any screen.
 TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill, double cornerRadius, double topRadius,
                   uint64_t seed);
 

@@ -12,7 +12,7 @@ constexpr double kMaxSeconds = 9.0e9;
 
 VirtualMainQueue::VirtualMainQueue(Date start) : start_(start) {}
 
-VirtualMainQueue::~VirtualMainQueue() = default;
+VirtualMainQueue::~VirtualMainQueue() { closePosters(); }
 
 int64_t VirtualMainQueue::toNanos(double seconds) {
     if (!std::isfinite(seconds)) return seconds > 0 ? static_cast<int64_t>(kMaxSeconds * 1e9) : 0;

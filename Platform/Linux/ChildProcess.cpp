@@ -1,6 +1,8 @@
 #include "Platform/Linux/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -153,7 +156,7 @@ ChildProcess::~ChildProcess() {
     }
     if (needsReap) {
         signal(SIGKILL);
-        reap();
+        reapWithin(kReapBound);
     }
 }
 
@@ -176,27 +179,46 @@ std::optional<int32_t> ChildProcess::exitStatusIfExited() {
 }
 
 int32_t ChildProcess::reap() {
-    {
-        std::lock_guard lock(mutex_);
-        if (reaped_) return status_;
+    std::optional<int32_t> status;
+    while (!(status = reapWithin(3600))) {
     }
-    // Wait without the lock so signal() stays available meanwhile.
-    pollfd p{pidfd_.get(), POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    std::lock_guard lock(mutex_);
-    if (reaped_) return status_;
-    siginfo_t info{};
-    while (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info, WEXITED) != 0) {
-        if (errno != EINTR) {
-            info.si_code = CLD_EXITED;
-            info.si_status = -1;
-            break;
+    return *status;
+}
+
+std::optional<int32_t> ChildProcess::reapWithin(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(std::max(seconds, 0.0)));
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (reaped_) return status_;
+            siginfo_t info{};
+            int rc;
+            while ((rc = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info,
+                                WEXITED | WNOHANG)) != 0 &&
+                   errno == EINTR) {
+            }
+            if (rc != 0) {
+                // Nothing left to wait for (someone else reaped it): report a failure, once.
+                reaped_ = true;
+                status_ = -1;
+                return status_;
+            }
+            if (info.si_pid != 0) {
+                reaped_ = true;
+                status_ = statusOf(info);
+                return status_;
+            }
         }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        // Wait without the lock so signal() stays available meanwhile. A
+        // failing poll must not turn into a busy loop or an endless wait.
+        pollfd p{pidfd_.get(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000))) < 0 && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    reaped_ = true;
-    status_ = statusOf(info);
-    return status_;
 }
 
 bool ChildProcess::isReaped() const {

@@ -43,8 +43,11 @@ public:
     // Starts the child; on failure returns null and sets `error`.
     static std::unique_ptr<ChildProcess> spawn(const ChildProcessOptions& options, std::error_code& error);
 
-    // A child still unreaped is killed (with its group) and reaped here.
+    // A child still unreaped is killed (with its group) and reaped here,
+    // waiting at most kReapBound for it (a process stuck in the kernel is
+    // left behind rather than hanging its owner).
     ~ChildProcess();
+    static constexpr double kReapBound = 5.0;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
@@ -69,6 +72,9 @@ public:
     // code, or the number of the signal that ended it. Later calls return the
     // same status at once.
     int32_t reap();
+    // As reap(), but waits at most `seconds`; no value (and not reaped) when
+    // the child is still there by then.
+    std::optional<int32_t> reapWithin(double seconds);
     bool isReaped() const;
 
     // Ignores SIGPIPE for the whole process (once; safe to call often).

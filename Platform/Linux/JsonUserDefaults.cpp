@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -116,7 +117,23 @@ std::filesystem::path JsonUserDefaults::defaultPath() {
     return base / "Korvid" / kFileName;
 }
 
-JsonUserDefaults::JsonUserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+JsonUserDefaults::JsonUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+    try {
+        writer_ = std::thread([this] { writeLoop(); });
+    } catch (const std::system_error& e) {
+        Log::app().error("Cannot start the writer of %{public}s: %{public}s", file_.filename().string(), e.what());
+    }
+}
+
+JsonUserDefaults::~JsonUserDefaults() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
 
 void JsonUserDefaults::load() {
     std::ifstream in(file_, std::ios::binary);
@@ -140,35 +157,121 @@ void JsonUserDefaults::load() {
     }
     for (const auto& [key, element] : root["values"].items()) {
         if (auto decoded = decode(element))
-            values_.emplace(key, std::move(*decoded));
+            values_.emplace(key, std::move(*decoded));  // no other thread runs yet
         else
             moveAsideSuffix_ = ".unreadable";  // keep the rest, but keep the original file too
     }
 }
 
 std::optional<DefaultsValue> JsonUserDefaults::object(std::string_view key) const {
+    std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 void JsonUserDefaults::set(std::string_view key, DefaultsValue value) {
+    std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::move(value));
-    save();
+    changedLocked();
 }
 
 void JsonUserDefaults::remove(std::string_view key) {
+    std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    save();
+    changedLocked();
 }
 
 std::vector<std::string> JsonUserDefaults::keys() const {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     out.reserve(values_.size());
     for (const auto& [key, value] : values_) out.push_back(key);
     return out;
+}
+
+void JsonUserDefaults::changedLocked() {
+    ++generation_;
+    if (writer_.joinable()) {
+        if (openGroups_ == 0) changed_.notify_all();
+        return;
+    }
+    // No writer thread: write in place, as long as no group is open.
+    if (openGroups_ > 0) return;
+    lastWriteSucceeded_ = write(values_);
+    ++fileWrites_;
+    writtenGeneration_ = generation_;
+}
+
+void JsonUserDefaults::beginChanges() {
+    std::lock_guard lock(mutex_);
+    ++openGroups_;
+}
+
+void JsonUserDefaults::endChanges() {
+    std::lock_guard lock(mutex_);
+    if (openGroups_ > 0 && --openGroups_ == 0 && generation_ != writtenGeneration_) {
+        if (writer_.joinable()) {
+            changed_.notify_all();
+        } else {
+            lastWriteSucceeded_ = write(values_);
+            ++fileWrites_;
+            writtenGeneration_ = generation_;
+        }
+    }
+}
+
+void JsonUserDefaults::flush() {
+    std::unique_lock lock(mutex_);
+    if (!writer_.joinable()) {
+        if (generation_ != writtenGeneration_) {
+            lastWriteSucceeded_ = write(values_);
+            ++fileWrites_;
+            writtenGeneration_ = generation_;
+        }
+        return;
+    }
+    const std::uint64_t target = generation_;
+    ++flushWaiters_;
+    changed_.notify_all();
+    written_.wait(lock, [&] { return writtenGeneration_ >= target; });
+    --flushWaiters_;
+}
+
+bool JsonUserDefaults::lastWriteSucceeded() const {
+    std::lock_guard lock(mutex_);
+    return lastWriteSucceeded_;
+}
+
+std::int64_t JsonUserDefaults::fileWrites() const {
+    std::lock_guard lock(mutex_);
+    return fileWrites_;
+}
+
+void JsonUserDefaults::writeLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // A change waits while a group is open, unless someone flushes or the domain closes.
+        changed_.wait(lock, [&] {
+            return stopping_ || (generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0));
+        });
+        if (generation_ == writtenGeneration_) {
+            if (stopping_) return;
+            continue;
+        }
+        // Changes made while this write runs go into the next one.
+        const Values snapshot = values_;
+        const std::uint64_t generation = generation_;
+        lock.unlock();
+        const bool ok = write(snapshot);
+        lock.lock();
+        lastWriteSucceeded_ = ok;
+        ++fileWrites_;
+        writtenGeneration_ = generation;
+        written_.notify_all();
+    }
 }
 
 void JsonUserDefaults::moveAsideIfNeeded() {
@@ -188,19 +291,22 @@ void JsonUserDefaults::moveAsideIfNeeded() {
     moveAsideSuffix_ = nullptr;
 }
 
-void JsonUserDefaults::save() {
-    lastWriteSucceeded_ = false;
+bool JsonUserDefaults::write(const Values& values) {
     const std::string name = file_.filename().string();
-    auto fail = [&](std::string_view reason) { Log::app().error("Write %{public}s failed: %{public}s", name, reason); };
+    auto fail = [&](std::string_view reason) {
+        Log::app().error("Write %{public}s failed: %{public}s", name, reason);
+        return false;
+    };
     moveAsideIfNeeded();
     if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
 
-    json values = json::object();
-    for (const auto& [key, value] : values_) values[key] = encode(value);
+    json encoded = json::object();
+    for (const auto& [key, value] : values) encoded[key] = encode(value);
     const std::string text =
-        json{{"format", kFormat}, {"values", std::move(values)}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        json{{"format", kFormat}, {"values", std::move(encoded)}}.dump(2, ' ', false, json::error_handler_t::replace) +
+        "\n";
 
     // Settings are the user's own business: readable by the user only.
     if (const std::error_code error = AtomicFile::write(file_, text, 0600)) return fail(error.message());
-    lastWriteSucceeded_ = true;
+    return true;
 }

@@ -3,12 +3,19 @@
 // User defaults kept as one JSON file, by default
 // $XDG_CONFIG_HOME/Korvid/defaults.json (~/.config/Korvid/defaults.json).
 //
-// The file is read once, when the object is made; every change rewrites it
-// atomically (temporary file in the same folder, fsync, rename). Each value
-// keeps its kind: booleans, integers, strings, arrays and dictionaries are
-// plain JSON; a real is a JSON number with a fraction (or {"$real":"nan"} and
-// the like when not finite); data is {"$data":"<base64>"}; a dictionary whose
-// one member name starts with "$" is wrapped as {"$dictionary":{...}}.
+// The file is read once, when the object is made. Changes take effect in
+// memory at once, in the order they are made; the file is written on a
+// background thread, atomically (AtomicFile: a reader or a crash sees the old
+// or the new complete file), readable by the user only. Writes coalesce: a
+// change made while a write is under way goes into the next one, and a
+// ChangeGroup (a reset of every setting) is written once when it ends.
+// flush() and destruction wait until every change made so far is on disk.
+//
+// Each value keeps its kind: booleans, integers, strings, arrays and
+// dictionaries are plain JSON; a real is a JSON number with a fraction (or
+// {"$real":"nan"} and the like when not finite); data is
+// {"$data":"<base64>"}; a dictionary whose one member name starts with "$" is
+// wrapped as {"$dictionary":{...}}.
 //
 // A file that cannot be read, holds malformed values, or was written by a
 // newer format is renamed with the suffix ".unreadable" or ".newer" (".1",
@@ -16,8 +23,12 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 class JsonUserDefaults final : public UserDefaults {
 public:
@@ -29,23 +40,54 @@ public:
     static std::filesystem::path defaultPath();
 
     explicit JsonUserDefaults(std::filesystem::path file);
+    // Writes what is pending first.
+    ~JsonUserDefaults() override;
+    JsonUserDefaults(const JsonUserDefaults&) = delete;
+    JsonUserDefaults& operator=(const JsonUserDefaults&) = delete;
 
     std::optional<DefaultsValue> object(std::string_view key) const override;
     void set(std::string_view key, DefaultsValue value) override;
     void remove(std::string_view key) override;
     std::vector<std::string> keys() const override;
 
+    // Waits until every change made before the call has been written (or the
+    // write failed), a group still open included.
+    void flush();
+
     const std::filesystem::path& path() const { return file_; }
     // Whether the last write reached the disk (writes report no error to callers).
-    bool lastWriteSucceeded() const { return lastWriteSucceeded_; }
+    bool lastWriteSucceeded() const;
+    // How many times the file has been written (or a write was tried).
+    std::int64_t fileWrites() const;
+
+protected:
+    void beginChanges() override;
+    void endChanges() override;
 
 private:
+    using Values = std::map<std::string, DefaultsValue, std::less<>>;
+
     void load();
-    void save();
+    // Under the lock, after every change of values_.
+    void changedLocked();
+    void writeLoop();
+    // Writes `values` to the file; on the writing thread only.
+    bool write(const Values& values);
     void moveAsideIfNeeded();
 
     std::filesystem::path file_;
-    std::map<std::string, DefaultsValue, std::less<>> values_;
-    const char* moveAsideSuffix_ = nullptr;  // set when the file on disk must be kept
+    const char* moveAsideSuffix_ = nullptr;  // set when the file on disk must be kept; writing thread only
+
+    mutable std::mutex mutex_;  // guards everything below
+    std::condition_variable changed_;
+    std::condition_variable written_;
+    Values values_;
+    std::uint64_t generation_ = 0;  // counts changes of values_
+    std::uint64_t writtenGeneration_ = 0;  // the generation last written
+    int openGroups_ = 0;
+    int flushWaiters_ = 0;
+    bool stopping_ = false;
     bool lastWriteSucceeded_ = true;
+    std::int64_t fileWrites_ = 0;
+    std::thread writer_;  // not running if no thread could be started: then writes happen in place
 };

@@ -26,3 +26,5 @@ X11DragPasteboard::X11DragPasteboard(const char* displayName) : connection_(X11C
 }
 
 X11DragPasteboard::~X11DragPasteboard() { connection_.reset(); }
+
+bool X11DragPasteboard::isAvailable() const { return connection_ && !connection_->isLost(); }

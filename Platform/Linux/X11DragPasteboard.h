@@ -19,7 +19,8 @@ public:
     ~X11DragPasteboard() override;
 
     std::int64_t changeCount() const override { return count_.load(); }
-    bool isAvailable() const { return connection_ != nullptr; }
+    // False without a server, and once the server has gone away.
+    bool isAvailable() const;
 
 private:
     std::unique_ptr<X11Connection> connection_;

@@ -50,8 +50,10 @@ void X11GlobalEventMonitors::updateSelection() {
 
 X11GlobalEventMonitors::~X11GlobalEventMonitors() { connection_.reset(); }
 
+bool X11GlobalEventMonitors::isAvailable() const { return connection_ && !connection_->isLost(); }
+
 std::optional<EventMonitorBackend::Token> X11GlobalEventMonitors::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
-    if (!connection_) return std::nullopt;
+    if (!isAvailable()) return std::nullopt;
     Token token = 0;
     {
         std::lock_guard lock(state_->mutex);

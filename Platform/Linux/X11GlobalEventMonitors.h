@@ -34,7 +34,8 @@ public:
     std::optional<Token> addLocalMonitor(EventMonitorMask, LocalHandler) override { return std::nullopt; }
     void removeMonitor(Token token) override;
 
-    bool isAvailable() const { return connection_ != nullptr; }
+    // False without a server or XInput2, and once the server has gone away.
+    bool isAvailable() const;
 
 private:
     using Monitors = std::map<Token, std::pair<EventMonitorMask, std::shared_ptr<GlobalHandler>>>;

@@ -18,6 +18,8 @@ X11HotKeyRegistrar::~X11HotKeyRegistrar() {
     connection_.reset();  // joins the event thread before the state goes
 }
 
+bool X11HotKeyRegistrar::isConnected() const { return connection_ && !connection_->isLost(); }
+
 void X11HotKeyRegistrar::readModifierMasks(Display* display) {
     XModifierKeymap* map = XGetModifierMapping(display);
     if (!map) return;
@@ -56,7 +58,7 @@ std::vector<unsigned int> X11HotKeyRegistrar::lockVariants() const {
 }
 
 HotKeyRegistrar::Result X11HotKeyRegistrar::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
-    if (!connection_) return {kStatusUnavailable, std::nullopt};
+    if (!isConnected()) return {kStatusUnavailable, std::nullopt};
     const auto x11Code = X11KeyMap::x11KeyCode(keyCode);
     if (!x11Code) return {kStatusUnknownKey, std::nullopt};
 
@@ -71,6 +73,7 @@ HotKeyRegistrar::Result X11HotKeyRegistrar::registerHotKey(std::uint32_t keyCode
     const int error = connection_->trapErrors([&](Display* display) {
         for (unsigned int locks : variants) XGrabKey(display, int(*x11Code), mask | locks, root, False, GrabModeAsync, GrabModeAsync);
     });
+    if (error == X11Connection::kConnectionLost) return {kStatusUnavailable, std::nullopt};
     if (error != 0) {
         // Release whatever part of the grab did succeed; ungrabbing what we never held is harmless.
         connection_->trapErrors([&](Display* display) {

@@ -6,7 +6,8 @@
 // to Super, option to Alt. Presses arrive on the connection's event thread
 // and are handed to `post`, which must run them on the main queue.
 //
-// Without a reachable display every registration answers kStatusUnavailable.
+// Without a reachable display, and after the server has gone away, every
+// registration answers kStatusUnavailable.
 // A combination that another client holds answers the X error code (BadAccess, 10).
 
 #include "Platform/HotKeyRegistrar.h"
@@ -33,7 +34,8 @@ public:
     void unregisterHotKey(std::int64_t ref) override;
     void installPressHandler(PressHandler handler) override;
 
-    bool isConnected() const { return connection_ != nullptr; }
+    // False without a server, and once the server has gone away.
+    bool isConnected() const;
 
 private:
     struct Grab {

@@ -62,7 +62,7 @@ void fireAt(QObject* context, Clock::time_point deadline, Qt::TimerType type,
 
 QtMainQueue::QtMainQueue() : core_(std::make_shared<Core>()) {}
 
-QtMainQueue::~QtMainQueue() = default;
+QtMainQueue::~QtMainQueue() { closePosters(); }
 
 void QtMainQueue::post(std::function<void()> work) { core_->post(std::move(work)); }
 

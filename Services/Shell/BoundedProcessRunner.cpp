@@ -1,14 +1,18 @@
 #include "Services/Shell/BoundedProcessRunner.h"
 
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -33,11 +37,55 @@ int pollTimeout(Clock::time_point now, std::initializer_list<std::optional<Clock
     return static_cast<int>(std::min<int64_t>(best, INT_MAX));
 }
 
+// Shared by a run and its handle: cancelling sets the flag and wakes the run.
+struct RunState {
+    std::atomic<bool> cancelled{false};
+    UniqueFd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+
+    void cancel() {
+        cancelled = true;
+        if (!wake.valid()) return;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake.get(), &one, sizeof one);
+    }
+};
+
+BoundedProcessRunner::Output runUntilDone(const BoundedProcessRunner::Request& request, const RunState* state);
+
 }  // namespace
 
 namespace BoundedProcessRunner {
 
-Output runBlocking(const Request& request) {
+Output runBlocking(const Request& request) { return runUntilDone(request, nullptr); }
+
+Cancellable run(Request request, MainQueue& queue, std::function<void(Output)> completion) {
+    auto state = std::make_shared<RunState>();
+    auto done = std::make_shared<std::function<void(Output)>>(std::move(completion));
+    const MainQueue::Poster poster = queue.poster();
+    // On the main queue: a run cancelled meanwhile delivers nothing.
+    auto deliver = [state, done](Output out) {
+        if (!state->cancelled && *done) (*done)(std::move(out));
+    };
+    const std::string program = request.executable.filename().string();
+    try {
+        std::thread([request = std::move(request), state, poster, deliver]() mutable {
+            Output out = runUntilDone(request, state.get());
+            if (state->cancelled) return;
+            poster.post([deliver, out = std::move(out)]() mutable { deliver(std::move(out)); });
+        }).detach();
+    } catch (const std::system_error& e) {
+        Log::app().error("Cannot start a thread for %{public}s: %{public}s", program, e.what());
+        poster.post([deliver] { deliver(Output{}); });
+    }
+    return Cancellable([state] { state->cancel(); });
+}
+
+}  // namespace BoundedProcessRunner
+
+namespace {
+
+BoundedProcessRunner::Output runUntilDone(const BoundedProcessRunner::Request& request, const RunState* state) {
+    using namespace BoundedProcessRunner;
     ChildProcessOptions options;
     options.executable = request.executable;
     options.arguments = request.arguments;
@@ -78,17 +126,32 @@ Output runBlocking(const Request& request) {
             abandonAt.reset();
             pipe.reset();  // held open from outside the group: stop reading
         }
+        if (!pipe.valid() && exited) break;  // nothing left to wait for
 
-        pollfd fds[2];
+        if (state && state->cancelled) {
+            // Nobody waits for this run any more: end it now.
+            child->signal(SIGKILL);
+            break;
+        }
+
+        pollfd fds[3];
         nfds_t n = 0;
         if (pipe.valid()) fds[n++] = {pipe.get(), POLLIN, 0};
         if (!exited) fds[n++] = {child->pidfd(), POLLIN, 0};
+        if (state && state->wake.valid()) fds[n++] = {state->wake.get(), POLLIN, 0};
         int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt}));
-        if (rc < 0 && errno != EINTR) break;
+        if (rc < 0 && errno != EINTR) {
+            // Cannot wait on the program any more: stop it rather than wait blind.
+            Log::app().error("Waiting on %{public}s failed: %{public}s", request.executable.filename().string(),
+                             std::generic_category().message(errno));
+            child->signal(SIGKILL);
+            break;
+        }
         if (rc <= 0) continue;
 
         for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents) continue;
+            if (state && fds[i].fd == state->wake.get()) continue;  // the flag is read at the top
             if (fds[i].fd == child->pidfd()) {
                 exited = true;  // not reaped yet: the group may still be signalled
                 continue;
@@ -119,16 +182,10 @@ Output runBlocking(const Request& request) {
         }
     }
 
-    out.status = child->reap();
+    // Normally the program has exited by now; after a failure or a cancel it
+    // has just been sent SIGKILL.
+    out.status = child->reapWithin(ChildProcess::kReapBound).value_or(-1);
     return out;
 }
 
-void run(Request request, MainQueue& queue, std::function<void(Output)> completion) {
-    MainQueue* q = &queue;
-    std::thread([request = std::move(request), q, completion = std::move(completion)]() mutable {
-        Output out = runBlocking(request);
-        q->post([completion = std::move(completion), out = std::move(out)] { completion(out); });
-    }).detach();
-}
-
-}  // namespace BoundedProcessRunner
+}  // namespace

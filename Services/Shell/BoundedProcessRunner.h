@@ -15,7 +15,10 @@
 //   never lasts longer than timeout + 1.5 s.
 // - `status` is the exit code, or the number of the signal that ended the
 //   program, or -1 when it could not be started.
+// - Should waiting on the program fail (poll errors), the group gets SIGKILL
+//   and the program is reaped with a bound; the run never hangs.
 
+#include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 
 #include <cstdint>
@@ -51,8 +54,11 @@ inline constexpr double kAbandonGrace = 0.5;
 // a background thread only.
 Output runBlocking(const Request& request);
 
-// Runs on a thread of its own and hands the result to `completion` on `queue`,
-// which must outlive the run (the application's main queue does).
-void run(Request request, MainQueue& queue, std::function<void(Output)> completion);
+// Runs on a thread of its own and hands the result to `completion` on
+// `queue`. The run belongs to the returned handle: cancelling or dropping it
+// (on the main queue) kills the program's group, and `completion` is never
+// called after that. A run that ends after `queue` is gone delivers nothing.
+// When no thread can be started, `completion` gets status -1 on `queue`.
+[[nodiscard]] Cancellable run(Request request, MainQueue& queue, std::function<void(Output)> completion);
 
 }  // namespace BoundedProcessRunner

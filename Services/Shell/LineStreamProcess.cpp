@@ -14,6 +14,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +67,7 @@ std::string_view headOf(std::string_view chunk, size_t limit) {
 
 struct LineStreamProcess::Core {
     ChildProcessOptions options;
-    MainQueue* queue;
+    MainQueue::Poster queue;  // drops what is posted once the queue is gone
     LineHandler onLine;
     ExitHandler onExit;
 
@@ -107,7 +108,7 @@ struct LineStreamProcess::Core {
     }
 
     void deliverLines(std::vector<std::string> lines, const std::shared_ptr<Core>& self) {
-        queue->post([self, lines = std::move(lines)] {
+        queue.post([self, lines = std::move(lines)] {
             for (const auto& line : lines) {
                 if (!self->ownerAlive.load()) return;
                 self->onLine(line);
@@ -173,7 +174,13 @@ void LineStreamProcess::Core::run(const std::shared_ptr<Core>& self) {
             timeout = timeout < 0 ? static_cast<int>(ms) : std::min(timeout, static_cast<int>(ms));
         }
         int rc = ::poll(fds, n, timeout);
-        if (rc < 0 && errno != EINTR) break;
+        if (rc < 0 && errno != EINTR) {
+            // Cannot wait on the child any more: stop it rather than wait blind.
+            Log::music().error("Waiting on %{public}s failed: %{public}s", options.executable.filename().string(),
+                               std::generic_category().message(errno));
+            proc.signal(SIGKILL);
+            break;
+        }
         if (rc <= 0) continue;
 
         if (fds[0].revents) {
@@ -208,13 +215,14 @@ void LineStreamProcess::Core::run(const std::shared_ptr<Core>& self) {
         }
     }
 
-    int32_t status = proc.reap();
+    // Normally the child has exited by now; after a failure it was just sent SIGKILL.
+    const int32_t status = proc.reapWithin(ChildProcess::kReapBound).value_or(-1);
     {
         std::lock_guard lock(mutex);
         proc.input().reset();
         if (stopped) return;
     }
-    queue->post([self, status] {
+    queue.post([self, status] {
         bool stoppedMeanwhile;
         {
             std::lock_guard lock(self->mutex);
@@ -234,7 +242,7 @@ LineStreamProcess::LineStreamProcess(std::filesystem::path executable, std::vect
     core_->options.input = ChildProcessOptions::Stream::pipe;
     core_->options.output = ChildProcessOptions::Stream::pipe;
     core_->options.error = ChildProcessOptions::Stream::pipe;
-    core_->queue = &queue;
+    core_->queue = queue.poster();
     core_->onLine = std::move(onLine);
     core_->onExit = std::move(onExit);
 }

@@ -10,7 +10,9 @@
 // stop() closes the child's input, sends SIGTERM to its process group and
 // SIGKILL 1 s later if it is still there; a stopped child never reports an
 // exit. Destroying the object stops the child and waits for it (at most the
-// kill grace plus the drain grace); nothing is delivered after destruction.
+// kill grace plus the drain grace); nothing is delivered after destruction,
+// nor once the queue is gone. Should waiting on the child fail (poll errors),
+// it is killed and reaped with a bound, and its exit reported as usual.
 //
 // The owner uses one object per child: create, start(), and on a restart a
 // new object. Call everything on the main queue; send() and stop() are also

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -209,6 +211,52 @@ TEST(PublishedTests, ReceiveOnMainUsesTheInstalledQueue) {
     EXPECT_EQ(seen, 0);
     queue.runDue();
     EXPECT_EQ(seen, 7);
+}
+
+TEST(PublishedTests, NoCallAfterCancelReturnsWhileAnotherThreadSends) {
+    // A sender bursts without pause while the main thread subscribes and,
+    // once the subscriber is being called, cancels it: thousands of short
+    // races. A call that began before cancel() returned must have ended by then.
+    struct Round {
+        std::atomic<int> calls{0};
+        std::atomic<bool> cancelReturned{false};
+        std::atomic<bool> calledAfterCancel{false};
+    };
+    Subject<int> subject;
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        for (int i = 0; !stop.load(); ++i) subject.send(i);
+    });
+    std::vector<std::shared_ptr<Round>> rounds;
+    for (int n = 0; n < 3000; ++n) {
+        auto round = std::make_shared<Round>();
+        Cancellable c = subject.sink([round](int) {
+            ++round->calls;
+            std::this_thread::yield();  // widen the window in which a call is under way
+            if (round->cancelReturned.load()) round->calledAfterCancel = true;
+        });
+        while (round->calls.load() == 0) std::this_thread::yield();
+        c.cancel();
+        round->cancelReturned = true;
+        rounds.push_back(round);
+    }
+    stop = true;
+    sender.join();
+    for (std::size_t n = 0; n < rounds.size(); ++n) ASSERT_FALSE(rounds[n]->calledAfterCancel.load()) << "round " << n;
+}
+
+TEST(PublishedTests, SubscriberMayResendAndCancelItselfFromInsideItsCall) {
+    Subject<int> subject;
+    std::vector<int> seen;
+    Cancellable c;
+    c = subject.sink([&](int v) {
+        seen.push_back(v);
+        if (v == 1) subject.send(2);  // nested delivery on the same thread
+        if (v == 2) c.cancel();
+    });
+    subject.send(1);
+    subject.send(3);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -155,6 +155,30 @@ TEST_F(SettingsStoreTest, ResetWritesEveryDefaultAndLeavesOtherKeysAlone) {
     EXPECT_FALSE(relaunched.apiEnabled.value()) << "a reset turns the API off for good";
 }
 
+TEST_F(SettingsStoreTest, ResetOfAFileBackedStoreWritesTheFileOnceWithTheDefaults) {
+    const fs::path file = support.path() / "config" / "defaults.json";
+    JsonUserDefaults domain(file);
+    domain.set("OnboardingCompleted", true);
+    SettingsStore store(domain, support.path());
+    store.openDelay.set(0.9);
+    store.islandTrim.set(IslandTrimStyle::neon);
+    domain.flush();
+    const std::int64_t before = domain.fileWrites();
+
+    store.resetAll();
+    domain.flush();
+    EXPECT_EQ(domain.fileWrites() - before, 1) << "a reset is one write, not one per key";
+
+    JsonUserDefaults reread(file);
+    EXPECT_EQ(reread.keys().size(), 76u + 1u);
+    for (const auto& [key, value] : expectedStoredDefaults()) {
+        auto stored = reread.object(key);
+        ASSERT_TRUE(stored) << key;
+        expectSameStored(key, *stored, value);
+    }
+    EXPECT_EQ(reread.object("OnboardingCompleted"), DefaultsValue(true));
+}
+
 struct ReadCase {
     const char* name;
     const char* key;

@@ -1,4 +1,10 @@
-// Starts the real Korvid program headless and ends it with a signal.
+// Starts the real Korvid program headless and ends it with a signal, or by
+// taking its X server away.
+
+#include "Platform/Linux/JournalLogSink.h"
+
+#include "tests/TestComponents.h"
+#include "tests/Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +12,23 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -38,13 +53,69 @@ std::optional<unsigned long long> caughtSignals(pid_t pid) {
 
 bool catches(unsigned long long mask, int signo) { return (mask >> (signo - 1)) & 1ULL; }
 
+int accessDenied = 0;
+int recordAccessDenied(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) accessDenied = 1;
+    return 0;
+}
+
+// True when another client holds a grab of `keysym` on the root window, with
+// any modifiers. The probe's own grab exists only while the server is grabbed,
+// so no other client ever meets it.
+bool keyIsGrabbedByAnotherClient(Display* display, KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    const Window root = DefaultRootWindow(display);
+    accessDenied = 0;
+    const auto previous = XSetErrorHandler(recordAccessDenied);
+    XGrabServer(display);
+    XGrabKey(display, code, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    const bool denied = accessDenied != 0;
+    if (!denied) XUngrabKey(display, code, AnyModifier, root);
+    XUngrabServer(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return denied;
+}
+
+// A folder of its own for one test, removed at the end.
+class TestFolder {
+public:
+    TestFolder() {
+        char pattern[] = "/tmp/korvid-process-XXXXXX";
+        if (::mkdtemp(pattern)) path = pattern;
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+bool startsWithAny(const char* entry, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names)
+        if (std::string_view(entry).substr(0, name.size()) == name) return true;
+    return false;
+}
+
 class KorvidProcess {
 public:
-    KorvidProcess() {
+    // `home` stands in for the user's home, configuration and data folders
+    // (Korvid then starts with the default settings); `display` replaces
+    // DISPLAY (empty: as inherited); `errorFile` receives standard error.
+    explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
+                           const std::string& errorFile = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+            if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                                    "XDG_CACHE_HOME=", "XDG_STATE_HOME="}) &&
+                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
+                env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env.emplace_back("HOME=" + home.string());
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.emplace_back(std::string(folder) + "=" + (home / folder).string());
+        if (!display.empty()) env.emplace_back("DISPLAY=" + display);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -61,7 +132,12 @@ public:
         posix_spawnattr_setsigdefault(&attr, &all);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        spawnError = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        spawnError = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
         if (spawnError != 0) pid = -1;
     }
@@ -109,7 +185,9 @@ public:
 TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
     for (const int signo : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
-        KorvidProcess korvid;
+        TestFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        KorvidProcess korvid(folder.path);
         ASSERT_EQ(korvid.spawnError, 0) << "cannot start " << kKorvid << ": " << std::strerror(korvid.spawnError);
         ASSERT_TRUE(korvid.waitUntilReady()) << "Korvid ended or never installed its signal handlers";
 
@@ -121,14 +199,48 @@ TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
     }
 }
 
-TEST(KorvidProcessTest, RunsUntilToldToQuit) {
-    KorvidProcess korvid;
+TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TestFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    Display* observer = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(observer, nullptr);
+
+    KorvidProcess korvid(folder.path, server.display(), (folder.path / "stderr").string());
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
-    // With no window open the event loop must keep running.
-    std::this_thread::sleep_for(300ms);
-    int status = 0;
-    EXPECT_EQ(::waitpid(korvid.pid, &status, WNOHANG), 0) << "Korvid ended on its own";
+    // Start-up is over once Korvid holds its default hot key (⌥⌘V), the last
+    // thing it asks of the X server before it runs.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    bool grabbed = false;
+    while (!(grabbed = keyIsGrabbedByAnotherClient(observer, XK_v)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    XCloseDisplay(observer);
+    ASSERT_TRUE(grabbed) << "Korvid never grabbed its hot key";
+    int running = 0;
+    ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own";
+
+    server.kill();
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid kept running without its X server";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1);
+
+    std::ifstream in(folder.path / "stderr");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("Sanitizer"), std::string::npos) << text.str();
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        // Our log lines, not what Qt itself may print.
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);)
+            if (line.find(" Korvid[") != std::string::npos) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << text.str();
+        EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()),
+                  std::string::npos)
+            << lines[0];
+    }
 }
 
 }  // namespace

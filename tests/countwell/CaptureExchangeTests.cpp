@@ -31,19 +31,21 @@ fs::path hangingPeer(const fs::path& path) {
                              "sleep 600\n");
 }
 
-// Runs `capture` against a hanging peer and checks it gave `expected` by
-// the deadline and left no process of the peer's group behind.
+// How long a capture waits for a peer that never answers: long enough for
+// the peer to start its helper on a usual machine. On a busy one the peer may
+// be killed before that, which the checks below allow.
+constexpr auto kHangDeadline = 2s;
+
+// Runs `capture` against a hanging peer and checks it gave `expected` (a
+// capture that waited for the peer would hang the test) and left no process
+// of the peer behind: neither the peer nor the helper in its group.
 template <typename Capture>
-void expectHangingPeerKilled(const fs::path& program, Capture capture, std::string_view expected) {
+void expectHangingPeerKilled(Capture capture, std::string_view expected) {
     testing::becomeSubreaper();
-    const auto start = std::chrono::steady_clock::now();
     auto result = capture();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, expected);
-    const pid_t group = testing::readPid(program.parent_path() / "pid");
-    ASSERT_GT(group, 0);
-    EXPECT_TRUE(testing::groupIsEmpty(group));
+    EXPECT_TRUE(testing::noChildLeft());
 }
 
 // ---- the common frame ----
@@ -241,8 +243,9 @@ TEST(CaptureExchangeTests, ClaudeThatEndsOrHangsDoesNotAnswer) {
         << ended.error().message;
 
     const fs::path program = hangingPeer(dir / "hang/claude");
-    expectHangingPeerKilled(program, [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, 300ms); },
-                            "claude did not answer in time");
+    expectHangingPeerKilled(
+        [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
+        "claude did not answer in time");
 }
 
 TEST(CaptureExchangeTests, ProgramsThatCannotStartNameTheSystemError) {
@@ -388,8 +391,9 @@ TEST(CaptureExchangeTests, CodexRateLimitResults) {
 TEST(CaptureExchangeTests, CodexThatHangsIsKilledAtItsDeadline) {
     TempDir dir;
     const fs::path program = hangingPeer(dir / "bin/codex");
-    expectHangingPeerKilled(program, [&] { return CodexCapture::capture_codex(program, kNow, 300ms); },
-                            "codex did not answer in time");
+    expectHangingPeerKilled(
+        [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
+        "codex did not answer in time");
 }
 
 // ---- agy ----
@@ -493,8 +497,9 @@ TEST(CaptureExchangeTests, AgyThatKeepsRunningIsStoppedEvenAfterAFullDocument) {
                          "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n"
                          "sleep 600 &\n"
                          "sleep 600\n");
-    expectHangingPeerKilled(program, [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, 300ms); },
-                            "agy did not answer in time");
+    expectHangingPeerKilled(
+        [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
+        "agy did not answer in time");
 }
 
 } // namespace

@@ -166,12 +166,10 @@ TEST(DetectCliTests, HangingProbeIsKilledWithItsWholeGroup) {
                                                         "echo 9.9.9\n"
                                                         "sleep 600 &\n"
                                                         "sleep 600\n");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CliFinder::probe_cli_version(program, std::chrono::milliseconds(400)), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    const pid_t group = testing::readPid(dir / "pid");
-    ASSERT_GT(group, 0);
-    EXPECT_TRUE(testing::groupIsEmpty(group));
+    // A probe that waited for the end would hang the test; the script or
+    // its helper left running would stay a child of this subreaper.
+    EXPECT_EQ(CliFinder::probe_cli_version(program, std::chrono::seconds(2)), std::nullopt);
+    EXPECT_TRUE(testing::noChildLeft());
 
     // A timed-out probe is not remembered: a fixed program is probed again.
     versionScript(program, "1.0.0");

@@ -73,6 +73,22 @@ inline bool groupIsEmpty(pid_t group, std::chrono::milliseconds limit = std::chr
     }
 }
 
+// True once every child of this process has ended and been reaped, waiting
+// at most `limit`. With becomeSubreaper(), what a killed child left behind
+// becomes our child too, so this also sees helpers the child started,
+// without needing to know their ids (a child killed early writes none).
+inline bool noChildLeft(std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(-1, &status, WNOHANG);
+        if (reaped > 0) continue;
+        if (reaped < 0 && errno == ECHILD) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // The process id a fake program wrote into `path` (waits for the file).
 inline pid_t readPid(const std::filesystem::path& path) {
     for (int i = 0; i < 1000; ++i) {

@@ -181,7 +181,8 @@ TEST_F(HostProcess, WatchModeEmitsAcknowledgesAndEndsWithItsInput) {
 
 TEST_F(HostProcess, WatchModeCoalescesNotifications) {
     // A second after registering, the track changes and three change
-    // notifications follow within 20 ms: one further line, with the new title.
+    // notifications follow at once (well inside the adapter's 50 ms window,
+    // however busy the machine): one further line, with the new title.
     json content = playingScenario();
     content["timeline"] = json::array({json{{"afterMs", 1000},
                                             {"set", {{"info", {{"kMRMediaRemoteNowPlayingInfoTitle", "Second"}}}}},
@@ -189,14 +190,15 @@ TEST_F(HostProcess, WatchModeCoalescesNotifications) {
                                              {"kMRMediaRemoteNowPlayingInfoDidChangeNotification",
                                               "kMRMediaRemoteNowPlayingApplicationIsPlayingDidChangeNotification",
                                               "kMRMediaRemoteNowPlayingApplicationDidChangeNotification"}},
-                                            {"intervalMs", 10}}});
+                                            {"intervalMs", 0}}});
     Environment environment = scenario(content);
     environment["KORVID_NP_MODE"] = "watch";
     auto host = start(environment);
     EXPECT_EQ(parse(host->readLine(kLineTimeout))["title"], "Tone / One");
     EXPECT_EQ(parse(host->readLine(kLineTimeout))["title"], "Second");
-    // Nothing else changes, so nothing else is written.
-    EXPECT_FALSE(host->readLine(1s));
+    // Nothing else changes, so nothing else is written: the host finishes the
+    // emissions under way before it exits at the end of its input, so a
+    // second line from the same burst would still show up below.
     host->closeInput();
     EXPECT_TRUE(host->readAll(kLineTimeout).empty());
     EXPECT_EQ(host->wait(kLineTimeout), 0);

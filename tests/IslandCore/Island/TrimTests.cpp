@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 #include <optional>
@@ -120,6 +121,8 @@ TEST(TrimSupport, splitAtGap) {
 }
 
 TEST(TrimSupport, emptyLayouts) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         Style style;
@@ -130,6 +133,14 @@ TEST(TrimSupport, emptyLayouts) {
         {"40 wide", Style::blossom, Rect(0, 0, 40, 100)},
         {"20 high", Style::sparkles, Rect(0, 0, 300, 20)},
         {"neon too small", Style::neon, Rect(0, 0, 40, 100)},
+        // Sampled every 2 points, these would never end or allocate without bound.
+        {"infinitely wide", Style::blossom, Rect(0, 0, kInf, 100)},
+        {"infinitely high", Style::sparkles, Rect(0, 0, 300, kInf)},
+        {"enormous", Style::leaves, Rect(0, 0, 1e300, 1e300)},
+        {"enormous neon", Style::neon, Rect(0, 0, 1e300, 100)},
+        {"not a number", Style::blossom, Rect(0, 0, kNaN, 100)},
+        {"origin not a number", Style::blossom, Rect(kNaN, 0, 300, 100)},
+        {"origin infinite", Style::sparkles, Rect(0, -kInf, 300, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +148,16 @@ TEST(TrimSupport, emptyLayouts) {
         EXPECT_EQ(layout, TrimLayout{});
         EXPECT_TRUE(layout.isEmpty());
     }
+}
+
+TEST(TrimSupport, extremeRadiiEndWithoutSamplesInsteadOfLooping) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // A rise or radius without bound would sample the sides without end.
+    EXPECT_TRUE(TrimSupport::edgePath(kIsland, 26, kInf, 100).points.empty());
+    EXPECT_TRUE(TrimSupport::edgePath(kIsland, -1e300, 40, 100).points.empty());
+    // An infinite corner radius is capped by the rectangle; the layout is the ordinary one.
+    EXPECT_EQ(TrimSupport::layout(Style::blossom, kIsland, true, false, kInf, 14, kSeed),
+              TrimSupport::layout(Style::blossom, kIsland, true, false, 70, 14, kSeed));
 }
 
 TEST(TrimSupport, neon) {

@@ -4,7 +4,7 @@
 #include "Platform/Linux/X11WindowList.h"
 
 #include "Platform/Linux/ChildProcess.h"
-#include "tests/Settings/XvfbServer.h"
+#include "tests/Support/XvfbServer.h"
 #include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>

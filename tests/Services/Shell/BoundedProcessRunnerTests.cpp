@@ -1,12 +1,22 @@
+#include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Shell/BoundedProcessRunner.h"
 
+#include "FailingPoll.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,18 +96,64 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"WorkingDirectory", inDirectory(), "/\n", 0, false, false},
         RunCase{"ChildSignalsHaveDefaultDispositions", shell("kill -PIPE $$; echo survived"), "", SIGPIPE, false,
                 false},
-        RunCase{"IgnoringTerminationMeansKillAfterGrace", shell("trap '' TERM; sleep 30; echo late", 65536, 0.2), "",
+        // The timeouts leave the shell ample time to set its trap, however busy the machine.
+        RunCase{"IgnoringTerminationMeansKillAfterGrace", shell("trap '' TERM; sleep 30; echo late", 65536, 2), "",
                 SIGKILL, false, true},
-        RunCase{"EndingBeforeTheTimeoutIsNotATimeout", shell("echo quick", 65536, 0.3), "quick\n", 0, false, false},
+        RunCase{"EndingBeforeTheTimeoutIsNotATimeout", shell("echo quick", 65536, 30), "quick\n", 0, false, false},
         RunCase{"MissingProgram", missingProgram(), "", -1, false, false},
         RunCase{"NotExecutable", notExecutable(), "", -1, false, false}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
-TEST(BoundedProcessRunnerTests, GrandchildHoldingThePipeCannotOutlastTheTimeout) {
-    auto started = std::chrono::steady_clock::now();
-    Output out = BoundedProcessRunner::runBlocking(shell("sleep 30 & head -c 10 /dev/zero", 65536, 1.0));
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(elapsed, 3.0);
+// A temporary folder for one test.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/korvid-runner-XXXXXX";
+        if (::mkdtemp(pattern)) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+std::optional<pid_t> readPid(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    return std::nullopt;
+}
+
+// Alive and not a zombie.
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits for `condition` with a deadline that only bounds a hang.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(BoundedProcessRunnerTests, DescendantHoldingThePipeFromOutsideTheGroupIsAbandoned) {
+    TempFolder folder;
+    const auto pidFile = folder.path / "descendant";
+    // The descendant leaves the group, so the group's signals miss it, and keeps standard output open.
+    Output out = BoundedProcessRunner::runBlocking(
+        shell("setsid sleep 30 & echo $! > '" + pidFile.string() + "'; head -c 10 /dev/zero", 65536, 0.5));
+    const auto descendant = readPid(pidFile);
+    ASSERT_TRUE(descendant);
+    EXPECT_TRUE(isRunning(*descendant)) << "the run ended without waiting for the pipe to close";
+    ::kill(*descendant, SIGKILL);
     EXPECT_EQ(out.stdout, std::string(10, '\0'));
     EXPECT_EQ(out.status, 0);
     EXPECT_TRUE(out.timedOut);
@@ -115,20 +171,82 @@ TEST(BoundedProcessRunnerTests, ChildInheritsOnlyTheStandardDescriptors) {
     EXPECT_EQ(out.stdout, "0\n1\n2\n");
 }
 
-TEST(BoundedProcessRunnerTests, MissingProgramReportsAtOnce) {
-    auto started = std::chrono::steady_clock::now();
-    Output out = BoundedProcessRunner::runBlocking(missingProgram());
-    EXPECT_EQ(out.status, -1);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+TEST(BoundedProcessRunnerTests, MissingProgramReportsWithoutWaitingForItsTimeout) {
+    Request request = missingProgram();
+    request.timeout = 3600;  // were it waited for, the test would hang
+    EXPECT_EQ(BoundedProcessRunner::runBlocking(request).status, -1);
 }
 
 TEST(BoundedProcessRunnerTests, AsynchronousRunDeliversOnTheMainQueue) {
     VirtualMainQueue queue;
     std::optional<Output> result;
-    BoundedProcessRunner::run(shell("echo hi"), queue, [&](Output out) { result = std::move(out); });
-    ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }, 10));
+    Cancellable run = BoundedProcessRunner::run(shell("echo hi"), queue, [&](Output out) { result = std::move(out); });
+    ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }, 30));
     EXPECT_EQ(result->stdout, "hi\n");
     EXPECT_EQ(result->status, 0);
+}
+
+// The completion carries `token`; once every copy of the completion is gone,
+// the run's thread is done with it, delivered or not.
+struct CompletionWatch {
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    bool released() const { return watch.expired(); }
+};
+
+TEST(BoundedProcessRunnerTests, RunOutlivingItsQueueDeliversNothing) {
+    TempFolder folder;
+    const auto fifo = folder.path / "go";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CompletionWatch completion;
+    std::atomic<bool> delivered{false};
+    Cancellable run;
+    {
+        VirtualMainQueue queue;
+        run =
+            BoundedProcessRunner::run(shell("read -r line < '" + fifo.string() + "'; echo done"), queue,
+                                      [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
+    }
+    // The queue is gone; now let the program finish and its result look for it.
+    { std::ofstream(fifo) << "go\n"; }
+    EXPECT_TRUE(eventually([&] { return completion.released(); }));
+    EXPECT_FALSE(delivered);
+}
+
+TEST(BoundedProcessRunnerTests, CancellingKillsTheProgramAndDropsTheResult) {
+    TempFolder folder;
+    const auto pidFile = folder.path / "pid";
+    VirtualMainQueue queue;
+    CompletionWatch completion;
+    bool delivered = false;
+    Cancellable run =
+        BoundedProcessRunner::run(shell("echo $$ > '" + pidFile.string() + "'; exec sleep 30", 65536, 3600), queue,
+                                  [&delivered, token = std::move(completion.token)](Output) { delivered = true; });
+    std::optional<pid_t> pid;
+    ASSERT_TRUE(eventually([&] { return (pid = readPid(pidFile)).has_value(); }));
+    run.cancel();
+    EXPECT_TRUE(eventually([&] { return !isRunning(*pid); }));
+    EXPECT_TRUE(eventually([&] { return completion.released(); }));
+    queue.runDue();
+    EXPECT_FALSE(delivered);
+}
+
+TEST(BoundedProcessRunnerTests, AFailingPollKillsTheProgramInsteadOfWaitingForever) {
+    TempFolder folder;
+    const auto ready = folder.path / "ready";
+    VirtualMainQueue queue;
+    std::optional<Output> result;
+    Cancellable run = BoundedProcessRunner::run(
+        shell("touch '" + ready.string() + "'; while :; do echo tick; sleep 0.05; done", 65536, 3600), queue,
+        [&](Output out) { result = std::move(out); });
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(ready); }));
+    LogCapture log;
+    FailingPolls failing(2);  // the run's own wait; a lone wait for the exit still works
+    ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }, 30));
+    EXPECT_EQ(result->status, SIGKILL);
+    EXPECT_FALSE(result->timedOut);
+    ASSERT_EQ(log.messages("app").size(), 1u);
+    EXPECT_EQ(log.messages("app")[0], "Waiting on sh failed: Invalid argument");
 }
 
 }  // namespace

@@ -2,10 +2,19 @@
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Shell/LineStreamProcess.h"
 
+#include "FailingPoll.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -23,7 +32,8 @@ protected:
             [this](int32_t status) { events_.push_back("exit:" + std::to_string(status)); });
     }
 
-    bool waitFor(const std::function<bool()>& condition) { return queue_.runUntil(condition, 10); }
+    // The deadline only bounds a hang.
+    bool waitFor(const std::function<bool()>& condition) { return queue_.runUntil(condition, 30); }
     bool waitForEvents(size_t count) {
         return waitFor([&] { return events_.size() >= count; });
     }
@@ -116,7 +126,7 @@ TEST_F(LineStreamProcessTests, DestroyingStopsTheChildAndItsGroup) {
     p.reset();
     EXPECT_FALSE(processExists(child));
     // The grandchild was signalled with the group; it dies without our help.
-    EXPECT_TRUE(queue_.runUntil([&] { return !processExists(grandchild); }, 5));
+    EXPECT_TRUE(queue_.runUntil([&] { return !processExists(grandchild); }, 30));
     queue_.advance(5);
     EXPECT_FALSE(sawExit());
 }
@@ -142,16 +152,32 @@ TEST_F(LineStreamProcessTests, SendAfterTheChildExitedDoesNothing) {
 }
 
 TEST_F(LineStreamProcessTests, StandardErrorIsLoggedPrivatelyFirst2048BytesOfValidText) {
-    LogCapture log;
-    auto p = make("printf '\\377\\376\\n' >&2; sleep 0.2; head -c 3000 /dev/zero | tr '\\0' e >&2");
-    ASSERT_FALSE(p->start());
-    ASSERT_TRUE(waitFor([&] { return sawExit(); }));
-    auto records = log.records();
-    ASSERT_EQ(records.size(), 1u) << "bytes that are not UTF-8 are not logged";
-    EXPECT_EQ(records[0].category, "music");
-    EXPECT_EQ(records[0].level, LogLevel::error);
-    EXPECT_EQ(records[0].message, "helper stderr: <private>");
-    EXPECT_EQ(records[0].arguments.at(0), std::string(2048, 'e'));
+    const struct {
+        const char* script;
+        std::optional<std::string> logged;
+    } cases[] = {
+        // One write each, so each arrives as one chunk.
+        {"head -c 3000 /dev/zero | tr '\\0' e >&2", std::string(2048, 'e')},
+        {"printf '\\377\\376\\n' >&2", std::nullopt},  // not UTF-8: not logged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        events_.clear();
+        LogCapture log;
+        auto p = make(c.script);
+        ASSERT_FALSE(p->start());
+        ASSERT_TRUE(waitFor([&] { return sawExit(); }));
+        auto records = log.records();
+        if (!c.logged) {
+            EXPECT_TRUE(records.empty());
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].category, "music");
+        EXPECT_EQ(records[0].level, LogLevel::error);
+        EXPECT_EQ(records[0].message, "helper stderr: <private>");
+        EXPECT_EQ(records[0].arguments.at(0), *c.logged);
+    }
 }
 
 TEST_F(LineStreamProcessTests, LaunchFailureIsReturnedAndLeavesNothingRunning) {
@@ -162,6 +188,42 @@ TEST_F(LineStreamProcessTests, LaunchFailureIsReturnedAndLeavesNothingRunning) {
     p.stop();
     EXPECT_EQ(p.start(), std::make_error_code(std::errc::operation_not_permitted));
     queue_.advance(1);
+}
+
+TEST_F(LineStreamProcessTests, ChildOutlivingTheQueueDeliversNothing) {
+    char pattern[] = "/tmp/korvid-linestream-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path done = std::filesystem::path(pattern) / "done";
+    auto queue = std::make_unique<VirtualMainQueue>();
+    int delivered = 0;
+    auto p = std::make_unique<LineStreamProcess>(
+        "/bin/sh", std::vector<std::string>{"-c", "read -r go; echo one; echo two; touch '" + done.string() + "'"},
+        std::map<std::string, std::string>{}, 100, *queue, [&](const std::string&) { ++delivered; },
+        [&](int32_t) { ++delivered; });
+    ASSERT_FALSE(p->start());
+    queue.reset();
+    p->send("go");
+    for (int i = 0; i < 3000 && !std::filesystem::exists(done); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(done));
+    p.reset();  // joins the reader: what it posted after the queue went went nowhere
+    EXPECT_EQ(delivered, 0);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST_F(LineStreamProcessTests, AFailingPollKillsTheChildAndReportsItsExit) {
+    LogCapture log;
+    auto p = make("echo started; while :; do sleep 0.05; echo tick; done");
+    ASSERT_FALSE(p->start());
+    ASSERT_TRUE(waitForEvents(1));
+    {
+        FailingPolls failing(2);  // the reader's wait; a lone wait for the exit still works
+        ASSERT_TRUE(waitFor([&] { return sawExit(); }));
+    }
+    EXPECT_EQ(events_.back(), "exit:" + std::to_string(SIGKILL));
+    const auto messages = log.messages("music");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Waiting on sh failed: Invalid argument");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // of this test under it that records the clicks it gets.
 
 #include "Platform/Linux/ChildProcess.h"
-#include "tests/Settings/XvfbServer.h"
+#include "tests/Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // in CI (CI=true) it fails with the reason.
 
 #include "../../Services/Shelf/ShelfTestSupport.h"
-#include "../../Settings/XvfbServer.h"
+#include "tests/Support/XvfbServer.h"
 #include "tests/TestComponents.h"
 
 #include "Platform/Linux/ChildProcess.h"

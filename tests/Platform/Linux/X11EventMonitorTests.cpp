@@ -3,37 +3,30 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 
-#include "TestQueue.h"
-#include "XvfbServer.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "X11TestFixture.h"
 
 namespace {
 
 using Type = EventMonitorEventType;
 
-class X11EventMonitorTest : public ::testing::Test {
+class X11EventMonitorTest : public X11TestFixture {
 protected:
-    void SetUp() override {
-        if (!server.running()) GTEST_SKIP() << "no private X server: " << server.failure();
-        client = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(client, nullptr);
+    // A right click is the sentinel: it is sent after the input under test,
+    // so once its monitor has heard it, everything before it has been heard.
+    void sendSentinel() {
+        XTestFakeButtonEvent(client, 3, True, 0);
+        XTestFakeButtonEvent(client, 3, False, 0);
+        XSync(client, False);
     }
-    void TearDown() override {
-        if (client) XCloseDisplay(client);
+    bool drainThroughSentinel() {
+        const int before = sentinels;
+        sendSentinel();
+        return queue.runUntil([&] { return sentinels > before; });
     }
-    void settle() { queue.runUntil([] { return false; }, std::chrono::milliseconds(300)); }
 
-    XvfbServer server;
-    Display* client = nullptr;
-    TestQueue queue;
+    int sentinels = 0;
 };
 
 TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
@@ -45,18 +38,22 @@ TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
     ASSERT_TRUE(downToken);
     ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDragged, Type::mouseMoved}),
                                           [&](const EventMonitorEvent& e) { drags.push_back(e); }));
-    EXPECT_FALSE(monitors.addLocalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [](const auto& e) { return e; }));
+    ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::rightMouseDown}),
+                                          [&](const EventMonitorEvent&) { ++sentinels; }));
+    EXPECT_FALSE(
+        monitors.addLocalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [](const auto& e) { return e; }));
 
     XTestFakeMotionEvent(client, 0, 100, 200, 0);
     XSync(client, False);
-    settle();
+    ASSERT_TRUE(drainThroughSentinel());
     XTestFakeButtonEvent(client, 1, True, 0);
     XSync(client, False);
-    EXPECT_TRUE(queue.runUntil([&] { return !downs.empty(); }));
+    // The press reads the pointer when it is handled: let it be handled before the pointer moves on.
+    ASSERT_TRUE(queue.runUntil([&] { return !downs.empty(); }));
     XTestFakeMotionEvent(client, 0, 140, 220, 0);
     XTestFakeButtonEvent(client, 1, False, 0);
     XSync(client, False);
-    settle();
+    ASSERT_TRUE(drainThroughSentinel());
 
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].x, 100);
@@ -65,16 +62,17 @@ TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
     EXPECT_EQ(drags.front().type, Type::mouseMoved);
     EXPECT_EQ(drags.back().type, Type::leftMouseDragged);
 
-    // Motion that piles up while the main queue is busy arrives as its latest position.
+    // Motion that piles up while the main queue is busy arrives as its latest
+    // position: nothing runs until the sentinel is waiting behind the motion.
     const auto before = drags.size();
     XTestFakeMotionEvent(client, 0, 300, 300, 0);
     XTestFakeMotionEvent(client, 0, 310, 305, 0);
     XTestFakeMotionEvent(client, 0, 320, 310, 0);
-    XSync(client, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all three reach the backend before the queue runs
-    settle();
-    ASSERT_GT(drags.size(), before);
-    EXPECT_LT(drags.size(), before + 3);
+    sendSentinel();
+    ASSERT_TRUE(queue.waitForPending(2));
+    const int sentinelsBefore = sentinels;
+    ASSERT_TRUE(queue.runUntil([&] { return sentinels > sentinelsBefore; }));
+    ASSERT_EQ(drags.size(), before + 1);
     EXPECT_EQ(drags.back().x, 320);
     EXPECT_EQ(drags.back().y, 310);
 
@@ -83,7 +81,7 @@ TEST_F(X11EventMonitorTest, GlobalMonitorsSeeClicksAndDragsOfOtherClients) {
     XTestFakeButtonEvent(client, 1, True, 0);
     XTestFakeButtonEvent(client, 1, False, 0);
     XSync(client, False);
-    settle();
+    ASSERT_TRUE(drainThroughSentinel());
     EXPECT_EQ(downs.size(), 1u);
 }
 
@@ -98,14 +96,18 @@ TEST_F(X11EventMonitorTest, DragCountFollowsOwnersOfTheDragSelection) {
     XSetSelectionOwner(client, clipboard, source, CurrentTime);  // not a drag
     XSetSelectionOwner(client, xdnd, source, CurrentTime);
     XSync(client, False);
-    EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() == 1; }));
 
     XSetSelectionOwner(client, xdnd, None, CurrentTime);  // giving it up starts nothing
     XSetSelectionOwner(client, xdnd, source, CurrentTime);
     XSync(client, False);
-    EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() == 2; }, std::chrono::seconds(5)));
-    settle();
-    EXPECT_EQ(pasteboard.changeCount(), 2);
+    EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() >= 2; }));
+    // One more drag as the sentinel: had giving up counted, it would now read 4 or 5.
+    XSetSelectionOwner(client, xdnd, None, CurrentTime);
+    XSetSelectionOwner(client, xdnd, source, CurrentTime);
+    XSync(client, False);
+    EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() >= 3; }));
+    EXPECT_EQ(pasteboard.changeCount(), 3);
 }
 
 TEST(X11EventMonitorNoDisplayTest, NothingIsInstalledWithoutAServer) {

@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtMainQueue.h"
 
+#include "QtTestApplication.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,26 +19,15 @@ namespace {
 
 class QtMainQueueTests : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "PlatformTests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
+    static void SetUpTestSuite() { ensureQtApplication(); }
 
-    // Spins the event loop until `done` holds or five seconds pass.
+    // Spins the event loop until `done` holds; the deadline only bounds a hang.
     static bool spinUntil(const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
-
-    static inline QCoreApplication* app_ = nullptr;
 };
 
 TEST_F(QtMainQueueTests, WorkFromAnyThreadRunsOnTheMainThreadInOrder) {
@@ -76,9 +67,10 @@ TEST_F(QtMainQueueTests, RepeatingTimerStopsWhenCancelled) {
     ASSERT_TRUE(spinUntil([&] { return ticks >= 3; }));
     timer.cancel();
     const int atCancel = ticks;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A sentinel due after several more ticks would have been: a live timer would tick before it runs.
+    bool sentinel = false;
+    queue.postAfter(0.05, [&] { sentinel = true; });
+    ASSERT_TRUE(spinUntil([&] { return sentinel; }));
     EXPECT_EQ(ticks, atCancel);
 }
 

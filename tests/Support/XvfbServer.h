@@ -15,6 +15,9 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0 && !display_.empty(); }
+    pid_t pid() const { return pid_; }
+    // Kills the server at once, as a crash would, and waits for it to end.
+    void kill();
     // ":N", usable as a display name.
     const std::string& display() const { return display_; }
     // Why the server could not be started.

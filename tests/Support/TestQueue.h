@@ -7,8 +7,9 @@
 #include <functional>
 #include <mutex>
 
-// Stands in for the main queue: work posted from the event thread waits here
-// until the test drains it on its own thread.
+// Stands in for the main queue: work posted from a backend's thread waits here
+// until the test drains it on its own thread. Deadlines are generous bounds on
+// a hang, not expectations of speed.
 class TestQueue {
 public:
     void post(std::function<void()> work) {
@@ -17,7 +18,7 @@ public:
         ready_.notify_all();
     }
     // Runs posted work until `done` holds or the time runs out.
-    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             std::unique_lock lock(mutex_);
@@ -33,6 +34,12 @@ public:
             work();
         }
         return true;
+    }
+
+    // Waits, without running anything, until at least `count` items are waiting.
+    bool waitForPending(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return ready_.wait_for(lock, limit, [&] { return work_.size() >= count; });
     }
 
 private:

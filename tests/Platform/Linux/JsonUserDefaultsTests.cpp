@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <csignal>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,7 @@ TEST_F(JsonUserDefaultsTest, EveryKindSurvivesARelaunch) {
     {
         JsonUserDefaults defaults(file);
         for (const auto& [key, value] : values) defaults.set(key, value);
+        defaults.flush();
         EXPECT_TRUE(defaults.lastWriteSucceeded());
     }
     JsonUserDefaults reread(file);
@@ -92,14 +97,22 @@ TEST_F(JsonUserDefaultsTest, ReadsTheFileFormatAsWritten) {
         "N":{"$real":"-inf"}, "A":[1,"a",{"$data":"YQ=="}], "M":{"k":[]}, "T":{"$dictionary":{"$data":"not data"}}}})");
     JsonUserDefaults defaults(file);
     const std::pair<const char*, DefaultsValue> expected[] = {
-        {"B", false}, {"I", -3}, {"R", 1.5}, {"W", 2.0}, {"S", "x"}, {"D", DefaultsValue::Data{0, 1, 2, 255}},
-        {"E", DefaultsValue::Data{}}, {"N", -std::numeric_limits<double>::infinity()},
-        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}}, {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
+        {"B", false},
+        {"I", -3},
+        {"R", 1.5},
+        {"W", 2.0},
+        {"S", "x"},
+        {"D", DefaultsValue::Data{0, 1, 2, 255}},
+        {"E", DefaultsValue::Data{}},
+        {"N", -std::numeric_limits<double>::infinity()},
+        {"A", DefaultsValue::Array{1, "a", DefaultsValue::Data{'a'}}},
+        {"M", DefaultsValue::Dictionary{{"k", DefaultsValue::Array{}}}},
         {"T", DefaultsValue::Dictionary{{"$data", "not data"}}},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(defaults.object(key), value) << key;
     EXPECT_EQ(defaults.keys().size(), std::size(expected));
     defaults.set("B", true);
+    defaults.flush();
     EXPECT_FALSE(fs::exists(file.parent_path() / "defaults.json.unreadable")) << "a good file is not kept aside";
 }
 
@@ -111,6 +124,7 @@ TEST_F(JsonUserDefaultsTest, RemoveAndAbsentKeys) {
     defaults.set("B", 2);
     defaults.remove("A");
     defaults.remove("Never");
+    defaults.flush();
     EXPECT_EQ(JsonUserDefaults(file).keys(), std::vector<std::string>{"B"});
 }
 
@@ -125,7 +139,10 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
         {"not json", "{ this is not", "defaults.json.unreadable", {}},
         {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}},
         {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {}},
-        {"one bad value", R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})", "defaults.json.unreadable", {"A"}},
+        {"one bad value",
+         R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})",
+         "defaults.json.unreadable",
+         {"A"}},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder);
@@ -135,8 +152,11 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
         EXPECT_EQ(defaults.keys(), c.keysLoaded) << c.name;
         EXPECT_EQ(readFile(file), c.text) << c.name << ": nothing moves until a write";
         defaults.set("Z", true);
+        defaults.flush();
         EXPECT_EQ(readFile(file.parent_path() / c.keptAs), c.text) << c.name;
-        EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)}) << c.name;
+        EXPECT_EQ(log.messages("app"),
+                  std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)})
+            << c.name;
         EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true)) << c.name;
     }
 }
@@ -156,11 +176,77 @@ TEST_F(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsLogged) {
     LogCapture log;
     JsonUserDefaults defaults(blocked);
     defaults.set("A", 1);
+    defaults.flush();
     EXPECT_FALSE(defaults.lastWriteSucceeded());
     EXPECT_EQ(defaults.object("A"), DefaultsValue(1)) << "the value stays for this run";
     ASSERT_EQ(log.messages("app").size(), 1u);
     EXPECT_TRUE(log.messages("app")[0].starts_with("Write defaults.json failed: ")) << log.messages("app")[0];
     EXPECT_EQ(readFile(file), "");
+}
+
+TEST_F(JsonUserDefaultsTest, ChangesShowAtOnceAndReachTheFileByTheEnd) {
+    {
+        JsonUserDefaults defaults(file);
+        {
+            UserDefaults::ChangeGroup group(defaults);
+            for (int i = 0; i < 200; ++i) defaults.set("Counter", i);
+            defaults.remove("Counter");
+            defaults.set("Last", "kept");
+            EXPECT_EQ(defaults.object("Last"), DefaultsValue("kept")) << "in memory at once";
+            EXPECT_FALSE(defaults.contains("Counter"));
+        }
+        defaults.flush();
+        EXPECT_EQ(defaults.fileWrites(), 1) << "a group is one write";
+        defaults.set("Last", "changed");
+        defaults.set("Unsaved", 1);
+        // No flush: closing the domain writes what is pending.
+    }
+    JsonUserDefaults reread(file);
+    EXPECT_EQ(reread.keys(), (std::vector<std::string>{"Last", "Unsaved"}));
+    EXPECT_EQ(reread.object("Last"), DefaultsValue("changed"));
+}
+
+TEST_F(JsonUserDefaultsTest, KilledWhileWritingLeavesTheOldOrTheNewCompleteFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each dying process is this test program started again, running this test
+    // up to its statement: everything here works on the file it inherits
+    // through the environment, which is ours.
+    ::setenv("KORVID_TEST_DEFAULTS_FILE", file.c_str(), /*overwrite=*/0);
+    const fs::path target = std::getenv("KORVID_TEST_DEFAULTS_FILE");
+    const std::string big(64 * 1024, 'x');  // a write takes a while, so kills land inside one too
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EXIT(
+            {
+                JsonUserDefaults defaults(target);
+                // Ends the process with SIGKILL at a moment that differs from
+                // round to round, once the file has been replaced once or twice.
+                std::thread([&target, round] {
+                    struct stat st {};
+                    std::pair<ino_t, long> seen{0, 0};  // a new file, or the same one written again
+                    for (int replaced = 0; replaced < 1 + round % 2;) {
+                        if (::stat(target.c_str(), &st) == 0 && std::pair(st.st_ino, st.st_mtim.tv_nsec) != seen) {
+                            seen = {st.st_ino, st.st_mtim.tv_nsec};
+                            ++replaced;
+                        }
+                        std::this_thread::yield();
+                    }
+                    for (int spin = 0; spin < round * 1000; ++spin) std::this_thread::yield();
+                    ::kill(::getpid(), SIGKILL);
+                }).detach();
+                for (std::int64_t i = 0;; ++i) {
+                    defaults.set("Counter", i);
+                    defaults.set("Blob", big + std::to_string(i));
+                }
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const auto root = nlohmann::json::parse(readFile(target), nullptr, /*allow_exceptions=*/false);
+        ASSERT_TRUE(root.is_object()) << "a torn file of " << readFile(target).size() << " bytes";
+        EXPECT_EQ(root.value("format", 0), 1);
+        EXPECT_TRUE(root["values"]["Counter"].is_number_integer());
+        EXPECT_TRUE(JsonUserDefaults(target).contains("Counter")) << "read back as a good file";
+    }
+    ::unsetenv("KORVID_TEST_DEFAULTS_FILE");
 }
 
 TEST_F(JsonUserDefaultsTest, DefaultPathFollowsXdgConfigHome) {

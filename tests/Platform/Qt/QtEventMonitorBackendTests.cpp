@@ -1,6 +1,8 @@
 #include "Platform/Fake/FakeEventMonitorBackend.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
+#include "QtTestApplication.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -25,15 +27,11 @@ protected:
 
 class QtEventMonitorBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "SettingsTests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);  // kept for the process
-    }
+    static void SetUpTestSuite() { ensureQtApplication(); }
 
     void press(QWidget& widget, QPointF at) {
-        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(widget.windowHandle(), &event);
     }
 };
@@ -77,7 +75,8 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
     {
         QtEventMonitorBackend backend(&global);
         int calls = 0;
-        const auto token = backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [&](const auto&) { ++calls; });
+        const auto token =
+            backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [&](const auto&) { ++calls; });
         ASSERT_TRUE(token);
         global.sendGlobal(EventMonitorEvent{});
         EXPECT_EQ(calls, 1);
@@ -86,14 +85,16 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsGoToTheGlobalBackend) {
         backend.addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {});
     }
     EXPECT_EQ(global.globalCount(), 0u) << "the backend's own monitors go with it";
-    EXPECT_FALSE(QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
+    EXPECT_FALSE(
+        QtEventMonitorBackend().addGlobalMonitor(EventMonitorMask::of({Type::mouseMoved}), [](const auto&) {}));
 }
 
 TEST_F(QtEventMonitorBackendTest, GlobalMonitorsSkipEventsThatWentToOurOwnWindows) {
     FakeEventMonitorBackend global;
     QtEventMonitorBackend backend(&global);
     std::vector<EventMonitorEvent> seen;
-    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [&](const EventMonitorEvent& e) { seen.push_back(e); });
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
 
     QWidget panel;
     panel.setGeometry(100, 100, 200, 100);
