@@ -11,11 +11,12 @@
 // top left, y down). Main thread only.
 
 #include "IslandCore/Foundation/Geometry.h"
+#include "IslandCore/Island/IslandActions.h"
 #include "IslandCore/Island/IslandLayout.h"
 #include "IslandCore/Island/IslandPresentation.h"
 #include "IslandCore/Island/NotchMetrics.h"
+#include "IslandCore/Island/SatelliteActions.h"
 #include "IslandCore/Island/SectionSizeClass.h"
-#include "Services/Island/IslandActions.h"
 #include "Services/Island/IslandMenu.h"
 
 #include <cstdint>
