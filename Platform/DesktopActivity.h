@@ -4,9 +4,9 @@
 // the screen: another application became active, or the desktop (workspace)
 // on show changed.
 //
-// The frontmost application is the owner of the active window of another
-// process: while one of our own windows has the focus, the application that
-// had it before stays frontmost, and with no active window there is none.
+// The frontmost application is the owner of the latest active window of
+// another process: while one of our own windows has the focus, the
+// application that had it before stays frontmost.
 //
 // Backends: X11DesktopActivity (Platform/Linux, from the window manager's
 // _NET_ACTIVE_WINDOW and _NET_CURRENT_DESKTOP) in the application,

@@ -65,11 +65,10 @@ X11DesktopActivity::~X11DesktopActivity() {
 
 void X11DesktopActivity::readActiveWindow(Display* display) {
     const auto window = firstItem(display, DefaultRootWindow(display), atoms_->activeWindow, XA_WINDOW);
+    // Window managers clear the property while the focus moves between
+    // windows; the application in front stays until another one takes it.
+    if (!window || *window == None) return;
     std::lock_guard lock(mutex_);
-    if (!window || *window == None) {
-        front_ = Front{};
-        return;
-    }
     std::optional<std::int32_t> pid;
     if (const auto value = firstItem(display, *window, atoms_->pid, XA_CARDINAL)) {
         const unsigned long v = *value & 0xFFFFFFFFul;

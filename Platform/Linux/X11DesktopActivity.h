@@ -4,9 +4,10 @@
 // manager's EWMH properties on the root window: _NET_ACTIVE_WINDOW (and that
 // window's _NET_WM_PID) and _NET_CURRENT_DESKTOP, watched through a private
 // connection. Changes are handed to `post`, which must run them on the main
-// queue. Windows of this process never become the frontmost application: while
-// one of them is active, the one before stays frontmost. Giving the focus
-// back asks the window manager to activate that application's window.
+// queue. Windows of this process never become the frontmost application:
+// while one of them is active, or no window is (the property is cleared while
+// the focus moves), the one before stays frontmost. Giving the focus back
+// asks the window manager to activate that application's window.
 //
 // Without a display, or without a window manager that keeps the
 // properties, there is no frontmost application and nothing is signalled.
