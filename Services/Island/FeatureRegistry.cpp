@@ -17,11 +17,6 @@
 
 #include <utility>
 
-FeatureRegistry& FeatureRegistry::shared() {
-    static FeatureRegistry* registry = new FeatureRegistry(makeModules());  // kept for the process
-    return *registry;
-}
-
 std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
     return {
         std::make_shared<HomeModule>(),

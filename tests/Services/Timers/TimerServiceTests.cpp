@@ -45,7 +45,7 @@ protected:
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, support};
-    LiveActivityCenter center{&queue};
+    LiveActivityCenter center{queue};
     FakeSoundPlayer sounds;
     FakeSessionEvents session;
     std::unique_ptr<TimerService> service;
