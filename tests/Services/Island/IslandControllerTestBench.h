@@ -78,17 +78,13 @@ protected:
             moduleList.push_back(module);
         }
         registry = std::make_unique<FeatureRegistry>(moduleList);
+        registryShared.emplace(*registry);
         settings = std::make_unique<SettingsStore>(defaults, folder);
     }
 
     ~IslandControllerBench() override {
         controller.reset();
-        // The process-wide objects the controller used go back to their defaults.
-        LiveActivityCenter& center = LiveActivityCenter::shared();
-        std::vector<std::string> ids;
-        for (const auto& [id, activity] : center.activities()) ids.push_back(id);
-        for (const std::string& id : ids) center.end(id);
-        center.isSuppressed = nullptr;
+        // The command surface is the process's; its hooks go back to their defaults.
         IslandCommands& commands = IslandCommands::shared();
         commands.dismiss = nullptr;
         commands.present = nullptr;
@@ -168,6 +164,8 @@ protected:
     FakeDragPasteboard dragPasteboard;
     DragTracker dragTracker{trackerMonitors, dragPasteboard};
     ScopedShared<DragTracker> dragTrackerShared{dragTracker};
+    LiveActivityCenter activities{queue};
+    ScopedShared<LiveActivityCenter> activitiesShared{activities};
     ProfileService profiles{{IslandProfile{"work", "Work", "briefcase", std::vector<std::string>{"calendar", "notes"},
                                            std::string("notes")},
                              IslandProfile{"play", "Play", "gamecontroller", std::nullopt, std::nullopt}}};
@@ -175,6 +173,7 @@ protected:
     std::map<std::string, std::shared_ptr<TestModule>> modules;
     std::vector<FeatureRegistry::ModuleRef> moduleList;
     std::unique_ptr<FeatureRegistry> registry;
+    std::optional<ScopedShared<FeatureRegistry>> registryShared;
     std::unique_ptr<SettingsStore> settings;
     std::vector<bool> shelfTargeted;
     int shelfBecameVisible = 0;
