@@ -45,11 +45,8 @@ void IslandController::start() {
     host_ = backends_.makeHost(model_, registry_, actions, satellites);
 
     // 4. Where the overlay takes the pointer.
-    std::weak_ptr<IslandController*> weak = self_;
-    host_->setOverlayHitRects([weak] {
-        auto self = weak.lock();
-        return self ? (*self)->satelliteHitRects() : std::vector<Rect>{};
-    });
+    host_->setOverlayHitRects(
+        weaklyAnswering(std::vector<Rect>{}, [](IslandController& c) { return c.satelliteHitRects(); }));
 
     // 5. The canvas.
     IslandHost::Callbacks callbacks;
@@ -70,18 +67,13 @@ void IslandController::start() {
     commands.open = weakly([](IslandController& c) {
         if (!c.islandIsOpen()) c.send(IslandEvent::click());
     });
-    commands.isOpen = [weak] {
-        auto self = weak.lock();
-        return self ? (*self)->islandIsOpen() : false;
-    };
-    commands.currentSection = [weak]() -> std::optional<std::string> {
-        auto self = weak.lock();
-        return self ? (*self)->machine_.selectedSection() : std::nullopt;
-    };
-    commands.sections = [weak] {
-        auto self = weak.lock();
-        return self ? (*self)->machine_.sections() : std::vector<std::string>{};
-    };
+    commands.isOpen = weaklyAnswering(false, [](IslandController& c) { return c.islandIsOpen(); });
+    commands.currentSection = weaklyAnswering(std::optional<std::string>(), [](IslandController& c) {
+        return c.machine_.selectedSection();
+    });
+    commands.sections = weaklyAnswering(std::vector<std::string>{}, [](IslandController& c) {
+        return c.machine_.sections();
+    });
 
     // 7. Profiles.
     ProfileService& profiles = ProfileService::shared();

@@ -54,10 +54,11 @@ class SettingsStore;
 class IslandController {
 public:
     // The file shelf as the island uses it: told when a drag hovers the
-    // island and when its section comes into view.
+    // island and when its section comes into view, and handed the drops.
     struct ShelfLink {
         std::function<void(bool targeted)> setDropTargeted;
         std::function<void()> didBecomeVisible;
+        std::function<bool(const PasteboardContents&)> accept;
     };
 
     struct Backends {
@@ -139,6 +140,15 @@ private:
             if (auto self = weak.lock()) body(**self, std::forward<decltype(args)>(args)...);
         };
     }
+    // The same for a callback that answers: `neutral` once the controller is gone.
+    template <typename R, typename F>
+    auto weaklyAnswering(R neutral, F body) const {
+        std::weak_ptr<IslandController*> weak = self_;
+        return [weak, neutral, body](auto&&... args) -> R {
+            if (auto self = weak.lock()) return body(**self, std::forward<decltype(args)>(args)...);
+            return neutral;
+        };
+    }
 
     // Event dispatch and presentation.
     void apply(IslandTransition transition, IslandPresentation previous);
@@ -152,6 +162,8 @@ private:
 
     // Input.
     void installMonitors();
+    // Whether a local event was sent to the island panel.
+    bool isPanelEvent(const EventMonitorEvent& event) const;
     void pointerMoved();
     bool pointerIsOnIsland();
     void scheduleHover(HoverPending kind, double delay);

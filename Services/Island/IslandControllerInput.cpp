@@ -27,46 +27,47 @@ void IslandController::installMonitors() {
     monitors_.addGlobal(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
                         weakly([](IslandController& c, const EventMonitorEvent&) { c.clickedElsewhere(); }));
 
-    std::weak_ptr<IslandController*> weak = self_;
-    monitors_.addLocal(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged}),
-                       [weak](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-                           if (auto self = weak.lock()) (*self)->pointerMoved();
-                           return event;
-                       });
-    monitors_.addLocal(EventMonitorMask::of({Type::leftMouseDown}),
-                       [weak](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-                           auto self = weak.lock();
-                           if (self && (*self)->host_ && event.window == (*self)->host_->windowID())
-                               (*self)->pressBeganOnIsland_ = true;
-                           return event;
-                       });
-    monitors_.addLocal(EventMonitorMask::of({Type::leftMouseUp}),
-                       [weak](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-                           auto self = weak.lock();
-                           if (self && (*self)->pressBeganOnIsland_) {
-                               (*self)->pressBeganOnIsland_ = false;
-                               // After the release has been handled.
-                               (*self)->backends_.queue.post((*self)->weakly([](IslandController& c) { c.pointerMoved(); }));
-                           }
-                           return event;
-                       });
-    monitors_.addLocal(EventMonitorMask::of({Type::scrollWheel}),
-                       [weak](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-                           auto self = weak.lock();
-                           if (self && (*self)->host_ && event.window == (*self)->host_->windowID())
-                               (*self)->handleScroll(event);
-                           return event;
-                       });
-    monitors_.addLocal(EventMonitorMask::of({Type::keyDown}),
-                       [weak](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-                           auto self = weak.lock();
-                           if (self && (*self)->host_ && event.window == (*self)->host_->windowID() &&
-                               event.keyCode == escapeKey()) {
-                               (*self)->send(IslandEvent::escape());
-                               return std::nullopt;
-                           }
-                           return event;
-                       });
+    // Local monitors pass the event on unless the body swallows it (answers none).
+    const auto local = [this](EventMonitorMask mask, auto body) {
+        std::weak_ptr<IslandController*> weak = self_;
+        monitors_.addLocal(mask, [weak, body](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
+            if (auto self = weak.lock()) return body(**self, event);
+            return event;
+        });
+    };
+    using Result = std::optional<EventMonitorEvent>;
+    local(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged}),
+          [](IslandController& c, const EventMonitorEvent& event) -> Result {
+              c.pointerMoved();
+              return event;
+          });
+    local(EventMonitorMask::of({Type::leftMouseDown}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
+        if (c.isPanelEvent(event)) c.pressBeganOnIsland_ = true;
+        return event;
+    });
+    local(EventMonitorMask::of({Type::leftMouseUp}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
+        if (c.pressBeganOnIsland_) {
+            c.pressBeganOnIsland_ = false;
+            // After the release has been handled.
+            c.backends_.queue.post(c.weakly([](IslandController& later) { later.pointerMoved(); }));
+        }
+        return event;
+    });
+    local(EventMonitorMask::of({Type::scrollWheel}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
+        if (c.isPanelEvent(event)) c.handleScroll(event);
+        return event;
+    });
+    local(EventMonitorMask::of({Type::keyDown}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
+        if (c.isPanelEvent(event) && event.keyCode == escapeKey()) {
+            c.send(IslandEvent::escape());
+            return std::nullopt;
+        }
+        return event;
+    });
+}
+
+bool IslandController::isPanelEvent(const EventMonitorEvent& event) const {
+    return host_ && event.window == host_->windowID();
 }
 
 void IslandController::pointerMoved() {

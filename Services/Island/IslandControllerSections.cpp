@@ -54,7 +54,15 @@ void IslandController::refreshSections() {
     }
 
     subscribeBadges(final);
-    if (host_) host_->setAcceptsDrops(contains(userVisible, "shelf"));
+    if (host_) {
+        if (contains(userVisible, "shelf") && backends_.shelf.accept) {
+            host_->setDropHandler(weaklyAnswering(false, [](IslandController& c, const PasteboardContents& drop) {
+                return c.backends_.shelf.accept(drop);
+            }));
+        } else {
+            host_->setDropHandler(nullptr);
+        }
+    }
 
     std::vector<SectionDescriptor> descriptors;
     for (const std::string& id : final)

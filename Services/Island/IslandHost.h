@@ -17,6 +17,7 @@
 #include "IslandCore/Island/NotchMetrics.h"
 #include "IslandCore/Island/SatelliteActions.h"
 #include "IslandCore/Island/SectionSizeClass.h"
+#include "Platform/PasteboardContents.h"
 #include "Services/Island/IslandMenu.h"
 
 #include <cstdint>
@@ -68,8 +69,9 @@ public:
     virtual void setOverlayHitRects(std::function<std::vector<Rect>()> provider) = 0;
     // Asks the provider again (the buttons moved, showed or hid).
     virtual void refreshOverlayHitRects() = 0;
-    // Whether drops on the canvas are taken (by the file shelf).
-    virtual void setAcceptsDrops(bool accepts) = 0;
+    // What a drop on the canvas does; answers whether it was taken. Without
+    // one (empty), the canvas refuses drops.
+    virtual void setDropHandler(std::function<bool(const PasteboardContents&)> handler) = 0;
 
     // Whether the panel may take the keyboard focus.
     virtual bool allowsKey() const = 0;

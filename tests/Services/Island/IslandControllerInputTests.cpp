@@ -189,11 +189,17 @@ TEST_F(IslandControllerInputTests, ADragEnteringTheIslandTargetsTheShelf) {
     EXPECT_EQ(eventLines().size(), 1u) << "already full on the shelf";
     host->callbacks.dragExited();
     EXPECT_EQ(shelfTargeted, (std::vector<bool>{true, true, false}));
-    EXPECT_TRUE(host->acceptsDrops);
+    ASSERT_TRUE(host->dropHandler);
+    EXPECT_TRUE(host->dropHandler(PasteboardContents{}));
+    EXPECT_EQ(shelfDrops, 1);
 
+    // Hidden by a profile the shelf still takes drops; disabled it does not.
+    profiles.choose("work");
+    queue.runDue();
+    EXPECT_TRUE(host->dropHandler);
     settings->disabledSections.set({"shelf"});
     queue.runDue();
-    EXPECT_FALSE(host->acceptsDrops);
+    EXPECT_FALSE(host->dropHandler);
     host->callbacks.dragEntered();
     EXPECT_EQ(shelfTargeted.size(), 3u);
 }

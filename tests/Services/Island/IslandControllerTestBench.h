@@ -107,7 +107,8 @@ protected:
                                             },
                                             IslandController::ShelfLink{
                                                 [this](bool targeted) { shelfTargeted.push_back(targeted); },
-                                                [this] { ++shelfBecameVisible; }},
+                                                [this] { ++shelfBecameVisible; },
+                                                [this](const PasteboardContents&) { return ++shelfDrops, true; }},
                                             [this] { return reduceMotion; }};
         controller = std::make_unique<IslandController>(*settings, *registry, std::move(backends),
                                                         IslandProbe(folder / "probe.jsonl"));
@@ -177,6 +178,7 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     std::vector<bool> shelfTargeted;
     int shelfBecameVisible = 0;
+    int shelfDrops = 0;
     bool reduceMotion = false;
     RecordingIslandHost* host = nullptr;
     std::unique_ptr<IslandController> controller;

@@ -53,7 +53,9 @@ public:
     void setCallbacks(Callbacks c) override { callbacks = std::move(c); }
     void setOverlayHitRects(std::function<std::vector<Rect>()> provider) override { hitRects = std::move(provider); }
     void refreshOverlayHitRects() override { ++hitRectRefreshes; }
-    void setAcceptsDrops(bool accepts) override { acceptsDrops = accepts; }
+    void setDropHandler(std::function<bool(const PasteboardContents&)> handler) override {
+        dropHandler = std::move(handler);
+    }
 
     bool allowsKey() const override { return allowsKey_; }
     // As a window system would, losing the right to the keyboard does not take it away.
@@ -87,7 +89,7 @@ public:
     std::vector<IslandMenu> menus;
     // Runs while a menu is up (the test picks an entry, looks at the blockers).
     std::function<void(const IslandMenu&)> onMenu;
-    bool acceptsDrops = false;
+    std::function<bool(const PasteboardContents&)> dropHandler;
     bool isKey = false;
     int frontRequests = 0;
     int ignoreWrites = 0;
