@@ -2,9 +2,9 @@
 
 // The shelf of the running application: its platform backends (the
 // desktop's clipboard, inode bookmarks, thumbnails, the MIME database, the
-// workspace, Qt's folder panel and text alert), the shelf service installed
-// as ShelfService::shared(), and the hot key that adds the clipboard to the
-// shelf. Made once by main() after the shared services it uses.
+// workspace, Qt's folder panel and text alert) and the shelf service
+// installed as ShelfService::shared(). Made once by main() after the shared
+// services it uses.
 
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/XdgWorkspace.h"
@@ -19,7 +19,6 @@
 
 #include <memory>
 
-class HotKeyCenter;
 class IslandInteraction;
 class LiveActivityCenter;
 class MainQueue;
@@ -27,7 +26,7 @@ class SettingsStore;
 
 class ShelfStartup {
 public:
-    ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
+    ShelfStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities,
                  IslandInteraction& interaction);
     ~ShelfStartup();
     ShelfStartup(const ShelfStartup&) = delete;
@@ -35,13 +34,11 @@ public:
 
     ShelfService& service() { return *service_; }
 
-    // The add-clipboard hot key: while the shelf section is enabled, adds
-    // what the clipboard holds, or beeps when it holds nothing usable.
-    void addClipboard();
+    // Adds what the clipboard holds to the shelf; false, adding nothing, when
+    // it holds nothing the shelf can take (the add-clipboard hot key's work).
+    bool addClipboard();
 
 private:
-    SettingsStore& settings_;
-    HotKeyCenter& hotKeys_;
     QtPasteboard pasteboard_;
     InodeBookmarks bookmarks_;
     QtThumbnails thumbnails_;
