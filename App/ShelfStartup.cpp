@@ -4,9 +4,9 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shell/AppPaths.h"
 
-ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities,
+ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, LiveActivityCenter& activities,
                            IslandInteraction& interaction) {
-    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace_,
+    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace,
                                                                      folderPicker_, textPrompt_, catalog_, activities, interaction,
                                                                      AppPaths::support(), ShelfService::defaultOpenedTextFolder()});
     installed_ = std::make_unique<ScopedShared<ShelfService>>(*service_);

@@ -1,5 +1,6 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
@@ -24,6 +25,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
+#include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -86,10 +88,13 @@ int main(int argc, char** argv) {
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
-    ShelfStartup shelf(mainQueue, settings, liveActivities, IslandInteraction::shared());
+    ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+
+    // Posters size their text wings in the wing font.
+    WingMetrics::setTextMeasure(WingText::textWidth);
 
     return QApplication::exec();
 }
