@@ -1,3 +1,5 @@
+#include "App/AppDelegate.h"
+#include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "Island/WingViews.h"
@@ -7,6 +9,9 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/X11DesktopActivity.h"
+#include "Platform/Linux/X11PanelWindows.h"
+#include "Platform/Linux/X11Pointer.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -18,6 +23,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
@@ -26,12 +32,15 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
+#include "Services/Shell/UpdateService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -74,6 +83,12 @@ int main(int argc, char** argv) {
     ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
     X11WindowList windowList;
     ScopedShared<WindowList> windowListShared(windowList);
+    // What the island reads of the desktop: screens, pointer, the frontmost
+    // application and its own panel window.
+    QtScreens screens;
+    X11Pointer pointer(app.devicePixelRatio());
+    X11DesktopActivity desktop(postToMain);
+    X11PanelWindows panelWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
@@ -95,6 +110,19 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
+    ProfileService profiles;
+    ScopedShared<ProfileService> profilesShared(profiles);
+    UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
+        QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+    };
 
-    return QApplication::exec();
+    // The application's delegate starts everything once the event loop runs
+    // and stops the island when it ends (by the tray menu or a signal).
+    KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
+                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows});
+    AppDelegate delegate(environment);
+    mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }
