@@ -2,9 +2,9 @@
 
 // The shelf of the running application: its platform backends (the
 // desktop's clipboard, inode bookmarks, thumbnails, the MIME database, Qt's
-// folder panel and text alert; the workspace is the application's), the shelf service installed
-// as ShelfService::shared(), and the hot key that adds the clipboard to the
-// shelf. Made once by main() after the shared services it uses.
+// folder panel and text alert; the workspace is the application's) and the
+// shelf service installed as ShelfService::shared(). Made once by main()
+// after the shared services it uses.
 
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Qt/QtFileTypes.h"
@@ -17,7 +17,6 @@
 
 #include <memory>
 
-class HotKeyCenter;
 class IslandInteraction;
 class LiveActivityCenter;
 class MainQueue;
@@ -26,7 +25,7 @@ class Workspace;
 
 class ShelfStartup {
 public:
-    ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
+    ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, LiveActivityCenter& activities,
                  IslandInteraction& interaction);
     ~ShelfStartup();
     ShelfStartup(const ShelfStartup&) = delete;
@@ -34,13 +33,11 @@ public:
 
     ShelfService& service() { return *service_; }
 
-    // The add-clipboard hot key: while the shelf section is enabled, adds
-    // what the clipboard holds, or beeps when it holds nothing usable.
-    void addClipboard();
+    // Adds what the clipboard holds to the shelf; false, adding nothing, when
+    // it holds nothing the shelf can take (the add-clipboard hot key's work).
+    bool addClipboard();
 
 private:
-    SettingsStore& settings_;
-    HotKeyCenter& hotKeys_;
     QtPasteboard pasteboard_;
     InodeBookmarks bookmarks_;
     QtThumbnails thumbnails_;

@@ -1,3 +1,5 @@
+#include "App/AppDelegate.h"
+#include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "Features/Home/HomeViews.h"
@@ -10,6 +12,9 @@
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/Linux/X11DesktopActivity.h"
+#include "Platform/Linux/X11PanelWindows.h"
+#include "Platform/Linux/X11Pointer.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -23,6 +28,7 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtDetachedLaunch.h"
 #include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
@@ -32,12 +38,15 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Permissions/Permissions.h"
+#include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
+#include "Services/Shell/UpdateService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <memory>
 #include <utility>
@@ -92,6 +101,12 @@ int main(int argc, char** argv) {
     ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
     X11WindowList windowList;
     ScopedShared<WindowList> windowListShared(windowList);
+    // What the island reads of the desktop: screens, pointer, the frontmost
+    // application and its own panel window.
+    QtScreens screens;
+    X11Pointer pointer(app.devicePixelRatio());
+    X11DesktopActivity desktop(postToMain);
+    X11PanelWindows panelWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
@@ -114,7 +129,7 @@ int main(int argc, char** argv) {
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
-    ShelfStartup shelf(mainQueue, settings, workspace, hotKeyCenter, liveActivities, IslandInteraction::shared());
+    ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
@@ -122,9 +137,19 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
+    ProfileService profiles;
+    ScopedShared<ProfileService> profilesShared(profiles);
+    UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
+        QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+    };
 
-    // The first-run window, once the event loop runs, until the user finishes it.
-    mainQueue.post([] { OnboardingWindowController::shared().showUnlessCompleted(); });
-
-    return QApplication::exec();
+    // The application's delegate starts everything once the event loop runs
+    // and stops the island when it ends (by the tray menu or a signal).
+    KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
+                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows});
+    AppDelegate delegate(environment);
+    mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

@@ -33,6 +33,9 @@ struct EventMonitorMask {
     friend constexpr bool operator==(EventMonitorMask, EventMonitorMask) = default;
 };
 
+// Where a scroll event lies in a touchpad gesture; a classic mouse wheel has none.
+enum class ScrollPhase : std::uint8_t { none, began, changed, ended, momentum };
+
 struct EventMonitorEvent {
     EventMonitorEventType type = EventMonitorEventType::mouseMoved;
     double x = 0;
@@ -40,5 +43,14 @@ struct EventMonitorEvent {
     double scrollDeltaX = 0;  // scroll wheel only: positive is right
     double scrollDeltaY = 0;  // scroll wheel only: positive is up
     std::uint32_t keyCode = 0;  // key down only: the platform's key number
+    // Scroll wheel only: the deltas are in points (a touchpad) rather than in
+    // lines (a wheel notch is one line); the gesture phase; and whether the
+    // device's direction is inverted ("natural" scrolling).
+    bool hasPreciseScrollingDeltas = false;
+    ScrollPhase scrollPhase = ScrollPhase::none;
+    bool isDirectionInvertedFromDevice = false;
+    // Local monitors: the native id of our window the event was sent to; 0
+    // for global monitors.
+    std::uint64_t window = 0;
     friend bool operator==(const EventMonitorEvent&, const EventMonitorEvent&) = default;
 };

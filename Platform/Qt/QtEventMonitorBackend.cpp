@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QVariant>
 #include <QWheelEvent>
 
 namespace {
@@ -39,9 +40,24 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
         out.type = Type::scrollWheel;
         out.x = wheel->globalPosition().x();
         out.y = wheel->globalPosition().y();
-        // Qt reports eighths of a degree; one wheel notch (15 degrees) is one line.
-        out.scrollDeltaX = wheel->angleDelta().x() / 120.0;
-        out.scrollDeltaY = wheel->angleDelta().y() / 120.0;
+        if (!wheel->pixelDelta().isNull()) {
+            // A touchpad that reports distances: points.
+            out.hasPreciseScrollingDeltas = true;
+            out.scrollDeltaX = wheel->pixelDelta().x();
+            out.scrollDeltaY = wheel->pixelDelta().y();
+        } else {
+            // Qt reports eighths of a degree; one wheel notch (15 degrees) is one line.
+            out.scrollDeltaX = wheel->angleDelta().x() / 120.0;
+            out.scrollDeltaY = wheel->angleDelta().y() / 120.0;
+        }
+        switch (wheel->phase()) {
+        case Qt::ScrollBegin: out.scrollPhase = ScrollPhase::began; break;
+        case Qt::ScrollUpdate: out.scrollPhase = ScrollPhase::changed; break;
+        case Qt::ScrollEnd: out.scrollPhase = ScrollPhase::ended; break;
+        case Qt::ScrollMomentum: out.scrollPhase = ScrollPhase::momentum; break;
+        case Qt::NoScrollPhase: out.scrollPhase = ScrollPhase::none; break;
+        }
+        out.isDirectionInvertedFromDevice = wheel->inverted();
         return out;
     }
     case QEvent::KeyPress: {
@@ -91,12 +107,23 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
     }
 }
 
+void QtEventMonitorBackend::setInputRegion(QWindow& window, const QRegion& region) {
+    window.setProperty(kInputRegionProperty, QVariant::fromValue(region));
+}
+
 bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
     const QPoint at(qRound(event.x), qRound(event.y));
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(at)) continue;
+        // A window that takes input only in part of its area (an input shape)
+        // says so; pointer events elsewhere go to the windows below it.
+        const QVariant input = window->property(kInputRegionProperty);
+        if (input.isValid()) {
+            if (input.value<QRegion>().contains(window->mapFromGlobal(at))) return true;
+            continue;
+        }
         const QRegion mask = window->mask();
         if (mask.isEmpty() || mask.contains(window->mapFromGlobal(at))) return true;
     }
@@ -109,6 +136,7 @@ bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
     if (local_.empty() || !watched->isWindowType()) return false;
     auto translated = translate(event);
     if (!translated) return false;
+    translated->window = static_cast<std::uint64_t>(static_cast<QWindow*>(watched)->winId());
     auto monitors = local_;  // a handler may add or remove monitors
     for (auto& [token, entry] : monitors) {
         if (!entry.first.contains(translated->type)) continue;

@@ -12,6 +12,7 @@
 //                       .sink([view](auto) { view->update(); });
 
 #include "IslandCore/Foundation/Geometry.h"
+#include "IslandCore/Island/ContentFade.h"
 #include "IslandCore/Island/IslandPresentation.h"
 #include "IslandCore/Island/SatelliteButton.h"
 #include "IslandCore/Island/SectionButtonPlacement.h"
@@ -70,6 +71,8 @@ public:
     Property<std::vector<SectionDescriptor>> sections{objectWillChange_, {}};
     // Opacity of the whole island content, 0 to 1.
     Property<double> contentOpacity{objectWillChange_, 1.0};
+    // How the views move to each new contentOpacity; assigned just before it.
+    Property<ContentFade> contentOpacityFade{objectWillChange_, ContentFade::immediate()};
     // Opened by a click: stays open until dismissed.
     Property<bool> isPinned{objectWillChange_, false};
     // Size of the screen's notch rectangle (hardware or virtual).

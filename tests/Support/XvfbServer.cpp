@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         failure_ = "pipe failed";
@@ -28,8 +28,7 @@ XvfbServer::XvfbServer() {
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
-    std::vector<std::string> args{"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                                  "1280x800x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -9,7 +9,8 @@
 
 class XvfbServer {
 public:
-    XvfbServer();
+    // `screen` is Xvfb's screen geometry, WIDTHxHEIGHTxDEPTH.
+    explicit XvfbServer(const std::string& screen = "1280x800x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

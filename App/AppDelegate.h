@@ -1,0 +1,39 @@
+#pragma once
+
+// The root of the Korvid process once the toolkit runs: at launch it starts
+// every shared service in a fixed order, makes and starts the island, shows
+// the first-run window to a new user, starts the updater, installs the
+// global hot keys and shows the tray item while the user wants it; at
+// termination it stops the island and writes the notes. Main thread only.
+
+#include "App/AppEnvironment.h"
+#include "Platform/Cancellable.h"
+
+#include <memory>
+
+class AppDelegate {
+public:
+    static constexpr int kAPIPort = 7419;
+
+    explicit AppDelegate(AppEnvironment& environment);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    AppEnvironment::Island* island() const { return island_.get(); }
+    bool hasStatusItem() const { return statusItem_ != nullptr; }
+
+private:
+    void installHotKeys(SettingsStore& settings, AppEnvironment::Island& island);
+    void updateStatusItem(bool show);
+
+    AppEnvironment& environment_;
+    std::unique_ptr<AppEnvironment::Island> island_;
+    std::unique_ptr<AppEnvironment::StatusItem> statusItem_;
+    Cancellables cancellables_;
+    // The delegate as its callbacks see it; reset first when it goes.
+    std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
+};

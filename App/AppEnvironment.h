@@ -1,0 +1,84 @@
+#pragma once
+
+// Everything the application's start-up, its tray menu and its global hot
+// keys reach: the shared services in their start-up order, the island, the
+// first-run window, the updater, the tray item and the shelf and clipboard
+// actions of the hot keys. The application gives the real ones
+// (KorvidEnvironment); tests give a recording one, so the order of start-up
+// is checked without a display.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class FeatureRegistry;
+class HotKeyCenter;
+class SettingsStore;
+
+class AppEnvironment {
+public:
+    // The island as start-up and the hot keys use it.
+    class Island {
+    public:
+        virtual ~Island() = default;
+        virtual void start() = 0;
+        virtual void stop() = 0;
+        virtual void present(const std::string& section) = 0;
+    };
+
+    // The tray item: shown while it exists.
+    class StatusItem {
+    public:
+        virtual ~StatusItem() = default;
+    };
+
+    // What the tray menu's entries do.
+    struct StatusMenuActions {
+        std::function<void()> openSettings;
+        std::function<void()> checkForUpdates;
+        std::function<void()> quit;
+    };
+
+    virtual ~AppEnvironment() = default;
+
+    // Start-up, in order.
+    virtual SettingsStore& settings() = 0;
+    virtual void startDragTracking() = 0;
+    virtual void startBatteryService() = 0;
+    virtual void startAccessoryService() = 0;
+    virtual void refreshNotificationMirror() = 0;
+    virtual void startClaudeActivity() = 0;
+    virtual void stopClaudeActivity() = 0;
+    virtual void refreshClipboardHUD() = 0;
+    virtual void startAPIServer(int port) = 0;
+    virtual void stopAPIServer() = 0;
+    virtual void startKeepAwakeService() = 0;
+    virtual void startDownloadsService() = 0;
+    virtual void startWeatherService() = 0;
+    virtual FeatureRegistry& featureRegistry() = 0;
+    virtual std::unique_ptr<Island> makeIsland(SettingsStore& settings, FeatureRegistry& registry) = 0;
+    // The "OnboardingCompleted" flag of the user defaults (absent: false).
+    virtual bool onboardingCompleted() = 0;
+    virtual void showOnboarding() = 0;
+    virtual void startUpdater() = 0;
+    virtual HotKeyCenter& hotKeys() = 0;
+    virtual std::unique_ptr<StatusItem> makeStatusItem(StatusMenuActions actions) = 0;
+
+    // The tray menu.
+    virtual void showSettings() = 0;
+    virtual void checkForUpdates() = 0;
+    virtual void terminate() = 0;
+
+    // The hot keys' work.
+    virtual bool isShelfPanelVisible() = 0;
+    virtual void hideShelfPanel() = 0;
+    virtual void showShelfPanelAtCursor() = 0;
+    // Adds what the general pasteboard holds to the shelf; false (nothing
+    // added) when no shelf item can be made from it.
+    virtual bool addPasteboardToShelf() = 0;
+    virtual void focusClipboardSearch() = 0;
+    virtual void beep() = 0;
+
+    // Shut-down.
+    virtual void flushNotes() = 0;
+};

@@ -1,0 +1,95 @@
+#include "App/KorvidEnvironment.h"
+
+#include "App/ShelfStartup.h"
+#include "App/TrayStatusItem.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
+#include "Island/QtIslandHost.h"
+#include "Platform/Linux/HomeFolder.h"
+#include "Platform/Log.h"
+#include "Platform/UserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandController.h"
+#include "Services/Island/IslandProbe.h"
+#include "Services/Settings/SettingsWindowController.h"
+#include "Services/Shell/DragTracker.h"
+#include "Services/Shell/HotKeyCenter.h"
+#include "Services/Shell/UpdateService.h"
+
+#include <QApplication>
+
+namespace {
+
+// The island controller as start-up and the hot keys use it.
+class ControllerIsland final : public AppEnvironment::Island {
+public:
+    ControllerIsland(SettingsStore& settings, FeatureRegistry& registry, IslandController::Backends backends,
+                     IslandProbe probe)
+        : controller_(settings, registry, std::move(backends), std::move(probe)) {}
+
+    void start() override { controller_.start(); }
+    void stop() override { controller_.stop(); }
+    void present(const std::string& section) override { controller_.present(section); }
+
+private:
+    IslandController controller_;
+};
+
+}  // namespace
+
+SettingsStore& KorvidEnvironment::settings() { return parts_.settings; }
+
+void KorvidEnvironment::startDragTracking() { parts_.dragTracker.start(); }
+
+FeatureRegistry& KorvidEnvironment::featureRegistry() { return parts_.registry; }
+
+std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsStore& settings,
+                                                                      FeatureRegistry& registry) {
+    ShelfService& shelf = parts_.shelf.service();
+    IslandController::ShelfLink link;
+    link.setDropTargeted = [&shelf](bool targeted) { shelf.setDropTargeted(targeted); };
+    link.didBecomeVisible = [&shelf] { shelf.didBecomeVisible(); };
+    link.accept = [&shelf](const PasteboardContents& contents) { return shelf.accept(contents); };
+    // Linux desktops have no common reduce-motion switch: motion stays on.
+    IslandController::Backends backends{parts_.queue,
+                                        parts_.screens,
+                                        parts_.pointer,
+                                        parts_.windows,
+                                        parts_.desktop,
+                                        parts_.monitors,
+                                        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue,
+                                                              settings, nullptr),
+                                        std::move(link),
+                                        nullptr};
+    return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
+                                              IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
+}
+
+bool KorvidEnvironment::onboardingCompleted() {
+    const auto value = parts_.defaults.object("OnboardingCompleted");
+    const bool* completed = value ? value->boolValue() : nullptr;
+    return completed && *completed;
+}
+
+void KorvidEnvironment::showOnboarding() { OnboardingWindowController::shared().show(); }
+
+void KorvidEnvironment::startUpdater() { UpdateService::shared().controller().startUpdater(); }
+
+HotKeyCenter& KorvidEnvironment::hotKeys() { return parts_.hotKeys; }
+
+std::unique_ptr<AppEnvironment::StatusItem> KorvidEnvironment::makeStatusItem(StatusMenuActions actions) {
+    return std::make_unique<TrayStatusItem>(std::move(actions));
+}
+
+void KorvidEnvironment::showSettings() { SettingsWindowController::shared().show(); }
+
+void KorvidEnvironment::checkForUpdates() { UpdateService::shared().checkForUpdates(); }
+
+void KorvidEnvironment::terminate() { QApplication::quit(); }
+
+void KorvidEnvironment::showShelfPanelAtCursor() {
+    Log::app().info("The floating shelf panel is not available in this build");
+}
+
+bool KorvidEnvironment::addPasteboardToShelf() { return parts_.shelf.addClipboard(); }
+
+void KorvidEnvironment::beep() { QApplication::beep(); }

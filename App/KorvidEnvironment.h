@@ -1,0 +1,83 @@
+#pragma once
+
+// The application's own AppEnvironment: the services main() made, the
+// island controller over the desktop's window, the tray item and the hot
+// keys' work. Services that Korvid does not have yet (battery, accessories,
+// notification mirror, AI-tool activity, clipboard panel, local API, keep
+// awake, downloads, weather, first-run window, notes) are steps that do
+// nothing here; start-up keeps their places in its order.
+
+#include "App/AppEnvironment.h"
+
+#include <functional>
+
+class DesktopActivity;
+class DragTracker;
+class EventMonitorBackend;
+class LiveActivityCenter;
+class MainQueue;
+class PanelWindows;
+class Pointer;
+class Screens;
+class ShelfStartup;
+class UserDefaults;
+class WindowList;
+
+class KorvidEnvironment final : public AppEnvironment {
+public:
+    struct Parts {
+        MainQueue& queue;
+        UserDefaults& defaults;
+        SettingsStore& settings;
+        DragTracker& dragTracker;
+        FeatureRegistry& registry;
+        HotKeyCenter& hotKeys;
+        LiveActivityCenter& activities;
+        ShelfStartup& shelf;
+        Screens& screens;
+        Pointer& pointer;
+        WindowList& windows;
+        DesktopActivity& desktop;
+        EventMonitorBackend& monitors;
+        PanelWindows& panels;
+    };
+
+    explicit KorvidEnvironment(Parts parts) : parts_(parts) {}
+
+    SettingsStore& settings() override;
+    void startDragTracking() override;
+    void startBatteryService() override {}
+    void startAccessoryService() override {}
+    void refreshNotificationMirror() override {}
+    void startClaudeActivity() override {}
+    void stopClaudeActivity() override {}
+    void refreshClipboardHUD() override {}
+    void startAPIServer(int) override {}
+    void stopAPIServer() override {}
+    void startKeepAwakeService() override {}
+    void startDownloadsService() override {}
+    void startWeatherService() override {}
+    FeatureRegistry& featureRegistry() override;
+    std::unique_ptr<Island> makeIsland(SettingsStore& settings, FeatureRegistry& registry) override;
+    bool onboardingCompleted() override;
+    void showOnboarding() override;
+    void startUpdater() override;
+    HotKeyCenter& hotKeys() override;
+    std::unique_ptr<StatusItem> makeStatusItem(StatusMenuActions actions) override;
+
+    void showSettings() override;
+    void checkForUpdates() override;
+    void terminate() override;
+
+    bool isShelfPanelVisible() override { return false; }
+    void hideShelfPanel() override {}
+    void showShelfPanelAtCursor() override;
+    bool addPasteboardToShelf() override;
+    void focusClipboardSearch() override {}
+    void beep() override;
+
+    void flushNotes() override {}
+
+private:
+    Parts parts_;
+};

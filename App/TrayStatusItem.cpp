@@ -1,0 +1,38 @@
+#include "App/TrayStatusItem.h"
+
+#include "Services/Shell/AppResources.h"
+#include "UI/MenuBarIcon.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QString text(const char* english) { return QString::fromStdString(AppResources::localized(english)); }
+
+}  // namespace
+
+TrayStatusItem::TrayStatusItem(AppEnvironment::StatusMenuActions actions)
+    : menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
+    QAction* settings = menu_->addAction(text("Settings…"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, [f = actions.openSettings] { f(); });
+    QAction* updates = menu_->addAction(text("Check for Updates…"));
+    QObject::connect(updates, &QAction::triggered, [f = actions.checkForUpdates] { f(); });
+    menu_->addSeparator();
+    QAction* quit = menu_->addAction(text("Quit Korvid"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, [f = actions.quit] { f(); });
+
+    icon_->setIcon(MenuBarIcon::make());
+    icon_->setToolTip(text("Korvid"));
+    icon_->setContextMenu(menu_.get());
+    icon_->show();
+}
+
+TrayStatusItem::~TrayStatusItem() {
+    icon_->hide();
+    icon_->setContextMenu(nullptr);
+}

@@ -1,0 +1,120 @@
+#include "Island/QtIslandHost.h"
+
+#include "Features/Shelf/DropTargetView.h"
+#include "Island/IslandCanvas.h"
+#include "Island/IslandCoordinates.h"
+#include "Island/IslandPanel.h"
+#include "Island/IslandRootView.h"
+#include "Island/SatelliteButtonsView.h"
+#include "UI/Components/SymbolTable.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
+                           IslandActions actions, SatelliteActions satellites, PanelWindows& windows,
+                           MainQueue& queue, const SettingsStore& settings, bool reduceMotion) :
+    root_(new IslandRootView(model, registry, activities, std::move(actions), queue)),
+    satellites_(new SatelliteButtonsView(model, std::move(satellites), queue, reduceMotion)),
+    window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)) {
+    window_->reduceMotion = reduceMotion;
+}
+
+QtIslandHost::~QtIslandHost() {
+    IslandCanvas& canvas = window_->canvas();
+    canvas.onPointerActivity = nullptr;
+    canvas.onMorphSettled = nullptr;
+    canvas.onDragEnter = nullptr;
+    canvas.onDragExit = nullptr;
+    canvas.onDrop = nullptr;
+}
+
+void QtIslandHost::place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth) {
+    window_->place(metrics, presentation, compactExtraWidth);
+}
+
+void QtIslandHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {
+    window_->reshape(presentation, compactExtraWidth, animated);
+}
+
+std::optional<Rect> QtIslandHost::shownOutlineBounds() const {
+    const auto outline = window_->canvas().shownOutline();
+    if (!outline) return std::nullopt;
+    const QRectF box = IslandCoordinates::painterPath(*outline).boundingRect();
+    return Rect(box.x(), box.y(), box.width(), box.height());
+}
+
+void QtIslandHost::setCallbacks(Callbacks callbacks) {
+    IslandCanvas& canvas = window_->canvas();
+    canvas.onPointerActivity = std::move(callbacks.pointerActivity);
+    canvas.onMorphSettled = std::move(callbacks.morphSettled);
+    canvas.onDragEnter = std::move(callbacks.dragEntered);
+    canvas.onDragExit = std::move(callbacks.dragExited);
+}
+
+void QtIslandHost::setOverlayHitRects(std::function<std::vector<Rect>()> provider) {
+    if (!provider) {
+        window_->setOverlayHitRects(nullptr);
+        return;
+    }
+    // The controller's rectangles are top-left; the window host's bottom-left.
+    IslandWindowHost* window = window_.get();
+    window_->setOverlayHitRects([window, provider = std::move(provider)] {
+        const double height = window->windowFrame().height();
+        std::vector<Rect> rects;
+        for (const Rect& r : provider())
+            rects.push_back(IslandCoordinates::fromQt(QRectF(r.minX(), r.minY(), r.width(), r.height()), height));
+        return rects;
+    });
+}
+
+void QtIslandHost::refreshOverlayHitRects() { window_->refreshOverlayHitRects(); }
+
+void QtIslandHost::setDropHandler(std::function<bool(const PasteboardContents&)> handler) {
+    IslandCanvas& canvas = window_->canvas();
+    canvas.onDrop = std::move(handler);
+    canvas.registerForDraggedTypes(canvas.onDrop ? DropTargetView::acceptedTypes() : QStringList{});
+}
+
+bool QtIslandHost::allowsKey() const { return window_->panel().allowsKey(); }
+
+void QtIslandHost::setAllowsKey(bool allows) { window_->panel().setAllowsKey(allows); }
+
+bool QtIslandHost::isKeyWindow() const { return window_->panel().isActiveWindow(); }
+
+void QtIslandHost::orderFrontAndMakeKey() {
+    IslandPanel& panel = window_->panel();
+    panel.raise();
+    if (panel.allowsKey()) panel.activateWindow();
+}
+
+std::uint64_t QtIslandHost::windowID() const { return window_->panel().nativeId(); }
+
+void QtIslandHost::popUpMenu(const IslandMenu& menu) {
+    QMenu popup;
+    for (const IslandMenuEntry& entry : menu) {
+        if (entry.kind == IslandMenuEntry::Kind::separator) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(QString::fromStdString(entry.title));
+        if (!entry.symbol.empty())
+            action->setIcon(QIcon(QPixmap::fromImage(
+                SymbolTable::image(entry.symbol, 13, popup.palette().color(QPalette::Text), popup.devicePixelRatioF()))));
+        action->setCheckable(entry.checked);
+        action->setChecked(entry.checked);
+        action->setEnabled(entry.enabled);
+        if (entry.action) QObject::connect(action, &QAction::triggered, &popup, entry.action);
+    }
+    popup.exec(QCursor::pos());
+}
+
+IslandHostFactory QtIslandHost::factory(LiveActivityCenter& activities, PanelWindows& windows, MainQueue& queue,
+                                        const SettingsStore& settings, std::function<bool()> reduceMotion) {
+    return [&activities, &windows, &queue, &settings, reduceMotion](IslandViewModel& model, FeatureRegistry& registry,
+                                                                   IslandActions actions, SatelliteActions satellites) {
+        return std::make_unique<QtIslandHost>(model, registry, activities, std::move(actions), std::move(satellites),
+                                              windows, queue, settings, reduceMotion && reduceMotion());
+    };
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The frontmost application and desktop signals, set and sent by the test;
+// counts the requests to give the focus back.
+
+#include "Platform/DesktopActivity.h"
+#include "Platform/Subject.h"
+
+class FakeDesktopActivity final : public DesktopActivity {
+public:
+    std::optional<std::int32_t> frontmostPID() const override { return frontmost_; }
+    bool activateFrontmost() override {
+        ++activations_;
+        return frontmost_.has_value();
+    }
+    Publisher<std::monostate> applicationActivated() const override { return activated_.publisher(); }
+    Publisher<std::monostate> activeSpaceChanged() const override { return spaceChanged_.publisher(); }
+
+    void setFrontmost(std::optional<std::int32_t> pid) { frontmost_ = pid; }
+    // As the window system would: the signals.
+    void activate(std::optional<std::int32_t> pid) {
+        frontmost_ = pid;
+        activated_.send(std::monostate{});
+    }
+    void switchSpace() { spaceChanged_.send(std::monostate{}); }
+
+    int activations() const { return activations_; }
+
+private:
+    std::optional<std::int32_t> frontmost_;
+    Subject<std::monostate> activated_;
+    Subject<std::monostate> spaceChanged_;
+    int activations_ = 0;
+};

@@ -1,0 +1,106 @@
+#include "Platform/Linux/X11DesktopActivity.h"
+
+#include "Platform/Linux/X11Connection.h"
+
+#include <X11/Xatom.h>
+
+#include <climits>
+#include <unistd.h>
+
+struct X11DesktopActivity::Atoms {
+    Atom activeWindow, currentDesktop, pid;
+};
+
+namespace {
+
+std::optional<unsigned long> firstItem(Display* display, Window window, Atom name, Atom type) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> item;
+    if (XGetWindowProperty(display, window, name, 0, 1, False, type, &actualType, &actualFormat, &count, &remaining,
+                           &data) == Success &&
+        actualType == type && actualFormat == 32 && count >= 1 && data)
+        item = reinterpret_cast<const unsigned long*>(data)[0];
+    if (data) XFree(data);
+    return item;
+}
+
+}  // namespace
+
+X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
+    : post_(std::move(post)), ownPID_(::getpid()), connection_(X11Connection::open(displayName)) {
+    if (!connection_) return;
+    connection_->withDisplay([this](Display* display) {
+        atoms_ = std::make_unique<Atoms>(Atoms{XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                                               XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
+                                               XInternAtom(display, "_NET_WM_PID", False)});
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        readActiveWindow(display);
+        XFlush(display);
+    });
+    connection_->start([this](Display* display, XEvent& event) {
+        if (event.type != PropertyNotify || event.xproperty.window != DefaultRootWindow(display)) return;
+        Subject<std::monostate>* subject = nullptr;
+        if (event.xproperty.atom == atoms_->activeWindow) {
+            readActiveWindow(display);
+            subject = &activated_;
+        } else if (event.xproperty.atom == atoms_->currentDesktop) {
+            subject = &spaceChanged_;
+        } else {
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        post_([alive, subject] {
+            if (alive.lock()) subject->send(std::monostate{});
+        });
+    });
+}
+
+X11DesktopActivity::~X11DesktopActivity() {
+    connection_.reset();  // joins the event thread
+    alive_.reset();
+}
+
+void X11DesktopActivity::readActiveWindow(Display* display) {
+    const auto window = firstItem(display, DefaultRootWindow(display), atoms_->activeWindow, XA_WINDOW);
+    // Window managers clear the property while the focus moves between
+    // windows; the application in front stays until another one takes it.
+    if (!window || *window == None) return;
+    std::lock_guard lock(mutex_);
+    std::optional<std::int32_t> pid;
+    if (const auto value = firstItem(display, *window, atoms_->pid, XA_CARDINAL)) {
+        const unsigned long v = *value & 0xFFFFFFFFul;
+        if (v <= static_cast<unsigned long>(INT_MAX)) pid = static_cast<std::int32_t>(v);
+    }
+    // Our own windows never take the place of the application in front.
+    if (pid && *pid == ownPID_) return;
+    front_ = Front{*window, pid};
+}
+
+std::optional<std::int32_t> X11DesktopActivity::frontmostPID() const {
+    std::lock_guard lock(mutex_);
+    return front_.pid;
+}
+
+bool X11DesktopActivity::activateFrontmost() {
+    if (!connection_) return false;
+    unsigned long window = 0;
+    {
+        std::lock_guard lock(mutex_);
+        window = front_.window;
+    }
+    if (window == 0) return false;
+    return connection_->trapErrors([&](Display* display) {
+               XEvent event{};
+               event.xclient.type = ClientMessage;
+               event.xclient.window = window;
+               event.xclient.message_type = atoms_->activeWindow;
+               event.xclient.format = 32;
+               event.xclient.data.l[0] = 2;  // from a pager: always honoured
+               event.xclient.data.l[1] = CurrentTime;
+               XSendEvent(display, DefaultRootWindow(display), False,
+                          SubstructureRedirectMask | SubstructureNotifyMask, &event);
+           }) == 0;
+}

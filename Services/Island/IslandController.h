@@ -1,0 +1,241 @@
+#pragma once
+
+// The coordinator of the island: the one object that owns its presentation
+// state (IslandStateMachine), its window (an IslandHost), its view model and
+// every input that can change them: pointer, clicks, scrolling, the Escape
+// key, drags, screens, fullscreen windows, sections, profiles, the live
+// activities and the settings. Every change of the presentation goes through
+// send(); the transition it answers morphs the outline, fades the content,
+// updates the keyboard allowance and the section buttons, notifies the
+// command surface's observer and writes a probe record.
+//
+// The application makes one controller after the other services started,
+// start()s it and stop()s it at termination. Every callback it hands out
+// (view actions, canvas callbacks, command hooks, monitors, observers,
+// subscriptions and delayed work) holds it weakly and does nothing once it
+// is gone. Main thread only; time and delayed work come from the main queue.
+//
+// Coordinates: the island's geometry is in points with the origin at the
+// bottom left of the primary screen; the platform's pointer, screens and
+// events are top-left and are converted on arrival (ScreenSpace).
+
+#include "IslandCore/Island/FullscreenConcealGate.h"
+#include "IslandCore/Island/HoverPending.h"
+#include "IslandCore/Island/IslandEvent.h"
+#include "IslandCore/Island/IslandStateMachine.h"
+#include "IslandCore/Island/IslandTransition.h"
+#include "IslandCore/Island/SatelliteReorder.h"
+#include "IslandCore/Island/ScrollGestureRecognizer.h"
+#include "IslandCore/Island/StickyHoverRegion.h"
+#include "Platform/Cancellable.h"
+#include "Platform/DesktopActivity.h"
+#include "Platform/EventMonitorEvent.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Pointer.h"
+#include "Platform/Screens.h"
+#include "Platform/WindowList.h"
+#include "Platform/WorkItem.h"
+#include "Services/Island/IslandHost.h"
+#include "Services/Island/IslandProbe.h"
+#include "Services/Island/IslandViewModel.h"
+#include "Services/Shell/EventMonitors.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FeatureRegistry;
+class SettingsStore;
+
+class IslandController {
+public:
+    // The file shelf as the island uses it: told when a drag hovers the
+    // island and when its section comes into view, and handed the drops.
+    struct ShelfLink {
+        std::function<void(bool targeted)> setDropTargeted;
+        std::function<void()> didBecomeVisible;
+        std::function<bool(const PasteboardContents&)> accept;
+    };
+
+    struct Backends {
+        MainQueue& queue;
+        Screens& screens;
+        Pointer& pointer;
+        WindowList& windows;
+        DesktopActivity& desktop;
+        EventMonitorBackend& monitors;
+        // Builds the window at start().
+        IslandHostFactory makeHost;
+        ShelfLink shelf;
+        // The system's reduce-motion setting, read at each change; empty: off.
+        std::function<bool()> reduceMotion;
+    };
+
+    // Scroll and timing constants.
+    static constexpr double kHoverSlop = 6;
+    static constexpr double kStickyHold = 1.2;
+    static constexpr double kStickyRecheck = 1.25;
+    static constexpr double kLineScrollFactor = 12;
+    // Wheel notches closer together than this make one gesture.
+    static constexpr double kWheelGestureGap = 0.3;
+    static constexpr std::uint32_t kEscapeKeyCode = 53;
+
+    // Builds no window and installs nothing.
+    IslandController(SettingsStore& settings, FeatureRegistry& registry, Backends backends, IslandProbe probe);
+    ~IslandController();
+    IslandController(const IslandController&) = delete;
+    IslandController& operator=(const IslandController&) = delete;
+
+    // Builds the window and wires every input. Called once.
+    void start();
+    // Removes the monitors and observers, stops the hover timer and
+    // deactivates every section module. Called at termination.
+    void stop();
+    // Opens the island full and pinned on the section with keyboard focus;
+    // nothing for a section not listed or while concealed.
+    void present(const std::string& section);
+
+    // The single path into the state machine.
+    void send(const IslandEvent& event);
+
+    // Read-only views for the application and tests.
+    const IslandStateMachine& machine() const { return machine_; }
+    IslandViewModel& model() { return model_; }
+    IslandHost* host() { return host_.get(); }
+    const std::optional<ScreenInfo>& currentScreen() const { return currentScreen_; }
+    std::optional<HoverPending> hoverPending() const { return hoverPending_; }
+    bool isConcealedForFullscreen() const { return concealedForFullscreen_; }
+    const std::set<std::string>& activeModules() const { return activeModules_; }
+    int64_t contentGeneration() const { return contentGeneration_; }
+    const std::optional<std::vector<SatelliteButton>>& dragBaseline() const { return dragBaseline_; }
+    const std::optional<std::string>& dragPreviewKey() const { return dragPreviewKey_; }
+
+    // Satellite operations (the overlay's callbacks).
+    void satelliteDragMoved(const std::string& id, Point location);
+    void satelliteDropped(const std::string& id, Point location);
+    // The arrangement a drop at the point would give; none without a host.
+    std::optional<std::pair<std::vector<std::string>, SatelliteReorder::SideMap>> dropTarget(const std::string& id,
+                                                                                             Point location) const;
+    // The overlay's hit rectangles (overlay coordinates) and the satellites'
+    // hover areas (screen coordinates).
+    std::vector<Rect> satelliteHitRects() const;
+    std::vector<Rect> satelliteScreenBounds() const;
+
+private:
+    struct CompactActivity {
+        std::string id;
+        double wingWidth = 0;
+        friend bool operator==(const CompactActivity&, const CompactActivity&) = default;
+    };
+
+    // A callback that runs `body` on the controller while it exists.
+    template <typename F>
+    auto weakly(F body) {
+        std::weak_ptr<IslandController*> weak = self_;
+        return [weak, body](auto&&... args) {
+            if (auto self = weak.lock()) body(**self, std::forward<decltype(args)>(args)...);
+        };
+    }
+    // The same for a callback that answers: `neutral` once the controller is gone.
+    template <typename R, typename F>
+    auto weaklyAnswering(R neutral, F body) const {
+        std::weak_ptr<IslandController*> weak = self_;
+        return [weak, neutral, body](auto&&... args) -> R {
+            if (auto self = weak.lock()) return body(**self, std::forward<decltype(args)>(args)...);
+            return neutral;
+        };
+    }
+
+    // Event dispatch and presentation.
+    void apply(IslandTransition transition, IslandPresentation previous);
+    void showContent(IslandPresentation presentation);
+    void after(double delay, int64_t generation, std::function<void(IslandController&)> body);
+    void fadeContent(ContentFade fade, double opacity);
+    void updateKeyAllowance();
+    std::vector<Rect> hoverFootprint() const;
+    void recordSettled();
+    void trace(const IslandEvent& event, IslandPresentation from, IslandTransition transition);
+
+    // Input.
+    void installMonitors();
+    // Whether a local event was sent to the island panel.
+    bool isPanelEvent(const EventMonitorEvent& event) const;
+    void pointerMoved();
+    bool pointerIsOnIsland();
+    void scheduleHover(HoverPending kind, double delay);
+    void cancelHover();
+    void hoverFired(HoverPending kind);
+    void clickedElsewhere();
+    void handleScroll(const EventMonitorEvent& event);
+    void islandClicked();
+    void dragEnteredIsland();
+
+    // Sections, profiles, activities, observers.
+    void refreshSections();
+    bool musicLeads() const;
+    void subscribeBadges(const std::vector<std::string>& visible);
+    void profileChanged();
+    void showProfileMenu();
+    void subscribeActivities();
+    void updateCompactActivity();
+    void installObservers();
+    void applySizeSettings();
+
+    // Screens and fullscreen.
+    void relocate(bool force);
+    void evaluateFullscreen();
+    void scheduleFullscreenCheck();
+
+    // Satellites.
+    void updateSatellites();
+    std::vector<SatelliteButton> satelliteButtons(const std::vector<std::string>& order,
+                                                  const SatelliteReorder::SideMap& sides) const;
+    Rect overlayIslandRect() const;
+
+    // Helpers.
+    bool islandIsOpen() const;
+    bool reduceMotion() const;
+    SectionSizeClass selectedSizeClass() const;
+    double compactExtraWidth() const;
+    Rect silhouetteOnScreen() const;
+    Rect hoverRegion() const;
+    Point pointerLocation() const;
+    Point toIsland(Point topLeft) const;
+    bool isListed(const std::string& id) const;
+
+    SettingsStore& settings_;
+    FeatureRegistry& registry_;
+    Backends backends_;
+    IslandViewModel model_;
+    IslandStateMachine machine_{{}, IslandPresentation::compact};
+    std::unique_ptr<IslandHost> host_;
+    std::optional<ScreenInfo> currentScreen_;
+    IslandProbe probe_;
+    EventMonitors monitors_;
+    Cancellables observers_;
+    Cancellables cancellables_;
+    std::optional<HoverPending> hoverPending_;
+    WorkItem hoverTimer_;
+    bool hoverTimerLive_ = false;
+    int64_t contentGeneration_ = 0;
+    ScrollGestureRecognizer scroll_{40};
+    std::optional<Date> lastWheelEvent_;
+    bool concealedForFullscreen_ = false;
+    FullscreenConcealGate fullscreenGate_{0.6};
+    std::set<std::string> activeModules_;
+    std::optional<CompactActivity> compactActivity_;
+    Cancellables badgeCancellables_;
+    std::optional<std::vector<SatelliteButton>> dragBaseline_;
+    bool pressBeganOnIsland_ = false;
+    StickyHoverRegion sticky_;
+    bool scrollDrivesIsland_ = false;
+    std::optional<WorkItem> stickyCheck_;
+    std::optional<std::string> dragPreviewKey_;
+
+    // The controller as its callbacks see it; reset first when it goes.
+    std::shared_ptr<IslandController*> self_ = std::make_shared<IslandController*>(this);
+};

@@ -1,0 +1,24 @@
+#include "Services/Shell/UpdateService.h"
+
+#include "Platform/Log.h"
+#include "Services/Shell/AppResources.h"
+
+UpdateService& UpdateService::shared() {
+    static UpdateService* service = new UpdateService();  // kept for the process
+    return *service;
+}
+
+void UpdateService::Controller::startUpdater() {
+    if (started_) return;
+    started_ = true;
+    Log::app().info("Updates come from the system's package manager; no update checks are scheduled");
+}
+
+void UpdateService::Controller::checkForUpdates() {
+    const std::string title = AppResources::localized("Check for Updates");
+    const std::string text = AppResources::localized(kPackageManagerNotice);
+    if (service_.presenter)
+        service_.presenter(title, text);
+    else
+        Log::app().info("%{public}s", text);
+}

@@ -1,0 +1,123 @@
+// The frontmost application, desktop signals and the pointer on a private
+// Xvfb server with openbox.
+
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/X11DesktopActivity.h"
+#include "Platform/Linux/X11Pointer.h"
+#include "tests/Support/OpenboxDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+#define REQUIRE_DESKTOP(desktop)                                                                          \
+    do {                                                                                                   \
+        if (!(desktop).ready()) {                                                                          \
+            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << (desktop).failure(); \
+            GTEST_SKIP() << (desktop).failure();                                                           \
+        }                                                                                                  \
+    } while (0)
+
+class X11DesktopActivityTests : public ::testing::Test {
+protected:
+    void activate(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(desktop.client(), "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(desktop.client(), DefaultRootWindow(desktop.client()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(desktop.client(), False);
+    }
+
+    Window activeWindow() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, rest = 0;
+        unsigned char* data = nullptr;
+        Window active = None;
+        if (XGetWindowProperty(desktop.client(), DefaultRootWindow(desktop.client()),
+                               XInternAtom(desktop.client(), "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &rest, &data) == Success &&
+            count == 1)
+            active = reinterpret_cast<unsigned long*>(data)[0];
+        if (data) XFree(data);
+        return active;
+    }
+
+    OpenboxDesktop desktop;
+    VirtualMainQueue queue;
+};
+
+TEST_F(X11DesktopActivityTests, TheFrontmostApplicationSkipsOurOwnWindowsAndGetsTheFocusBack) {
+    REQUIRE_DESKTOP(desktop);
+    X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
+                                desktop.display().c_str());
+    ASSERT_TRUE(activity.isAvailable());
+    int activations = 0;
+    Cancellable watch = activity.applicationActivated().sink([&](std::monostate) { ++activations; });
+
+    const Window player = desktop.makeWindow(300, 200, 1111, "player");
+    activate(player);
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; })) << activeWindow() << " " << player;
+    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111; }, 20));
+    EXPECT_GT(activations, 0);
+
+    const Window ours = desktop.makeWindow(300, 200, static_cast<std::int32_t>(::getpid()), "ours");
+    activate(ours);
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == ours; }));
+    queue.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(activity.frontmostPID(), 1111) << "our window does not count";
+
+    EXPECT_TRUE(activity.activateFrontmost());
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; }));
+}
+
+TEST_F(X11DesktopActivityTests, ADesktopSwitchIsSignalled) {
+    REQUIRE_DESKTOP(desktop);
+    X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
+                                desktop.display().c_str());
+    int switches = 0;
+    Cancellable watch = activity.activeSpaceChanged().sink([&](std::monostate) { ++switches; });
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = DefaultRootWindow(desktop.client());
+    event.xclient.message_type = XInternAtom(desktop.client(), "_NET_CURRENT_DESKTOP", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;
+    XSendEvent(desktop.client(), DefaultRootWindow(desktop.client()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(desktop.client(), False);
+    EXPECT_TRUE(queue.runUntil([&] { return switches > 0; }, 20));
+}
+
+TEST_F(X11DesktopActivityTests, ThePointerIsReadFromTheServerInPoints) {
+    REQUIRE_DESKTOP(desktop);
+    X11Pointer pointer(2, desktop.display().c_str());
+    Display* client = desktop.client();
+    XWarpPointer(client, None, DefaultRootWindow(client), 0, 0, 0, 0, 300, 500);
+    XSync(client, False);
+    EXPECT_EQ(pointer.location(), (Point{150, 250}));
+    EXPECT_FALSE(pointer.isLeftButtonDown());
+    XTestFakeButtonEvent(client, 1, True, CurrentTime);
+    XSync(client, False);
+    EXPECT_TRUE(pointer.isLeftButtonDown());
+    XTestFakeButtonEvent(client, 1, False, CurrentTime);
+    XSync(client, False);
+    EXPECT_FALSE(pointer.isLeftButtonDown());
+
+    X11Pointer nowhere(1, ":98765");
+    EXPECT_FALSE(nowhere.isAvailable());
+    EXPECT_EQ(nowhere.location(), (Point{0, 0}));
+}
+
+}  // namespace

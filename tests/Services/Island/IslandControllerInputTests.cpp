@@ -1,0 +1,339 @@
+// The island controller's pointer, hover, click, scroll, key and drag input.
+
+#include "tests/Services/Island/IslandControllerTestBench.h"
+
+#include "Platform/Linux/X11KeyMap.h"
+#include "Services/Island/IslandInteraction.h"
+
+namespace {
+
+using namespace IslandControllerTesting;
+
+class IslandControllerInputTests : public IslandControllerBench {
+protected:
+    using Type = EventMonitorEventType;
+
+    EventMonitorEvent at(Type type, Point island) const {
+        EventMonitorEvent event;
+        event.type = type;
+        event.x = island.x;
+        event.y = kScreenHeight - island.y;
+        return event;
+    }
+
+    // One wheel notch over the panel (positive: away from the user).
+    void wheel(double linesY, double linesX = 0, ScrollPhase phase = ScrollPhase::none, bool precise = false) {
+        EventMonitorEvent event = at(Type::scrollWheel, {960, 1070});
+        event.window = RecordingIslandHost::kWindowID;
+        event.scrollDeltaX = linesX;
+        event.scrollDeltaY = linesY;
+        event.scrollPhase = phase;
+        event.hasPreciseScrollingDeltas = precise;
+        monitors.sendLocal(event);
+    }
+
+    static LiveActivityRef activity(const std::string& id, std::optional<std::string> section, double wingWidth,
+                                    std::function<void()> onTap = nullptr) {
+        auto made = std::make_shared<LiveActivity>();
+        made->id = id;
+        made->sectionID = std::move(section);
+        made->wingWidth = wingWidth;
+        made->onTap = std::move(onTap);
+        return made;
+    }
+};
+
+TEST_F(IslandControllerInputTests, RestingOnTheCompactIslandOpensItAfterTheOpenDelay) {
+    start();
+    clearProbe();
+    moveOntoIsland();
+    EXPECT_EQ(controller->hoverPending(), HoverPending::open);
+    EXPECT_FALSE(host->ignoresMouseEvents());
+    queue.advance(0.1);
+    moveAway();  // before the delay: cancelled
+    EXPECT_FALSE(controller->hoverPending());
+    EXPECT_TRUE(host->ignoresMouseEvents());
+    queue.advance(1);
+    EXPECT_TRUE(eventLines().empty());
+
+    moveOntoIsland();
+    queue.advance(0.16);
+    const auto events = eventLines();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "hoverOpenElapsed");
+    EXPECT_EQ(events[0]["from"], "compact");
+    EXPECT_EQ(events[0]["to"], "expanded");
+    EXPECT_EQ(events[0]["transition"], "reveal");
+    EXPECT_EQ(events[0]["section"], "home");
+    EXPECT_EQ(events[0]["silhouette"].get<std::vector<double>>(), (std::vector<double>{740, 953, 440, 124}));
+}
+
+TEST_F(IslandControllerInputTests, LeavingAnOpenIslandClosesItUnlessThePointerComesBack) {
+    start();
+    controller->send(IslandEvent::hoverOpenElapsed());
+    moveAway();
+    EXPECT_EQ(controller->hoverPending(), HoverPending::close);
+    queue.advance(0.2);
+    moveTo({960, 1000});  // back inside the expanded island
+    EXPECT_FALSE(controller->hoverPending());
+    queue.advance(1);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
+
+    moveAway();
+    queue.advance(0.34);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
+    queue.advance(0.02);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    EXPECT_EQ(eventLines().back()["event"], "hoverCloseElapsed");
+    EXPECT_EQ(eventLines().back()["transition"], "dismiss");
+}
+
+TEST_F(IslandControllerInputTests, APinnedIslandNeverArmsTheCloseTimerAndPinningCancelsOne) {
+    start();
+    controller->send(IslandEvent::hoverOpenElapsed());
+    moveAway();
+    ASSERT_EQ(controller->hoverPending(), HoverPending::close);
+    host->actions.togglePin();  // expanded -> full, pinned
+    EXPECT_FALSE(controller->hoverPending()) << "the presentation changed";
+    moveTo({960, 300});
+    EXPECT_FALSE(controller->hoverPending());
+    queue.advance(2);
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+}
+
+TEST_F(IslandControllerInputTests, CloseBlockersRearmTheCloseTimerUntilTheyEnd) {
+    start();
+    controller->send(IslandEvent::hoverOpenElapsed());
+    {
+        Cancellable menu = IslandInteraction::shared().hold(CloseBlocker::menu);
+        moveAway();
+        queue.advance(1.0);  // fires twice, re-armed each time
+        EXPECT_EQ(presentation(), IslandPresentation::expanded);
+        EXPECT_EQ(controller->hoverPending(), HoverPending::close);
+    }
+    pointer.setLeftButtonDown(true);  // a held button counts as a drag
+    queue.advance(0.4);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
+    EXPECT_EQ(controller->machine().closeBlockers, std::set<CloseBlocker>{CloseBlocker::drag});
+    pointer.setLeftButtonDown(false);
+    queue.advance(0.4);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerInputTests, TextInputHoldsAgainstHoverOutButNotAgainstAClickElsewhere) {
+    start();
+    controller->send(IslandEvent::hoverOpenElapsed());
+    Cancellable typing = IslandInteraction::shared().hold(CloseBlocker::textInput);
+    moveAway();
+    queue.advance(1);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
+
+    // A press on the island itself is no click elsewhere.
+    pointer.moveTo({960, 20});
+    monitors.sendGlobal(at(Type::leftMouseDown, {960, 1060}));
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
+
+    pointer.moveTo({960, 700});
+    monitors.sendGlobal(at(Type::leftMouseDown, {960, 380}));
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    EXPECT_EQ(eventLines().back()["event"], "clickOutside");
+
+    // A menu keeps it open against the click too.
+    controller->send(IslandEvent::click());
+    Cancellable menu = IslandInteraction::shared().hold(CloseBlocker::menu);
+    monitors.sendGlobal(at(Type::rightMouseDown, {960, 380}));
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+}
+
+TEST_F(IslandControllerInputTests, TheOldFootprintCountsForAMomentAfterASectionChange) {
+    start();
+    controller->send(IslandEvent::selectSection("calendar"));  // full, 600 wide, not pinned
+    const Point besideHome{1230, 1000};  // inside the calendar outline, outside the home one
+    moveTo(besideHome);
+    controller->send(IslandEvent::selectSection("home"));  // full, 480 wide
+    moveTo(besideHome);
+    EXPECT_FALSE(controller->hoverPending()) << "held by the previous footprint";
+    queue.advance(1.0);
+    EXPECT_FALSE(controller->hoverPending());
+    queue.advance(0.3);  // the re-check at 1.25 s finds the pointer outside
+    EXPECT_EQ(controller->hoverPending(), HoverPending::close);
+}
+
+TEST_F(IslandControllerInputTests, AFileDragCarriedNearTheCompactIslandOpensTheShelf) {
+    start();
+    const Point beside{960 + 80 + 6 + 50, 1040};  // within 60 points of the hover region
+    pointer.setLeftButtonDown(true);
+    moveTo(beside);
+    EXPECT_EQ(presentation(), IslandPresentation::compact) << "no drag began since the press";
+
+    dragPasteboard.beginDrag();
+    moveTo(beside);
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    EXPECT_EQ(section(), "shelf");
+    EXPECT_EQ(shelfBecameVisible, 1);
+
+    // Not with the setting off.
+    settings->shelfRevealOnDrag.set(false);
+    controller->send(IslandEvent::escape());
+    moveTo(beside);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerInputTests, ADragEnteringTheIslandTargetsTheShelf) {
+    start();
+    host->callbacks.dragEntered();
+    EXPECT_EQ(shelfTargeted, std::vector<bool>{true});
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    EXPECT_EQ(section(), "shelf");
+    host->callbacks.dragEntered();
+    EXPECT_EQ(eventLines().size(), 1u) << "already full on the shelf";
+    host->callbacks.dragExited();
+    EXPECT_EQ(shelfTargeted, (std::vector<bool>{true, true, false}));
+    ASSERT_TRUE(host->dropHandler);
+    EXPECT_TRUE(host->dropHandler(PasteboardContents{}));
+    EXPECT_EQ(shelfDrops, 1);
+
+    // Hidden by a profile the shelf still takes drops; disabled it does not.
+    profiles.choose("work");
+    queue.runDue();
+    EXPECT_TRUE(host->dropHandler);
+    settings->disabledSections.set({"shelf"});
+    queue.runDue();
+    EXPECT_FALSE(host->dropHandler);
+    host->callbacks.dragEntered();
+    EXPECT_EQ(shelfTargeted.size(), 3u);
+}
+
+TEST_F(IslandControllerInputTests, WheelNotchesInQuickSuccessionMakeOneGesture) {
+    start();
+    wheel(-1);  // one notch toward the user: 12 points, short of 40
+    queue.advance(0.1);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    queue.advance(1);  // a pause starts a new gesture
+    for (int i = 0; i < 4; ++i) {
+        wheel(-1);
+        queue.advance(0.05);
+    }
+    EXPECT_EQ(presentation(), IslandPresentation::expanded) << "a swipe down expands the compact island";
+    for (int i = 0; i < 4; ++i) wheel(-1);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded) << "one gesture fires once";
+    moveOntoIsland();  // so that hovering out does not close it meanwhile
+
+    queue.advance(1);
+    for (int i = 0; i < 4; ++i) wheel(-1);
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    EXPECT_TRUE(controller->machine().isPinned()) << "a swipe down on the expanded island pins it";
+
+    queue.advance(1);
+    wheel(0, 4);  // sideways: the next section
+    EXPECT_EQ(section(), "music");
+    queue.advance(1);
+    wheel(4);  // away from the user: closes
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerInputTests, TouchpadGesturesFollowTheirPhasesAndIgnoreMomentum) {
+    start();
+    controller->send(IslandEvent::click());
+    wheel(0, 0, ScrollPhase::began, true);
+    wheel(0, 30, ScrollPhase::changed, true);
+    wheel(0, 30, ScrollPhase::changed, true);
+    EXPECT_EQ(section(), "music");
+    wheel(0, 100, ScrollPhase::momentum, true);
+    wheel(0, 0, ScrollPhase::began, true);
+    wheel(0, -30, ScrollPhase::momentum, true);
+    wheel(0, -20, ScrollPhase::changed, true);
+    EXPECT_EQ(section(), "music") << "momentum never counts";
+    wheel(0, -20, ScrollPhase::changed, true);
+    EXPECT_EQ(section(), "home");
+
+    // Below the band at the top of an open island the scroll belongs to the section.
+    EventMonitorEvent low = at(Type::scrollWheel, {960, 900});
+    low.window = RecordingIslandHost::kWindowID;
+    low.scrollPhase = ScrollPhase::began;
+    low.hasPreciseScrollingDeltas = true;
+    monitors.sendLocal(low);
+    low.scrollPhase = ScrollPhase::changed;
+    low.scrollDeltaX = 60;
+    monitors.sendLocal(low);
+    EXPECT_EQ(section(), "home");
+}
+
+TEST_F(IslandControllerInputTests, ASidewaysSwipeOnTheCompactIslandCyclesTheWings) {
+    start();
+    LiveActivityCenter& center = LiveActivityCenter::shared();
+    center.post(activity("a", std::nullopt, 40), ActivityPriority::ongoing);
+    center.post(activity("b", std::nullopt, 40), ActivityPriority::ongoing);
+    queue.runDue();
+    const std::string before = center.current().value()->id;
+    wheel(0, -4);
+    queue.runDue();
+    EXPECT_NE(center.current().value()->id, before);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    EXPECT_EQ(section(), "home");
+}
+
+TEST_F(IslandControllerInputTests, EscapeInThePanelClosesTheIslandAndIsSwallowed) {
+    start();
+    controller->send(IslandEvent::click());
+    EventMonitorEvent key;
+    key.type = Type::keyDown;
+    key.window = RecordingIslandHost::kWindowID;
+    key.keyCode = *X11KeyMap::x11KeyCode(0);  // "a" reaches the section
+    EXPECT_TRUE(monitors.sendLocal(key));
+    key.keyCode = *X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode);
+    key.window = 77;  // another window of ours
+    EXPECT_TRUE(monitors.sendLocal(key));
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    key.window = RecordingIslandHost::kWindowID;
+    EXPECT_FALSE(monitors.sendLocal(key));
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerInputTests, ClickingTheCompactWingsRunsTheTapOrOpensItsSection) {
+    start();
+    int taps = 0;
+    LiveActivityCenter& center = LiveActivityCenter::shared();
+    center.post(activity("alarm", std::string("timer"), 40, [&] { ++taps; }), ActivityPriority::alert);
+    queue.runDue();
+    host->actions.click();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+
+    center.post(activity("alarm", std::string("timer"), 40), ActivityPriority::alert);
+    queue.runDue();
+    host->actions.click();
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    EXPECT_EQ(section(), "timer");
+    EXPECT_FALSE(controller->machine().isPinned());
+}
+
+TEST_F(IslandControllerInputTests, APressThatBeganOnTheIslandKeepsItTakingThePointer) {
+    start();
+    controller->send(IslandEvent::click());
+    EventMonitorEvent down = at(Type::leftMouseDown, {960, 1000});
+    down.window = RecordingIslandHost::kWindowID;
+    monitors.sendLocal(down);
+    moveTo({960, 300});  // dragged out of the island with the button held
+    EXPECT_FALSE(host->ignoresMouseEvents());
+    monitors.sendLocal(at(Type::leftMouseUp, {960, 300}));
+    queue.runDue();
+    EXPECT_TRUE(host->ignoresMouseEvents());
+}
+
+TEST_F(IslandControllerInputTests, FollowCursorMovesTheClosedIslandToThePointersScreen) {
+    screens.setScreens({FakeScreens::screen("left", 1, Rect(0, 0, 1920, 1080)),
+                        FakeScreens::screen("right", 2, Rect(1920, 0, 1280, 800))});
+    settings->displayMode.set(DisplayMode::followCursor);
+    start();
+    ASSERT_EQ(controller->currentScreen()->name, "left");
+    moveTo({2500, 1000});
+    EXPECT_EQ(controller->currentScreen()->name, "right");
+    EXPECT_EQ(host->metrics()->screenFrame, Rect(1920, 280, 1280, 800));
+
+    controller->send(IslandEvent::click());
+    moveTo({500, 1000});
+    EXPECT_EQ(controller->currentScreen()->name, "right") << "an open island stays";
+}
+
+}  // namespace

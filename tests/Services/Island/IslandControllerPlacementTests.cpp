@@ -1,0 +1,160 @@
+// Screen choice, relocation and fullscreen concealment of the island controller,
+// and the display functions they use.
+
+#include "tests/Services/Island/IslandControllerTestBench.h"
+
+#include "Platform/Fake/LogCapture.h"
+#include "Services/Island/DisplayService.h"
+
+namespace {
+
+using namespace IslandControllerTesting;
+
+constexpr int32_t kPlayer = 4100;
+
+class IslandControllerPlacementTests : public IslandControllerBench {
+protected:
+    // A window of the player covering the first screen (window-system pixels).
+    void playerFullscreen(Rect bounds = Rect(0, 0, 1920, 1080), int64_t layer = 0) {
+        windows.setWindows(std::vector<WindowSample>{{kPlayer, layer, bounds, 7}});
+        desktop.activate(kPlayer);
+    }
+};
+
+TEST(DisplayServiceTests, ChoosesTheScreenByModePointerAndId) {
+    const std::vector<ScreenInfo> screens{FakeScreens::screen("A", 10, Rect(0, 0, 1920, 1080)),
+                                          FakeScreens::screen("B", 20, Rect(1920, 200, 1280, 800))};
+    struct Case {
+        DisplayMode mode;
+        std::optional<uint32_t> id;
+        Point pointer;
+        std::optional<std::string> expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {DisplayMode::automatic, 20, {2000, 300}, "A"},
+             {DisplayMode::followCursor, std::nullopt, {2000, 300}, "B"},
+             {DisplayMode::followCursor, std::nullopt, {2000, 100}, "A"},  // in the gap above B
+             {DisplayMode::specific, 20, {0, 0}, "B"},
+             {DisplayMode::specific, 99, {0, 0}, "A"},  // detached: as automatic
+             {DisplayMode::specific, std::nullopt, {0, 0}, "A"},
+         }) {
+        const auto chosen = DisplayService::targetScreen(screens, c.mode, c.id, c.pointer);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->name, c.expected) << toString(c.mode);
+    }
+    EXPECT_FALSE(DisplayService::targetScreen({}, DisplayMode::automatic, std::nullopt, {}));
+}
+
+TEST(DisplayServiceTests, APlainScreenGetsAPillOrABarBelowItsTopEdge) {
+    ScreenInfo screen = FakeScreens::screen("A", 10, Rect(0, 0, 1920, 1080), 2);
+    const NotchMetrics pill = DisplayService::metrics(screen, 1080, true);
+    EXPECT_TRUE(pill.pill);
+    EXPECT_FALSE(pill.hasHardwareNotch);
+    EXPECT_EQ(pill.notchRect, Rect(880, 1057, 160, 20));
+    EXPECT_EQ(pill.backingScale, 2);
+
+    // A 40-point top panel makes the bar as tall as the panel.
+    screen.visibleFrame = Rect(0, 40, 1920, 1040);
+    const NotchMetrics bar = DisplayService::metrics(screen, 1080, false);
+    EXPECT_EQ(bar.notchRect, Rect(870, 1040, 180, 40));
+}
+
+TEST_F(IslandControllerPlacementTests, AnUnchangedScreenIsNotPlacedAgainAndANewOneIs) {
+    start();
+    clearProbe();
+    screens.setScreens(screens.screens());  // same set
+    queue.runDue();
+    EXPECT_EQ(host->placements.size(), 1u);
+    EXPECT_TRUE(probeLines().empty());
+
+    LogCapture log;
+    screens.setScreens({FakeScreens::screen("big", 2, Rect(0, 0, 2560, 1440))});
+    queue.runDue();
+    ASSERT_EQ(host->placements.size(), 2u);
+    EXPECT_EQ(controller->model().notchSize.value(), Size(160, 20));
+    EXPECT_EQ(controller->model().topInset.value(), 3);
+    ASSERT_EQ(probeLines().size(), 1u);
+    EXPECT_EQ(probeLines()[0]["kind"], "relocate");
+    EXPECT_EQ(probeLines()[0]["silhouette"].get<std::vector<double>>(), (std::vector<double>{1200, 1417, 160, 20}));
+    const auto lines = log.messages("display");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Placed island on big notch={{1200, 1417}, {160, 20}} hardware=false");
+}
+
+TEST_F(IslandControllerPlacementTests, AFullscreenWindowConcealsAfterTheHoldAndRevealsAtTheFirstCheck) {
+    start();
+    controller->send(IslandEvent::click());
+    clearProbe();
+
+    playerFullscreen();
+    queue.runDue();
+    queue.advance(0.5);
+    EXPECT_EQ(presentation(), IslandPresentation::full) << "not yet at 0.5 s";
+    queue.advance(0.16);
+    EXPECT_EQ(presentation(), IslandPresentation::hidden);
+    EXPECT_FALSE(controller->machine().isPinned());
+    EXPECT_TRUE(controller->isConcealedForFullscreen());
+    auto events = eventLines();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "conceal");
+    EXPECT_EQ(events[0]["transition"], "dismiss");
+
+    queue.advance(2);
+    windows.setWindows(std::vector<WindowSample>{});
+    desktop.activate(std::nullopt);
+    queue.runDue();
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    events = eventLines();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["event"], "unconceal");
+    EXPECT_EQ(events[1]["transition"], "reveal");
+}
+
+TEST_F(IslandControllerPlacementTests, OnlyTheFrontmostNormalWindowCoveringTheIslandsScreenConceals) {
+    screens.setScreens({FakeScreens::screen("A", 1, Rect(0, 0, 1920, 1080)),
+                        FakeScreens::screen("B", 2, Rect(1920, 0, 1920, 1080))});
+    start();
+    struct Case {
+        const char* what;
+        WindowSample window;
+        std::optional<int32_t> frontmost;
+        bool conceals;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fullscreen", {kPlayer, 0, Rect(0, 0, 1920, 1080), 7}, kPlayer, true},
+             {"within a pixel", {kPlayer, 0, Rect(1, 0, 1920, 1079), 7}, kPlayer, true},
+             {"two pixels short", {kPlayer, 0, Rect(0, 0, 1920, 1078), 7}, kPlayer, false},
+             {"another layer", {kPlayer, WindowList::kFloatingLayer, Rect(0, 0, 1920, 1080), 7}, kPlayer, false},
+             {"on the other screen", {kPlayer, 0, Rect(1920, 0, 1920, 1080), 7}, kPlayer, false},
+             {"not frontmost", {kPlayer, 0, Rect(0, 0, 1920, 1080), 7}, 55, false},
+             {"no frontmost", {kPlayer, 0, Rect(0, 0, 1920, 1080), 7}, std::nullopt, false},
+         }) {
+        windows.setWindows(std::vector<WindowSample>{c.window});
+        desktop.activate(c.frontmost);
+        queue.advance(1.5);
+        EXPECT_EQ(controller->isConcealedForFullscreen(), c.conceals) << c.what;
+        windows.setWindows(std::vector<WindowSample>{});
+        desktop.activate(std::nullopt);
+        queue.advance(1.5);
+        ASSERT_FALSE(controller->isConcealedForFullscreen());
+    }
+    windows.setWindows(std::nullopt);  // unreadable
+    desktop.activate(kPlayer);
+    queue.advance(1.5);
+    EXPECT_FALSE(controller->isConcealedForFullscreen());
+}
+
+TEST_F(IslandControllerPlacementTests, HideInFullscreenOffNeverConcealsAndRevealsAConcealedIsland) {
+    start();
+    playerFullscreen();
+    queue.advance(1);
+    ASSERT_EQ(presentation(), IslandPresentation::hidden);
+    settings->hideInFullscreen.set(false);
+    queue.runDue();
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    desktop.activate(kPlayer);
+    queue.advance(2);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+}  // namespace

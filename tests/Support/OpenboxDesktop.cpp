@@ -1,0 +1,139 @@
+#include "tests/Support/OpenboxDesktop.h"
+
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::optional<fs::path> OpenboxDesktop::findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+bool OpenboxDesktop::eventually(const std::function<bool()>& probe, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (probe()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return probe();
+}
+
+OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
+    if (!server_.running()) {
+        failure_ = "no private X server: " + server_.failure();
+        return;
+    }
+    const auto openbox = findProgram("openbox");
+    if (!openbox) {
+        failure_ = "needs openbox (scripts/setup installs it)";
+        return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "korvid-desktop-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        failure_ = "no temporary folder";
+        return;
+    }
+    home_ = pattern;
+    client_ = XOpenDisplay(server_.display().c_str());
+    if (!client_) {
+        failure_ = "cannot connect to the private X server";
+        return;
+    }
+    ChildProcessOptions options;
+    options.executable = *openbox;
+    options.arguments = {"--sm-disable"};
+    options.environment = {{"DISPLAY", server_.display()},
+                           {"HOME", home_.string()},
+                           {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                           {"XDG_CACHE_HOME", (home_ / "cache").string()}};
+    std::error_code error;
+    wm_ = ChildProcess::spawn(options, error);
+    if (!wm_) {
+        failure_ = "openbox could not be started: " + error.message();
+        return;
+    }
+    // The window manager is up once it names its check window on the root
+    // window; windows mapped before then may be left unmanaged.
+    const Atom check = XInternAtom(client_, "_NET_SUPPORTING_WM_CHECK", False);
+    ready_ = eventually([&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, rest = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(client_, DefaultRootWindow(client_), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &count, &rest, &data) == Success &&
+                           count == 1;
+        if (data) XFree(data);
+        return found;
+    });
+    // openbox drops map requests made while it is still starting up: a probe
+    // window is mapped until the window manager shows one.
+    ready_ = ready_ && eventually([&] {
+        Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(client_, probe);
+        XSync(client_, False);
+        const bool shown = eventually(
+            [&] {
+                XWindowAttributes attributes;
+                return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
+            },
+            1s);
+        XDestroyWindow(client_, probe);
+        XSync(client_, False);
+        return shown;
+    });
+    if (!ready_) failure_ = "openbox did not start";
+}
+
+OpenboxDesktop::~OpenboxDesktop() {
+    if (client_) XCloseDisplay(client_);
+    wm_.reset();
+    if (!home_.empty()) fs::remove_all(home_);
+}
+
+unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid, const char* title) {
+    Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, width, height, 0, 0, 0);
+    XStoreName(client_, w, title);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;  // takes the focus, so the window manager activates it
+    XSetWMHints(client_, w, &hints);
+    const long pidValue = pid;
+    XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pidValue), 1);
+    XMapWindow(client_, w);
+    XSync(client_, False);
+    eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(client_, w, &attributes) && attributes.map_state == IsViewable;
+    });
+    return w;
+}
+
+void OpenboxDesktop::setFullscreen(unsigned long window, bool fullscreen) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(client_, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = fullscreen ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1;
+    XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(client_, False);
+}

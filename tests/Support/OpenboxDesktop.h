@@ -1,0 +1,58 @@
+#pragma once
+
+// A private X desktop for one test: an Xvfb server of the given size with
+// openbox managing its windows, and a client connection of the test's own
+// to make windows with. Torn down with the object.
+//
+//   OpenboxDesktop desktop("1920x1080x24");
+//   if (!desktop.ready()) GTEST_SKIP() << desktop.failure();
+//   unsigned long window = desktop.makeWindow(400, 300, 1234);
+//
+// The header leaves Xlib out (its macros clash with other headers); windows
+// are X window ids.
+
+#include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/XvfbServer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+class OpenboxDesktop {
+public:
+    explicit OpenboxDesktop(const std::string& screen = "1280x800x24");
+    ~OpenboxDesktop();
+    OpenboxDesktop(const OpenboxDesktop&) = delete;
+    OpenboxDesktop& operator=(const OpenboxDesktop&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& failure() const { return failure_; }
+    const std::string& display() const { return server_.display(); }
+    struct _XDisplay* client() const { return client_; }
+    // A folder for the test's HOME and XDG folders, removed at the end.
+    const std::filesystem::path& home() const { return home_; }
+
+    // A mapped window of a fixed size naming `pid` as its process; waits until it is viewable.
+    unsigned long makeWindow(int width, int height, std::int32_t pid, const char* title = "test");
+    // Asks the window manager to make the window fullscreen (or not).
+    void setFullscreen(unsigned long window, bool fullscreen);
+    // The path of a program on PATH.
+    static std::optional<std::filesystem::path> findProgram(const std::string& name);
+
+    // Polls until `probe` holds or the limit passes; answers the last probe.
+    static bool eventually(const std::function<bool()>& probe,
+                           std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+private:
+    XvfbServer server_;
+    std::filesystem::path home_;
+    struct _XDisplay* client_ = nullptr;
+    std::unique_ptr<ChildProcess> wm_;
+    bool ready_ = false;
+    std::string failure_;
+};
