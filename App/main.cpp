@@ -1,12 +1,15 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
+#include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -29,6 +32,7 @@
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
+#include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    CanberraSoundPlayer sounds;
+    ScopedShared<SoundPlayer> soundsShared(sounds);
+    LogindSessionEvents sessionEvents(mainQueue);
+    ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -87,11 +95,15 @@ int main(int argc, char** argv) {
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
+    ScopedShared<TimerService> timersShared(timers);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, hotKeyCenter, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+
+    TimerSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

@@ -61,6 +61,8 @@ TimerService::~TimerService() {
 
 void TimerService::setState(State state) { save(std::move(state)); }
 
+void TimerService::setFinishedMessage(std::optional<std::string> message) { finishedMessage_.set(std::move(message)); }
+
 void TimerService::save(State state) {
     state_.set(std::move(state));
     if (auto stored = StateCodec::write(state_.value()))

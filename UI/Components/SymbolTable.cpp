@@ -13,8 +13,10 @@ namespace {
 // Symbol name → icon file in Symbols/ (without ".svg"). One line per name;
 // several names may share an icon.
 const std::map<std::string_view, std::string_view> kIcons = {
+    {"arrow.counterclockwise", "arrow-counterclockwise"},
     {"bell.fill", "bell-fill"},
     {"bolt.fill", "bolt-fill"},
+    {"brain.head.profile", "brain-head-profile"},
     {"calendar", "calendar"},
     {"camera.fill", "camera-fill"},
     {"checkmark.circle.fill", "checkmark-circle-fill"},
@@ -23,9 +25,12 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"chevron.right", "chevron-right"},
     {"chevron.up", "chevron-up"},
     {"circle.grid.2x2", "circle-grid-2x2"},
+    {"cup.and.saucer.fill", "cup-and-saucer-fill"},
     {"doc.on.clipboard.fill", "doc-on-clipboard-fill"},
     {"exclamationmark.triangle.fill", "exclamationmark-triangle-fill"},
     {"eye.fill", "eye-fill"},
+    {"flag.fill", "flag-fill"},
+    {"forward.end.fill", "forward-end-fill"},
     {"gauge.with.dots.needle.33percent", "gauge-with-dots-needle-33percent"},
     {"gearshape", "gearshape"},
     {"house.fill", "house-fill"},
@@ -42,6 +47,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"speaker.wave.2.fill", "speaker-wave-2-fill"},
     {"square.grid.3x3.fill", "square-grid-3x3-fill"},
     {"stop.fill", "stop-fill"},
+    {"stopwatch", "stopwatch"},
     {"timer", "timer"},
     {"tray.full.fill", "tray-full-fill"},
     {"xmark", "xmark"},
