@@ -50,6 +50,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"stopwatch", "stopwatch"},
     {"timer", "timer"},
     {"tray.full.fill", "tray-full-fill"},
+    {"wand.and.stars", "sparkles"},
     {"xmark", "xmark"},
 };
 
