@@ -5,9 +5,9 @@
 
 #include <QPainter>
 
-CircleButton::CircleButton(std::string systemImage, const QString& label, bool prominent,
-                           std::function<void()> action, QWidget* parent) :
-    PressableButton(std::move(action), parent), prominent_(prominent) {
+CircleButton::CircleButton(std::string systemImage, const QString& label, bool prominent, std::function<void()> action,
+                           QWidget* parent)
+    : PressableButton(std::move(action), parent), prominent_(prominent) {
     setFixedSize(diameter(), diameter());
     setSymbol(std::move(systemImage), label);
 }
@@ -22,8 +22,9 @@ void CircleButton::setSymbol(std::string systemImage, const QString& label) {
 void CircleButton::paintContent(QPainter& painter) {
     const QRectF bounds(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(prominent_ ? DesignTokens::Palette::accent
-                                : (isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control));
+    painter.setBrush(prominent_
+                         ? DesignTokens::Palette::accent
+                         : (isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control));
     painter.drawEllipse(bounds);
     SymbolTable::paint(painter, bounds, systemImage_, prominent_ ? 15 : 12,
                        prominent_ ? QColor(Qt::black) : DesignTokens::Palette::primaryText);

@@ -15,8 +15,8 @@ constexpr std::array<int, 12> kTickMinutes{1, 2, 5, 10, 15, 20, 30, 45, 60, 90, 
 constexpr std::array<int, 6> kMajorMinutes{5, 15, 30, 60, 120, 180};
 }  // namespace
 
-RulerSlider::RulerSlider(std::function<double()> seconds, std::function<void(double)> setSeconds, QWidget* parent) :
-    QWidget(parent), seconds_(std::move(seconds)), setSeconds_(std::move(setSeconds)) {
+RulerSlider::RulerSlider(std::function<double()> seconds, std::function<void(double)> setSeconds, QWidget* parent)
+    : QWidget(parent), seconds_(std::move(seconds)), setSeconds_(std::move(setSeconds)) {
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Duration"));
     setCursor(Qt::PointingHandCursor);

@@ -3,7 +3,6 @@
 #include "Features/Timers/CircleButton.h"
 #include "Features/Timers/RulerSlider.h"
 #include "IslandCore/Timers/RulerSupport.h"
-#include "Settings/SettingsStore.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 
@@ -39,8 +38,8 @@ void showRunning(CircleButton* button, bool running) {
 
 // MARK: Countdown
 
-CountdownPane::CountdownPane(TimerService& service, QWidget* parent) :
-    QWidget(parent), observer_(service, [this] { rebuild(); }) {
+CountdownPane::CountdownPane(TimerService& service, QWidget* parent)
+    : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -143,8 +142,8 @@ void CountdownPane::paintEvent(QPaintEvent*) {
 
 // MARK: Stopwatch
 
-StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent) :
-    QWidget(parent), observer_(service, [this] { rebuild(); }) {
+StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent)
+    : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
@@ -162,7 +161,8 @@ StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent) :
                                         [this] { observer_.service().resetStopwatch(); }));
     lap_ = new CircleButton("flag.fill", localized("Lap"), false, [this] { observer_.service().lap(); });
     buttons->addWidget(lap_);
-    primary_ = new CircleButton("play.fill", localized("Start"), true, [this] { observer_.service().toggleStopwatch(); });
+    primary_ =
+        new CircleButton("play.fill", localized("Start"), true, [this] { observer_.service().toggleStopwatch(); });
     buttons->addWidget(primary_);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -230,8 +230,8 @@ bool StopwatchPane::lapsVisible() const { return !lapsArea_->isHidden(); }
 
 // MARK: Pomodoro
 
-PomodoroPane::PomodoroPane(TimerService& service, QWidget* parent) :
-    QWidget(parent), observer_(service, [this] { rebuild(); }) {
+PomodoroPane::PomodoroPane(TimerService& service, QWidget* parent)
+    : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(24);
@@ -254,7 +254,8 @@ PomodoroPane::PomodoroPane(TimerService& service, QWidget* parent) :
                                         [this] { observer_.service().resetPomodoro(); }));
     buttons->addWidget(new CircleButton("forward.end.fill", localized("Skip"), false,
                                         [this] { observer_.service().skipPomodoroPhase(); }));
-    primary_ = new CircleButton("play.fill", localized("Start"), true, [this] { observer_.service().togglePomodoro(); });
+    primary_ =
+        new CircleButton("play.fill", localized("Start"), true, [this] { observer_.service().togglePomodoro(); });
     buttons->addWidget(primary_);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -297,7 +298,7 @@ QString PomodoroPane::countText() const {
 }
 
 std::vector<bool> PomodoroPane::dots() const {
-    const std::int64_t perSet = SettingsStore::shared().pomodoroPlan.value().sessionsPerSet;
+    const std::int64_t perSet = observer_.service().pomodoroPlan().sessionsPerSet;
     std::vector<bool> dots;
     if (perSet <= 0) return dots;
     const std::int64_t done = observer_.state().pomodoroCompletedWork % perSet;

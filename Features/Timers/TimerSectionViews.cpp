@@ -26,8 +26,8 @@ constexpr double kSymbolPoints = 20;
 
 // MARK: Peek
 
-TimerPeekView::TimerPeekView(TimerService& service, QWidget* parent) :
-    QWidget(parent), observer_(service, [this] { rebuild(); }) {
+TimerPeekView::TimerPeekView(TimerService& service, QWidget* parent)
+    : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
@@ -80,7 +80,9 @@ QString TimerPeekView::shownText() const {
     return text(observer_.service().wingDisplay(now(observer_.service())).text);
 }
 
-std::string TimerPeekView::shownSymbol() const { return observer_.service().wingDisplay(now(observer_.service())).symbol; }
+std::string TimerPeekView::shownSymbol() const {
+    return observer_.service().wingDisplay(now(observer_.service())).symbol;
+}
 
 void TimerPeekView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -109,16 +111,16 @@ void TimerPeekView::paintEvent(QPaintEvent*) {
 
 // MARK: Full view
 
-TimerFullView::TimerFullView(TimerService& service, QWidget* parent) :
-    QWidget(parent), observer_(service, [this] { rebuild(); }) {
+TimerFullView::TimerFullView(TimerService& service, QWidget* parent)
+    : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(12, 4, 12, 8);
     column_->setSpacing(8);
-    modeSwitch_ = new SegmentedControl({localized("Timer"), localized("Stopwatch"), localized("Pomodoro")},
-                                       [this](int index) {
-                                           auto mode = kTimerModeNames.allCases()[size_t(index)];
-                                           observer_.service().setMode(mode);
-                                       });
+    modeSwitch_ =
+        new SegmentedControl({localized("Timer"), localized("Stopwatch"), localized("Pomodoro")}, [this](int index) {
+            auto mode = kTimerModeNames.allCases()[size_t(index)];
+            observer_.service().setMode(mode);
+        });
     modeSwitch_->setFixedWidth(300);
     column_->addWidget(modeSwitch_, 0, Qt::AlignHCenter);
 
@@ -127,8 +129,8 @@ TimerFullView::TimerFullView(TimerService& service, QWidget* parent) :
     bannerRow->setContentsMargins(0, 0, 0, 0);
     bannerRow->addStretch(1);
     auto* bell = new QLabel;
-    bell->setPixmap(QPixmap::fromImage(
-        SymbolTable::image("bell.fill", 13, DesignTokens::Palette::accent, devicePixelRatioF())));
+    bell->setPixmap(
+        QPixmap::fromImage(SymbolTable::image("bell.fill", 13, DesignTokens::Palette::accent, devicePixelRatioF())));
     bannerRow->addWidget(bell);
     bannerLabel_ = makeLabel(DesignTokens::Typography::title(), DesignTokens::Palette::accent);
     bannerRow->addWidget(bannerLabel_);
@@ -167,11 +169,13 @@ void TimerFullView::rebuild() {
 // MARK: Registration
 
 void TimerSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("timer", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = TimerService::installed();
-        if (!service) return nullptr;
-        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new TimerPeekView(*service));
-        return std::make_unique<WidgetView>(new TimerFullView(*service));
-    });
+    FeatureRegistry::shared().setViewFactory("timer",
+                                             [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+                                                 auto* service = TimerService::installed();
+                                                 if (!service) return nullptr;
+                                                 if (kind == FeatureViewKind::expanded)
+                                                     return std::make_unique<WidgetView>(new TimerPeekView(*service));
+                                                 return std::make_unique<WidgetView>(new TimerFullView(*service));
+                                             });
     WingView::registerCustom("timer.alert", [](const std::string&) -> QWidget* { return new TimerAlertWing; });
 }

@@ -4,8 +4,8 @@
 
 namespace TimerViewSupport {
 
-Observer::Observer(TimerService& service, std::function<void()> changed) :
-    service_(service), state_(service.state().value()), message_(service.finishedMessage().value()) {
+Observer::Observer(TimerService& service, std::function<void()> changed)
+    : service_(service), state_(service.state().value()), message_(service.finishedMessage().value()) {
     stateSubscription_ = service.state().publisher().dropFirst().sink([this, changed](const TimerState& state) {
         state_ = state;
         if (changed) changed();

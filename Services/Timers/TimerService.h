@@ -11,6 +11,7 @@
 //   timers.setDuration(300);
 //   timers.startCountdown();
 
+#include "IslandCore/Timers/PomodoroPlan.h"
 #include "IslandCore/Timers/TimerState.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
@@ -63,6 +64,8 @@ public:
     void setFinishedMessage(std::optional<std::string> message);
     void clearFinishedMessage() { setFinishedMessage(std::nullopt); }
     bool isActive() const { return active_; }
+    // The pomodoro lengths and set size the settings hold now.
+    PomodoroPlan pomodoroPlan() const;
 
     void setMode(Mode mode);
     void setDuration(double seconds);

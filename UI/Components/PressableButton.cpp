@@ -18,8 +18,8 @@ qreal pressCurve(qreal progress) {
 
 }  // namespace
 
-PressableButton::PressableButton(std::function<void()> action, QWidget* parent) :
-    HoverButton(std::move(action), parent), animation_(new QVariantAnimation(this)) {
+PressableButton::PressableButton(std::function<void()> action, QWidget* parent)
+    : HoverButton(std::move(action), parent), animation_(new QVariantAnimation(this)) {
     QEasingCurve curve;
     curve.setCustomType(&pressCurve);
     animation_->setEasingCurve(curve);

@@ -10,8 +10,8 @@ constexpr double kInset = 2;
 constexpr int kHeight = 22;
 }  // namespace
 
-SegmentedControl::SegmentedControl(QStringList items, std::function<void(int)> onSelect, QWidget* parent) :
-    QWidget(parent), items_(std::move(items)), onSelect_(std::move(onSelect)) {
+SegmentedControl::SegmentedControl(QStringList items, std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), onSelect_(std::move(onSelect)) {
     setFont(DesignTokens::Typography::caption());
     setFixedHeight(kHeight);
     setAccessibleName(items_.join(QStringLiteral(", ")));

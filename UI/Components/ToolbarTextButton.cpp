@@ -7,33 +7,29 @@
 
 #include <cmath>
 
-namespace {
-constexpr double kHorizontalPadding = 8;
-constexpr double kVerticalPadding = 3;
-}  // namespace
-
-ToolbarTextButton::ToolbarTextButton(const QString& title, std::function<void()> action, QWidget* parent) :
-    HoverButton(std::move(action), parent) {
+ToolbarTextButton::ToolbarTextButton(const QString& title, std::function<void()> action, QWidget* parent)
+    : HoverButton(std::move(action), parent) {
     setText(title);
     setFont(DesignTokens::Typography::caption());
-    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize ToolbarTextButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding)),
-            int(std::ceil(metrics.height() + 2 * kVerticalPadding))};
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2 * horizontalPadding,
+            static_cast<int>(std::ceil(metrics.height())) + 2 * verticalPadding};
 }
 
 void ToolbarTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect());
+    const double radius = capsule.height() / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
-    const QRectF bounds(rect());
-    painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    painter.drawRoundedRect(capsule, radius, radius);
     painter.setPen(DesignTokens::Palette::primaryText);
     painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter, text());
+    painter.drawText(capsule, Qt::AlignCenter, text());
 }
