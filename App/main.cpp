@@ -1,5 +1,7 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Home/HomeViews.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
@@ -10,6 +12,7 @@
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LogindSessionEvents.h"
+#include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -20,6 +23,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtDetachedLaunch.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
@@ -29,6 +33,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -38,6 +43,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
@@ -85,6 +91,12 @@ int main(int argc, char** argv) {
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
     ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
+    // Privacy permissions as this desktop answers them; the desktop's
+    // settings application is started detached.
+    LinuxPrivacyAccess::Options privacyOptions;
+    privacyOptions.launch = QtDetachedLaunch::start;
+    LinuxPrivacyAccess privacy(std::move(privacyOptions));
+    ScopedShared<PrivacyAccess> privacyShared(privacy);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -93,6 +105,8 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+    Permissions permissions(privacy, defaults, mainQueue);
+    ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
@@ -102,11 +116,14 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-
+    HomeViews::registerFactory(registry);
     TimerSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
+
+    // The first-run window, once the event loop runs, until the user finishes it.
+    mainQueue.post([] { OnboardingWindowController::shared().showUnlessCompleted(); });
 
     return QApplication::exec();
 }
