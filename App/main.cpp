@@ -4,14 +4,17 @@
 #include "App/TerminationSignals.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
+#include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
+#include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Linux/X11Pointer.h"
@@ -43,6 +46,7 @@
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Services/Shell/UpdateService.h"
+#include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -110,6 +114,10 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    CanberraSoundPlayer sounds;
+    ScopedShared<SoundPlayer> soundsShared(sounds);
+    LogindSessionEvents sessionEvents(mainQueue);
+    ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
@@ -128,12 +136,15 @@ int main(int argc, char** argv) {
     ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
+    ScopedShared<TimerService> timersShared(timers);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     HomeViews::registerFactory(registry);
+    TimerSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

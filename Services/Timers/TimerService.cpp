@@ -61,6 +61,8 @@ TimerService::~TimerService() {
 
 void TimerService::setState(State state) { save(std::move(state)); }
 
+void TimerService::setFinishedMessage(std::optional<std::string> message) { finishedMessage_.set(std::move(message)); }
+
 void TimerService::save(State state) {
     state_.set(std::move(state));
     if (auto stored = StateCodec::write(state_.value()))
@@ -68,6 +70,8 @@ void TimerService::save(State state) {
     else
         defaults_.remove(kStateKey);
 }
+
+PomodoroPlan TimerService::pomodoroPlan() const { return settings_.pomodoroPlan.value(); }
 
 void TimerService::setMode(Mode mode) {
     auto s = state_.value();
@@ -219,7 +223,7 @@ void TimerService::checkFinished() {
         const PomodoroPhase ended = state_.value().pomodoroPhase;
         advancePomodoro(true);
         finish(AppResources::localized(ended == PomodoroPhase::work ? "Focus session done. Time for a break"
-                                                                     : "Break's over. Back to focus"));
+                                                                    : "Break's over. Back to focus"));
         if (settings_.pomodoroAutoStart.value() && state_.value().pomodoro.duration > 0) {
             auto s = state_.value();
             s.pomodoro.start(now);
@@ -285,16 +289,18 @@ void TimerService::updateActivity() {
     // time: the wings are drawn again on both, but only while someone shows them.
     MainQueue* queue = &mainQueue_;
     auto statePublisher = state_.publisher();
-    activity->contentChanged = Publisher<std::monostate>([queue, statePublisher](Publisher<std::monostate>::Subscriber subscriber) {
-        auto target = std::make_shared<Publisher<std::monostate>::Subscriber>(std::move(subscriber));
-        auto ticks = std::make_shared<Cancellable>(queue->scheduleRepeating(1.0, 0.05, [target] { (*target)({}); }));
-        auto changes = std::make_shared<Cancellable>(
-            statePublisher.dropFirst().sink([target](const TimerState&) { (*target)({}); }));
-        return Cancellable([ticks, changes] {
-            ticks->cancel();
-            changes->cancel();
+    activity->contentChanged =
+        Publisher<std::monostate>([queue, statePublisher](Publisher<std::monostate>::Subscriber subscriber) {
+            auto target = std::make_shared<Publisher<std::monostate>::Subscriber>(std::move(subscriber));
+            auto ticks =
+                std::make_shared<Cancellable>(queue->scheduleRepeating(1.0, 0.05, [target] { (*target)({}); }));
+            auto changes = std::make_shared<Cancellable>(
+                statePublisher.dropFirst().sink([target](const TimerState&) { (*target)({}); }));
+            return Cancellable([ticks, changes] {
+                ticks->cancel();
+                changes->cancel();
+            });
         });
-    });
     activities_.post(std::move(activity), ActivityPriority::ongoing);
 }
 

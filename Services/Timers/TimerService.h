@@ -11,6 +11,7 @@
 //   timers.setDuration(300);
 //   timers.startCountdown();
 
+#include "IslandCore/Timers/PomodoroPlan.h"
 #include "IslandCore/Timers/TimerState.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
@@ -60,8 +61,11 @@ public:
     // Assigning from outside saves but does not reschedule.
     void setState(State state);
     const Published<std::optional<std::string>>& finishedMessage() const { return finishedMessage_; }
-    void setFinishedMessage(std::optional<std::string> message) { finishedMessage_.set(std::move(message)); }
+    void setFinishedMessage(std::optional<std::string> message);
+    void clearFinishedMessage() { setFinishedMessage(std::nullopt); }
     bool isActive() const { return active_; }
+    // The pomodoro lengths and set size the settings hold now.
+    PomodoroPlan pomodoroPlan() const;
 
     void setMode(Mode mode);
     void setDuration(double seconds);
@@ -81,6 +85,8 @@ public:
     void setActive(bool active);
 
     WingDisplay wingDisplay(Date at) const;
+    // The current time of the service's main queue (views draw at it).
+    Date now() const { return mainQueue_.now(); }
 
     // The sound and the symbol/texts used by the wings.
     static constexpr const char* kFinishSound = "Glass";

@@ -13,6 +13,7 @@ namespace {
 // Symbol name → icon file in Symbols/ (without ".svg"). One line per name;
 // several names may share an icon.
 const std::map<std::string_view, std::string_view> kIcons = {
+    {"arrow.counterclockwise", "arrow-counterclockwise"},
     {"accessibility", "accessibility"},
     {"battery.0percent", "battery-0percent"},
     {"battery.100percent", "battery-100percent"},
@@ -22,6 +23,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"battery.75percent", "battery-75percent"},
     {"bell.fill", "bell-fill"},
     {"bolt.fill", "bolt-fill"},
+    {"brain.head.profile", "brain-head-profile"},
     {"calendar", "calendar"},
     {"camera", "camera"},
     {"camera.fill", "camera-fill"},
@@ -33,11 +35,14 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"chevron.up", "chevron-up"},
     {"circle.grid.2x1", "circle-grid-2x1"},
     {"circle.grid.2x2", "circle-grid-2x2"},
+    {"cup.and.saucer.fill", "cup-and-saucer-fill"},
     {"cursorarrow.motionlines", "cursorarrow-motionlines"},
     {"display", "display"},
     {"doc.on.clipboard.fill", "doc-on-clipboard-fill"},
     {"exclamationmark.triangle.fill", "exclamationmark-triangle-fill"},
     {"eye.fill", "eye-fill"},
+    {"flag.fill", "flag-fill"},
+    {"forward.end.fill", "forward-end-fill"},
     {"gauge.with.dots.needle.33percent", "gauge-with-dots-needle-33percent"},
     {"gearshape", "gearshape"},
     {"hand.draw", "hand-draw"},
@@ -58,6 +63,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"speaker.wave.2.fill", "speaker-wave-2-fill"},
     {"square.grid.3x3.fill", "square-grid-3x3-fill"},
     {"stop.fill", "stop-fill"},
+    {"stopwatch", "stopwatch"},
     {"timer", "timer"},
     {"tray.full.fill", "tray-full-fill"},
     {"wand.and.stars", "sparkles"},
