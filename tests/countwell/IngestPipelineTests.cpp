@@ -142,7 +142,9 @@ void writeOpenCodeDb(const fs::path& path, int sessions, int64_t ts) {
 // one that takes three batches, Codex rollouts and an OpenCode database.
 class MixedHome {
 public:
-    static constexpr int kBigResponses = 10500;  // two items each: three batches
+    // An event and its tool call per response and a result for every third: 21,000
+    // items, so three batches of at most 10,000.
+    static constexpr int kBigResponses = 9000;
 
     explicit MixedHome(int smallLogs = 24) {
         for (int i = 0; i < smallLogs; ++i) {
@@ -504,7 +506,7 @@ TEST(StoreLogGathering, ARefusedWriteFailsItsCommit) {
     const fs::path first = home / ".claude/projects/-work-even/even0.jsonl";
     const fs::path second = home / ".claude/projects/-work-even/even1.jsonl";
     std::string more;
-    for (int e = 0; e < 4000; ++e) more += claudeResponse("big", "/work/big", "b" + std::to_string(e), nowMs() - e, 10);
+    for (int e = 0; e < 1000; ++e) more += claudeResponse("big", "/work/big", "b" + std::to_string(e), nowMs() - e, 10);
     testing::writeFile(second, more, true);
 
     const pid_t child = ::fork();
