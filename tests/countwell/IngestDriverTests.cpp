@@ -13,13 +13,12 @@ using nlohmann::json;
 
 namespace {
 
+// One assistant line of a Claude Code log, written out directly (the large
+// backlogs below hold tens of thousands of them).
 std::string assistantLine(const std::string& id, int output, const std::string& cwd = "/Users/me/work/app/src") {
-    json record = {{"type", "assistant"},
-                   {"timestamp", "2026-01-02T03:04:05Z"},
-                   {"sessionId", "s1"},
-                   {"cwd", cwd},
-                   {"message", {{"id", id}, {"model", "m-1"}, {"usage", {{"input_tokens", 3}, {"output_tokens", output}}}}}};
-    return record.dump() + "\n";
+    return R"({"cwd":")" + cwd + R"(","message":{"id":")" + id +
+           R"(","model":"m-1","usage":{"input_tokens":3,"output_tokens":)" + std::to_string(output) +
+           R"(}},"sessionId":"s1","timestamp":"2026-01-02T03:04:05Z","type":"assistant"})" + "\n";
 }
 
 class IngestDriver : public ::testing::Test {
@@ -45,6 +44,9 @@ protected:
     std::filesystem::path log;
 };
 
+// Two full batches of 10,000 lines (one event each) and a short third.
+constexpr int kBacklogLines = 20500;
+
 struct ReaderCall {
     uint64_t start;
     json state;
@@ -65,7 +67,7 @@ TEST_F(IngestDriver, RepeatedLinesOfOneMessageBecomeOneEventWithTheLargestCounts
 TEST_F(IngestDriver, LargeBacklogIsWrittenInBatchesWithTheirCheckpoints) {
     std::string content;
     std::vector<size_t> lineEnds;
-    for (int i = 0; i < 25000; ++i) {
+    for (int i = 0; i < kBacklogLines; ++i) {
         content += assistantLine("msg_" + std::to_string(i), i);
         lineEnds.push_back(content.size());
     }
@@ -81,25 +83,25 @@ TEST_F(IngestDriver, LargeBacklogIsWrittenInBatchesWithTheirCheckpoints) {
     IngestOutcome outcome = ingest();
     store->setFaultHookForTesting(nullptr);
     ASSERT_EQ(outcome.kind, IngestOutcome::Kind::ingested) << outcome.message;
-    EXPECT_EQ(outcome.items, 25000u);
+    EXPECT_EQ(outcome.items, uint64_t(kBacklogLines));
     const std::string after1 = std::to_string(lineEnds[9999]);
     const std::string after2 = std::to_string(lineEnds[19999]);
     EXPECT_EQ(checkpointsAtBegin,
               std::vector<std::string>({"", after1 + "|" + after1 + "\n", after2 + "|" + after2 + "\n"}));
     EXPECT_EQ(rows("SELECT size, offset FROM file_checkpoint"),
               std::to_string(content.size()) + "|" + std::to_string(content.size()) + "\n");
-    EXPECT_EQ(eventCount(), 25000);
+    EXPECT_EQ(eventCount(), kBacklogLines);
 
     // Losing the checkpoints only costs a re-read.
     rawExec(store->handle(), "DELETE FROM file_checkpoint");
     EXPECT_EQ(ingest().kind, IngestOutcome::Kind::ingested);
-    EXPECT_EQ(eventCount(), 25000);
+    EXPECT_EQ(eventCount(), kBacklogLines);
 }
 
 TEST_F(IngestDriver, FaultInALaterBatchKeepsTheCommittedBatches) {
     std::string content;
     size_t secondBatchEnd = 0;
-    for (int i = 0; i < 25000; ++i) {
+    for (int i = 0; i < kBacklogLines; ++i) {
         content += assistantLine("msg_" + std::to_string(i), 1);
         if (i == 19999) secondBatchEnd = content.size();
     }
@@ -120,8 +122,8 @@ TEST_F(IngestDriver, FaultInALaterBatchKeepsTheCommittedBatches) {
     // The next cycle resumes at that checkpoint.
     IngestOutcome retry = ingest();
     EXPECT_EQ(retry.kind, IngestOutcome::Kind::ingested);
-    EXPECT_EQ(retry.items, 5000u);
-    EXPECT_EQ(eventCount(), 25000);
+    EXPECT_EQ(retry.items, uint64_t(kBacklogLines - 20000));
+    EXPECT_EQ(eventCount(), kBacklogLines);
 }
 
 TEST_F(IngestDriver, UnterminatedLastLineWaitsUntilItIsComplete) {

@@ -142,7 +142,9 @@ void writeOpenCodeDb(const fs::path& path, int sessions, int64_t ts) {
 // one that takes three batches, Codex rollouts and an OpenCode database.
 class MixedHome {
 public:
-    static constexpr int kBigResponses = 10500;  // two items each: three batches
+    // An event and its tool call per response and a result for every third: 21,000
+    // items, so three batches of at most 10,000.
+    static constexpr int kBigResponses = 9000;
 
     explicit MixedHome(int smallLogs = 24) {
         for (int i = 0; i < smallLogs; ++i) {
@@ -267,19 +269,20 @@ TEST(IngestPipeline, LeavesTheStoreAndSnapshotOfTheOneFileDriverAtAnyThreadCount
         }
     }
 
+    std::unique_ptr<UsageStore> store;
     for (unsigned threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(threads);
-        auto store = freshStore(dir / "parallel.db");
+        store.reset();  // closed before its files are removed
+        store = freshStore(dir / "parallel.db");
         ingest::PipelineOptions options;
         options.threads = threads;
         EXPECT_EQ(describe(ingest::ingest_files(*store, files, options)), outcomes);
         EXPECT_EQ(dumpWithCheckpoints(*store), dump);
     }
 
-    // Whole cycles, first and after the files grew: the same store and the
-    // same snapshot line.
-    reference = freshStore(dir / "reference.db");
-    auto store = freshStore(dir / "parallel.db");
+    // Whole cycles over the stores ingested so far (eight threads on one
+    // side): first with nothing new, then after the files grew. The same
+    // store and the same snapshot line.
     SnapshotCycle::Environment parallel = environment;
     parallel.pipeline.threads = 8;
     for (int round = 0; round < 2; ++round) {
@@ -291,7 +294,9 @@ TEST(IngestPipeline, LeavesTheStoreAndSnapshotOfTheOneFileDriverAtAnyThreadCount
             lineWithoutTime(SnapshotCycle::build_snapshot(*store, table, "7d", OutputLine::Json::array(), parallel)),
             want);
         EXPECT_EQ(dumpWithCheckpoints(*store), dumpWithCheckpoints(*reference));
-        EXPECT_NE(want.find("\"new_events\":"), std::string::npos);
+        const json line = json::parse(want, nullptr, false);
+        ASSERT_TRUE(line.is_object() && line.contains("new_events")) << want;
+        EXPECT_EQ(line["new_events"].get<int64_t>() > 0, round == 1) << want;
     }
 }
 
@@ -501,7 +506,7 @@ TEST(StoreLogGathering, ARefusedWriteFailsItsCommit) {
     const fs::path first = home / ".claude/projects/-work-even/even0.jsonl";
     const fs::path second = home / ".claude/projects/-work-even/even1.jsonl";
     std::string more;
-    for (int e = 0; e < 4000; ++e) more += claudeResponse("big", "/work/big", "b" + std::to_string(e), nowMs() - e, 10);
+    for (int e = 0; e < 1000; ++e) more += claudeResponse("big", "/work/big", "b" + std::to_string(e), nowMs() - e, 10);
     testing::writeFile(second, more, true);
 
     const pid_t child = ::fork();
@@ -566,19 +571,28 @@ TEST(StoreLogGathering, KillsDuringAColdIngestNeverDamageTheStore) {
         sqlite3_close(handle);
         return text;
     };
-    // Ingests to the end, resuming where the store stands.
+    // Ingests to the end in this process, resuming where the store stands
+    // (a fresh process for each re-run would only add its start-up).
     auto ingestToTheEnd = [&] {
-        const pid_t child = startIngestChild(home, db);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ToolEnv env;
+        env.set_home(home);
+        auto opened = open_usage_store(db);
+        ASSERT_TRUE(opened) << opened.error().message;
+        for (const IngestOutcome& outcome : ingest::ingest_files(**opened, SourceDiscovery::discover_sources(env)))
+            EXPECT_NE(outcome.kind, IngestOutcome::Kind::failed) << outcome.message;
     };
 
+    // The uninterrupted run, in a child as the killed ones: its length is
+    // the window the kills fall in.
     removeStore();
     const auto started = std::chrono::steady_clock::now();
-    ingestToTheEnd();
+    const pid_t first = startIngestChild(home, db);
+    ASSERT_GT(first, 0);
+    int firstStatus = 0;
+    ASSERT_EQ(::waitpid(first, &firstStatus, 0), first);
     const auto runMicros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
     const std::string want = dump();
     ASSERT_EQ(want.rfind("ok\n", 0), 0u);
     ASSERT_NE(want.find("== tool_call\n"), std::string::npos);
