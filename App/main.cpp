@@ -29,7 +29,6 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
-#include "Platform/Qt/QtDetachedLaunch.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
@@ -53,7 +52,10 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -121,7 +123,13 @@ int main(int argc, char** argv) {
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
-    privacyOptions.launch = QtDetachedLaunch::start;
+    privacyOptions.launch = [](const std::vector<std::string>& arguments) {
+        const std::error_code error = ChildProcess::launchDetached(arguments);
+        if (error)
+            Log::app().error("Cannot start %{public}s: %{public}s",
+                             arguments.empty() ? std::string() : arguments.front(), error.message());
+        return !error;
+    };
     LinuxPrivacyAccess privacy(std::move(privacyOptions));
     ScopedShared<PrivacyAccess> privacyShared(privacy);
 

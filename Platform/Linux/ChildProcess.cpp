@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -77,6 +79,47 @@ int32_t statusOf(const siginfo_t& info) { return info.si_status; }
 void ChildProcess::ignoreSigpipe() {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+std::optional<std::filesystem::path> ChildProcess::findProgram(const std::string& program) {
+    if (program.empty()) return std::nullopt;
+    if (program.find('/') != std::string::npos) return std::filesystem::path(program);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        // An empty entry would mean the current folder, which is never searched here.
+        if (const std::string folder(rest.substr(0, colon)); !folder.empty()) {
+            const std::filesystem::path candidate = std::filesystem::path(folder) / program;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+std::error_code ChildProcess::launchDetached(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::make_error_code(std::errc::invalid_argument);
+    const auto program = findProgram(arguments.front());
+    if (!program) return std::make_error_code(std::errc::no_such_file_or_directory);
+    ChildProcessOptions options;
+    options.executable = *program;
+    options.arguments.assign(arguments.begin() + 1, arguments.end());
+    std::error_code error;
+    auto child = spawn(options, error);
+    if (!child) return error;
+    // Owned by the reaper thread, which blocks until the program ends,
+    // however long after. Without that thread the program still runs on and,
+    // once it ends, stays a zombie until we quit: better than killing it.
+    ChildProcess* running = child.release();
+    try {
+        std::thread([running] { std::unique_ptr<ChildProcess>(running)->reap(); }).detach();
+    } catch (const std::system_error&) {
+    }
+    return {};
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& options, std::error_code& error) {

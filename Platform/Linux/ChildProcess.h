@@ -80,6 +80,16 @@ public:
     // Ignores SIGPIPE for the whole process (once; safe to call often).
     static void ignoreSigpipe();
 
+    // Starts a program that is never waited for and may outlive us (a
+    // settings application, say): argument 0 is the program, looked up in
+    // PATH when it names no folder. It runs in a group of its own with no
+    // pipes and is never signalled; a thread of ours reaps it when it ends,
+    // so it never lingers as a zombie. Returns the start error, if any.
+    static std::error_code launchDetached(const std::vector<std::string>& arguments);
+    // Where `program` would start from: itself when it names a folder,
+    // else the first executable file of that name in PATH.
+    static std::optional<std::filesystem::path> findProgram(const std::string& program);
+
 private:
     ChildProcess() = default;
 

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,6 +71,76 @@ TEST(ChildProcessTests, LaunchErrorsComeBackAsCodes) {
     o.currentDirectory = "/nonexistent/folder";
     EXPECT_FALSE(ChildProcess::spawn(o, error));
     EXPECT_TRUE(error);
+}
+
+// A temporary folder holding a script `korvid-detached-probe` that writes
+// its process id, then ends once the file "go" appears beside it.
+class DetachedLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvid-detached-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::ofstream(folder / "korvid-detached-probe")
+            << "#!/bin/sh\n"
+               "echo $$ > \"$(dirname \"$0\")/pid.tmp\"\n"
+               "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"\n"
+               "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n";
+        std::filesystem::permissions(folder / "korvid-detached-probe", std::filesystem::perms::owner_all);
+        if (const char* path = std::getenv("PATH")) oldPath = path;
+        ::setenv("PATH", (folder.string() + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", oldPath.c_str(), 1);
+        std::ofstream(folder / "go");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Waits for `condition` with a generous deadline.
+    static bool eventually(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    std::filesystem::path folder;
+    std::string oldPath;
+};
+
+TEST_F(DetachedLaunchTest, RunsFromPathInItsOwnGroupAndIsReapedWhenItEnds) {
+    ASSERT_FALSE(ChildProcess::launchDetached({"korvid-detached-probe", "an argument"}));
+    pid_t pid = -1;
+    ASSERT_TRUE(eventually([&] { return (std::ifstream(folder / "pid") >> pid).good(); }));
+    EXPECT_EQ(::getpgid(pid), pid);
+    EXPECT_EQ(::kill(pid, 0), 0) << "nothing may end it before it ends itself";
+
+    std::ofstream(folder / "go");
+    // A zombie keeps its /proc entry until reaped.
+    EXPECT_TRUE(eventually([&] { return !isReapable(pid); })) << "the ended program was never reaped";
+}
+
+TEST_F(DetachedLaunchTest, ProgramsThatCannotStartGiveTheReason) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::errc error;
+    } cases[] = {
+        {{}, std::errc::invalid_argument},
+        {{""}, std::errc::no_such_file_or_directory},
+        {{"korvid-no-such-program"}, std::errc::no_such_file_or_directory},
+        {{"/nonexistent/program"}, std::errc::no_such_file_or_directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+        EXPECT_EQ(ChildProcess::launchDetached(c.arguments), c.error);
+    }
+    // A folder in PATH is no program.
+    std::filesystem::create_directory(folder / "korvid-a-folder");
+    EXPECT_EQ(ChildProcess::findProgram("korvid-a-folder"), std::nullopt);
+    EXPECT_EQ(ChildProcess::findProgram("korvid-detached-probe"), folder / "korvid-detached-probe");
 }
 
 }  // namespace
