@@ -19,9 +19,7 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) clash with other headers.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -100,26 +98,6 @@ protected:
         return next([&](const json& r) { return r["kind"] == "event" && r.value("event", "") == event; });
     }
 
-    // A window of this test covering the screen, fullscreen before it is
-    // mapped, naming this process as its owner.
-    unsigned long mapFullscreenWindow() {
-        Display* x = desktop.client();
-        const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1920, 1080, 0, 0, 0);
-        const Atom fullscreen = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
-        XChangeProperty(x, w, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&fullscreen), 1);
-        XWMHints hints{};
-        hints.flags = InputHint;
-        hints.input = True;  // takes the focus: the window manager activates it
-        XSetWMHints(x, w, &hints);
-        const long pid = ::getpid();
-        XChangeProperty(x, w, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&pid), 1);
-        XMapWindow(x, w);
-        XSync(x, False);
-        return w;
-    }
-
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
@@ -176,13 +154,15 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*escaped)["to"], "compact");
 }
 
-TEST_F(KorvidOnX11, AFullscreenWindowConcealsTheIslandUntilItGoes) {
-    const double mappedAt = wallClock();
-    const unsigned long window = mapFullscreenWindow();
+TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
+    // Another application's window in front, then made fullscreen (as its F11 key would).
+    const unsigned long window = desktop.makeWindow(800, 600, ::getpid() + 1, "player");
+    const double fullscreenAt = wallClock();
+    desktop.setFullscreen(window, true);
     const auto concealed = nextEvent("conceal");
     ASSERT_TRUE(concealed) << "the island stayed over the fullscreen window";
     EXPECT_EQ((*concealed)["to"], "hidden");
-    EXPECT_GE((*concealed)["time"].get<double>() - mappedAt, 0.6) << "concealed before the window stayed 0.6 s";
+    EXPECT_GE((*concealed)["time"].get<double>() - fullscreenAt, 0.6) << "concealed before the window stayed 0.6 s";
 
     XDestroyWindow(desktop.client(), window);
     XSync(desktop.client(), False);
