@@ -2,6 +2,7 @@
 
 #include "App/ShelfStartup.h"
 #include "App/TrayStatusItem.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/QtIslandHost.h"
 #include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
@@ -69,7 +70,7 @@ bool KorvidEnvironment::onboardingCompleted() {
     return completed && *completed;
 }
 
-void KorvidEnvironment::showOnboarding() { Log::app().info("The first-run window is not available in this build"); }
+void KorvidEnvironment::showOnboarding() { OnboardingWindowController::shared().show(); }
 
 void KorvidEnvironment::startUpdater() { UpdateService::shared().controller().startUpdater(); }
 

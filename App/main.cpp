@@ -2,6 +2,7 @@
 #include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Home/HomeViews.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
@@ -12,6 +13,7 @@
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Linux/X11Pointer.h"
+#include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -22,6 +24,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtDetachedLaunch.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
@@ -33,6 +36,7 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Profiles/ProfileService.h"
+#include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -43,6 +47,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <utility>
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
@@ -92,6 +97,12 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // Privacy permissions as this desktop answers them; the desktop's
+    // settings application is started detached.
+    LinuxPrivacyAccess::Options privacyOptions;
+    privacyOptions.launch = QtDetachedLaunch::start;
+    LinuxPrivacyAccess privacy(std::move(privacyOptions));
+    ScopedShared<PrivacyAccess> privacyShared(privacy);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -100,6 +111,8 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+    Permissions permissions(privacy, defaults, mainQueue);
+    ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
@@ -107,6 +120,7 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    HomeViews::registerFactory(registry);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

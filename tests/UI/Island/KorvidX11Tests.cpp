@@ -2,6 +2,7 @@
 // driven with xdotool like a user, and watched through its probe file.
 
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/JsonUserDefaults.h"
 #include "tests/Settings/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
@@ -36,6 +37,8 @@ protected:
         REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
         REQUIRE_COMPONENT(TestComponents::findProgram("xdotool"), "needs xdotool (scripts/setup installs it)");
         probe = desktop.home() / "probe.jsonl";
+        // A returning user: no first-run window over the desktop.
+        JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json").set("OnboardingCompleted", true);
 
         ChildProcessOptions options;
         options.executable = fs::path(KORVID_BIN_DIR) / "Korvid";
