@@ -4,8 +4,8 @@
 // island controller over the desktop's window, the tray item and the hot
 // keys' work. Services that Korvid does not have yet (battery, accessories,
 // notification mirror, AI-tool activity, clipboard panel, local API, keep
-// awake, downloads, weather, first-run window, notes) are steps that do
-// nothing here; start-up keeps their places in its order.
+// awake, downloads, weather, notes) are steps that do nothing here; start-up
+// keeps their places in its order.
 
 #include "App/AppEnvironment.h"
 

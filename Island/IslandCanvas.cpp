@@ -1,5 +1,6 @@
 #include "Island/IslandCanvas.h"
 
+#include "Island/FrameTrace.h"
 #include "Island/IslandCoordinates.h"
 #include "Island/PassthroughOverlay.h"
 #include "Platform/MainQueue.h"
@@ -41,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const QPainterPath& outline = canvas_.shownPath();
         if (outline.isEmpty()) return;
+        if (canvas_.isMorphing()) FrameTrace::mark();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(outline, Qt::black);

@@ -64,6 +64,9 @@ pids+=($!)
 wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 probe="$work/probe.jsonl"
+# A returning user: no first-run window over the desktop.
+mkdir -p "$work/config/Korvid"
+echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$work/config/Korvid/defaults.json"
 frames="$work/frames.txt"
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb \
   KORVID_PROBE_FILE="$probe" KORVID_FRAME_TRACE="$frames" "$korvid" >"$work/korvid.log" 2>&1 &

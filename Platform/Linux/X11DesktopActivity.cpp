@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 struct X11DesktopActivity::Atoms {
-    Atom activeWindow, currentDesktop, pid;
+    Atom activeWindow, currentDesktop, pid, windowState;
 };
 
 namespace {
@@ -35,15 +35,21 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
     connection_->withDisplay([this](Display* display) {
         atoms_ = std::make_unique<Atoms>(Atoms{XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
                                                XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
-                                               XInternAtom(display, "_NET_WM_PID", False)});
+                                               XInternAtom(display, "_NET_WM_PID", False),
+                                               XInternAtom(display, "_NET_WM_STATE", False)});
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
         readActiveWindow(display);
         XFlush(display);
     });
     connection_->start([this](Display* display, XEvent& event) {
-        if (event.type != PropertyNotify || event.xproperty.window != DefaultRootWindow(display)) return;
+        if (event.type != PropertyNotify) return;
         Subject<std::monostate>* subject = nullptr;
-        if (event.xproperty.atom == atoms_->activeWindow) {
+        if (event.xproperty.window != DefaultRootWindow(display)) {
+            // The frontmost window went fullscreen or came back: what a
+            // fullscreen space is elsewhere.
+            if (event.xproperty.window != watched_ || event.xproperty.atom != atoms_->windowState) return;
+            subject = &spaceChanged_;
+        } else if (event.xproperty.atom == atoms_->activeWindow) {
             readActiveWindow(display);
             subject = &activated_;
         } else if (event.xproperty.atom == atoms_->currentDesktop) {
@@ -77,6 +83,12 @@ void X11DesktopActivity::readActiveWindow(Display* display) {
     // Our own windows never take the place of the application in front.
     if (pid && *pid == ownPID_) return;
     front_ = Front{*window, pid};
+    // Its state changes are watched (a window that is gone only records an error).
+    if (watched_ != *window) {
+        if (watched_ != 0) XSelectInput(display, watched_, NoEventMask);
+        XSelectInput(display, *window, PropertyChangeMask);
+        watched_ = *window;
+    }
 }
 
 std::optional<std::int32_t> X11DesktopActivity::frontmostPID() const {

@@ -9,6 +9,10 @@
 // the focus moves), the one before stays frontmost. Giving the focus back
 // asks the window manager to activate that application's window.
 //
+// A change of the frontmost window's _NET_WM_STATE (it went fullscreen or
+// back) signals activeSpaceChanged too, as a fullscreen window makes a space
+// of its own on other systems.
+//
 // Without a display, or without a window manager that keeps the
 // properties, there is no frontmost application and nothing is signalled.
 
@@ -51,6 +55,8 @@ private:
     std::unique_ptr<Atoms> atoms_;
     mutable std::mutex mutex_;
     Front front_;  // guarded by mutex_
+    // The frontmost window whose _NET_WM_STATE is watched; under the connection's lock.
+    unsigned long watched_ = 0;
     // Shared with posted work, which may run after this object is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Subject<std::monostate> activated_;

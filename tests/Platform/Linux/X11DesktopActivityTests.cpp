@@ -121,3 +121,20 @@ TEST_F(X11DesktopActivityTests, ThePointerIsReadFromTheServerInPoints) {
 }
 
 }  // namespace
+
+TEST_F(X11DesktopActivityTests, TheFrontmostWindowGoingFullscreenIsSignalledAsASpaceChange) {
+    REQUIRE_DESKTOP(desktop);
+    X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
+                                desktop.display().c_str());
+    const Window player = desktop.makeWindow(300, 200, 1111, "player");
+    activate(player);
+    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111; }, 20));
+    int changes = 0;
+    Cancellable watch = activity.activeSpaceChanged().sink([&](std::monostate) { ++changes; });
+
+    desktop.setFullscreen(player, true);
+    EXPECT_TRUE(queue.runUntil([&] { return changes > 0; }, 20)) << "going fullscreen was not signalled";
+    const int before = changes;
+    desktop.setFullscreen(player, false);
+    EXPECT_TRUE(queue.runUntil([&] { return changes > before; }, 20)) << "leaving fullscreen was not signalled";
+}

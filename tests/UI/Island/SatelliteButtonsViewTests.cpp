@@ -1,0 +1,173 @@
+// The satellite section buttons over a view model, and the island's Qt host
+// that puts them into the window's overlay, offscreen on the virtual queue.
+
+#include "Island/SatelliteButtonsView.h"
+
+#include "Island/IslandCanvas.h"
+#include "Island/IslandPanel.h"
+#include "Island/PassthroughOverlay.h"
+#include "Island/QtIslandHost.h"
+#include "IslandCore/Island/NotchGeometry.h"
+#include "Platform/Fake/FakePanelWindows.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandViewModel.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
+
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+SatelliteButton satellite(const std::string& id, const std::string& symbol, int64_t index, Point center) {
+    return {{id, id, symbol}, SatelliteSide::under, index, center};
+}
+
+QPointF centre(const QWidget& widget) { return QRectF(widget.geometry()).center(); }
+
+class SatelliteButtonsViewTest : public ::testing::Test {
+protected:
+    SatelliteButtonsViewTest() {
+        actions.select = [this](const std::string& id) { selected.push_back(id); };
+        actions.dragMoved = [this](const std::string& id, Point at) { moves.emplace_back(id, at); };
+        actions.dropped = [this](const std::string& id, Point at) { drops.emplace_back(id, at); };
+        view = std::make_unique<SatelliteButtonsView>(model, actions, queue);
+        view->resize(724, 363);
+        view->show();
+        model.satelliteSize.set(24);
+        model.satellites.set({satellite("home", "house.fill", 0, {300, 250}),
+                              satellite("timer", "timer", 1, {330, 250}),
+                              satellite("ai", "sparkles", 2, {360, 250})});
+        model.section.set("timer");
+        model.badges.set({{"timer", 120}, {"ai", 3}});
+    }
+
+    void show() {
+        model.satellitesShown.set(true);
+        queue.advance(1);
+    }
+
+    // Sends a mouse event to the button at a point given in the overlay's coordinates.
+    void mouse(QEvent::Type type, const std::string& id, QPointF inOverlay, Qt::MouseButtons buttons) {
+        SatelliteButtonView* button = view->button(id);
+        const QPointF local = inOverlay - QPointF(button->pos());
+        QMouseEvent event(type, local, inOverlay, inOverlay, Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(button, &event);
+    }
+
+    VirtualMainQueue queue;
+    IslandViewModel model;
+    SatelliteActions actions;
+    std::unique_ptr<SatelliteButtonsView> view;
+    std::vector<std::string> selected;
+    std::vector<std::pair<std::string, Point>> moves;
+    std::vector<std::pair<std::string, Point>> drops;
+};
+
+}  // namespace
+
+TEST_F(SatelliteButtonsViewTest, ButtonsSitOnTheirCentresTheSelectedOneLit) {
+    show();
+    for (const SatelliteButton& s : model.satellites.value()) {
+        SCOPED_TRACE(s.id());
+        SatelliteButtonView* button = view->button(s.id());
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(centre(*button), QPointF(s.center.x, s.center.y));
+        EXPECT_EQ(button->isSelected(), s.id() == "timer");
+    }
+    EXPECT_EQ(view->button("timer")->badge(), 120);
+
+    const QImage image = RenderSupport::render(*view, Qt::black);
+    // The selected disc is the accent colour; the others are black.
+    const QColor lit = image.pixelColor(330, 250 + 9);
+    EXPECT_NEAR(lit.redF(), DesignTokens::Palette::accent.redF(), 0.05);
+    EXPECT_NEAR(lit.greenF(), DesignTokens::Palette::accent.greenF(), 0.05);
+    EXPECT_LT(image.pixelColor(300, 250 + 9).valueF(), 0.1);
+    // The "99+" badge overhangs the timer button's top-right corner in the accent colour.
+    EXPECT_NEAR(image.pixelColor(342, 240).redF(), DesignTokens::Palette::accent.redF(), 0.1);
+}
+
+TEST_F(SatelliteButtonsViewTest, HiddenButtonsShowOneAfterAnotherAndHideTogether) {
+    queue.runDue();
+    for (const char* id : {"home", "timer", "ai"}) EXPECT_FALSE(view->button(id)->isVisible()) << id;
+
+    model.satellitesShown.set(true);
+    queue.runDue();
+    EXPECT_TRUE(view->button("home")->isVisible());
+    EXPECT_FALSE(view->button("ai")->isVisible());
+    queue.advance(0.03);
+    EXPECT_TRUE(view->button("timer")->isVisible());
+    EXPECT_FALSE(view->button("ai")->isVisible());
+    queue.advance(0.03);
+    EXPECT_TRUE(view->button("ai")->isVisible());
+
+    model.satellitesShown.set(false);
+    queue.runDue();
+    for (const char* id : {"home", "timer", "ai"}) EXPECT_FALSE(view->button(id)->isVisible()) << id;
+
+    // Hidden again before the last one was due: it stays hidden.
+    model.satellitesShown.set(true);
+    queue.runDue();
+    model.satellitesShown.set(false);
+    queue.advance(1);
+    EXPECT_FALSE(view->button("ai")->isVisible());
+}
+
+TEST_F(SatelliteButtonsViewTest, AClickSelectsAndADragReportsItsMovesAndTheDropInstead) {
+    show();
+    // A press that moves less than 4 points is still a click.
+    mouse(QEvent::MouseButtonPress, "ai", {360, 250}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, "ai", {362, 251}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, "ai", {362, 251}, Qt::NoButton);
+    EXPECT_EQ(selected, std::vector<std::string>{"ai"});
+    EXPECT_TRUE(moves.empty());
+
+    mouse(QEvent::MouseButtonPress, "timer", {330, 250}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, "timer", {320, 252}, Qt::LeftButton);
+    EXPECT_EQ(view->dragging(), std::optional<std::string>("timer"));
+    EXPECT_TRUE(view->button("timer")->isLifted());
+    // The lifted button follows the pointer.
+    EXPECT_EQ(centre(*view->button("timer")), QPointF(320, 252));
+    mouse(QEvent::MouseMove, "timer", {250, 200}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, "timer", {250, 200}, Qt::NoButton);
+
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].first, "timer");
+    EXPECT_EQ(moves[0].second, (Point{320, 252}));
+    EXPECT_EQ(moves[1].second, (Point{250, 200}));
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].second, (Point{250, 200}));
+    EXPECT_EQ(selected, std::vector<std::string>{"ai"}) << "the drag also clicked";
+    EXPECT_FALSE(view->dragging());
+    queue.runDue();
+    EXPECT_EQ(centre(*view->button("timer")), QPointF(330, 250)) << "not back at its place";
+}
+
+TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    FakePanelWindows windows;
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    IslandViewModel model;
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, false);
+
+    host.setOverlayHitRects([] { return std::vector<Rect>{Rect(100, 20, 28, 28)}; });
+    host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
+               IslandPresentation::compact, 0);
+    host.refreshOverlayHitRects();
+    EXPECT_EQ(host.window().canvas().overlay().hitRects(), std::vector<QRectF>{QRectF(100, 20, 28, 28)});
+    EXPECT_EQ(host.panelFrame(), Rect(598, 717, 724, 363));
+    EXPECT_EQ(host.windowID(), host.window().panel().nativeId());
+}
