@@ -96,7 +96,7 @@ AppVolumeTap::Value MixerService::valueFor(const MixerSetting& setting) {
     return {ChannelVolumes::fromLinear(setting.unmutedGain()), setting.muted};
 }
 
-void MixerService::reload(bool outputChanged) {
+void MixerService::reload(bool outputChanged, bool settingChanged) {
     if (shutDown_) return;
     const AudioHardwareState& state = deps_.hardware.state();
     publishIfChanged(available, state.available);
@@ -151,7 +151,7 @@ void MixerService::reload(bool outputChanged) {
     lastStreams_ = std::move(streamIndices);
 
     giveBackEnded();
-    reconcile(outputChanged, outputChanged || streamsChanged);
+    reconcile(outputChanged, outputChanged || streamsChanged || settingChanged);
 }
 
 void MixerService::recover() {
@@ -391,7 +391,11 @@ void MixerService::update(const std::string& key, MixerSetting setting) {
         map.erase(key);
     settings.set(std::move(map));
     persist();
-    reconcile(false, true);
+    // The rows follow the settings too (a paused app with a setting is listed).
+    if (listening_)
+        reload(false, true);
+    else
+        reconcile(false, true);
     // A key that no longer wants a change gives its ended streams' volume to its next streams.
     if (!setting.needsTap()) giveBackEnded();
 }

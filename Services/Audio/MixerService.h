@@ -105,7 +105,7 @@ public:
     void shutdown(double seconds = 2.0);
 
 private:
-    void reload(bool outputChanged);
+    void reload(bool outputChanged, bool settingChanged = false);
     // `retryFailed`: the stream list, the output or a setting changed, so a failed application is tried again.
     void reconcile(bool outputChanged, bool retryFailed);
     void recover();
