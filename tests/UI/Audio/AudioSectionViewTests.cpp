@@ -47,7 +47,6 @@ AudioStreamState program(uint32_t index, const std::string& binary, bool corked 
 class AudioViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal = std::filesystem::temp_directory_path() / ("korvid-views-" + std::to_string(::getpid()) + ".json");
         AudioHardwareState s;
         s.available = true;
         s.sinks = {sink(0, "speakers", "Built-in Speakers"), sink(1, "hdmi", "Living Room TV")};
@@ -95,7 +94,8 @@ protected:
         view.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
     }
 
-    std::filesystem::path journal;
+    std::filesystem::path journal =
+        std::filesystem::temp_directory_path() / ("korvid-views-" + std::to_string(::getpid()) + ".json");
     VirtualMainQueue queue;
     FakeAudioHardware hardware{queue};
     FakeUserDefaults defaults;
