@@ -68,7 +68,7 @@ void DeviceList::show(const std::vector<AudioDeviceInfo>& devices, uint32_t sele
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
             inner->addWidget(check);
         }
-        row->setMinimumHeight(row->sizeHint().height());
+        row->setMinimumHeight(inner->sizeHint().height());
         const uint32_t id = device.id;
         connect(row, &QPushButton::clicked, this, [this, id] { choose_(id); });
         rows_->addWidget(row);
