@@ -53,7 +53,7 @@ public:
 
 private:
     static void fail(const Completion& done) {
-        if (done && MainQueue::hasShared()) MainQueue::shared().post([done] { done(kNoEntity); });
+        if (done && MainQueue::installed()) MainQueue::shared().post([done] { done(kNoEntity); });
     }
     AudioHardwareState state_;
 };

@@ -1,81 +1,23 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
+#include "IslandCore/Foundation/Base64.h"
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
+
+#include "IslandCore/Foundation/Base64.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
 using json = nlohmann::json;
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const DefaultsValue::Data& data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i + 2];
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += kBase64Alphabet[(n >> 6) & 63];
-        out += kBase64Alphabet[n & 63];
-    }
-    if (const std::size_t rest = data.size() - i; rest > 0) {
-        std::uint32_t n = std::uint32_t(data[i]) << 16;
-        if (rest == 2) n |= std::uint32_t(data[i + 1]) << 8;
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<DefaultsValue::Data> base64Decode(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    DefaultsValue::Data out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" style
-        std::uint32_t n = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + j];
-            int v = 0;
-            if (j >= 4 - pad) {
-                if (c != '=') return std::nullopt;
-            } else if ((v = sextet(c)) < 0) {
-                return std::nullopt;
-            }
-            n = (n << 6) | std::uint32_t(v);
-        }
-        out.push_back(std::uint8_t(n >> 16));
-        if (pad < 2) out.push_back(std::uint8_t(n >> 8));
-        if (pad < 1) out.push_back(std::uint8_t(n));
-    }
-    return out;
-}
 
 json encode(const DefaultsValue& value) {
     switch (value.kind()) {
@@ -88,7 +30,7 @@ json encode(const DefaultsValue& value) {
         return d;
     }
     case DefaultsValue::Kind::string: return *value.stringValue();
-    case DefaultsValue::Kind::data: return json{{"$data", base64Encode(*value.dataValue())}};
+    case DefaultsValue::Kind::data: return json{{"$data", Base64::encode(*value.dataValue())}};
     case DefaultsValue::Kind::array: {
         json out = json::array();
         for (const auto& element : *value.arrayValue()) out.push_back(encode(element));
@@ -143,7 +85,7 @@ std::optional<DefaultsValue> decode(const json& j) {
             const std::string& tag = j.begin().key();
             const json& payload = j.begin().value();
             if (tag == "$data" && payload.is_string()) {
-                auto data = base64Decode(payload.get<std::string>());
+                auto data = Base64::decode(payload.get<std::string>());
                 if (!data) return std::nullopt;
                 return DefaultsValue(std::move(*data));
             }
@@ -163,20 +105,6 @@ std::optional<DefaultsValue> decode(const json& j) {
     }
 }
 
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return ".";
-}
-
-bool fsyncPath(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::filesystem::path JsonUserDefaults::defaultPath() {
@@ -184,7 +112,7 @@ std::filesystem::path JsonUserDefaults::defaultPath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
         base = xdg;
     else
-        base = homeFolder() / ".config";
+        base = HomeFolder::path() / ".config";
     return base / "Korvid" / kFileName;
 }
 
@@ -264,10 +192,6 @@ void JsonUserDefaults::save() {
     lastWriteSucceeded_ = false;
     const std::string name = file_.filename().string();
     auto fail = [&](std::string_view reason) { Log::app().error("Write %{public}s failed: %{public}s", name, reason); };
-    std::error_code ec;
-    const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(ec.message());
     moveAsideIfNeeded();
     if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
 
@@ -276,29 +200,7 @@ void JsonUserDefaults::save() {
     const std::string text =
         json{{"format", kFormat}, {"values", std::move(values)}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::string pattern = (folder / (file_.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    const char* cursor = text.data();
-    std::size_t left = text.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, cursor, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        cursor += n;
-        left -= std::size_t(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(pattern.c_str(), file_.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(pattern.c_str());
-        return fail(std::strerror(error));
-    }
-    fsyncPath(folder, O_RDONLY | O_DIRECTORY);
+    // Settings are the user's own business: readable by the user only.
+    if (const std::error_code error = AtomicFile::write(file_, text, 0600)) return fail(error.message());
     lastWriteSucceeded_ = true;
 }

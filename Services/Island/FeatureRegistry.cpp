@@ -12,15 +12,10 @@
 #include "Services/Island/Modules/QuickModule.h"
 #include "Services/Island/Modules/ShelfModule.h"
 #include "Services/Island/Modules/SystemModule.h"
-#include "Services/Island/Modules/TimerModule.h"
+#include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
 
 #include <utility>
-
-FeatureRegistry& FeatureRegistry::shared() {
-    static FeatureRegistry* registry = new FeatureRegistry(makeModules());  // kept for the process
-    return *registry;
-}
 
 std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
     return {

@@ -1,0 +1,43 @@
+#pragma once
+
+// A workspace whose installed applications the test lists, and which
+// records what it was asked to open.
+
+#include "Platform/Workspace.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<DesktopEntry> application(std::string_view applicationID) override {
+        std::lock_guard lock(mutex_);
+        auto it = applications_.find(std::string(applicationID));
+        if (it == applications_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    // Installs `entry` under its id.
+    void install(DesktopEntry entry) {
+        std::lock_guard lock(mutex_);
+        applications_[entry.id] = std::move(entry);
+    }
+
+    bool openFile(const std::filesystem::path& path) override {
+        openedFiles.push_back(path);
+        return true;
+    }
+    bool openURL(const URL& url) override {
+        openedURLs.push_back(url.absoluteString());
+        return true;
+    }
+
+    std::vector<std::filesystem::path> openedFiles;
+    std::vector<std::string> openedURLs;
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, DesktopEntry> applications_;
+};
