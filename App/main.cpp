@@ -1,12 +1,15 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Audio/AudioSectionViews.h"
 #include "Island/WingViews.h"
+#include "Platform/AudioHardware.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -22,6 +25,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
+#include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
@@ -77,6 +81,9 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
+    PulseAudioHardware audioHardware(mainQueue);
+    AudioHardware::setShared(&audioHardware);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -92,9 +99,14 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    AudioSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
 
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // App volumes the mixer changed go back to what they were before Korvid ends.
+    if (MixerService::hasShared()) MixerService::shared().shutdown();
+    AudioHardware::setShared(nullptr);
+    return status;
 }

@@ -2,8 +2,9 @@
 
 #include "Features/Audio/DeviceList.h"
 #include "Features/Audio/MixerAppList.h"
-#include "Features/Audio/SymbolText.h"
+#include "Features/Audio/AudioControls.h"
 #include "Features/Audio/VolumeRow.h"
+#include "Island/WidgetView.h"
 #include "IslandCore/Audio/AudioSupport.h"
 #include "Services/Audio/AudioService.h"
 #include "Services/Audio/MixerService.h"
@@ -21,19 +22,33 @@ QString text(const char* english) { return QString::fromStdString(AppResources::
 }  // namespace
 
 AudioPeekView::AudioPeekView(AudioService& audio, QWidget* parent)
-    : QWidget(parent), audio_(audio), device_(new QLabel(this)), row_(new VolumeRow(audio, this)) {
+    : QWidget(parent),
+      audio_(audio),
+      deviceLine_(new QWidget(this)),
+      deviceSymbol_(new QLabel(deviceLine_)),
+      deviceName_(new QLabel(deviceLine_)),
+      row_(new VolumeRow(audio, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
-    device_->setFont(DesignTokens::Typography::title());
-    QPalette p = device_->palette();
+    auto* line = new QHBoxLayout(deviceLine_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    deviceName_->setFont(DesignTokens::Typography::title());
+    QPalette p = deviceName_->palette();
     p.setColor(QPalette::WindowText, DesignTokens::Palette::primaryText);
-    device_->setPalette(p);
-    layout->addWidget(device_);
+    deviceName_->setPalette(p);
+    deviceName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(deviceSymbol_);
+    line->addWidget(deviceName_, 1);
+    layout->addWidget(deviceLine_);
     layout->addWidget(row_);
     layout->addStretch(1);
-    const auto later = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); };
+    const auto later = [this](const auto&) {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    };
     audio_.outputs.sink(later).store(subscriptions_);
     audio_.defaultOutput.sink(later).store(subscriptions_);
     refresh();
@@ -43,20 +58,23 @@ void AudioPeekView::refresh() {
     const uint32_t selected = audio_.defaultOutput.value();
     for (const auto& device : audio_.outputs.value()) {
         if (device.id != selected) continue;
-        const std::string symbol = AudioSupport::symbol(device, false);
-        device_->setProperty("symbol", QString::fromStdString(symbol));
-        device_->setText(SymbolText::glyph(symbol) + QStringLiteral("  ") + QString::fromStdString(device.name));
-        device_->setVisible(true);
+        AudioControls::showSymbol(*deviceSymbol_, AudioSupport::symbol(device, false),
+                                  DesignTokens::Typography::title().pixelSize(), DesignTokens::Palette::primaryText);
+        deviceName_->setText(QString::fromStdString(device.name));
+        deviceName_->setToolTip(deviceName_->text());
+        deviceLine_->setVisible(true);
         return;
     }
-    device_->setText({});
-    device_->setVisible(false);
+    deviceName_->clear();
+    deviceLine_->setVisible(false);
 }
 
 AudioFullView::AudioFullView(AudioService& audio, MixerService& mixer, QWidget* parent)
     : QWidget(parent), audio_(audio), row_(new VolumeRow(audio, this)) {
-    outputs_ = new DeviceList(text("Output"), false, [this](uint32_t id) { audio_.setDefaultOutput(id); }, this);
-    inputs_ = new DeviceList(text("Input"), true, [this](uint32_t id) { audio_.setDefaultInput(id); }, this);
+    outputs_ = new DeviceList(
+        text("Output"), false, [this](uint32_t id) { audio_.setDefaultOutput(id); }, this);
+    inputs_ = new DeviceList(
+        text("Input"), true, [this](uint32_t id) { audio_.setDefaultInput(id); }, this);
     apps_ = new MixerAppList(mixer, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,11 +82,14 @@ AudioFullView::AudioFullView(AudioService& audio, MixerService& mixer, QWidget* 
     layout->addWidget(row_);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(16);
-    columns->addWidget(outputs_, 1, Qt::AlignTop);
-    columns->addWidget(inputs_, 1, Qt::AlignTop);
-    columns->addWidget(apps_, 1, Qt::AlignTop);
+    columns->addWidget(outputs_, 1);
+    columns->addWidget(inputs_, 1);
+    columns->addWidget(apps_, 1);
     layout->addLayout(columns, 1);
-    const auto later = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); };
+    const auto later = [this](const auto&) {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    };
     audio_.outputs.sink(later).store(subscriptions_);
     audio_.inputs.sink(later).store(subscriptions_);
     audio_.defaultOutput.sink(later).store(subscriptions_);
@@ -77,28 +98,17 @@ AudioFullView::AudioFullView(AudioService& audio, MixerService& mixer, QWidget* 
 }
 
 void AudioFullView::refresh() {
-    outputs_->show(audio_.outputs.value(), audio_.defaultOutput.value());
-    inputs_->show(audio_.inputs.value(), audio_.defaultInput.value());
+    outputs_->showDevices(audio_.outputs.value(), audio_.defaultOutput.value());
+    inputs_->showDevices(audio_.inputs.value(), audio_.defaultInput.value());
 }
-
-namespace {
-class WidgetFeatureView final : public FeatureView {
-public:
-    explicit WidgetFeatureView(QWidget* widget) : widget_(widget) {}
-    ~WidgetFeatureView() override { delete widget_; }
-    QWidget* widget() const { return widget_; }
-
-private:
-    QWidget* widget_;
-};
-}  // namespace
 
 namespace AudioSectionViews {
 void registerViews() {
-    FeatureRegistry::shared().setViewFactory("audio", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        if (kind == FeatureViewKind::expanded)
-            return std::make_unique<WidgetFeatureView>(new AudioPeekView(AudioService::shared()));
-        return std::make_unique<WidgetFeatureView>(new AudioFullView(AudioService::shared(), MixerService::shared()));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "audio", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            if (kind == FeatureViewKind::expanded)
+                return std::make_unique<WidgetView>(new AudioPeekView(AudioService::shared()));
+            return std::make_unique<WidgetView>(new AudioFullView(AudioService::shared(), MixerService::shared()));
+        });
 }
 }  // namespace AudioSectionViews

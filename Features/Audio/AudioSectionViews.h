@@ -19,13 +19,18 @@ class AudioPeekView final : public QWidget {
     Q_OBJECT
 public:
     explicit AudioPeekView(AudioService& audio, QWidget* parent = nullptr);
-    QLabel* deviceLabel() const { return device_; }
+    // The default output's line (symbol and name), hidden when there is none.
+    QWidget* deviceLine() const { return deviceLine_; }
+    QLabel* deviceName() const { return deviceName_; }
+    QLabel* deviceSymbol() const { return deviceSymbol_; }
     VolumeRow* volumeRow() const { return row_; }
 
 private:
     void refresh();
     AudioService& audio_;
-    QLabel* device_;
+    QWidget* deviceLine_;
+    QLabel* deviceSymbol_;
+    QLabel* deviceName_;
     VolumeRow* row_;
     Cancellables subscriptions_;
 };

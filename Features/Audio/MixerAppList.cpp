@@ -1,6 +1,6 @@
 #include "Features/Audio/MixerAppList.h"
 
-#include "Features/Audio/SymbolText.h"
+#include "Features/Audio/AudioControls.h"
 #include "IslandCore/Audio/MixerSupport.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Shell/AppResources.h"
@@ -11,18 +11,26 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const QColor kOrange = QColor::fromRgb(255, 149, 0);
+constexpr int kIconSize = 14;
 
 QString text(const char* english) { return QString::fromStdString(AppResources::localized(english)); }
+
+QFont systemFont(int pixels) {
+    QFont f;
+    f.setPixelSize(pixels);
+    return f;
+}
 
 QLabel* label(const QString& content, const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(content, parent);
@@ -33,165 +41,213 @@ QLabel* label(const QString& content, const QFont& font, const QColor& color, QW
     return l;
 }
 
-QFont systemFont(int pixels) {
-    QFont f;
-    f.setPixelSize(pixels);
-    return f;
+void setColor(QLabel& l, const QColor& color) {
+    QPalette p = l.palette();
+    p.setColor(QPalette::WindowText, color);
+    l.setPalette(p);
+}
+
+// A theme icon name or an absolute path, as desktop entries and streams give them.
+QIcon appIcon(const std::string& icon) {
+    const QString name = QString::fromStdString(icon);
+    if (name.startsWith(QLatin1Char('/'))) return QIcon(name);
+    return QIcon::fromTheme(name);
 }
 
 }  // namespace
 
-MixerAppList::MixerAppList(MixerService& service, QWidget* parent)
-    : QWidget(parent), service_(service), content_(new QVBoxLayout) {
+MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget* parent)
+    : QWidget(parent), service_(service), key_(key) {
+    setObjectName(QString::fromStdString("row:" + key));
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(1);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(5);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(kIconSize, kIconSize);
+    first->addWidget(icon_);
+    name_ = label({}, DesignTokens::Typography::caption(), DesignTokens::Palette::primaryText, this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setMinimumWidth(0);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    first->addWidget(name_, 1);
+    marker_ = new QLabel(this);
+    marker_->setObjectName(QStringLiteral("marker"));
+    AudioControls::showSymbol(*marker_, "exclamationmark.triangle.fill", 9, kOrange);
+    first->addWidget(marker_);
+    lines->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(4);
+    mute_ = new PlainSymbolButton(
+        9, 14, [this] { service_.toggleMute(key_); }, this);
+    mute_->setObjectName(QStringLiteral("mute"));
+    second->addWidget(mute_, 0, Qt::AlignVCenter);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("slider"));
+    slider_->setRange(0, MixerAppList::kSliderSteps);
+    slider_->setFixedHeight(14);
+    slider_->setStyleSheet(
+        QStringLiteral(
+            "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
+            "QSlider::groove:horizontal { height: 3px; background: %2; border-radius: 1px; }"
+            "QSlider::handle:horizontal { width: 8px; margin: -3px 0; border-radius: 4px; background: white; }")
+            .arg(DesignTokens::Palette::accent.name(QColor::HexArgb),
+                 DesignTokens::Palette::control.name(QColor::HexArgb)));
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (!updating_) service_.setLevel(key_, double(value) / MixerAppList::kSliderSteps);
+    });
+    second->addWidget(slider_, 1);
+    QFont digits = systemFont(9);
+    digits.setStyleHint(QFont::Monospace);
+    number_ = label({}, digits, DesignTokens::Palette::secondaryText, this);
+    number_->setObjectName(QStringLiteral("number"));
+    number_->setFixedWidth(20);
+    number_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    second->addWidget(number_);
+    lines->addLayout(second);
+
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* reset = new QAction(text("Reset to 100%"), this);
+    reset->setObjectName(QStringLiteral("reset"));
+    connect(reset, &QAction::triggered, this, [this] { service_.resetLevel(key_); });
+    addAction(reset);
+}
+
+void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state) {
+    if (!iconShown_ || *iconShown_ != app.icon) {
+        iconShown_ = app.icon;
+        const QIcon themed = app.icon ? appIcon(*app.icon) : QIcon();
+        if (!themed.isNull()) {
+            icon_->setPixmap(themed.pixmap(kIconSize, kIconSize));
+            icon_->setProperty("symbol", QVariant());
+        } else {
+            AudioControls::showSymbol(*icon_, "waveform", 10, DesignTokens::Palette::secondaryText);
+        }
+    }
+    const QString name = QString::fromStdString(app.name);
+    name_->setText(name);
+    name_->setToolTip(name);
+    setColor(*name_, app.playing ? DesignTokens::Palette::primaryText : DesignTokens::Palette::tertiaryText);
+
+    using Kind = MixerTapState::Kind;
+    const bool warn = state && (state->kind == Kind::silent || state->kind == Kind::failed);
+    marker_->setVisible(warn);
+    if (warn)
+        marker_->setToolTip(state->kind == Kind::failed
+                                ? QString::fromStdString(state->message)
+                                : text("No audio arrives: allow System Audio Recording for Korvid"));
+
+    mute_->setSymbol(muted ? "speaker.slash.fill" : "speaker.wave.1.fill",
+                     muted ? kOrange : DesignTokens::Palette::secondaryText);
+    mute_->setToolTip(text(muted ? "Unmute" : "Mute"));
+    mute_->setAccessibleName(mute_->toolTip());
+
+    const double shown = std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
+    if (!slider_->isSliderDown()) {
+        updating_ = true;
+        slider_->setValue(muted ? 0 : static_cast<int>(std::lround(shown * MixerAppList::kSliderSteps)));
+        updating_ = false;
+    }
+    number_->setText(QString::number(MixerSupport::levelNumber(level, muted)));
+}
+
+MixerAppList::MixerAppList(MixerService& service, QWidget* parent) : QWidget(parent), service_(service) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
     auto* heading = label(text("Apps"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, this);
     heading->setObjectName(QStringLiteral("heading"));
     layout->addWidget(heading);
-    content_->setContentsMargins(0, 0, 0, 0);
-    content_->setSpacing(4);
-    layout->addLayout(content_);
-    layout->addStretch(1);
+    hint_ = label({}, systemFont(10), DesignTokens::Palette::tertiaryText, this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(hint_);
+    scroll_ = AudioControls::quietScrollArea(4, rows_, this);
+    layout->addWidget(scroll_, 1);
+    permission_ = new QPushButton(text("Allow System Audio Recording…"), this);
+    permission_->setObjectName(QStringLiteral("permission"));
+    permission_->setFlat(true);
+    permission_->setFont(systemFont(10));
+    permission_->setCursor(Qt::PointingHandCursor);
+    permission_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }").arg(kOrange.name()));
+    connect(permission_, &QPushButton::clicked, this, [this] { service_.openPrivacySettings(); });
+    layout->addWidget(permission_);
+    layout->addStretch(0);
 
     const auto later = [this](const auto&) {
-        if (rebuildPending_) return;
-        rebuildPending_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            rebuildPending_ = false;
-            rebuild();
-        }, Qt::QueuedConnection);
+        if (refreshPending_) return;
+        refreshPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshPending_ = false;
+                refresh();
+            },
+            Qt::QueuedConnection);
     };
     service_.available.sink(later).store(subscriptions_);
     service_.apps.sink(later).store(subscriptions_);
     service_.settings.sink(later).store(subscriptions_);
     service_.states.sink(later).store(subscriptions_);
-    rebuild();
+    refresh();
 }
 
-void MixerAppList::rebuild() {
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    const QFont hintFont = systemFont(10);
-    if (!service_.available.value()) {
-        auto* hint = label(text(MixerService::kUnavailableHint), hintFont, DesignTokens::Palette::tertiaryText, this);
-        hint->setObjectName(QStringLiteral("hint"));
-        hint->setWordWrap(true);
-        content_->addWidget(hint);
-        return;
-    }
-    if (service_.apps.value().empty()) {
-        auto* hint = label(text("Apps playing sound appear here."), hintFont, DesignTokens::Palette::tertiaryText, this);
-        hint->setObjectName(QStringLiteral("hint"));
-        hint->setWordWrap(true);
-        content_->addWidget(hint);
-        return;
-    }
-    for (const auto& app : service_.apps.value()) content_->addWidget(row(app));
-    const auto& states = service_.states.value();
-    const bool anySilent = std::any_of(states.begin(), states.end(),
-                                       [](const auto& entry) { return entry.second.kind == MixerTapState::Kind::silent; });
-    if (anySilent) {
-        auto* button = new QPushButton(text("Allow System Audio Recording…"), this);
-        button->setObjectName(QStringLiteral("permission"));
-        button->setFlat(true);
-        button->setFont(hintFont);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; }").arg(kOrange.name()));
-        connect(button, &QPushButton::clicked, this, [this] { service_.openPrivacySettings(); });
-        content_->addWidget(button);
-    }
-}
-
-QWidget* MixerAppList::row(const MixerApp& app) {
-    auto* row = new QWidget(this);
-    row->setObjectName(QString::fromStdString("row:" + app.id));
-    auto* lines = new QVBoxLayout(row);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(1);
-
+void MixerAppList::refresh() {
+    const bool available = service_.available.value();
+    const auto& apps = service_.apps.value();
     const auto& settings = service_.settings.value();
-    const auto setting = settings.find(app.id);
-    const double level = setting != settings.end() ? setting->second.level : 1.0;
-    const bool muted = setting != settings.end() && setting->second.muted;
-
-    auto* first = new QHBoxLayout;
-    first->setSpacing(5);
-    auto* icon = new QLabel(row);
-    icon->setFixedSize(14, 14);
-    const QIcon themed = app.icon ? QIcon::fromTheme(QString::fromStdString(*app.icon)) : QIcon();
-    if (!themed.isNull()) {
-        icon->setPixmap(themed.pixmap(14, 14));
-    } else {
-        icon->setText(SymbolText::glyph("waveform"));
-        icon->setFont(systemFont(10));
-        icon->setProperty("symbol", QStringLiteral("waveform"));
-    }
-    first->addWidget(icon);
-    auto* name = label(QString::fromStdString(app.name), DesignTokens::Typography::caption(),
-                       app.playing ? DesignTokens::Palette::primaryText : DesignTokens::Palette::tertiaryText, row);
-    name->setObjectName(QStringLiteral("name"));
-    first->addWidget(name, 1);
     const auto& states = service_.states.value();
-    if (const auto state = states.find(app.id); state != states.end() &&
-        (state->second.kind == MixerTapState::Kind::silent || state->second.kind == MixerTapState::Kind::failed)) {
-        auto* marker = label(SymbolText::glyph("exclamationmark.triangle.fill"), systemFont(9), kOrange, row);
-        marker->setObjectName(QStringLiteral("marker"));
-        marker->setProperty("symbol", QStringLiteral("exclamationmark.triangle.fill"));
-        marker->setToolTip(state->second.kind == MixerTapState::Kind::failed
-                               ? QString::fromStdString(state->second.message)
-                               : text("No audio arrives: allow System Audio Recording for Korvid"));
-        first->addWidget(marker);
+
+    if (!available)
+        hint_->setText(text(MixerService::kUnavailableHint));
+    else if (apps.empty())
+        hint_->setText(text("Apps playing sound appear here."));
+    const bool listed = available && !apps.empty();
+    hint_->setVisible(!listed);
+    scroll_->setVisible(listed);
+
+    // Rows of apps no longer listed go; the others stay, whatever they are doing, in the service's order.
+    std::map<std::string, MixerAppRow*> kept;
+    if (listed)
+        for (const auto& app : apps) {
+            auto it = byKey_.find(app.id);
+            MixerAppRow* row = it != byKey_.end() ? it->second : new MixerAppRow(service_, app.id, scroll_->widget());
+            if (it != byKey_.end()) byKey_.erase(it);
+            kept.emplace(app.id, row);
+        }
+    for (auto& [key, row] : byKey_) {
+        rows_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
-    lines->addLayout(first);
+    byKey_ = std::move(kept);
+    if (listed)
+        for (int index = 0; index < int(apps.size()); ++index) {
+            MixerAppRow* row = byKey_.at(apps[size_t(index)].id);
+            if (rows_->indexOf(row) != index) {
+                rows_->removeWidget(row);
+                rows_->insertWidget(index, row);
+            }
+            const auto setting = settings.find(apps[size_t(index)].id);
+            const auto state = states.find(apps[size_t(index)].id);
+            row->showApp(apps[size_t(index)], setting != settings.end() ? setting->second.level : 1.0,
+                         setting != settings.end() && setting->second.muted,
+                         state != states.end() ? std::optional(state->second) : std::nullopt);
+            row->setVisible(true);
+        }
 
-    auto* second = new QHBoxLayout;
-    second->setSpacing(4);
-    auto* mute = new QToolButton(row);
-    mute->setObjectName(QStringLiteral("mute"));
-    mute->setAutoRaise(true);
-    mute->setFixedWidth(14);
-    const char* symbol = muted ? "speaker.slash.fill" : "speaker.wave.1.fill";
-    mute->setProperty("symbol", QString::fromLatin1(symbol));
-    mute->setText(SymbolText::glyph(symbol));
-    mute->setFont(systemFont(9));
-    mute->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                            .arg((muted ? kOrange : DesignTokens::Palette::secondaryText).name(QColor::HexArgb)));
-    mute->setToolTip(text(muted ? "Unmute" : "Mute"));
-    const std::string key = app.id;
-    connect(mute, &QToolButton::clicked, this, [this, key] { service_.toggleMute(key); });
-    second->addWidget(mute);
+    const bool anySilent = std::any_of(states.begin(), states.end(), [](const auto& entry) {
+        return entry.second.kind == MixerTapState::Kind::silent;
+    });
+    permission_->setVisible(listed && anySilent);
+}
 
-    auto* slider = new QSlider(Qt::Horizontal, row);
-    slider->setObjectName(QStringLiteral("slider"));
-    slider->setRange(0, kSliderSteps);
-    const double shown = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
-    slider->setValue(muted ? 0 : static_cast<int>(std::lround(shown * kSliderSteps)));
-    slider->setFixedHeight(14);
-    slider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
-                                         "QSlider::groove:horizontal { height: 3px; background: %2; border-radius: 1px; }"
-                                         "QSlider::handle:horizontal { width: 8px; margin: -3px 0; border-radius: 4px; background: white; }")
-                              .arg(DesignTokens::Palette::accent.name(QColor::HexArgb),
-                                   DesignTokens::Palette::control.name(QColor::HexArgb)));
-    connect(slider, &QSlider::sliderMoved, this,
-            [this, key](int value) { service_.setLevel(key, double(value) / kSliderSteps); });
-    second->addWidget(slider, 1);
-
-    QFont digits = systemFont(9);
-    digits.setStyleHint(QFont::Monospace);
-    auto* number = label(QString::number(MixerSupport::levelNumber(level, muted)), digits,
-                         DesignTokens::Palette::secondaryText, row);
-    number->setObjectName(QStringLiteral("number"));
-    number->setFixedWidth(20);
-    number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    second->addWidget(number);
-    lines->addLayout(second);
-
-    row->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* reset = new QAction(text("Reset to 100%"), row);
-    reset->setObjectName(QStringLiteral("reset"));
-    connect(reset, &QAction::triggered, this, [this, key] { service_.resetLevel(key); });
-    row->addAction(reset);
-    return row;
+MixerAppRow* MixerAppList::row(const std::string& key) const {
+    const auto it = byKey_.find(key);
+    return it != byKey_.end() ? it->second : nullptr;
 }

@@ -1,17 +1,60 @@
 #pragma once
 
 // The per-app column of the sound section: the heading "Apps", then the
-// hint that per-app volume is unavailable, or that no app plays, or one row
-// per app (icon, name, state marker; mute button, slider, level number) and,
-// when a tap hears nothing, one button for the recording permission.
-// Follows MixerService; writes through it.
+// hint that per-app volume is unavailable, or that no app plays, or a
+// scrolling list with one row per app (icon, name, state marker; mute button,
+// slider, level number) and, when a tap hears nothing, one button for the
+// recording permission. Follows MixerService; writes through it.
+//
+// Rows are kept per app and updated in place, so a change arriving while a
+// slider is dragged (the drag's own writes, another app starting) neither
+// ends the drag nor moves the slider under the pointer.
 
 #include "Platform/Cancellable.h"
 
 #include <QWidget>
 
+#include <map>
+#include <optional>
+#include <string>
+
 class MixerService;
+class PlainSymbolButton;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
 class QVBoxLayout;
+struct MixerApp;
+struct MixerTapState;
+
+// One app: icon, name and state marker over mute button, slider and level number.
+class MixerAppRow final : public QWidget {
+public:
+    MixerAppRow(MixerService& service, const std::string& key, QWidget* parent);
+
+    // Shows the app with its level, mute flag and tap state.
+    void showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state);
+
+    QLabel* icon() const { return icon_; }
+    QLabel* name() const { return name_; }
+    QLabel* marker() const { return marker_; }
+    PlainSymbolButton* muteButton() const { return mute_; }
+    QSlider* slider() const { return slider_; }
+    QLabel* number() const { return number_; }
+
+private:
+    MixerService& service_;
+    std::string key_;
+    QLabel* icon_;
+    QLabel* name_;
+    QLabel* marker_;
+    PlainSymbolButton* mute_;
+    QSlider* slider_;
+    QLabel* number_;
+    std::optional<std::optional<std::string>> iconShown_;
+    bool updating_ = false;
+};
 
 class MixerAppList final : public QWidget {
     Q_OBJECT
@@ -20,14 +63,18 @@ public:
 
     static constexpr int kSliderSteps = 1000;
 
-    // Rebuilds the rows from the service's current state.
-    void rebuild();
+    // Shows the service's current state.
+    void refresh();
+    // The row of an app key, if it is shown.
+    MixerAppRow* row(const std::string& key) const;
 
 private:
-    QWidget* row(const struct MixerApp& app);
-
     MixerService& service_;
-    QVBoxLayout* content_;
+    QLabel* hint_;
+    QScrollArea* scroll_;
+    QVBoxLayout* rows_ = nullptr;
+    QPushButton* permission_;
+    std::map<std::string, MixerAppRow*> byKey_;
     Cancellables subscriptions_;
-    bool rebuildPending_ = false;
+    bool refreshPending_ = false;
 };

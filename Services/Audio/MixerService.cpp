@@ -49,7 +49,7 @@ MixerService& MixerService::shared() {
     static MixerService* service = [] {
         auto* s = new MixerService({AudioHardware::shared(), MainQueue::shared(), UserDefaults::standard(),
                                     AppPaths::support() / kJournalFileName, static_cast<int64_t>(::getpid()),
-                                    sharedLookup()});
+                                    sharedLookup() ? sharedLookup() : workspaceLookup(Workspace::shared())});
         gShared = s;
         return s;
     }();
@@ -58,6 +58,18 @@ MixerService& MixerService::shared() {
 
 void MixerService::setSharedLookup(AppLookup lookup) { sharedLookup() = std::move(lookup); }
 bool MixerService::hasShared() { return gShared != nullptr; }
+
+MixerService::AppLookup MixerService::workspaceLookup(Workspace& workspace) {
+    auto known = std::make_shared<std::map<std::string, std::optional<AppIdentity>>>();
+    return [&workspace, known](const std::string& key) -> std::optional<AppIdentity> {
+        if (const auto it = known->find(key); it != known->end()) return it->second;
+        std::optional<AppIdentity> identity;
+        if (const auto entry = workspace.application(key); entry && !entry->name.empty())
+            identity = AppIdentity{entry->name, entry->icon.empty() ? std::nullopt : std::optional(entry->icon)};
+        known->emplace(key, identity);
+        return identity;
+    };
+}
 
 MixerService::MixerService(Dependencies dependencies)
     : deps_(std::move(dependencies)), journal_(deps_.journalFile) {

@@ -1,3 +1,4 @@
+#include "Features/Audio/AudioControls.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Audio/DeviceList.h"
 #include "Features/Audio/MixerAppList.h"
@@ -7,17 +8,21 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Audio/AudioService.h"
+#include "IslandCore/Audio/AudioSupport.h"
 #include "Services/Audio/MixerService.h"
+#include "UI/Components/SymbolTable.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +85,15 @@ protected:
     static T* child(QWidget* parent, const QString& name) {
         return parent->findChild<T*>(name);
     }
+    // The brightest pixel of `area` of the widget drawn over black (0…255).
+    static int brightest(QWidget& widget, const QRect& area) {
+        const QImage image = RenderSupport::render(widget, Qt::black);
+        int best = 0;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+                best = std::max(best, qGray(image.pixel(x, y)));
+        return best;
+    }
     static void render(QWidget& view, const QSize& size, const std::string& name) {
         view.resize(size);
         view.setAutoFillBackground(true);
@@ -113,10 +127,11 @@ TEST_F(AudioViewsTest, VolumeRowShowsTruncatedLevelsAndZeroWhileMuted) {
     setVolume(0.6, true);
     EXPECT_EQ(row.number()->text(), "0");
     EXPECT_EQ(row.slider()->value(), 0);
-    EXPECT_EQ(row.muteButton()->property("symbol").toString(), "speaker.slash.fill");
+    EXPECT_EQ(row.muteButton()->symbol(), "speaker.slash.fill");
     EXPECT_EQ(row.muteButton()->toolTip(), "Unmute");
     setVolume(0.6, false);
     EXPECT_EQ(row.slider()->value(), 600);
+    EXPECT_EQ(row.muteButton()->symbol(), "speaker.wave.2.fill");
 
     // Without a default output the slider is off and the mute button stays on.
     hardware.update([](AudioHardwareState& s) { s.defaultSink.clear(); });
@@ -127,30 +142,49 @@ TEST_F(AudioViewsTest, VolumeRowShowsTruncatedLevelsAndZeroWhileMuted) {
     EXPECT_TRUE(audio.muted.value());
 }
 
+TEST_F(AudioViewsTest, VolumeRowSliderIsNotMovedByEchoesWhileDragged) {
+    VolumeRow row(audio);
+    setVolume(0.5);
+    row.slider()->setSliderDown(true);
+    row.slider()->setValue(800);
+    settle();
+    EXPECT_NEAR(audio.volume.value(), 0.8, 0.01);
+    // The server reports a value from before the drag: the handle stays where the pointer is.
+    setVolume(0.5);
+    EXPECT_EQ(row.slider()->value(), 800);
+    row.slider()->setSliderDown(false);
+    settle();
+    EXPECT_EQ(row.slider()->value(), 500);
+}
+
 TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     MixerAppList list(mixer);
     mixer.setLevel("Music Player", 0.125);
     settle();
-    QWidget* row = child<QWidget>(&list, "row:Music Player");
+    MixerAppRow* row = list.row("Music Player");
     ASSERT_TRUE(row);
-    EXPECT_EQ(child<QLabel>(row, "number")->text(), "13");  // halves round up here
+    EXPECT_EQ(row->number()->text(), "13");  // halves round up here
+    EXPECT_EQ(row->muteButton()->symbol(), "speaker.wave.1.fill");
+    EXPECT_EQ(row->icon()->property("symbol").toString(), "waveform");  // no icon of its own
 
     mixer.toggleMute("Music Player");
     settle();
-    row = child<QWidget>(&list, "row:Music Player");
-    EXPECT_EQ(child<QLabel>(row, "number")->text(), "0");
-    EXPECT_EQ(child<QSlider>(row, "slider")->value(), 0);
-    EXPECT_EQ(child<QToolButton>(row, "mute")->property("symbol").toString(), "speaker.slash.fill");
+    EXPECT_EQ(list.row("Music Player"), row);  // updated in place
+    EXPECT_EQ(row->number()->text(), "0");
+    EXPECT_EQ(row->slider()->value(), 0);
+    EXPECT_EQ(row->muteButton()->symbol(), "speaker.slash.fill");
+    EXPECT_EQ(row->muteButton()->toolTip(), "Unmute");
 
     // A refused change shows the service's text verbatim; no permission button for a failure.
     hardware.refuse("streamVolume:2", 3);
     mixer.setLevel("browser", 0.5);
     settle();
-    row = child<QWidget>(&list, "row:browser");
-    ASSERT_TRUE(row);
-    ASSERT_TRUE(child<QLabel>(row, "marker"));
-    EXPECT_EQ(child<QLabel>(row, "marker")->toolTip(), "set stream volume failed (-3)");
-    EXPECT_FALSE(child<QPushButton>(&list, "permission"));
+    MixerAppRow* browser = list.row("browser");
+    ASSERT_TRUE(browser);
+    EXPECT_FALSE(browser->marker()->isHidden());
+    EXPECT_EQ(browser->marker()->toolTip(), "set stream volume failed (-3)");
+    EXPECT_TRUE(list.findChild<QPushButton*>("permission")->isHidden());
+    EXPECT_TRUE(row->marker()->isHidden());
     render(list, QSize(220, 120), "mixer-app-list");
 
     // A tap that hears nothing while its app plays: one marker and one button below the list.
@@ -159,23 +193,55 @@ TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     settle();
     queue.advance(3.0);
     settle();
-    row = child<QWidget>(&list, "row:Music Player");
-    EXPECT_TRUE(child<QLabel>(row, "marker"));
+    EXPECT_FALSE(row->marker()->isHidden());
+    EXPECT_EQ(row->marker()->toolTip(), "No audio arrives: allow System Audio Recording for Korvid");
     EXPECT_EQ(list.findChildren<QPushButton*>("permission").size(), 1);
+    EXPECT_FALSE(list.findChild<QPushButton*>("permission")->isHidden());
+}
+
+TEST_F(AudioViewsTest, AppListKeepsADraggedSliderThroughChanges) {
+    MixerAppList list(mixer);
+    QPointer<QSlider> slider = list.row("Music Player")->slider();
+    slider->setSliderDown(true);
+    slider->setValue(420);
+    settle();
+    EXPECT_NEAR(mixer.settings.value().at("Music Player").level, 0.42, 1e-9);
+    EXPECT_EQ(list.row("Music Player")->number()->text(), "42");
+
+    // Another app starts and the first one's setting changes elsewhere while the drag goes on.
+    hardware.update([](AudioHardwareState& s) { s.streams.push_back(program(3, "Another Player")); });
+    mixer.setLevel("Music Player", 0.9);
+    settle();
+    ASSERT_TRUE(list.row("Another Player"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(list.row("Music Player")->slider(), slider.data());
+    EXPECT_TRUE(slider->isSliderDown());
+    EXPECT_EQ(slider->value(), 420);
+    EXPECT_EQ(list.row("Music Player")->number()->text(), "90");
+
+    // The app stopping ends its row, drag or not.
+    hardware.update([](AudioHardwareState& s) { s.streams.erase(s.streams.begin()); });
+    settle();
+    EXPECT_FALSE(list.row("Music Player"));
 }
 
 TEST_F(AudioViewsTest, AppListHints) {
     MixerAppList list(mixer);
     hardware.update([](AudioHardwareState& s) { s.streams.clear(); });
     settle();
-    ASSERT_TRUE(child<QLabel>(&list, "hint"));
-    EXPECT_EQ(child<QLabel>(&list, "hint")->text(), "Apps playing sound appear here.");
-    EXPECT_FALSE(child<QPushButton>(&list, "permission"));
+    auto* hint = list.findChild<QLabel*>("hint");
+    ASSERT_TRUE(hint);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), "Apps playing sound appear here.");
+    EXPECT_TRUE(list.findChild<QPushButton*>("permission")->isHidden());
 
     hardware.setState(AudioHardwareState{});
     settle();
-    EXPECT_EQ(child<QLabel>(&list, "hint")->text(), "Per-app volume needs a PulseAudio or PipeWire sound server.");
-    EXPECT_EQ(list.findChildren<QLabel*>().size(), 2);  // the heading and the hint only
+    EXPECT_EQ(hint->text(), "Per-app volume needs a PulseAudio or PipeWire sound server.");
+    int shown = 0;
+    for (QWidget* widget : list.findChildren<QWidget*>())
+        shown += widget->isVisibleTo(&list) && !widget->inherits("QScrollArea");
+    EXPECT_EQ(shown, 2);  // the heading and the hint only
     render(list, QSize(220, 60), "mixer-unavailable");
 }
 
@@ -183,27 +249,56 @@ TEST_F(AudioViewsTest, PeekAndFullViews) {
     setVolume(0.29);
     AudioPeekView peek(audio);
     settle();
-    EXPECT_TRUE(peek.deviceLabel()->text().endsWith("Built-in Speakers"));
+    EXPECT_EQ(peek.deviceName()->text(), "Built-in Speakers");
+    EXPECT_EQ(peek.deviceSymbol()->property("symbol").toString(), "laptopcomputer");
     EXPECT_EQ(peek.volumeRow()->number()->text(), "29");
     render(peek, QSize(300, 80), "audio-peek");
 
     AudioFullView full(audio, mixer);
     settle();
+    render(full, QSize(560, 180), "audio-full-before");
     // Choosing a device asks the service; the check mark moves once the server reports it.
+    const uint32_t speakers = audio.outputs.value()[0].id;
     const uint32_t tv = audio.outputs.value()[1].id;
-    auto* tvRow = child<QPushButton>(full.outputs(), QStringLiteral("device:%1").arg(tv));
-    ASSERT_TRUE(tvRow);
-    tvRow->click();
+    ASSERT_TRUE(full.outputs()->row(tv));
+    EXPECT_FALSE(full.outputs()->row(tv)->isSelected());
+    EXPECT_EQ(full.outputs()->row(tv)->symbol(), "tv");
+    full.outputs()->row(tv)->click();
     settle();
     EXPECT_EQ(audio.defaultOutput.value(), tv);
-    tvRow = child<QPushButton>(full.outputs(), QStringLiteral("device:%1").arg(tv));
-    EXPECT_TRUE(child<QLabel>(tvRow, "checkmark"));
+    ASSERT_TRUE(full.outputs()->row(tv));
+    EXPECT_TRUE(full.outputs()->row(tv)->isSelected());
+    EXPECT_FALSE(full.outputs()->row(speakers)->isSelected());
+    EXPECT_EQ(full.inputs()->row(audio.inputs.value()[0].id)->symbol(), "mic");
     render(full, QSize(560, 180), "audio-full");
+
+    // Both rows draw their names: the selected one in white, the other one dimmer but plainly visible.
+    for (const uint32_t id : {speakers, tv}) {
+        DeviceRow* row = full.outputs()->row(id);
+        ASSERT_GT(row->width(), 60);
+        const QRect text(30, 0, row->width() - 60, row->height());
+        EXPECT_GT(brightest(*row, text), row->isSelected() ? 200 : 120) << row->name().toStdString();
+    }
 
     // No default output: the peek view shows the volume row only.
     hardware.update([](AudioHardwareState& s) { s.defaultSink.clear(); });
     settle();
-    EXPECT_FALSE(peek.deviceLabel()->isVisible());
+    EXPECT_FALSE(peek.deviceLine()->isVisible());
+}
+
+TEST(AudioSymbols, everySymbolTheSectionDrawsHasAnIconOfItsOwn) {
+    using T = AudioDeviceInfo::Transport;
+    std::set<std::string> used = {"checkmark", "waveform", "exclamationmark.triangle.fill", "speaker.wave.1.fill",
+                                  "speaker.slash.fill"};
+    for (const T transport : {T::builtIn, T::bluetooth, T::usb, T::airPlay, T::hdmi, T::virtual_, T::other})
+        for (const bool input : {false, true}) used.insert(AudioSupport::symbol({1, "Device", transport, true, true}, input));
+    for (const char* name : {"AirPods", "AirPods Pro", "AirPods Max"})
+        used.insert(AudioSupport::symbol({1, name, T::bluetooth, true, false}, false));
+    for (const double volume : {0.0, 0.2, 0.5, 0.9}) used.insert(AudioSupport::volumeSymbol(volume, false));
+    for (const std::string& name : used) {
+        EXPECT_TRUE(SymbolTable::contains(name)) << name;
+        EXPECT_NE(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
+    }
 }
 
 }  // namespace
