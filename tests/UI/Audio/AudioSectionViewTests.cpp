@@ -138,6 +138,7 @@ TEST_F(AudioViewsTest, VolumeRowShowsTruncatedLevelsAndZeroWhileMuted) {
     settle();
     EXPECT_FALSE(row.slider()->isEnabled());
     EXPECT_TRUE(row.muteButton()->isEnabled());
+    render(row, QSize(300, 24), "volume-row-disabled");
     row.muteButton()->click();
     EXPECT_TRUE(audio.muted.value());
 }
@@ -197,6 +198,7 @@ TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     EXPECT_EQ(row->marker()->toolTip(), "No audio arrives: allow System Audio Recording for Korvid");
     EXPECT_EQ(list.findChildren<QPushButton*>("permission").size(), 1);
     EXPECT_FALSE(list.findChild<QPushButton*>("permission")->isHidden());
+    render(list, QSize(220, 120), "mixer-silent");
 }
 
 TEST_F(AudioViewsTest, AppListKeepsADraggedSliderThroughChanges) {
