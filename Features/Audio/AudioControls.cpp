@@ -2,8 +2,6 @@
 
 #include "UI/Components/SymbolTable.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,7 +18,6 @@ void PlainSymbolButton::setSymbol(const std::string& symbol, const QColor& tint)
     if (symbol == symbol_ && tint == tint_) return;
     symbol_ = symbol;
     tint_ = tint;
-    setProperty("symbol", QString::fromStdString(symbol));
     update();
 }
 
@@ -34,14 +31,6 @@ void PlainSymbolButton::paintEvent(QPaintEvent*) {
 }
 
 namespace AudioControls {
-
-void showSymbol(QLabel& label, const std::string& symbol, double pointSize, const QColor& color) {
-    const double ratio =
-        label.window() && label.window()->windowHandle() ? label.devicePixelRatioF() : qApp->devicePixelRatio();
-    label.setPixmap(QPixmap::fromImage(SymbolTable::image(symbol, pointSize, color, ratio)));
-    label.setAlignment(Qt::AlignCenter);
-    label.setProperty("symbol", QString::fromStdString(symbol));
-}
 
 QScrollArea* quietScrollArea(int spacing, QVBoxLayout*& rows, QWidget* parent) {
     auto* area = new QScrollArea(parent);

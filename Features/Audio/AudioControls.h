@@ -3,11 +3,9 @@
 // Small pieces the sound section's views share:
 //   PlainSymbolButton: a button without bezel that draws one symbol in its
 //     tint, centred in a frame of fixed width;
-//   showSymbol(): makes a label show a symbol;
 //   quietScrollArea(): a vertical scroll area without scroll bars or frame
 //     over a column whose rows sit at its top.
-// Symbols are drawn by the shared symbol table; widgets showing one keep its
-// name in their "symbol" property.
+// The button draws its symbol through the shared symbol table.
 
 #include "UI/Components/HoverButton.h"
 
@@ -16,7 +14,6 @@
 #include <functional>
 #include <string>
 
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -42,8 +39,6 @@ private:
 };
 
 namespace AudioControls {
-
-void showSymbol(QLabel& label, const std::string& symbol, double pointSize, const QColor& color);
 
 // A scroll area over a new column widget; `rows` receives the column's layout
 // (spacing `spacing`, no margins), to which rows are added in order.

@@ -2,9 +2,9 @@
 
 #include "Features/Audio/DeviceList.h"
 #include "Features/Audio/MixerAppList.h"
-#include "Features/Audio/AudioControls.h"
 #include "Features/Audio/VolumeRow.h"
 #include "Island/WidgetView.h"
+#include "UI/Components/SymbolView.h"
 #include "IslandCore/Audio/AudioSupport.h"
 #include "Services/Audio/AudioService.h"
 #include "Services/Audio/MixerService.h"
@@ -25,7 +25,8 @@ AudioPeekView::AudioPeekView(AudioService& audio, QWidget* parent)
     : QWidget(parent),
       audio_(audio),
       deviceLine_(new QWidget(this)),
-      deviceSymbol_(new QLabel(deviceLine_)),
+      deviceSymbol_(new SymbolView({}, DesignTokens::Typography::title().pixelSize(),
+                                   DesignTokens::Palette::primaryText, deviceLine_)),
       deviceName_(new QLabel(deviceLine_)),
       row_(new VolumeRow(audio, this)) {
     auto* layout = new QVBoxLayout(this);
@@ -58,8 +59,7 @@ void AudioPeekView::refresh() {
     const uint32_t selected = audio_.defaultOutput.value();
     for (const auto& device : audio_.outputs.value()) {
         if (device.id != selected) continue;
-        AudioControls::showSymbol(*deviceSymbol_, AudioSupport::symbol(device, false),
-                                  DesignTokens::Typography::title().pixelSize(), DesignTokens::Palette::primaryText);
+        deviceSymbol_->setName(AudioSupport::symbol(device, false));
         deviceName_->setText(QString::fromStdString(device.name));
         deviceName_->setToolTip(deviceName_->text());
         deviceLine_->setVisible(true);

@@ -12,6 +12,7 @@ class AudioService;
 class MixerService;
 class DeviceList;
 class QLabel;
+class SymbolView;
 class VolumeRow;
 class MixerAppList;
 
@@ -22,14 +23,14 @@ public:
     // The default output's line (symbol and name), hidden when there is none.
     QWidget* deviceLine() const { return deviceLine_; }
     QLabel* deviceName() const { return deviceName_; }
-    QLabel* deviceSymbol() const { return deviceSymbol_; }
+    SymbolView* deviceSymbol() const { return deviceSymbol_; }
     VolumeRow* volumeRow() const { return row_; }
 
 private:
     void refresh();
     AudioService& audio_;
     QWidget* deviceLine_;
-    QLabel* deviceSymbol_;
+    SymbolView* deviceSymbol_;
     QLabel* deviceName_;
     VolumeRow* row_;
     Cancellables subscriptions_;

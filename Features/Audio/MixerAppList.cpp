@@ -4,6 +4,7 @@
 #include "IslandCore/Audio/MixerSupport.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Shell/AppResources.h"
+#include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 
 #include <QAction>
@@ -65,17 +66,21 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
 
     auto* first = new QHBoxLayout;
     first->setSpacing(5);
-    icon_ = new QLabel(this);
-    icon_->setFixedSize(kIconSize, kIconSize);
-    first->addWidget(icon_);
+    iconImage_ = new QLabel(this);
+    iconImage_->setFixedSize(kIconSize, kIconSize);
+    iconImage_->hide();
+    first->addWidget(iconImage_);
+    iconSymbol_ = new SymbolView("waveform", 10, DesignTokens::Palette::secondaryText, this);
+    iconSymbol_->setFixedSize(kIconSize, kIconSize);
+    first->addWidget(iconSymbol_);
     name_ = label({}, DesignTokens::Typography::caption(), DesignTokens::Palette::primaryText, this);
     name_->setObjectName(QStringLiteral("name"));
     name_->setMinimumWidth(0);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(name_, 1);
-    marker_ = new QLabel(this);
+    marker_ = new SymbolView("exclamationmark.triangle.fill", 9, kOrange, this);
     marker_->setObjectName(QStringLiteral("marker"));
-    AudioControls::showSymbol(*marker_, "exclamationmark.triangle.fill", 9, kOrange);
+    marker_->setAttribute(Qt::WA_TransparentForMouseEvents, false);  // its help text shows on hover
     first->addWidget(marker_);
     lines->addLayout(first);
 
@@ -120,12 +125,9 @@ void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const s
     if (!iconShown_ || *iconShown_ != app.icon) {
         iconShown_ = app.icon;
         const QIcon themed = app.icon ? appIcon(*app.icon) : QIcon();
-        if (!themed.isNull()) {
-            icon_->setPixmap(themed.pixmap(kIconSize, kIconSize));
-            icon_->setProperty("symbol", QVariant());
-        } else {
-            AudioControls::showSymbol(*icon_, "waveform", 10, DesignTokens::Palette::secondaryText);
-        }
+        if (!themed.isNull()) iconImage_->setPixmap(themed.pixmap(kIconSize, kIconSize));
+        iconImage_->setVisible(!themed.isNull());
+        iconSymbol_->setVisible(themed.isNull());
     }
     const QString name = QString::fromStdString(app.name);
     name_->setText(name);

@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QVBoxLayout;
+class SymbolView;
 struct MixerApp;
 struct MixerTapState;
 
@@ -36,9 +37,11 @@ public:
     // Shows the app with its level, mute flag and tap state.
     void showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state);
 
-    QLabel* icon() const { return icon_; }
+    // The app's own icon, or the "waveform" symbol when it has none.
+    QLabel* iconImage() const { return iconImage_; }
+    SymbolView* iconSymbol() const { return iconSymbol_; }
     QLabel* name() const { return name_; }
-    QLabel* marker() const { return marker_; }
+    SymbolView* marker() const { return marker_; }
     PlainSymbolButton* muteButton() const { return mute_; }
     QSlider* slider() const { return slider_; }
     QLabel* number() const { return number_; }
@@ -46,9 +49,10 @@ public:
 private:
     MixerService& service_;
     std::string key_;
-    QLabel* icon_;
+    QLabel* iconImage_;
+    SymbolView* iconSymbol_;
     QLabel* name_;
-    QLabel* marker_;
+    SymbolView* marker_;
     PlainSymbolButton* mute_;
     QSlider* slider_;
     QLabel* number_;

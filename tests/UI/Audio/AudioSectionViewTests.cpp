@@ -11,6 +11,7 @@
 #include "IslandCore/Audio/AudioSupport.h"
 #include "Services/Audio/MixerService.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/Components/SymbolView.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -166,7 +167,8 @@ TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->number()->text(), "13");  // halves round up here
     EXPECT_EQ(row->muteButton()->symbol(), "speaker.wave.1.fill");
-    EXPECT_EQ(row->icon()->property("symbol").toString(), "waveform");  // no icon of its own
+    EXPECT_TRUE(row->iconImage()->isHidden());  // no icon of its own: the waveform
+    EXPECT_FALSE(row->iconSymbol()->isHidden());
 
     mixer.toggleMute("Music Player");
     settle();
@@ -252,7 +254,7 @@ TEST_F(AudioViewsTest, PeekAndFullViews) {
     AudioPeekView peek(audio);
     settle();
     EXPECT_EQ(peek.deviceName()->text(), "Built-in Speakers");
-    EXPECT_EQ(peek.deviceSymbol()->property("symbol").toString(), "laptopcomputer");
+    EXPECT_EQ(peek.deviceSymbol()->name(), "laptopcomputer");
     EXPECT_EQ(peek.volumeRow()->number()->text(), "29");
     render(peek, QSize(300, 80), "audio-peek");
 
