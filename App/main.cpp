@@ -2,10 +2,12 @@
 #include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
+#include "Platform/AudioHardware.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
@@ -15,6 +17,7 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
+#include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Linux/X11Pointer.h"
@@ -35,6 +38,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
+#include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
@@ -120,6 +124,9 @@ int main(int argc, char** argv) {
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
     ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
+    // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
+    PulseAudioHardware audioHardware(mainQueue);
+    AudioHardware::setShared(&audioHardware);
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
@@ -151,6 +158,7 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     TimerSectionViews::registerViews();
 
@@ -170,5 +178,8 @@ int main(int argc, char** argv) {
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    // App volumes the mixer changed go back to what they were before Korvid ends.
+    if (MixerService::hasShared()) MixerService::shared().shutdown();
+    AudioHardware::setShared(nullptr);
     return status;
 }

@@ -49,7 +49,7 @@ MixerService& MixerService::shared() {
     static MixerService* service = [] {
         auto* s = new MixerService({AudioHardware::shared(), MainQueue::shared(), UserDefaults::standard(),
                                     AppPaths::support() / kJournalFileName, static_cast<int64_t>(::getpid()),
-                                    sharedLookup()});
+                                    sharedLookup() ? sharedLookup() : workspaceLookup(Workspace::shared())});
         gShared = s;
         return s;
     }();
@@ -58,6 +58,18 @@ MixerService& MixerService::shared() {
 
 void MixerService::setSharedLookup(AppLookup lookup) { sharedLookup() = std::move(lookup); }
 bool MixerService::hasShared() { return gShared != nullptr; }
+
+MixerService::AppLookup MixerService::workspaceLookup(Workspace& workspace) {
+    auto known = std::make_shared<std::map<std::string, std::optional<AppIdentity>>>();
+    return [&workspace, known](const std::string& key) -> std::optional<AppIdentity> {
+        if (const auto it = known->find(key); it != known->end()) return it->second;
+        std::optional<AppIdentity> identity;
+        if (const auto entry = workspace.application(key); entry && !entry->name.empty())
+            identity = AppIdentity{entry->name, entry->icon.empty() ? std::nullopt : std::optional(entry->icon)};
+        known->emplace(key, identity);
+        return identity;
+    };
+}
 
 MixerService::MixerService(Dependencies dependencies)
     : deps_(std::move(dependencies)), journal_(deps_.journalFile) {
@@ -96,7 +108,7 @@ AppVolumeTap::Value MixerService::valueFor(const MixerSetting& setting) {
     return {ChannelVolumes::fromLinear(setting.unmutedGain()), setting.muted};
 }
 
-void MixerService::reload(bool outputChanged) {
+void MixerService::reload(bool outputChanged, bool settingChanged) {
     if (shutDown_) return;
     const AudioHardwareState& state = deps_.hardware.state();
     publishIfChanged(available, state.available);
@@ -151,7 +163,7 @@ void MixerService::reload(bool outputChanged) {
     lastStreams_ = std::move(streamIndices);
 
     giveBackEnded();
-    reconcile(outputChanged, outputChanged || streamsChanged);
+    reconcile(outputChanged, outputChanged || streamsChanged || settingChanged);
 }
 
 void MixerService::recover() {
@@ -391,7 +403,11 @@ void MixerService::update(const std::string& key, MixerSetting setting) {
         map.erase(key);
     settings.set(std::move(map));
     persist();
-    reconcile(false, true);
+    // The rows follow the settings too (a paused app with a setting is listed).
+    if (listening_)
+        reload(false, true);
+    else
+        reconcile(false, true);
     // A key that no longer wants a change gives its ended streams' volume to its next streams.
     if (!setting.needsTap()) giveBackEnded();
 }

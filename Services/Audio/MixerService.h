@@ -17,6 +17,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/Workspace.h"
 #include "Services/Audio/AppVolumeTap.h"
 #include "Services/Audio/MixerJournal.h"
 
@@ -76,8 +77,12 @@ public:
 
     // The service over the shared backends; the journal in the support folder.
     static MixerService& shared();
-    // Installs the app lookup the shared service uses (before its first use).
+    // Installs the app lookup the shared service uses (before its first use);
+    // without one it looks apps up in Workspace::shared().
     static void setSharedLookup(AppLookup lookup);
+    // Name and icon from the workspace's desktop entry for the key (entries
+    // without a name give none); each key is looked up once.
+    static AppLookup workspaceLookup(Workspace& workspace);
     static bool hasShared();
 
     explicit MixerService(Dependencies dependencies);
@@ -105,7 +110,7 @@ public:
     void shutdown(double seconds = 2.0);
 
 private:
-    void reload(bool outputChanged);
+    void reload(bool outputChanged, bool settingChanged = false);
     // `retryFailed`: the stream list, the output or a setting changed, so a failed application is tried again.
     void reconcile(bool outputChanged, bool retryFailed);
     void recover();

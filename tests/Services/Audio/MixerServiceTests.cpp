@@ -2,6 +2,7 @@
 
 #include "Platform/Fake/FakeAudioHardware.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 
@@ -365,6 +366,38 @@ TEST_F(MixerServiceTest, UnavailableServerMeansNoRows) {
     LogCapture log;
     service->openPrivacySettings();
     EXPECT_EQ(log.messages("app").size(), 1u);
+}
+
+TEST(MixerServiceLookup, NamesAndIconsComeFromDesktopEntriesLookedUpOncePerKey) {
+    FakeWorkspace workspace;
+    DesktopEntry player;
+    player.id = "org.example.Player";
+    player.name = "Example Player";
+    player.icon = "example-player";
+    DesktopEntry plain;
+    plain.id = "plain";
+    plain.name = "Plain";
+    DesktopEntry nameless;
+    nameless.id = "nameless";
+    for (const auto& entry : {player, plain, nameless}) workspace.install(entry);
+    const auto lookup = MixerService::workspaceLookup(workspace);
+
+    const auto found = lookup("org.example.Player");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "Example Player");
+    EXPECT_EQ(found->icon, std::optional<std::string>("example-player"));
+    ASSERT_TRUE(lookup("plain"));
+    EXPECT_EQ(lookup("plain")->icon, std::nullopt);
+    EXPECT_FALSE(lookup("nameless"));  // the stream's own name is better than none
+    EXPECT_FALSE(lookup("missing"));
+
+    // Answers are kept: an entry installed later is not seen by the same lookup.
+    DesktopEntry late;
+    late.id = "missing";
+    late.name = "Late";
+    workspace.install(late);
+    EXPECT_FALSE(lookup("missing"));
+    EXPECT_TRUE(MixerService::workspaceLookup(workspace)("missing"));
 }
 
 }  // namespace
