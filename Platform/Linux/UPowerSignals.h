@@ -1,0 +1,38 @@
+#pragma once
+
+// Listens to the UPower daemon on the system bus from a thread of its own
+// and posts each signal to the main queue: a property of the daemon or of a
+// device changed, or a device was added or removed. Without a system bus it
+// logs one line and posts nothing.
+
+#include "Platform/MainQueue.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class UPowerSignals {
+public:
+    enum class Kind { changed, deviceAdded, deviceRemoved };
+
+    // `onSignal` runs on the main queue, never after destruction.
+    UPowerSignals(MainQueue& mainQueue, std::function<void(Kind)> onSignal);
+    ~UPowerSignals();
+    UPowerSignals(const UPowerSignals&) = delete;
+    UPowerSignals& operator=(const UPowerSignals&) = delete;
+
+    // Whether the bus connection and the matches were set up. Waits for the
+    // thread to get that far.
+    bool isListening();
+
+private:
+    void run();
+
+    MainQueue& mainQueue_;
+    std::function<void(Kind)> onSignal_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::atomic<int> state_{0};  // 0 starting, 1 listening, -1 failed or ended
+    int wakeFd_ = -1;
+    std::thread thread_;
+};
