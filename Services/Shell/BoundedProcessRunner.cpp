@@ -56,6 +56,8 @@ Output runBlocking(const Request& request) {
     const auto launched = Clock::now();
     std::optional<Clock::time_point> timeoutAt = launched + seconds(request.timeout);
     std::optional<Clock::time_point> killAt, abandonAt;
+    std::optional<Clock::time_point> cancelCheckAt;
+    if (request.cancelled) cancelCheckAt = launched;
     bool exited = false;
     bool askedToStop = false;
     UniqueFd& pipe = child->output();
@@ -63,9 +65,22 @@ Output runBlocking(const Request& request) {
 
     while (pipe.valid() || !exited) {
         auto now = Clock::now();
+        bool stopNow = false;
+        if (cancelCheckAt && now >= *cancelCheckAt) {
+            cancelCheckAt = now + seconds(kCancelCheckInterval);
+            if (request.cancelled()) {
+                cancelCheckAt.reset();
+                out.cancelled = true;
+                stopNow = true;
+            }
+        }
         if (timeoutAt && now >= *timeoutAt) {
-            timeoutAt.reset();
             out.timedOut = true;
+            stopNow = true;
+        }
+        if (stopNow && timeoutAt) {
+            timeoutAt.reset();
+            cancelCheckAt.reset();
             child->signal(SIGTERM);
             killAt = now + seconds(kKillGrace);
         }
@@ -83,7 +98,7 @@ Output runBlocking(const Request& request) {
         nfds_t n = 0;
         if (pipe.valid()) fds[n++] = {pipe.get(), POLLIN, 0};
         if (!exited) fds[n++] = {child->pidfd(), POLLIN, 0};
-        int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt}));
+        int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt, cancelCheckAt}));
         if (rc < 0 && errno != EINTR) break;
         if (rc <= 0) continue;
 
