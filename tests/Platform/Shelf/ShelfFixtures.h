@@ -1,0 +1,239 @@
+#pragma once
+
+// Files for the shelf engine tests, made by the tests themselves: pictures
+// (libvips), photos with EXIF (exiftool), PDFs (cairo's PDF surface) and
+// clips (ffmpeg's lavfi sources), plus a runner for the command-line tools
+// that inspect the results. Header-only, shared by the Platform and Services
+// test programs.
+
+#include "Platform/Linux/ChildProcess.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <vips/vips.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ShelfFixtures {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the temporary directory, removed with its contents.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "korvid-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct ToolResult {
+    int status = -1;
+    std::string output;  // standard output (standard error goes to /dev/null)
+};
+
+// Runs a program to its end, its output collected.
+inline ToolResult runTool(const std::vector<std::string>& argv, std::optional<fs::path> cwd = std::nullopt) {
+    ChildProcessOptions options;
+    options.executable = argv.at(0);
+    options.arguments.assign(argv.begin() + 1, argv.end());
+    options.currentDirectory = std::move(cwd);
+    options.output = ChildProcessOptions::Stream::pipe;
+    std::error_code error;
+    auto child = ChildProcess::spawn(options, error);
+    if (!child) return {};
+    ToolResult result;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(child->output().get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {  // the pipe is non-blocking
+            pollfd wait{child->output().get(), POLLIN, 0};
+            ::poll(&wait, 1, -1);
+            continue;
+        }
+        if (got <= 0) break;
+        result.output.append(buffer, static_cast<size_t>(got));
+    }
+    result.status = child->reap();
+    return result;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& path, std::string_view contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+inline void initialiseVips() {
+    static bool done = [] {
+        if (VIPS_INIT("korvid-tests") != 0) vips_error_clear();
+        vips_cache_set_max(0);
+        return true;
+    }();
+    (void)done;
+}
+
+inline void failWithVipsError(VipsImage* image) {
+    if (image) g_object_unref(image);
+    std::string message = vips_error_buffer();
+    vips_error_clear();
+    throw std::runtime_error("vips: " + message);
+}
+
+// Saves `image` by the extension of `path` and drops it.
+inline void saveAndUnref(VipsImage* image, const fs::path& path) {
+    if (vips_image_write_to_file(image, path.c_str(), nullptr) != 0) failWithVipsError(image);
+    g_object_unref(image);
+}
+
+// A picture of one flat colour (RGB), saved by the extension.
+inline void writeFlatImage(const fs::path& path, int width, int height, std::initializer_list<double> rgb) {
+    initialiseVips();
+    VipsImage* black = nullptr;
+    if (vips_black(&black, width, height, "bands", 3, nullptr) != 0) failWithVipsError(black);
+    std::vector<double> ones(3, 1.0), colour(rgb);
+    VipsImage* coloured = nullptr;
+    if (vips_linear(black, &coloured, ones.data(), colour.data(), 3, "uchar", TRUE, nullptr) != 0)
+        failWithVipsError(black);
+    g_object_unref(black);
+    VipsImage* srgb = nullptr;
+    if (vips_copy(coloured, &srgb, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+        failWithVipsError(coloured);
+    g_object_unref(coloured);
+    saveAndUnref(srgb, path);
+}
+
+// A wide picture whose left half is dark and right half light, so that its
+// orientation can be read back from the pixels.
+inline void writeHalvesImage(const fs::path& path, int width, int height) {
+    initialiseVips();
+    VipsImage* ramp = nullptr;  // x coordinate as a band
+    if (vips_xyz(&ramp, width, height, nullptr) != 0) failWithVipsError(ramp);
+    VipsImage* x = nullptr;
+    if (vips_extract_band(ramp, &x, 0, nullptr) != 0) failWithVipsError(ramp);
+    g_object_unref(ramp);
+    VipsImage* right = nullptr;  // 255 where x >= width / 2, else 0
+    if (vips_relational_const1(x, &right, VIPS_OPERATION_RELATIONAL_MOREEQ, width / 2.0, nullptr) != 0)
+        failWithVipsError(x);
+    g_object_unref(x);
+    VipsImage* rgb = nullptr;
+    VipsImage* bands[3] = {right, right, right};
+    if (vips_bandjoin(bands, &rgb, 3, nullptr) != 0) failWithVipsError(right);
+    g_object_unref(right);
+    VipsImage* srgb = nullptr;
+    if (vips_copy(rgb, &srgb, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0) failWithVipsError(rgb);
+    g_object_unref(rgb);
+    saveAndUnref(srgb, path);
+}
+
+// Black text on white, rendered by vips_text with a white margin; `text`
+// may be empty for a blank picture of the same kind.
+inline void writeTextImage(const fs::path& path, const std::string& text, int width = 900, int height = 160) {
+    initialiseVips();
+    VipsImage* canvas = nullptr;
+    if (vips_black(&canvas, width, height, nullptr) != 0) failWithVipsError(canvas);
+    if (!text.empty()) {
+        VipsImage* glyphs = nullptr;
+        if (vips_text(&glyphs, text.c_str(), "font", "DejaVu Sans 40", "dpi", 72, nullptr) != 0)
+            failWithVipsError(canvas);
+        VipsImage* placed = nullptr;
+        if (vips_insert(canvas, glyphs, &placed, 40, 50, nullptr) != 0) failWithVipsError(glyphs);
+        g_object_unref(glyphs);
+        g_object_unref(canvas);
+        canvas = placed;
+    }
+    VipsImage* inverted = nullptr;  // text white on black becomes black on white
+    if (vips_invert(canvas, &inverted, nullptr) != 0) failWithVipsError(canvas);
+    g_object_unref(canvas);
+    VipsImage* grey = nullptr;
+    if (vips_copy(inverted, &grey, "interpretation", VIPS_INTERPRETATION_B_W, nullptr) != 0)
+        failWithVipsError(inverted);
+    g_object_unref(inverted);
+    saveAndUnref(grey, path);
+}
+
+// Width and height of an image file, or (0, 0).
+inline std::pair<int, int> imageSize(const fs::path& path) {
+    initialiseVips();
+    VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+    if (!image) {
+        vips_error_clear();
+        return {0, 0};
+    }
+    std::pair<int, int> size{vips_image_get_width(image), vips_image_get_height(image)};
+    g_object_unref(image);
+    return size;
+}
+
+// The loader class vips picks for a file ("VipsForeignLoadJpegFile", ...).
+inline std::string imageLoader(const fs::path& path) {
+    initialiseVips();
+    const char* loader = vips_foreign_find_load(path.c_str());
+    if (!loader) {
+        vips_error_clear();
+        return {};
+    }
+    return loader;
+}
+
+// exiftool's numeric values of the given tags that the file has, by tag name.
+inline std::map<std::string, std::string> exifTags(const fs::path& path, const std::vector<std::string>& tags) {
+    std::vector<std::string> argv{"/usr/bin/exiftool", "-j", "-n"};
+    for (const auto& tag : tags) argv.push_back("-" + tag);
+    argv.push_back(path.string());
+    auto parsed = nlohmann::json::parse(runTool(argv).output, nullptr, false);
+    std::map<std::string, std::string> values;
+    if (!parsed.is_array() || parsed.empty()) return values;
+    for (const auto& tag : tags) {
+        if (!parsed[0].contains(tag)) continue;
+        const auto& value = parsed[0][tag];
+        values[tag] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    return values;
+}
+
+// A photo as cameras store it: its pixels sideways and Orientation 6, with a
+// camera make and a GPS position.
+inline void writeSidewaysPhoto(const fs::path& path, int storedWidth, int storedHeight) {
+    writeHalvesImage(path, storedWidth, storedHeight);
+    auto r = runTool({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Orientation#=6", "-Make=Korvid Camera",
+                      "-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
+                      path.string()});
+    if (r.status != 0) throw std::runtime_error("exiftool failed: " + r.output);
+}
+
+}  // namespace ShelfFixtures
