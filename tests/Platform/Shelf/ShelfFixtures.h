@@ -236,4 +236,54 @@ inline void writeSidewaysPhoto(const fs::path& path, int storedWidth, int stored
     if (r.status != 0) throw std::runtime_error("exiftool failed: " + r.output);
 }
 
+struct PdfPage {
+    std::string text;
+    bool asImage = false;  // the text drawn into a picture: a page without a text layer
+};
+
+// A PDF of `pages`, each 300 × 200 points with its text in 24-point type.
+inline void writePdf(const fs::path& path, const std::vector<PdfPage>& pages) {
+    constexpr double kWidth = 300, kHeight = 200;
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), kWidth, kHeight);
+    cairo_t* cr = cairo_create(pdf);
+    for (const auto& page : pages) {
+        const auto drawText = [&](cairo_t* target, double scale) {
+            cairo_set_source_rgb(target, 1, 1, 1);
+            cairo_paint(target);
+            cairo_set_source_rgb(target, 0, 0, 0);
+            cairo_select_font_face(target, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(target, 24 * scale);
+            cairo_move_to(target, 20 * scale, 100 * scale);
+            cairo_show_text(target, page.text.c_str());
+        };
+        if (page.asImage) {
+            cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2 * kWidth, 2 * kHeight);
+            cairo_t* painter = cairo_create(picture);
+            drawText(painter, 2);
+            cairo_destroy(painter);
+            cairo_save(cr);
+            cairo_scale(cr, 0.5, 0.5);
+            cairo_set_source_surface(cr, picture, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(picture);
+        } else {
+            drawText(cr, 1);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pdf);
+    if (!ok) throw std::runtime_error("cairo could not write " + path.string());
+}
+
+// PDF pages named by their text: "A1", "A2", ...
+inline std::vector<PdfPage> numberedPages(const std::string& prefix, int count) {
+    std::vector<PdfPage> pages;
+    for (int i = 1; i <= count; ++i) pages.push_back({prefix + std::to_string(i)});
+    return pages;
+}
+
 }  // namespace ShelfFixtures
