@@ -7,6 +7,7 @@
 // test programs.
 
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/RasterImage.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -14,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +237,35 @@ inline void writeSidewaysPhoto(const fs::path& path, int storedWidth, int stored
                       "-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
                       path.string()});
     if (r.status != 0) throw std::runtime_error("exiftool failed: " + r.output);
+}
+
+// A flat background with a filled circle in the middle, radius a third of
+// the shorter side.
+inline RasterImage circleImage(int width, int height, std::array<std::uint8_t, 3> background,
+                               std::array<std::uint8_t, 3> circle) {
+    RasterImage image{width, height, 3, {}};
+    image.pixels.reserve(static_cast<size_t>(width) * height * 3);
+    const double cx = width / 2.0, cy = height / 2.0, r = std::min(width, height) / 3.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inside = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r;
+            const auto& c = inside ? circle : background;
+            image.pixels.insert(image.pixels.end(), c.begin(), c.end());
+        }
+    return image;
+}
+
+// Saves a raster by the extension of `path`.
+inline void writeRaster(const fs::path& path, const RasterImage& raster) {
+    initialiseVips();
+    VipsImage* plain = vips_image_new_from_memory_copy(raster.pixels.data(), raster.pixels.size(), raster.width,
+                                                       raster.height, raster.bands, VIPS_FORMAT_UCHAR);
+    if (!plain) failWithVipsError(nullptr);
+    VipsImage* typed = nullptr;
+    const auto interpretation = raster.bands <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+    if (vips_copy(plain, &typed, "interpretation", interpretation, nullptr) != 0) failWithVipsError(plain);
+    g_object_unref(plain);
+    saveAndUnref(typed, path);
 }
 
 struct PdfPage {
