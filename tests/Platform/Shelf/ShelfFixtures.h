@@ -9,6 +9,8 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/RasterImage.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -266,6 +268,50 @@ inline void writeRaster(const fs::path& path, const RasterImage& raster) {
     if (vips_copy(plain, &typed, "interpretation", interpretation, nullptr) != 0) failWithVipsError(plain);
     g_object_unref(plain);
     saveAndUnref(typed, path);
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string contents;
+    std::optional<std::string> symlinkTarget = std::nullopt;  // a symbolic link instead of a file
+};
+
+// A ZIP archive with exactly these entries, names as given (also "../x" or
+// absolute ones, which no well-behaved tool writes).
+inline void writeZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    if (archive_write_open_filename(writer, path.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error("cannot write " + path.string());
+    for (const auto& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        if (e.symlinkTarget) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.symlinkTarget->c_str());
+            archive_entry_set_perm(entry, 0777);
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(e.contents.size()));
+        }
+        archive_write_header(writer, entry);
+        if (!e.symlinkTarget) archive_write_data(writer, e.contents.data(), e.contents.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+}
+
+// Every entry below `folder`, as paths relative to it, sorted.
+inline std::vector<std::string> treeOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        names.push_back(fs::relative(it->path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct PdfPage {
