@@ -204,6 +204,20 @@ inline std::pair<int, int> imageSize(const fs::path& path) {
     return size;
 }
 
+// The first band's value of one pixel of an image file (of its first frame).
+inline double firstBandAt(const fs::path& path, int x, int y) {
+    initialiseVips();
+    VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+    if (!image) failWithVipsError(nullptr);
+    double* values = nullptr;
+    int count = 0;
+    if (vips_getpoint(image, &values, &count, x, y, nullptr) != 0) failWithVipsError(image);
+    const double value = values[0];
+    g_free(values);
+    g_object_unref(image);
+    return value;
+}
+
 // The loader class vips picks for a file ("VipsForeignLoadJpegFile", ...).
 inline std::string imageLoader(const fs::path& path) {
     initialiseVips();
@@ -312,6 +326,51 @@ inline std::vector<std::string> treeOf(const fs::path& folder) {
         names.push_back(fs::relative(it->path(), folder).string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+struct Clip {
+    double seconds = 1;
+    int width = 320;
+    int height = 240;
+    bool sound = true;
+    // Degrees to turn the picture clockwise for showing it, stored as a phone
+    // stores a portrait video (its display matrix).
+    std::optional<int> rotate = std::nullopt;
+    // A dark left half and a light right half instead of the test pattern.
+    bool halves = false;
+};
+
+// A short H.264 clip (with AAC sound unless silent) from ffmpeg's lavfi sources.
+inline void writeClip(const fs::path& path, const Clip& clip) {
+    const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    const std::string duration = std::to_string(clip.seconds);
+    const std::string picture =
+        clip.halves ? "color=c=white:s=" + size + ":r=30:d=" + duration + ",drawbox=x=0:y=0:w=" +
+                          std::to_string(clip.width / 2) + ":h=" + std::to_string(clip.height) + ":color=black:t=fill"
+                    : "testsrc2=size=" + size + ":rate=30:duration=" + duration;
+    std::vector<std::string> argv{"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                  picture};
+    if (clip.sound) argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration});
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    if (clip.sound) argv.insert(argv.end(), {"-c:a", "aac"});
+    const fs::path encoded = clip.rotate ? fs::path(path.string() + ".unrotated.mp4") : path;
+    argv.push_back("file:" + encoded.string());
+    if (runTool(argv).status != 0) throw std::runtime_error("ffmpeg could not write " + path.string());
+    if (!clip.rotate) return;
+    // ffmpeg 5.1 turns the "rotate" tag into a display matrix only when
+    // copying streams; its angle counts anticlockwise.
+    const auto copied = runTool({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", "file:" + encoded.string(),
+                                 "-c", "copy", "-metadata:s:v:0", "rotate=" + std::to_string((360 - *clip.rotate) % 360),
+                                 "file:" + path.string()});
+    fs::remove(encoded);
+    if (copied.status != 0) throw std::runtime_error("ffmpeg could not rotate " + path.string());
+}
+
+// ffprobe's JSON of the streams and format of a file.
+inline nlohmann::json probeStreams(const fs::path& path) {
+    auto r = runTool({"/usr/bin/ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
+                      "file:" + path.string()});
+    return nlohmann::json::parse(r.output, nullptr, false);
 }
 
 struct PdfPage {
