@@ -67,22 +67,22 @@ TEST_F(FfmpegMediaTranscoderTest, ProbeTellsSoundFromSilence) {
 
 TEST_F(FfmpegMediaTranscoderTest, AudioAndCompressedVideo) {
     const auto clip = folder / "-clip.mp4";  // a name like an option stays a name
-    writeClip(clip, {.seconds = 0.4, .width = 2400, .height = 1000});
+    writeClip(clip, {.seconds = 0.2, .width = 2000, .height = 500});
 
-    auto audio = request(MediaExport::audioOnly, clip, "Clip.m4a", 0.4);
+    auto audio = request(MediaExport::audioOnly, clip, "Clip.m4a", 0.2);
     ASSERT_EQ(transcoder.transcode(audio, noProgress, never), Outcome::done);
     auto probed = probeStreams(audio.destination);
     ASSERT_EQ(probed["streams"].size(), 1u);
     EXPECT_EQ(probed["streams"][0]["codec_name"], "aac");
 
-    auto video = request(MediaExport::compressedVideo, clip, "Clip (compressed).mov", 0.4);
+    auto video = request(MediaExport::compressedVideo, clip, "Clip (compressed).mov", 0.2);
     ASSERT_EQ(transcoder.transcode(video, noProgress, never), Outcome::done);
     probed = probeStreams(video.destination);
     ASSERT_EQ(probed["streams"].size(), 2u);
     EXPECT_EQ(probed["streams"][0]["codec_name"], "hevc");
     EXPECT_EQ(probed["streams"][0]["codec_tag_string"], "hvc1");
     EXPECT_EQ(probed["streams"][0]["width"], 1920);
-    EXPECT_EQ(probed["streams"][0]["height"], 800);
+    EXPECT_EQ(probed["streams"][0]["height"], 480);
     EXPECT_EQ(probed["streams"][1]["codec_name"], "aac");
     EXPECT_NE(probed["format"]["format_name"].get<std::string>().find("mov"), std::string::npos);
 }
