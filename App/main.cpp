@@ -3,20 +3,36 @@
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtMainQueue.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Shell/AppPaths.h"
+#include "Services/Shell/DragTracker.h"
+#include "Services/Shell/HotKeyCenter.h"
+#include "Settings/SettingsStore.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
     TerminationSignals::install();
+
+    // The log goes to the journal when this session has one, else to standard error.
+    if (JournalLogSink::isReachable())
+        Log::setSink(std::make_shared<JournalLogSink>());
+    else
+        Log::setSink(std::make_shared<StderrLogSink>());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvid"));
@@ -25,32 +41,34 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOnSignal(app);
 
-    // Backends of the platform layer, installed before any service touches
-    // them. Every service posts its work through the shared main queue; on
-    // the application it is the Qt event loop.
+    // Backends of the platform layer, given before any service exists; each
+    // ScopedShared removes its instance again before the instance goes away.
+    // Every service posts its work through the shared main queue; on the
+    // application it is the Qt event loop.
     QtMainQueue mainQueue;
-    MainQueue::setShared(&mainQueue);
+    ScopedShared<MainQueue> mainQueueShared(mainQueue);
     // Child pipes and local sockets must never end the process on a closed peer.
     ChildProcess::ignoreSigpipe();
 
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
-    UserDefaults::setStandard(&defaults);
+    ScopedShared<UserDefaults> defaultsShared(defaults);
 
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
-    HotKeyRegistrar::setShared(&hotKeys);
+    ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);
     X11GlobalEventMonitors globalMonitors(postToMain);
     QtEventMonitorBackend eventMonitors(&globalMonitors);
-    EventMonitorBackend::setShared(&eventMonitors);
+    ScopedShared<EventMonitorBackend> eventMonitorsShared(eventMonitors);
     X11DragPasteboard dragPasteboard;
-    DragPasteboard::setShared(&dragPasteboard);
+    ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
 
-    const int status = QApplication::exec();
+    // Shared services, each over the backends above.
+    SettingsStore settings(defaults, AppPaths::support());
+    ScopedShared<SettingsStore> settingsShared(settings);
+    HotKeyCenter hotKeyCenter(hotKeys);
+    ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
+    DragTracker dragTracker(eventMonitors, dragPasteboard);
+    ScopedShared<DragTracker> dragTrackerShared(dragTracker);
 
-    DragPasteboard::setShared(nullptr);
-    EventMonitorBackend::setShared(nullptr);
-    HotKeyRegistrar::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
-    MainQueue::setShared(nullptr);
-    return status;
+    return QApplication::exec();
 }

@@ -1,7 +1,5 @@
 #include "Platform/DragPasteboard.h"
 
-#include <atomic>
-
 namespace {
 
 class NoDragPasteboard final : public DragPasteboard {
@@ -9,14 +7,9 @@ public:
     std::int64_t changeCount() const override { return 0; }
 };
 
-std::atomic<DragPasteboard*> gShared{nullptr};
-
 }  // namespace
 
-DragPasteboard& DragPasteboard::shared() {
+DragPasteboard& DragPasteboard::unavailable() {
     static NoDragPasteboard none;
-    DragPasteboard* pasteboard = gShared.load();
-    return pasteboard ? *pasteboard : none;
+    return none;
 }
-
-DragPasteboard* DragPasteboard::setShared(DragPasteboard* pasteboard) { return gShared.exchange(pasteboard); }

@@ -4,15 +4,16 @@
 // the count changes whenever some application puts content on it to start a
 // drag.
 
+#include "Platform/SharedInstance.h"
+
 #include <cstdint>
 
-class DragPasteboard {
+class DragPasteboard : public SharedInstance<DragPasteboard> {
 public:
     virtual ~DragPasteboard() = default;
     virtual std::int64_t changeCount() const = 0;
 
-    // The pasteboard the application chose at start-up; one whose count never
-    // changes until then.
-    static DragPasteboard& shared();
-    static DragPasteboard* setShared(DragPasteboard* pasteboard);
+    // shared() is the pasteboard App/ installed; while there is none, this
+    // one, whose count never changes.
+    static DragPasteboard& unavailable();
 };

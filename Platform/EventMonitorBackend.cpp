@@ -1,7 +1,5 @@
 #include "Platform/EventMonitorBackend.h"
 
-#include <atomic>
-
 namespace {
 
 class NoEventMonitors final : public EventMonitorBackend {
@@ -11,14 +9,9 @@ public:
     void removeMonitor(Token) override {}
 };
 
-std::atomic<EventMonitorBackend*> gShared{nullptr};
-
 }  // namespace
 
-EventMonitorBackend& EventMonitorBackend::shared() {
+EventMonitorBackend& EventMonitorBackend::unavailable() {
     static NoEventMonitors none;
-    EventMonitorBackend* backend = gShared.load();
-    return backend ? *backend : none;
+    return none;
 }
-
-EventMonitorBackend* EventMonitorBackend::setShared(EventMonitorBackend* backend) { return gShared.exchange(backend); }

@@ -6,12 +6,13 @@
 // swallow it. Handlers run on the main thread.
 
 #include "Platform/EventMonitorEvent.h"
+#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-class EventMonitorBackend {
+class EventMonitorBackend : public SharedInstance<EventMonitorBackend> {
 public:
     using Token = std::int64_t;
     using GlobalHandler = std::function<void(const EventMonitorEvent&)>;
@@ -25,8 +26,7 @@ public:
     // Removing an unknown or already removed token does nothing.
     virtual void removeMonitor(Token token) = 0;
 
-    // The backend the application chose at start-up; one that installs
-    // nothing until then.
-    static EventMonitorBackend& shared();
-    static EventMonitorBackend* setShared(EventMonitorBackend* backend);
+    // shared() is the backend App/ installed; while there is none, this one,
+    // which installs nothing.
+    static EventMonitorBackend& unavailable();
 };

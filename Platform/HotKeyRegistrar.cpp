@@ -1,7 +1,5 @@
 #include "Platform/HotKeyRegistrar.h"
 
-#include <atomic>
-
 namespace {
 
 class NoHotKeys final : public HotKeyRegistrar {
@@ -11,14 +9,9 @@ public:
     void installPressHandler(PressHandler) override {}
 };
 
-std::atomic<HotKeyRegistrar*> gShared{nullptr};
-
 }  // namespace
 
-HotKeyRegistrar& HotKeyRegistrar::shared() {
+HotKeyRegistrar& HotKeyRegistrar::unavailable() {
     static NoHotKeys none;
-    HotKeyRegistrar* registrar = gShared.load();
-    return registrar ? *registrar : none;
+    return none;
 }
-
-HotKeyRegistrar* HotKeyRegistrar::setShared(HotKeyRegistrar* registrar) { return gShared.exchange(registrar); }

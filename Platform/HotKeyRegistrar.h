@@ -7,6 +7,8 @@
 // hot-key mask (control 4096, option 2048, shift 512, command 256). Presses
 // reach the installed handler on the main queue.
 
+#include "Platform/SharedInstance.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,7 +19,7 @@ struct HotKeyID {
     friend bool operator==(HotKeyID, HotKeyID) = default;
 };
 
-class HotKeyRegistrar {
+class HotKeyRegistrar : public SharedInstance<HotKeyRegistrar> {
 public:
     static constexpr std::int32_t kStatusOK = 0;
     static constexpr std::int32_t kStatusEventNotHandled = -9874;
@@ -45,8 +47,7 @@ public:
     // Replaces the press handler; called on the main queue for every press of a registered combination.
     virtual void installPressHandler(PressHandler handler) = 0;
 
-    // The service the application chose at start-up; until then one that
-    // answers kStatusUnavailable to every registration.
-    static HotKeyRegistrar& shared();
-    static HotKeyRegistrar* setShared(HotKeyRegistrar* registrar);
+    // shared() is the service App/ installed; while there is none, this one,
+    // which answers kStatusUnavailable to every registration.
+    static HotKeyRegistrar& unavailable();
 };

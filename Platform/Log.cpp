@@ -1,19 +1,11 @@
 #include "Platform/Log.h"
 
-#include "Platform/Linux/JournalLogSink.h"
-#include "Platform/Linux/StderrLogSink.h"
-
 #include <mutex>
 
 namespace {
 
 std::mutex sinkMutex;
-std::shared_ptr<LogSink> currentSink;  // guarded by sinkMutex; null until first use
-
-std::shared_ptr<LogSink> makeDefaultSink() {
-    if (JournalLogSink::isReachable()) return std::make_shared<JournalLogSink>();
-    return std::make_shared<StderrLogSink>();
-}
+std::shared_ptr<LogSink> currentSink;  // guarded by sinkMutex; null until App/ or a test sets one
 
 }  // namespace
 
@@ -48,10 +40,9 @@ void write(const LogRecord& record) {
     std::shared_ptr<LogSink> sink;
     {
         std::lock_guard lock(sinkMutex);
-        if (!currentSink) currentSink = makeDefaultSink();
         sink = currentSink;
     }
-    sink->write(record);
+    if (sink) sink->write(record);
 }
 
 std::shared_ptr<LogSink> setSink(std::shared_ptr<LogSink> sink) {

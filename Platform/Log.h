@@ -27,11 +27,12 @@ const Logger& display();
 const Logger& music();
 const Logger& lyrics();
 
-// Sends one record to the current sink.
+// Sends one record to the current sink; with no sink set it is dropped.
 void write(const LogRecord& record);
 
-// Replaces the sink every logger writes to and returns the previous one;
-// nullptr goes back to the default (journal, else standard error).
+// Replaces the sink every logger writes to and returns the previous one
+// (nullptr: none). App/ sets the journal or standard error at start-up;
+// tests set an in-memory one (LogCapture).
 std::shared_ptr<LogSink> setSink(std::shared_ptr<LogSink> sink);
 
 }  // namespace Log

@@ -1,6 +1,6 @@
 #pragma once
 
-// Where log records go. The default sink is the systemd journal when one is
+// Where log records go. App/ chooses the systemd journal when one is
 // reachable and standard error otherwise; tests install an in-memory sink.
 
 #include <string>

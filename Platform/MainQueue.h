@@ -9,11 +9,12 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "Platform/Cancellable.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <functional>
 
-class MainQueue {
+class MainQueue : public SharedInstance<MainQueue> {
 public:
     virtual ~MainQueue() = default;
 
@@ -33,11 +34,6 @@ public:
     // The current time as this queue sees it.
     virtual Date now() const = 0;
 
-    // The process-wide main queue, installed by the application entry (or by a
-    // test). Calling shared() with none installed is a programming error and
-    // stops the process with a message.
-    static MainQueue& shared();
-    static bool hasShared();
-    // Installs `queue` (nullptr uninstalls) and returns the one it replaces.
-    static MainQueue* setShared(MainQueue* queue);
+    // shared() is the process-wide main queue, installed by App/ (or by a
+    // test); using it with none installed stops the process with a message.
 };

@@ -155,24 +155,23 @@ private:
 
 namespace PublisherSupport {
 template <typename... Ts, size_t... I>
-Cancellable subscribeAll(const std::tuple<Publisher<Ts>...>& upstreams,
-                         const std::shared_ptr<std::mutex>& mutex,
-                         const std::shared_ptr<std::tuple<std::optional<Ts>...>>& slots,
+Cancellable subscribeAll(const std::tuple<Publisher<Ts>...>& upstreams, const std::shared_ptr<std::mutex>& mutex,
+                         const std::shared_ptr<std::tuple<std::optional<Ts>...>>& latest,
                          std::function<void(const std::tuple<Ts...>&)> downstream, std::index_sequence<I...>) {
     auto inner = std::make_shared<std::vector<Cancellable>>();
     auto target = std::make_shared<std::function<void(const std::tuple<Ts...>&)>>(std::move(downstream));
-    auto emitIfComplete = [mutex, slots, target] {
+    auto emitIfComplete = [mutex, latest, target] {
         std::optional<std::tuple<Ts...>> combined;
         {
             std::lock_guard lock(*mutex);
-            if ((std::get<I>(*slots).has_value() && ...)) combined.emplace(*std::get<I>(*slots)...);
+            if ((std::get<I>(*latest).has_value() && ...)) combined.emplace(*std::get<I>(*latest)...);
         }
         if (combined) (*target)(*combined);
     };
-    (inner->push_back(std::get<I>(upstreams).sink([mutex, slots, emitIfComplete](const Ts& value) {
+    (inner->push_back(std::get<I>(upstreams).sink([mutex, latest, emitIfComplete](const Ts& value) {
         {
             std::lock_guard lock(*mutex);
-            std::get<I>(*slots) = value;
+            std::get<I>(*latest) = value;
         }
         emitIfComplete();
     })),
@@ -189,8 +188,8 @@ Publisher<std::tuple<Ts...>> combineLatest(Publisher<Ts>... upstreams) {
     std::tuple<Publisher<Ts>...> all{std::move(upstreams)...};
     return Publisher<std::tuple<Ts...>>([all](std::function<void(const std::tuple<Ts...>&)> downstream) {
         auto mutex = std::make_shared<std::mutex>();
-        auto slots = std::make_shared<std::tuple<std::optional<Ts>...>>();
-        return PublisherSupport::subscribeAll<Ts...>(all, mutex, slots, downstream, std::index_sequence_for<Ts...>{});
+        auto latest = std::make_shared<std::tuple<std::optional<Ts>...>>();
+        return PublisherSupport::subscribeAll<Ts...>(all, mutex, latest, downstream, std::index_sequence_for<Ts...>{});
     });
 }
 

@@ -1,7 +1,5 @@
 #include "Platform/UserDefaults.h"
 
-#include <atomic>
-
 namespace {
 
 class InMemoryDefaults final : public UserDefaults {
@@ -25,14 +23,9 @@ private:
     std::map<std::string, DefaultsValue, std::less<>> values_;
 };
 
-std::atomic<UserDefaults*> gStandard{nullptr};
-
 }  // namespace
 
-UserDefaults& UserDefaults::standard() {
+UserDefaults& UserDefaults::unavailable() {
     static InMemoryDefaults fallback;
-    UserDefaults* defaults = gStandard.load();
-    return defaults ? *defaults : fallback;
+    return fallback;
 }
-
-UserDefaults* UserDefaults::setStandard(UserDefaults* defaults) { return gStandard.exchange(defaults); }

@@ -4,6 +4,8 @@
 // boolean, integer, real, string, data, array or dictionary. Callers read a
 // key as an optional value and check its kind themselves.
 
+#include "Platform/SharedInstance.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -49,7 +51,7 @@ private:
     std::variant<bool, std::int64_t, double, std::string, Data, Array, Dictionary> storage_;
 };
 
-class UserDefaults {
+class UserDefaults : public SharedInstance<UserDefaults> {
 public:
     virtual ~UserDefaults() = default;
 
@@ -64,9 +66,9 @@ public:
 
     bool contains(std::string_view key) const { return object(key).has_value(); }
 
-    // The application's own domain, chosen at start-up (on Linux a
-    // JsonUserDefaults at its default path). Until one is set, an in-memory
-    // domain that keeps nothing across launches.
-    static UserDefaults& standard();
-    static UserDefaults* setStandard(UserDefaults* defaults);
+    // The application's own domain, installed by App/ (on Linux a
+    // JsonUserDefaults at its default path); the same as shared().
+    static UserDefaults& standard() { return shared(); }
+    // While none is installed: an in-memory domain that keeps nothing across launches.
+    static UserDefaults& unavailable();
 };

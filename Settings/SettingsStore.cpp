@@ -1,7 +1,5 @@
 #include "Settings/SettingsStore.h"
 
-#include "Services/Shell/AppPaths.h"
-
 #include <fstream>
 #include <iterator>
 
@@ -62,11 +60,6 @@ nlohmann::json Weather::encode(const std::optional<WeatherLocation>& value) {
 }
 
 }  // namespace SettingsJsonForms
-
-SettingsStore& SettingsStore::shared() {
-    static SettingsStore* store = new SettingsStore(UserDefaults::standard(), AppPaths::support());  // kept for the process
-    return *store;
-}
 
 SettingsStore::SettingsStore(UserDefaults& defaults, const std::filesystem::path& supportFolder)
     : defaults_(defaults), apiClientsAllowed_(hasAllowedAPIClients(supportFolder)) {}

@@ -13,6 +13,7 @@
 #include "Settings/Setting.h"
 #include "Settings/SettingCodecs.h"
 
+#include "Platform/SharedInstance.h"
 #include "Platform/Subject.h"
 #include "Platform/UserDefaults.h"
 
@@ -75,14 +76,13 @@ struct Weather {
 
 }  // namespace SettingsJsonForms
 
-class SettingsStore {
+class SettingsStore : public SharedInstance<SettingsStore> {
 public:
     using Data = DefaultsValue::Data;
     using HotKeyMap = SettingsJsonForms::HotKeyMap;
 
-    // The store of the process: over UserDefaults::standard(), with the
-    // support folder of AppPaths. Made on first use, never released.
-    static SettingsStore& shared();
+    // shared() is the store App/ made over its user defaults and the support
+    // folder of AppPaths and installed.
 
     // Reads every setting from `defaults`; writes nothing. `supportFolder`
     // holds "api-clients.json", which decides the default of apiEnabled.

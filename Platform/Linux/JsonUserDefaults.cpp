@@ -1,19 +1,16 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -163,20 +160,6 @@ std::optional<DefaultsValue> decode(const json& j) {
     }
 }
 
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return ".";
-}
-
-bool fsyncPath(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::filesystem::path JsonUserDefaults::defaultPath() {
@@ -184,7 +167,7 @@ std::filesystem::path JsonUserDefaults::defaultPath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
         base = xdg;
     else
-        base = homeFolder() / ".config";
+        base = HomeFolder::path() / ".config";
     return base / "Korvid" / kFileName;
 }
 
@@ -264,10 +247,6 @@ void JsonUserDefaults::save() {
     lastWriteSucceeded_ = false;
     const std::string name = file_.filename().string();
     auto fail = [&](std::string_view reason) { Log::app().error("Write %{public}s failed: %{public}s", name, reason); };
-    std::error_code ec;
-    const std::filesystem::path folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(ec.message());
     moveAsideIfNeeded();
     if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
 
@@ -276,29 +255,7 @@ void JsonUserDefaults::save() {
     const std::string text =
         json{{"format", kFormat}, {"values", std::move(values)}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::string pattern = (folder / (file_.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    const char* cursor = text.data();
-    std::size_t left = text.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, cursor, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        cursor += n;
-        left -= std::size_t(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(pattern.c_str(), file_.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(pattern.c_str());
-        return fail(std::strerror(error));
-    }
-    fsyncPath(folder, O_RDONLY | O_DIRECTORY);
+    // Settings are the user's own business: readable by the user only.
+    if (const std::error_code error = AtomicFile::write(file_, text, 0600)) return fail(error.message());
     lastWriteSucceeded_ = true;
 }

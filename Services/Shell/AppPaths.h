@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <type_traits>
 
 namespace AppPaths {
@@ -25,11 +27,12 @@ std::filesystem::path support();
 // A creation error is ignored: the path is returned in every case.
 std::filesystem::path directory(std::string_view name);
 
-// Writes `data` to `destination` atomically: a temporary file in the same
-// folder, flushed to disk, then renamed over the destination. Creates the
-// parent folder first. On failure logs "Write <file name> failed: <reason>"
-// in the "app" category, leaves any previous file as it was, and returns false.
-bool writeData(std::string_view data, const std::filesystem::path& destination);
+// Writes `data` to `destination` atomically through AtomicFile::write (parent
+// folders created, `mode` as given there, e.g. 0600 for a file only the user
+// may read). On failure logs "Write <file name> failed: <reason>" in the "app"
+// category, leaves any previous file as it was, and returns false.
+bool writeData(std::string_view data, const std::filesystem::path& destination,
+               std::optional<mode_t> mode = std::nullopt);
 
 // Logs the failure line of writeData/writeJSON.
 void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);
@@ -48,7 +51,7 @@ nlohmann::json encode(const T& value) {
 // writeData. The result says whether the file was written; callers that can
 // lose nothing (notes at quit) check it, everyone else may ignore it.
 template <typename T>
-bool writeJSON(const T& value, const std::filesystem::path& destination) {
+bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt) {
     std::string data;
     try {
         DateCoding::Scope dates(DateEncoding::secondsSince1970);
@@ -57,7 +60,7 @@ bool writeJSON(const T& value, const std::filesystem::path& destination) {
         logWriteFailure(destination, e.what());
         return false;
     }
-    return writeData(data, destination);
+    return writeData(data, destination, mode);
 }
 
 }  // namespace AppPaths

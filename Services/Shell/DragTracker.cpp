@@ -1,10 +1,5 @@
 #include "Services/Shell/DragTracker.h"
 
-DragTracker& DragTracker::shared() {
-    static DragTracker* tracker = new DragTracker(EventMonitorBackend::shared(), DragPasteboard::shared());  // kept for the process
-    return *tracker;
-}
-
 DragTracker::DragTracker(EventMonitorBackend& backend, DragPasteboard& pasteboard)
     : pasteboard_(pasteboard), monitors_(backend), baseline_(pasteboard.changeCount()) {}
 

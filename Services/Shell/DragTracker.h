@@ -7,14 +7,15 @@
 // count, while content left by an earlier drag does not. Main thread only.
 
 #include "Platform/DragPasteboard.h"
+#include "Platform/SharedInstance.h"
 #include "Services/Shell/EventMonitors.h"
 
 #include <cstdint>
 
-class DragTracker {
+class DragTracker : public SharedInstance<DragTracker> {
 public:
-    // The one tracker, over the shared event monitors and drag pasteboard.
-    static DragTracker& shared();
+    // shared() is the tracker App/ made over its event monitors and drag
+    // pasteboard and installed.
 
     DragTracker(EventMonitorBackend& backend, DragPasteboard& pasteboard);
 

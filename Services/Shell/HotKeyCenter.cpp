@@ -2,11 +2,6 @@
 
 #include "Platform/Log.h"
 
-HotKeyCenter& HotKeyCenter::shared() {
-    static HotKeyCenter* center = new HotKeyCenter(HotKeyRegistrar::shared());  // kept for the process
-    return *center;
-}
-
 HotKeyCenter::HotKeyCenter(HotKeyRegistrar& registrar) : registrar_(registrar) {
     registrar_.installPressHandler([this](HotKeyID id) { return handlePress(id); });
 }

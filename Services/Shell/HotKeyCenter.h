@@ -5,6 +5,7 @@
 // and remembers which actions the service refused. Main thread only.
 
 #include "Platform/HotKeyRegistrar.h"
+#include "Platform/SharedInstance.h"
 
 #include "IslandCore/Foundation/EnumNames.h"
 #include "IslandCore/Foundation/KeyCombo.h"
@@ -16,7 +17,7 @@
 #include <optional>
 #include <set>
 
-class HotKeyCenter {
+class HotKeyCenter : public SharedInstance<HotKeyCenter> {
 public:
     // The raw values double as the hot-key identifiers given to the service.
     enum class Action : std::uint32_t { summonShelf = 1, addClipboardToShelf = 2, clipboardHistory = 3 };
@@ -28,10 +29,9 @@ public:
     // 'KRVD', the signature of every identifier registered here.
     static constexpr std::uint32_t kSignature = 0x4B525644;
 
-    // The one center, over HotKeyRegistrar::shared(); made on first use, never released.
-    static HotKeyCenter& shared();
+    // shared() is the centre App/ made over its registrar and installed.
 
-    // Installs the press handler on `registrar`.
+    // Installs the press handler on `registrar`; removes it when destroyed.
     explicit HotKeyCenter(HotKeyRegistrar& registrar);
     ~HotKeyCenter();
     HotKeyCenter(const HotKeyCenter&) = delete;

@@ -201,7 +201,7 @@ TEST(PublishedTests, ReceiveOnDeliversNothingAfterCancel) {
 
 TEST(PublishedTests, ReceiveOnMainUsesTheInstalledQueue) {
     VirtualMainQueue queue;
-    MainQueue* previous = MainQueue::setShared(&queue);
+    ScopedShared<MainQueue> installed(queue);
     Subject<int> subject;
     int seen = 0;
     Cancellable c = subject.publisher().receiveOnMain().sink([&](int v) { seen = v; });
@@ -209,7 +209,6 @@ TEST(PublishedTests, ReceiveOnMainUsesTheInstalledQueue) {
     EXPECT_EQ(seen, 0);
     queue.runDue();
     EXPECT_EQ(seen, 7);
-    MainQueue::setShared(previous);
 }
 
 }  // namespace

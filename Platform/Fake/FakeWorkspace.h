@@ -1,0 +1,29 @@
+#pragma once
+
+// A workspace whose installed applications the test lists.
+
+#include "Platform/Workspace.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<DesktopEntry> application(std::string_view applicationID) override {
+        std::lock_guard lock(mutex_);
+        auto it = applications_.find(std::string(applicationID));
+        if (it == applications_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    // Installs `entry` under its id.
+    void install(DesktopEntry entry) {
+        std::lock_guard lock(mutex_);
+        applications_[entry.id] = std::move(entry);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, DesktopEntry> applications_;
+};

@@ -1,0 +1,27 @@
+#include "Platform/Linux/HomeFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace HomeFolder {
+
+std::filesystem::path path() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error;
+    // An entry larger than the buffer answers ERANGE: grow it, up to a sane limit.
+    while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir && *found->pw_dir) return found->pw_dir;
+    return "/";
+}
+
+}  // namespace HomeFolder

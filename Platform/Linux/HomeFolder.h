@@ -1,0 +1,13 @@
+#pragma once
+
+// The user's home folder, found the same way everywhere in Korvid.
+
+#include <filesystem>
+
+namespace HomeFolder {
+
+// $HOME when it is set and not empty, else the home folder of our user in the
+// user database (read reentrantly, so any thread may ask), else "/".
+std::filesystem::path path();
+
+}  // namespace HomeFolder

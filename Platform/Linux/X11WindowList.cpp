@@ -1,0 +1,104 @@
+#include "Platform/Linux/X11WindowList.h"
+
+#include "Platform/Linux/X11Connection.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+struct X11WindowList::Atoms {
+    Atom clientListStacking, clientList, pid, windowType, typeNormal, typeDesktop, typeDock, state, stateHidden;
+};
+
+namespace {
+
+// The 32-bit items of a window property of the given type (Xlib hands them
+// over as longs); none when the property is absent or of another type.
+std::optional<std::vector<unsigned long>> property(Display* display, Window window, Atom name, Atom type) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(display, window, name, 0, LONG_MAX / 4, False, type, &actualType, &actualFormat,
+                                      &count, &remaining, &data);
+    std::optional<std::vector<unsigned long>> items;
+    if (rc == Success && actualType == type && actualFormat == 32 && data) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.emplace(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+bool holds(const std::optional<std::vector<unsigned long>>& items, Atom atom) {
+    return items && std::find(items->begin(), items->end(), atom) != items->end();
+}
+
+}  // namespace
+
+X11WindowList::X11WindowList(std::string displayName) : displayName_(std::move(displayName)) {}
+
+X11WindowList::~X11WindowList() = default;
+
+bool X11WindowList::connectLocked() {
+    if (connection_) return true;
+    connection_ = X11Connection::open(displayName_.empty() ? nullptr : displayName_.c_str());
+    if (!connection_) return false;
+    atoms_ = std::make_unique<Atoms>(connection_->withDisplay([](Display* d) {
+        auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+        return Atoms{atom("_NET_CLIENT_LIST_STACKING"), atom("_NET_CLIENT_LIST"), atom("_NET_WM_PID"),
+                     atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DESKTOP"),
+                     atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_STATE"), atom("_NET_WM_STATE_HIDDEN")};
+    }));
+    return true;
+}
+
+std::optional<std::vector<WindowSample>> X11WindowList::windows() {
+    std::lock_guard lock(mutex_);
+    if (!connectLocked()) return std::nullopt;
+    const Atoms& a = *atoms_;
+    const Window root = connection_->root();
+    // Errors for windows that vanish while they are read are swallowed by the
+    // connection; the calls below then report failure and the window is skipped.
+    return connection_->withDisplay([&](Display* d) -> std::optional<std::vector<WindowSample>> {
+        auto stack = property(d, root, a.clientListStacking, XA_WINDOW);
+        if (!stack) stack = property(d, root, a.clientList, XA_WINDOW);
+        if (!stack) return std::nullopt;
+
+        std::vector<WindowSample> out;
+        for (auto it = stack->rbegin(); it != stack->rend(); ++it) {  // frontmost first
+            const Window window = *it;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) continue;
+            if (holds(property(d, window, a.state, XA_ATOM), a.stateHidden)) continue;
+
+            int64_t layer = WindowList::kNormalLayer;
+            if (auto types = property(d, window, a.windowType, XA_ATOM); types && !types->empty()) {
+                // The first type is the preferred one.
+                const Atom type = types->front();
+                if (type == a.typeDesktop) continue;
+                if (type == a.typeDock)
+                    layer = WindowList::kDockLayer;
+                else if (type != a.typeNormal)
+                    layer = WindowList::kFloatingLayer;
+            }
+
+            int x = 0, y = 0;
+            Window child = None;
+            if (!XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child)) continue;
+
+            WindowSample sample;
+            sample.id = window;
+            sample.layer = layer;
+            sample.bounds = Rect(x, y, attributes.width, attributes.height);
+            if (auto pid = property(d, window, a.pid, XA_CARDINAL); pid && !pid->empty()) {
+                const unsigned long value = pid->front() & 0xFFFFFFFFul;  // a CARDINAL is 32 bits
+                if (value <= static_cast<unsigned long>(INT32_MAX)) sample.ownerPID = static_cast<int32_t>(value);
+            }
+            out.push_back(sample);
+        }
+        return out;
+    });
+}

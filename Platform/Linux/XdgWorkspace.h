@@ -1,0 +1,27 @@
+#pragma once
+
+// Installed applications found the freedesktop way: the entry of an
+// application id is applications/<id>.desktop in the first data folder that
+// has one, the user's own folder ($XDG_DATA_HOME) before the system's
+// ($XDG_DATA_DIRS).
+
+#include "Platform/Workspace.h"
+
+#include <filesystem>
+#include <vector>
+
+class XdgWorkspace final : public Workspace {
+public:
+    // Searches `dataFolders` in order (each holds an "applications" folder).
+    explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
+
+    std::optional<DesktopEntry> application(std::string_view applicationID) override;
+
+    // $XDG_DATA_HOME (default ~/.local/share), then each folder of
+    // $XDG_DATA_DIRS (default /usr/local/share:/usr/share); relative paths
+    // are ignored, as the base-directory rules ask.
+    static std::vector<std::filesystem::path> dataFoldersFromEnvironment();
+
+private:
+    std::vector<std::filesystem::path> folders_;
+};

@@ -1,0 +1,68 @@
+#include "Services/Island/FeatureRegistry.h"
+
+#include "Services/Island/Modules/AIUsageModule.h"
+#include "Services/Island/Modules/AudioModule.h"
+#include "Services/Island/Modules/CalendarModule.h"
+#include "Services/Island/Modules/CameraModule.h"
+#include "Services/Island/Modules/ClipboardModule.h"
+#include "Services/Island/Modules/HomeModule.h"
+#include "Services/Island/Modules/MusicModule.h"
+#include "Services/Island/Modules/NotesModule.h"
+#include "Services/Island/Modules/NotificationsModule.h"
+#include "Services/Island/Modules/QuickModule.h"
+#include "Services/Island/Modules/ShelfModule.h"
+#include "Services/Island/Modules/SystemModule.h"
+#include "Services/Island/Modules/TimerModule.h"
+#include "Services/Island/Modules/WatchModule.h"
+
+#include <utility>
+
+FeatureRegistry& FeatureRegistry::shared() {
+    static FeatureRegistry* registry = new FeatureRegistry(makeModules());  // kept for the process
+    return *registry;
+}
+
+std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
+    return {
+        std::make_shared<HomeModule>(),
+        std::make_shared<MusicModule>(),
+        std::make_shared<ShelfModule>(),
+        std::make_shared<ClipboardModule>(),
+        std::make_shared<TimerModule>(),
+        std::make_shared<CalendarModule>(),
+        std::make_shared<NotesModule>(),
+        std::make_shared<SystemModule>(),
+        std::make_shared<AudioModule>(),
+        std::make_shared<QuickModule>(),
+        std::make_shared<WatchModule>(),
+        std::make_shared<AIUsageModule>(),
+        std::make_shared<CameraModule>(),
+        std::make_shared<NotificationsModule>(),
+    };
+}
+
+FeatureRegistry::FeatureRegistry(std::vector<ModuleRef> modules) : modules_(std::move(modules)) {}
+
+std::vector<std::string> FeatureRegistry::ids() const {
+    std::vector<std::string> ids;
+    ids.reserve(modules_.size());
+    for (const ModuleRef& module : modules_) ids.push_back(module->id());
+    return ids;
+}
+
+FeatureRegistry::ModuleRef FeatureRegistry::module(std::string_view id) const {
+    for (const ModuleRef& module : modules_)
+        if (module->id() == id) return module;
+    return nullptr;
+}
+
+bool FeatureRegistry::setViewFactory(std::string_view id, FeatureViewFactory factory) {
+    const ModuleRef target = module(id);
+    if (!target) return false;
+    target->setViewFactory(std::move(factory));
+    return true;
+}
+
+void FeatureRegistry::deactivateAll() {
+    for (const ModuleRef& module : modules_) module->setActive(false);
+}

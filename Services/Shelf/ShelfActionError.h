@@ -1,0 +1,22 @@
+#pragma once
+
+// How a shelf action fails. ShelfActionError carries the user-facing reason,
+// already localised, which the shelf shows as its toast; ShelfActionCancelled
+// ends an action whose job was cancelled (the toast reads "Cancelled"). Any
+// other exception is shown by its what() text.
+
+#include <exception>
+#include <string>
+
+class ShelfActionError : public std::exception {
+public:
+    explicit ShelfActionError(std::string message) : message(std::move(message)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+
+    std::string message;
+};
+
+class ShelfActionCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "Cancelled"; }
+};

@@ -1,0 +1,136 @@
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Linux/HomeFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFileTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvid-atomicfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static mode_t modeOf(const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+    std::size_t entries(const fs::path& folder) const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(AtomicFileTests, ModeIsExactWhenGivenAndFollowsTheUmaskOtherwise) {
+    const struct {
+        mode_t umask;
+        std::optional<mode_t> mode;
+        mode_t expected;
+    } cases[] = {
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {022, 0600, 0600},
+        {077, 0644, 0644},  // an explicit mode is meant exactly
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        ::umask(c.umask);
+        const fs::path file = root_ / "sub" / "file.json";
+        fs::remove(file);
+        ASSERT_FALSE(AtomicFile::write(file, "{}", c.mode));
+        EXPECT_EQ(modeOf(file), c.expected);
+        // Replacing an existing file gives the new file the mode, too.
+        ASSERT_FALSE(AtomicFile::write(file, "[]", c.mode));
+        EXPECT_EQ(modeOf(file), c.expected);
+        EXPECT_EQ(read(file), "[]");
+        EXPECT_EQ(entries(file.parent_path()), 1u) << "no temporary file may be left behind";
+    }
+    ::umask(saved);
+}
+
+TEST_F(AtomicFileTests, ConcurrentWritersLeaveOneCompleteFile) {
+    const fs::path file = root_ / "shared.txt";
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            const std::string content(64 * 1024, char('a' + t));
+            for (int i = 0; i < 20; ++i) EXPECT_FALSE(AtomicFile::write(file, content));
+        });
+    for (auto& w : writers) w.join();
+    const std::string content = read(file);
+    ASSERT_EQ(content.size(), 64u * 1024);
+    EXPECT_EQ(content.find_first_not_of(content[0]), std::string::npos) << "one writer's content, never a mix";
+    EXPECT_EQ(entries(root_), 1u);
+}
+
+TEST_F(AtomicFileTests, FailureAnswersTheReasonAndKeepsTheOldFile) {
+    const fs::path blocker = root_ / "plain-file";
+    std::ofstream(blocker) << "old";
+    const auto error = AtomicFile::write(blocker / "inside.json", "{}");
+    EXPECT_TRUE(error);
+    EXPECT_EQ(read(blocker), "old");
+}
+
+// Sets or unsets HOME for the life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* value) {
+        if (const char* old = std::getenv("HOME")) previous_ = old;
+        if (value)
+            ::setenv("HOME", value, 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ~ScopedHome() {
+        if (previous_)
+            ::setenv("HOME", previous_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(HomeFolderTests, HomeVariableFirstThenTheUserDatabase) {
+    const passwd* entry = ::getpwuid(::getuid());
+    const fs::path fromDatabase = entry && entry->pw_dir && *entry->pw_dir ? entry->pw_dir : "/";
+    const struct {
+        const char* home;
+        fs::path expected;
+    } cases[] = {{"/home/someone", "/home/someone"}, {"", fromDatabase}, {nullptr, fromDatabase}};
+    for (const auto& c : cases) {
+        ScopedHome home(c.home);
+        EXPECT_EQ(HomeFolder::path(), c.expected) << (c.home ? c.home : "(unset)");
+    }
+}
+
+}  // namespace

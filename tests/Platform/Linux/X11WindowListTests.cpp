@@ -1,0 +1,228 @@
+// The EWMH window list against a private Xvfb server with openbox managing
+// the windows; positions are checked against xwininfo.
+
+#include "Platform/Linux/X11WindowList.h"
+
+#include "Platform/Linux/ChildProcess.h"
+#include "tests/Settings/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+// Last: Xlib's macros clash with other headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Outside CI a missing component skips the test; in CI it fails it.
+#define REQUIRE_COMPONENT(available, reason)                     \
+    do {                                                        \
+        if (!(available)) {                                     \
+            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << (reason); \
+            GTEST_SKIP() << (reason);                           \
+        }                                                       \
+    } while (0)
+
+std::optional<fs::path> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+template <typename Probe>
+bool eventually(Probe probe, std::chrono::seconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (probe()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return probe();
+}
+
+// Runs `program` with `arguments` and returns its standard output.
+std::string output(const fs::path& program, std::vector<std::string> arguments, std::map<std::string, std::string> env) {
+    ChildProcessOptions options;
+    options.executable = program;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(env);
+    options.output = ChildProcessOptions::Stream::pipe;
+    std::error_code error;
+    auto child = ChildProcess::spawn(options, error);
+    if (!child) return {};
+    std::string text;
+    char buffer[4096];
+    for (;;) {  // the pipe does not block
+        pollfd p{child->output().get(), POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) break;
+        const ssize_t n = ::read(child->output().get(), buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    child->reap();
+    return text;
+}
+
+class X11WindowListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_COMPONENT(server_.running(), "no private X server: " + server_.failure());
+        const auto openbox = findProgram("openbox");
+        xwininfo_ = findProgram("xwininfo");
+        REQUIRE_COMPONENT(openbox && xwininfo_, "needs openbox and xwininfo (scripts/setup installs them)");
+        home_ = fs::temp_directory_path() / ("korvid-wm-" + std::to_string(::getpid()));
+        fs::create_directories(home_);
+
+        client_ = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(client_, nullptr);
+        ChildProcessOptions options;
+        options.executable = *openbox;
+        options.arguments = {"--sm-disable"};
+        options.environment = {{"DISPLAY", server_.display()}, {"HOME", home_.string()},
+                               {"XDG_CONFIG_HOME", (home_ / "config").string()}, {"XDG_CACHE_HOME", (home_ / "cache").string()}};
+        std::error_code error;
+        wm_ = ChildProcess::spawn(options, error);
+        ASSERT_TRUE(wm_) << error.message();
+        // openbox drops map requests made while it is still starting up: a
+        // probe window is mapped until the window manager shows one.
+        ASSERT_TRUE(eventually([&] {
+            Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(client_, probe);
+            XSync(client_, False);
+            const bool shown = eventually(
+                [&] {
+                    XWindowAttributes attributes;
+                    return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
+                },
+                1s);
+            XDestroyWindow(client_, probe);
+            XSync(client_, False);
+            return shown;
+        })) << "openbox did not start";
+    }
+
+    void TearDown() override {
+        if (client_) XCloseDisplay(client_);
+        wm_.reset();
+        if (!home_.empty()) fs::remove_all(home_);
+    }
+
+    Window makeWindow(int width, int height, int32_t pid, const char* type) {
+        Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, width, height, 0, 0, 0);
+        XSizeHints hints{};
+        hints.flags = PMinSize | PMaxSize;  // keeps openbox from resizing it
+        hints.min_width = hints.max_width = width;
+        hints.min_height = hints.max_height = height;
+        XSetWMNormalHints(client_, w, &hints);
+        const long pidValue = pid;
+        XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pidValue), 1);
+        if (type) {
+            const long typeAtom = static_cast<long>(XInternAtom(client_, type, False));
+            XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+        }
+        XMapWindow(client_, w);
+        XSync(client_, False);
+        return w;
+    }
+
+    // The absolute position of `w` as xwininfo reports it.
+    Point xwininfoPosition(Window w) {
+        const std::string text = output(*xwininfo_, {"-id", std::to_string(w)}, {{"DISPLAY", server_.display()}});
+        auto number = [&](const std::string& label) {
+            const auto at = text.find(label);
+            return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + label.size(), nullptr);
+        };
+        return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+    }
+
+    static std::string describe(const std::optional<std::vector<WindowSample>>& list) {
+        if (!list) return "no list";
+        std::string text;
+        for (const auto& s : *list)
+            text += std::to_string(s.id) + " pid " + std::to_string(s.ownerPID) + " layer " + std::to_string(s.layer) + "; ";
+        return text;
+    }
+
+    static const WindowSample* find(const std::vector<WindowSample>& list, Window w) {
+        for (const auto& s : list)
+            if (s.id == w) return &s;
+        return nullptr;
+    }
+
+    XvfbServer server_;
+    std::optional<fs::path> xwininfo_;
+    fs::path home_;
+    Display* client_ = nullptr;
+    std::unique_ptr<ChildProcess> wm_;
+};
+
+TEST_F(X11WindowListTest, ListsOnScreenWindowsFrontmostFirstWithLayersAndRootBounds) {
+    const Window normal = makeWindow(800, 600, 4242, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const Window untyped = makeWindow(400, 300, 4243, nullptr);
+    const Window utility = makeWindow(200, 100, 4244, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const Window desktop = makeWindow(1280, 800, 4245, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const Window minimised = makeWindow(300, 200, 4246, nullptr);
+    X11WindowList list(server_.display());
+    ASSERT_TRUE(eventually([&] {
+        auto windows = list.windows();
+        return windows && find(*windows, normal) && find(*windows, untyped) && find(*windows, utility) &&
+               find(*windows, minimised);
+    })) << "openbox did not list the windows: " << describe(list.windows());
+    XIconifyWindow(client_, minimised, DefaultScreen(client_));
+    XSync(client_, False);
+
+    std::vector<WindowSample> windows;
+    ASSERT_TRUE(eventually([&] {
+        windows = list.windows().value_or(std::vector<WindowSample>{});
+        return find(windows, normal) && !find(windows, minimised);
+    })) << "a minimised window is not on screen";
+    EXPECT_FALSE(find(windows, desktop)) << "desktop elements are left out";
+
+    const struct {
+        Window window;
+        int32_t pid;
+        int64_t layer;
+        Size size;
+    } expected[] = {{normal, 4242, WindowList::kNormalLayer, {800, 600}},
+                    {untyped, 4243, WindowList::kNormalLayer, {400, 300}},
+                    {utility, 4244, WindowList::kFloatingLayer, {200, 100}}};
+    for (const auto& e : expected) {
+        const WindowSample* sample = find(windows, e.window);
+        ASSERT_TRUE(sample) << e.pid;
+        EXPECT_EQ(sample->ownerPID, e.pid);
+        EXPECT_EQ(sample->layer, e.layer) << e.pid;
+        EXPECT_EQ(sample->bounds.size, e.size) << e.pid;
+        EXPECT_EQ(sample->bounds.origin, xwininfoPosition(e.window)) << e.pid;
+    }
+    EXPECT_GT(find(windows, normal)->bounds.origin.y, 0) << "inside openbox's frame, below its title bar";
+    EXPECT_LT(find(windows, untyped) - windows.data(), find(windows, normal) - windows.data())
+        << "the later window is in front";
+}
+
+TEST(X11WindowListUnavailable, NoWindowManagerOrNoDisplayMeansNoList) {
+    XvfbServer bare;
+    REQUIRE_COMPONENT(bare.running(), "no private X server: " + bare.failure());
+    EXPECT_EQ(X11WindowList(bare.display()).windows(), std::nullopt) << "no window manager keeps a client list";
+    EXPECT_EQ(X11WindowList("unix:/nonexistent-korvid-display").windows(), std::nullopt);
+}
+
+}  // namespace
