@@ -1,0 +1,205 @@
+#include "IslandCore/Shelf/ShelfActionSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace ShelfActionSupport {
+
+namespace {
+
+std::string lowercased(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The part after the last full stop of the last path component; none when
+// there is no full stop, only a leading one, or a trailing one.
+std::string lastExtension(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == path.size()) return {};
+    return std::string(path.substr(dot + 1));
+}
+
+constexpr std::array<std::string_view, 23> kArchiveTypes{
+    "application/zip",
+    "application/x-zip-compressed",
+    "application/x-tar",
+    "application/gzip",
+    "application/x-gzip",
+    "application/x-compressed-tar",
+    "application/x-bzip",
+    "application/x-bzip2",
+    "application/x-bzip-compressed-tar",
+    "application/x-bzip2-compressed-tar",
+    "application/x-xz",
+    "application/x-xz-compressed-tar",
+    "application/x-lzma",
+    "application/x-lzma-compressed-tar",
+    "application/zstd",
+    "application/x-zstd-compressed-tar",
+    "application/x-7z-compressed",
+    "application/vnd.rar",
+    "application/x-rar",
+    "application/x-rar-compressed",
+    "application/x-cpio",
+    "application/x-lzip",
+    "application/x-compress",
+};
+
+constexpr std::array<std::string_view, 8> kArchiveExtensions{"zip", "tar", "gz", "tgz", "7z", "rar", "xz", "bz2"};
+
+const std::set<std::string, std::less<>>& trackingParameters() {
+    static const std::set<std::string, std::less<>> names{
+        "fbclid",  "gclid",       "dclid",      "gbraid",     "wbraid",     "msclkid", "mc_eid",
+        "mc_cid",  "igshid",      "igsh",       "yclid",      "_hsenc",     "_hsmi",   "mkt_tok",
+        "ref_src", "ref_url",     "si",         "s_cid",      "oly_enc_id", "oly_anon_id",
+        "vero_id", "spm",         "scm",        "_ga",        "_gl",        "twclid",  "ttclid",
+        "li_fat_id", "rb_clickid", "trk",       "trkCampaign",
+    };
+    return names;
+}
+
+bool isTracking(std::string_view encodedItem) {
+    const std::string name = URL::percentDecode(encodedItem.substr(0, encodedItem.find('=')));
+    const std::string lower = lowercased(name);
+    if (lower.starts_with("utm_")) return true;
+    const auto& names = trackingParameters();
+    return names.contains(name) || names.contains(lower);
+}
+
+}  // namespace
+
+ShelfFileKind kind(std::string_view path, bool isDirectory, const TypeLookup& types) {
+    const std::string extension = lowercased(lastExtension(path));
+    if (isDirectory) return extension == "app" ? ShelfFileKind::other : ShelfFileKind::folder;
+    if (extension.empty()) return ShelfFileKind::other;
+    const auto type = types.typeForExtension ? types.typeForExtension(extension) : std::nullopt;
+    const auto inherits = [&](std::string_view ancestor) {
+        return type && (*type == ancestor || (types.inherits && types.inherits(*type, ancestor)));
+    };
+    if (type) {
+        if (inherits("application/pdf")) return ShelfFileKind::pdf;
+        if (type->starts_with("image/")) return ShelfFileKind::image;
+        if (type->starts_with("video/")) return ShelfFileKind::video;
+        if (type->starts_with("audio/")) return ShelfFileKind::audio;
+        if (std::find(kArchiveTypes.begin(), kArchiveTypes.end(), *type) != kArchiveTypes.end())
+            return ShelfFileKind::archive;
+    }
+    // Also for extensions the database does not know.
+    if (std::find(kArchiveExtensions.begin(), kArchiveExtensions.end(), extension) != kArchiveExtensions.end())
+        return ShelfFileKind::archive;
+    if (type && (type->starts_with("text/") || inherits("text/plain"))) return ShelfFileKind::text;
+    return ShelfFileKind::other;
+}
+
+std::optional<ShelfFileKind> commonKind(const std::vector<ShelfFileKind>& kinds) {
+    if (kinds.empty()) return std::nullopt;
+    if (std::all_of(kinds.begin(), kinds.end(), [&](ShelfFileKind k) { return k == kinds.front(); }))
+        return kinds.front();
+    return std::nullopt;
+}
+
+std::string normalizedFormat(std::string_view format) {
+    std::string name = lowercased(format);
+    if (name == "png" || name == "jpeg" || name == "heic" || name == "tiff") return name;
+    return "jpeg";
+}
+
+std::string fileExtension(std::string_view format) {
+    std::string name = normalizedFormat(format);
+    return name == "jpeg" ? "jpg" : name;
+}
+
+std::string imageFormat(std::string_view extension) {
+    const std::string name = lowercased(extension);
+    if (name == "png") return "png";
+    if (name == "heic" || name == "heif") return "heic";
+    if (name == "tif" || name == "tiff") return "tiff";
+    return "jpeg";
+}
+
+ImagePlan fold(const std::vector<ShelfRecipeStep>& steps, std::string_view sourceFormat) {
+    ImagePlan plan;
+    plan.format = normalizedFormat(sourceFormat);
+    for (const auto& step : steps) {
+        if (const auto* resize = std::get_if<ShelfRecipeStep::Resize>(&step.value)) {
+            if (resize->maxDimension > 0 && (!plan.maxDimension || resize->maxDimension < *plan.maxDimension))
+                plan.maxDimension = resize->maxDimension;
+        } else if (const auto* convert = std::get_if<ShelfRecipeStep::Convert>(&step.value)) {
+            plan.format = normalizedFormat(convert->format);
+            plan.quality.reset();
+            if (convert->quality && std::isfinite(*convert->quality))
+                plan.quality = std::clamp(*convert->quality, 0.0, 1.0);
+        } else {
+            plan.keepMetadata = false;
+        }
+    }
+    return plan;
+}
+
+std::optional<URL> cleanedLink(const URL& link) {
+    const auto& query = link.query();
+    if (!query || query->empty()) return std::nullopt;
+    std::vector<std::string_view> kept;
+    bool removed = false;
+    std::string_view rest = *query;
+    for (;;) {
+        const auto amp = rest.find('&');
+        const std::string_view item = rest.substr(0, amp);
+        if (isTracking(item))
+            removed = true;
+        else
+            kept.push_back(item);
+        if (amp == std::string_view::npos) break;
+        rest.remove_prefix(amp + 1);
+    }
+    if (!removed) return std::nullopt;
+    if (kept.empty()) return link.withQuery(std::nullopt);
+    std::string joined;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) joined += '&';
+        joined += kept[i];
+    }
+    return link.withQuery(joined);
+}
+
+Size fitted(Size size, std::int64_t maxDimension) {
+    const double longer = std::max(size.width, size.height);
+    const double limit = static_cast<double>(maxDimension);
+    if (!(longer > limit) || !(longer > 0)) return size;
+    const double scale = limit / longer;
+    return {std::max(1.0, std::round(size.width * scale)), std::max(1.0, std::round(size.height * scale))};
+}
+
+std::vector<double> gifFrameTimes(double duration, double fps, double maxSeconds) {
+    if (!std::isfinite(duration) || !(duration > 0) || !(fps > 0)) return {};
+    const double frames = std::max(1.0, std::floor(fps * std::min(maxSeconds, duration)));
+    std::vector<double> times(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < times.size(); ++i) times[i] = static_cast<double>(i) / fps;
+    return times;
+}
+
+std::vector<std::string> suggestions(const std::vector<std::string>& candidates, ShelfFileKind kind,
+                                     const std::map<std::string, std::int64_t>& usage, std::int64_t limit) {
+    const std::string prefix = std::string(toString(kind)) + ":";
+    std::vector<std::pair<std::int64_t, std::size_t>> ranked;  // (count, position)
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto found = usage.find(prefix + candidates[i]);
+        ranked.emplace_back(found == usage.end() ? 0 : found->second, i);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (const auto& [count, position] : ranked) {
+        if (static_cast<std::int64_t>(out.size()) >= limit) break;
+        out.push_back(candidates[position]);
+    }
+    return out;
+}
+
+}  // namespace ShelfActionSupport
