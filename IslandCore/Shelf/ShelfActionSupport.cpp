@@ -65,6 +65,40 @@ const std::set<std::string, std::less<>>& trackingParameters() {
     return names;
 }
 
+std::string lastComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (auto slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1) path.remove_prefix(slash + 1);
+    return std::string(path);
+}
+
+// The name without its extension and that full stop.
+std::string withoutExtension(std::string_view name) {
+    const std::string extension = lastExtension(name);
+    if (extension.empty()) return std::string(name);
+    return std::string(name.substr(0, name.size() - extension.size() - 1));
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string padded(std::int64_t value, int width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+// Up to `decimals` digits after the point, trailing zeros dropped.
+std::string decimal(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const auto scaled = static_cast<std::int64_t>(std::llround(value * scale));
+    std::string text = std::to_string(scaled / static_cast<std::int64_t>(scale));
+    std::string fraction = padded(scaled % static_cast<std::int64_t>(scale), decimals);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
 bool isTracking(std::string_view encodedItem) {
     const std::string name = URL::percentDecode(encodedItem.substr(0, encodedItem.find('=')));
     const std::string lower = lowercased(name);
@@ -167,6 +201,56 @@ std::optional<URL> cleanedLink(const URL& link) {
         joined += kept[i];
     }
     return link.withQuery(joined);
+}
+
+std::string outputName(std::string_view source, std::string_view suffix, std::optional<std::string_view> newExtension) {
+    const std::string name = lastComponent(source);
+    std::string out = withoutExtension(name);
+    const std::string extension = newExtension ? std::string(*newExtension) : lastExtension(name);
+    if (!suffix.empty()) out += " " + std::string(suffix);
+    if (!extension.empty()) out += "." + extension;
+    return out;
+}
+
+std::string renamed(std::string_view name, std::string_view pattern, std::int64_t index, std::int64_t count, Day day) {
+    const std::string base = withoutExtension(name);
+    const std::string extension = lastExtension(name);
+    const int width = static_cast<int>(std::to_string(std::max<std::int64_t>(count, 1)).size());
+    std::string text(pattern);
+    replaceAll(text, "{name}", base);
+    replaceAll(text, "{n}", padded(index + 1, width));
+    replaceAll(text, "{date}", padded(day.year, 4) + "-" + padded(day.month, 2) + "-" + padded(day.day, 2));
+    replaceAll(text, "/", "-");
+    replaceAll(text, ":", "-");
+    const auto first = text.find_first_not_of(" \t");
+    // "." and ".." would name the folder itself or its parent.
+    if (first == std::string::npos || text == "." || text == "..") text = base;
+    if (!extension.empty()) text += "." + extension;
+    return text;
+}
+
+std::string byteCountText(std::int64_t bytes) {
+    if (bytes == 0) return "Zero KB";
+    if (bytes < 0) bytes = 0;
+    if (bytes == 1) return "1 byte";
+    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    const double value = static_cast<double>(bytes);
+    struct Unit {
+        double size;
+        const char* name;
+        int decimals;
+    };
+    static constexpr Unit units[] = {{1e3, "KB", 0}, {1e6, "MB", 1}, {1e9, "GB", 2}, {1e12, "TB", 2}, {1e15, "PB", 2}};
+    const Unit* unit = &units[0];
+    for (const auto& candidate : units)
+        if (value >= candidate.size) unit = &candidate;
+    // 999,999 bytes round to 1,000 KB: show the next unit instead.
+    std::string shown = decimal(value / unit->size, unit->decimals);
+    if (shown == "1000" && unit != &units[std::size(units) - 1]) {
+        ++unit;
+        shown = decimal(value / unit->size, unit->decimals);
+    }
+    return shown + " " + unit->name;
 }
 
 Size fitted(Size size, std::int64_t maxDimension) {

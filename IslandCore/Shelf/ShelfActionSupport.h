@@ -65,6 +65,30 @@ ImagePlan fold(const std::vector<ShelfRecipeStep>& steps, std::string_view sourc
 // set of names compared as written or lower-cased); none when it has none.
 std::optional<URL> cleanedLink(const URL& link);
 
+// An output's file name: the source name without its extension, a space and
+// the suffix (when there is one), then "." and the new extension, or the
+// source's own extension when no new one is given (an empty new extension
+// gives none).
+std::string outputName(std::string_view source, std::string_view suffix,
+                       std::optional<std::string_view> newExtension = std::nullopt);
+
+// A calendar day; a component the calendar cannot give is 0.
+struct Day {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+// The name of the copy number `index` (from 0) of `count` files: the pattern
+// with "{name}" (the name without extension), "{n}" (index + 1, zero-padded
+// to the digits of `count`) and "{date}" ("2026-12-12") replaced in that
+// order, then "/" and ":" made "-"; a result that is blank, ".", or ".."
+// becomes the name without extension; the name's extension is appended.
+std::string renamed(std::string_view name, std::string_view pattern, std::int64_t index, std::int64_t count, Day day);
+
+// A byte count as a file manager shows it (decimal units): "Zero KB",
+// "512 bytes", "12 KB", "1.5 MB", "2.25 GB".
+std::string byteCountText(std::int64_t bytes);
+
 struct Size {
     double width = 0;
     double height = 0;

@@ -163,3 +163,69 @@ TEST(ShelfActionSupportTest, SuggestionsByUse) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ShelfActionSupport;
+
+TEST(ShelfActionSupportNamesTest, OutputNames) {
+    struct Case {
+        const char* source;
+        const char* suffix;
+        std::optional<std::string_view> extension;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Photo.heic", "(800 px)", "heic", "Photo (800 px).heic"},
+        {"Photo.PNG", "", "jpg", "Photo.jpg"},
+        {"Scan.pdf", "(compressed)", std::nullopt, "Scan (compressed).pdf"},
+        {"Notes.txt", "", "", "Notes"},
+        {"README", "(clean)", std::nullopt, "README (clean)"},
+        {"/in/a folder/Report.pdf", "p12", std::nullopt, "Report p12.pdf"},
+        {"archive.tar.gz", "", std::nullopt, "archive.tar.gz"},
+        {".env", "(markup)", std::nullopt, ".env (markup)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outputName(c.source, c.suffix, c.extension), c.expected) << c.source;
+}
+
+TEST(ShelfActionSupportNamesTest, RenamedCopies) {
+    const Day day{2026, 12, 12};
+    struct Case {
+        const char* name;
+        const char* pattern;
+        std::int64_t index, count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Photo.jpg", "{name} {n}", 2, 3, "Photo 3.jpg"},
+        {"Photo.jpg", "Trip {n}", 0, 12, "Trip 01.jpg"},
+        {"Photo.jpg", "Trip {n}", 99, 100, "Trip 100.jpg"},
+        {"Photo.jpg", "Trip {n}", 0, 0, "Trip 1.jpg"},
+        {"Photo.jpg", "  ", 0, 1, "Photo.jpg"},
+        {"Photo.jpg", "a/b:c", 0, 1, "a-b-c.jpg"},
+        {"Photo.jpg", "{N} {Name}", 0, 1, "{N} {Name}.jpg"},
+        {"Photo.jpg", "{date} {name}", 0, 1, "2026-12-12 Photo.jpg"},
+        {"Notes", "{name}-{n}", 0, 1, "Notes-1"},
+        {"{n}.txt", "{name}", 4, 9, "5.txt"},  // the name's own placeholder is replaced too
+        {"a:b.txt", "{name}", 0, 1, "a-b.txt"},
+        {"Photo.jpg", "..", 0, 1, "Photo.jpg"},
+        {"Photo.jpg", ".", 0, 1, "Photo.jpg"},
+        {"Photo.jpg", "\t", 0, 1, "Photo.jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renamed(c.name, c.pattern, c.index, c.count, day), c.expected) << c.name << " / " << c.pattern;
+    EXPECT_EQ(renamed("x.png", "{date}", 0, 1, Day{}), "0000-00-00.png");
+}
+
+TEST(ShelfActionSupportNamesTest, ByteCounts) {
+    struct Case {
+        std::int64_t bytes;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "Zero KB"}, Case{1, "1 byte"}, Case{512, "512 bytes"}, Case{12'288, "12 KB"},
+                          Case{999'999, "1 MB"}, Case{1'500'000, "1.5 MB"}, Case{2'250'000'000, "2.25 GB"},
+                          Case{3'000'000'000'000, "3 TB"}})
+        EXPECT_EQ(byteCountText(c.bytes), c.expected) << c.bytes;
+}
+
+}  // namespace
