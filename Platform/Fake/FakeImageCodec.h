@@ -28,9 +28,12 @@ public:
         std::lock_guard lock(mutex_);
         images_[path] = std::move(image);
     }
-    void setWriteFails(bool fails) {
+    void setWriteFails(bool fails) { setWritesBeforeFailing(fails ? 0 : -1); }
+    // Writes (transcodes and PNG files) succeed this many times, then fail;
+    // -1: never fail.
+    void setWritesBeforeFailing(int count) {
         std::lock_guard lock(mutex_);
-        writeFails_ = fails;
+        writesLeft_ = count;
     }
     std::vector<Transcode> transcodes() const {
         std::lock_guard lock(mutex_);
@@ -46,7 +49,7 @@ public:
         std::lock_guard lock(mutex_);
         transcodes_.push_back({source, maxDimension, encoding, destination});
         if (!images_.contains(source)) return Outcome::unreadable;
-        if (writeFails_) return Outcome::writeFailed;
+        if (!takeWrite()) return Outcome::writeFailed;
         std::ofstream(destination, std::ios::trunc) << describe(maxDimension, encoding);
         return Outcome::written;
     }
@@ -60,14 +63,14 @@ public:
 
     std::optional<std::string> encodePNG(const RasterImage& image) override {
         std::lock_guard lock(mutex_);
-        if (writeFails_ || !image.isValid()) return std::nullopt;
+        if (writesLeft_ == 0 || !image.isValid()) return std::nullopt;
         return "PNG " + std::to_string(image.width) + "x" + std::to_string(image.height);
     }
 
     bool writePNG(const RasterImage& image, const std::filesystem::path& destination) override {
         std::lock_guard lock(mutex_);
         pngWrites_.push_back(destination);
-        if (writeFails_ || !image.isValid()) return false;
+        if (!image.isValid() || !takeWrite()) return false;
         std::ofstream(destination, std::ios::trunc) << "PNG " << image.width << "x" << image.height;
         return true;
     }
@@ -82,9 +85,15 @@ public:
     }
 
 private:
+    bool takeWrite() {
+        if (writesLeft_ == 0) return false;
+        if (writesLeft_ > 0) --writesLeft_;
+        return true;
+    }
+
     mutable std::mutex mutex_;
     std::map<std::filesystem::path, RasterImage> images_;
-    bool writeFails_ = false;
+    int writesLeft_ = -1;
     std::vector<Transcode> transcodes_;
     std::vector<std::filesystem::path> pngWrites_;
 };

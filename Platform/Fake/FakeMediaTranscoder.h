@@ -28,6 +28,11 @@ public:
         std::lock_guard lock(mutex_);
         steps_ = std::move(steps);
     }
+    // Called as each export starts (before its first progress step).
+    void setOnStart(std::function<void(const MediaRequest&)> onStart) {
+        std::lock_guard lock(mutex_);
+        onStart_ = std::move(onStart);
+    }
     std::vector<MediaRequest> requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -44,12 +49,15 @@ public:
                       const std::function<bool()>& cancelled) override {
         std::vector<MediaProgress> steps;
         Outcome outcome;
+        std::function<void(const MediaRequest&)> onStart;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
             steps = steps_;
             outcome = outcome_;
+            onStart = onStart_;
         }
+        if (onStart) onStart(request);
         static const char* names[] = {"compressedVideo", "audioOnly", "gif"};
         std::ofstream(request.destination, std::ios::trunc) << names[static_cast<int>(request.kind)] << "\n";
         for (const auto& step : steps) {
@@ -66,4 +74,5 @@ private:
     Outcome outcome_ = Outcome::done;
     std::vector<MediaProgress> steps_;
     std::vector<MediaRequest> requests_;
+    std::function<void(const MediaRequest&)> onStart_;
 };
