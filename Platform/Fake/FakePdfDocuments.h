@@ -17,7 +17,7 @@ class FakePdfDocuments final : public PdfDocuments {
 public:
     struct Page {
         std::string text;
-        std::optional<RasterImage> picture;  // what rendering gives
+        std::optional<RasterImage> picture = std::nullopt;  // what rendering gives
     };
 
     void setPages(const std::filesystem::path& path, std::vector<Page> pages) {
