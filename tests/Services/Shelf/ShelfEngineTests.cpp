@@ -205,7 +205,7 @@ TEST_F(ShelfEngineTest, PdfTextRecognisesPagesWithoutTextLayer) {
     EXPECT_EQ(engine.pdfText(in), Results{ShelfActionResult::text("Typed page\n\n\nScanned page")});
     EXPECT_EQ(pdfs.renderScales(), (std::vector<double>{2.0, 2.0}));
     EXPECT_EQ(in.progress->totalUnitCount(), 3);
-    EXPECT_EQ(in.progress->completedUnitCount(), 2);  // the last page renders to nothing
+    EXPECT_EQ(in.progress->completedUnitCount(), 3);  // the last page renders to nothing, and counts
 
     const auto blank = writeFile(files / "blank.pdf");
     pdfs.setPages(blank, {{"", std::nullopt}});
