@@ -181,8 +181,12 @@ TEST_P(ShelfActionsEndToEnd, RunsAndUndoes) {
             leaves.push_back(leaf.path ? fs::path(*leaf.path).filename().string() : leaf.title);
     EXPECT_EQ(leaves, row.newLeaves);
     const auto toast = shelf.service->toast().value();
-    if (row.toast) EXPECT_EQ(toast, row.toast);
-    if (row.id == "folder.size") EXPECT_TRUE(toast && toast->ends_with(" \u00b7 1 files")) << toast.value_or("none");
+    if (row.toast) {
+        EXPECT_EQ(toast, row.toast);
+    }
+    if (row.id == "folder.size") {
+        EXPECT_TRUE(toast && toast->ends_with(" \u00b7 1 files")) << toast.value_or("none");
+    }
 
     shelf.service->undo();
     EXPECT_EQ(shelf.service->items().value().size(), before);
