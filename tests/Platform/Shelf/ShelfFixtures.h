@@ -99,6 +99,7 @@ inline std::string readFile(const fs::path& path) {
 }
 
 inline void writeFile(const fs::path& path, std::string_view contents) {
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << contents;
 }
