@@ -2,6 +2,7 @@
 // candidates, which actions a selection is offered through the shelf
 // service, and the three runs of its own.
 
+#include "Services/Shelf/ShelfActionError.h"
 #include "Services/Shelf/ShelfActionRegistry.h"
 
 #include "tests/Services/Shelf/ShelfTestSupport.h"
@@ -83,8 +84,11 @@ TEST_F(ShelfActionRegistryTest, TheTableInMenuOrder) {
     EXPECT_EQ(table[14].minimumItems, 2);
     EXPECT_EQ(table[17].symbol, table[0].symbol);
     EXPECT_EQ(table[25].symbol, table[23].symbol);
-    for (const auto& action : table)
-        if (action.id != "link.clean" && action.id != "text.plain") EXPECT_FALSE(action.kinds.contains(K::link));
+    for (const auto& action : table) {
+        if (action.id != "link.clean" && action.id != "text.plain") {
+            EXPECT_FALSE(action.kinds.contains(K::link)) << action.id;
+        }
+    }
     EXPECT_EQ(table[26].kinds, (std::set<K>{K::image, K::pdf, K::video, K::audio, K::archive, K::text, K::other}));
 }
 
