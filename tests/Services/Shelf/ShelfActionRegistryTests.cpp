@@ -68,12 +68,13 @@ protected:
 
 TEST_F(ShelfActionRegistryTest, TheTableInMenuOrder) {
     const auto table = registry.all();
-    EXPECT_EQ(idsOf(table), (Ids{"compress", "resize.800", "resize.1280", "resize.1600", "resize.2400", "convert.png",
+    const auto ids = idsOf(table);
+    EXPECT_EQ(ids, (Ids{"compress", "resize.800", "resize.1280", "resize.1600", "resize.2400", "convert.png",
                                  "convert.jpeg", "convert.heic", "convert.tiff", "strip", "ocr", "removebg", "annotate",
                                  "copypng", "pdf.merge", "pdf.split", "pdf.text", "pdf.compress", "video.compress",
                                  "video.audio", "video.gif", "link.clean", "text.plain", "unzip", "folder.size", "zip",
                                  "rename"}));
-    EXPECT_EQ(std::set<std::string>(idsOf(table).begin(), idsOf(table).end()).size(), 27u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 27u);
     for (int row : {1, 2, 3, 4}) {
         EXPECT_EQ(table[row].group, "Resize");
         EXPECT_EQ(table[row].symbol, table[1].symbol);
