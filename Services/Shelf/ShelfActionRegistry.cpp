@@ -127,6 +127,11 @@ std::vector<ShelfAction> ShelfActionRegistry::makeTable() const {
     table.push_back({"rename", localized("Copies with New Names…"), "character.cursor.ibeam",
                      {K::image, K::pdf, K::video, K::audio, K::archive, K::text, K::other}, 1, std::nullopt,
                      engineRun(&ShelfEngine::renamedCopies)});
+    // A text file is of kind text like a text item: the leaves tell them apart.
+    for (auto& action : table) {
+        if (action.id == "link.clean" || action.id == "text.plain") action.leaves = ShelfAction::Leaves::textAndLinkItems;
+        if (action.id == "zip" || action.id == "rename") action.leaves = ShelfAction::Leaves::files;
+    }
     return table;
 }
 
