@@ -169,13 +169,17 @@ std::vector<std::string> ShelfActionRegistry::suggestionCandidates(ShelfFileKind
 }
 
 ShelfFileKind ShelfActionRegistry::kind(const std::string& path, bool isDirectory) const {
-    const FileTypes* types = &fileTypes_;
+    return kind(fileTypes_, path, isDirectory);
+}
+
+ShelfFileKind ShelfActionRegistry::kind(const FileTypes& types, const std::string& path, bool isDirectory) {
     ShelfActionSupport::TypeLookup lookup;
-    lookup.typeForExtension = [types](std::string_view extension) {
-        return types->typeForFileName("file." + std::string(extension));
+    // By the extension alone: the whole name could match a pattern such as "Makefile".
+    lookup.typeForExtension = [&types](std::string_view extension) {
+        return types.typeForFileName("file." + std::string(extension));
     };
-    lookup.inherits = [types](std::string_view type, std::string_view ancestor) {
-        return types->inherits(type, ancestor);
+    lookup.inherits = [&types](std::string_view type, std::string_view ancestor) {
+        return types.inherits(type, ancestor);
     };
     return ShelfActionSupport::kind(path, isDirectory, lookup);
 }

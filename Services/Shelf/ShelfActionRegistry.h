@@ -33,6 +33,9 @@ public:
                                          const std::map<std::string, std::int64_t>& usage,
                                          std::int64_t limit) const override;
 
+    // The kind of a file by its extension, as the desktop's type database knows it.
+    static ShelfFileKind kind(const FileTypes& types, const std::string& path, bool isDirectory);
+
 private:
     std::vector<ShelfAction> makeTable() const;
 
