@@ -15,6 +15,8 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+    LiveActivityCenter liveActivities(mainQueue);
+    ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    // The sections, made once after the services their modules hold.
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
 
     return QApplication::exec();
 }

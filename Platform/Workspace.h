@@ -1,15 +1,22 @@
 #pragma once
 
-// The desktop's installed applications. An application is named by its
-// desktop-file id (the .desktop file name without the suffix, e.g.
-// "firefox", "org.videolan.VLC"), which Korvid uses wherever an
-// application's identity is stored or compared.
+// The desktop's applications and its handling of files and links.
 //
-// Backends: XdgWorkspace (Platform/Linux) in the application, FakeWorkspace
-// in tests. Any thread may ask.
+// Applications are named by their desktop-file id (the .desktop file name
+// without the suffix, e.g. "firefox", "org.videolan.VLC"), which Korvid uses
+// wherever an application's identity is stored or compared. Opening hands a
+// file to its default application, or a URL to the default browser or
+// handler.
+//
+// Backends: XdgWorkspace (Platform/Linux: application lookup) and QtWorkspace
+// (Platform/Qt: opening through QDesktopServices, lookup passed on to the
+// workspace it wraps) in the application, FakeWorkspace in tests. Any
+// thread may look applications up; opening belongs to the main thread.
 
 #include "IslandCore/Foundation/DesktopEntry.h"
+#include "IslandCore/Foundation/URL.h"
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +27,19 @@ public:
     // The installed application with this id; none when there is none (or
     // the id cannot name one).
     virtual std::optional<DesktopEntry> application(std::string_view applicationID) = 0;
+
+    // Hands the file (or folder) to its default application. Returns whether
+    // the desktop took it; nothing reports whether an application opened it.
+    // A workspace that cannot open anything answers false.
+    virtual bool openFile(const std::filesystem::path& path) {
+        (void)path;
+        return false;
+    }
+    // Hands the URL to its default handler.
+    virtual bool openURL(const URL& url) {
+        (void)url;
+        return false;
+    }
 
     // The workspace the application chose at start-up; until then one that
     // knows no applications.

@@ -22,3 +22,18 @@ std::optional<PomodoroPlan> PomodoroPlan::fromJson(const nlohmann::json& json) {
     if (!work || !shortBreak || !longBreak || !sessions) return std::nullopt;
     return PomodoroPlan{*work, *shortBreak, *longBreak, *sessions};
 }
+
+double PomodoroPlan::duration(PomodoroPhase phase) const {
+    switch (phase) {
+    case PomodoroPhase::work: return work;
+    case PomodoroPhase::shortBreak: return shortBreak;
+    case PomodoroPhase::longBreak: return longBreak;
+    }
+    return work;
+}
+
+PomodoroPhase PomodoroPlan::next(PomodoroPhase phase, std::int64_t completedWork) const {
+    if (phase != PomodoroPhase::work) return PomodoroPhase::work;
+    const std::int64_t perSet = sessionsPerSet > 1 ? sessionsPerSet : 1;
+    return completedWork > 0 && completedWork % perSet == 0 ? PomodoroPhase::longBreak : PomodoroPhase::shortBreak;
+}

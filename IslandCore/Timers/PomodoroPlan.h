@@ -3,6 +3,8 @@
 // The pomodoro durations: three phase lengths in seconds and the number of
 // work phases per set (the set ends with a long break).
 
+#include "IslandCore/Timers/PomodoroPhase.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -13,6 +15,14 @@ struct PomodoroPlan {
     double shortBreak = 300;
     double longBreak = 900;
     std::int64_t sessionsPerSet = 4;
+
+    // The length of a phase, in seconds.
+    double duration(PomodoroPhase phase) const;
+    // The phase after `phase`, with `completedWork` work phases finished so
+    // far (the one that just ended included): a break after work, a long one
+    // when the count is a positive multiple of the set size (at least 1);
+    // work after either break.
+    PomodoroPhase next(PomodoroPhase phase, std::int64_t completedWork) const;
 
     // {"work":..,"shortBreak":..,"longBreak":..,"sessionsPerSet":..}
     nlohmann::json toJson() const;

@@ -1,12 +1,14 @@
 #pragma once
 
-// A workspace whose installed applications the test lists.
+// A workspace whose installed applications the test lists, and which
+// records what it was asked to open.
 
 #include "Platform/Workspace.h"
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class FakeWorkspace final : public Workspace {
 public:
@@ -22,6 +24,18 @@ public:
         std::lock_guard lock(mutex_);
         applications_[entry.id] = std::move(entry);
     }
+
+    bool openFile(const std::filesystem::path& path) override {
+        openedFiles.push_back(path);
+        return true;
+    }
+    bool openURL(const URL& url) override {
+        openedURLs.push_back(url.absoluteString());
+        return true;
+    }
+
+    std::vector<std::filesystem::path> openedFiles;
+    std::vector<std::string> openedURLs;
 
 private:
     std::mutex mutex_;

@@ -4,6 +4,8 @@
 #include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
 
+#include "IslandCore/Foundation/Base64.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -16,64 +18,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const DefaultsValue::Data& data) {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t(data[i]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i + 2];
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += kBase64Alphabet[(n >> 6) & 63];
-        out += kBase64Alphabet[n & 63];
-    }
-    if (const std::size_t rest = data.size() - i; rest > 0) {
-        std::uint32_t n = std::uint32_t(data[i]) << 16;
-        if (rest == 2) n |= std::uint32_t(data[i + 1]) << 8;
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<DefaultsValue::Data> base64Decode(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    DefaultsValue::Data out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" style
-        std::uint32_t n = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + j];
-            int v = 0;
-            if (j >= 4 - pad) {
-                if (c != '=') return std::nullopt;
-            } else if ((v = sextet(c)) < 0) {
-                return std::nullopt;
-            }
-            n = (n << 6) | std::uint32_t(v);
-        }
-        out.push_back(std::uint8_t(n >> 16));
-        if (pad < 2) out.push_back(std::uint8_t(n >> 8));
-        if (pad < 1) out.push_back(std::uint8_t(n));
-    }
-    return out;
-}
-
 json encode(const DefaultsValue& value) {
     switch (value.kind()) {
     case DefaultsValue::Kind::boolean: return *value.boolValue();
@@ -85,7 +29,7 @@ json encode(const DefaultsValue& value) {
         return d;
     }
     case DefaultsValue::Kind::string: return *value.stringValue();
-    case DefaultsValue::Kind::data: return json{{"$data", base64Encode(*value.dataValue())}};
+    case DefaultsValue::Kind::data: return json{{"$data", Base64::encode(*value.dataValue())}};
     case DefaultsValue::Kind::array: {
         json out = json::array();
         for (const auto& element : *value.arrayValue()) out.push_back(encode(element));
@@ -140,7 +84,7 @@ std::optional<DefaultsValue> decode(const json& j) {
             const std::string& tag = j.begin().key();
             const json& payload = j.begin().value();
             if (tag == "$data" && payload.is_string()) {
-                auto data = base64Decode(payload.get<std::string>());
+                auto data = Base64::decode(payload.get<std::string>());
                 if (!data) return std::nullopt;
                 return DefaultsValue(std::move(*data));
             }

@@ -1,7 +1,7 @@
 #include "Services/Island/FeatureRegistry.h"
 
+#include "Services/Audio/AudioModule.h"
 #include "Services/Island/Modules/AIUsageModule.h"
-#include "Services/Island/Modules/AudioModule.h"
 #include "Services/Island/Modules/CalendarModule.h"
 #include "Services/Island/Modules/CameraModule.h"
 #include "Services/Island/Modules/ClipboardModule.h"
@@ -12,15 +12,10 @@
 #include "Services/Island/Modules/QuickModule.h"
 #include "Services/Island/Modules/ShelfModule.h"
 #include "Services/Island/Modules/SystemModule.h"
-#include "Services/Island/Modules/TimerModule.h"
+#include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
 
 #include <utility>
-
-FeatureRegistry& FeatureRegistry::shared() {
-    static FeatureRegistry* registry = new FeatureRegistry(makeModules());  // kept for the process
-    return *registry;
-}
 
 std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
     return {

@@ -7,6 +7,7 @@
 //   auto& registry = FeatureRegistry::shared();
 //   if (auto module = registry.module("shelf")) module->setActive(true);
 
+#include "Platform/SharedInstance.h"
 #include "Services/Island/FeatureModule.h"
 
 #include <memory>
@@ -14,13 +15,11 @@
 #include <string_view>
 #include <vector>
 
-class FeatureRegistry {
+class FeatureRegistry : public SharedInstance<FeatureRegistry> {
 public:
     using ModuleRef = std::shared_ptr<FeatureModule>;
 
-    // The registry of the process, over makeModules(); made on first use,
-    // never released.
-    static FeatureRegistry& shared();
+    // shared() is the registry App/ made over makeModules() and installed.
 
     // The fourteen modules of the application, in section order.
     static std::vector<ModuleRef> makeModules();

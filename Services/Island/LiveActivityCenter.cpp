@@ -12,16 +12,9 @@ constexpr double kExpiryGrace = 0.01;
 
 }  // namespace
 
-LiveActivityCenter& LiveActivityCenter::shared() {
-    static LiveActivityCenter* center = new LiveActivityCenter();  // kept for the process
-    return *center;
-}
-
-LiveActivityCenter::LiveActivityCenter(MainQueue* queue) : mainQueue_(queue) {}
+LiveActivityCenter::LiveActivityCenter(MainQueue& queue) : mainQueue_(queue) {}
 
 LiveActivityCenter::~LiveActivityCenter() { expiryWork_.cancel(); }
-
-MainQueue& LiveActivityCenter::mainQueue() const { return mainQueue_ ? *mainQueue_ : MainQueue::shared(); }
 
 LiveActivityRef LiveActivityCenter::activity(const std::string& id) const {
     const auto it = activities_.find(id);
@@ -41,7 +34,7 @@ void LiveActivityCenter::post(LiveActivity activity, int64_t priority, std::opti
 void LiveActivityCenter::post(LiveActivityRef activity, int64_t priority, std::optional<double> autoDismiss) {
     if (!activity) return;
     const std::string id = activity->id;
-    const Date now = mainQueue().now();
+    const Date now = mainQueue_.now();
 
     auto [it, isNew] = postings_.try_emplace(id);
     Posting& posting = it->second;
@@ -75,7 +68,7 @@ void LiveActivityCenter::cycle(int64_t step) {
 }
 
 void LiveActivityCenter::refreshSuppression() {
-    const Date now = mainQueue().now();
+    const Date now = mainQueue_.now();
 
     std::vector<std::pair<uint64_t, std::string>> byFirstPost;
     for (const auto& [id, posting] : postings_) byFirstPost.emplace_back(posting.sequence, id);
@@ -130,13 +123,12 @@ void LiveActivityCenter::scheduleExpiry() {
     expiryWork_ = WorkItem();
     const std::optional<Date> next = queue_.nextExpiry();
     if (!next) return;
-    MainQueue& queue = mainQueue();
-    const double delay = std::max(0.0, next->secondsSince(queue.now())) + kExpiryGrace;
+    const double delay = std::max(0.0, next->secondsSince(mainQueue_.now())) + kExpiryGrace;
     // The destructor cancels this item, so it never runs on a destroyed centre.
-    expiryWork_ = queue.postAfter(delay, [this] { expire(); });
+    expiryWork_ = mainQueue_.postAfter(delay, [this] { expire(); });
 }
 
 void LiveActivityCenter::expire() {
-    for (const std::string& id : queue_.expire(mainQueue().now())) forget(id);
+    for (const std::string& id : queue_.expire(mainQueue_.now())) forget(id);
     publish();
 }

@@ -21,6 +21,7 @@
 #include "IslandCore/Island/LiveActivityQueue.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/Island/LiveActivity.h"
 
@@ -31,15 +32,12 @@
 #include <string>
 #include <vector>
 
-class LiveActivityCenter {
+class LiveActivityCenter : public SharedInstance<LiveActivityCenter> {
 public:
-    // The centre of the process, over the installed main queue; made on first
-    // use, never released.
-    static LiveActivityCenter& shared();
+    // shared() is the centre App/ made over the main queue and installed.
 
-    // `queue` gives the time and runs the expiry checks; without one the
-    // installed main queue (MainQueue::shared()) is looked up at each use.
-    explicit LiveActivityCenter(MainQueue* queue = nullptr);
+    // `queue` gives the time and runs the expiry checks.
+    explicit LiveActivityCenter(MainQueue& queue);
     ~LiveActivityCenter();
     LiveActivityCenter(const LiveActivityCenter&) = delete;
     LiveActivityCenter& operator=(const LiveActivityCenter&) = delete;
@@ -98,7 +96,6 @@ private:
         uint64_t sequence = 0;
     };
 
-    MainQueue& mainQueue() const;
     bool suppressed(const std::string& id) const;
     bool isQueued(const std::string& id) const;
     void forget(const std::string& id);
@@ -106,7 +103,7 @@ private:
     void scheduleExpiry();
     void expire();
 
-    MainQueue* const mainQueue_;
+    MainQueue& mainQueue_;
     LiveActivityQueue queue_;
     std::map<std::string, LiveActivityRef> activities_;
     std::map<std::string, Posting> postings_;

@@ -43,7 +43,6 @@ TEST(FeatureRegistryTests, ModulesComeInSectionOrderWithTheirFixedValues) {
         EXPECT_EQ(module.acceptsKeyboard(), row.keyboard) << row.id;
     }
     EXPECT_EQ(registry.ids().front(), "home");
-    EXPECT_EQ(&FeatureRegistry::shared(), &FeatureRegistry::shared());
 }
 
 TEST(FeatureRegistryTests, LookupIsByExactId) {

@@ -34,7 +34,7 @@ protected:
     }
 
     VirtualMainQueue queue;
-    LiveActivityCenter center{&queue};
+    LiveActivityCenter center{queue};
 };
 
 TEST_F(LiveActivityCenterTests, StartsEmptyAndTheFirstPostBecomesCurrent) {
@@ -261,7 +261,7 @@ TEST_F(LiveActivityCenterTests, LiftingSuppressionQueuesInFirstPostOrder) {
 
 TEST_F(LiveActivityCenterTests, APendingCheckDoesNotOutliveTheCentre) {
     {
-        LiveActivityCenter shortLived(&queue);
+        LiveActivityCenter shortLived(queue);
         shortLived.post(make("alert"), ActivityPriority::alert, 1.0);
     }
     queue.advance(2);  // would touch the destroyed centre (ASan) if the check ran

@@ -1,10 +1,12 @@
 #pragma once
 
+// The timer section: its identity, and the timer service's activation, which
+// gates the end checks and the timer wings.
+
 #include "Services/Island/FeatureModule.h"
 
-// The timer section. A stand-in until its feature lands: the section's id,
-// title, symbol, size and keyboard need, an empty view and no activation.
 class TimerModule final : public BasicFeatureModule {
 public:
     TimerModule() : BasicFeatureModule({"timer", "Timer", "timer", SectionSizeClass::regular, false}) {}
+    void setActive(bool active) override;
 };

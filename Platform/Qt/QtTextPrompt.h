@@ -1,0 +1,11 @@
+#pragma once
+
+// A modal alert with a bold message, an explanation, one text field of 260
+// by 24 points and two buttons (the accepting one is the default).
+
+#include "Platform/TextPrompt.h"
+
+class QtTextPrompt final : public TextPrompt {
+public:
+    std::optional<std::string> ask(const Request& request) override;
+};

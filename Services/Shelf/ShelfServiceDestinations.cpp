@@ -1,0 +1,116 @@
+// Pinned destination folders, sending files to them, and the items an
+// operation on one tile applies to.
+
+#include "Services/Shelf/ShelfService.h"
+
+#include "Services/Shell/AppResources.h"
+#include "Settings/SettingsStore.h"
+
+#include "IslandCore/Foundation/PathSupport.h"
+#include "IslandCore/Shelf/ShelfSupport.h"
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string filled(std::string format, std::optional<std::int64_t> number, const std::string& text) {
+    if (number)
+        if (auto at = format.find("%d"); at != std::string::npos) format.replace(at, 2, std::to_string(*number));
+    if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, text);
+    return format;
+}
+
+std::string canonicalPath(const fs::path& path) {
+    std::error_code error;
+    const fs::path resolved = fs::canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+bool isDirectory(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<fs::path> ShelfService::destinations() const {
+    std::vector<fs::path> out;
+    for (const auto& bookmark : backends_.settings.shelfDestinations.value())
+        if (auto resolved = backends_.bookmarks.resolve(bookmark)) out.push_back(resolved->path);
+    return out;
+}
+
+void ShelfService::addDestination() {
+    Cancellable hold = holdPopover();
+    auto chosen = backends_.folderPicker.chooseFolders(AppResources::localized("Add"),
+                                                       AppResources::localized("Choose folders to pin as shelf destinations"));
+    hold.cancel();
+    if (!chosen) return;
+
+    std::set<std::string> known;
+    for (const auto& folder : destinations()) known.insert(folder.string());
+    auto list = backends_.settings.shelfDestinations.value();
+    bool changed = false;
+    for (const auto& folder : *chosen) {
+        if (known.contains(folder.string())) continue;
+        auto bookmark = backends_.bookmarks.make(folder);
+        if (!bookmark) continue;
+        list.push_back(std::move(*bookmark));
+        changed = true;
+    }
+    if (changed) backends_.settings.shelfDestinations.set(std::move(list));
+}
+
+void ShelfService::removeDestination(const fs::path& folder) {
+    auto list = backends_.settings.shelfDestinations.value();
+    std::erase_if(list, [&](const auto& bookmark) {
+        auto resolved = backends_.bookmarks.resolve(bookmark);
+        return resolved && resolved->path.string() == folder.string();
+    });
+    backends_.settings.shelfDestinations.set(std::move(list));
+}
+
+void ShelfService::send(const std::vector<fs::path>& files, const fs::path& folder, std::function<void(std::vector<fs::path>)> completion) {
+    if (files.empty()) return;
+    std::weak_ptr<int> alive = life_;
+    MainQueue* queue = &backends_.queue;
+    workers_.start([this, alive, queue, files, folder, completion = std::move(completion)] {
+        std::set<std::string> existing;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) existing.insert(it->path().filename().string());
+
+        const std::string destination = canonicalPath(folder);
+        auto copied = std::make_shared<std::vector<fs::path>>();
+        for (const auto& file : files) {
+            // A folder cannot be copied into itself or into one of its own folders.
+            if (isDirectory(file)) {
+                const std::string source = canonicalPath(file);
+                if (source.empty() || destination.empty() || PathSupport::isInside(destination, source)) continue;
+            }
+            const std::string name = ShelfSupport::uniqueFileName(PathSupport::lastPathComponent(file.string()), existing);
+            existing.insert(name);
+            std::error_code copyError;
+            fs::copy(file, folder / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copyError);
+            if (!copyError) copied->push_back(file);
+        }
+        queue->post([this, alive, folder, copied, completion] {
+            if (!alive.lock()) return;
+            const std::string name = PathSupport::lastPathComponent(folder.string());
+            if (copied->empty())
+                showToast(filled(AppResources::localized("Couldn't copy to %@"), std::nullopt, name));
+            else
+                showToast(filled(AppResources::localized("Copied %d items to %@"), static_cast<std::int64_t>(copied->size()), name));
+            if (completion) completion(*copied);
+        });
+    });
+}
+
+std::vector<ShelfItem> ShelfService::targets(const UUID& id) const {
+    const ItemIDs ids = selection_.value().contains(id) ? selection_.value() : ItemIDs{id};
+    std::vector<ShelfItem> out;
+    for (const auto& item : items_.value())
+        if (ids.contains(item.id)) out.push_back(item);
+    return out;
+}

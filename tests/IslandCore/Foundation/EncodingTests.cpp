@@ -1,0 +1,48 @@
+#include "IslandCore/Foundation/Base64.h"
+#include "IslandCore/Foundation/PathSupport.h"
+#include "IslandCore/Foundation/UUID.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EncodingTests, Base64) {
+    using Bytes = std::vector<std::uint8_t>;
+    const struct {
+        Bytes bytes;
+        const char* text;
+    } cases[] = {{{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0xfb, 0xff}, "+/8="}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Base64::encode(c.bytes), c.text);
+        EXPECT_EQ(Base64::decode(c.text), c.bytes) << c.text;
+    }
+    for (const char* bad : {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", "Zm-v", "x=y="}) EXPECT_FALSE(Base64::decode(bad)) << bad;
+}
+
+TEST(EncodingTests, UUIDText) {
+    auto id = UUID::parse("4f1c2a3b-0d9e-4c8f-A1B2-c3d4e5f60718");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->toString(), "4F1C2A3B-0D9E-4C8F-A1B2-C3D4E5F60718");
+    for (const char* bad : {"4f1c2a3b0d9e4c8fa1b2c3d4e5f60718", "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071", "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071g",
+                            "4f1c2a3-b0d9e-4c8f-a1b2-c3d4e5f60718", "{4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f607}"})
+        EXPECT_FALSE(UUID::parse(bad)) << bad;
+}
+
+TEST(EncodingTests, PathRules) {
+    const std::pair<const char*, const char*> standardized[] = {
+        {"/tmp/a/../b.txt", "/tmp/b.txt"}, {"/tmp//./b/", "/tmp/b"}, {"/..", "/"}, {"/", "/"}, {"a/../../b", "../b"}, {"", ""},
+    };
+    for (const auto& [in, out] : standardized) EXPECT_EQ(PathSupport::standardized(in), out) << in;
+
+    EXPECT_EQ(PathSupport::pathExtension("Archive.tar.gz"), "gz");
+    EXPECT_EQ(PathSupport::deletingPathExtension("Archive.tar.gz"), "Archive.tar");
+    EXPECT_EQ(PathSupport::pathExtension(".env"), "");
+    EXPECT_EQ(PathSupport::deletingPathExtension(".env"), ".env");
+    EXPECT_EQ(PathSupport::pathExtension("Note"), "");
+
+    EXPECT_TRUE(PathSupport::isInside("/s/Shelf/a", "/s/Shelf"));
+    EXPECT_TRUE(PathSupport::isInside("/s/Shelf", "/s/Shelf"));
+    EXPECT_FALSE(PathSupport::isInside("/s/ShelfBackup/x", "/s/Shelf"));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "Platform/Linux/InodeBookmarks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InodeBookmarksTests : public ::testing::Test {
+protected:
+    InodeBookmarksTests() {
+        std::string pattern = (fs::temp_directory_path() / "bookmarks-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~InodeBookmarksTests() override { fs::remove_all(folder); }
+    fs::path write(const char* name, const char* text) {
+        std::ofstream(folder / name) << text;
+        return folder / name;
+    }
+
+    fs::path folder;
+    InodeBookmarks bookmarks;
+};
+
+TEST_F(InodeBookmarksTests, ResolvesWhileThePathExistsAndTellsWhenTheFileWasReplaced) {
+    const fs::path file = write("a.txt", "one");
+    const auto bookmark = bookmarks.make(file);
+    ASSERT_TRUE(bookmark);
+    auto resolved = bookmarks.resolve(*bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, file);
+    EXPECT_FALSE(resolved->stale);
+
+    // Replaced in place, as an editor's atomic save does: same path, new inode.
+    const fs::path replacement = write("a.txt.new", "two");
+    fs::rename(replacement, file);
+    resolved = bookmarks.resolve(*bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, file);
+    EXPECT_TRUE(resolved->stale) << "the caller renews it";
+    const auto renewed = bookmarks.make(resolved->path);
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, *bookmark);
+    EXPECT_FALSE(bookmarks.resolve(*renewed)->stale);
+
+    fs::remove(file);
+    EXPECT_FALSE(bookmarks.resolve(*renewed)) << "a deleted file does not resolve";
+}
+
+TEST_F(InodeBookmarksTests, RefusesWhatItCannotRead) {
+    EXPECT_FALSE(bookmarks.make(folder / "missing"));
+    const fs::path file = write("b.txt", "b");
+    auto bookmark = *bookmarks.make(file);
+    EXPECT_TRUE(bookmarks.resolve(*bookmarks.make(folder)));
+    for (Bookmarks::Data bad : {Bookmarks::Data{}, Bookmarks::Data{'K', 'V', 'B', 'M'},
+                                [&] { auto b = bookmark; b[4] = 2; return b; }(),
+                                [&] { auto b = bookmark; b[0] = 'X'; return b; }(),
+                                [&] { auto b = bookmark; b[21] = 'r'; return b; }()})
+        EXPECT_FALSE(bookmarks.resolve(bad));
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The sound section's services against a private pulseaudio with two null sinks.
+
+#include "Services/Audio/AudioService.h"
+#include "Services/Audio/MixerService.h"
+
+#include "IslandCore/Audio/AudioSupport.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/PulseAudioHardware.h"
+
+#include "PulseAudioServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kDeadline = 20.0;
+
+// Polls `condition` until it holds or the deadline passes.
+template <typename F>
+bool eventually(F condition, double seconds = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// The "Volume:" and "Mute:" lines of the only sink input.
+std::string streamVolume(const PulseAudioServer& server) {
+    const std::string out = server.pactl({"list", "sink-inputs"});
+    std::string result;
+    size_t at = 0;
+    while ((at = out.find('\n', at)) != std::string::npos) {
+        const size_t next = out.find('\n', at + 1);
+        std::string line = out.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (line.starts_with("Volume:") || line.starts_with("Mute:")) result += line + "\n";
+        at = next == std::string::npos ? out.size() : next;
+        if (next == std::string::npos) break;
+    }
+    return result;
+}
+
+bool holdsDecibels(const PulseAudioServer& server, const std::string& decibels) {
+    const std::string v = streamVolume(server);
+    // Both channels of the stream show the value.
+    const size_t first = v.find(decibels);
+    return first != std::string::npos && v.find(decibels, first + 1) != std::string::npos;
+}
+
+class PulseAudioEndToEnd : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (auto& p : players) p.reset();
+    }
+
+    // A tone long enough to outlast the test, made once per test with sox.
+    std::string tone() {
+        const auto path = server.folder() / "tone.wav";
+        if (!std::filesystem::exists(path))
+            server.run("/usr/bin/sox", {"-n", "-r", "44100", "-c", "2", path.string(), "synth", "60", "sine", "440", "vol", "0.1"});
+        return path.string();
+    }
+    void play() { players.push_back(server.spawn("/usr/bin/paplay", {tone()})); }
+    // paplay is pacat under another name: its binary is the app key, its name the row's.
+    static std::string paplayKey() { return "pacat"; }
+
+    PulseAudioServer server;
+    std::vector<std::unique_ptr<ChildProcess>> players;
+};
+
+TEST_F(PulseAudioEndToEnd, DevicesVolumeAndDefaultOutput) {
+    REQUIRE_PULSEAUDIO(server);
+    VirtualMainQueue queue;
+    PulseAudioHardware hardware(queue, server.address(), 0.2);
+    AudioService audio(hardware);
+    audio.start();
+    ASSERT_TRUE(queue.runUntil([&] { return audio.outputs.value().size() == 2; }, kDeadline));
+    EXPECT_TRUE(audio.inputs.value().empty());  // only the sinks' monitors
+    const auto& outputs = audio.outputs.value();
+    EXPECT_EQ(outputs[0].name, "Alpha");
+    EXPECT_EQ(outputs[0].transport, AudioDeviceInfo::Transport::virtual_);
+    EXPECT_NE(outputs[0].id, 0u);  // the server's sink 0
+    EXPECT_EQ(audio.defaultOutput.value(), outputs[0].id);
+    const uint32_t beta = outputs[1].id;
+
+    server.pactl({"set-sink-volume", "@DEFAULT_SINK@", "40%"});
+    EXPECT_TRUE(queue.runUntil([&] { return AudioSupport::levelNumber(audio.volume.value(), audio.muted.value()) == 40; },
+                               kDeadline));
+
+    audio.setDefaultOutput(beta);
+    EXPECT_TRUE(queue.runUntil([&] { return audio.defaultOutput.value() == beta; }, kDeadline));
+    EXPECT_NE(server.pactl({"info"}).find("Default Sink: beta"), std::string::npos);
+
+    audio.setMuted(true);
+    EXPECT_TRUE(eventually([&] { return server.pactl({"get-sink-mute", "beta"}).find("yes") != std::string::npos; }));
+}
+
+TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
+    REQUIRE_PULSEAUDIO(server);
+    VirtualMainQueue queue;
+    PulseAudioHardware hardware(queue, server.address(), 0.2);
+    FakeUserDefaults defaults;
+    MixerService mixer({hardware, queue, defaults, server.folder() / "journal.json", ::getpid(), {}});
+    mixer.start();
+    play();
+    ASSERT_TRUE(queue.runUntil(
+        [&] { return mixer.apps.value().size() == 1 && mixer.apps.value()[0].id == paplayKey(); }, kDeadline))
+        << "no row for paplay";
+    EXPECT_TRUE(mixer.apps.value()[0].playing);
+    EXPECT_EQ(mixer.apps.value()[0].name, "paplay");
+
+    mixer.setLevel(paplayKey(), 0.5);
+    EXPECT_TRUE(queue.runUntil([&] { return holdsDecibels(server, "-12.04 dB"); }, kDeadline)) << streamVolume(server);
+    EXPECT_TRUE(queue.runUntil([&] { return mixer.states.value().at(paplayKey()) == MixerTapState::running(); }, kDeadline));
+    mixer.toggleMute(paplayKey());
+    EXPECT_TRUE(queue.runUntil([&] { return streamVolume(server).find("Mute: yes") != std::string::npos; }, kDeadline));
+    mixer.setLevel(paplayKey(), 1.0);
+    EXPECT_TRUE(queue.runUntil(
+        [&] { return holdsDecibels(server, "0.00 dB") && streamVolume(server).find("Mute: no") != std::string::npos; },
+        kDeadline))
+        << streamVolume(server);
+}
+
+TEST_F(PulseAudioEndToEnd, TheServerGoingAndComingBack) {
+    // The backend waits for a server that is not there yet, and reloads after a restart.
+    VirtualMainQueue queue;
+    if (!PulseAudioServer::installed()) REQUIRE_PULSEAUDIO(server);
+    PulseAudioHardware hardware(queue, server.address(), 0.2);
+    queue.runUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(hardware.state().available);
+    EXPECT_TRUE(hardware.state().sinks.empty());
+
+    REQUIRE_PULSEAUDIO(server);
+    EXPECT_TRUE(queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
+    server.stop();
+    EXPECT_TRUE(queue.runUntil([&] { return !hardware.state().available && hardware.state().sinks.empty(); }, kDeadline));
+    ASSERT_TRUE(server.start()) << server.failure();
+    EXPECT_TRUE(queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
+}
+
+class MixerHelperProcess {
+public:
+    MixerHelperProcess(const PulseAudioServer& server, const std::filesystem::path& journal)
+        : child_(server.spawn(KORVID_BIN_DIR "/korvid-mixer-helper", {server.address(), journal.string()}, true)) {}
+
+    bool running() const { return child_ != nullptr; }
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        (void)!::write(child_->input().get(), text.data(), text.size());
+    }
+    // Waits for a line of output that equals `expected`.
+    bool expect(const std::string& expected) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadline);
+        while (std::chrono::steady_clock::now() < end) {
+            size_t at;
+            while ((at = buffer_.find('\n')) != std::string::npos) {
+                const std::string line = buffer_.substr(0, at);
+                buffer_.erase(0, at + 1);
+                if (line == expected) return true;
+            }
+            pollfd p{child_->output().get(), POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char chunk[256];
+                const ssize_t n = ::read(child_->output().get(), chunk, sizeof chunk);
+                if (n <= 0) return false;
+                buffer_.append(chunk, static_cast<size_t>(n));
+            }
+        }
+        return false;
+    }
+    ChildProcess& process() { return *child_; }
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+    std::string buffer_;
+};
+
+TEST_F(PulseAudioEndToEnd, ChangedVolumesAreGivenBack) {
+    REQUIRE_PULSEAUDIO(server);
+    play();
+    ASSERT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); })) << "paplay did not start";
+    const auto journal = server.folder() / "journal.json";
+
+    // A quit gives the volume back.
+    {
+        MixerHelperProcess helper(server, journal);
+        ASSERT_TRUE(helper.running() && helper.expect("ready"));
+        helper.send("level pacat 0.5");
+        ASSERT_TRUE(helper.expect("running pacat"));
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); })) << streamVolume(server);
+        helper.send("quit");
+        EXPECT_TRUE(helper.expect("bye"));
+        EXPECT_EQ(helper.process().reap(), 0);
+        EXPECT_TRUE(holdsDecibels(server, "0.00 dB")) << streamVolume(server);
+    }
+
+    // A killed mixer leaves the volume changed; the next start gives it back.
+    {
+        MixerHelperProcess helper(server, journal);
+        ASSERT_TRUE(helper.running() && helper.expect("ready"));
+        helper.send("level pacat 0.5");
+        ASSERT_TRUE(helper.expect("running pacat"));
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); }));
+        helper.process().signal(SIGKILL);
+        helper.process().reap();
+        EXPECT_TRUE(holdsDecibels(server, "-12.04 dB"));
+    }
+    {
+        MixerHelperProcess helper(server, journal);
+        ASSERT_TRUE(helper.running() && helper.expect("ready"));
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); })) << streamVolume(server);
+        helper.send("quit");
+        EXPECT_TRUE(helper.expect("bye"));
+    }
+
+    // A stream that ended while changed: the server starts the app's next stream at our value,
+    // and once no change is wanted the mixer gives it the ended stream's volume.
+    VirtualMainQueue queue;
+    PulseAudioHardware hardware(queue, server.address(), 0.2);
+    FakeUserDefaults defaults;
+    MixerService mixer({hardware, queue, defaults, journal, ::getpid(), {}});
+    mixer.start();
+    ASSERT_TRUE(queue.runUntil([&] { return !mixer.apps.value().empty(); }, kDeadline));
+    mixer.setLevel(paplayKey(), 0.5);
+    ASSERT_TRUE(queue.runUntil([&] { return holdsDecibels(server, "-12.04 dB"); }, kDeadline));
+    players.clear();  // the stream ends
+    ASSERT_TRUE(queue.runUntil([&] { return hardware.state().streams.empty(); }, kDeadline));
+    mixer.resetLevel(paplayKey());
+    queue.runUntil([] { return false; }, 0.1);
+    play();
+    EXPECT_TRUE(queue.runUntil([&] { return holdsDecibels(server, "0.00 dB"); }, kDeadline)) << streamVolume(server);
+    mixer.shutdown();
+}
+
+}  // namespace

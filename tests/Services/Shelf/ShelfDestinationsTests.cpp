@@ -1,0 +1,94 @@
+#include "ShelfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ShelfTesting;
+
+namespace {
+
+class ShelfDestinationsTests : public ::testing::Test {
+protected:
+    // Sends and waits for the toast; returns what the completion reported.
+    std::vector<fs::path> sendAndWait(const std::vector<fs::path>& files, const fs::path& folder) {
+        std::optional<std::vector<fs::path>> copied;
+        fixture.service().send(files, folder, [&](std::vector<fs::path> done) { copied = std::move(done); });
+        EXPECT_TRUE(fixture.settle([&] { return copied.has_value(); }));
+        return copied.value_or(std::vector<fs::path>{});
+    }
+
+    ShelfFixture fixture;
+};
+
+TEST_F(ShelfDestinationsTests, CopiesGetNamesThatAreFreeInTheFolder) {
+    const fs::path dest = fixture.files / "Dest";
+    writeFile(dest / "a.txt", "old");
+    const fs::path first = writeFile(fixture.files / "one" / "a.txt", "1");
+    const fs::path second = writeFile(fixture.files / "two" / "a.txt", "2");
+    writeFile(fixture.files / "Folder" / "inner.txt");
+
+    EXPECT_EQ(sendAndWait({first, second, fixture.files / "Folder"}, dest).size(), 3u);
+    EXPECT_EQ(names(dest), (std::vector<std::string>{"Folder", "a 2.txt", "a 3.txt", "a.txt"}));
+    EXPECT_EQ(readFile(dest / "a 2.txt"), "1");
+    EXPECT_EQ(readFile(dest / "a.txt"), "old");
+    EXPECT_TRUE(fs::exists(dest / "Folder" / "inner.txt"));
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 3 items to Dest");
+}
+
+TEST_F(ShelfDestinationsTests, AFolderIsNeverCopiedIntoItself) {
+    const fs::path folder = fixture.files / "Project";
+    const fs::path child = folder / "Child";
+    writeFile(folder / "file.txt");
+    fs::create_directories(child);
+
+    EXPECT_TRUE(sendAndWait({folder}, child).empty());
+    EXPECT_TRUE(names(child).empty());
+    EXPECT_EQ(fixture.service().toast().value(), "Couldn't copy to Child");
+
+    EXPECT_TRUE(sendAndWait({folder}, folder).empty());
+    const fs::path file = folder / "file.txt";
+    EXPECT_EQ(sendAndWait({folder, file}, child), std::vector<fs::path>{file}) << "the rest of the send still goes";
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Child");
+}
+
+TEST_F(ShelfDestinationsTests, SendingNothingShowsNothing) {
+    auto& shelf = fixture.service();
+    shelf.send({}, fixture.files.path());
+    fixture.queue.runDue();
+    shelf.waitForBackgroundWork();
+    fixture.queue.runDue();
+    EXPECT_FALSE(shelf.toast().value());
+}
+
+TEST_F(ShelfDestinationsTests, PinningAndUnpinningFolders) {
+    const fs::path a = fixture.files / "A", b = fixture.files / "B", c = fixture.files / "C";
+    fixture.folderPicker.answer = std::vector<fs::path>{a, b};
+    int popoversWhileShown = -1;
+    fixture.folderPicker.whileShown = [&] { popoversWhileShown = static_cast<int>(fixture.interaction.count(CloseBlocker::popover)); };
+    auto& pinning = fixture.service();
+    pinning.addDestination();
+    EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b}));
+    EXPECT_EQ(fixture.folderPicker.lastPrompt, "Add");
+    EXPECT_EQ(popoversWhileShown, 1) << "the island stays open under the panel";
+    EXPECT_EQ(fixture.interaction.count(CloseBlocker::popover), 0);
+
+    fixture.folderPicker.answer = std::vector<fs::path>{b, c};
+    pinning.addDestination();
+    EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b, c})) << "a folder already pinned is not pinned again";
+
+    fixture.folderPicker.answer = std::nullopt;
+    pinning.addDestination();
+    EXPECT_EQ(fixture.settings.shelfDestinations.value().size(), 3u) << "cancelling changes nothing";
+
+    // A second bookmark that leads to A as well, and one that leads nowhere.
+    auto list = fixture.settings.shelfDestinations.value();
+    list.push_back(FakeBookmarks::dataFor(fixture.files / "A-old"));
+    list.push_back(FakeBookmarks::dataFor(fixture.files / "broken"));
+    fixture.bookmarks.move(fixture.files / "A-old", a);
+    fixture.bookmarks.breakBookmark(fixture.files / "broken");
+    fixture.settings.shelfDestinations.set(list);
+    pinning.removeDestination(a);
+    EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{b, c}));
+    EXPECT_EQ(fixture.settings.shelfDestinations.value().size(), 3u) << "a bookmark that does not resolve stays";
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The shelf against a real X server: the clipboard read through xclip, and a
+// drag between two programs onto a drop target, driven by xdotool. Each test
+// starts its own Xvfb with openbox. Outside CI a missing tool skips the test;
+// in CI (CI=true) it fails with the reason.
+
+#include "../../Services/Shelf/ShelfTestSupport.h"
+#include "../../Settings/XvfbServer.h"
+
+#include "Platform/Linux/ChildProcess.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+using namespace ShelfTesting;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
+
+bool inCI() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// A child whose output is read line by line.
+class Program {
+public:
+    Program(const std::string& program, std::vector<std::string> arguments, std::map<std::string, std::string> environment) {
+        ChildProcessOptions options;
+        options.executable = program;
+        options.arguments = std::move(arguments);
+        options.environment = std::move(environment);
+        options.input = ChildProcessOptions::Stream::pipe;
+        options.output = ChildProcessOptions::Stream::pipe;
+        std::error_code error;
+        child_ = ChildProcess::spawn(options, error);
+        if (!child_) failure = program + ": " + error.message();
+    }
+
+    bool started() const { return child_ != nullptr; }
+
+    // The next line, or none when `seconds` pass or the output ends first.
+    std::optional<std::string> readLine(double seconds = 20) {
+        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        for (;;) {
+            if (auto newline = buffer_.find('\n'); newline != std::string::npos) {
+                std::string line = buffer_.substr(0, newline);
+                buffer_.erase(0, newline + 1);
+                lines.push_back(line);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+            if (left <= 0 || !child_) return std::nullopt;
+            pollfd p{child_->output().get(), POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            char chunk[512];
+            const ssize_t n = ::read(child_->output().get(), chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    // Reads lines until one equals `wanted`.
+    bool waitFor(const std::string& wanted, double seconds = 20) {
+        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < limit) {
+            auto line = readLine(std::chrono::duration<double>(limit - Clock::now()).count());
+            if (!line) return false;
+            if (*line == wanted) return true;
+        }
+        return false;
+    }
+    int finish() {
+        if (!child_) return -1;
+        child_->input().reset();
+        return child_->reap();
+    }
+
+    std::vector<std::string> lines;
+    std::string failure;
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+    std::string buffer_;
+};
+
+class ShelfX11Tests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"}) {
+            if (onPath(tool).empty()) return missing(std::string(tool) + " is not installed");
+        }
+        if (!server_.running()) return missing("no private X server: " + server_.failure());
+        environment_ = {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
+        windowManager_ = std::make_unique<Program>(onPath("openbox"), std::vector<std::string>{"--sm-disable"}, environment_);
+        // Ready once it names itself on the root window.
+        const auto limit = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < limit && run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
+        }
+        if (Clock::now() >= limit) return missing("openbox did not start");
+    }
+
+    void missing(const std::string& reason) {
+        if (inCI()) FAIL() << reason;
+        GTEST_SKIP() << reason;
+    }
+
+    // The tool's path found through PATH, or "".
+    static std::string onPath(const std::string& tool) {
+        const char* path = std::getenv("PATH");
+        std::stringstream folders(path ? path : "");
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (::access((fs::path(folder) / tool).c_str(), X_OK) == 0) return (fs::path(folder) / tool).string();
+        return {};
+    }
+
+    // Runs a tool to its end and returns what it printed.
+    std::string run(const std::string& tool, std::vector<std::string> arguments) {
+        Program program(onPath(tool), std::move(arguments), environment_);
+        std::string out;
+        while (auto line = program.readLine(10)) out += *line + "\n";
+        program.finish();
+        return out;
+    }
+
+    std::unique_ptr<Program> helper(std::vector<std::string> arguments, int x = 100, int y = 100) {
+        auto environment = environment_;
+        environment["KORVID_HELPER_X"] = std::to_string(x);
+        environment["KORVID_HELPER_Y"] = std::to_string(y);
+        return std::make_unique<Program>(kHelper.string(), std::move(arguments), environment);
+    }
+
+    // A drag from the source window at (100,100) to the target at (500,300);
+    // `overTarget` runs once the pointer is over the target, before the release.
+    void drag(const std::function<void()>& overTarget) {
+        run("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
+        for (int step = 1; step <= 8; ++step)
+            run("xdotool", {"mousemove", std::to_string(200 + step * 50), std::to_string(200 + step * 25)});
+        run("xdotool", {"mousemove", "605", "405"});
+        overTarget();
+        run("xdotool", {"mousemove", "610", "410", "mouseup", "1"});
+    }
+
+    XvfbServer server_;
+    std::map<std::string, std::string> environment_;
+    std::unique_ptr<Program> windowManager_;
+    TempFolder files_;
+};
+
+TEST_F(ShelfX11Tests, TwoFilesOnTheClipboardBecomeOneBatch) {
+    const fs::path a = writeFile(files_ / "a.txt"), b = writeFile(files_ / "b c.txt");
+    const fs::path list = writeFile(files_ / "list", "file://" + a.string() + "\r\nfile://" + files_.path().string() + "/b%20c.txt\r\n");
+    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", list.string()}, environment_);
+    ASSERT_TRUE(xclip.started()) << xclip.failure;
+
+    auto reader = helper({"clipboard", (files_ / "support").string()});
+    ASSERT_TRUE(reader->waitFor("end")) << "the helper printed nothing";
+    EXPECT_EQ(reader->lines, (std::vector<std::string>{"batch user 2 2 items", "end"}));
+}
+
+TEST_F(ShelfX11Tests, APictureOnTheClipboardBecomesOneOwnedImage) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString((files_ / "shot.png").string()), "PNG"));
+    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (files_ / "shot.png").string()}, environment_);
+    ASSERT_TRUE(xclip.started()) << xclip.failure;
+
+    auto reader = helper({"clipboard", (files_ / "support").string()});
+    ASSERT_TRUE(reader->waitFor("end"));
+    ASSERT_EQ(reader->lines.size(), 2u);
+    EXPECT_TRUE(reader->lines[0].starts_with("image owned 0 Image ")) << reader->lines[0];
+    EXPECT_EQ(names(files_ / "support" / "Shelf").size(), 1u);
+}
+
+TEST_F(ShelfX11Tests, AFileDraggedFromAnotherProgramIsDropped) {
+    const fs::path file = writeFile(files_ / "dragged.txt");
+    auto target = helper({"target"}, 500, 300);
+    auto source = helper({"source", file.string()}, 100, 100);
+    ASSERT_TRUE(target->waitFor("ready"));
+    ASSERT_TRUE(source->waitFor("ready"));
+
+    drag([&] {
+        ASSERT_TRUE(target->waitFor("enter")) << "the drag never reached the target";
+        ASSERT_TRUE(source->waitFor("action 1")) << "the target never answered with copy";
+    });
+    ASSERT_TRUE(source->waitFor("done 1"));
+    ASSERT_TRUE(target->waitFor("exit"));
+    std::vector<std::string> reported;
+    for (const auto& line : target->lines)
+        if (line != "seen" && line != "ready") reported.push_back(line);
+    EXPECT_EQ(reported, (std::vector<std::string>{"enter", "drop 1", "exit"}));
+}
+
+TEST_F(ShelfX11Tests, ADragFromAShelfTileIsRefused) {
+    const fs::path file = writeFile(files_ / "tile.txt");
+    auto target = helper({"target"}, 500, 300);
+    auto source = helper({"source", "--tile", file.string()}, 100, 100);
+    ASSERT_TRUE(target->waitFor("ready"));
+    ASSERT_TRUE(source->waitFor("ready"));
+
+    drag([&] { ASSERT_TRUE(target->waitFor("seen")) << "the drag never reached the target"; });
+    ASSERT_TRUE(source->waitFor("done 0")) << "the drag ends without a drop";
+    target->finish();
+    while (target->readLine(2)) {
+    }
+    for (const auto& line : target->lines) EXPECT_TRUE(line == "ready" || line == "seen") << line;
+}
+
+}  // namespace
