@@ -1,5 +1,7 @@
 #include "IslandCore/Shelf/ShelfActionSupport.h"
 
+#include "IslandCore/Foundation/PathSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,16 +16,6 @@ std::string lowercased(std::string_view text) {
     for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-// The part after the last full stop of the last path component; none when
-// there is no full stop, only a leading one, or a trailing one.
-std::string lastExtension(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    const auto dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == path.size()) return {};
-    return std::string(path.substr(dot + 1));
 }
 
 constexpr std::array<std::string_view, 23> kArchiveTypes{
@@ -65,19 +57,6 @@ const std::set<std::string, std::less<>>& trackingParameters() {
     return names;
 }
 
-std::string lastComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (auto slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1) path.remove_prefix(slash + 1);
-    return std::string(path);
-}
-
-// The name without its extension and that full stop.
-std::string withoutExtension(std::string_view name) {
-    const std::string extension = lastExtension(name);
-    if (extension.empty()) return std::string(name);
-    return std::string(name.substr(0, name.size() - extension.size() - 1));
-}
-
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -110,7 +89,7 @@ bool isTracking(std::string_view encodedItem) {
 }  // namespace
 
 ShelfFileKind kind(std::string_view path, bool isDirectory, const TypeLookup& types) {
-    const std::string extension = lowercased(lastExtension(path));
+    const std::string extension = lowercased(PathSupport::pathExtension(PathSupport::lastPathComponent(path)));
     if (isDirectory) return extension == "app" ? ShelfFileKind::other : ShelfFileKind::folder;
     if (extension.empty()) return ShelfFileKind::other;
     const auto type = types.typeForExtension ? types.typeForExtension(extension) : std::nullopt;
@@ -204,17 +183,17 @@ std::optional<URL> cleanedLink(const URL& link) {
 }
 
 std::string outputName(std::string_view source, std::string_view suffix, std::optional<std::string_view> newExtension) {
-    const std::string name = lastComponent(source);
-    std::string out = withoutExtension(name);
-    const std::string extension = newExtension ? std::string(*newExtension) : lastExtension(name);
+    const std::string name = PathSupport::lastPathComponent(source);
+    std::string out = PathSupport::deletingPathExtension(name);
+    const std::string extension = newExtension ? std::string(*newExtension) : PathSupport::pathExtension(name);
     if (!suffix.empty()) out += " " + std::string(suffix);
     if (!extension.empty()) out += "." + extension;
     return out;
 }
 
 std::string renamed(std::string_view name, std::string_view pattern, std::int64_t index, std::int64_t count, Day day) {
-    const std::string base = withoutExtension(name);
-    const std::string extension = lastExtension(name);
+    const std::string base = PathSupport::deletingPathExtension(name);
+    const std::string extension = PathSupport::pathExtension(name);
     const int width = static_cast<int>(std::to_string(std::max<std::int64_t>(count, 1)).size());
     std::string text(pattern);
     replaceAll(text, "{name}", base);

@@ -20,11 +20,6 @@ ImageFormat imageFormatNamed(const std::string& normalized) {
     return ImageFormat::jpeg;
 }
 
-std::string extensionOf(const fs::path& file) {
-    auto extension = file.extension().string();
-    return extension.empty() ? extension : extension.substr(1);
-}
-
 // The picture with `mask` as its alpha channel.
 RasterImage withAlpha(const RasterImage& image, const std::vector<std::uint8_t>& mask) {
     RasterImage out{image.width, image.height, 4, {}};
@@ -63,7 +58,7 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
-        const auto plan = ShelfActionSupport::fold(steps, ShelfActionSupport::imageFormat(extensionOf(file)));
+        const auto plan = ShelfActionSupport::fold(steps, ShelfActionSupport::imageFormat(PathSupport::pathExtension(nameOf(file))));
         const auto name =
             ShelfActionSupport::outputName(nameOf(file), suffix, ShelfActionSupport::fileExtension(plan.format));
         const auto destination = outputs.createFile(name);

@@ -6,6 +6,8 @@
 #include "Services/Shelf/ShelfActionInput.h"
 #include "Services/Shell/AppResources.h"
 
+#include "IslandCore/Foundation/PathSupport.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -30,8 +32,7 @@ inline void requireExistingFile(const ShelfActionInput& input) {
 
 // The file's name: its last path component.
 inline std::string nameOf(const std::filesystem::path& file) {
-    auto name = file.filename().string();
-    return name.empty() ? file.parent_path().filename().string() : name;
+    return PathSupport::lastPathComponent(file.string());
 }
 
 }  // namespace ShelfEngineDetail

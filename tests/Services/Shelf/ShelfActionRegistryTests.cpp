@@ -32,11 +32,12 @@ Ids idsOf(const std::vector<ShelfAction>& actions) {
 class ShelfActionRegistryTest : public ::testing::Test {
 protected:
     ShelfActionRegistryTest() {
-        ShelfService::Backends backends{fixture.queue,      fixture.settings,     fixture.bookmarks,
-                                        fixture.thumbnails, fixture.fileTypes,    fixture.workspace,
-                                        fixture.folderPicker, fixture.textPrompt, registry,
-                                        fixture.support.path(), fixture.opened.path() / "Opened"};
-        service = std::make_unique<ShelfService>(backends, fixture.island);
+        ShelfService::Backends backends{fixture.queue,       fixture.settings,     fixture.bookmarks,
+                                        fixture.thumbnails,  fixture.fileTypes,    fixture.workspace,
+                                        fixture.folderPicker, fixture.textPrompt,  registry,
+                                        fixture.activities,  fixture.interaction,  fixture.support.path(),
+                                        fixture.opened.path() / "Opened"};
+        service = std::make_unique<ShelfService>(backends);
     }
     ~ShelfActionRegistryTest() override { service->waitForBackgroundWork(); }
 

@@ -27,11 +27,12 @@ namespace fx = ShelfFixtures;
 struct RealShelf {
     RealShelf() {
         fixture.fileTypes.types.insert({{"gz", "application/gzip"}, {"m4a", "audio/mp4"}, {"gif", "image/gif"}});
-        ShelfService::Backends backends{fixture.queue,        fixture.settings,   fixture.bookmarks, fixture.thumbnails,
-                                        fixture.fileTypes,    fixture.workspace,  fixture.folderPicker,
-                                        fixture.textPrompt,   registry,           fixture.support.path(),
+        ShelfService::Backends backends{fixture.queue,       fixture.settings,     fixture.bookmarks,
+                                        fixture.thumbnails,  fixture.fileTypes,    fixture.workspace,
+                                        fixture.folderPicker, fixture.textPrompt,  registry,
+                                        fixture.activities,  fixture.interaction,  fixture.support.path(),
                                         fixture.opened.path() / "Opened"};
-        service = std::make_unique<ShelfService>(backends, fixture.island);
+        service = std::make_unique<ShelfService>(backends);
     }
     ~RealShelf() {
         if (service) service->waitForBackgroundWork();
