@@ -65,8 +65,10 @@ struct ToolResult {
 };
 
 // Runs a program to its end, its output collected.
-inline ToolResult runTool(const std::vector<std::string>& argv, std::optional<fs::path> cwd = std::nullopt) {
+inline ToolResult runTool(const std::vector<std::string>& argv, std::optional<fs::path> cwd = std::nullopt,
+                          std::map<std::string, std::string> environment = {}) {
     ChildProcessOptions options;
+    options.environment = std::move(environment);
     options.executable = argv.at(0);
     options.arguments.assign(argv.begin() + 1, argv.end());
     options.currentDirectory = std::move(cwd);
