@@ -41,13 +41,15 @@ RasterImage withAlpha(const RasterImage& image, const std::vector<std::uint8_t>&
 
 ShelfEngine::ShelfEngine(Backends backends) : backends_(std::move(backends)) {}
 
-void ShelfEngine::copyToClipboard(const std::string& text) {
+void ShelfEngine::putOnClipboard(PasteboardContents contents) {
     Pasteboard* pasteboard = &backends_.pasteboard;
-    backends_.queue.post([pasteboard, text] {
-        PasteboardContents contents;
-        contents.text = text;
-        pasteboard->write(contents);
-    });
+    backends_.queue.post([pasteboard, contents = std::move(contents)] { pasteboard->write(contents); });
+}
+
+void ShelfEngine::copyToClipboard(const std::string& text) {
+    PasteboardContents contents;
+    contents.text = text;
+    putOnClipboard(std::move(contents));
 }
 
 ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const std::vector<ShelfRecipeStep>& steps,
@@ -81,12 +83,9 @@ ShelfEngine::Results ShelfEngine::copyAsPNG(const ShelfActionInput& input) {
     if (!image) fail("No images could be read");
     auto png = backends_.images.encodePNG(*image);
     if (!png) fail("Couldn't write the image");
-    Pasteboard* pasteboard = &backends_.pasteboard;
-    backends_.queue.post([pasteboard, bytes = std::vector<std::uint8_t>(png->begin(), png->end())] {
-        PasteboardContents contents;
-        contents.png = bytes;
-        pasteboard->write(contents);
-    });
+    PasteboardContents contents;
+    contents.png = std::vector<std::uint8_t>(png->begin(), png->end());
+    putOnClipboard(std::move(contents));
     return {ShelfActionResult::message(AppResources::localized("Copied as PNG"))};
 }
 

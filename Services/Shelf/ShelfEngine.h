@@ -98,5 +98,8 @@ public:
     void copyToClipboard(const std::string& text);
 
 private:
+    // Replaces the clipboard's contents on the main queue.
+    void putOnClipboard(PasteboardContents contents);
+
     Backends backends_;
 };

@@ -16,29 +16,39 @@ bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-}  // namespace
-
-ShelfEngine::Results ShelfEngine::pdfText(const ShelfActionInput& input) {
-    requireExistingFile(input);
+// Visits every page of every PDF of the input in order; the progress total
+// grows by each document's pages, the cancel flag is checked before each
+// page, and a page counts as done when the visit says so.
+template <typename Visit>
+void eachPage(PdfDocuments& pdfs, const ShelfActionInput& input, Visit&& visit) {
     auto& progress = *input.progress;
-    std::vector<std::string> texts;
     for (const auto& file : input.files) {
-        const auto document = backends_.pdfs.open(file);
+        const auto document = pdfs.open(file);
         if (!document) continue;
         const int pages = document->pageCount();
         progress.setTotalUnitCount(progress.totalUnitCount() + pages);
         for (int index = 0; index < pages; ++index) {
             progress.throwIfCancelled();
-            const auto text = document->pageText(index);
-            if (!text) continue;
-            if (!isBlank(*text)) {
-                texts.push_back(*text);
-            } else if (const auto picture = document->renderPage(index, kPageRenderScale)) {
-                texts.push_back(backends_.textRecognizer.recognize(*picture));
-            }
-            progress.advance();
+            if (visit(file, *document, index)) progress.advance();
         }
     }
+}
+
+}  // namespace
+
+ShelfEngine::Results ShelfEngine::pdfText(const ShelfActionInput& input) {
+    requireExistingFile(input);
+    std::vector<std::string> texts;
+    eachPage(backends_.pdfs, input, [&](const std::filesystem::path&, PdfDocument& document, int index) {
+        const auto text = document.pageText(index);
+        if (!text) return false;
+        if (!isBlank(*text)) {
+            texts.push_back(*text);
+        } else if (const auto picture = document.renderPage(index, kPageRenderScale)) {
+            texts.push_back(backends_.textRecognizer.recognize(*picture));
+        }
+        return true;
+    });
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) joined += (i ? "\n\n" : "") + texts[i];
     if (isBlank(joined)) return {ShelfActionResult::message(AppResources::localized("No text found"))};
@@ -64,21 +74,13 @@ ShelfEngine::Results ShelfEngine::mergePDFs(const ShelfActionInput& input) {
 
 ShelfEngine::Results ShelfEngine::splitPDFs(const ShelfActionInput& input) {
     requireExistingFile(input);
-    auto& progress = *input.progress;
     ShelfOutputBatch outputs(backends_.shelfFolder);
-    for (const auto& file : input.files) {
-        const auto document = backends_.pdfs.open(file);
-        if (!document) continue;
-        const int pages = document->pageCount();
-        progress.setTotalUnitCount(progress.totalUnitCount() + pages);
-        for (int index = 0; index < pages; ++index) {
-            progress.throwIfCancelled();
-            const auto name = ShelfActionSupport::outputName(nameOf(file), "p" + std::to_string(index + 1));
-            const auto destination = outputs.createFile(name);
-            if (destination && !document->writePage(index, *destination)) outputs.discard(*destination);
-            progress.advance();
-        }
-    }
+    eachPage(backends_.pdfs, input, [&](const std::filesystem::path& file, PdfDocument& document, int index) {
+        const auto name = ShelfActionSupport::outputName(nameOf(file), "p" + std::to_string(index + 1));
+        const auto destination = outputs.createFile(name);
+        if (destination && !document.writePage(index, *destination)) outputs.discard(*destination);
+        return true;
+    });
     auto written = outputs.keep();
     if (written.empty()) fail("No pages could be read");
     return {ShelfActionResult::files(std::move(written))};

@@ -2,24 +2,16 @@
 // candidates, which actions a selection is offered through the shelf
 // service, and the three runs of its own.
 
-#include "Services/Shelf/ShelfActionError.h"
 #include "Services/Shelf/ShelfActionRegistry.h"
 
-#include "tests/Services/Shelf/ShelfTestSupport.h"
-
-#include "Platform/Fake/FakeArchiveExtractor.h"
-#include "Platform/Fake/FakeImageCodec.h"
-#include "Platform/Fake/FakeMediaTranscoder.h"
-#include "Platform/Fake/FakePasteboard.h"
-#include "Platform/Fake/FakePdfDocuments.h"
-#include "Platform/Fake/FakeSubjectMasker.h"
-#include "Platform/Fake/FakeTextRecognizer.h"
+#include "tests/Services/Shelf/ShelfEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ShelfTesting;
+using namespace ShelfEngineTesting;
 using K = ShelfFileKind;
 using Ids = std::vector<std::string>;
 
@@ -31,14 +23,7 @@ Ids idsOf(const std::vector<ShelfAction>& actions) {
 
 class ShelfActionRegistryTest : public ::testing::Test {
 protected:
-    ShelfActionRegistryTest() {
-        ShelfService::Backends backends{fixture.queue,       fixture.settings,     fixture.bookmarks,
-                                        fixture.thumbnails,  fixture.fileTypes,    fixture.workspace,
-                                        fixture.folderPicker, fixture.textPrompt,  registry,
-                                        fixture.activities,  fixture.interaction,  fixture.support.path(),
-                                        fixture.opened.path() / "Opened"};
-        service = std::make_unique<ShelfService>(backends);
-    }
+    ShelfActionRegistryTest() : service(serviceWith(fixture, registry)) {}
     ~ShelfActionRegistryTest() override { service->waitForBackgroundWork(); }
 
     ShelfItem file(const std::string& name) { return service->fileItem(writeFile(fixture.files / name)); }
@@ -55,14 +40,9 @@ protected:
 
     ShelfFixture fixture;
     FakePasteboard pasteboard;
-    FakeImageCodec images;
-    FakeTextRecognizer recognizer;
-    FakeSubjectMasker subjects;
-    FakePdfDocuments pdfs;
-    FakeMediaTranscoder media;
-    FakeArchiveExtractor archives;
-    ShelfEngine engine{{fixture.queue, pasteboard, fixture.workspace, images, recognizer, subjects, pdfs, media,
-                        archives, fixture.support.path() / "Shelf"}};
+    FakeEngineBackends fakes;
+    FakeImageCodec& images = fakes.images;
+    ShelfEngine engine{fakes.with(fixture.queue, pasteboard, fixture.workspace, fixture.shelfFolder())};
     ShelfActionRegistry registry{engine, fixture.settings, fixture.fileTypes};
     std::unique_ptr<ShelfService> service;
 };

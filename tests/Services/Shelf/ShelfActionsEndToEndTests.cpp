@@ -4,16 +4,8 @@
 // Fixtures are made by the tests (vips, cairo, ffmpeg, zip).
 
 #include "Services/Shelf/ShelfActionRegistry.h"
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
-#include "tests/Services/Shelf/ShelfTestSupport.h"
-
-#include "Platform/Fake/FakePasteboard.h"
-#include "Platform/Linux/GrabCutSubjectMasker.h"
-#include "Platform/Linux/LibarchiveExtractor.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "tests/Services/Shelf/ShelfEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +19,7 @@ namespace fx = ShelfFixtures;
 struct RealShelf {
     RealShelf() {
         fixture.fileTypes.types.insert({{"gz", "application/gzip"}, {"m4a", "audio/mp4"}, {"gif", "image/gif"}});
-        ShelfService::Backends backends{fixture.queue,       fixture.settings,     fixture.bookmarks,
-                                        fixture.thumbnails,  fixture.fileTypes,    fixture.workspace,
-                                        fixture.folderPicker, fixture.textPrompt,  registry,
-                                        fixture.activities,  fixture.interaction,  fixture.support.path(),
-                                        fixture.opened.path() / "Opened"};
-        service = std::make_unique<ShelfService>(backends);
+        service = ShelfEngineTesting::serviceWith(fixture, registry);
     }
     ~RealShelf() {
         if (service) service->waitForBackgroundWork();
@@ -61,14 +48,8 @@ struct RealShelf {
 
     ShelfFixture fixture;
     FakePasteboard pasteboard;
-    VipsImageCodec images;
-    TesseractTextRecognizer recognizer{"en_US.UTF-8"};
-    GrabCutSubjectMasker subjects;
-    PopplerQpdfDocuments pdfs;
-    FfmpegMediaTranscoder media;
-    LibarchiveExtractor archives;
-    ShelfEngine engine{{fixture.queue, pasteboard, fixture.workspace, images, recognizer, subjects, pdfs, media,
-                        archives, fixture.support.path() / "Shelf"}};
+    ShelfEngineTesting::LinuxEngineBackends real;
+    ShelfEngine engine{real.with(fixture.queue, pasteboard, fixture.workspace, fixture.shelfFolder())};
     ShelfActionRegistry registry{engine, fixture.settings, fixture.fileTypes};
     std::unique_ptr<ShelfService> service;
 };

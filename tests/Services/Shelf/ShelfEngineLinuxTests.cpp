@@ -1,21 +1,9 @@
 // The shelf's engines over the real Linux backends, on files the tests make:
 // what each action writes, where, and what a failure leaves behind.
 
-#include "Services/Shelf/ShelfEngine.h"
-
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
-#include "Services/Shelf/ShelfActionError.h"
 #include "Services/Shelf/ShelfFileTools.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
-
-#include "Platform/Fake/FakePasteboard.h"
-#include "Platform/Fake/FakeWorkspace.h"
-#include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/GrabCutSubjectMasker.h"
-#include "Platform/Linux/LibarchiveExtractor.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "tests/Services/Shelf/ShelfEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +12,8 @@
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfEngineTesting::filesOf;
 using S = ShelfRecipeStep;
-
-std::vector<fs::path> filesOf(const ShelfEngine::Results& results) {
-    if (results.size() != 1) return {};
-    const auto* files = std::get_if<ShelfActionResult::Files>(&results.front().value);
-    return files ? files->urls : std::vector<fs::path>{};
-}
 
 std::vector<std::string> zipEntries(const fs::path& archive) {
     std::vector<std::string> entries;
@@ -42,21 +25,10 @@ std::vector<std::string> zipEntries(const fs::path& archive) {
 
 class ShelfEngineLinuxTest : public ::testing::Test {
 protected:
-    ShelfActionInput input(std::vector<fs::path> files) {
-        ShelfActionInput in;
-        in.files = std::move(files);
-        return in;
-    }
+    ShelfActionInput input(std::vector<fs::path> files) { return ShelfEngineTesting::inputWith(std::move(files)); }
     template <typename Run>
     std::string failure(Run&& run) {
-        try {
-            run();
-        } catch (const ShelfActionCancelled&) {
-            return "Cancelled";
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "";
+        return ShelfEngineTesting::failureOf(std::forward<Run>(run));
     }
     std::vector<std::string> shelf() const { return treeOf(shelfFolder.path()); }
 
@@ -65,14 +37,10 @@ protected:
     VirtualMainQueue queue;
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    VipsImageCodec images;
-    TesseractTextRecognizer recognizer{"en_US.UTF-8"};
-    GrabCutSubjectMasker subjects;
-    PopplerQpdfDocuments pdfs;
-    FfmpegMediaTranscoder media;
-    LibarchiveExtractor archives;
-    ShelfEngine engine{{queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives,
-                        shelfFolder.path()}};
+    ShelfEngineTesting::LinuxEngineBackends real;
+    VipsImageCodec& images = real.images;
+    PopplerQpdfDocuments& pdfs = real.pdfs;
+    ShelfEngine engine{real.with(queue, pasteboard, workspace, shelfFolder.path())};
 };
 
 TEST_F(ShelfEngineLinuxTest, ResizeKeepsLocationAndStripDropsIt) {

@@ -2,24 +2,14 @@
 // cancelling, the user-facing failures, nothing left behind by a failed
 // run, and the clipboard and desktop reached on the main queue.
 
-#include "Services/Shelf/ShelfEngine.h"
-
-#include "Services/Shelf/ShelfActionError.h"
-#include "tests/Services/Shelf/ShelfTestSupport.h"
-
-#include "Platform/Fake/FakeArchiveExtractor.h"
-#include "Platform/Fake/FakeImageCodec.h"
-#include "Platform/Fake/FakeMediaTranscoder.h"
-#include "Platform/Fake/FakePasteboard.h"
-#include "Platform/Fake/FakePdfDocuments.h"
-#include "Platform/Fake/FakeSubjectMasker.h"
-#include "Platform/Fake/FakeTextRecognizer.h"
+#include "tests/Services/Shelf/ShelfEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ShelfTesting;
+using namespace ShelfEngineTesting;
 using S = ShelfRecipeStep;
 using Results = ShelfEngine::Results;
 
@@ -27,25 +17,10 @@ RasterImage picture(int width, int height) {
     return RasterImage{width, height, 3, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 3, 90)};
 }
 
-std::vector<fs::path> filesOf(const Results& results) {
-    if (results.size() != 1) return {};
-    const auto* files = std::get_if<ShelfActionResult::Files>(&results.front().value);
-    return files ? files->urls : std::vector<fs::path>{};
-}
-
-std::vector<std::string> namesOf(const std::vector<fs::path>& paths) {
-    std::vector<std::string> out;
-    for (const auto& path : paths) out.push_back(path.filename().string());
-    return out;
-}
-
 class ShelfEngineTest : public ::testing::Test {
 protected:
     ShelfActionInput input(std::vector<fs::path> files, std::optional<std::string> parameter = std::nullopt) {
-        ShelfActionInput in;
-        in.files = std::move(files);
-        in.parameter = std::move(parameter);
-        return in;
+        return inputWith(std::move(files), std::move(parameter));
     }
     // A file in the test's folder that the fake codec reads as a picture.
     fs::path image(const std::string& name, int width = 40, int height = 30) {
@@ -53,17 +28,9 @@ protected:
         images.setImage(path, picture(width, height));
         return path;
     }
-    // The message of the failure `run` throws ("" when it throws none).
     template <typename Run>
     std::string failure(Run&& run) {
-        try {
-            run();
-        } catch (const ShelfActionCancelled&) {
-            return "Cancelled";
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "";
+        return failureOf(std::forward<Run>(run));
     }
     std::vector<std::string> shelf() const { return names(shelfFolder.path()); }
 
@@ -72,14 +39,14 @@ protected:
     VirtualMainQueue queue;
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    FakeImageCodec images;
-    FakeTextRecognizer recognizer;
-    FakeSubjectMasker subjects;
-    FakePdfDocuments pdfs;
-    FakeMediaTranscoder media;
-    FakeArchiveExtractor archives;
-    ShelfEngine engine{{queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives,
-                        shelfFolder.path()}};
+    FakeEngineBackends fakes;
+    FakeImageCodec& images = fakes.images;
+    FakeTextRecognizer& recognizer = fakes.recognizer;
+    FakeSubjectMasker& subjects = fakes.subjects;
+    FakePdfDocuments& pdfs = fakes.pdfs;
+    FakeMediaTranscoder& media = fakes.media;
+    FakeArchiveExtractor& archives = fakes.archives;
+    ShelfEngine engine{fakes.with(queue, pasteboard, workspace, shelfFolder.path())};
 };
 
 TEST_F(ShelfEngineTest, RecipeOutputsAreNamedByCaller) {
