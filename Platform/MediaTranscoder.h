@@ -16,8 +16,8 @@ struct MediaInfo {
 
 enum class MediaExport {
     compressedVideo,  // HEVC ("hvc1") within 1920 × 1080 (1080 × 1920 upright) and AAC, in a QuickTime movie
-    audioOnly,        // AAC in an MPEG-4 audio file (.m4a)
-    gif,              // animated GIF at 10 frames per second within 480 × 480, looping forever
+    audioOnly,  // AAC in an MPEG-4 audio file (.m4a)
+    gif,  // animated GIF at 10 frames per second within 480 × 480, looping forever
 };
 
 struct MediaRequest {
@@ -32,7 +32,7 @@ struct MediaRequest {
 };
 
 struct MediaProgress {
-    double seconds = 0;       // of the source written so far
+    double seconds = 0;  // of the source written so far
     std::int64_t frames = 0;  // video frames written so far
 };
 

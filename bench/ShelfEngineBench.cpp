@@ -108,11 +108,28 @@ int prepare(const fs::path& folder) {
         if (!fs::exists(path) && !writePhoto(path, i)) return fail("cannot write " + path.string());
     }
     if (!fs::exists(folder / "Report.pdf") && !writePdf(folder / "Report.pdf")) return fail("cannot write the PDF");
-    if (!fs::exists(folder / "Clip.mp4") &&
-        !run({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-              "testsrc2=size=1920x1080:rate=30:duration=10", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
-              "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-              "file:" + (folder / "Clip.mp4").string()}))
+    if (!fs::exists(folder / "Clip.mp4") && !run({"/usr/bin/ffmpeg",
+                                                  "-nostdin",
+                                                  "-loglevel",
+                                                  "error",
+                                                  "-y",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "testsrc2=size=1920x1080:rate=30:duration=10",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "sine=frequency=440:duration=10",
+                                                  "-c:v",
+                                                  "libx264",
+                                                  "-preset",
+                                                  "veryfast",
+                                                  "-pix_fmt",
+                                                  "yuv420p",
+                                                  "-c:a",
+                                                  "aac",
+                                                  "file:" + (folder / "Clip.mp4").string()}))
         return fail("cannot write the clip");
     return 0;
 }
@@ -145,7 +162,8 @@ int main(int argc, char** argv) {
     ShelfEngine::Results results;
     try {
         if (mode == "resize") {
-            for (int i = 0; i < kPhotos; ++i) input.files.push_back(folder / "photos" / ("photo" + std::to_string(i) + ".jpg"));
+            for (int i = 0; i < kPhotos; ++i)
+                input.files.push_back(folder / "photos" / ("photo" + std::to_string(i) + ".jpg"));
             units = input.files.size();
             results = engine.recipe(input, {ShelfRecipeStep::resize(1600)}, "(1600 px)");
         } else if (mode == "split") {

@@ -48,11 +48,10 @@ constexpr std::array<std::string_view, 8> kArchiveExtensions{"zip", "tar", "gz",
 
 const std::set<std::string, std::less<>>& trackingParameters() {
     static const std::set<std::string, std::less<>> names{
-        "fbclid",  "gclid",       "dclid",      "gbraid",     "wbraid",     "msclkid", "mc_eid",
-        "mc_cid",  "igshid",      "igsh",       "yclid",      "_hsenc",     "_hsmi",   "mkt_tok",
-        "ref_src", "ref_url",     "si",         "s_cid",      "oly_enc_id", "oly_anon_id",
-        "vero_id", "spm",         "scm",        "_ga",        "_gl",        "twclid",  "ttclid",
-        "li_fat_id", "rb_clickid", "trk",       "trkCampaign",
+        "fbclid", "gclid",  "dclid",      "gbraid",      "wbraid",     "msclkid", "mc_eid",      "mc_cid",
+        "igshid", "igsh",   "yclid",      "_hsenc",      "_hsmi",      "mkt_tok", "ref_src",     "ref_url",
+        "si",     "s_cid",  "oly_enc_id", "oly_anon_id", "vero_id",    "spm",     "scm",         "_ga",
+        "_gl",    "twclid", "ttclid",     "li_fat_id",   "rb_clickid", "trk",     "trkCampaign",
     };
     return names;
 }

@@ -54,8 +54,8 @@ std::string imageFormat(std::string_view extension);
 // format and no quality), and whether any step strips metadata.
 struct ImagePlan {
     std::optional<std::int64_t> maxDimension;
-    std::string format;              // normalised
-    std::optional<double> quality;   // finite, within 0…1
+    std::string format;  // normalised
+    std::optional<double> quality;  // finite, within 0…1
     bool keepMetadata = true;
     friend bool operator==(const ImagePlan&, const ImagePlan&) = default;
 };

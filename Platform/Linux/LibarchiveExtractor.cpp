@@ -104,8 +104,8 @@ private:
 LibarchiveExtractor::LibarchiveExtractor(SpaceProbe probe) : probe_(probe ? std::move(probe) : statvfsSpace) {}
 
 ArchiveExtractor::Outcome LibarchiveExtractor::extractZip(const std::filesystem::path& archive,
-                                                         const std::filesystem::path& destination,
-                                                         const std::function<bool()>& cancelled) {
+                                                          const std::filesystem::path& destination,
+                                                          const std::function<bool()>& cancelled) {
     // The thread's working folder is its own (unshare), so moving it into the
     // destination leaves every other thread where it was.
     const auto absoluteArchive = std::filesystem::absolute(archive);

@@ -66,8 +66,8 @@ public:
         raster.pixels.reserve(static_cast<std::size_t>(raster.width) * raster.height * 3);
         const char* data = image.const_data();
         for (int y = 0; y < raster.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint8_t*>(data + static_cast<std::ptrdiff_t>(y) *
-                                                                               image.bytes_per_row());
+            const auto* row =
+                reinterpret_cast<const std::uint8_t*>(data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row());
             for (int x = 0; x < raster.width; ++x) {
                 const std::uint8_t* p = row + 4 * x;  // 0xAARRGGBB in memory order B, G, R, A
                 raster.pixels.insert(raster.pixels.end(), {p[2], p[1], p[0]});
@@ -108,9 +108,7 @@ private:
 
 }  // namespace
 
-PopplerQpdfDocuments::PopplerQpdfDocuments() {
-    quietPoppler();
-}
+PopplerQpdfDocuments::PopplerQpdfDocuments() { quietPoppler(); }
 
 std::unique_ptr<PdfDocument> PopplerQpdfDocuments::open(const std::filesystem::path& path) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.string()));

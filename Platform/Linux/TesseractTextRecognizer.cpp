@@ -28,8 +28,8 @@ std::string tesseractLanguage(std::string_view localeName) {
     const auto languageEnd = localeName.find_first_of("_.@");
     const std::string_view language = localeName.substr(0, languageEnd);
     if (language == "zh") {
-        const bool traditional = localeName.find("_TW") != std::string_view::npos ||
-                                 localeName.find("_HK") != std::string_view::npos;
+        const bool traditional =
+            localeName.find("_TW") != std::string_view::npos || localeName.find("_HK") != std::string_view::npos;
         return traditional ? "chi_tra" : "chi_sim";
     }
     for (const auto& [code, name] : kLanguages)
@@ -65,9 +65,7 @@ std::vector<std::uint8_t> greyOnWhite(const RasterImage& image) {
 
 }  // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) {
-    start(localeName);
-}
+TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) { start(localeName); }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
     if (api_) api_->End();

@@ -74,13 +74,9 @@ void* collectDropped(VipsImage*, const char* name, GValue*, void* names) {
     return nullptr;
 }
 
-int qualityValue(double quality) {
-    return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L));
-}
+int qualityValue(double quality) { return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L)); }
 
-bool hasAlpha(VipsImage* image) {
-    return vips_image_hasalpha(image) != 0;
-}
+bool hasAlpha(VipsImage* image) { return vips_image_hasalpha(image) != 0; }
 
 Image flattenOnWhite(Image image) {
     if (!hasAlpha(image.get())) return image;
@@ -100,9 +96,7 @@ bool save(VipsImage* image, const ImageEncoding& encoding, const std::filesystem
     const bool hasQuality = encoding.quality && std::isfinite(*encoding.quality);
     int rc = -1;
     switch (encoding.format) {
-    case ImageFormat::png:
-        rc = vips_pngsave_target(image, target.get(), "strip", strip, nullptr);
-        break;
+    case ImageFormat::png: rc = vips_pngsave_target(image, target.get(), "strip", strip, nullptr); break;
     case ImageFormat::tiff:
         rc = vips_tiffsave_target(image, target.get(), "strip", strip, "compression",
                                   VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, nullptr);
@@ -136,20 +130,16 @@ Image wrap(const RasterImage& raster) {
         return nullptr;
     }
     const VipsInterpretation interpretation = raster.bands <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
-    return make([&](VipsImage** out) {
-        return vips_copy(plain.get(), out, "interpretation", interpretation, nullptr);
-    });
+    return make(
+        [&](VipsImage** out) { return vips_copy(plain.get(), out, "interpretation", interpretation, nullptr); });
 }
 
 }  // namespace
 
-VipsImageCodec::VipsImageCodec() {
-    initialise();
-}
+VipsImageCodec::VipsImageCodec() { initialise(); }
 
 ImageCodec::Outcome VipsImageCodec::transcode(const std::filesystem::path& source,
-                                              std::optional<std::int64_t> maxDimension,
-                                              const ImageEncoding& encoding,
+                                              std::optional<std::int64_t> maxDimension, const ImageEncoding& encoding,
                                               const std::filesystem::path& destination) {
     Image decoded = thumbnail(source, maxDimension, !encoding.keepMetadata);
     if (!decoded) return Outcome::unreadable;
@@ -170,8 +160,7 @@ std::optional<RasterImage> VipsImageCodec::decode(const std::filesystem::path& s
     const VipsInterpretation kind = vips_image_guess_interpretation(decoded.get());
     const bool grey = kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16;
     Image converted = make([&](VipsImage** out) {
-        return vips_colourspace(decoded.get(), out, grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB,
-                                nullptr);
+        return vips_colourspace(decoded.get(), out, grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, nullptr);
     });
     if (!converted) return std::nullopt;
     if (vips_image_get_format(converted.get()) != VIPS_FORMAT_UCHAR) {
@@ -180,9 +169,8 @@ std::optional<RasterImage> VipsImageCodec::decode(const std::filesystem::path& s
     }
     const int bands = std::min(vips_image_get_bands(converted.get()), grey ? 2 : 4);
     if (bands != vips_image_get_bands(converted.get())) {
-        converted = make([&](VipsImage** out) {
-            return vips_extract_band(converted.get(), out, 0, "n", bands, nullptr);
-        });
+        converted =
+            make([&](VipsImage** out) { return vips_extract_band(converted.get(), out, 0, "n", bands, nullptr); });
         if (!converted) return std::nullopt;
     }
     size_t size = 0;

@@ -96,25 +96,31 @@ double FfmpegMediaTranscoder::timeoutFor(double duration) {
 }
 
 std::vector<std::string> FfmpegMediaTranscoder::arguments(const MediaRequest& request,
-                                                         const std::filesystem::path& progressFile) {
-    std::vector<std::string> args{"-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                  "-progress", fileURL(progressFile)};
+                                                          const std::filesystem::path& progressFile) {
+    std::vector<std::string> args{"-nostdin", "-hide_banner", "-loglevel",          "error",
+                                  "-y",       "-progress",    fileURL(progressFile)};
     switch (request.kind) {
     case MediaExport::compressedVideo:
-        args.insert(args.end(), {"-i", fileURL(request.source), "-map", "0:v:0", "-map", "0:a?", "-vf",
-                                 fitVideoFilter(1920, 1080), "-c:v", "libx265", "-preset", "fast", "-x265-params",
-                                 "log-level=error", "-tag:v", "hvc1", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f",
-                                 "mov"});
+        args.insert(args.end(), {"-i",           fileURL(request.source),
+                                 "-map",         "0:v:0",
+                                 "-map",         "0:a?",
+                                 "-vf",          fitVideoFilter(1920, 1080),
+                                 "-c:v",         "libx265",
+                                 "-preset",      "fast",
+                                 "-x265-params", "log-level=error",
+                                 "-tag:v",       "hvc1",
+                                 "-pix_fmt",     "yuv420p",
+                                 "-c:a",         "aac",
+                                 "-f",           "mov"});
         break;
     case MediaExport::audioOnly:
-        args.insert(args.end(),
-                    {"-i", fileURL(request.source), "-map", "0:a:0", "-vn", "-c:a", "aac", "-f", "ipod"});
+        args.insert(args.end(), {"-i", fileURL(request.source), "-map", "0:a:0", "-vn", "-c:a", "aac", "-f", "ipod"});
         break;
     case MediaExport::gif: {
         const auto frames = std::max<std::int64_t>(request.gifFrames, 1);
         const double seconds = static_cast<double>(frames) / kGifFramesPerSecond;
-        args.insert(args.end(), {"-t", number(seconds), "-i", fileURL(request.source), "-map", "0:v:0", "-an",
-                                 "-vf", gifFilter(), "-frames:v", std::to_string(frames), "-loop", "0", "-f", "gif"});
+        args.insert(args.end(), {"-t", number(seconds), "-i", fileURL(request.source), "-map", "0:v:0", "-an", "-vf",
+                                 gifFilter(), "-frames:v", std::to_string(frames), "-loop", "0", "-f", "gif"});
         break;
     }
     }
@@ -173,8 +179,10 @@ std::optional<MediaInfo> FfmpegMediaTranscoder::parseProbe(std::string_view json
 std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::path& source) {
     BoundedProcessRunner::Request request;
     request.executable = ffprobe_;
-    request.arguments = {"-v", "error", "-print_format", "json", "-show_entries",
-                         "format=duration:stream=codec_type:stream_disposition=attached_pic", fileURL(source)};
+    request.arguments = {
+        "-v",           "error",         "-print_format",
+        "json",         "-show_entries", "format=duration:stream=codec_type:stream_disposition=attached_pic",
+        fileURL(source)};
     request.timeout = 30;
     request.outputLimit = 1 << 20;
     const auto output = BoundedProcessRunner::runBlocking(request);

@@ -18,9 +18,7 @@ using S = ShelfRecipeStep;
 constexpr std::array<std::int64_t, 4> kResizeSizes{800, 1280, 1600, 2400};
 constexpr std::array<const char*, 4> kConvertFormats{"png", "jpeg", "heic", "tiff"};
 
-std::string localized(std::string_view english) {
-    return AppResources::localized(english);
-}
+std::string localized(std::string_view english) { return AppResources::localized(english); }
 
 std::string uppercased(std::string text) {
     for (auto& c : text)
@@ -68,29 +66,74 @@ std::vector<ShelfAction> ShelfActionRegistry::makeTable() const {
                      engineRun(&ShelfEngine::ocrImages)});
     table.push_back({"removebg", localized("Remove Background"), "person.crop.rectangle", image, 1, std::nullopt,
                      engineRun(&ShelfEngine::removeBackground)});
-    table.push_back({"annotate", localized("Mark Up a Copy"), "pencil.tip.crop.circle", {K::image, K::pdf}, 1,
-                     std::nullopt, engineRun(&ShelfEngine::annotate)});
+    table.push_back({"annotate",
+                     localized("Mark Up a Copy"),
+                     "pencil.tip.crop.circle",
+                     {K::image, K::pdf},
+                     1,
+                     std::nullopt,
+                     engineRun(&ShelfEngine::annotate)});
     table.push_back({"copypng", localized("Copy as PNG"), "doc.on.clipboard", image, 1, std::nullopt,
                      engineRun(&ShelfEngine::copyAsPNG)});
-    table.push_back({"pdf.merge", localized("Merge PDFs"), "doc.on.doc", {K::pdf}, 2, std::nullopt,
+    table.push_back({"pdf.merge",
+                     localized("Merge PDFs"),
+                     "doc.on.doc",
+                     {K::pdf},
+                     2,
+                     std::nullopt,
                      engineRun(&ShelfEngine::mergePDFs)});
-    table.push_back({"pdf.split", localized("Split into Pages"), "square.split.2x1", {K::pdf}, 1, std::nullopt,
+    table.push_back({"pdf.split",
+                     localized("Split into Pages"),
+                     "square.split.2x1",
+                     {K::pdf},
+                     1,
+                     std::nullopt,
                      engineRun(&ShelfEngine::splitPDFs)});
-    table.push_back({"pdf.text", localized("Extract Text"), "text.alignleft", {K::pdf}, 1, std::nullopt,
+    table.push_back({"pdf.text",
+                     localized("Extract Text"),
+                     "text.alignleft",
+                     {K::pdf},
+                     1,
+                     std::nullopt,
                      engineRun(&ShelfEngine::pdfText)});
-    table.push_back({"pdf.compress", localized("Compress PDF"), "arrow.down.right.and.arrow.up.left", {K::pdf}, 1,
-                     std::nullopt, engineRun(&ShelfEngine::compressPDFs)});
-    table.push_back({"video.compress", localized("Compress Video"), "film", {K::video}, 1, std::nullopt,
+    table.push_back({"pdf.compress",
+                     localized("Compress PDF"),
+                     "arrow.down.right.and.arrow.up.left",
+                     {K::pdf},
+                     1,
+                     std::nullopt,
+                     engineRun(&ShelfEngine::compressPDFs)});
+    table.push_back({"video.compress",
+                     localized("Compress Video"),
+                     "film",
+                     {K::video},
+                     1,
+                     std::nullopt,
                      [engine](const ShelfActionInput& input) {
                          return engine->exportMedia(input, MediaExport::compressedVideo, "mov", "(compressed)");
                      }});
-    table.push_back({"video.audio", localized("Extract Audio"), "waveform", {K::video, K::audio}, 1, std::nullopt,
+    table.push_back({"video.audio",
+                     localized("Extract Audio"),
+                     "waveform",
+                     {K::video, K::audio},
+                     1,
+                     std::nullopt,
                      [engine](const ShelfActionInput& input) {
                          return engine->exportMedia(input, MediaExport::audioOnly, "m4a", "");
                      }});
-    table.push_back({"video.gif", localized("Make GIF"), "photo.stack", {K::video}, 1, std::nullopt,
+    table.push_back({"video.gif",
+                     localized("Make GIF"),
+                     "photo.stack",
+                     {K::video},
+                     1,
+                     std::nullopt,
                      engineRun(&ShelfEngine::makeGIF)});
-    table.push_back({"link.clean", localized("Remove Tracking"), "link.badge.plus", {K::link}, 1, std::nullopt,
+    table.push_back({"link.clean",
+                     localized("Remove Tracking"),
+                     "link.badge.plus",
+                     {K::link},
+                     1,
+                     std::nullopt,
                      [](const ShelfActionInput& input) {
                          ShelfEngine::Results results;
                          for (const auto& link : input.links)
@@ -100,7 +143,12 @@ std::vector<ShelfAction> ShelfActionRegistry::makeTable() const {
                              results.push_back(ShelfActionResult::message(localized("No tracking parameters found")));
                          return results;
                      }});
-    table.push_back({"text.plain", localized("Copy as Plain Text"), "textformat", {K::text, K::link}, 1, std::nullopt,
+    table.push_back({"text.plain",
+                     localized("Copy as Plain Text"),
+                     "textformat",
+                     {K::text, K::link},
+                     1,
+                     std::nullopt,
                      [engine](const ShelfActionInput& input) {
                          std::string text;
                          for (const auto& piece : input.texts) text += (text.empty() ? "" : "\n") + piece;
@@ -112,24 +160,38 @@ std::vector<ShelfAction> ShelfActionRegistry::makeTable() const {
                          engine->copyToClipboard(text);
                          return ShelfEngine::Results{ShelfActionResult::message(localized("Copied as plain text"))};
                      }});
-    table.push_back({"unzip", localized("Unzip"), "doc.zipper", {K::archive}, 1, std::nullopt,
-                     engineRun(&ShelfEngine::unzip)});
-    table.push_back({"folder.size", localized("Size Summary"), "chart.pie", {K::folder}, 1, std::nullopt,
+    table.push_back(
+        {"unzip", localized("Unzip"), "doc.zipper", {K::archive}, 1, std::nullopt, engineRun(&ShelfEngine::unzip)});
+    table.push_back({"folder.size",
+                     localized("Size Summary"),
+                     "chart.pie",
+                     {K::folder},
+                     1,
+                     std::nullopt,
                      engineRun(&ShelfEngine::sizeSummary)});
-    table.push_back({"zip", localized("Compress to ZIP"), "doc.zipper",
-                     {K::image, K::pdf, K::video, K::audio, K::archive, K::folder, K::text, K::other}, 1, std::nullopt,
+    table.push_back({"zip",
+                     localized("Compress to ZIP"),
+                     "doc.zipper",
+                     {K::image, K::pdf, K::video, K::audio, K::archive, K::folder, K::text, K::other},
+                     1,
+                     std::nullopt,
                      [engine](const ShelfActionInput& input) {
                          ShelfEngineDetail::requireExistingFile(input);
                          auto archive = ShelfFileTools::zip(input.files, engine->shelfFolder());
                          if (archive.empty()) ShelfEngineDetail::fail("Couldn't create the archive");
                          return ShelfEngine::Results{ShelfActionResult::files(std::move(archive))};
                      }});
-    table.push_back({"rename", localized("Copies with New Names…"), "character.cursor.ibeam",
-                     {K::image, K::pdf, K::video, K::audio, K::archive, K::text, K::other}, 1, std::nullopt,
+    table.push_back({"rename",
+                     localized("Copies with New Names…"),
+                     "character.cursor.ibeam",
+                     {K::image, K::pdf, K::video, K::audio, K::archive, K::text, K::other},
+                     1,
+                     std::nullopt,
                      engineRun(&ShelfEngine::renamedCopies)});
     // A text file is of kind text like a text item: the leaves tell them apart.
     for (auto& action : table) {
-        if (action.id == "link.clean" || action.id == "text.plain") action.leaves = ShelfAction::Leaves::textAndLinkItems;
+        if (action.id == "link.clean" || action.id == "text.plain")
+            action.leaves = ShelfAction::Leaves::textAndLinkItems;
         if (action.id == "zip" || action.id == "rename") action.leaves = ShelfAction::Leaves::files;
     }
     return table;
@@ -139,10 +201,14 @@ std::optional<ShelfAction> ShelfActionRegistry::recipeAction(std::string_view re
     for (const auto& recipe : settings_.shelfRecipes.value()) {
         if (recipe.id != recipeID) continue;
         ShelfEngine* engine = &engine_;
-        return ShelfAction{"recipe." + recipe.id, recipe.name, "wand.and.stars", {K::image}, 1, localized("Recipes"),
-                           [engine, steps = recipe.steps, suffix = "(" + recipe.name + ")"](const ShelfActionInput& input) {
-                               return engine->recipe(input, steps, suffix);
-                           }};
+        return ShelfAction{"recipe." + recipe.id,
+                           recipe.name,
+                           "wand.and.stars",
+                           {K::image},
+                           1,
+                           localized("Recipes"),
+                           [engine, steps = recipe.steps, suffix = "(" + recipe.name + ")"](
+                               const ShelfActionInput& input) { return engine->recipe(input, steps, suffix); }};
     }
     return std::nullopt;
 }

@@ -60,7 +60,8 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
-        const auto plan = ShelfActionSupport::fold(steps, ShelfActionSupport::imageFormat(PathSupport::pathExtension(nameOf(file))));
+        const auto plan =
+            ShelfActionSupport::fold(steps, ShelfActionSupport::imageFormat(PathSupport::pathExtension(nameOf(file))));
         const auto name =
             ShelfActionSupport::outputName(nameOf(file), suffix, ShelfActionSupport::fileExtension(plan.format));
         const auto destination = outputs.createFile(name);

@@ -16,9 +16,7 @@
 namespace ShelfEngineDetail {
 
 // Throws the user-facing failure with its localised text.
-[[noreturn]] inline void fail(std::string_view english) {
-    throw ShelfActionError(AppResources::localized(english));
-}
+[[noreturn]] inline void fail(std::string_view english) { throw ShelfActionError(AppResources::localized(english)); }
 
 // The input's files, when at least one of them exists; else the failure
 // "None of the files could be found".
@@ -31,8 +29,6 @@ inline void requireExistingFile(const ShelfActionInput& input) {
 }
 
 // The file's name: its last path component.
-inline std::string nameOf(const std::filesystem::path& file) {
-    return PathSupport::lastPathComponent(file.string());
-}
+inline std::string nameOf(const std::filesystem::path& file) { return PathSupport::lastPathComponent(file.string()); }
 
 }  // namespace ShelfEngineDetail

@@ -55,7 +55,7 @@ ShelfEngine::Results ShelfEngine::makeGIF(const ShelfActionInput& input) {
         const auto info = backends_.media.probe(file);
         if (!info || !info->hasVideo) fail("This file can't be converted");
         const auto times = ShelfActionSupport::gifFrameTimes(info->duration, MediaTranscoder::kGifFramesPerSecond,
-                                                            MediaTranscoder::kGifMaxSeconds);
+                                                             MediaTranscoder::kGifMaxSeconds);
         if (times.empty()) continue;
         const auto destination = outputs.createFile(ShelfActionSupport::outputName(nameOf(file), "", "gif"));
         if (!destination) continue;

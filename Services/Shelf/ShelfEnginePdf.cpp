@@ -12,9 +12,7 @@ using namespace ShelfEngineDetail;
 
 namespace {
 
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // Visits every page of every PDF of the input in order; the progress total
 // grows by each document's pages, the cancel flag is checked before each

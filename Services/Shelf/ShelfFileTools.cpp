@@ -59,8 +59,9 @@ std::vector<fs::path> zip(const std::vector<fs::path>& items, const fs::path& sh
     }
 
     const std::string archiveName =
-        items.size() == 1 ? PathSupport::deletingPathExtension(PathSupport::lastPathComponent(items[0].string())) + ".zip"
-                          : std::string("Archive.zip");
+        items.size() == 1
+            ? PathSupport::deletingPathExtension(PathSupport::lastPathComponent(items[0].string())) + ".zip"
+            : std::string("Archive.zip");
     ShelfOutputBatch outputs(shelfFolder);
     const auto destination = outputs.createFile(archiveName);
     if (!destination) return {};

@@ -74,6 +74,4 @@ void ShelfOutputBatch::discard(const fs::path& output) {
     outputs_.erase(found);
 }
 
-std::vector<fs::path> ShelfOutputBatch::keep() {
-    return std::exchange(outputs_, {});
-}
+std::vector<fs::path> ShelfOutputBatch::keep() { return std::exchange(outputs_, {}); }

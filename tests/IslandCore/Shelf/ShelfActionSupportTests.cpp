@@ -15,10 +15,17 @@ using K = ShelfFileKind;
 // A small type database: a few extensions, and text/html inheriting text/plain.
 TypeLookup tableLookup() {
     static const std::map<std::string, std::string, std::less<>> types{
-        {"jpg", "image/jpeg"},       {"pdf", "application/pdf"},        {"mov", "video/quicktime"},
-        {"m4a", "audio/mp4"},        {"txt", "text/plain"},             {"html", "text/html"},
-        {"gz", "application/gzip"},  {"svg", "image/svg+xml"},          {"7z", "application/x-unknown"},
-        {"c", "text/x-csrc"},        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"jpg", "image/jpeg"},
+        {"pdf", "application/pdf"},
+        {"mov", "video/quicktime"},
+        {"m4a", "audio/mp4"},
+        {"txt", "text/plain"},
+        {"html", "text/html"},
+        {"gz", "application/gzip"},
+        {"svg", "image/svg+xml"},
+        {"7z", "application/x-unknown"},
+        {"c", "text/x-csrc"},
+        {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {"json", "application/json"}};
     TypeLookup lookup;
     lookup.typeForExtension = [](std::string_view extension) -> std::optional<std::string> {
@@ -41,14 +48,17 @@ TEST(ShelfActionSupportTest, KindsByExtension) {
         K expected;
     };
     const Case cases[] = {
-        {"/x/Holiday.JPG", false, K::image},   {"Report.PDF", false, K::pdf},       {"clip.mov", false, K::video},
-        {"song.m4a", false, K::audio},         {"notes.txt", false, K::text},       {"page.html", false, K::text},
-        {"main.c", false, K::text},            {"data.json", false, K::text},       {"logo.svg", false, K::image},
-        {"/Apps/Safari.app", true, K::other},  {"/x/Photos", true, K::folder},      {"bundle.zip", true, K::folder},
-        {"/x/Photos/", true, K::folder},       {"backup.tar.gz", false, K::archive}, {"data.7z", false, K::archive},
-        {"data.rar", false, K::archive},  // a type the database does not know
-        {"README", false, K::other},           {".txt", false, K::other},           {"a.b/README", false, K::other},
-        {"letter.docx", false, K::other},      {"file.xyz", false, K::other},
+        {"/x/Holiday.JPG", false, K::image}, {"Report.PDF", false, K::pdf},
+        {"clip.mov", false, K::video},       {"song.m4a", false, K::audio},
+        {"notes.txt", false, K::text},       {"page.html", false, K::text},
+        {"main.c", false, K::text},          {"data.json", false, K::text},
+        {"logo.svg", false, K::image},       {"/Apps/Safari.app", true, K::other},
+        {"/x/Photos", true, K::folder},      {"bundle.zip", true, K::folder},
+        {"/x/Photos/", true, K::folder},     {"backup.tar.gz", false, K::archive},
+        {"data.7z", false, K::archive},      {"data.rar", false, K::archive},  // a type the database does not know
+        {"README", false, K::other},         {".txt", false, K::other},
+        {"a.b/README", false, K::other},     {"letter.docx", false, K::other},
+        {"file.xyz", false, K::other},
     };
     const auto lookup = tableLookup();
     for (const auto& c : cases) EXPECT_EQ(kind(c.path, c.directory, lookup), c.expected) << c.path;
@@ -72,9 +82,9 @@ TEST(ShelfActionSupportTest, FormatsAndExtensions) {
         EXPECT_EQ(normalizedFormat(c.format), c.normalized) << c.format;
         EXPECT_EQ(fileExtension(c.format), c.extension) << c.format;
     }
-    for (auto [extension, format] : {std::pair{"HEIF", "heic"}, std::pair{"heic", "heic"}, std::pair{"TIF", "tiff"},
-                                     std::pair{"png", "png"}, std::pair{"jpg", "jpeg"}, std::pair{"gif", "jpeg"},
-                                     std::pair{"", "jpeg"}})
+    for (auto [extension, format] :
+         {std::pair{"HEIF", "heic"}, std::pair{"heic", "heic"}, std::pair{"TIF", "tiff"}, std::pair{"png", "png"},
+          std::pair{"jpg", "jpeg"}, std::pair{"gif", "jpeg"}, std::pair{"", "jpeg"}})
         EXPECT_EQ(imageFormat(extension), format) << extension;
 }
 
@@ -89,8 +99,11 @@ TEST(ShelfActionSupportTest, StepsFoldIntoOnePass) {
     const Case cases[] = {
         {"smaller resize wins", {S::resize(1600), S::resize(800)}, {800, "png", std::nullopt, true}},
         {"in either order", {S::resize(800), S::resize(1600)}, {800, "png", std::nullopt, true}},
-        {"last convert wins", {S::convert("png", std::nullopt), S::convert("jpeg", 0.9)}, {std::nullopt, "jpeg", 0.9, true}},
-        {"its quality goes with it", {S::convert("jpeg", 0.9), S::convert("tiff", std::nullopt)},
+        {"last convert wins",
+         {S::convert("png", std::nullopt), S::convert("jpeg", 0.9)},
+         {std::nullopt, "jpeg", 0.9, true}},
+        {"its quality goes with it",
+         {S::convert("jpeg", 0.9), S::convert("tiff", std::nullopt)},
          {std::nullopt, "tiff", std::nullopt, true}},
         {"strip anywhere", {S::stripMetadata(), S::resize(1000)}, {1000, "png", std::nullopt, false}},
         {"no steps keep the source", {}, {std::nullopt, "png", std::nullopt, true}},
@@ -155,7 +168,8 @@ TEST(ShelfActionSupportTest, SuggestionsByUse) {
     const std::vector<std::string> candidates{"compress", "convert.png", "ocr", "removebg", "resize.1600"};
     const std::map<std::string, std::int64_t> usage{
         {"image:ocr", 5}, {"image:resize.1600", 5}, {"image:compress", 1}, {"pdf:convert.png", 9}};
-    EXPECT_EQ(suggestions(candidates, K::image, usage, 3), (std::vector<std::string>{"ocr", "resize.1600", "compress"}));
+    EXPECT_EQ(suggestions(candidates, K::image, usage, 3),
+              (std::vector<std::string>{"ocr", "resize.1600", "compress"}));
     EXPECT_EQ(suggestions(candidates, K::video, usage, 3),
               (std::vector<std::string>{"compress", "convert.png", "ocr"}));
     EXPECT_EQ(suggestions(candidates, K::image, usage, 0), std::vector<std::string>{});
@@ -222,9 +236,9 @@ TEST(ShelfActionSupportNamesTest, ByteCounts) {
         std::int64_t bytes;
         const char* expected;
     };
-    for (const Case& c : {Case{0, "Zero KB"}, Case{1, "1 byte"}, Case{512, "512 bytes"}, Case{12'288, "12 KB"},
-                          Case{999'999, "1 MB"}, Case{1'500'000, "1.5 MB"}, Case{2'250'000'000, "2.25 GB"},
-                          Case{3'000'000'000'000, "3 TB"}})
+    for (const Case& c :
+         {Case{0, "Zero KB"}, Case{1, "1 byte"}, Case{512, "512 bytes"}, Case{12'288, "12 KB"}, Case{999'999, "1 MB"},
+          Case{1'500'000, "1.5 MB"}, Case{2'250'000'000, "2.25 GB"}, Case{3'000'000'000'000, "3 TB"}})
         EXPECT_EQ(byteCountText(c.bytes), c.expected) << c.bytes;
 }
 

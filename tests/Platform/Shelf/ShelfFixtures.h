@@ -347,12 +347,12 @@ struct Clip {
 inline void writeClip(const fs::path& path, const Clip& clip) {
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     const std::string duration = std::to_string(clip.seconds);
-    const std::string picture =
-        clip.halves ? "color=c=white:s=" + size + ":r=30:d=" + duration + ",drawbox=x=0:y=0:w=" +
-                          std::to_string(clip.width / 2) + ":h=" + std::to_string(clip.height) + ":color=black:t=fill"
-                    : "testsrc2=size=" + size + ":rate=30:duration=" + duration;
-    std::vector<std::string> argv{"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                  picture};
+    const std::string picture = clip.halves ? "color=c=white:s=" + size + ":r=30:d=" + duration +
+                                                  ",drawbox=x=0:y=0:w=" + std::to_string(clip.width / 2) +
+                                                  ":h=" + std::to_string(clip.height) + ":color=black:t=fill"
+                                            : "testsrc2=size=" + size + ":rate=30:duration=" + duration;
+    std::vector<std::string> argv{"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f",
+                                  "lavfi",           "-i",       picture};
     if (clip.sound) argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration});
     argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
     if (clip.sound) argv.insert(argv.end(), {"-c:a", "aac"});
@@ -362,9 +362,9 @@ inline void writeClip(const fs::path& path, const Clip& clip) {
     if (!clip.rotate) return;
     // ffmpeg 5.1 turns the "rotate" tag into a display matrix only when
     // copying streams; its angle counts anticlockwise.
-    const auto copied = runTool({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", "file:" + encoded.string(),
-                                 "-c", "copy", "-metadata:s:v:0", "rotate=" + std::to_string((360 - *clip.rotate) % 360),
-                                 "file:" + path.string()});
+    const auto copied = runTool({"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i",
+                                 "file:" + encoded.string(), "-c", "copy", "-metadata:s:v:0",
+                                 "rotate=" + std::to_string((360 - *clip.rotate) % 360), "file:" + path.string()});
     fs::remove(encoded);
     if (copied.status != 0) throw std::runtime_error("ffmpeg could not rotate " + path.string());
 }

@@ -47,10 +47,10 @@ TEST(TesseractTextRecognizerTest, LanguagesAreEnglishPlusTheLocalesWhenInstalled
         const char* locale;
         const char* expected;
     };
-    for (const Case& c : {Case{"de_DE.UTF-8", "eng+deu"}, Case{"de", "eng+deu"}, Case{"fr_FR.UTF-8", "eng"},
-                          Case{"en_GB.UTF-8", "eng"}, Case{"C", "eng"}, Case{"", "eng"},
-                          Case{"zh_TW.UTF-8", "eng+chi_tra"}, Case{"zh_CN.UTF-8", "eng"},
-                          Case{"de_AT.UTF-8@euro", "eng+deu"}})
+    for (const Case& c :
+         {Case{"de_DE.UTF-8", "eng+deu"}, Case{"de", "eng+deu"}, Case{"fr_FR.UTF-8", "eng"}, Case{"en_GB.UTF-8", "eng"},
+          Case{"C", "eng"}, Case{"", "eng"}, Case{"zh_TW.UTF-8", "eng+chi_tra"}, Case{"zh_CN.UTF-8", "eng"},
+          Case{"de_AT.UTF-8@euro", "eng+deu"}})
         EXPECT_EQ(TesseractTextRecognizer::languagesFor(c.locale, installed), c.expected) << c.locale;
 }
 

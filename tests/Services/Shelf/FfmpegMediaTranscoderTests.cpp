@@ -16,9 +16,7 @@ using namespace ShelfFixtures;
 using Outcome = MediaTranscoder::Outcome;
 
 // gifsicle's summary of a GIF.
-std::string gifInfo(const fs::path& path) {
-    return runTool({"/usr/bin/gifsicle", "--info", path.string()}).output;
-}
+std::string gifInfo(const fs::path& path) { return runTool({"/usr/bin/gifsicle", "--info", path.string()}).output; }
 
 // Children of this process whose command name is `name`.
 int childrenNamed(const std::string& name) {

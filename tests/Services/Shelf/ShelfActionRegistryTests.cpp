@@ -50,11 +50,11 @@ protected:
 TEST_F(ShelfActionRegistryTest, TheTableInMenuOrder) {
     const auto table = registry.all();
     const auto ids = idsOf(table);
-    EXPECT_EQ(ids, (Ids{"compress", "resize.800", "resize.1280", "resize.1600", "resize.2400", "convert.png",
-                                 "convert.jpeg", "convert.heic", "convert.tiff", "strip", "ocr", "removebg", "annotate",
-                                 "copypng", "pdf.merge", "pdf.split", "pdf.text", "pdf.compress", "video.compress",
-                                 "video.audio", "video.gif", "link.clean", "text.plain", "unzip", "folder.size", "zip",
-                                 "rename"}));
+    EXPECT_EQ(ids, (Ids{"compress",       "resize.800",   "resize.1280",  "resize.1600", "resize.2400", "convert.png",
+                        "convert.jpeg",   "convert.heic", "convert.tiff", "strip",       "ocr",         "removebg",
+                        "annotate",       "copypng",      "pdf.merge",    "pdf.split",   "pdf.text",    "pdf.compress",
+                        "video.compress", "video.audio",  "video.gif",    "link.clean",  "text.plain",  "unzip",
+                        "folder.size",    "zip",          "rename"}));
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 27u);
     for (int row : {1, 2, 3, 4}) {
         EXPECT_EQ(table[row].group, "Resize");
@@ -85,7 +85,8 @@ TEST_F(ShelfActionRegistryTest, WhatASelectionIsOffered) {
     };
     const Case cases[] = {
         {"one PDF", {file("a.pdf")}, {"annotate", "pdf.split", "pdf.text", "pdf.compress", "zip", "rename"}},
-        {"two PDFs", {file("a.pdf"), file("b.pdf")},
+        {"two PDFs",
+         {file("a.pdf"), file("b.pdf")},
          {"annotate", "pdf.merge", "pdf.split", "pdf.text", "pdf.compress", "zip", "rename"}},
         {"an image and a PDF", {file("a.png"), file("b.pdf")}, {"annotate", "zip", "rename"}},
         {"a folder", {folder("Photos")}, {"folder.size", "zip"}},
@@ -130,7 +131,8 @@ TEST_F(ShelfActionRegistryTest, SuggestionCandidates) {
     EXPECT_EQ(registry.suggestionCandidates(K::image),
               (Ids{"recipe.builtin.web", "compress", "convert.png", "ocr", "removebg", "resize.1600"}));
     fixture.settings.shelfRecipes.set({});
-    EXPECT_EQ(registry.suggestionCandidates(K::image), (Ids{"compress", "convert.png", "ocr", "removebg", "resize.1600"}));
+    EXPECT_EQ(registry.suggestionCandidates(K::image),
+              (Ids{"compress", "convert.png", "ocr", "removebg", "resize.1600"}));
     EXPECT_EQ(registry.suggestionCandidates(K::pdf), (Ids{"pdf.compress", "pdf.text", "pdf.merge", "pdf.split"}));
     EXPECT_EQ(registry.suggestionCandidates(K::audio), (Ids{"video.audio", "zip"}));
     EXPECT_EQ(registry.suggestionCandidates(K::link), (Ids{"link.clean", "text.plain"}));

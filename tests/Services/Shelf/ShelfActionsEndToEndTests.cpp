@@ -194,7 +194,8 @@ TEST(ShelfActionsEndToEndErrors, AFailureAndACancellationEndInAToastAndLeaveNoth
     fx::writeClip(folder / "Long.mp4", {.seconds = 20, .width = 640, .height = 360});
     const auto video = shelf.onShelf(folder / "Long.mp4");
     const auto actions = shelf.service->applicableActions({video});
-    const auto compress = std::find_if(actions.begin(), actions.end(), [](const auto& a) { return a.id == "video.compress"; });
+    const auto compress =
+        std::find_if(actions.begin(), actions.end(), [](const auto& a) { return a.id == "video.compress"; });
     ASSERT_NE(compress, actions.end());
     shelf.service->run(*compress, {video});
     const auto job = shelf.service->jobs().value().at(0);

@@ -147,8 +147,8 @@ TEST_F(ShelfEngineLinuxTest, ZipArchives) {
     writeFile(files / "Report.pdf", "pdf");
     const auto both = ShelfFileTools::zip({files / "Photos", files / "Report.pdf"}, shelfFolder.path());
     ASSERT_EQ(both, std::vector<fs::path>{shelfFolder / "Archive.zip"});
-    EXPECT_EQ(zipEntries(both[0]),
-              (std::vector<std::string>{"Photos/", "Photos/a.jpg", "Photos/inner/", "Photos/inner/b.jpg", "Report.pdf"}));
+    EXPECT_EQ(zipEntries(both[0]), (std::vector<std::string>{"Photos/", "Photos/a.jpg", "Photos/inner/",
+                                                             "Photos/inner/b.jpg", "Report.pdf"}));
     EXPECT_EQ(ShelfFileTools::zip({files / "Photos"}, shelfFolder.path()),
               std::vector<fs::path>{shelfFolder / "Photos.zip"});
 
@@ -178,7 +178,9 @@ TEST_F(ShelfEngineLinuxTest, AFailedZipLeavesNoTemporaryFolderAndNoArchive) {
 }
 
 TEST_F(ShelfEngineLinuxTest, UnzipOnlyZipAndNothingOutside) {
-    writeZip(files / "Photos.zip", {{"a.txt", "alpha"}, {"../escaped.txt", "no"}, {"link", "", files.path().string()},
+    writeZip(files / "Photos.zip", {{"a.txt", "alpha"},
+                                    {"../escaped.txt", "no"},
+                                    {"link", "", files.path().string()},
                                     {"link/through.txt", "no"}});
     fs::create_directories(shelfFolder / "Photos");
     const auto folders = filesOf(engine.unzip(input({files / "Photos.zip"})));
@@ -188,7 +190,9 @@ TEST_F(ShelfEngineLinuxTest, UnzipOnlyZipAndNothingOutside) {
     EXPECT_FALSE(fs::exists(files / "through.txt"));
 
     writeFile(files / "src" / "x.txt", "x");
-    ASSERT_EQ(runTool({"/bin/tar", "-czf", (files / "x.tar.gz").string(), "-C", (files / "src").string(), "x.txt"}).status, 0);
+    ASSERT_EQ(
+        runTool({"/bin/tar", "-czf", (files / "x.tar.gz").string(), "-C", (files / "src").string(), "x.txt"}).status,
+        0);
     EXPECT_EQ(failure([&] { engine.unzip(input({files / "x.tar.gz"})); }), "Couldn't unzip (only .zip is supported)");
     EXPECT_FALSE(fs::exists(shelfFolder / "x.tar"));
 }

@@ -35,7 +35,8 @@ namespace fs = std::filesystem;
 // The engine's own backends as Fakes.
 struct FakeEngineBackends {
     ShelfEngine::Backends with(MainQueue& queue, Pasteboard& pasteboard, Workspace& workspace, fs::path shelfFolder) {
-        return {queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives, std::move(shelfFolder)};
+        return {queue,    pasteboard, workspace, images,   recognizer,
+                subjects, pdfs,       media,     archives, std::move(shelfFolder)};
     }
     FakeImageCodec images;
     FakeTextRecognizer recognizer;
@@ -48,7 +49,8 @@ struct FakeEngineBackends {
 // The engine's own backends as the Linux ones (English text recognition).
 struct LinuxEngineBackends {
     ShelfEngine::Backends with(MainQueue& queue, Pasteboard& pasteboard, Workspace& workspace, fs::path shelfFolder) {
-        return {queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives, std::move(shelfFolder)};
+        return {queue,    pasteboard, workspace, images,   recognizer,
+                subjects, pdfs,       media,     archives, std::move(shelfFolder)};
     }
     VipsImageCodec images;
     TesseractTextRecognizer recognizer{"en_US.UTF-8"};
@@ -60,9 +62,18 @@ struct LinuxEngineBackends {
 
 // A shelf service over the fixture's Fakes with this catalogue.
 inline std::unique_ptr<ShelfService> serviceWith(ShelfTesting::ShelfFixture& fixture, ShelfActionCatalog& catalog) {
-    ShelfService::Backends backends{fixture.queue,        fixture.settings,   fixture.bookmarks,  fixture.thumbnails,
-                                    fixture.fileTypes,    fixture.workspace,  fixture.folderPicker, fixture.textPrompt,
-                                    catalog,              fixture.activities, fixture.interaction, fixture.support.path(),
+    ShelfService::Backends backends{fixture.queue,
+                                    fixture.settings,
+                                    fixture.bookmarks,
+                                    fixture.thumbnails,
+                                    fixture.fileTypes,
+                                    fixture.workspace,
+                                    fixture.folderPicker,
+                                    fixture.textPrompt,
+                                    catalog,
+                                    fixture.activities,
+                                    fixture.interaction,
+                                    fixture.support.path(),
                                     fixture.opened.path() / "Opened"};
     return std::make_unique<ShelfService>(backends);
 }

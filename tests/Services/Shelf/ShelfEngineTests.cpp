@@ -135,8 +135,8 @@ TEST_F(ShelfEngineTest, TextOfEveryPictureGoesToTheClipboardAndTheShelf) {
     recognizer.setText(10, 10, "Hello World");
     recognizer.setText(20, 20, "");
     recognizer.setText(30, 30, "Second line");
-    auto in = input({image("a.png", 10, 10), image("blank.png", 20, 20), writeFile(files / "notes.txt"),
-                     image("c.png", 30, 30)});
+    auto in = input(
+        {image("a.png", 10, 10), image("blank.png", 20, 20), writeFile(files / "notes.txt"), image("c.png", 30, 30)});
     const auto results = engine.ocrImages(in);
     EXPECT_EQ(results, (Results{ShelfActionResult::text("Hello World\n\nSecond line"),
                                 ShelfActionResult::message("Text copied and added to the shelf")}));
@@ -237,8 +237,9 @@ TEST_F(ShelfEngineTest, FailedOrCancelledExportsLeaveNoFile) {
     media.setInfo(silent, {3, true, false});
     EXPECT_EQ(failure([&] { engine.exportMedia(input({silent}), MediaExport::audioOnly, "m4a", ""); }),
               "This video has no sound");
-    EXPECT_EQ(failure([&] { engine.exportMedia(input({writeFile(files / "x.mov")}), MediaExport::audioOnly, "m4a", ""); }),
-              "This file can't be converted");
+    EXPECT_EQ(
+        failure([&] { engine.exportMedia(input({writeFile(files / "x.mov")}), MediaExport::audioOnly, "m4a", ""); }),
+        "This file can't be converted");
 
     media.setOutcome(MediaTranscoder::Outcome::failed);
     EXPECT_EQ(failure([&] { engine.exportMedia(input({clip}), MediaExport::compressedVideo, "mov", "(c)"); }),
@@ -287,14 +288,17 @@ TEST_F(ShelfEngineTest, UnzipIntoFoldersOfTheirOwn) {
     EXPECT_EQ(readFile(folders[0] / "a.txt"), "alpha");
     EXPECT_EQ(shelf(), (std::vector<std::string>{"Photos", "Photos 2"}));
 
-    EXPECT_EQ(failure([&] { engine.unzip(input({broken, writeFile(files / "x.tar.gz")})); }),
+    EXPECT_EQ(failure([&] {
+                  engine.unzip(input({broken, writeFile(files / "x.tar.gz")}));
+              }),
               "Couldn't unzip (only .zip is supported)");
     EXPECT_EQ(failure([&] { engine.unzip(input({photos, full})); }), "Not enough free disk space to unzip");
     EXPECT_EQ(shelf(), (std::vector<std::string>{"Photos", "Photos 2"}));
 }
 
 TEST_F(ShelfEngineTest, RenamedCopiesUseOneDateAndLeaveTheOriginals) {
-    const auto a = writeFile(files / "a.jpg", "A"), b = writeFile(files / "b.jpg", "B"), c = writeFile(files / "c.jpg", "C");
+    const auto a = writeFile(files / "a.jpg", "A"), b = writeFile(files / "b.jpg", "B"),
+               c = writeFile(files / "c.jpg", "C");
     const auto copies = filesOf(engine.renamedCopies(input({a, b, c}, "Trip {n}")));
     EXPECT_EQ(namesOf(copies), (std::vector<std::string>{"Trip 1.jpg", "Trip 2.jpg", "Trip 3.jpg"}));
     EXPECT_EQ(readFile(copies[1]), "B");
