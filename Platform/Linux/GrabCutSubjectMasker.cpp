@@ -49,8 +49,14 @@ std::optional<std::vector<std::uint8_t>> GrabCutSubjectMasker::subjectMask(const
         const int marginX = std::max(1, static_cast<int>(std::lround(small.cols * kMargin)));
         const int marginY = std::max(1, static_cast<int>(std::lround(small.rows * kMargin)));
         const cv::Rect rectangle(marginX, marginY, small.cols - 2 * marginX, small.rows - 2 * marginY);
-        cv::Mat labels, background, foreground;
-        cv::grabCut(small, labels, rectangle, background, foreground, kIterations, cv::GC_INIT_WITH_RECT);
+        // Outside the rectangle is background, except below it: a subject
+        // standing on the bottom edge (a portrait cut off at the chest) may
+        // go on there, so that strip is only probably background.
+        cv::Mat labels(small.size(), CV_8UC1, cv::Scalar(cv::GC_BGD));
+        labels(cv::Rect(0, rectangle.br().y, small.cols, small.rows - rectangle.br().y)).setTo(cv::GC_PR_BGD);
+        labels(rectangle).setTo(cv::GC_PR_FGD);
+        cv::Mat background, foreground;
+        cv::grabCut(small, labels, rectangle, background, foreground, kIterations, cv::GC_INIT_WITH_MASK);
 
         cv::Mat subject = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);  // 255 or 0
         const double kept = cv::countNonZero(subject);

@@ -17,7 +17,7 @@ uint8_t at(const std::vector<uint8_t>& mask, int width, int x, int y) {
 TEST(GrabCutSubjectMaskerTest, CircleOnAFlatBackground) {
     GrabCutSubjectMasker masker;
     // Larger than the working size, so the mask is scaled back up.
-    for (auto [width, height] : {std::pair{400, 300}, std::pair{1280, 400}}) {
+    for (auto [width, height] : {std::pair{400, 300}, std::pair{1100, 240}}) {
         auto image = circleImage(width, height, {170, 200, 230}, {200, 40, 30});
         auto mask = masker.subjectMask(image);
         ASSERT_TRUE(mask) << width;
@@ -29,6 +29,23 @@ TEST(GrabCutSubjectMaskerTest, CircleOnAFlatBackground) {
         EXPECT_EQ(at(*mask, width, width - 1, height - 1), 0);
         EXPECT_EQ(at(*mask, width, cx + r * 12 / 10, cy), 0);
     }
+}
+
+TEST(GrabCutSubjectMaskerTest, ASubjectStandingOnTheBottomEdgeKeepsItsBase) {
+    // A portrait cut off at the chest: a block rising from the bottom edge.
+    auto image = circleImage(300, 200, {200, 210, 215}, {200, 200, 200});
+    for (int y = 80; y < 200; ++y)
+        for (int x = 100; x < 200; ++x) {
+            auto* p = image.pixels.data() + (static_cast<size_t>(y) * 300 + x) * 3;
+            p[0] = 160, p[1] = 60, p[2] = 150;
+        }
+    GrabCutSubjectMasker masker;
+    auto mask = masker.subjectMask(image);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(at(*mask, 300, 150, 120), 255);
+    EXPECT_EQ(at(*mask, 300, 150, 199), 255);  // within the bottom margin
+    EXPECT_EQ(at(*mask, 300, 20, 199), 0);
+    EXPECT_EQ(at(*mask, 300, 280, 199), 0);
 }
 
 TEST(GrabCutSubjectMaskerTest, NoSubject) {
