@@ -1,4 +1,6 @@
+#include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
@@ -9,14 +11,21 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Linux/X11WindowList.h"
+#include "Platform/Linux/XdgWorkspace.h"
+#include "Platform/Qt/QtWorkspace.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowList.h"
+#include "Platform/Workspace.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -63,6 +72,11 @@ int main(int argc, char** argv) {
     ScopedShared<EventMonitorBackend> eventMonitorsShared(eventMonitors);
     X11DragPasteboard dragPasteboard;
     ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
+    X11WindowList windowList;
+    ScopedShared<WindowList> windowListShared(windowList);
+    XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
+    QtWorkspace workspace(applications);
+    ScopedShared<Workspace> workspaceShared(workspace);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -73,9 +87,14 @@ int main(int argc, char** argv) {
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    // The shelf, before the sections: its module holds the shelf service.
+    ShelfStartup shelf(mainQueue, settings, hotKeyCenter, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+
+    // Posters size their text wings in the wing font.
+    WingMetrics::setTextMeasure(WingText::textWidth);
 
     return QApplication::exec();
 }

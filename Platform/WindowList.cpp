@@ -1,7 +1,5 @@
 #include "Platform/WindowList.h"
 
-#include <atomic>
-
 namespace {
 
 class NoWindowList final : public WindowList {
@@ -9,14 +7,9 @@ public:
     std::optional<std::vector<WindowSample>> windows() override { return std::nullopt; }
 };
 
-std::atomic<WindowList*> gShared{nullptr};
-
 }  // namespace
 
-WindowList& WindowList::shared() {
+WindowList& WindowList::unavailable() {
     static NoWindowList none;
-    WindowList* list = gShared.load();
-    return list ? *list : none;
+    return none;
 }
-
-WindowList* WindowList::setShared(WindowList* list) { return gShared.exchange(list); }

@@ -12,11 +12,12 @@
 // FakeWindowList in tests. Any thread may ask.
 
 #include "IslandCore/Island/WindowSample.h"
+#include "Platform/SharedInstance.h"
 
 #include <optional>
 #include <vector>
 
-class WindowList {
+class WindowList : public SharedInstance<WindowList> {
 public:
     static constexpr int64_t kNormalLayer = 0;
     static constexpr int64_t kFloatingLayer = 3;
@@ -27,8 +28,7 @@ public:
     // The windows now on screen; none when the list cannot be read.
     virtual std::optional<std::vector<WindowSample>> windows() = 0;
 
-    // The list the application chose at start-up; until then one that can
-    // never be read.
-    static WindowList& shared();
-    static WindowList* setShared(WindowList* list);
+    // shared() is the list App/ installed; while there is none, this one,
+    // which can never be read.
+    static WindowList& unavailable();
 };

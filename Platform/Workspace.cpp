@@ -1,7 +1,5 @@
 #include "Platform/Workspace.h"
 
-#include <atomic>
-
 namespace {
 
 class NoWorkspace final : public Workspace {
@@ -9,14 +7,9 @@ public:
     std::optional<DesktopEntry> application(std::string_view) override { return std::nullopt; }
 };
 
-std::atomic<Workspace*> gShared{nullptr};
-
 }  // namespace
 
-Workspace& Workspace::shared() {
+Workspace& Workspace::unavailable() {
     static NoWorkspace none;
-    Workspace* workspace = gShared.load();
-    return workspace ? *workspace : none;
+    return none;
 }
-
-Workspace* Workspace::setShared(Workspace* workspace) { return gShared.exchange(workspace); }

@@ -15,12 +15,13 @@
 
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "IslandCore/Foundation/URL.h"
+#include "Platform/SharedInstance.h"
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-class Workspace {
+class Workspace : public SharedInstance<Workspace> {
 public:
     virtual ~Workspace() = default;
 
@@ -41,8 +42,7 @@ public:
         return false;
     }
 
-    // The workspace the application chose at start-up; until then one that
-    // knows no applications.
-    static Workspace& shared();
-    static Workspace* setShared(Workspace* workspace);
+    // shared() is the workspace App/ installed; while there is none, this
+    // one, which knows no applications.
+    static Workspace& unavailable();
 };

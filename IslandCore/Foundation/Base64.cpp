@@ -1,23 +1,25 @@
 #include "IslandCore/Foundation/Base64.h"
 
+#include <array>
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+constexpr std::array<std::int8_t, 256> makeSextets() {
+    std::array<std::int8_t, 256> table{};
+    for (auto& v : table) v = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
 }
+
+constexpr auto kSextets = makeSextets();
 
 }  // namespace
 
 namespace Base64 {
 
-std::string encode(const std::vector<std::uint8_t>& data) {
+std::string encode(std::span<const std::uint8_t> data) {
     std::string out;
     out.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -41,26 +43,29 @@ std::string encode(const std::vector<std::uint8_t>& data) {
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t pad = 0;
+    if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
     std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" style
-        std::uint32_t n = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + j];
-            int v = 0;
-            if (j >= 4 - pad) {
-                if (c != '=') return std::nullopt;
-            } else if ((v = sextet(c)) < 0) {
-                return std::nullopt;
-            }
-            n = (n << 6) | std::uint32_t(v);
-        }
-        out.push_back(std::uint8_t(n >> 16));
-        if (pad < 2) out.push_back(std::uint8_t(n >> 8));
-        if (pad < 1) out.push_back(std::uint8_t(n));
+    out.resize(text.size() / 4 * 3 - pad);
+    const std::size_t full = text.size() - (pad ? 4 : 0);  // groups without padding
+    std::size_t o = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < full; i += 4) {
+        const int a = kSextets[in[i]], b = kSextets[in[i + 1]], c = kSextets[in[i + 2]], d = kSextets[in[i + 3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        out[o++] = std::uint8_t(n >> 16);
+        out[o++] = std::uint8_t(n >> 8);
+        out[o++] = std::uint8_t(n);
+    }
+    if (pad) {
+        const std::size_t i = full;
+        const int a = kSextets[in[i]], b = kSextets[in[i + 1]];
+        const int c = pad == 1 ? kSextets[in[i + 2]] : 0;
+        if (a < 0 || b < 0 || c < 0) return std::nullopt;
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+        out[o++] = std::uint8_t(n >> 16);
+        if (pad == 1) out[o++] = std::uint8_t(n >> 8);
     }
     return out;
 }

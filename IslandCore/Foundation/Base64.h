@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Base64 {
 
-std::string encode(const std::vector<std::uint8_t>& data);
-// No value for a length that is not a multiple of 4, a character outside the
-// alphabet, or padding anywhere but at the end.
+std::string encode(std::span<const std::uint8_t> data);
+
+// None for text that is not padded Base64 of that alphabet (any other
+// character, a length that is not a multiple of 4, padding inside).
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
 
 }  // namespace Base64

@@ -1,5 +1,6 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
+#include "IslandCore/Foundation/Base64.h"
 #include "Platform/Linux/AtomicFile.h"
 #include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"

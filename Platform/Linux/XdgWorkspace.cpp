@@ -1,5 +1,7 @@
 #include "Platform/Linux/XdgWorkspace.h"
 
+#include "Platform/Linux/HomeFolder.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -47,8 +49,8 @@ std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
     };
     if (const std::filesystem::path home = environment("XDG_DATA_HOME"); home.is_absolute())
         add(home);
-    else if (const std::string user = environment("HOME"); !user.empty())
-        add(std::filesystem::path(user) / ".local/share");
+    else
+        add(HomeFolder::path() / ".local/share");
     std::string system = environment("XDG_DATA_DIRS");
     if (system.empty()) system = "/usr/local/share/:/usr/share/";
     size_t start = 0;

@@ -292,3 +292,16 @@ int64_t LineStreamProcess::droppedLines() const {
     std::lock_guard lock(core_->mutex);
     return core_->buffer.droppedLines();
 }
+
+int32_t LineStreamProcess::pid() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->child ? static_cast<int32_t>(core_->child->pid()) : 0;
+}
+
+LineStreamChild::Factory LineStreamProcess::factory(MainQueue& queue) {
+    return [&queue](Spec spec, LineHandler onLine, ExitHandler onExit) -> std::unique_ptr<LineStreamChild> {
+        return std::make_unique<LineStreamProcess>(std::move(spec.executable), std::move(spec.arguments),
+                                                   std::move(spec.environment), spec.maxLineBytes, queue,
+                                                   std::move(onLine), std::move(onExit));
+    };
+}

@@ -17,6 +17,7 @@
 // safe from other threads.
 
 #include "Platform/MainQueue.h"
+#include "Services/Shell/LineStreamChild.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,11 +30,8 @@
 #include <thread>
 #include <vector>
 
-class LineStreamProcess {
+class LineStreamProcess final : public LineStreamChild {
 public:
-    using LineHandler = std::function<void(const std::string& line)>;
-    using ExitHandler = std::function<void(int32_t status)>;
-
     static constexpr double kKillGrace = 1.0;
     // After the child exits, how long a descendant holding its output open may
     // delay the exit report.
@@ -45,24 +43,30 @@ public:
     LineStreamProcess(std::filesystem::path executable, std::vector<std::string> arguments,
                       std::map<std::string, std::string> environment, int64_t maxLineBytes, MainQueue& queue,
                       LineHandler onLine, ExitHandler onExit);
-    ~LineStreamProcess();
+    ~LineStreamProcess() override;
     LineStreamProcess(const LineStreamProcess&) = delete;
     LineStreamProcess& operator=(const LineStreamProcess&) = delete;
 
     // Launches the child. Returns the launch error, if any; a second call, or
     // a call after stop(), fails with operation_not_permitted.
-    [[nodiscard]] std::error_code start();
+    [[nodiscard]] std::error_code start() override;
 
     // Writes `line` and "\n" to the child's input unless the child has gone,
     // stop() was called, or it was never started. Never blocks: a line that
     // cannot be queued is dropped with a log record.
-    void send(std::string_view line);
+    void send(std::string_view line) override;
 
     // Stops the child (only the first call does anything).
-    void stop();
+    void stop() override;
+
+    // The child's process id; 0 before it started.
+    int32_t pid() const override;
 
     // Output lines dropped for being longer than maxLineBytes.
     int64_t droppedLines() const;
+
+    // Makes LineStreamProcess children on `queue`.
+    static Factory factory(MainQueue& queue);
 
     struct Core;
 

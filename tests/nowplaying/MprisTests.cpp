@@ -1,6 +1,7 @@
 // The MPRIS backend against a real player on a private session bus: mpv with
 // its MPRIS plugin playing a generated tone.
 
+#include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ const std::string kHost = std::string(KORVID_BIN_DIR) + "/korvid-np-host";
 const std::string kLibrary = std::string(KORVID_LIB_DIR) + "/libKorvidNowPlaying.so";
 constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string folder(rest.substr(0, colon));
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
-
 // Polls `probe` until it returns true or the deadline passes.
 template <typename Probe>
 bool eventually(std::chrono::seconds limit, Probe probe) {
@@ -50,10 +38,9 @@ bool eventually(std::chrono::seconds limit, Probe probe) {
 TEST(Mpris, ReportsAndControlsARealPlayer) {
     std::string missing;
     for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
-        if (!onPath(program)) missing += std::string(" ") + program;
+        if (!TestComponents::findProgram(program)) missing += std::string(" ") + program;
     if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
-    if (!missing.empty())
-        GTEST_SKIP() << "needs the Debian packages that scripts/setup installs; missing:" << missing;
+    REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" + missing);
 
     const fs::path folder = fs::temp_directory_path() / ("korvid-np-mpris-" + std::to_string(::getpid()));
     fs::remove_all(folder);

@@ -22,6 +22,7 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     bool write(const std::string& bytes);
     void closeInput();

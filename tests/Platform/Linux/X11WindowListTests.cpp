@@ -5,6 +5,7 @@
 
 #include "Platform/Linux/ChildProcess.h"
 #include "tests/Settings/XvfbServer.h"
+#include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Outside CI a missing component skips the test; in CI it fails it.
-#define REQUIRE_COMPONENT(available, reason)                     \
-    do {                                                        \
-        if (!(available)) {                                     \
-            if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << (reason); \
-            GTEST_SKIP() << (reason);                           \
-        }                                                       \
-    } while (0)
-
-std::optional<fs::path> findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return std::nullopt;
-}
 
 template <typename Probe>
 bool eventually(Probe probe, std::chrono::seconds limit = 20s) {
@@ -84,8 +63,8 @@ class X11WindowListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_COMPONENT(server_.running(), "no private X server: " + server_.failure());
-        const auto openbox = findProgram("openbox");
-        xwininfo_ = findProgram("xwininfo");
+        const auto openbox = TestComponents::findProgram("openbox");
+        xwininfo_ = TestComponents::findProgram("xwininfo");
         REQUIRE_COMPONENT(openbox && xwininfo_, "needs openbox and xwininfo (scripts/setup installs them)");
         home_ = fs::temp_directory_path() / ("korvid-wm-" + std::to_string(::getpid()));
         fs::create_directories(home_);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The Gregorian calendar in one time zone: which day a moment falls on.
+// Pure: the zone is given by its IANA id; the platform layer supplies the
+// user's own (SystemCalendar).
+
+#include "IslandCore/Foundation/Date.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Calendar {
+public:
+    struct Day {
+        int year = 0;
+        int month = 0;  // 1...12
+        int day = 0;    // 1...31
+        friend bool operator==(const Day&, const Day&) = default;
+    };
+
+    // An id the time-zone database does not know gives UTC.
+    explicit Calendar(std::string_view timeZoneID);
+    static Calendar utc() { return Calendar("UTC"); }
+
+    // The local day of `date`; all components 0 for a moment that is not
+    // finite or lies more than about 30 million years from 1970.
+    Day day(Date date) const;
+
+    const std::string& timeZoneID() const { return id_; }
+
+private:
+    struct Zone;
+    std::string id_;
+    std::shared_ptr<const Zone> zone_;
+};

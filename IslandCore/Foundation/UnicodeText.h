@@ -1,0 +1,20 @@
+#pragma once
+
+// Unicode text operations that must not depend on the process locale.
+
+#include <string>
+#include <string_view>
+
+namespace UnicodeText {
+
+// Full Unicode lower-case mapping with the root locale (no Turkish or
+// Lithuanian special cases). Invalid UTF-8 sequences become U+FFFD.
+std::string lowercased(std::string_view utf8);
+
+// Without the white space and line breaks (the White_Space property) at both ends.
+std::string_view trimmingWhitespaceAndNewlines(std::string_view utf8);
+
+// Without the spaces (general category Zs) and tabs at both ends; line breaks stay.
+std::string_view trimmingWhitespace(std::string_view utf8);
+
+}  // namespace UnicodeText
