@@ -10,7 +10,11 @@
 
 ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
                            IslandInteraction& interaction)
-    : settings_(settings), hotKeys_(hotKeys) {
+    : settings_(settings),
+      hotKeys_(hotKeys),
+      engine_({queue, pasteboard_, workspace_, images_, textRecognizer_, subjects_, pdfs_, media_, archives_,
+               AppPaths::support() / "Shelf"}),
+      catalog_(engine_, settings, fileTypes_) {
     service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace_,
                                                                      folderPicker_, textPrompt_, catalog_, activities, interaction,
                                                                      AppPaths::support(), ShelfService::defaultOpenedTextFolder()});

@@ -2,11 +2,18 @@
 
 // The shelf of the running application: its platform backends (the
 // desktop's clipboard, inode bookmarks, thumbnails, the MIME database, the
-// workspace, Qt's folder panel and text alert), the shelf service installed
-// as ShelfService::shared(), and the hot key that adds the clipboard to the
-// shelf. Made once by main() after the shared services it uses.
+// workspace, Qt's folder panel and text alert), its file actions over the
+// Linux engines (libvips, Tesseract, GrabCut, poppler and qpdf, ffmpeg,
+// libarchive), the shelf service installed as ShelfService::shared(), and
+// the hot key that adds the clipboard to the shelf. Made once by main()
+// after the shared services it uses.
 
+#include "Platform/Linux/GrabCutSubjectMasker.h"
 #include "Platform/Linux/InodeBookmarks.h"
+#include "Platform/Linux/LibarchiveExtractor.h"
+#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/VipsImageCodec.h"
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtFolderPicker.h"
@@ -14,7 +21,9 @@
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
 #include "Platform/Qt/QtWorkspace.h"
-#include "Services/Shelf/EmptyShelfActionCatalog.h"
+#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Services/Shelf/ShelfActionRegistry.h"
+#include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfService.h"
 
 #include <memory>
@@ -50,7 +59,14 @@ private:
     QtWorkspace workspace_{applications_};
     QtFolderPicker folderPicker_;
     QtTextPrompt textPrompt_;
-    EmptyShelfActionCatalog catalog_;
+    VipsImageCodec images_;
+    TesseractTextRecognizer textRecognizer_;
+    GrabCutSubjectMasker subjects_;
+    PopplerQpdfDocuments pdfs_;
+    FfmpegMediaTranscoder media_;
+    LibarchiveExtractor archives_;
+    ShelfEngine engine_;
+    ShelfActionRegistry catalog_;
     std::unique_ptr<ShelfService> service_;
     std::unique_ptr<ScopedShared<ShelfService>> installed_;
 };

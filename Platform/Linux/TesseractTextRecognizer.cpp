@@ -65,7 +65,7 @@ std::vector<std::uint8_t> greyOnWhite(const RasterImage& image) {
 
 }  // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) { start(localeName); }
+TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) : localeName_(std::move(localeName)) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
     if (api_) api_->End();
@@ -86,7 +86,9 @@ std::string TesseractTextRecognizer::languagesFor(std::string_view localeName,
     return languages;
 }
 
-void TesseractTextRecognizer::start(const std::string& localeName) {
+void TesseractTextRecognizer::start() const {
+    if (started_) return;
+    started_ = true;
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
         Log::app().error("Text recognition unavailable: no trained data for %{public}s", "eng");
@@ -94,7 +96,7 @@ void TesseractTextRecognizer::start(const std::string& localeName) {
     }
     std::vector<std::string> installed;
     api->GetAvailableLanguagesAsVector(&installed);
-    std::string languages = languagesFor(localeName, installed);
+    std::string languages = languagesFor(localeName_, installed);
     if (languages != "eng") {
         api->End();
         if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
@@ -109,6 +111,7 @@ void TesseractTextRecognizer::start(const std::string& localeName) {
 
 std::string TesseractTextRecognizer::languages() const {
     std::lock_guard lock(mutex_);
+    start();
     return languages_;
 }
 
@@ -116,6 +119,7 @@ std::string TesseractTextRecognizer::recognize(const RasterImage& image) {
     if (!image.isValid()) return {};
     const std::vector<std::uint8_t> grey = greyOnWhite(image);
     std::lock_guard lock(mutex_);
+    start();
     if (!api_) return {};
     // Tesseract opens a small OpenMP team for every step of its line model;
     // on a busy machine those thousands of forks and joins cost far more than

@@ -2,7 +2,8 @@
 
 // TextRecognizer over Tesseract 5 (LSTM engine, automatic page layout). There
 // is no language detection: it reads English ("eng") plus the language of the
-// user's locale when that language's trained data is installed. One engine
+// user's locale when that language's trained data is installed. The trained
+// data is loaded at the first recognition, not at construction. One engine
 // instance, used by one caller at a time; safe from any thread. When no
 // trained data can be loaded, recognition gives "" and the failure is logged
 // once.
@@ -37,9 +38,12 @@ public:
     static std::string currentLocaleName();
 
 private:
-    void start(const std::string& localeName);
+    // Loads the engine once; call with the mutex held.
+    void start() const;
 
+    const std::string localeName_;
     mutable std::mutex mutex_;
-    std::unique_ptr<tesseract::TessBaseAPI> api_;
-    std::string languages_;
+    mutable bool started_ = false;
+    mutable std::unique_ptr<tesseract::TessBaseAPI> api_;
+    mutable std::string languages_;
 };
