@@ -8,14 +8,14 @@
 
 #include <QApplication>
 
-ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
-                           IslandInteraction& interaction)
+ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, HotKeyCenter& hotKeys,
+                           LiveActivityCenter& activities, IslandInteraction& interaction)
     : settings_(settings),
       hotKeys_(hotKeys),
-      engine_({queue, pasteboard_, workspace_, images_, textRecognizer_, subjects_, pdfs_, media_, archives_,
+      engine_({queue, pasteboard_, workspace, images_, textRecognizer_, subjects_, pdfs_, media_, archives_,
                AppPaths::support() / "Shelf"}),
       catalog_(engine_, settings, fileTypes_) {
-    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace_,
+    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace,
                                                                      folderPicker_, textPrompt_, catalog_, activities, interaction,
                                                                      AppPaths::support(), ShelfService::defaultOpenedTextFolder()});
     installed_ = std::make_unique<ScopedShared<ShelfService>>(*service_);

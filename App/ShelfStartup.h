@@ -1,12 +1,12 @@
 #pragma once
 
 // The shelf of the running application: its platform backends (the
-// desktop's clipboard, inode bookmarks, thumbnails, the MIME database, the
-// workspace, Qt's folder panel and text alert), its file actions over the
-// Linux engines (libvips, Tesseract, GrabCut, poppler and qpdf, ffmpeg,
-// libarchive), the shelf service installed as ShelfService::shared(), and
-// the hot key that adds the clipboard to the shelf. Made once by main()
-// after the shared services it uses.
+// desktop's clipboard, inode bookmarks, thumbnails, the MIME database, Qt's
+// folder panel and text alert; the workspace is the application's), its file
+// actions over the Linux engines (libvips, Tesseract, GrabCut, poppler and
+// qpdf, ffmpeg, libarchive), the shelf service installed as
+// ShelfService::shared(), and the hot key that adds the clipboard to the
+// shelf. Made once by main() after the shared services it uses.
 
 #include "Platform/Linux/GrabCutSubjectMasker.h"
 #include "Platform/Linux/InodeBookmarks.h"
@@ -14,13 +14,11 @@
 #include "Platform/Linux/PopplerQpdfDocuments.h"
 #include "Platform/Linux/TesseractTextRecognizer.h"
 #include "Platform/Linux/VipsImageCodec.h"
-#include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
-#include "Platform/Qt/QtWorkspace.h"
 #include "Services/Shelf/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfActionRegistry.h"
 #include "Services/Shelf/ShelfEngine.h"
@@ -33,10 +31,11 @@ class IslandInteraction;
 class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
+class Workspace;
 
 class ShelfStartup {
 public:
-    ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
+    ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
                  IslandInteraction& interaction);
     ~ShelfStartup();
     ShelfStartup(const ShelfStartup&) = delete;
@@ -55,8 +54,6 @@ private:
     InodeBookmarks bookmarks_;
     QtThumbnails thumbnails_;
     QtFileTypes fileTypes_;
-    XdgWorkspace applications_{XdgWorkspace::dataFoldersFromEnvironment()};
-    QtWorkspace workspace_{applications_};
     QtFolderPicker folderPicker_;
     QtTextPrompt textPrompt_;
     VipsImageCodec images_;

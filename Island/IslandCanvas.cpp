@@ -71,7 +71,7 @@ private:
 };
 
 IslandCanvas::IslandCanvas(QWidget* content, QWidget* overlay, MainQueue& queue, QWidget* parent) :
-    QWidget(parent), queue_(queue), trim_(queue) {
+    DropTargetView(parent), queue_(queue), trim_(queue) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!content) content = new QWidget;
     if (!overlay) overlay = new QWidget;
@@ -117,7 +117,7 @@ bool IslandCanvas::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return DropTargetView::eventFilter(watched, event);
 }
 
 std::optional<Path> IslandCanvas::shownOutline() const {

@@ -10,14 +10,17 @@
 // with reduced motion, a short ease; the steps run on the main queue. A morph
 // that interrupts another starts from the outline on screen, and the
 // interrupted one never reports that it settled.
+//
+// The canvas is also where files are dropped onto the island: the island
+// controller sets the drop callbacks it inherits from DropTargetView.
 
+#include "Features/Shelf/DropTargetView.h"
 #include "Island/IslandTrimLayer.h"
 #include "IslandCore/Foundation/Geometry.h"
 #include "IslandCore/Island/OutlineMorph.h"
 #include "Platform/Cancellable.h"
 
 #include <QPainterPath>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -26,7 +29,7 @@
 class MainQueue;
 class PassthroughOverlay;
 
-class IslandCanvas : public QWidget {
+class IslandCanvas : public DropTargetView {
     Q_OBJECT
 
 public:
