@@ -2,17 +2,26 @@
 
 // The shelf of the running application: its platform backends (the
 // desktop's clipboard, inode bookmarks, thumbnails, the MIME database, Qt's
-// folder panel and text alert; the workspace is the application's) and the
-// shelf service installed as ShelfService::shared(). Made once by main()
-// after the shared services it uses.
+// folder panel and text alert; the workspace is the application's), its file
+// actions over the Linux engines (libvips, Tesseract, GrabCut, poppler and
+// qpdf, ffmpeg, libarchive) and the shelf service installed as
+// ShelfService::shared(). Made once by main() after the shared services it
+// uses.
 
+#include "Platform/Linux/GrabCutSubjectMasker.h"
 #include "Platform/Linux/InodeBookmarks.h"
+#include "Platform/Linux/LibarchiveExtractor.h"
+#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/VipsImageCodec.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
-#include "Services/Shelf/EmptyShelfActionCatalog.h"
+#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Services/Shelf/ShelfActionRegistry.h"
+#include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfService.h"
 
 #include <memory>
@@ -44,7 +53,14 @@ private:
     QtFileTypes fileTypes_;
     QtFolderPicker folderPicker_;
     QtTextPrompt textPrompt_;
-    EmptyShelfActionCatalog catalog_;
+    VipsImageCodec images_;
+    TesseractTextRecognizer textRecognizer_;
+    GrabCutSubjectMasker subjects_;
+    PopplerQpdfDocuments pdfs_;
+    FfmpegMediaTranscoder media_;
+    LibarchiveExtractor archives_;
+    ShelfEngine engine_;
+    ShelfActionRegistry catalog_;
     std::unique_ptr<ShelfService> service_;
     std::unique_ptr<ScopedShared<ShelfService>> installed_;
 };

@@ -49,6 +49,9 @@ function(korvid_test_area name)
     KORVID_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     KORVID_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
     KORVID_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The sanitizers' settings are built into the program: CMake's test discovery
+  # keeps only the first entry of a list-valued ENVIRONMENT property.
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,6 +1,7 @@
 #include "IslandCore/Shelf/ShelfRecipe.h"
 
 #include "IslandCore/Foundation/JsonReadSupport.h"
+#include "IslandCore/Shelf/ShelfActionSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,26 @@ const std::vector<ShelfRecipe>& ShelfRecipe::defaults() {
          {ShelfRecipeStep::resize(1080), ShelfRecipeStep::convert("heic", 0.7), ShelfRecipeStep::stripMetadata()}},
     };
     return builtIns;
+}
+
+std::string ShelfRecipe::summary() const {
+    std::string text;
+    for (const auto& step : steps) {
+        if (!text.empty()) text += " \u2192 ";
+        text += step.summary();
+    }
+    return text;
+}
+
+bool ShelfRecipe::applies(const std::set<ShelfFileKind>& kinds) const {
+    return !steps.empty() && kinds == std::set<ShelfFileKind>{ShelfFileKind::image};
+}
+
+std::string ShelfRecipe::outputExtension(std::string_view sourceExtension) const {
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        if (const auto* convert = std::get_if<ShelfRecipeStep::Convert>(&step->value))
+            return ShelfActionSupport::fileExtension(convert->format);
+    return std::string(sourceExtension);
 }
 
 nlohmann::json ShelfRecipe::toJson() const {

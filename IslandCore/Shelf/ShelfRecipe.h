@@ -2,12 +2,15 @@
 
 // A user recipe: an ordered list of image steps applied to a shelf item.
 
+#include "IslandCore/Shelf/ShelfFileKind.h"
 #include "IslandCore/Shelf/ShelfRecipeStep.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ShelfRecipe {
@@ -17,6 +20,15 @@ struct ShelfRecipe {
 
     // The two built-in recipes, "builtin.web" and "builtin.share".
     static const std::vector<ShelfRecipe>& defaults();
+
+    // The step summaries joined by " → "; "" without steps.
+    std::string summary() const;
+    // Recipes work on images only: true for the set {image} when the recipe
+    // has steps, false for anything else.
+    bool applies(const std::set<ShelfFileKind>& kinds) const;
+    // The extension of the last convert step's format; without one the
+    // source's extension, unchanged.
+    std::string outputExtension(std::string_view sourceExtension) const;
 
     // {"id":..,"name":..,"steps":[...]}
     nlohmann::json toJson() const;

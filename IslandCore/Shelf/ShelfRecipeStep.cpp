@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -12,6 +13,19 @@ namespace {
 constexpr std::array<std::string_view, 3> kCaseNames{"resize", "convert", "stripMetadata"};
 
 }  // namespace
+
+std::string ShelfRecipeStep::summary() const {
+    if (const auto* resize = std::get_if<Resize>(&value)) return "\u2264 " + std::to_string(resize->maxDimension) + " px";
+    if (const auto* convert = std::get_if<Convert>(&value)) {
+        std::string text = convert->format;
+        for (auto& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (convert->quality && std::isfinite(*convert->quality) && std::fabs(*convert->quality) < 1e15)
+            text += " " + std::to_string(std::llround(*convert->quality * 100)) + "%";
+        return text;
+    }
+    return "no metadata";
+}
 
 nlohmann::json ShelfRecipeStep::toJson() const {
     using json = nlohmann::json;

@@ -28,6 +28,10 @@ struct ShelfRecipeStep {
     static ShelfRecipeStep convert(std::string format, std::optional<double> quality) { return {Convert{std::move(format), quality}}; }
     static ShelfRecipeStep stripMetadata() { return {StripMetadata{}}; }
 
+    // For display: "≤ 1600 px", "JPEG 80%" (quality rounded half away from
+    // zero; no percentage without a quality), "no metadata".
+    std::string summary() const;
+
     // One member naming the case: {"resize":{"maxDimension":1600}},
     // {"convert":{"format":"jpeg","quality":0.8}} ("quality" left out when absent),
     // {"stripMetadata":{}}.

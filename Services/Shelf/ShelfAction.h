@@ -32,4 +32,9 @@ struct ShelfAction {
     std::int64_t minimumItems = 1;  // least number of leaves
     std::optional<std::string> group;  // localised submenu title; absent at top level
     Run run;
+    // Which leaves it works on besides their kind: any leaf; only files and
+    // folders (image items included); or only the shelf's own text and link
+    // items (a text file is a file, not a text item).
+    enum class Leaves { any, files, textAndLinkItems };
+    Leaves leaves = Leaves::any;
 };

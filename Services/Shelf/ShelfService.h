@@ -199,7 +199,10 @@ private:
     void handle(const std::vector<ShelfActionResult>& results);
     void finishJob(const UUID& jobID);
     void updateJobActivity();
-    bool applies(const ShelfAction& action, const std::vector<ShelfFileKind>& kinds) const;
+    bool applies(const ShelfAction& action, const std::vector<ShelfFileKind>& kinds,
+                 const std::vector<bool>& fileLeaves) const;
+    // For each leaf in the order of kinds(): whether it is a file (or image) leaf.
+    std::vector<bool> fileLeaves(const std::vector<ShelfItem>& items) const;
     std::optional<ShelfAction> actionFor(const std::string& id) const;
     Cancellable holdPopover();
     UUID newID() const;

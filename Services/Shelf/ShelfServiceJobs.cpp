@@ -59,16 +59,31 @@ std::vector<ShelfFileKind> ShelfService::kinds(const std::vector<ShelfItem>& ite
     return out;
 }
 
-bool ShelfService::applies(const ShelfAction& action, const std::vector<ShelfFileKind>& kinds) const {
+std::vector<bool> ShelfService::fileLeaves(const std::vector<ShelfItem>& items) const {
+    std::vector<bool> out;
+    for (const auto& item : items)
+        for (const auto& leaf : item.leaves())
+            if (leaf.kind != ShelfItem::Kind::batch)
+                out.push_back(leaf.kind == ShelfItem::Kind::file || leaf.kind == ShelfItem::Kind::image);
+    return out;
+}
+
+bool ShelfService::applies(const ShelfAction& action, const std::vector<ShelfFileKind>& kinds,
+                           const std::vector<bool>& fileLeaves) const {
+    for (const bool file : fileLeaves) {
+        if (action.leaves == ShelfAction::Leaves::files && !file) return false;
+        if (action.leaves == ShelfAction::Leaves::textAndLinkItems && file) return false;
+    }
     if (kinds.empty() || static_cast<std::int64_t>(kinds.size()) < action.minimumItems) return false;
     return std::all_of(kinds.begin(), kinds.end(), [&](ShelfFileKind kind) { return action.kinds.contains(kind); });
 }
 
 std::vector<ShelfAction> ShelfService::applicableActions(const std::vector<ShelfItem>& items) const {
     const auto leafKinds = kinds(items);
+    const auto files = fileLeaves(items);
     std::vector<ShelfAction> out;
     for (auto& action : backends_.catalog.all())
-        if (applies(action, leafKinds)) out.push_back(std::move(action));
+        if (applies(action, leafKinds, files)) out.push_back(std::move(action));
     const std::set<ShelfFileKind> distinct(leafKinds.begin(), leafKinds.end());
     if (distinct == std::set<ShelfFileKind>{ShelfFileKind::image}) {
         for (const auto& recipe : backends_.settings.shelfRecipes.value())
@@ -92,7 +107,8 @@ std::vector<ShelfAction> ShelfService::suggestedActions(const std::vector<ShelfI
     const auto ids = backends_.catalog.suggestions(candidates, *common, backends_.settings.shelfActionUsage.value(), kSuggestionLimit);
     std::vector<ShelfAction> out;
     for (const auto& id : ids)
-        if (auto action = actionFor(id); action && applies(*action, leafKinds)) out.push_back(std::move(*action));
+        if (auto action = actionFor(id); action && applies(*action, leafKinds, fileLeaves(items)))
+            out.push_back(std::move(*action));
     return out;
 }
 

@@ -104,6 +104,8 @@ BoundedProcessRunner::Output runUntilDone(const BoundedProcessRunner::Request& r
     const auto launched = Clock::now();
     std::optional<Clock::time_point> timeoutAt = launched + seconds(request.timeout);
     std::optional<Clock::time_point> killAt, abandonAt;
+    std::optional<Clock::time_point> cancelCheckAt;
+    if (request.cancelled) cancelCheckAt = launched;
     bool exited = false;
     bool askedToStop = false;
     UniqueFd& pipe = child->output();
@@ -111,9 +113,22 @@ BoundedProcessRunner::Output runUntilDone(const BoundedProcessRunner::Request& r
 
     while (pipe.valid() || !exited) {
         auto now = Clock::now();
+        bool stopNow = false;
+        if (cancelCheckAt && now >= *cancelCheckAt) {
+            cancelCheckAt = now + seconds(kCancelCheckInterval);
+            if (request.cancelled()) {
+                cancelCheckAt.reset();
+                out.cancelled = true;
+                stopNow = true;
+            }
+        }
         if (timeoutAt && now >= *timeoutAt) {
-            timeoutAt.reset();
             out.timedOut = true;
+            stopNow = true;
+        }
+        if (stopNow && timeoutAt) {
+            timeoutAt.reset();
+            cancelCheckAt.reset();
             child->signal(SIGTERM);
             killAt = now + seconds(kKillGrace);
         }
@@ -139,7 +154,7 @@ BoundedProcessRunner::Output runUntilDone(const BoundedProcessRunner::Request& r
         if (pipe.valid()) fds[n++] = {pipe.get(), POLLIN, 0};
         if (!exited) fds[n++] = {child->pidfd(), POLLIN, 0};
         if (state && state->wake.valid()) fds[n++] = {state->wake.get(), POLLIN, 0};
-        int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt}));
+        int rc = ::poll(fds, n, pollTimeout(now, {timeoutAt, killAt, abandonAt, cancelCheckAt}));
         if (rc < 0 && errno != EINTR) {
             // Cannot wait on the program any more: stop it rather than wait blind.
             Log::app().error("Waiting on %{public}s failed: %{public}s", request.executable.filename().string(),

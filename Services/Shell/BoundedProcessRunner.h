@@ -13,6 +13,9 @@
 //   gets SIGTERM, then SIGKILL 1 s later. A descendant that keeps the output
 //   pipe open from outside the group is abandoned 0.5 s after that, so a run
 //   never lasts longer than timeout + 1.5 s.
+// - A run with a `cancelled` check asks it every 100 ms; once it answers
+//   true the program is stopped the same way as at the timeout, and
+//   `cancelled` is set instead of `timedOut`.
 // - `status` is the exit code, or the number of the signal that ended the
 //   program, or -1 when it could not be started.
 // - Should waiting on the program fail (poll errors), the group gets SIGKILL
@@ -36,6 +39,7 @@ struct Output {
     std::string stdout;
     bool timedOut = false;
     bool truncated = false;
+    bool cancelled = false;
 };
 
 struct Request {
@@ -45,7 +49,11 @@ struct Request {
     std::optional<std::filesystem::path> currentDirectory;
     double timeout = 10;
     int64_t outputLimit = 65536;
+    // Called from the thread of the run; may be empty.
+    std::function<bool()> cancelled;
 };
+
+inline constexpr double kCancelCheckInterval = 0.1;
 
 inline constexpr double kKillGrace = 1.0;
 inline constexpr double kAbandonGrace = 0.5;

@@ -11,6 +11,10 @@
 //                                files on a mouse press; prints "ready",
 //                                "action <n>" when the target's answer
 //                                changes and "done <n>" at the end
+//   ocr <picture>…               runs the "Copy Text (OCR)" engine on the
+//                                pictures with the real clipboard, prints
+//                                "copied" once the clipboard holds the text
+//                                and keeps owning it
 //
 // Windows are placed with their top-left corner at the position given by
 // KORVID_HELPER_X and KORVID_HELPER_Y; each mode ends when standard input
@@ -20,6 +24,8 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/EmptyShelfActionCatalog.h"
+#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
 
@@ -30,9 +36,15 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/GrabCutSubjectMasker.h"
+#include "Platform/Linux/LibarchiveExtractor.h"
+#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/VipsImageCodec.h"
 
 #include "Features/Shelf/DropTargetView.h"
 #include "Platform/Qt/QtFileTypes.h"
+#include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtPasteboard.h"
 
 #include <QApplication>
@@ -155,6 +167,24 @@ int main(int argc, char** argv) {
             return true;
         };
         place(target);
+        return QApplication::exec();
+    }
+
+    if (mode == "ocr") {
+        QtMainQueue queue;
+        QtPasteboard pasteboard;
+        FakeWorkspace workspace;
+        VipsImageCodec images;
+        TesseractTextRecognizer recognizer("en_US.UTF-8");
+        GrabCutSubjectMasker subjects;
+        PopplerQpdfDocuments pdfs;
+        FfmpegMediaTranscoder media;
+        LibarchiveExtractor archives;
+        ShelfEngine engine({queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives, "/nonexistent"});
+        ShelfActionInput input;
+        for (int i = 2; i < argc; ++i) input.files.emplace_back(argv[i]);
+        engine.ocrImages(input);  // posts the clipboard write to the queue
+        queue.post([] { say("copied"); });
         return QApplication::exec();
     }
 

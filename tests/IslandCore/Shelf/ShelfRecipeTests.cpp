@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace {
 
 using nlohmann::json;
@@ -45,6 +47,41 @@ TEST(ShelfRecipeTest, OneBadStepFailsTheWholeList) {
     EXPECT_FALSE(ShelfRecipe::listFromJson(list));
     EXPECT_FALSE(ShelfRecipe::listFromJson(json::parse(R"([{"id":"a","steps":[]}])")));
     EXPECT_EQ(ShelfRecipe::listFromJson(json::array()), std::vector<ShelfRecipe>{});
+}
+
+}  // namespace
+
+namespace {
+
+using S = ShelfRecipeStep;
+
+TEST(ShelfRecipeTest, Summaries) {
+    EXPECT_EQ(ShelfRecipe::defaults()[0].summary(), "≤ 1600 px → JPEG 80% → no metadata");
+    EXPECT_EQ(ShelfRecipe::defaults()[1].summary(), "≤ 1080 px → HEIC 70% → no metadata");
+    struct Case {
+        S step;
+        const char* expected;
+    };
+    for (const Case& c : {Case{S::convert("jpeg", 0.125), "JPEG 13%"}, Case{S::convert("jpeg", 1), "JPEG 100%"},
+                          Case{S::convert("png", std::nullopt), "PNG"}, Case{S::resize(800), "≤ 800 px"},
+                          Case{S::convert("jpeg", std::nan("")), "JPEG"}})
+        EXPECT_EQ(c.step.summary(), c.expected);
+    EXPECT_EQ((ShelfRecipe{"x", "X", {}}).summary(), "");
+}
+
+TEST(ShelfRecipeTest, OutputExtensionAndImagesOnly) {
+    const ShelfRecipe converting{"c", "C", {S::convert("png", std::nullopt), S::convert("jpeg", 0.9), S::resize(10)}};
+    const ShelfRecipe resizing{"r", "R", {S::resize(800), S::stripMetadata()}};
+    const ShelfRecipe empty{"e", "E", {}};
+    EXPECT_EQ(converting.outputExtension("png"), "jpg");
+    EXPECT_EQ(resizing.outputExtension("png"), "png");
+    EXPECT_EQ((ShelfRecipe{"u", "U", {S::convert("PNG", std::nullopt)}}).outputExtension("jpg"), "png");
+
+    EXPECT_TRUE(resizing.applies({ShelfFileKind::image}));
+    EXPECT_FALSE(empty.applies({ShelfFileKind::image}));
+    EXPECT_FALSE(resizing.applies({ShelfFileKind::image, ShelfFileKind::pdf}));
+    EXPECT_FALSE(resizing.applies({}));
+    EXPECT_FALSE(resizing.applies({ShelfFileKind::pdf}));
 }
 
 }  // namespace

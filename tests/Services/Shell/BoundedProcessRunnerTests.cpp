@@ -159,6 +159,35 @@ TEST(BoundedProcessRunnerTests, DescendantHoldingThePipeFromOutsideTheGroupIsAba
     EXPECT_TRUE(out.timedOut);
 }
 
+TEST(BoundedProcessRunnerTests, CancelStopsTheRunLikeATimeout) {
+    std::atomic<bool> cancel{false};
+    Request r = shell("echo started; trap '' TERM; sleep 30; echo late", 65536, 60);
+    r.cancelled = [&] { return cancel.load(); };
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    auto started = std::chrono::steady_clock::now();
+    Output out = BoundedProcessRunner::runBlocking(r);
+    canceller.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_FALSE(out.timedOut);
+    EXPECT_EQ(out.status, SIGKILL);  // it ignored SIGTERM
+    EXPECT_EQ(out.stdout, "started\n");
+}
+
+TEST(BoundedProcessRunnerTests, ACancelCheckThatStaysFalseChangesNothing) {
+    Request r = shell("echo done; exit 2");
+    int checks = 0;
+    r.cancelled = [&] { return ++checks < 0; };
+    Output out = BoundedProcessRunner::runBlocking(r);
+    EXPECT_FALSE(out.cancelled);
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.stdout, "done\n");
+    EXPECT_GE(checks, 1);
+}
+
 TEST(BoundedProcessRunnerTests, ChildInheritsOnlyTheStandardDescriptors) {
     // A descriptor of ours without close-on-exec must still not reach the child.
     int opened = ::open("/dev/null", O_RDONLY);

@@ -4,6 +4,7 @@
 // in CI (CI=true) it fails with the reason.
 
 #include "../../Services/Shelf/ShelfTestSupport.h"
+#include "tests/Platform/Shelf/ShelfFixtures.h"
 #include "tests/Support/XvfbServer.h"
 #include "tests/TestComponents.h"
 
@@ -162,6 +163,18 @@ TEST_F(ShelfX11Tests, APictureOnTheClipboardBecomesOneOwnedImage) {
     ASSERT_EQ(reader->lines.size(), 2u);
     EXPECT_TRUE(reader->lines[0].starts_with("image owned 0 Image ")) << reader->lines[0];
     EXPECT_EQ(names(files_ / "support" / "Shelf").size(), 1u);
+}
+
+TEST_F(ShelfX11Tests, RecognisedTextLandsOnTheClipboard) {
+    std::vector<std::string> arguments{"ocr"};
+    for (const auto& [name, text] : {std::pair{"1.png", "Hello World"}, {"2.png", ""}, {"3.png", "Second line"}}) {
+        ShelfFixtures::writeTextImage(files_ / name, text);
+        arguments.push_back((files_ / name).string());
+    }
+    auto ocr = helper(arguments);
+    ASSERT_TRUE(ocr->waitFor("copied", 60)) << "the helper never copied";
+    const auto pasted = ShelfFixtures::runTool({onPath("xclip"), "-o", "-selection", "clipboard"}, std::nullopt, environment_);
+    EXPECT_EQ(pasted.output, "Hello World\n\nSecond line");
 }
 
 TEST_F(ShelfX11Tests, AFileDraggedFromAnotherProgramIsDropped) {

@@ -1,0 +1,148 @@
+#include "Platform/Linux/TesseractTextRecognizer.h"
+
+#include "Platform/Log.h"
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// ISO 639-1 codes (and the two Chinese scripts) to Tesseract's names.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kLanguages{{
+    {"ar", "ara"}, {"bg", "bul"}, {"ca", "cat"}, {"cs", "ces"}, {"da", "dan"}, {"de", "deu"}, {"el", "ell"},
+    {"en", "eng"}, {"es", "spa"}, {"et", "est"}, {"fa", "fas"}, {"fi", "fin"}, {"fr", "fra"}, {"he", "heb"},
+    {"hi", "hin"}, {"hr", "hrv"}, {"hu", "hun"}, {"id", "ind"}, {"is", "isl"}, {"it", "ita"}, {"ja", "jpn"},
+    {"ko", "kor"}, {"lt", "lit"}, {"lv", "lav"}, {"nb", "nor"}, {"nl", "nld"}, {"nn", "nor"}, {"no", "nor"},
+    {"pl", "pol"}, {"pt", "por"}, {"ro", "ron"}, {"ru", "rus"}, {"sk", "slk"}, {"sl", "slv"}, {"sr", "srp"},
+    {"sv", "swe"}, {"th", "tha"}, {"tr", "tur"}, {"uk", "ukr"}, {"vi", "vie"},
+}};
+
+std::string tesseractLanguage(std::string_view localeName) {
+    // "de_DE.UTF-8@euro" → "de", region "DE"
+    const auto languageEnd = localeName.find_first_of("_.@");
+    const std::string_view language = localeName.substr(0, languageEnd);
+    if (language == "zh") {
+        const bool traditional =
+            localeName.find("_TW") != std::string_view::npos || localeName.find("_HK") != std::string_view::npos;
+        return traditional ? "chi_tra" : "chi_sim";
+    }
+    for (const auto& [code, name] : kLanguages)
+        if (code == language) return std::string(name);
+    return {};
+}
+
+std::string trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// One grey band; transparency is laid over white.
+std::vector<std::uint8_t> greyOnWhite(const RasterImage& image) {
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    std::size_t i = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.pixel(x, y);
+            int value = 0, alpha = 255;
+            switch (image.bands) {
+            case 1: value = p[0]; break;
+            case 2: value = p[0], alpha = p[1]; break;
+            case 3: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000; break;
+            default: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000, alpha = p[3]; break;
+            }
+            grey[i++] = static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha)) / 255);
+        }
+    return grey;
+}
+
+}  // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) : localeName_(std::move(localeName)) {}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() {
+    if (api_) api_->End();
+}
+
+std::string TesseractTextRecognizer::currentLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return {};
+}
+
+std::string TesseractTextRecognizer::languagesFor(std::string_view localeName,
+                                                  const std::vector<std::string>& installed) {
+    std::string languages = "eng";
+    const std::string local = tesseractLanguage(localeName);
+    if (!local.empty() && local != "eng" && std::find(installed.begin(), installed.end(), local) != installed.end())
+        languages += "+" + local;
+    return languages;
+}
+
+void TesseractTextRecognizer::start() const {
+    if (started_) return;
+    started_ = true;
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        Log::app().error("Text recognition unavailable: no trained data for %{public}s", "eng");
+        return;
+    }
+    std::vector<std::string> installed;
+    api->GetAvailableLanguagesAsVector(&installed);
+    std::string languages = languagesFor(localeName_, installed);
+    if (languages != "eng") {
+        api->End();
+        if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            languages = "eng";
+            if (api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) return;
+        }
+    }
+    api->SetVariable("debug_file", "/dev/null");
+    api_ = std::move(api);
+    languages_ = std::move(languages);
+}
+
+std::string TesseractTextRecognizer::languages() const {
+    std::lock_guard lock(mutex_);
+    start();
+    return languages_;
+}
+
+std::string TesseractTextRecognizer::recognize(const RasterImage& image) {
+    if (!image.isValid()) return {};
+    const std::vector<std::uint8_t> grey = greyOnWhite(image);
+    std::lock_guard lock(mutex_);
+    start();
+    if (!api_) return {};
+    // Tesseract opens a small OpenMP team for every step of its line model;
+    // on a busy machine those thousands of forks and joins cost far more than
+    // they gain (seconds become tens of seconds), so its regions run on this
+    // thread alone.
+    omp_set_max_active_levels(0);
+    api_->SetImage(grey.data(), image.width, image.height, 1, image.width);
+    // Screen pictures carry no resolution; this only silences Tesseract's guess.
+    api_->SetSourceResolution(300);
+    std::string text;
+    if (api_->Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> lines(api_->GetIterator());
+        if (lines && !lines->Empty(tesseract::RIL_TEXTLINE)) {
+            do {
+                std::unique_ptr<char[]> raw(lines->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                if (!raw) continue;
+                std::string line = trimmed(raw.get());
+                if (line.empty()) continue;
+                if (!text.empty()) text += '\n';
+                text += line;
+            } while (lines->Next(tesseract::RIL_TEXTLINE));
+        }
+    }
+    api_->Clear();
+    return text;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// MediaTranscoder over the ffmpeg and ffprobe programs, run through
+// BoundedProcessRunner (which is why this backend lives with the services).
+//
+// - Inputs and outputs are passed as absolute "file:" URLs, so no file name
+//   is read as an option or a protocol.
+// - An export may take 20 × the source's duration + 60 s; past that it is
+//   stopped like a cancelled one and reported as failed.
+// - Progress comes from ffmpeg's "-progress" file, read every 200 ms.
+// - Cancelling stops ffmpeg (its process group, SIGTERM, then SIGKILL).
+
+#include "Platform/MediaTranscoder.h"
+
+#include <string>
+#include <vector>
+
+class FfmpegMediaTranscoder final : public MediaTranscoder {
+public:
+    static constexpr double kProgressInterval = 0.2;
+
+    explicit FfmpegMediaTranscoder(std::filesystem::path ffmpeg = "/usr/bin/ffmpeg",
+                                   std::filesystem::path ffprobe = "/usr/bin/ffprobe");
+
+    std::optional<MediaInfo> probe(const std::filesystem::path& source) override;
+    Outcome transcode(const MediaRequest& request, const std::function<void(const MediaProgress&)>& progress,
+                      const std::function<bool()>& cancelled) override;
+
+    // ffmpeg's arguments for a request, its progress written to `progressFile`.
+    static std::vector<std::string> arguments(const MediaRequest& request, const std::filesystem::path& progressFile);
+    // The time-out of an export of a source lasting `duration` seconds.
+    static double timeoutFor(double duration);
+    // The last complete figures of an ffmpeg progress file's text.
+    static MediaProgress parseProgress(std::string_view text);
+    // What ffprobe's JSON says of a file.
+    static std::optional<MediaInfo> parseProbe(std::string_view json);
+
+private:
+    std::filesystem::path ffmpeg_;
+    std::filesystem::path ffprobe_;
+};

@@ -1,0 +1,211 @@
+// Every action of the table, and one recipe, run end to end: items on the
+// shelf, ShelfService::run with the real catalogue and the real Linux
+// engines, the results back on the shelf, and undo removing the outputs.
+// Fixtures are made by the tests (vips, cairo, ffmpeg, zip).
+
+#include "Services/Shelf/ShelfActionRegistry.h"
+#include "tests/Platform/Shelf/ShelfFixtures.h"
+#include "tests/Services/Shelf/ShelfEngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ShelfTesting::ShelfFixture;
+namespace fs = std::filesystem;
+namespace fx = ShelfFixtures;
+
+// A shelf service whose catalogue is the real one over the Linux engines.
+struct RealShelf {
+    RealShelf() {
+        fixture.fileTypes.types.insert({{"gz", "application/gzip"}, {"m4a", "audio/mp4"}, {"gif", "image/gif"}});
+        service = ShelfEngineTesting::serviceWith(fixture, registry);
+    }
+    ~RealShelf() {
+        if (service) service->waitForBackgroundWork();
+    }
+
+    // Runs the action with this id on the items and waits for its job to end.
+    void run(const std::string& id, const std::vector<ShelfItem>& items) {
+        const auto actions = service->applicableActions(items);
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.id == id; });
+        ASSERT_NE(found, actions.end()) << id << " does not apply";
+        service->run(*found, items);
+        ASSERT_TRUE(fixture.queue.runUntil([&] { return service->jobs().value().empty(); }, 120)) << id;
+        fixture.queue.runDue();
+    }
+    // A file item for a file the test made, on the shelf.
+    ShelfItem onShelf(const fs::path& path) {
+        auto item = service->fileItem(path);
+        service->add({item});
+        return item;
+    }
+    // New items go to the front of the shelf.
+    std::vector<ShelfItem> added(size_t before) const {
+        const auto& items = service->items().value();
+        return std::vector<ShelfItem>(items.begin(), items.end() - static_cast<std::ptrdiff_t>(before));
+    }
+
+    ShelfFixture fixture;
+    FakePasteboard pasteboard;
+    ShelfEngineTesting::LinuxEngineBackends real;
+    ShelfEngine engine{real.with(fixture.queue, pasteboard, fixture.workspace, fixture.shelfFolder())};
+    ShelfActionRegistry registry{engine, fixture.settings, fixture.fileTypes};
+    std::unique_ptr<ShelfService> service;
+};
+
+struct Row {
+    std::string id;
+    // Makes the items the action runs on (already on the shelf).
+    std::function<std::vector<ShelfItem>(RealShelf&, const fs::path& folder)> items;
+    // What the shelf gains: the leaf names of the new items (titles for texts
+    // and links), and the toast.
+    std::vector<std::string> newLeaves;
+    std::optional<std::string> toast;
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
+
+std::vector<ShelfItem> photo(RealShelf& shelf, const fs::path& folder) {
+    fx::writeHalvesImage(folder / "photo.jpg", 320, 240);
+    return {shelf.onShelf(folder / "photo.jpg")};
+}
+std::vector<ShelfItem> circle(RealShelf& shelf, const fs::path& folder) {
+    fx::writeRaster(folder / "ball.png", fx::circleImage(240, 180, {170, 200, 230}, {200, 40, 30}));
+    return {shelf.onShelf(folder / "ball.png")};
+}
+std::vector<ShelfItem> words(RealShelf& shelf, const fs::path& folder) {
+    fx::writeTextImage(folder / "words.png", "Hello World");
+    return {shelf.onShelf(folder / "words.png")};
+}
+std::vector<ShelfItem> twoPdfs(RealShelf& shelf, const fs::path& folder) {
+    fx::writePdf(folder / "A.pdf", fx::numberedPages("A", 2));
+    fx::writePdf(folder / "B.pdf", fx::numberedPages("B", 1));
+    return {shelf.onShelf(folder / "A.pdf"), shelf.onShelf(folder / "B.pdf")};
+}
+std::vector<ShelfItem> onePdf(RealShelf& shelf, const fs::path& folder) {
+    fx::writePdf(folder / "Report.pdf", {{"Typed"}, {"Scanned", true}});
+    return {shelf.onShelf(folder / "Report.pdf")};
+}
+std::vector<ShelfItem> clip(RealShelf& shelf, const fs::path& folder) {
+    fx::writeClip(folder / "Clip.mp4", {.seconds = 0.5, .width = 160, .height = 120});
+    return {shelf.onShelf(folder / "Clip.mp4")};
+}
+std::vector<ShelfItem> trackedLink(RealShelf& shelf, const fs::path&) {
+    auto item = shelf.service->textItem("https://example.com/a?utm_source=x&id=1");
+    shelf.service->add({item});
+    return {item};
+}
+std::vector<ShelfItem> textAndLink(RealShelf& shelf, const fs::path&) {
+    auto text = shelf.service->textItem("some words");
+    auto link = shelf.service->textItem("https://example.com/b");
+    shelf.service->add({text, link});
+    return {text, link};
+}
+std::vector<ShelfItem> zipArchive(RealShelf& shelf, const fs::path& folder) {
+    fx::writeZip(folder / "Photos.zip", {{"a.txt", "alpha"}});
+    return {shelf.onShelf(folder / "Photos.zip")};
+}
+std::vector<ShelfItem> aFolder(RealShelf& shelf, const fs::path& folder) {
+    fx::writeFile(folder / "Notes" / "one.txt", "1");
+    fs::create_directories(folder / "Notes" / "empty");
+    return {shelf.onShelf(folder / "Notes")};
+}
+std::vector<ShelfItem> textFile(RealShelf& shelf, const fs::path& folder) {
+    fx::writeFile(folder / "notes.txt", "plain");
+    return {shelf.onShelf(folder / "notes.txt")};
+}
+
+const Row kRows[] = {
+    {"compress", photo, {"photo (compressed).jpg"}, std::nullopt},
+    {"resize.800", photo, {"photo (800 px).jpg"}, std::nullopt},
+    {"resize.1280", photo, {"photo (1280 px).jpg"}, std::nullopt},
+    {"resize.1600", photo, {"photo (1600 px).jpg"}, std::nullopt},
+    {"resize.2400", photo, {"photo (2400 px).jpg"}, std::nullopt},
+    {"convert.png", photo, {"photo.png"}, std::nullopt},
+    {"convert.jpeg", photo, {"photo.jpg"}, std::nullopt},
+    {"convert.heic", photo, {"photo.heic"}, std::nullopt},
+    {"convert.tiff", photo, {"photo.tiff"}, std::nullopt},
+    {"strip", photo, {"photo (clean).jpg"}, std::nullopt},
+    {"ocr", words, {"Hello World"}, "Text copied and added to the shelf"},
+    {"removebg", circle, {"ball (cut out).png"}, std::nullopt},
+    {"annotate", photo, {"photo (markup).jpg"}, std::nullopt},
+    {"copypng", photo, {}, "Copied as PNG"},
+    {"pdf.merge", twoPdfs, {"Merged.pdf"}, std::nullopt},
+    {"pdf.split", onePdf, {"Report p1.pdf", "Report p2.pdf"}, std::nullopt},
+    {"pdf.text", onePdf, {"Typed"}, std::nullopt},
+    {"pdf.compress", onePdf, {"Report (compressed).pdf"}, std::nullopt},
+    {"video.compress", clip, {"Clip (compressed).mov"}, std::nullopt},
+    {"video.audio", clip, {"Clip.m4a"}, std::nullopt},
+    {"video.gif", clip, {"Clip.gif"}, std::nullopt},
+    {"link.clean", trackedLink, {"example.com/a"}, std::nullopt},
+    {"text.plain", textAndLink, {}, "Copied as plain text"},
+    {"unzip", zipArchive, {"Photos"}, std::nullopt},
+    {"folder.size", aFolder, {}, std::nullopt},
+    {"zip", textFile, {"notes.zip"}, std::nullopt},
+    {"rename", textFile, {"plain notes 1.txt"}, std::nullopt},
+    {"recipe.builtin.web", photo, {"photo (Web image).jpg"}, std::nullopt},
+};
+
+class ShelfActionsEndToEnd : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ShelfActionsEndToEnd, RunsAndUndoes) {
+    const Row& row = GetParam();
+    RealShelf shelf;
+    shelf.fixture.textPrompt.answer = "plain {name} {n}";
+    const auto items = row.items(shelf, shelf.fixture.files.path());
+    const size_t before = shelf.service->items().value().size();
+    shelf.run(row.id, items);
+
+    std::vector<std::string> leaves;
+    for (const auto& item : shelf.added(before))
+        for (const auto& leaf : item.leaves())
+            leaves.push_back(leaf.path ? fs::path(*leaf.path).filename().string() : leaf.title);
+    EXPECT_EQ(leaves, row.newLeaves);
+    const auto toast = shelf.service->toast().value();
+    if (row.toast) {
+        EXPECT_EQ(toast, row.toast);
+    }
+    if (row.id == "folder.size") {
+        EXPECT_TRUE(toast && toast->ends_with(" \u00b7 1 files")) << toast.value_or("none");
+    }
+
+    shelf.service->undo();
+    EXPECT_EQ(shelf.service->items().value().size(), before);
+    EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, ShelfActionsEndToEnd, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             std::string name = info.param.id;
+                             for (auto& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(ShelfActionsEndToEndErrors, AFailureAndACancellationEndInAToastAndLeaveNothing) {
+    RealShelf shelf;
+    const auto folder = shelf.fixture.files.path();
+    fx::writeFile(folder / "x.tar.gz", "not a zip");
+    const auto tarball = shelf.onShelf(folder / "x.tar.gz");
+    shelf.run("unzip", {tarball});
+    EXPECT_EQ(shelf.service->toast().value(), "Couldn't unzip (only .zip is supported)");
+
+    fx::writeClip(folder / "Long.mp4", {.seconds = 20, .width = 640, .height = 360});
+    const auto video = shelf.onShelf(folder / "Long.mp4");
+    const auto actions = shelf.service->applicableActions({video});
+    const auto compress =
+        std::find_if(actions.begin(), actions.end(), [](const auto& a) { return a.id == "video.compress"; });
+    ASSERT_NE(compress, actions.end());
+    shelf.service->run(*compress, {video});
+    const auto job = shelf.service->jobs().value().at(0);
+    // Cancel once ffmpeg has reported progress.
+    ASSERT_TRUE(shelf.fixture.queue.runUntil([&] { return job.progress->completedUnitCount() > 0; }, 60));
+    shelf.service->cancelJob(job.id);
+    ASSERT_TRUE(shelf.fixture.queue.runUntil([&] { return shelf.service->jobs().value().empty(); }, 60));
+    EXPECT_EQ(shelf.service->toast().value(), "Cancelled");
+    EXPECT_EQ(shelf.service->items().value().size(), 2u);
+    EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
+}
+
+}  // namespace
