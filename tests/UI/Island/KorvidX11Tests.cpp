@@ -136,21 +136,24 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*clicked)["to"], "full");
     EXPECT_EQ((*clicked)["pinned"], true);
     EXPECT_EQ(rect(*clicked), (std::vector<double>{720, 885, 480, 192}));
-
-    // Sideways scrolling over the header pages through the sections; Escape closes.
-    xdotool({"mousemove", "960", "15", "click", "--repeat", "4", "--delay", "30", "6"});
-    const auto paged = next([](const json& r) {
-        return r["kind"] == "event" && (r["event"] == "pageNext" || r["event"] == "pagePrevious");
-    });
-    ASSERT_TRUE(paged) << "scrolling sideways over the header did not change the section";
-    EXPECT_NE((*paged)["section"], "home");
+    // The section buttons pop out while the outline grows; they are there once it rests.
+    ASSERT_TRUE(next([](const json& r) { return r["kind"] == "settled" && r["to"] == "full"; }));
 
     // The pinned island takes the keyboard from the next click on it: here the
-    // second section button in the row under the island (24-point buttons, 6 apart).
+    // second section button in the row under the full home island (24-point
+    // buttons, 6 apart).
     xdotool({"mousemove", "795", "214", "click", "1"});
     const auto selected = nextEvent("selectSection(\"music\")");
     ASSERT_TRUE(selected) << "the section button under the island did not select its section";
     EXPECT_EQ((*selected)["to"], "full");
+
+    // Sideways scrolling over the header pages through the sections; Escape closes.
+    xdotool({"mousemove", "960", "15", "click", "--repeat", "6", "--delay", "0", "6"});
+    const auto paged = next([](const json& r) {
+        return r["kind"] == "event" && (r["event"] == "pageNext" || r["event"] == "pagePrevious");
+    });
+    ASSERT_TRUE(paged) << "scrolling sideways over the header did not change the section";
+    EXPECT_NE((*paged)["section"], "music");
     xdotool({"key", "Escape"});
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
