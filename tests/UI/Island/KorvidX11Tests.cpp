@@ -110,7 +110,8 @@ protected:
 std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
 
 TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
-    double movedAt = wallClock();
+    // The open and close delays themselves are checked on the virtual clock
+    // (IslandControllerInputTests); here the real program must take the same steps.
     xdotool({"mousemove", "960", "10"});
     const auto opened = nextEvent("hoverOpenElapsed");
     ASSERT_TRUE(opened) << "the island did not open on hover";
@@ -119,15 +120,12 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*opened)["transition"], "reveal");
     EXPECT_EQ((*opened)["section"], "home");
     EXPECT_EQ(rect(*opened), (std::vector<double>{740, 953, 440, 124}));
-    EXPECT_GE((*opened)["time"].get<double>() - movedAt, 0.3) << "opened before the open delay";
 
-    movedAt = wallClock();
     xdotool({"mousemove", "960", "600"});
     const auto closed = nextEvent("hoverCloseElapsed");
     ASSERT_TRUE(closed) << "the island did not close when the pointer left";
     EXPECT_EQ((*closed)["to"], "compact");
     EXPECT_EQ((*closed)["transition"], "dismiss");
-    EXPECT_GE((*closed)["time"].get<double>() - movedAt, 0.5) << "closed before the close delay";
 
     xdotool({"mousemove", "960", "8", "click", "1"});
     const auto clicked = nextEvent("click");
