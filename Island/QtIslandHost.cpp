@@ -6,6 +6,7 @@
 #include "Island/IslandPanel.h"
 #include "Island/IslandRootView.h"
 #include "Island/SatelliteButtonsView.h"
+#include "Services/Island/IslandSpace.h"
 #include "UI/Components/SymbolTable.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ QtIslandHost::~QtIslandHost() {
 
 void QtIslandHost::place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth) {
     window_->place(metrics, presentation, compactExtraWidth);
+    // Linux has no space above fullscreen windows: the first use says so once.
+    IslandSpace::shared().add(windowID());
 }
 
 void QtIslandHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {

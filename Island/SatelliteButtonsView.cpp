@@ -6,7 +6,6 @@
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,14 +19,7 @@ constexpr double kSymbolScale = 0.4;
 // Room around the circle for the lifted scale, the shadow and the badge.
 constexpr double kMargin = 10;
 constexpr double kStagger = 0.025;
-constexpr int kBadgePixelSize = 8;
-
-QFont badgeFont() {
-    QFont font;
-    font.setPixelSize(kBadgePixelSize);
-    font.setWeight(QFont::Bold);
-    return font;
-}
+constexpr double kBadgeScale = 0.85;
 
 }  // namespace
 
@@ -44,8 +36,9 @@ void SatelliteButtonView::set(const SatelliteButton& button, bool selected, int6
     selected_ = selected;
     badge_ = badge;
     size_ = size;
-    setToolTip(QString::fromStdString(button_.section.title));
-    setAccessibleName(QString::fromStdString(button_.section.title));
+    const QString title = QString::fromStdString(button_.section.title);
+    setToolTip(title);
+    setAccessibleName(badge_ >= 1 ? title + QStringLiteral(", ") + QString::number(badge_) : title);
     const int side = int(std::ceil(size_ * kLiftedScale + 2 * kMargin));
     setFixedSize(side, side);
     update();
@@ -91,17 +84,14 @@ void SatelliteButtonView::paintEvent(QPaintEvent*) {
 
     const QString badge = SectionTabRow::badgeText(badge_);
     if (badge.isEmpty()) return;
-    const QFontMetricsF metrics(badgeFont());
-    const double h = metrics.height() + 2;
-    const double w = std::max(metrics.horizontalAdvance(badge) + 6, h);
-    // The badge's top-right corner at the circle's, pushed out a little.
-    const QRectF capsule(circle.right() + 3 - w, circle.top() - 3, w, h);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignTokens::Palette::accent);
-    painter.drawRoundedRect(capsule, h / 2, h / 2);
-    painter.setFont(badgeFont());
-    painter.setPen(Qt::black);
-    painter.drawText(capsule, Qt::AlignCenter, badge);
+    // Edged in black so it stands out on the lit button too: its top-right
+    // corner at the circle's box, moved 5 right and 4 up, then drawn at 85 %.
+    const QSizeF size = SectionTabRow::badgeSize(badge);
+    const QRectF capsule(QPointF(circle.right() + 5 - size.width(), circle.top() - 4), size);
+    painter.translate(capsule.center());
+    painter.scale(kBadgeScale, kBadgeScale);
+    painter.translate(-capsule.center());
+    SectionTabRow::paintBadge(painter, capsule, badge, true);
 }
 
 void SatelliteButtonView::mousePressEvent(QMouseEvent* event) {

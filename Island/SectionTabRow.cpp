@@ -33,10 +33,8 @@ public:
 
     void setText(const QString& text) {
         text_ = text;
-        const QFontMetricsF metrics(badgeFont());
-        // Padded by 3 points across and 1 point up and down.
-        resize(int(std::ceil(std::max(metrics.horizontalAdvance(text_) + 6, metrics.height() + 2))),
-               int(std::ceil(metrics.height() + 2)));
+        const QSizeF size = SectionTabRow::badgeSize(text_);
+        resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
         update();
     }
     const QString& text() const { return text_; }
@@ -45,13 +43,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignTokens::Palette::accent);
-        const QRectF capsule(rect());
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setFont(badgeFont());
-        painter.setPen(Qt::black);
-        painter.drawText(capsule, Qt::AlignCenter, text_);
+        SectionTabRow::paintBadge(painter, QRectF(rect()), text_);
     }
 
 private:
@@ -120,6 +112,21 @@ SectionTabRow::SectionTabRow(std::vector<SectionDescriptor> sections, std::optio
 QString SectionTabRow::badgeText(int64_t count) {
     if (count < 1) return {};
     return count < 100 ? QString::number(count) : QStringLiteral("99+");
+}
+
+QSizeF SectionTabRow::badgeSize(const QString& text) {
+    const QFontMetricsF metrics(badgeFont());
+    // Padded by 3 points across and 1 point up and down.
+    return {std::max(metrics.horizontalAdvance(text) + 6, metrics.height() + 2), metrics.height() + 2};
+}
+
+void SectionTabRow::paintBadge(QPainter& painter, const QRectF& capsule, const QString& text, bool bordered) {
+    painter.setPen(bordered ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
+    painter.setBrush(DesignTokens::Palette::accent);
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setFont(badgeFont());
+    painter.setPen(Qt::black);
+    painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
 void SectionTabRow::set(std::vector<SectionDescriptor> sections, std::optional<std::string> selected,

@@ -16,6 +16,8 @@
 #include "UI/Components/HoverButton.h"
 
 #include <QMargins>
+#include <QRectF>
+#include <QSizeF>
 #include <QWidget>
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class SectionTabButton;
 
 class SectionTabRow : public QWidget {
@@ -49,6 +52,11 @@ public:
 
     // The badge text of a count: none below 1, the count below 100, else "99+".
     static QString badgeText(int64_t count);
+    // A badge's capsule for its text, and the capsule drawn (the count in
+    // black on the accent colour, optionally edged in black); the satellite
+    // buttons draw theirs alike.
+    static QSizeF badgeSize(const QString& text);
+    static void paintBadge(QPainter& painter, const QRectF& capsule, const QString& text, bool bordered = false);
     static QMargins overhang() { return {5, 4, 5, 0}; }
 
     QSize sizeHint() const override;

@@ -107,11 +107,17 @@ public:
                            const std::string& errorFile = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+            if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
                                     "XDG_CACHE_HOME=", "XDG_STATE_HOME="}) &&
                 (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        // Qt's offscreen platform would otherwise open an X connection of its
+        // own for GLX, which Xlib ends the process over when the server goes.
+        env.emplace_back("QT_QPA_OFFSCREEN_NO_GLX=1");
+        // The leak checker of the sanitizer build knows the libraries' own
+        // one-time allocations (fontconfig's caches and the like).
+        env.emplace_back("LSAN_OPTIONS=suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
         env.emplace_back("HOME=" + home.string());
         for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             env.emplace_back(std::string(folder) + "=" + (home / folder).string());
@@ -232,10 +238,12 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("Sanitizer"), std::string::npos) << text.str();
     if (!JournalLogSink::isReachable()) {  // else the line went to the journal
-        // Our log lines, not what Qt itself may print.
+        // Our error lines (start-up logs information lines before), not what
+        // Qt itself may print.
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);)
-            if (line.find(" Korvid[") != std::string::npos) lines.push_back(line);
+            if (line.find(" Korvid[") != std::string::npos && line.find(" error ") != std::string::npos)
+                lines.push_back(line);
         ASSERT_EQ(lines.size(), 1u) << text.str();
         EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()),
                   std::string::npos)

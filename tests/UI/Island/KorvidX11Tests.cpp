@@ -110,7 +110,8 @@ protected:
 std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
 
 TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
-    double movedAt = wallClock();
+    // The open and close delays themselves are checked on the virtual clock
+    // (IslandControllerInputTests); here the real program must take the same steps.
     xdotool({"mousemove", "960", "10"});
     const auto opened = nextEvent("hoverOpenElapsed");
     ASSERT_TRUE(opened) << "the island did not open on hover";
@@ -119,15 +120,12 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*opened)["transition"], "reveal");
     EXPECT_EQ((*opened)["section"], "home");
     EXPECT_EQ(rect(*opened), (std::vector<double>{740, 953, 440, 124}));
-    EXPECT_GE((*opened)["time"].get<double>() - movedAt, 0.3) << "opened before the open delay";
 
-    movedAt = wallClock();
     xdotool({"mousemove", "960", "600"});
     const auto closed = nextEvent("hoverCloseElapsed");
     ASSERT_TRUE(closed) << "the island did not close when the pointer left";
     EXPECT_EQ((*closed)["to"], "compact");
     EXPECT_EQ((*closed)["transition"], "dismiss");
-    EXPECT_GE((*closed)["time"].get<double>() - movedAt, 0.5) << "closed before the close delay";
 
     xdotool({"mousemove", "960", "8", "click", "1"});
     const auto clicked = nextEvent("click");
@@ -136,21 +134,24 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*clicked)["to"], "full");
     EXPECT_EQ((*clicked)["pinned"], true);
     EXPECT_EQ(rect(*clicked), (std::vector<double>{720, 885, 480, 192}));
-
-    // Sideways scrolling over the header pages through the sections; Escape closes.
-    xdotool({"mousemove", "960", "15", "click", "--repeat", "4", "--delay", "30", "6"});
-    const auto paged = next([](const json& r) {
-        return r["kind"] == "event" && (r["event"] == "pageNext" || r["event"] == "pagePrevious");
-    });
-    ASSERT_TRUE(paged) << "scrolling sideways over the header did not change the section";
-    EXPECT_NE((*paged)["section"], "home");
+    // The section buttons pop out while the outline grows; they are there once it rests.
+    ASSERT_TRUE(next([](const json& r) { return r["kind"] == "settled" && r["to"] == "full"; }));
 
     // The pinned island takes the keyboard from the next click on it: here the
-    // second section button in the row under the island (24-point buttons, 6 apart).
+    // second section button in the row under the full home island (24-point
+    // buttons, 6 apart).
     xdotool({"mousemove", "795", "214", "click", "1"});
     const auto selected = nextEvent("selectSection(\"music\")");
     ASSERT_TRUE(selected) << "the section button under the island did not select its section";
     EXPECT_EQ((*selected)["to"], "full");
+
+    // Sideways scrolling over the header pages through the sections; Escape closes.
+    xdotool({"mousemove", "960", "15", "click", "--repeat", "6", "--delay", "0", "6"});
+    const auto paged = next([](const json& r) {
+        return r["kind"] == "event" && (r["event"] == "pageNext" || r["event"] == "pagePrevious");
+    });
+    ASSERT_TRUE(paged) << "scrolling sideways over the header did not change the section";
+    EXPECT_NE((*paged)["section"], "music");
     xdotool({"key", "Escape"});
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";

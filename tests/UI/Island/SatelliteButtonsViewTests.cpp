@@ -86,6 +86,8 @@ TEST_F(SatelliteButtonsViewTest, ButtonsSitOnTheirCentresTheSelectedOneLit) {
         EXPECT_EQ(button->isSelected(), s.id() == "timer");
     }
     EXPECT_EQ(view->button("timer")->badge(), 120);
+    EXPECT_EQ(view->button("timer")->accessibleName(), QStringLiteral("timer, 120"));
+    EXPECT_EQ(view->button("home")->accessibleName(), QStringLiteral("home"));
 
     const QImage image = RenderSupport::render(*view, Qt::black);
     // The selected disc is the accent colour; the others are black.
