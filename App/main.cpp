@@ -1,3 +1,4 @@
+#include "App/AIUsageStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "Island/WingViews.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, hotKeyCenter, liveActivities, IslandInteraction::shared());
+    // The AI usage meters and Claude Code's activity wings.
+    AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
