@@ -1,6 +1,7 @@
 #include "App/AIUsageStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/AIUsage/AIUsageViews.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    AIUsageViews::registerViews(registry);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

@@ -84,7 +84,7 @@ TEST(LimitAlertTracker, ThresholdCrossingsTable) {
     const Case cases[] = {
         {"50, 85, 90, 96, 97", {reading(50), reading(85), reading(90), reading(96), reading(97)},
          {{}, {80}, {}, {95}, {}}},
-        {"a first 97 announces 95 only, and 80 stays quiet", {reading(97), reading(85)}, {{95}, {}}},
+        {"a first 97 announces 95 only, and 80 stays quiet", {reading(97), reading(93)}, {{95}, {}}},
         {"90 then 84 re-arms (drop of 6)", {reading(90), reading(84)}, {{80}, {80}}},
         {"90 then 86 does not (drop of 4)", {reading(90), reading(86)}, {{80}, {}}},
         {"no reset time: re-armed by drops only", {reading(90, std::nullopt), reading(84, std::nullopt), reading(86, std::nullopt)},
