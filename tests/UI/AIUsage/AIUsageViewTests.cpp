@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -32,7 +31,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -80,14 +78,11 @@ protected:
     ~AIUsageViewTest() override { fs::remove_all(folder); }
 
     void show(const std::string& line) { children.emit(line); }
-    // Saves a picture when KORVID_VIEW_PNGS names a folder.
+    // Saves a picture when KORVID_VIEW_PNG_DIR names a folder.
     static void save(QWidget& widget, const char* name, const QColor& background = Qt::black) {
-        if (const char* dir = std::getenv("KORVID_VIEW_PNGS")) {
-            QDir().mkpath(dir);
-            QApplication::sendPostedEvents();
-            if (widget.layout()) widget.layout()->activate();
-            RenderSupport::render(widget, background).save(QString(dir) + "/" + name + ".png");
-        }
+        QApplication::sendPostedEvents();
+        if (widget.layout()) widget.layout()->activate();
+        RenderSupport::save(RenderSupport::render(widget, background), name);
     }
     static QStringList texts(QWidget& widget, const QString& name) {
         QStringList out;
