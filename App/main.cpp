@@ -1,7 +1,9 @@
+#include "App/AIUsageStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
@@ -155,9 +157,12 @@ int main(int argc, char** argv) {
     ScopedShared<TimerService> timersShared(timers);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
+    // The AI usage meters and Claude Code's activity wings.
+    AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     TimerSectionViews::registerViews();

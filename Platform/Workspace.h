@@ -41,6 +41,18 @@ public:
         (void)url;
         return false;
     }
+    // Starts the application an entry describes. Returns whether the desktop
+    // took the request.
+    virtual bool launchApplication(const DesktopEntry& entry) {
+        (void)entry;
+        return false;
+    }
+    // Shows the file selected in a file-manager window (or, where the file
+    // manager cannot select, its folder). Returns whether the desktop took it.
+    virtual bool revealFile(const std::filesystem::path& path) {
+        (void)path;
+        return false;
+    }
 
     // shared() is the workspace App/ installed; while there is none, this
     // one, which knows no applications.

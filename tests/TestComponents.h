@@ -5,12 +5,18 @@
 // the rule for when one is missing — outside CI the test is skipped, in CI
 // (CI=true) it fails with the reason.
 
+#include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace TestComponents {
 
@@ -32,6 +38,25 @@ inline std::optional<std::filesystem::path> findProgram(const std::string& progr
         rest.remove_prefix(colon + 1);
     }
     return std::nullopt;
+}
+
+// Makes the process use the German locale de_DE.UTF-8 (decimal comma),
+// compiling it with localedef into `folder` (and pointing LOCPATH there) when
+// the system has none. Returns whether setlocale took it.
+inline bool useGermanLocale(const std::filesystem::path& folder) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+    const std::string target = (folder / "de_DE.UTF-8").string();
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/usr/bin/localedef", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // localedef exits 1 for warnings while still writing a usable locale.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
 }
 
 }  // namespace TestComponents

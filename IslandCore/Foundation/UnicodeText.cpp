@@ -43,6 +43,29 @@ std::string lowercased(std::string_view utf8) {
     return out;
 }
 
+std::string capitalized(std::string_view utf8) {
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString out;
+    int32_t start = 0;
+    while (start <= text.length()) {
+        int32_t end = text.indexOf(u' ', start);
+        if (end < 0) end = text.length();
+        if (end > start) {
+            const int32_t firstEnd = text.moveIndex32(start, 1);
+            icu::UnicodeString first(text, start, firstEnd - start);
+            icu::UnicodeString rest(text, firstEnd, end - firstEnd);
+            out.append(first.toUpper(icu::Locale::getRoot())).append(rest.toLower(icu::Locale::getRoot()));
+        }
+        if (end == text.length()) break;
+        out.append(u' ');
+        start = end + 1;
+    }
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
 std::string_view trimmingWhitespaceAndNewlines(std::string_view utf8) {
     return trimming(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
 }

@@ -11,6 +11,11 @@ namespace UnicodeText {
 // Lithuanian special cases). Invalid UTF-8 sequences become U+FFFD.
 std::string lowercased(std::string_view utf8);
 
+// Every space-separated word with its first character in upper case and the
+// rest in lower case (root locale): "gemini cli" and "GEMINI CLI" give
+// "Gemini Cli". Spaces stay as they are.
+std::string capitalized(std::string_view utf8);
+
 // Without the white space and line breaks (the White_Space property) at both ends.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view utf8);
 

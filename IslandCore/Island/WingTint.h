@@ -21,5 +21,10 @@ struct WingTint {
     static constexpr WingTint accent() { return {Role::accent}; }
     static constexpr WingTint rgb(double r, double g, double b, double a = 1) { return {Role::custom, r, g, b, a}; }
 
+    // The desktop's signal colours of alerts and completions.
+    static constexpr WingTint systemRed() { return rgb(1.0, 0.231, 0.188); }
+    static constexpr WingTint systemOrange() { return rgb(1.0, 0.584, 0.0); }
+    static constexpr WingTint systemGreen() { return rgb(0.204, 0.780, 0.349); }
+
     friend constexpr bool operator==(const WingTint&, const WingTint&) = default;
 };

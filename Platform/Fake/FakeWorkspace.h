@@ -34,8 +34,19 @@ public:
         return true;
     }
 
+    bool launchApplication(const DesktopEntry& entry) override {
+        launchedApplications.push_back(entry.id);
+        return true;
+    }
+    bool revealFile(const std::filesystem::path& path) override {
+        revealedFiles.push_back(path);
+        return true;
+    }
+
     std::vector<std::filesystem::path> openedFiles;
     std::vector<std::string> openedURLs;
+    std::vector<std::string> launchedApplications;
+    std::vector<std::filesystem::path> revealedFiles;
 
 private:
     std::mutex mutex_;

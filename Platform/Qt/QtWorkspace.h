@@ -1,7 +1,10 @@
 #pragma once
 
-// Opens files and links through QDesktopServices (on Linux: xdg-open) and
-// passes application lookups on to the workspace it wraps.
+// Opens files and links through QDesktopServices (on Linux: xdg-open),
+// starts applications with `gio launch` of their desktop entry, reveals files
+// through the file manager's org.freedesktop.FileManager1 interface (else
+// opens their folder), and passes application lookups on to the workspace it
+// wraps.
 
 #include "Platform/Workspace.h"
 
@@ -14,6 +17,10 @@ public:
     }
     bool openFile(const std::filesystem::path& path) override;
     bool openURL(const URL& url) override;
+    bool launchApplication(const DesktopEntry& entry) override;
+    // Asks the file manager without waiting; when it cannot be asked or
+    // answers with an error, the folder is opened instead.
+    bool revealFile(const std::filesystem::path& path) override;
 
 private:
     Workspace& applications_;

@@ -1,7 +1,7 @@
 #include "Services/Island/FeatureRegistry.h"
 
+#include "Services/AIUsage/AIUsageModule.h"
 #include "Services/Audio/AudioModule.h"
-#include "Services/Island/Modules/AIUsageModule.h"
 #include "Services/Island/Modules/CalendarModule.h"
 #include "Services/Island/Modules/CameraModule.h"
 #include "Services/Island/Modules/ClipboardModule.h"

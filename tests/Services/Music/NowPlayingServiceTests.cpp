@@ -7,7 +7,6 @@
 #include "IslandCore/Foundation/Base64.h"
 #include "IslandCore/Music/NowPlayingSupport.h"
 #include "IslandCore/Music/PlayerNotificationSupport.h"
-#include "Platform/Linux/ChildProcess.h"
 #include "tests/TestComponents.h"
 
 #include <clocale>
@@ -304,22 +303,8 @@ TEST_F(NowPlayingServiceTest, CommandLinesAndSkipTargets) {
     EXPECT_FALSE(s.canSkip());
 }
 
-// Makes a German locale (with a decimal comma) usable by this process,
-// compiled into a private folder when the system has none.
-bool useGermanLocale(const std::filesystem::path& folder) {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
-    ChildProcessOptions options;
-    options.executable = "/usr/bin/localedef";
-    options.arguments = {"-i", "de_DE", "-f", "UTF-8", (folder / "de_DE.UTF-8").string()};
-    std::error_code error;
-    auto child = ChildProcess::spawn(options, error);
-    if (!child || child->reap() != 0) return false;
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
 TEST_F(NowPlayingServiceTest, SeekLinesIgnoreTheProcessLocale) {
-    REQUIRE_COMPONENT(useGermanLocale(folder_), "no de_DE.UTF-8 locale: localedef needs the Debian package locales");
+    REQUIRE_COMPONENT(TestComponents::useGermanLocale(folder_), "no de_DE.UTF-8 locale: localedef needs the Debian package locales");
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the locale is in effect";

@@ -1,10 +1,12 @@
 #pragma once
 
+// The AI usage section: its identity, and countwell's supervision, which
+// runs whenever the section is one of the island's enabled sections.
+
 #include "Services/Island/FeatureModule.h"
 
-// The AI usage section. A stand-in until its feature lands: the section's id,
-// title, symbol, size and keyboard need, an empty view and no activation.
 class AIUsageModule final : public BasicFeatureModule {
 public:
     AIUsageModule() : BasicFeatureModule({"ai", "AI Usage", "sparkles", SectionSizeClass::large, false}) {}
+    void setActive(bool active) override;
 };

@@ -1,0 +1,36 @@
+#include "Features/AIUsage/AIUsageViewSupport.h"
+
+#include "IslandCore/Foundation/RelativeDateText.h"
+#include "Services/Shell/AppResources.h"
+#include "UI/DesignTokens.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+QString AIUsageViewSupport::text(std::string_view englishKey) {
+    return QString::fromStdString(AppResources::localized(englishKey));
+}
+
+AIUsageSupport::DateFormat AIUsageViewSupport::dateFormat(std::function<Date()> now) {
+    if (!now) now = [] { return Date::fromSecondsSince1970(QDateTime::currentMSecsSinceEpoch() / 1000.0); };
+    AIUsageSupport::DateFormat format;
+    format.localized = [](std::string_view key) { return AppResources::localized(key); };
+    format.relative = [now](Date target) { return RelativeDateText::named(target, now(), QLocale().name().toStdString()); };
+    format.shortTime = [](Date moment) {
+        const auto millis = static_cast<qint64>(moment.secondsSince1970 * 1000.0);
+        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(millis).time(), QLocale::ShortFormat).toStdString();
+    };
+    return format;
+}
+
+QColor AIUsageViewSupport::systemRed() { return QColor::fromRgbF(1.0f, 0.231f, 0.188f); }
+QColor AIUsageViewSupport::systemOrange() { return QColor::fromRgbF(1.0f, 0.584f, 0.0f); }
+
+QColor AIUsageViewSupport::limitColor(std::optional<double> usedPct) {
+    switch (AIUsageSupport::level(usedPct)) {
+    case AIUsageSupport::LimitLevel::critical: return systemRed();
+    case AIUsageSupport::LimitLevel::warning: return systemOrange();
+    case AIUsageSupport::LimitLevel::normal: break;
+    }
+    return DesignTokens::Palette::accent;
+}
