@@ -10,7 +10,7 @@ bool APIRateLimiter::allow(const std::string& key, double now) {
     bucket.tokens = std::min(bucket.tokens + elapsed * rate_, burst_);
     bucket.at = now;
     // A whole token's worth of time counts as a token, rounding aside.
-    if (bucket.tokens < 1 - 1e-9) return false;
+    if (bucket.tokens < 1 - 1e-6) return false;
     bucket.tokens = std::max(0.0, bucket.tokens - 1);
     return true;
 }
