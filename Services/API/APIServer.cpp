@@ -45,7 +45,7 @@ void APIServer::start(uint16_t first) {
     if (started_) return;
     started_ = true;
     problem_.set(std::nullopt);
-    for (uint32_t port = first; port <= kLastPort; ++port) {
+    for (uint32_t port = first; port <= configuration_.lastPort; ++port) {
         const std::error_code error = backends_.listener.listen(static_cast<uint16_t>(port), handlers());
         if (error) {
             Log::app().error("api: port %d failed: %{public}s", port, error.message());
@@ -57,7 +57,7 @@ void APIServer::start(uint16_t first) {
         writeDiscovery();
         break;
     }
-    if (!listening_) problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(kLastPort));
+    if (!listening_) problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(configuration_.lastPort));
     observeIsland();
     std::weak_ptr<int> life = life_;
     keepAlive_ = backends_.queue.scheduleRepeating(kKeepAliveInterval, 1.0, [this, life] {

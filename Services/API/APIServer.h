@@ -74,6 +74,8 @@ public:
         // Our uid: callers whose socket another user owns are refused.
         uint32_t uid = 0;
         std::function<bool()> apiEnabled = [] { return false; };
+        // The ports tried, in order: the first given to start() up to this one.
+        uint16_t lastPort = kLastPort;
     };
 
     APIServer(Backends backends, Configuration configuration);
@@ -83,7 +85,7 @@ public:
 
     // start(kFirstPort) when apiEnabled() holds, else stop().
     void applyEnabledSetting();
-    // Listens on `port` or the next free one up to kLastPort, writes api.json
+    // Listens on `port` or the next free one up to the last port, writes api.json
     // and starts the keep-alive comments and the island and music observers.
     // Does nothing while started.
     void start(uint16_t port = kFirstPort);
