@@ -109,7 +109,7 @@ public:
     void approve(const std::string& scheme, const std::string& clientID) override;
 
     // Writes an event to every stream that matches the target client and holds the scope.
-    void emit(const std::string& name, const nlohmann::json& payload, const std::optional<std::string>& targetClientID,
+    void emitEvent(const std::string& name, const nlohmann::json& payload, const std::optional<std::string>& targetClientID,
               const std::optional<APIScope> scope);
     // Writes the keep-alive comment to every stream.
     void broadcastComment();

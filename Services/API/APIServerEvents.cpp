@@ -12,7 +12,7 @@ void APIServer::subscribe(ConnectionID id, const APIClient& client) {
     streams_[id] = Stream{client};
 }
 
-void APIServer::emit(const std::string& name, const nlohmann::json& payload,
+void APIServer::emitEvent(const std::string& name, const nlohmann::json& payload,
                      const std::optional<std::string>& targetClientID, const std::optional<APIScope> scope) {
     if (streams_.empty()) return;
     const auto text = APIEventSupport::event(name, payload);
@@ -29,14 +29,14 @@ void APIServer::broadcastComment() {
 }
 
 void APIServer::activityClicked(const std::string& clientID, const std::string& activityID) {
-    emit("activity.clicked", {{"id", activityID}}, clientID, std::nullopt);
+    emitEvent("activity.clicked", {{"id", activityID}}, clientID, std::nullopt);
 }
 
 void APIServer::observeIsland() {
     std::weak_ptr<int> life = life_;
     IslandCommands::shared().onStateChange = [this, life](bool open, const std::optional<std::string>& section) {
         if (!life.lock()) return;
-        emit(open ? "island.opened" : "island.closed",
+        emitEvent(open ? "island.opened" : "island.closed",
              {{"section", section ? nlohmann::json(*section) : nlohmann::json(nullptr)}}, std::nullopt, std::nullopt);
     };
     if (nowPlayingObserver_.isActive()) return;
@@ -51,6 +51,6 @@ void APIServer::observeIsland() {
                               .removeDuplicates([key](const Snapshot& a, const Snapshot& b) { return key(a) == key(b); })
                               .dropFirst()
                               .sink([this, life](const Snapshot& snapshot) {
-                                  if (life.lock()) emit("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
+                                  if (life.lock()) emitEvent("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
                               });
 }

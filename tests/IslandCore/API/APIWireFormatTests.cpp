@@ -74,3 +74,22 @@ TEST(APIPeer, DisplayNames) {
 }
 
 }  // namespace
+
+#include "IslandCore/API/APISettingsSupport.h"
+
+namespace {
+
+TEST(APISettingsSupport, AddressInstallCommandAndLastUse) {
+    EXPECT_EQ(APISettingsSupport::address(7421), "http://127.0.0.1:7421/v1");
+    EXPECT_EQ(APISettingsSupport::installCommand("/opt/Kor vid/bin"),
+              "mkdir -p ~/.local/bin && ln -sf '/opt/Kor vid/bin/korvid' ~/.local/bin/korvid");
+    EXPECT_EQ(APISettingsSupport::installCommand("/tmp/it's $(x)/"),
+              "mkdir -p ~/.local/bin && ln -sf '/tmp/it'\\''s $(x)/korvid' ~/.local/bin/korvid");
+
+    const Date now = Date::fromSecondsSince1970(1'800'000'000);
+    EXPECT_EQ(APISettingsSupport::relative(now.adding(-300), now), "5 minutes ago");
+    EXPECT_EQ(APISettingsSupport::relative(now.adding(-86400 * 1.5), now), "yesterday");
+    EXPECT_EQ(APISettingsSupport::relative(now.adding(-7200), now), "2 hours ago");
+}
+
+}  // namespace
