@@ -5,9 +5,10 @@
 
 #include "Services/API/APIConsentPresenter.h"
 
+#include "Features/API/APIConsentWindow.h"
+
 #include <QPointer>
 
-class APIConsentWindow;
 
 class QtConsentPresenter final : public APIConsentPresenter {
 public:

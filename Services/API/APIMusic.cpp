@@ -13,6 +13,18 @@ private:
     NowPlayingService& service_;
 };
 
+class SilentMusic final : public APIMusic {
+public:
+    const Published<std::optional<NowPlayingSnapshot>>& snapshot() const override { return nothing_; }
+    void send(const NowPlayingService::Command&) override {}
+    void skip(double) override {}
+
+private:
+    Published<std::optional<NowPlayingSnapshot>> nothing_;
+};
+
 }  // namespace
+
+std::unique_ptr<APIMusic> APIMusic::silent() { return std::make_unique<SilentMusic>(); }
 
 std::unique_ptr<APIMusic> APIMusic::over(NowPlayingService& service) { return std::make_unique<NowPlayingMusic>(service); }

@@ -22,4 +22,6 @@ public:
 
     // The application's now-playing service.
     static std::unique_ptr<APIMusic> over(NowPlayingService& service);
+    // Nothing ever plays; commands go nowhere (while no now-playing service runs).
+    static std::unique_ptr<APIMusic> silent();
 };

@@ -19,7 +19,17 @@ private:
     ShelfService& shelf_;
 };
 
+class ClosedShelf final : public APIShelf {
+public:
+    int64_t add(const std::optional<std::string>&, const std::optional<std::string>&,
+                const std::optional<std::vector<std::string>>&) override {
+        return 0;
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<APIShelf> APIShelf::closed() { return std::make_unique<ClosedShelf>(); }
 
 std::unique_ptr<APIShelf> APIShelf::over(ShelfService& shelf) { return std::make_unique<ShelfServiceShelf>(shelf); }
 

@@ -22,6 +22,8 @@ public:
     // The application's shelf. Of the paths, only regular files and folders
     // are handed on: a device, a pipe or a socket is never taken.
     static std::unique_ptr<APIShelf> over(ShelfService& shelf);
+    // Adds nothing (while no shelf service runs).
+    static std::unique_ptr<APIShelf> closed();
 
     // The paths that name a regular file or a folder (links followed).
     static std::vector<std::string> regularFilesAndFolders(const std::vector<std::string>& paths);
