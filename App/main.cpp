@@ -1,4 +1,6 @@
+#include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
@@ -22,6 +24,8 @@
 #include "Platform/Workspace.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -83,9 +87,14 @@ int main(int argc, char** argv) {
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
+    // The shelf, before the sections: its module holds the shelf service.
+    ShelfStartup shelf(mainQueue, settings, hotKeyCenter, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+
+    // Posters size their text wings in the wing font.
+    WingMetrics::setTextMeasure(WingText::textWidth);
 
     return QApplication::exec();
 }

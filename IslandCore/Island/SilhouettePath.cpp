@@ -35,4 +35,21 @@ Path make(const Rect& rect, double topRadius, double bottomRadius, bool convexTo
 
 int64_t elementCount(const Path& path) { return static_cast<int64_t>(path.elements.size()); }
 
+bool sameStructure(const Path& a, const Path& b) {
+    return std::equal(a.elements.begin(), a.elements.end(), b.elements.begin(), b.elements.end(),
+                      [](const Path::Element& x, const Path::Element& y) { return x.type == y.type; });
+}
+
+std::optional<Path> interpolate(const Path& from, const Path& to, double fraction) {
+    if (!sameStructure(from, to)) return std::nullopt;
+    const auto mix = [fraction](Point a, Point b) {
+        return Point{a.x + (b.x - a.x) * fraction, a.y + (b.y - a.y) * fraction};
+    };
+    Path path = to;
+    for (size_t i = 0; i < path.elements.size(); ++i)
+        for (size_t k = 0; k < path.elements[i].points.size(); ++k)
+            path.elements[i].points[k] = mix(from.elements[i].points[k], to.elements[i].points[k]);
+    return path;
+}
+
 } // namespace SilhouettePath

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-std::optional<std::string> QtTextPrompt::ask(const Request& request) {
-    QDialog dialog;
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog.setWindowTitle(QString::fromStdString(request.message));
+std::unique_ptr<QDialog> QtTextPrompt::makeDialog(const Request& request) {
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog->setWindowTitle(QString::fromStdString(request.message));
 
     auto* message = new QLabel(QString::fromStdString(request.message));
     QFont bold = message->font();
@@ -26,17 +26,26 @@ std::optional<std::string> QtTextPrompt::ask(const Request& request) {
     QPushButton* accept = buttons->addButton(QString::fromStdString(request.acceptTitle), QDialogButtonBox::AcceptRole);
     buttons->addButton(QString::fromStdString(request.cancelTitle), QDialogButtonBox::RejectRole);
     accept->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
 
-    auto* layout = new QVBoxLayout(&dialog);
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(8);
     layout->addWidget(message);
     layout->addWidget(informative);
+    layout->addSpacing(4);
     layout->addWidget(field);
+    layout->addSpacing(6);
     layout->addWidget(buttons);
+    dialog->setFixedWidth(340);
+    return dialog;
+}
 
-    dialog.raise();
-    dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return field->text().toStdString();
+std::optional<std::string> QtTextPrompt::ask(const Request& request) {
+    auto dialog = makeDialog(request);
+    dialog->raise();
+    dialog->activateWindow();
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    return dialog->findChild<QLineEdit*>("field")->text().toStdString();
 }

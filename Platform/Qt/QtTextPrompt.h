@@ -5,7 +5,14 @@
 
 #include "Platform/TextPrompt.h"
 
+#include <memory>
+
+class QDialog;
+
 class QtTextPrompt final : public TextPrompt {
 public:
     std::optional<std::string> ask(const Request& request) override;
+
+    // The alert of `request`, not yet shown; its field is the child named "field".
+    static std::unique_ptr<QDialog> makeDialog(const Request& request);
 };

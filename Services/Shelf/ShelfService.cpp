@@ -55,6 +55,29 @@ std::string realPath(const fs::path& path) {
     return out;
 }
 
+// A folder of ours that nobody else can write to or swap: the folder and its
+// parent are real directories (no links), owned by us, without group or
+// other write permission.
+bool isPrivateFolder(const fs::path& folder) {
+    if (folder.empty() || !folder.has_parent_path()) return false;
+    for (const fs::path& level : {folder.parent_path(), folder}) {
+        struct stat info {};
+        if (::lstat(level.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 022) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Makes the folder and its parent, each only readable by us, when they are missing.
+bool makePrivateFolder(const fs::path& folder) {
+    if (folder.empty() || !folder.has_parent_path()) return false;
+    std::error_code ignored;
+    fs::create_directories(folder.parent_path().parent_path(), ignored);
+    ::mkdir(folder.parent_path().c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return isPrivateFolder(folder);
+}
+
 bool existsAt(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -69,15 +92,11 @@ struct ShelfService::ScanResult {
 
 ShelfService::ShelfService(Backends backends) : backends_(std::move(backends)) {
     // Texts opened in an earlier run are no longer needed.
-    const fs::path opened = backends_.openedTextFolder;
-    if (!opened.empty()) {
+    if (isPrivateFolder(backends_.openedTextFolder)) {
         std::error_code error;
-        struct stat info {};
-        if (::lstat(opened.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
-            for (fs::directory_iterator it(opened, error), end; !error && it != end; it.increment(error)) {
-                std::error_code ignored;
-                fs::remove_all(it->path(), ignored);
-            }
+        for (fs::directory_iterator it(backends_.openedTextFolder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
         }
     }
 }
@@ -242,8 +261,6 @@ void ShelfService::select(const UUID& id, bool extend) {
 
 // ---- opening and notes
 
-fs::path ShelfService::openedTextFolder() const { return backends_.openedTextFolder; }
-
 void ShelfService::open(const std::vector<ShelfItem>& items) {
     for (const auto& item : items) {
         for (const auto& leaf : item.leaves()) {
@@ -253,14 +270,10 @@ void ShelfService::open(const std::vector<ShelfItem>& items) {
                 if (leaf.path) backends_.workspace.openFile(*leaf.path);
                 break;
             case ShelfItem::Kind::text: {
-                if (!leaf.text || backends_.openedTextFolder.empty()) break;
+                if (!leaf.text) break;
                 const fs::path folder = backends_.openedTextFolder;
-                std::error_code error;
-                fs::create_directories(folder, error);
-                ::chmod(folder.c_str(), 0700);
-                struct stat info {};
-                if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-                    Log::app().error("Could not store shelf file: %{public}s", "the folder for opened texts is not ours");
+                if (!makePrivateFolder(folder)) {
+                    Log::app().error("Could not store shelf file: %{public}s", "the folder for opened texts is not private");
                     break;
                 }
                 const std::vector<std::uint8_t> bytes(leaf.text->begin(), leaf.text->end());

@@ -72,8 +72,9 @@ public:
         IslandInteraction& interaction;
         // shelf.json and the folder "Shelf" live here.
         std::filesystem::path supportFolder;
-        // Private folder for the text files that opening text items writes;
-        // emptied when the service starts. Empty: opening a text does nothing.
+        // Private folder for the text files that opening text items writes
+        // (made with mode 0700 under a parent of ours); emptied when the
+        // service starts. A folder that is not private is never used.
         std::filesystem::path openedTextFolder;
     };
 
@@ -203,7 +204,6 @@ private:
     Cancellable holdPopover();
     UUID newID() const;
     std::set<std::string> allFilePaths() const;
-    std::filesystem::path openedTextFolder() const;
 
     // Runs `work` on the main queue later, unless the service is gone by then.
     void onMain(std::function<void()> work);

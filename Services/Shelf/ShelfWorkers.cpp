@@ -1,13 +1,24 @@
 #include "Services/Shelf/ShelfWorkers.h"
 
+#include "Platform/Log.h"
+
+#include <system_error>
+
 void ShelfWorkers::start(std::function<void()> work) {
     reapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([work = std::move(work), done] {
-        work();
-        done->store(true);
-    });
-    workers_.push_back({std::move(thread), std::move(done)});
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    try {
+        std::thread thread([shared, done] {
+            (*shared)();
+            done->store(true);
+        });
+        workers_.push_back({std::move(thread), std::move(done)});
+    } catch (const std::system_error& error) {
+        // Out of threads: the work still has to happen, here and now.
+        Log::app().error("Could not start a shelf thread: %{public}s", error.what());
+        (*shared)();
+    }
 }
 
 void ShelfWorkers::joinAll() {

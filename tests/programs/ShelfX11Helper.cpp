@@ -19,6 +19,7 @@
 // The services come before any Qt header (Qt's "slots" macro).
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Shelf/EmptyShelfActionCatalog.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
 
@@ -70,19 +71,6 @@ void quitWithInput(QApplication& app) {
     });
 }
 
-class NoActions final : public ShelfActionCatalog {
-public:
-    std::vector<ShelfAction> all() const override { return {}; }
-    std::optional<ShelfAction> recipeAction(std::string_view) const override { return std::nullopt; }
-    std::vector<std::string> suggestionCandidates(ShelfFileKind) const override { return {}; }
-    ShelfFileKind kind(const std::string&, bool) const override { return ShelfFileKind::other; }
-    std::optional<ShelfFileKind> commonKind(const std::vector<ShelfFileKind>&) const override { return std::nullopt; }
-    std::vector<std::string> suggestions(const std::vector<std::string>&, ShelfFileKind, const std::map<std::string, std::int64_t>&,
-                                         std::int64_t) const override {
-        return {};
-    }
-};
-
 int readClipboard(const std::string& supportFolder) {
     QtPasteboard pasteboard;
     PasteboardContents contents;
@@ -99,7 +87,7 @@ int readClipboard(const std::string& supportFolder) {
     FakeWorkspace workspace;
     FakeFolderPicker folders;
     FakeTextPrompt prompt;
-    NoActions catalog;
+    EmptyShelfActionCatalog catalog;
     LiveActivityCenter activities(queue);
     IslandInteraction interaction;
     ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,

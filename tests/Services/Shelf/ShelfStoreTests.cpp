@@ -324,6 +324,26 @@ TEST_F(ShelfStoreTests, OpeningItemsAndSavingNotes) {
     EXPECT_EQ(again.items().value().size(), 2u);
 }
 
+TEST_F(ShelfStoreTests, OpenedTextsGoOnlyToAPrivateFolder) {
+    // The folder for opened texts is a link to a folder of the user's: the
+    // start must not empty it, and no text is written through the link.
+    const fs::path elsewhere = fixture.files / "elsewhere";
+    writeFile(elsewhere / "keep.txt", "mine");
+    fs::create_directory_symlink(elsewhere, fixture.opened / "Opened");
+    auto& shelf = fixture.service();
+    shelf.open({textItem("secret")});
+    EXPECT_EQ(names(elsewhere), std::vector<std::string>{"keep.txt"});
+    EXPECT_TRUE(fixture.workspace.openedFiles.empty());
+    EXPECT_FALSE(fixture.logs.messages("app").empty());
+
+    // A parent that others may write to is refused as well.
+    fixture.resetService();
+    fs::remove(fixture.opened / "Opened");
+    fs::permissions(fixture.opened.path(), fs::perms::others_write, fs::perm_options::add);
+    fixture.service().open({textItem("secret")});
+    EXPECT_TRUE(fixture.workspace.openedFiles.empty());
+}
+
 TEST_F(ShelfStoreTests, ThumbnailsAreRequestedOnceAndDroppedWithTheirItem) {
     fixture.thumbnails.answerAtOnce = false;
     auto& shelf = fixture.service();

@@ -8,8 +8,9 @@
 
 #include "Platform/Linux/ChildProcess.h"
 
-#include <QBuffer>
 #include <QImage>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,33 @@ TEST_F(ShelfX11Tests, ADragFromAShelfTileIsRefused) {
     while (target->readLine(2)) {
     }
     for (const auto& line : target->lines) EXPECT_TRUE(line == "ready" || line == "seen") << line;
+}
+
+TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
+    const fs::path support = files_ / "support";
+    const fs::path text = writeFile(files_ / "clip.txt", "Hello from the clipboard");
+    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-i", text.string()}, environment_);
+    ASSERT_TRUE(xclip.started()) << xclip.failure;
+
+    auto environment = environment_;
+    environment["KORVID_SUPPORT_DIR"] = support.string();
+    environment["XDG_CONFIG_HOME"] = (files_ / "config").string();
+    environment["XDG_RUNTIME_DIR"] = files_.path().string();
+    Program korvid((fs::path(KORVID_BIN_DIR) / "Korvid").string(), {}, environment);
+    ASSERT_TRUE(korvid.started()) << korvid.failure;
+
+    // The default shortcut is Command-Option-V: Super and Alt with V here. The
+    // program grabs it once it has started, so press until the shelf has it.
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < limit && !fs::exists(support / "shelf.json")) {
+        run("xdotool", {"key", "super+alt+v"});
+        run("xdotool", {"sleep", "0.2"});
+    }
+    ASSERT_TRUE(fs::exists(support / "shelf.json")) << "the hot key never added anything";
+    const auto stored = nlohmann::json::parse(readFile(support / "shelf.json"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["kind"], "text");
+    EXPECT_EQ(stored[0]["text"], "Hello from the clipboard");
 }
 
 }  // namespace

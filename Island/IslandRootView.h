@@ -1,0 +1,120 @@
+#pragma once
+
+// The island's content, drawn inside the outline from the view model:
+// - hidden: nothing;
+// - compact: the two wings of the current live activity beside the notch
+//   (the left wing's content at most 56 points wide, against its outer edge;
+//   the right wing's content centred, with the activity dots over its
+//   bottom-right corner when two or more activities are queued);
+// - expanded and full: a header (profile button and, when full, the section
+//   title on the left; the pin and settings buttons on the right; nothing
+//   behind the notch), the section tab row when the section buttons are placed
+//   inside, and the section's own view (or "No sections enabled").
+// The content is as large as the model's contentSize, centred, topInset below
+// the window's top, so it lies exactly over the outline; its opacity is the
+// model's contentOpacity. Every interaction goes to the IslandActions.
+//
+// The view follows every change of the model on the next turn of the main
+// queue (several changes in one turn redraw once).
+
+#include "IslandCore/Island/IslandActions.h"
+#include "IslandCore/Island/IslandPresentation.h"
+#include "Platform/Cancellable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class ActivityDots;
+class FeatureRegistry;
+class FeatureView;
+class IconButton;
+class IslandViewModel;
+class LiveActivityCenter;
+class MainQueue;
+class ProfileGlyph;
+class QGraphicsOpacityEffect;
+class QLabel;
+class SectionTabRow;
+class WingView;
+
+class IslandRootView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double maxLeadingContentWidth = 56;
+    static constexpr double minimumHeaderHeight = 22;
+    static constexpr double headerMargin = 20;
+
+    IslandRootView(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
+                   IslandActions actions, MainQueue& queue, QWidget* parent = nullptr);
+    ~IslandRootView() override;
+
+    // Redraws from the model now (changes are otherwise picked up on the next turn).
+    void refresh();
+
+    // What is on show, for tests and tools.
+    QWidget* content() const { return content_; }
+    QWidget* compactRow() const { return compactRow_; }
+    WingView* leadingWing() const { return leading_; }
+    WingView* trailingWing() const { return trailing_; }
+    ActivityDots* dots() const { return dots_; }
+    QWidget* header() const { return header_; }
+    ProfileGlyph* profileButton() const { return profile_; }
+    QLabel* titleLabel() const { return title_; }
+    IconButton* pinButton() const { return pin_; }
+    IconButton* settingsButton() const { return settings_; }
+    SectionTabRow* tabRow() const { return tabs_; }
+    // The section's view, or the "No sections enabled" text.
+    QWidget* sectionBody() const;
+    QLabel* emptySectionLabel() const { return empty_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleRefresh();
+    void buildCompact();
+    void buildOpen();
+    void clearCompact();
+    void clearOpen();
+    void updateCompact();
+    void updateOpen();
+    void layoutOpen();
+    void updateSectionBody();
+
+    IslandViewModel& model_;
+    FeatureRegistry& registry_;
+    LiveActivityCenter& activities_;
+    IslandActions actions_;
+    MainQueue& queue_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool refreshPending_ = false;
+    Cancellable modelChanges_;
+    Cancellable activityChanges_;
+    Cancellable wingChanges_;
+
+    QWidget* content_;
+    QGraphicsOpacityEffect* opacity_;
+
+    // Compact.
+    QWidget* compactRow_ = nullptr;
+    std::optional<std::string> rowActivity_;
+    WingView* leading_ = nullptr;
+    WingView* trailing_ = nullptr;
+    ActivityDots* dots_ = nullptr;
+
+    // Open.
+    QWidget* header_ = nullptr;
+    ProfileGlyph* profile_ = nullptr;
+    QLabel* title_ = nullptr;
+    IconButton* pin_ = nullptr;
+    IconButton* settings_ = nullptr;
+    SectionTabRow* tabs_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::unique_ptr<FeatureView> sectionView_;
+    std::optional<std::pair<std::string, bool>> shownSection_;  // id, full
+};

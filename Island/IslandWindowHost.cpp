@@ -1,0 +1,143 @@
+#include "Island/IslandWindowHost.h"
+
+#include "Island/IslandCanvas.h"
+#include "Island/IslandCoordinates.h"
+#include "Island/IslandPanel.h"
+#include "Island/PassthroughOverlay.h"
+#include "IslandCore/Island/SilhouettePath.h"
+#include "IslandCore/Island/TrimSupport.h"
+#include "Platform/MainQueue.h"
+#include "Services/Island/IslandProbe.h"
+#include "Settings/SettingsStore.h"
+
+#include <QRegion>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+void appendNumber(std::string& out, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendColor(std::string& out, const HSB& c) {
+    for (double v : {c.h(), c.s(), c.b(), c.a()}) {
+        appendNumber(out, v);
+        out += ',';
+    }
+    out.back() = ';';
+}
+
+}  // namespace
+
+IslandWindowHost::IslandWindowHost(QWidget* rootView, QWidget* overlay, PanelWindows& windows, MainQueue& queue,
+                                   const SettingsStore& settings) :
+    windows_(windows), queue_(queue), settings_(settings), panel_(std::make_unique<IslandPanel>(windows)) {
+    canvas_ = new IslandCanvas(rootView, overlay, queue, panel_.get());
+    canvas_->onOutlineChanged = [this] { updateShape(); };
+}
+
+IslandWindowHost::~IslandWindowHost() {
+    canvas_->onOutlineChanged = nullptr;
+}
+
+void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth) {
+    frame_ = layout.windowFrame(metrics);
+    const bool screenChanged = metrics_ && !(metrics_->screenFrame == metrics.screenFrame);
+    if (screenChanged) panel_->setWindowOpacity(0);
+    metrics_ = metrics;
+
+    panel_->setGeometry(IslandCoordinates::toGlobal(frame_));
+    canvas_->setGeometry(panel_->rect());
+    canvas_->layoutLayers();
+    reshape(presentation, compactExtraWidth, false);
+
+    panel_->show();
+    panel_->raise();
+    panel_->keepAboveOnAllWorkspaces();
+    updateShape();
+
+    if (screenChanged) {
+        std::weak_ptr<bool> alive = alive_;
+        IslandPanel* panel = panel_.get();
+        queue_.post([alive, panel] {
+            if (alive.lock()) panel->setWindowOpacity(1);
+        });
+    }
+}
+
+void IslandWindowHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {
+    const bool reduced = !animated || reduceMotion;
+    if (!metrics_) return;
+    const Size size = layout.silhouetteSize(presentation, *metrics_, compactExtraWidth, sizeClass);
+    const IslandLayout::Radii radii = layout.radii(presentation, metrics_->pill);
+    silhouetteRect_ = IslandLayout::silhouetteRect(size, frame_.size, metrics_->backingScale, metrics_->topInset);
+    const Path path = SilhouettePath::make(silhouetteRect_, radii.top, radii.bottom, metrics_->pill);
+    canvas_->morph(path, animated, reduced);
+    updateTrim(presentation, path, radii.bottom, !reduced);
+}
+
+void IslandWindowHost::updateTrim(IslandPresentation presentation, const Path& path, double radius, bool animated) {
+    IslandTrimLayer& trim = canvas_->trim();
+    const IslandTrimStyle style = settings_.islandTrim.value();
+    const bool open = presentation == IslandPresentation::expanded || presentation == IslandPresentation::full;
+    if (!metrics_ || !open || style == IslandTrimStyle::none) {
+        trim.hide(animated);
+        return;
+    }
+    const bool full = presentation == IslandPresentation::full;
+    const double topRadius = metrics_->pill ? layout.pillOpenTopRadius : layout.openTopRadius;
+    const TrimLayout trimLayout =
+        TrimSupport::layout(style, silhouetteRect_, full, metrics_->pill, radius, topRadius, 7);
+    const TrimPalette palette = IslandTrimLayer::palette(style, settings_);
+    const std::string key = trimKey(std::string(toString(style)), full, silhouetteRect_, palette);
+    trim.show(trimLayout, key, path, palette, animated, animated ? 0.18 : 0);
+}
+
+std::string IslandWindowHost::trimKey(const std::string& style, bool full, const Rect& rect,
+                                      const TrimPalette& palette) {
+    std::string key = style + (full ? "|true|" : "|false|") + IslandProbe::describe(rect) + "|";
+    for (const HSB& c : {palette.vine, palette.leaf, palette.petals[0], palette.petals[1], palette.petals[2],
+                         palette.heart, palette.sparkle, palette.neon})
+        appendColor(key, c);
+    return key;
+}
+
+void IslandWindowHost::setOverlayHitRects(std::function<std::vector<Rect>()> provider) {
+    PassthroughOverlay& overlay = canvas_->overlay();
+    if (!provider) {
+        overlay.setHitRects(nullptr);
+    } else {
+        overlay.setHitRects([this, provider = std::move(provider)] {
+            std::vector<QRectF> rects;
+            for (const Rect& r : provider()) rects.push_back(IslandCoordinates::toQt(r, canvas_->height()));
+            return rects;
+        });
+    }
+    updateShape();
+}
+
+void IslandWindowHost::refreshOverlayHitRects() {
+    canvas_->overlay().refresh();
+    updateShape();
+}
+
+void IslandWindowHost::updateShape() {
+    if (!metrics_) return;
+    // Input (and, without a compositor, visibility) follows the outline on
+    // screen plus the overlay's buttons, in device pixels.
+    const double scale = panel_->devicePixelRatioF();
+    QRegion region(canvas_->shownPath().toFillPolygon(QTransform::fromScale(scale, scale)).toPolygon(),
+                   Qt::WindingFill);
+    for (const QRectF& r : canvas_->overlay().hitRects())
+        region += QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+    std::vector<PanelWindows::PixelRect> rects;
+    for (const QRect& r : region) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    if (shaped_ && rects == shape_) return;
+    shaped_ = true;
+    shape_ = std::move(rects);
+    windows_.setShape(panel_->nativeId(), shape_);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// Owns the island's panel and turns the screen's notch metrics, the layout,
+// the presentation and the section's size class into the window frame, the
+// silhouette rectangle and the outline.
+//
+// The window is placed once per screen (place) and is always as large as the
+// largest island plus the section buttons around it, so opening, closing or
+// switching sections never moves or resizes it: only the outline morphs
+// (reshape). Outside the outline and the overlay's hit rectangles, clicks pass
+// through the window to what lies below.
+//
+// Geometry is in points; frames are in screen coordinates and the silhouette in
+// window coordinates, both with the origin at the bottom left.
+
+#include "IslandCore/Foundation/Geometry.h"
+#include "IslandCore/Island/IslandLayout.h"
+#include "IslandCore/Island/IslandPresentation.h"
+#include "IslandCore/Island/NotchMetrics.h"
+#include "IslandCore/Island/SectionSizeClass.h"
+#include "Platform/PanelWindows.h"
+
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IslandCanvas;
+class IslandPanel;
+class MainQueue;
+class QWidget;
+class SettingsStore;
+struct TrimPalette;
+
+class IslandWindowHost {
+public:
+    // `rootView` is drawn inside the outline; `overlay` over the whole window
+    // (either may be null). The panel stays hidden until the first place().
+    IslandWindowHost(QWidget* rootView, QWidget* overlay, PanelWindows& windows, MainQueue& queue,
+                     const SettingsStore& settings);
+    ~IslandWindowHost();
+    IslandWindowHost(const IslandWindowHost&) = delete;
+    IslandWindowHost& operator=(const IslandWindowHost&) = delete;
+
+    // Sizes and radii; the user's size preset is applied to it before placing.
+    IslandLayout layout;
+    // Size class of the section on show, read by the next reshape.
+    SectionSizeClass sizeClass = SectionSizeClass::regular;
+    // Shape changes then use a short ease instead of the spring, and the trim
+    // appears without animation (Linux has no system switch for it).
+    bool reduceMotion = false;
+
+    // Places the window over the notch of the screen and draws the outline of
+    // `presentation` at once. Moving to another screen hides the window until
+    // the next turn of the main queue, so it is never seen jumping.
+    void place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth);
+
+    // Moves the outline to that of `presentation` (compactExtraWidth: the room
+    // of the compact wings beside the notch). Does nothing before the first place().
+    void reshape(IslandPresentation presentation, double compactExtraWidth, bool animated);
+
+    // The overlay's hit rectangles in window coordinates (origin bottom left).
+    void setOverlayHitRects(std::function<std::vector<Rect>()> provider);
+    // Asks the provider again (after the overlay's buttons moved).
+    void refreshOverlayHitRects();
+
+    const std::optional<NotchMetrics>& metrics() const { return metrics_; }
+    // Zero until the first place().
+    const Rect& silhouetteRect() const { return silhouetteRect_; }
+    const Rect& windowFrame() const { return frame_; }
+
+    IslandPanel& panel() { return *panel_; }
+    IslandCanvas& canvas() { return *canvas_; }
+
+    // The trim key of a decoration: style, full flag, rectangle and palette.
+    static std::string trimKey(const std::string& style, bool full, const Rect& rect, const TrimPalette& palette);
+
+private:
+    void updateTrim(IslandPresentation presentation, const Path& path, double radius, bool animated);
+    void updateShape();
+
+    PanelWindows& windows_;
+    MainQueue& queue_;
+    const SettingsStore& settings_;
+    std::unique_ptr<IslandPanel> panel_;
+    IslandCanvas* canvas_;
+    std::optional<NotchMetrics> metrics_;
+    Rect frame_;
+    Rect silhouetteRect_;
+    std::vector<PanelWindows::PixelRect> shape_;
+    bool shaped_ = false;
+    // Expires with the host; delayed work checks it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

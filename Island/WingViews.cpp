@@ -1,0 +1,211 @@
+#include "Island/WingViews.h"
+
+#include "UI/Components/MarqueeText.h"
+#include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+std::map<std::string, WingView::CustomRenderer>& customRenderers() {
+    static std::map<std::string, WingView::CustomRenderer> renderers;
+    return renderers;
+}
+
+float unit(double v) { return float(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0); }
+
+}  // namespace
+
+QColor WingStyle::color(const WingTint& tint) {
+    switch (tint.role) {
+    case WingTint::Role::primaryText: return DesignTokens::Palette::primaryText;
+    case WingTint::Role::secondaryText: return DesignTokens::Palette::secondaryText;
+    case WingTint::Role::accent: return DesignTokens::Palette::accent;
+    case WingTint::Role::custom: break;
+    }
+    return QColor::fromRgbF(unit(tint.red), unit(tint.green), unit(tint.blue), unit(tint.alpha));
+}
+
+// MARK: - WingIcon
+
+WingIcon::WingIcon(std::string systemImage, const QColor& tint, QWidget* parent) :
+    QWidget(parent), systemImage_(std::move(systemImage)), tint_(tint) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void WingIcon::set(std::string systemImage, const QColor& tint) {
+    systemImage_ = std::move(systemImage);
+    tint_ = tint;
+    update();
+}
+
+void WingIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    SymbolTable::paint(painter, QRectF(rect()), systemImage_, symbolSize, tint_);
+}
+
+// MARK: - WingText
+
+WingText::WingText(const QString& text, const QColor& tint, QWidget* parent) :
+    QWidget(parent), text_(text), tint_(tint), marquee_(new MarqueeText(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(font());
+    marquee_->setFont(font());
+    marquee_->setSpeed(marqueeSpeed);
+    marquee_->setGap(marqueeGap);
+    marquee_->setText(text_);
+    marquee_->setColor(tint_);
+    layoutText();
+}
+
+QFont WingText::font() {
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+double WingText::textWidth(std::string_view text) {
+    return QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void WingText::set(const QString& text, const QColor& tint) {
+    const bool changed = text != text_;
+    text_ = text;
+    tint_ = tint;
+    marquee_->setColor(tint_);
+    if (changed) marquee_->setText(text_);
+    layoutText();
+    update();
+}
+
+bool WingText::isMarquee() const { return !marquee_->isHidden(); }
+
+void WingText::resizeEvent(QResizeEvent*) { layoutText(); }
+
+void WingText::layoutText() {
+    const double slot = std::max(0.0, width() - 2 * padding);
+    const bool fits = QFontMetricsF(font()).horizontalAdvance(text_) <= slot;
+    marquee_->setVisible(!fits);
+    if (fits) return;
+    const QRect area(int(padding), 0, int(slot), height());
+    marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2, area.width(),
+                          marquee_->sizeHint().height());
+    // Fade in and out at both ends, over a band 4 points wider than the slot on each side.
+    QLinearGradient fade(-4, 0, area.width() + 4, 0);
+    fade.setColorAt(0, Qt::transparent);
+    fade.setColorAt(0.08, Qt::black);
+    fade.setColorAt(0.92, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(marquee_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(marquee_);
+        marquee_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(1);
+    effect->setOpacityMask(QBrush(fade));
+}
+
+void WingText::paintEvent(QPaintEvent*) {
+    if (isMarquee()) return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(tint_);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text_);
+}
+
+// MARK: - WingRing
+
+WingRing::WingRing(std::optional<double> progress, const QColor& tint, std::optional<std::string> systemImage,
+                   QWidget* parent) :
+    QWidget(parent), progress_(progress), tint_(tint), systemImage_(std::move(systemImage)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void WingRing::set(std::optional<double> progress, const QColor& tint, std::optional<std::string> systemImage) {
+    progress_ = progress;
+    tint_ = tint;
+    systemImage_ = std::move(systemImage);
+    update();
+}
+
+void WingRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF center = QRectF(rect()).center();
+    // The stroke lies inside the 18-point frame, so the ring fits a wing as
+    // low as the 20-point pill.
+    const double d = diameter - lineWidth;
+    const QRectF circle(center.x() - d / 2, center.y() - d / 2, d, d);
+
+    QColor track = Qt::white;
+    track.setAlphaF(0.15f);
+    painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(circle);
+
+    if (progress_) {
+        const double fraction = std::isfinite(*progress_) ? std::clamp(*progress_, 0.0, 1.0) : 0.0;
+        if (fraction > 0) {
+            painter.setPen(QPen(tint_, lineWidth, Qt::SolidLine, Qt::RoundCap));
+            // From the top, clockwise (Qt's angles run counter-clockwise from 3 o'clock).
+            painter.drawArc(circle, 90 * 16, -int(std::lround(fraction * 360 * 16)));
+        }
+    }
+    if (systemImage_) SymbolTable::paint(painter, circle, *systemImage_, symbolSize, tint_);
+}
+
+// MARK: - WingView
+
+WingView::WingView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+bool WingView::registerCustom(const std::string& kind, CustomRenderer renderer) {
+    return customRenderers().emplace(kind, std::move(renderer)).second;
+}
+
+void WingView::setContent(const WingContent& content) {
+    const bool sameKind = content.value.index() == content_.value.index() &&
+                          !(std::holds_alternative<WingContent::Custom>(content.value) && !(content == content_));
+    const bool hadView = view_ != nullptr;
+    content_ = content;
+    if (sameKind && hadView) {
+        if (const auto* icon = std::get_if<WingContent::Icon>(&content.value))
+            static_cast<WingIcon*>(view_)->set(icon->systemImage, WingStyle::color(icon->tint));
+        else if (const auto* text = std::get_if<WingContent::Text>(&content.value))
+            static_cast<WingText*>(view_)->set(QString::fromStdString(text->text), WingStyle::color(text->tint));
+        else if (const auto* ring = std::get_if<WingContent::Ring>(&content.value))
+            static_cast<WingRing*>(view_)->set(ring->progress, WingStyle::color(ring->tint), ring->systemImage);
+        return;
+    }
+    delete view_;
+    view_ = nullptr;
+    if (const auto* icon = std::get_if<WingContent::Icon>(&content.value)) {
+        view_ = new WingIcon(icon->systemImage, WingStyle::color(icon->tint), this);
+    } else if (const auto* text = std::get_if<WingContent::Text>(&content.value)) {
+        view_ = new WingText(QString::fromStdString(text->text), WingStyle::color(text->tint), this);
+    } else if (const auto* ring = std::get_if<WingContent::Ring>(&content.value)) {
+        view_ = new WingRing(ring->progress, WingStyle::color(ring->tint), ring->systemImage, this);
+    } else if (const auto* custom = std::get_if<WingContent::Custom>(&content.value)) {
+        const auto& renderers = customRenderers();
+        if (const auto it = renderers.find(custom->kind); it != renderers.end() && it->second) {
+            view_ = it->second(custom->argument);
+            if (view_) view_->setParent(this);
+        }
+    }
+    if (view_) {
+        view_->setGeometry(rect());
+        view_->show();
+    }
+}
+
+void WingView::resizeEvent(QResizeEvent*) {
+    if (view_) view_->setGeometry(rect());
+}

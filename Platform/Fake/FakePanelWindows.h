@@ -1,0 +1,27 @@
+#pragma once
+
+// Panel windows for tests: remembers which windows were asked to float and the
+// last shape given to each.
+
+#include "Platform/PanelWindows.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class FakePanelWindows final : public PanelWindows {
+public:
+    bool keepAboveOnAllWorkspaces(WindowId window) override;
+    void setShape(WindowId window, const std::vector<PixelRect>& rects) override;
+
+    // How often each window was asked to float.
+    std::map<WindowId, int> floatRequests;
+    // The last shape of each window; no entry before the first.
+    std::map<WindowId, std::vector<PixelRect>> shapes;
+    int shapeCalls = 0;
+    // What keepAboveOnAllWorkspaces answers.
+    bool available = true;
+
+    // Whether the window's last shape takes input at (x, y).
+    bool takesInput(WindowId window, int x, int y) const;
+};

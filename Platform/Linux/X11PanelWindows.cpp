@@ -1,0 +1,171 @@
+#include "Platform/Linux/X11PanelWindows.h"
+
+#include "Platform/Linux/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shapeconst.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+constexpr unsigned long kAllDesktops = 0xFFFFFFFF;
+
+void sendToWindowManager(Display* display, Window window, Atom type, long l0, long l1, long l2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+std::vector<Atom> atomList(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const auto* values = reinterpret_cast<const Atom*>(data);  // format 32 is delivered as longs
+        atoms.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return atoms;
+}
+
+struct FloatAtoms {
+    Atom state, desktop, above, sticky, skipTaskbar, skipPager;
+
+    explicit FloatAtoms(Display* display) :
+        state(XInternAtom(display, "_NET_WM_STATE", False)),
+        desktop(XInternAtom(display, "_NET_WM_DESKTOP", False)),
+        above(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
+        sticky(XInternAtom(display, "_NET_WM_STATE_STICKY", False)),
+        skipTaskbar(XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
+        skipPager(XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)) {}
+};
+
+// A mapped window belongs to the window manager: ask it.
+void requestFloating(Display* display, Window window) {
+    const FloatAtoms a(display);
+    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.above), static_cast<long>(a.sticky));
+    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.skipTaskbar),
+                        static_cast<long>(a.skipPager));
+    sendToWindowManager(display, window, a.desktop, static_cast<long>(kAllDesktops), kSourceApplication, 0);
+}
+
+// An unmapped window: the window manager reads these when it takes the window over.
+void writeFloatingState(Display* display, Window window) {
+    const FloatAtoms a(display);
+    std::vector<Atom> atoms = atomList(display, window, a.state);
+    for (Atom wanted : {a.above, a.sticky, a.skipTaskbar, a.skipPager})
+        if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end()) atoms.push_back(wanted);
+    XChangeProperty(display, window, a.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    const unsigned long all = kAllDesktops;
+    XChangeProperty(display, window, a.desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all), 1);
+}
+
+bool supportsSticky(Display* display) {
+    const std::vector<Atom> supported =
+        atomList(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False));
+    return std::find(supported.begin(), supported.end(), XInternAtom(display, "_NET_WM_STATE_STICKY", False)) !=
+           supported.end();
+}
+
+// Adds the sticky state to a managed window's states when its window manager
+// keeps stickiness only as the all-desktops desktop.
+void markSticky(Display* display, Window window) {
+    const FloatAtoms a(display);
+    std::vector<Atom> atoms = atomList(display, window, a.state);
+    if (std::find(atoms.begin(), atoms.end(), a.sticky) != atoms.end() || supportsSticky(display)) return;
+    atoms.push_back(a.sticky);
+    XChangeProperty(display, window, a.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
+bool compositing(Display* display) {
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+}
+
+}  // namespace
+
+X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Connection::open(displayName)) {
+    if (!connection_) return;
+    const bool ready = connection_->withDisplay([](Display* display) {
+        int eventBase = 0, errorBase = 0, major = 2, minor = 0;
+        return XFixesQueryExtension(display, &eventBase, &errorBase) && XFixesQueryVersion(display, &major, &minor) &&
+               major >= 2;
+    });
+    if (!ready) {
+        connection_.reset();
+        return;
+    }
+    connection_->start([this](Display* display, XEvent& event) {
+        if (event.type == MapNotify && floating_.count(event.xmap.window)) {
+            requestFloating(display, event.xmap.window);
+            XFlush(display);
+        } else if (event.type == PropertyNotify && floating_.count(event.xproperty.window) &&
+                   event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, event.xproperty.window, &attributes) &&
+                attributes.map_state != IsUnmapped) {
+                markSticky(display, event.xproperty.window);
+                XFlush(display);
+            }
+        } else if (event.type == DestroyNotify) {
+            floating_.erase(event.xdestroywindow.window);
+        }
+    });
+}
+
+X11PanelWindows::~X11PanelWindows() = default;
+
+bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
+    if (!connection_) return false;
+    const auto window = static_cast<Window>(id);
+    const int error = connection_->trapErrors([this, window](Display* display) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes)) return;
+        if (floating_.insert(window).second) XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+        if (attributes.map_state == IsUnmapped)
+            writeFloatingState(display, window);
+        else
+            requestFloating(display, window);
+    });
+    return error == 0;
+}
+
+void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& rects) {
+    if (!connection_) return;
+    const auto window = static_cast<Window>(id);
+    std::vector<XRectangle> xrects;
+    xrects.reserve(rects.size());
+    for (const PixelRect& r : rects) {
+        if (r.width <= 0 || r.height <= 0) continue;
+        const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+        const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
+        xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
+    }
+    connection_->trapErrors([&](Display* display) {
+        const XserverRegion region = XFixesCreateRegion(display, xrects.data(), static_cast<int>(xrects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, region);
+        // None removes the bounding shape: the compositor blends the edges.
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, compositing(display) ? None : region);
+        XFixesDestroyRegion(display, region);
+    });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the island's panel needs of the window system beyond an ordinary
+// top-level window: to float above other windows on every workspace, kept out
+// of taskbars and pagers, and to take pointer input only inside its outline so
+// that clicks elsewhere reach the windows below.
+//
+// Windows are named by their native id (on X11 the window's XID). The toolkit
+// creates and shows the window; this only adds to it. Backends: X11PanelWindows
+// (Platform/Linux), FakePanelWindows (Platform/Fake).
+
+#include <cstdint>
+#include <vector>
+
+class PanelWindows {
+public:
+    using WindowId = std::uint64_t;
+
+    // A rectangle in device pixels of the window, origin at its top left.
+    struct PixelRect {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+
+        friend bool operator==(const PixelRect&, const PixelRect&) = default;
+    };
+
+    virtual ~PanelWindows() = default;
+
+    // Asks the window manager to keep the window above normal windows and on
+    // every workspace, and to leave it out of taskbars and pagers. Works before
+    // the window is first shown (the request is then part of its initial state)
+    // and after. Returns false when the window system refused or is missing.
+    virtual bool keepAboveOnAllWorkspaces(WindowId window) = 0;
+
+    // Only the area covered by `rects` takes pointer input; clicks anywhere else
+    // in the window pass through to what lies below. Where no compositing
+    // manager blends translucent windows, the window's visible area is cut to
+    // the same rectangles, so its transparent parts never show as black.
+    // An empty list lets every click through.
+    virtual void setShape(WindowId window, const std::vector<PixelRect>& rects) = 0;
+};

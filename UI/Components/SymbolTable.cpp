@@ -1,0 +1,118 @@
+#include "UI/Components/SymbolTable.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Symbol name → icon file in Symbols/ (without ".svg"). One line per name;
+// several names may share an icon.
+const std::map<std::string_view, std::string_view> kIcons = {
+    {"bell.fill", "bell-fill"},
+    {"bolt.fill", "bolt-fill"},
+    {"calendar", "calendar"},
+    {"camera.fill", "camera-fill"},
+    {"checkmark.circle.fill", "checkmark-circle-fill"},
+    {"chevron.down", "chevron-down"},
+    {"chevron.left", "chevron-left"},
+    {"chevron.right", "chevron-right"},
+    {"chevron.up", "chevron-up"},
+    {"circle.grid.2x2", "circle-grid-2x2"},
+    {"doc.on.clipboard.fill", "doc-on-clipboard-fill"},
+    {"exclamationmark.triangle.fill", "exclamationmark-triangle-fill"},
+    {"eye.fill", "eye-fill"},
+    {"gauge.with.dots.needle.33percent", "gauge-with-dots-needle-33percent"},
+    {"gearshape", "gearshape"},
+    {"house.fill", "house-fill"},
+    {"minus", "minus"},
+    {"moon.fill", "moon-fill"},
+    {"music.note", "music-note"},
+    {"note.text", "note-text"},
+    {"pause.fill", "pause-fill"},
+    {"pin", "pin"},
+    {"pin.fill", "pin-fill"},
+    {"play.fill", "play-fill"},
+    {"plus", "plus"},
+    {"sparkles", "sparkles"},
+    {"speaker.wave.2.fill", "speaker-wave-2-fill"},
+    {"square.grid.3x3.fill", "square-grid-3x3-fill"},
+    {"stop.fill", "stop-fill"},
+    {"timer", "timer"},
+    {"tray.full.fill", "tray-full-fill"},
+    {"xmark", "xmark"},
+};
+
+constexpr std::string_view kFallback = "symbol-fallback";
+
+QString pathOf(std::string_view file) {
+    return QStringLiteral(":/symbols/") + QString::fromUtf8(file.data(), qsizetype(file.size())) +
+           QStringLiteral(".svg");
+}
+
+// Rendered images by path, pixel size and colour; small and bounded.
+QHash<QString, QImage>& cache() {
+    static QHash<QString, QImage> images;
+    return images;
+}
+
+}  // namespace
+
+namespace SymbolTable {
+
+bool contains(std::string_view name) { return kIcons.count(name) > 0; }
+
+std::vector<std::string> names() {
+    std::vector<std::string> all;
+    for (const auto& [name, file] : kIcons) all.emplace_back(name);
+    return all;
+}
+
+QString iconPath(std::string_view name) {
+    const auto it = kIcons.find(name);
+    return pathOf(it == kIcons.end() ? kFallback : it->second);
+}
+
+QString fallbackPath() { return pathOf(kFallback); }
+
+double boxSize(double pointSize) { return std::round(std::max(pointSize, 1.0) * 1.3); }
+
+QImage image(std::string_view name, double pointSize, const QColor& color, double devicePixelRatio) {
+    const double ratio = std::max(devicePixelRatio, 1.0);
+    const int pixels = std::max(1, int(std::lround(boxSize(pointSize) * ratio)));
+    const QString path = iconPath(name);
+    const QString key = path + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|') +
+                        QString::number(color.rgba(), 16);
+    QHash<QString, QImage>& images = cache();
+    if (const auto it = images.constFind(key); it != images.constEnd()) return *it;
+
+    QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(path);
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        // The icons are drawn in black: keep their coverage, take the colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), color);
+    }
+    result.setDevicePixelRatio(ratio);
+    if (images.size() > 512) images.clear();
+    images.insert(key, result);
+    return result;
+}
+
+void paint(QPainter& painter, const QRectF& rect, std::string_view name, double pointSize, const QColor& color) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage symbol = image(name, pointSize, color, ratio);
+    const double side = boxSize(pointSize);
+    const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    painter.drawImage(target, symbol);
+}
+
+}  // namespace SymbolTable

@@ -1,0 +1,71 @@
+#include "UI/Components/SymbolTable.h"
+
+#include "Services/Island/FeatureRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Pixels with any ink.
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(SymbolTable, everySymbolTheIslandAndItsSectionsUseHasAnIconOfItsOwn) {
+    std::set<std::string> used = {"pin", "pin.fill", "gearshape", "circle.grid.2x2"};
+    for (const auto& module : FeatureRegistry::makeModules()) used.insert(module->systemImage());
+    for (const std::string& name : used) {
+        EXPECT_TRUE(SymbolTable::contains(name)) << name;
+        EXPECT_NE(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
+    }
+}
+
+TEST(SymbolTable, everyIconIsAValidDrawingAndEveryBundledFileIsListed) {
+    std::set<QString> listed = {SymbolTable::fallbackPath()};
+    for (const std::string& name : SymbolTable::names()) {
+        const QString path = SymbolTable::iconPath(name);
+        listed.insert(path);
+        ASSERT_TRUE(QFile::exists(path)) << name;
+        EXPECT_TRUE(QSvgRenderer(path).isValid()) << name;
+        EXPECT_GT(inkedPixels(SymbolTable::image(name, 12, Qt::white, 1)), 10) << name;
+    }
+    for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList())
+        EXPECT_TRUE(listed.count(QStringLiteral(":/symbols/") + file)) << file.toStdString() << " is not in the table";
+}
+
+TEST(SymbolTable, unknownNamesDrawTheFallback) {
+    for (const char* name : {"", "bell", "Bell.fill", "bell.fill ", "no.such.symbol"}) {
+        EXPECT_FALSE(SymbolTable::contains(name)) << name;
+        EXPECT_EQ(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
+    }
+    EXPECT_GT(inkedPixels(SymbolTable::image("no.such.symbol", 12, Qt::white, 1)), 10);
+}
+
+TEST(SymbolTable, symbolsAreDrawnInTheColourAndAtTheResolutionAskedFor) {
+    const QColor amber = QColor::fromRgbF(1.0f, 0.72f, 0.30f);
+    const QImage image = SymbolTable::image("bell.fill", 12, amber, 2);
+    EXPECT_EQ(image.width(), int(SymbolTable::boxSize(12) * 2));
+    EXPECT_EQ(image.devicePixelRatio(), 2);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) < 255) continue;
+            ++opaque;
+            EXPECT_EQ(qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)), amber.rgb()) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 50);
+    // Larger text, larger symbol.
+    EXPECT_GT(SymbolTable::boxSize(13), SymbolTable::boxSize(9));
+}

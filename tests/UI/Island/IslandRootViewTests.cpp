@@ -1,0 +1,295 @@
+// The root view over a view model, a registry and a live-activity centre,
+// rendered offscreen; changes reach it on the next turn of the virtual queue.
+
+#include "Island/IslandRootView.h"
+
+#include "Island/ActivityDots.h"
+#include "Island/ProfileGlyph.h"
+#include "Island/SectionTabRow.h"
+#include "Island/WidgetView.h"
+#include "Island/WingViews.h"
+#include "IslandCore/Island/ActivityPriority.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandViewModel.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "UI/Components/IconButton.h"
+#include "UI/DesignTokens.h"
+
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The pill of a plain 1920 × 1080 screen in its 724 × 363 window.
+constexpr Size kNotch{160, 20};
+constexpr double kTopInset = 3;
+
+class IslandRootViewTest : public ::testing::Test {
+protected:
+    IslandRootViewTest() : registry(FeatureRegistry::makeModules()), center(queue) {
+        actions.click = [this] { ++clicks; };
+        actions.togglePin = [this] { ++pinToggles; };
+        actions.select = [this](const std::string& id) { selected.push_back(id); };
+        model.notchSize.set(kNotch);
+        model.topInset.set(kTopInset);
+        root = std::make_unique<IslandRootView>(model, registry, center, actions, queue);
+        root->resize(724, 363);
+        root->show();
+    }
+
+    void settle() { queue.runDue(); }
+
+    void showCompact(const std::string& id, double wingWidth) {
+        model.contentPresentation.set(IslandPresentation::compact);
+        model.contentSize.set({kNotch.width + 2 * wingWidth, kNotch.height});
+        model.compactActivityID.set(id);
+        model.compactWingWidth.set(wingWidth);
+        settle();
+    }
+
+    void post(const std::string& id, double wingWidth) {
+        LiveActivity activity;
+        activity.id = id;
+        activity.wingWidth = wingWidth;
+        activity.leading = [] { return WingContent::icon("timer", WingTint::accent()); };
+        activity.trailing = [] { return WingContent::text("12:04", WingTint::accent()); };
+        center.post(std::move(activity), ActivityPriority::ongoing);
+    }
+
+    void showOpen(IslandPresentation presentation, std::optional<std::string> section = "timer") {
+        model.sections.set({{"home", "Home", "house.fill"}, {"timer", "Timer", "timer"}, {"ai", "AI Usage", "sparkles"}});
+        model.section.set(std::move(section));
+        model.contentPresentation.set(presentation);
+        model.contentSize.set(presentation == IslandPresentation::full ? Size{480, 192} : Size{440, 124});
+        settle();
+    }
+
+    QImage render() { return RenderSupport::render(*root, Qt::black); }
+
+    // A widget's rectangle in the root view's coordinates.
+    QRect inRoot(const QWidget* widget) const { return QRect(widget->mapTo(root.get(), QPoint(0, 0)), widget->size()); }
+
+    VirtualMainQueue queue;
+    IslandViewModel model;
+    FeatureRegistry registry;
+    LiveActivityCenter center;
+    IslandActions actions;
+    int clicks = 0;
+    int pinToggles = 0;
+    std::vector<std::string> selected;
+    std::unique_ptr<IslandRootView> root;
+};
+
+}  // namespace
+
+TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) {
+    for (int i = 0; i < 7; ++i) post("activity" + std::to_string(i), 60);
+    model.activityCount.set(7);
+    model.activityIndex.set(6);
+    showCompact("activity0", 60);
+
+    ActivityDots* dots = root->dots();
+    ASSERT_NE(dots, nullptr);
+    ASSERT_TRUE(dots->isVisible());
+    EXPECT_EQ(dots->dotCount(), 5);
+    EXPECT_EQ(dots->filledDot(), 4);
+    EXPECT_EQ(dots->accessibleName(), QStringLiteral("7 of 7"));
+
+    // Drawn over the right wing's bottom-right corner: 6 points from its right, 3 from its bottom.
+    const QRect right = inRoot(root->trailingWing());
+    const QImage image = render();
+    const int y = right.bottom() - 3 - 1;  // the middle row of the 3-point dots
+    std::vector<int> brightness;
+    for (int k = 0; k < 5; ++k) {
+        const int x = right.right() - 6 - 1 - (4 - k) * 5;  // middle of dot k
+        brightness.push_back(qRed(image.pixel(x, y)));
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(brightness[k], 0.38 * 255, 25) << k;
+    EXPECT_GT(brightness[4], 200);
+    // Nothing left of the fifth dot's row.
+    EXPECT_LT(qRed(image.pixel(right.right() - 6 - 1 - 5 * 5, y)), 10);
+}
+
+TEST_F(IslandRootViewTest, compactWingsLeaveTheLeftContentAtMost56PointsAgainstTheOuterEdge) {
+    post("timer", 80);
+    model.activityCount.set(1);
+    showCompact("timer", 80);
+
+    ASSERT_NE(root->compactRow(), nullptr);
+    const QRect content = inRoot(root->content());
+    // The compact silhouette with two 80-point wings: 320 wide, centred in the 724-point window.
+    EXPECT_EQ(content, QRect(202, 3, 320, 20));
+    EXPECT_EQ(inRoot(root->leadingWing()), QRect(202, 3, 56, 20));
+    EXPECT_EQ(inRoot(root->trailingWing()), QRect(202 + 80 + 160, 3, 80, 20));
+    EXPECT_FALSE(root->dots()->isVisible());  // one activity: no dots
+
+    // The drawn left symbol stays inside its 56 points; the right text is centred in its 80.
+    const QImage image = render();
+    const auto inkBetween = [&](int from, int to) {
+        int first = -1, last = -1;
+        for (int x = from; x < to; ++x)
+            for (int y = 3; y < 23; ++y)
+                if (qAlpha(image.pixel(x, y)) && qRed(image.pixel(x, y)) > 60) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [leftFirst, leftLast] = inkBetween(202, 282);
+    ASSERT_GE(leftFirst, 202);
+    EXPECT_LE(leftLast, 202 + 56);
+    const auto [rightFirst, rightLast] = inkBetween(442, 522);
+    ASSERT_GE(rightFirst, 442);
+    EXPECT_NEAR((rightFirst + rightLast) / 2.0, 482, 2);
+    // Nothing is drawn behind the notch.
+    EXPECT_EQ(inkBetween(282, 442).first, -1);
+}
+
+TEST_F(IslandRootViewTest, theCompactRowShowsOnlyAnActivityTheCentreHolds) {
+    post("timer", 60);
+    showCompact("gone", 60);
+    EXPECT_EQ(root->compactRow(), nullptr);
+
+    showCompact("timer", 60);
+    QWidget* row = root->compactRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(root->content()->accessibleName(), QStringLiteral("Open island"));
+    EXPECT_NE(qobject_cast<WingText*>(root->trailingWing()->contentView()), nullptr);
+
+    // Another activity is a new row.
+    post("music", 60);
+    model.compactActivityID.set("music");
+    settle();
+    EXPECT_NE(root->compactRow(), nullptr);
+
+    // Hidden: nothing at all, even with an activity queued.
+    model.contentPresentation.set(IslandPresentation::hidden);
+    settle();
+    EXPECT_EQ(root->compactRow(), nullptr);
+    EXPECT_EQ(root->header(), nullptr);
+    EXPECT_TRUE(root->content()->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(IslandRootViewTest, theHeaderShowsTheTitleOnlyWhenFullAndNothingBehindTheNotch) {
+    showOpen(IslandPresentation::expanded);
+    ASSERT_NE(root->header(), nullptr);
+    EXPECT_FALSE(root->titleLabel()->isVisible());
+
+    showOpen(IslandPresentation::full);
+    EXPECT_TRUE(root->titleLabel()->isVisible());
+    EXPECT_EQ(root->titleLabel()->text(), QStringLiteral("Timer"));
+
+    const QRect header = inRoot(root->header());
+    EXPECT_EQ(header.height(), 22);  // the 20-point notch is shorter than the header's minimum
+    const QRect notch(header.left() + header.width() / 2 - 80, header.top(), 160, header.height());
+    for (QWidget* part : {static_cast<QWidget*>(root->profileButton()), static_cast<QWidget*>(root->titleLabel()),
+                          static_cast<QWidget*>(root->pinButton()), static_cast<QWidget*>(root->settingsButton())})
+        EXPECT_FALSE(inRoot(part).intersects(notch)) << part->metaObject()->className();
+    EXPECT_EQ(inRoot(root->profileButton()).left(), header.left() + 20);
+    EXPECT_EQ(inRoot(root->settingsButton()).right() + 1, header.right() + 1 - 20);
+    EXPECT_EQ(inRoot(root->settingsButton()).left() - (inRoot(root->pinButton()).right() + 1), 8);
+}
+
+TEST_F(IslandRootViewTest, pinAndProfileButtonsFollowTheModel) {
+    showOpen(IslandPresentation::expanded);
+    EXPECT_EQ(root->pinButton()->systemImage(), "pin");
+    EXPECT_EQ(root->pinButton()->toolTip(), QStringLiteral("Pin"));
+    EXPECT_FALSE(root->profileButton()->isHighlighted());
+    EXPECT_EQ(root->profileButton()->toolTip(), QStringLiteral("Profile"));
+    EXPECT_EQ(root->profileButton()->symbol(), "circle.grid.2x2");
+
+    model.isPinned.set(true);
+    model.profileName.set("Focus");
+    model.profileSymbol.set("moon.fill");
+    settle();
+    EXPECT_EQ(root->pinButton()->systemImage(), "pin.fill");
+    EXPECT_EQ(root->pinButton()->toolTip(), QStringLiteral("Unpin"));
+    EXPECT_EQ(root->pinButton()->tint(), DesignTokens::Palette::accent);
+    EXPECT_TRUE(root->profileButton()->isHighlighted());
+    EXPECT_EQ(root->profileButton()->toolTip(), QStringLiteral("Profile: Focus"));
+    EXPECT_EQ(root->profileButton()->symbol(), "moon.fill");
+
+    root->pinButton()->click();
+    EXPECT_EQ(pinToggles, 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(IslandRootViewTest, theTabRowAppearsOnlyInsideAndSits4PointsBelowTheHeader) {
+    for (SectionButtonPlacement placement : {SectionButtonPlacement::sides, SectionButtonPlacement::hidden}) {
+        model.buttonPlacement.set(placement);
+        showOpen(IslandPresentation::full);
+        EXPECT_EQ(root->tabRow(), nullptr);
+    }
+    model.buttonPlacement.set(SectionButtonPlacement::inside);
+    model.badges.set({{"ai", 3}});
+    showOpen(IslandPresentation::full);
+    SectionTabRow* tabs = root->tabRow();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->buttons().size(), 3u);
+    EXPECT_EQ(inRoot(tabs->buttons()[0]).top(), inRoot(root->header()).bottom() + 1 + 4);
+    EXPECT_TRUE(tabs->buttons()[1]->isSelected());
+    EXPECT_EQ(tabs->buttons()[2]->badge(), 3);
+    tabs->buttons()[2]->click();
+    EXPECT_EQ(selected, std::vector<std::string>{"ai"});
+}
+
+TEST_F(IslandRootViewTest, theSectionBodyIsTheModulesViewOrTheEmptyText) {
+    std::vector<FeatureViewKind> built;
+    ASSERT_TRUE(registry.setViewFactory("timer", [&](FeatureModule&, FeatureViewKind kind) {
+        built.push_back(kind);
+        auto* label = new QLabel(kind == FeatureViewKind::full ? "full timer" : "timer peek");
+        return std::make_unique<WidgetView>(label);
+    }));
+
+    showOpen(IslandPresentation::expanded);
+    auto* body = qobject_cast<QLabel*>(root->sectionBody());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->text(), QStringLiteral("timer peek"));
+    // Below the 22-point header, 16 in from the sides and 8 from the top and bottom.
+    EXPECT_EQ(body->geometry(), QRect(16, 22 + 8, 440 - 32, 124 - 22 - 16));
+
+    showOpen(IslandPresentation::full);
+    body = qobject_cast<QLabel*>(root->sectionBody());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->text(), QStringLiteral("full timer"));
+    model.isPinned.set(true);  // other changes keep the view
+    settle();
+    EXPECT_EQ(root->sectionBody(), body);
+    EXPECT_EQ(built, (std::vector<FeatureViewKind>{FeatureViewKind::expanded, FeatureViewKind::full}));
+
+    for (std::optional<std::string> section : {std::optional<std::string>(), std::optional<std::string>("nosuch")}) {
+        showOpen(IslandPresentation::full, section);
+        ASSERT_NE(root->emptySectionLabel(), nullptr);
+        EXPECT_EQ(root->emptySectionLabel()->text(), QStringLiteral("No sections enabled"));
+        EXPECT_EQ(root->sectionBody(), root->emptySectionLabel());
+    }
+}
+
+TEST_F(IslandRootViewTest, aClickOnTheContentThatNoControlTakesGoesToTheController) {
+    showOpen(IslandPresentation::expanded);
+    const QPointF inside(200, 80);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, inside, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(root->content(), &press);
+    QApplication::sendEvent(root->content(), &release);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(IslandRootViewTest, theContentLiesOverTheOutlineAndFadesWithTheModel) {
+    showOpen(IslandPresentation::full);
+    EXPECT_EQ(inRoot(root->content()), QRect(122, 3, 480, 192));
+    model.contentOpacity.set(0.5);
+    settle();
+    const QImage image = render();
+    // The header's settings button circle at half its opacity over black.
+    const QRect gear = inRoot(root->settingsButton());
+    EXPECT_NEAR(qRed(image.pixel(gear.left() + 2, gear.center().y())), 0.09 * 255 * 0.5, 3);
+}
