@@ -8,10 +8,10 @@
 
 #include <QApplication>
 
-ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
-                           IslandInteraction& interaction)
+ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, HotKeyCenter& hotKeys,
+                           LiveActivityCenter& activities, IslandInteraction& interaction)
     : settings_(settings), hotKeys_(hotKeys) {
-    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace_,
+    service_ = std::make_unique<ShelfService>(ShelfService::Backends{queue, settings, bookmarks_, thumbnails_, fileTypes_, workspace,
                                                                      folderPicker_, textPrompt_, catalog_, activities, interaction,
                                                                      AppPaths::support(), ShelfService::defaultOpenedTextFolder()});
     installed_ = std::make_unique<ScopedShared<ShelfService>>(*service_);

@@ -1,19 +1,17 @@
 #pragma once
 
 // The shelf of the running application: its platform backends (the
-// desktop's clipboard, inode bookmarks, thumbnails, the MIME database, the
-// workspace, Qt's folder panel and text alert), the shelf service installed
+// desktop's clipboard, inode bookmarks, thumbnails, the MIME database, Qt's
+// folder panel and text alert; the workspace is the application's), the shelf service installed
 // as ShelfService::shared(), and the hot key that adds the clipboard to the
 // shelf. Made once by main() after the shared services it uses.
 
 #include "Platform/Linux/InodeBookmarks.h"
-#include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
-#include "Platform/Qt/QtWorkspace.h"
 #include "Services/Shelf/EmptyShelfActionCatalog.h"
 #include "Services/Shelf/ShelfService.h"
 
@@ -24,10 +22,11 @@ class IslandInteraction;
 class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
+class Workspace;
 
 class ShelfStartup {
 public:
-    ShelfStartup(MainQueue& queue, SettingsStore& settings, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
+    ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace, HotKeyCenter& hotKeys, LiveActivityCenter& activities,
                  IslandInteraction& interaction);
     ~ShelfStartup();
     ShelfStartup(const ShelfStartup&) = delete;
@@ -46,8 +45,6 @@ private:
     InodeBookmarks bookmarks_;
     QtThumbnails thumbnails_;
     QtFileTypes fileTypes_;
-    XdgWorkspace applications_{XdgWorkspace::dataFoldersFromEnvironment()};
-    QtWorkspace workspace_{applications_};
     QtFolderPicker folderPicker_;
     QtTextPrompt textPrompt_;
     EmptyShelfActionCatalog catalog_;

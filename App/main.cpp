@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
-    ShelfStartup shelf(mainQueue, settings, hotKeyCenter, liveActivities, IslandInteraction::shared());
+    ShelfStartup shelf(mainQueue, settings, workspace, hotKeyCenter, liveActivities, IslandInteraction::shared());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

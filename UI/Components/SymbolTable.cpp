@@ -44,6 +44,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"stop.fill", "stop-fill"},
     {"timer", "timer"},
     {"tray.full.fill", "tray-full-fill"},
+    {"wand.and.stars", "sparkles"},
     {"xmark", "xmark"},
 };
 

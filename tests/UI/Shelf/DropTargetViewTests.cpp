@@ -2,6 +2,7 @@
 #include "../../Services/Shelf/ShelfTestSupport.h"
 
 #include "Features/Shelf/DropTargetView.h"
+#include "Island/IslandCanvas.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace ShelfTesting;
 
@@ -138,6 +140,34 @@ TEST(DropTargetViewIntakeTests, DroppedTIFFBecomesAnOwnedPNG) {
     QImage stored;
     ASSERT_TRUE(stored.load(QString::fromStdString(*items[0].path), "PNG"));
     EXPECT_EQ(stored.size(), QSize(4, 3));
+}
+
+TEST(DropTargetViewIntakeTests, FilesDroppedOnTheIslandStayOnTheShelf) {
+    ShelfFixture fixture;
+    IslandCanvas canvas(nullptr, nullptr, fixture.queue);
+    canvas.resize(200, 40);
+    canvas.registerForDraggedTypes(DropTargetView::acceptedTypes());
+    bool targeted = false;
+    canvas.onDragEnter = [&] { fixture.service().setDropTargeted(targeted = true); };
+    canvas.onDragExit = [&] { fixture.service().setDropTargeted(targeted = false); };
+    canvas.onDrop = [&](const PasteboardContents& contents) { return fixture.service().accept(contents); };
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(fixture.files / "a.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString(writeFile(fixture.files / "b.txt").string()))});
+    QDragEnterEvent entering(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &entering);
+    ASSERT_TRUE(entering.isAccepted());
+    EXPECT_TRUE(fixture.service().isDropTargeted().value());
+    QDropEvent dropping(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &dropping);
+    EXPECT_TRUE(dropping.isAccepted());
+    EXPECT_FALSE(fixture.service().isDropTargeted().value());
+
+    const auto stored = nlohmann::json::parse(readFile(fixture.service().shelfFile()));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["kind"], "batch");
+    EXPECT_EQ(stored[0]["children"].size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "../../Services/Shelf/ShelfTestSupport.h"
 #include "../../Settings/XvfbServer.h"
+#include "tests/TestComponents.h"
 
 #include "Platform/Linux/ChildProcess.h"
 
@@ -18,7 +19,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 
 using namespace ShelfTesting;
 using Clock = std::chrono::steady_clock;
@@ -26,11 +26,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
-
-bool inCI() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
 
 // A child whose output is read line by line.
 class Program {
@@ -96,32 +91,20 @@ private:
 class ShelfX11Tests : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"}) {
-            if (onPath(tool).empty()) return missing(std::string(tool) + " is not installed");
-        }
-        if (!server_.running()) return missing("no private X server: " + server_.failure());
+        for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"})
+            REQUIRE_COMPONENT(TestComponents::findProgram(tool), std::string(tool) + " is not installed (scripts/setup installs it)");
+        REQUIRE_COMPONENT(server_.running(), "no private X server: " + server_.failure());
         environment_ = {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
         windowManager_ = std::make_unique<Program>(onPath("openbox"), std::vector<std::string>{"--sm-disable"}, environment_);
         // Ready once it names itself on the root window.
         const auto limit = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < limit && run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
         }
-        if (Clock::now() >= limit) return missing("openbox did not start");
-    }
-
-    void missing(const std::string& reason) {
-        if (inCI()) FAIL() << reason;
-        GTEST_SKIP() << reason;
+        REQUIRE_COMPONENT(Clock::now() < limit, "openbox did not start");
     }
 
     // The tool's path found through PATH, or "".
-    static std::string onPath(const std::string& tool) {
-        const char* path = std::getenv("PATH");
-        std::stringstream folders(path ? path : "");
-        for (std::string folder; std::getline(folders, folder, ':');)
-            if (::access((fs::path(folder) / tool).c_str(), X_OK) == 0) return (fs::path(folder) / tool).string();
-        return {};
-    }
+    static std::string onPath(const std::string& tool) { return TestComponents::findProgram(tool).value_or(fs::path()).string(); }
 
     // Runs a tool to its end and returns what it printed.
     std::string run(const std::string& tool, std::vector<std::string> arguments) {
