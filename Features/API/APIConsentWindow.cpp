@@ -1,6 +1,7 @@
 #include "Features/API/APIConsentWindow.h"
 
 #include "IslandCore/API/APIPeer.h"
+#include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,12 +102,14 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
         scopes->setSpacing(6);
         for (APIScope scope : question.scopes) {
             const auto [symbol, text] = APIScopeSupport::describe(scope);
-            (void)symbol;
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
-            QLabel* mark = label(QStringLiteral("\u25CF"), sized(body, 8), this, false);
-            setColor(mark, DesignTokens::Palette::accent.darker(130));
-            mark->setFixedWidth(12);
+            auto* mark = new QLabel(this);
+            const double ratio = devicePixelRatioF();
+            QPixmap icon = QPixmap::fromImage(SymbolTable::image(symbol, 12, DesignTokens::Palette::accent.darker(140), ratio));
+            icon.setDevicePixelRatio(ratio);
+            mark->setPixmap(icon);
+            mark->setFixedWidth(18);
             row->addWidget(mark, 0, Qt::AlignTop);
             row->addWidget(label(QString::fromUtf8(text.data(), int(text.size())), callout, this), 1);
             scopes->addLayout(row);

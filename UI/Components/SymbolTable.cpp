@@ -13,6 +13,7 @@ namespace {
 // Symbol name → icon file in Symbols/ (without ".svg"). One line per name;
 // several names may share an icon.
 const std::map<std::string_view, std::string_view> kIcons = {
+    {"bell", "bell"},
     {"bell.fill", "bell-fill"},
     {"bolt.fill", "bolt-fill"},
     {"calendar", "calendar"},
@@ -24,6 +25,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"chevron.up", "chevron-up"},
     {"circle.grid.2x2", "circle-grid-2x2"},
     {"doc.on.clipboard.fill", "doc-on-clipboard-fill"},
+    {"dot.radiowaves.left.and.right", "dot-radiowaves-left-and-right"},
     {"exclamationmark.triangle.fill", "exclamationmark-triangle-fill"},
     {"eye.fill", "eye-fill"},
     {"gauge.with.dots.needle.33percent", "gauge-with-dots-needle-33percent"},
@@ -37,12 +39,16 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"pin", "pin"},
     {"pin.fill", "pin-fill"},
     {"play.fill", "play-fill"},
+    {"playpause", "playpause"},
     {"plus", "plus"},
+    {"rectangle.badge.plus", "rectangle-badge-plus"},
+    {"rectangle.topthird.inset.filled", "rectangle-topthird-inset-filled"},
     {"sparkles", "sparkles"},
     {"speaker.wave.2.fill", "speaker-wave-2-fill"},
     {"square.grid.3x3.fill", "square-grid-3x3-fill"},
     {"stop.fill", "stop-fill"},
     {"timer", "timer"},
+    {"tray.and.arrow.down", "tray-and-arrow-down"},
     {"tray.full.fill", "tray-full-fill"},
     {"wand.and.stars", "sparkles"},
     {"xmark", "xmark"},
