@@ -14,14 +14,14 @@ double monotonicSeconds() {
 
 }  // namespace
 
-APIStartup::APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& centre, SoundPlayer& sounds,
-                       Workspace& workspace, std::unique_ptr<APIMusic> music, std::unique_ptr<APIShelf> shelf)
+APIStartup::APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& centre, Workspace& workspace,
+                       std::unique_ptr<APIMusic> music, std::unique_ptr<APIShelf> shelf)
     : listener_(queue),
       callers_(queue),
       consent_(queue, presenter_),
       music_(music ? std::move(music) : APIMusic::silent()),
       shelf_(shelf ? std::move(shelf) : APIShelf::closed()),
-      activities_({queue, centre, sounds, workspace, consent_}),
+      activities_({queue, centre, sounds_, workspace, consent_}),
       server_({queue, listener_, callers_, consent_, activities_, *music_, *shelf_, monotonicSeconds, APITokens::systemRandom()},
               [&settings] {
                   APIServer::Configuration configuration;

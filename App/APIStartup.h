@@ -8,25 +8,28 @@
 // page does the same after the switch changes. Destroying it stops the
 // server and removes api.json.
 //
-//   APIStartup api(mainQueue, settings, liveActivities, SoundPlayer::shared(), Workspace::shared(),
-//                  APIMusic::over(nowPlaying), APIShelf::over(ShelfService::shared()));
+//   APIStartup api(mainQueue, settings, liveActivities, workspace, APIMusic::over(nowPlaying),
+//                  APIShelf::over(ShelfService::shared()));
 //   api.applyEnabledSetting();
 
 #include "Features/API/QtConsentPresenter.h"
 #include "Platform/Linux/EpollHTTPListener.h"
 #include "Platform/Linux/ProcCallerLookup.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/SoundPlayer.h"
 #include "Services/API/APIServer.h"
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 class SettingsStore;
 
 class APIStartup {
 public:
-    APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& centre, SoundPlayer& sounds,
-               Workspace& workspace, std::unique_ptr<APIMusic> music, std::unique_ptr<APIShelf> shelf);
+    // A null music or shelf adapter stands for a service the application does not run.
+    APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& centre, Workspace& workspace,
+               std::unique_ptr<APIMusic> music, std::unique_ptr<APIShelf> shelf);
     ~APIStartup();
     APIStartup(const APIStartup&) = delete;
     APIStartup& operator=(const APIStartup&) = delete;
@@ -40,6 +43,12 @@ public:
     static std::filesystem::path helpersFolder();
 
 private:
+    // Alert sounds go to the sound player installed at the moment of playing.
+    struct SharedSoundPlayer final : SoundPlayer {
+        void play(std::string_view name) override { SoundPlayer::shared().play(name); }
+    };
+
+    SharedSoundPlayer sounds_;
     EpollHTTPListener listener_;
     ProcCallerLookup callers_;
     QtConsentPresenter presenter_;

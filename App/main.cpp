@@ -1,3 +1,4 @@
+#include "App/APIStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "Island/WingViews.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, hotKeyCenter, liveActivities, IslandInteraction::shared());
+    // The local API, listening while the "APIEnabled" setting is on; at quit it
+    // stops and removes api.json. Music is not given to it yet.
+    APIStartup api(mainQueue, settings, liveActivities, workspace, nullptr, APIShelf::over(shelf.service()));
+    api.applyEnabledSetting();
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

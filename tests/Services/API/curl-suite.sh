@@ -93,6 +93,9 @@ check "one log line per taken port" 2 "$(grep -c 'api: port .* failed' "$work/on
 # ---- activities
 token=$(token_for suite '["activities","events","island"]')
 check "a token is 47 characters" 47 "${#token}"
+token_hash=$(printf %s "$token" | sha256sum | cut -d' ' -f1)
+check "the registry keeps the token's SHA-256, not the token" "1 0" \
+  "$(grep -c "\"tokenHash\":\"$token_hash\"" "$work/one/api-clients.json") $(grep -c -- "$token" "$work/one/api-clients.json")"
 statuses=""
 for method in PUT PUT DELETE DELETE; do
   statuses+="$(call "$method" /v1/activities/build '{"text":"Build"}' "$token" | cut -d' ' -f1) "
