@@ -1,6 +1,8 @@
 #include "App/APIStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "Features/Home/HomeViews.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/WingViews.h"
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
@@ -8,6 +10,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
@@ -18,6 +21,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtDetachedLaunch.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
@@ -27,6 +31,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -35,6 +40,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 int main(int argc, char** argv) {
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
@@ -78,6 +84,12 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // Privacy permissions as this desktop answers them; the desktop's
+    // settings application is started detached.
+    LinuxPrivacyAccess::Options privacyOptions;
+    privacyOptions.launch = QtDetachedLaunch::start;
+    LinuxPrivacyAccess privacy(std::move(privacyOptions));
+    ScopedShared<PrivacyAccess> privacyShared(privacy);
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -86,6 +98,8 @@ int main(int argc, char** argv) {
     ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     ScopedShared<DragTracker> dragTrackerShared(dragTracker);
+    Permissions permissions(privacy, defaults, mainQueue);
+    ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
@@ -97,9 +111,13 @@ int main(int argc, char** argv) {
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
+    HomeViews::registerFactory(registry);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
+
+    // The first-run window, once the event loop runs, until the user finishes it.
+    mainQueue.post([] { OnboardingWindowController::shared().showUnlessCompleted(); });
 
     return QApplication::exec();
 }

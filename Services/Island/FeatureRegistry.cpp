@@ -5,7 +5,7 @@
 #include "Services/Island/Modules/CalendarModule.h"
 #include "Services/Island/Modules/CameraModule.h"
 #include "Services/Island/Modules/ClipboardModule.h"
-#include "Services/Island/Modules/HomeModule.h"
+#include "Services/Home/HomeModule.h"
 #include "Services/Island/Modules/MusicModule.h"
 #include "Services/Island/Modules/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"

@@ -1,0 +1,65 @@
+#include "Features/Onboarding/OnboardingWindowController.h"
+
+#include "Features/Onboarding/OnboardingView.h"
+#include "Platform/MainQueue.h"
+#include "Platform/UserDefaults.h"
+#include "Services/Onboarding/OnboardingFlow.h"
+#include "Services/Permissions/Permissions.h"
+#include "Services/Shell/AppResources.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+OnboardingWindowController& OnboardingWindowController::shared() {
+    static OnboardingWindowController controller;
+    return controller;
+}
+
+OnboardingView* OnboardingWindowController::view() const { return view_.data(); }
+
+bool OnboardingWindowController::showUnlessCompleted() {
+    if (OnboardingFlow::isCompleted(UserDefaults::standard())) return false;
+    show();
+    return true;
+}
+
+void OnboardingWindowController::show() {
+    auto flow = std::make_unique<OnboardingFlow>(Permissions::shared(), UserDefaults::standard(), MainQueue::shared(),
+                                                 [this] { close(); });
+    auto* content = new OnboardingView(std::move(flow));
+
+    if (!window_) {
+        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                Qt::CustomizeWindowHint);
+        window->setObjectName(QStringLiteral("onboardingWindow"));
+        window->setWindowTitle(QString::fromStdString(AppResources::localized("Welcome to Korvid")));
+        window->setFixedSize(windowWidth, windowHeight);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        // The window is kept across closes; it goes with the application.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+        window_ = window;
+    }
+    // A new flow replaces the old one in the same window.
+    if (OnboardingView* old = view_.data()) {
+        window_->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    content->setParent(window_);
+    window_->layout()->addWidget(content);
+    view_ = content;
+    content->show();
+
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void OnboardingWindowController::close() {
+    if (window_) window_->close();
+}

@@ -1,0 +1,112 @@
+#include "UI/Components/EqualizerBars.h"
+
+#include "IslandCore/Foundation/EqualizerSupport.h"
+#include "Services/Music/LiveEqualizer.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+// The pulse is one long looping animation whose value is the time since it started.
+constexpr int kPulseLoopMilliseconds = 60 * 60 * 1000;
+}
+
+EqualizerBars::EqualizerBars(int barCount, QWidget* parent)
+    : QWidget(parent), barCount_(std::max(barCount, 0)), scales_(static_cast<size_t>(barCount_), 1.0) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    pulse_ = new QVariantAnimation(this);
+    pulse_->setObjectName(QStringLiteral("equalizerPulse"));
+    pulse_->setStartValue(0.0);
+    pulse_->setEndValue(kPulseLoopMilliseconds / 1000.0);
+    pulse_->setDuration(kPulseLoopMilliseconds);
+    pulse_->setLoopCount(-1);
+    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { pulseAt(v.toDouble()); });
+
+    // The live equalizer hands over its levels at once, then every change.
+    QPointer<EqualizerBars> self(this);
+    liveLevels_ = LiveEqualizer::shared().levels.sink([self](const std::optional<std::vector<float>>& levels) {
+        if (self) self->setLevels(levels);
+    });
+}
+
+void EqualizerBars::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+void EqualizerBars::setAnimating(bool animating) {
+    wantsAnimation_ = animating;
+    apply(wantsAnimation_ && !reduceMotion_);
+}
+
+void EqualizerBars::setReduceMotion(bool on) {
+    reduceMotion_ = on;
+    apply(wantsAnimation_ && !reduceMotion_);
+}
+
+void EqualizerBars::apply(bool animating) {
+    if (animating == animating_) return;
+    animating_ = animating;
+    if (animating) {
+        if (!live_) restartPulse();
+    } else {
+        stopPulse();
+        std::fill(scales_.begin(), scales_.end(), EqualizerSupport::restingScale);
+        update();
+    }
+}
+
+void EqualizerBars::setLevels(std::optional<std::vector<float>> levels) {
+    const bool hadLevels = live_.has_value();
+    live_ = std::move(levels);
+    if (live_) {
+        if (!hadLevels) stopPulse();
+        scales_ = EqualizerSupport::levelScales(*live_, barCount_);
+        update();
+    } else if (hadLevels && animating_) {
+        restartPulse();
+    }
+}
+
+bool EqualizerBars::isPulsing() const { return pulse_->state() == QAbstractAnimation::Running; }
+
+void EqualizerBars::restartPulse() {
+    if (live_) return;
+    pulse_->stop();
+    pulseAt(0);
+    pulse_->start();
+}
+
+void EqualizerBars::stopPulse() { pulse_->stop(); }
+
+void EqualizerBars::pulseAt(double seconds) {
+    for (int i = 0; i < barCount_; ++i) scales_[static_cast<size_t>(i)] = EqualizerSupport::pulseScale(i, seconds);
+    update();
+}
+
+void EqualizerBars::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A new layout starts the pulse afresh.
+    if (animating_) restartPulse();
+}
+
+void EqualizerBars::paintEvent(QPaintEvent*) {
+    if (barCount_ == 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    const auto g = EqualizerSupport::geometry(width(), barCount_);
+    const double h = height();
+    for (int i = 0; i < barCount_; ++i) {
+        const double barHeight = h * scales_[static_cast<size_t>(i)];
+        const QRectF bar(g.x(i), h - barHeight, g.barWidth, barHeight);
+        const double radius = std::min(g.barWidth / 2, barHeight / 2);
+        painter.drawRoundedRect(bar, radius, radius);
+    }
+}

@@ -1,0 +1,91 @@
+#include "UI/Components/EqualizerBars.h"
+
+#include "Services/Music/LiveEqualizer.h"
+#include "tests/UI/RenderSupport.h"
+
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Scales = std::vector<double>;
+
+class EqualizerBarsTest : public ::testing::Test {
+protected:
+    EqualizerBarsTest() { bars.resize(16, 12); }
+    ~EqualizerBarsTest() override { LiveEqualizer::shared().levels.set(std::nullopt); }
+
+    void seek(double seconds) {
+        bars.findChild<QVariantAnimation*>(QStringLiteral("equalizerPulse"))->setCurrentTime(int(seconds * 1000));
+    }
+
+    EqualizerBars bars{4};
+};
+
+TEST_F(EqualizerBarsTest, NewBarsStandFullUntilTheyFirstPulse) {
+    EXPECT_EQ(bars.scales(), Scales(4, 1.0));
+    bars.setAnimating(false);
+    EXPECT_EQ(bars.scales(), Scales(4, 1.0));
+    EXPECT_FALSE(bars.isPulsing());
+
+    bars.setAnimating(true);
+    EXPECT_TRUE(bars.isPulsing());
+    seek(0.3);
+    const Scales moving = bars.scales();
+    EXPECT_NE(moving[0], moving[1]);  // out of step
+    for (const double s : moving) {
+        EXPECT_GE(s, 0.22);
+        EXPECT_LE(s, 1.0);
+    }
+    bars.setAnimating(false);
+    EXPECT_FALSE(bars.isPulsing());
+    EXPECT_EQ(bars.scales(), Scales(4, 0.22));
+}
+
+TEST_F(EqualizerBarsTest, ReducedMotionKeepsThemStill) {
+    bars.setReduceMotion(true);
+    bars.setAnimating(true);
+    EXPECT_FALSE(bars.isPulsing());
+    bars.setReduceMotion(false);
+    EXPECT_TRUE(bars.isPulsing());
+}
+
+TEST_F(EqualizerBarsTest, LiveLevelsOwnTheBarsUntilTheyEnd) {
+    bars.setAnimating(true);
+    LiveEqualizer::shared().levels.set(std::vector<float>{0.5f, 1.0f});
+    EXPECT_FALSE(bars.isPulsing());
+    EXPECT_EQ(bars.scales(), (Scales{0.61, 1.0, 0.22, 0.22}));
+    LiveEqualizer::shared().levels.set(std::nullopt);
+    EXPECT_TRUE(bars.isPulsing());
+
+    // Not animating: the bars keep the last live heights when capture ends.
+    bars.setAnimating(false);
+    bars.setLevels(std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f});
+    bars.setLevels(std::nullopt);
+    EXPECT_FALSE(bars.isPulsing());
+    EXPECT_EQ(bars.scales(), (Scales{0.22, 0.22, 1.0, 1.0}));
+}
+
+TEST_F(EqualizerBarsTest, BarsAreSpacedByTheGapAndGrowFromTheBottom) {
+    bars.setColor(QColor(255, 45, 85));
+    bars.setLevels(std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f});
+    const QImage image = RenderSupport::render(bars, Qt::black, 8);
+    RenderSupport::save(image, "equalizer-live");
+    // Bar 0 spans 0 ... 2.56; the gap 2.56 ... 4.48 is empty.
+    EXPECT_GT(RenderSupport::at(image, 1.28, 1).redF(), 0.8);   // full height reaches the top
+    EXPECT_LT(RenderSupport::at(image, 3.5, 6).redF(), 0.1);    // gap
+    EXPECT_LT(RenderSupport::at(image, 5.76, 6).redF(), 0.1);   // bar 1 rests: nothing at mid height
+    EXPECT_GT(RenderSupport::at(image, 5.76, 11).redF(), 0.8);  // … but its foot is there
+}
+
+TEST_F(EqualizerBarsTest, Pictures) {
+    EqualizerBars wide(5);
+    wide.resize(30, 20);
+    wide.setColor(QColor(255, 45, 85));
+    wide.setAnimating(true);
+    wide.findChild<QVariantAnimation*>(QStringLiteral("equalizerPulse"))->setCurrentTime(700);
+    RenderSupport::save(RenderSupport::render(wide, Qt::black, 6), "equalizer-pulse");
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The first-run window's pages over fake permissions on a virtual clock.
+
+#include "Features/Onboarding/IslandIllustration.h"
+#include "Features/Onboarding/OnboardingView.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
+#include "UI/Components/SymbolView.h"
+#include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = OnboardingPermission;
+
+class OnboardingViewTest : public ::testing::Test, protected OnboardingTestEnvironment {
+protected:
+    ~OnboardingViewTest() override {
+        view.reset();
+        flush();
+    }
+
+    OnboardingView& open() {
+        view = std::make_unique<OnboardingView>(makeFlow());
+        view->resize(560, 460);
+        view->show();
+        return *view;
+    }
+
+    // Runs the widgets' deferred deletions.
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The texts of the labels in `widget`, in order.
+    static QStringList texts(const QWidget* widget) {
+        QStringList all;
+        if (!widget) return all;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            if (label->isVisibleTo(widget->window())) all << label->text();
+        return all;
+    }
+    static QStringList buttons(const QWidget* widget) {
+        QStringList all;
+        for (const QPushButton* b : widget->findChildren<QPushButton*>()) all << b->text();
+        return all;
+    }
+    QPushButton* footerButton(const QString& title) {
+        for (QPushButton* b : view->footer()->findChildren<QPushButton*>())
+            if (b->text() == title) return b;
+        return nullptr;
+    }
+    void click(const QString& title) {
+        QPushButton* b = footerButton(title);
+        ASSERT_NE(b, nullptr) << title.toStdString();
+        b->click();
+        flush();
+    }
+    void picture(const std::string& name) { RenderSupport::save(RenderSupport::render(*view, Qt::white, 2), name); }
+
+    std::unique_ptr<OnboardingView> view;
+};
+
+TEST_F(OnboardingViewTest, WelcomePageShowsTheIslandTheTitleAndTheTips) {
+    open();
+    picture("onboarding-welcome");
+    ASSERT_EQ(view->page()->objectName(), QStringLiteral("welcomePage"));
+    EXPECT_NE(view->page()->findChild<IslandIllustration*>(), nullptr);
+    const QStringList shown = texts(view->page());
+    ASSERT_GE(shown.size(), 6);
+    EXPECT_EQ(shown[0], QStringLiteral("Welcome to Korvid"));
+    EXPECT_EQ(shown.last(), QStringLiteral("On displays without a notch it's a pill in the menu bar."));
+    EXPECT_EQ(buttons(view->footer()), QStringList{QStringLiteral("Continue")});
+    EXPECT_TRUE(view->defaultButton()->isDefault());
+}
+
+TEST_F(OnboardingViewTest, PermissionPagesCarryTheirPlaceAndTheirButtons) {
+    open();
+    click(QStringLiteral("Continue"));
+    picture("onboarding-calendars");
+    EXPECT_EQ(view->page()->findChild<QLabel*>(QStringLiteral("permissionCaption"))->text(),
+              QStringLiteral("Permission 1 of 2"));
+    EXPECT_EQ(buttons(view->footer()),
+              (QStringList{QStringLiteral("Skip All"), QStringLiteral("Skip"), QStringLiteral("Allow\u2026")}));
+    EXPECT_EQ(view->defaultButton()->text(), QStringLiteral("Allow\u2026"));
+    // Not asked yet: no status line, and no checkbox outside accessibility.
+    EXPECT_EQ(view->page()->findChild<QWidget*>(QStringLiteral("statusLine")), nullptr);
+    EXPECT_EQ(view->page()->findChild<QCheckBox*>(), nullptr);
+
+    click(QStringLiteral("Allow\u2026"));
+    picture("onboarding-calendars-waiting");
+    QWidget* status = view->page()->findChild<QWidget*>(QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(texts(status).contains(QStringLiteral("Waiting\u2026 turn Korvid on in System Settings, then come back")));
+    auto* open = status->findChild<QPushButton*>(QStringLiteral("openSettings"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    EXPECT_EQ(access.calls.back(), "openSettings:Privacy_Calendars");
+
+    click(QStringLiteral("Skip"));
+    EXPECT_EQ(view->page()->findChild<QLabel*>(QStringLiteral("permissionCaption"))->text(),
+              QStringLiteral("Permission 2 of 2"));
+    click(QStringLiteral("Skip All"));
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("summaryPage"));
+    EXPECT_FALSE(defaults.contains(OnboardingFlow::completedKey));
+}
+
+TEST_F(OnboardingViewTest, OnlyTheAccessibilityPageHasTheMirrorCheckbox) {
+    access.accessibilityAccess = SessionAccess::notGranted;
+    open();
+    click(QStringLiteral("Continue"));
+    picture("onboarding-accessibility");
+    auto* box = view->page()->findChild<QCheckBox*>(QStringLiteral("mirrorNotifications"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(box->text(), QStringLiteral("Also show new notifications in the island"));
+    box->setChecked(false);
+    flush();
+    EXPECT_FALSE(view->flow().mirrorNotifications());
+    EXPECT_FALSE(view->page()->findChild<QCheckBox*>(QStringLiteral("mirrorNotifications"))->isChecked());
+}
+
+TEST_F(OnboardingViewTest, ARefusedPermissionSaysWhyAndHidesSettingsWithoutAnApp) {
+    access.cameraAuthorization = AuthorizationStatus::denied;
+    access.reasons[P::camera] = "Your user cannot open /dev/video0.";
+    access.settingsAvailable = false;
+    open();
+    click(QStringLiteral("Continue"));
+    click(QStringLiteral("Skip"));
+    picture("onboarding-camera-denied");
+    QWidget* status = view->page()->findChild<QWidget*>(QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(texts(status).contains(QStringLiteral("Not allowed")));
+    EXPECT_EQ(status->findChild<QLabel*>(QStringLiteral("refusalReason"))->text(),
+              QStringLiteral("Your user cannot open /dev/video0."));
+    EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("openSettings")), nullptr);
+}
+
+TEST_F(OnboardingViewTest, AGrantedPageSaysAllowedOffersNextAndMovesOnByItself) {
+    open();
+    click(QStringLiteral("Continue"));
+    click(QStringLiteral("Allow\u2026"));
+    access.calendarAuthorization = AuthorizationStatus::authorized;
+    queue.advance(1);
+    flush();
+    picture("onboarding-calendars-allowed");
+    EXPECT_TRUE(texts(view->page()->findChild<QWidget*>(QStringLiteral("statusLine"))).contains(QStringLiteral("Allowed")));
+    EXPECT_EQ(view->defaultButton()->text(), QStringLiteral("Next"));
+    queue.advance(0.8);
+    flush();
+    EXPECT_EQ(view->page()->findChild<QLabel*>(QStringLiteral("permissionCaption"))->text(),
+              QStringLiteral("Permission 2 of 2"));
+}
+
+TEST_F(OnboardingViewTest, TheSummaryListsAllFiveInOrderWithTheirStates) {
+    access.cameraAuthorization = AuthorizationStatus::denied;
+    open();
+    click(QStringLiteral("Continue"));
+    click(QStringLiteral("Skip All"));
+    picture("onboarding-summary");
+    const auto rows = view->page()->findChildren<QWidget*>(QStringLiteral("summaryRow"));
+    ASSERT_EQ(rows.size(), 5);
+    const QStringList titles{"Accessibility", "Screen Recording", "System Audio Recording", "Calendars", "Camera"};
+    const QStringList states{"Allowed", "Allowed", "Asked", "Skipped", "Not allowed"};
+    const QStringList symbols{"accessibility", "rectangle.dashed.badge.record", "speaker.wave.2.bubble", "calendar",
+                              "camera"};
+    for (int i = 0; i < 5; ++i) {
+        const QStringList shown = texts(rows[i]);
+        EXPECT_EQ(shown, (QStringList{titles[i], states[i]}));
+        EXPECT_EQ(rows[i]->findChild<SymbolView*>()->name(), symbols[i].toStdString());
+        const QColor color = rows[i]->findChild<QLabel*>(QStringLiteral("summaryState"))->palette().color(QPalette::WindowText);
+        EXPECT_EQ(color == QColor(52, 199, 89), i < 3) << i;  // done ones in green
+    }
+    EXPECT_EQ(buttons(view->footer()), QStringList{QStringLiteral("Start Using Korvid")});
+    click(QStringLiteral("Start Using Korvid"));
+    EXPECT_TRUE(OnboardingFlow::isCompleted(defaults));
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {
+    auto& controller = OnboardingWindowController::shared();
+    EXPECT_TRUE(controller.showUnlessCompleted());
+    QWidget* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Korvid"));
+    EXPECT_EQ(window->size(), QSize(560, 460));
+    EXPECT_TRUE(window->isVisible());
+    // The page fills the window at once, the footer at its foot.
+    const QWidget* footer = controller.view()->footer();
+    EXPECT_EQ(footer->mapTo(window, QPoint(0, footer->height())).y(), 460);
+    RenderSupport::save(RenderSupport::render(*window, Qt::white, 2), "onboarding-window");
+
+    controller.view()->flow().advance();
+    ASSERT_TRUE(controller.view()->flow().page().isPermission());
+    window->close();  // the close button writes nothing
+    EXPECT_FALSE(OnboardingFlow::isCompleted(defaults));
+
+    controller.show();  // same window, a fresh flow at the welcome page
+    flush();
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_EQ(controller.view()->flow().page(), OnboardingPage::welcome());
+    EXPECT_EQ(window->findChildren<OnboardingView*>().size(), 1);
+
+    controller.view()->flow().skipAll();
+    controller.view()->flow().finish();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(controller.showUnlessCompleted());
+    delete window;
+}
+
+TEST(IslandIllustrationTest, ABlackCapsuleWithAPinkNoteAndBars) {
+    IslandIllustration art;
+    const QImage image = RenderSupport::render(art, Qt::white, 4);
+    RenderSupport::save(image, "onboarding-island");
+    EXPECT_EQ(art.size(), QSize(220, 40));
+    EXPECT_EQ(RenderSupport::at(image, 110, 17), QColor(Qt::black));
+    EXPECT_EQ(RenderSupport::at(image, 110, 37), QColor(Qt::white));  // the padding below
+    // The second bar (16 points) is pink through its middle; the gap beside it is black.
+    const double firstBar = 220 - 18 - (4 * 3 + 3 * 2);
+    EXPECT_EQ(RenderSupport::at(image, firstBar + 5 + 1.5, 17), QColor(255, 45, 85));
+    EXPECT_EQ(RenderSupport::at(image, firstBar + 4, 17), QColor(Qt::black));
+}
+
+}  // namespace
