@@ -19,7 +19,9 @@ for tool in wrk curl; do
     command -v "$tool" >/dev/null || { echo "api-load: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
-scripts/build-release -DKORVID_BENCH=ON >/dev/null
+# Only the harness, optimised (scripts/build-release builds everything).
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=ON >/dev/null
+cmake --build build/release --target api-harness >&2
 harness=build/release/bin/api-harness
 
 work=$(mktemp -d)
