@@ -114,6 +114,7 @@ void EpollHTTPListener::run() {
     }
     // Quitting: every socket closes with the thread; nobody is told any more.
     connections_.clear();
+    closing_ = 0;
     listener_.reset();
     std::lock_guard lock(mutex_);
     for (Command& command : commands_)
@@ -140,12 +141,11 @@ void EpollHTTPListener::runCommands() {
         case Command::Kind::stopListening: listener_.reset(); break;
         case Command::Kind::finish: {
             const auto it = connections_.find(command.id);
-            if (it == connections_.end() || it->second.state == Connection::State::finishing ||
-                it->second.state == Connection::State::draining)
-                break;
+            if (it == connections_.end() || it->second.isClosing()) break;
             Connection& c = it->second;
             c.output += command.bytes;
             c.state = Connection::State::finishing;
+            ++closing_;
             c.deadline = Clock::now() + seconds(kFinishSeconds);
             flush(command.id);
             break;
@@ -178,7 +178,12 @@ void EpollHTTPListener::acceptAll() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN, or out of descriptors: try again at the next event
         }
-        if (connections_.size() >= APILimits::maxConnections) {
+        if (closing_ >= kMaxClosing) {
+            const auto drained = std::ranges::find_if(
+                connections_, [](const auto& entry) { return entry.second.state == Connection::State::draining; });
+            if (drained != connections_.end()) close(drained->first);
+        }
+        if (connections_.size() - closing_ >= APILimits::maxConnections || closing_ >= kMaxClosing) {
             ::close(fd);  // unanswered
             continue;
         }
@@ -286,6 +291,7 @@ void EpollHTTPListener::close(ConnectionID id) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) return;
     const bool report = !it->second.goneReported;
+    if (it->second.isClosing()) --closing_;
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->second.fd.get(), nullptr);
     connections_.erase(it);
     if (report)

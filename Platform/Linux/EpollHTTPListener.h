@@ -10,6 +10,11 @@
 // input drained for up to kDrainSeconds (or until it closes), and only then
 // is the socket closed: closing with unread input makes the kernel reset the
 // connection, which can destroy the answer before the peer reads it.
+//
+// A connection whose answer is queued or sent no longer holds one of the
+// APILimits::maxConnections places (a client that reconnects at once would
+// otherwise find them all taken by sockets about to close); those closing
+// sockets have their own bound, kMaxClosing.
 
 #include "Platform/HTTPListener.h"
 #include "Platform/Linux/UniqueFd.h"
@@ -31,6 +36,9 @@ public:
     // After the peer has closed its side, how long an answer may still come.
     static constexpr double kAnswerGraceSeconds = 1.0;
     static constexpr size_t kReadChunk = 65536;
+    // Most connections kept while their answer is written or drained; beyond
+    // it a drained one is closed at once, and if none is, a new connection is refused.
+    static constexpr size_t kMaxClosing = 256;
 
     explicit EpollHTTPListener(MainQueue& queue);
     ~EpollHTTPListener() override;
@@ -66,6 +74,8 @@ private:
         bool goneReported = false;
         bool watchingOutput = false;
         std::optional<Clock::time_point> deadline;
+
+        bool isClosing() const { return state == State::finishing || state == State::draining; }
     };
 
     void send(Command command);
@@ -96,5 +106,6 @@ private:
     // I/O thread only.
     UniqueFd listener_;
     std::unordered_map<ConnectionID, Connection> connections_;
+    size_t closing_ = 0;  // connections_ that are finishing or draining
     ConnectionID nextID_ = 16;  // below: the listener's and the wake-up's tags
 };

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,31 @@ TEST(EpollHTTPListener, AnAnswerSurvivesUnreadInput) {
     EXPECT_EQ(bench.invalid.begin()->second, "bad request line");
     bench.listener.finish(bench.invalid.begin()->first, answer);
     EXPECT_EQ(readToEnd(client.get()), answer);
+}
+
+TEST(EpollHTTPListener, AnsweredConnectionsGiveUpTheirPlaceButTheCapHolds) {
+    ListenerBench bench;
+    const auto requestAll = [&](std::vector<UniqueFd>& clients, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            clients.push_back(bench.connect());
+            sendAll(clients.back().get(), "GET /v1 HTTP/1.1\r\n\r\n");
+        }
+    };
+    // 64 requests answered; their clients keep the sockets open, so the
+    // answers wait to be drained.
+    std::vector<UniqueFd> answered;
+    requestAll(answered, 64);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 64; }));
+    for (const auto& [id, request] : bench.requests) bench.listener.finish(id, "HTTP/1.1 200 OK\r\n\r\n");
+
+    // A client that reconnects at once is served, up to 64 unanswered at a time.
+    std::vector<UniqueFd> waiting;
+    requestAll(waiting, 64);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 128; }));
+    UniqueFd refused = bench.connect();
+    EXPECT_EQ(readToEnd(refused.get()), "");
+    EXPECT_EQ(bench.accepted.size(), 128u);
+    for (const UniqueFd& client : answered) EXPECT_EQ(readToEnd(client.get()), "HTTP/1.1 200 OK\r\n\r\n");
 }
 
 TEST(EpollHTTPListener, AStreamThatStopsReadingIsClosed) {
