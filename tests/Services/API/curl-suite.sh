@@ -116,9 +116,14 @@ curl -s -X POST "http://127.0.0.1:$port/v1/auth" --data '{"name":"program","scop
   -o "$work/auth" -w '%{http_code}' >"$work/auth-status" &
 curl_pid=$!
 caller_pid() { ss -tnpH "( dport = :$port )" | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2; }
-has_caller() { [[ -n "$(caller_pid)" ]]; }
-wait_for 10 has_caller
-seen=$(readlink "/proc/$(caller_pid)/exe")
+# The program is read in the same step that finds the pid, before curl can end.
+seen=
+caller_program() {
+  local pid
+  pid=$(caller_pid)
+  [[ -n "$pid" ]] && seen=$(readlink "/proc/$pid/exe") && [[ -n "$seen" ]]
+}
+wait_for 10 caller_program
 wait "$curl_pid"
 check "auth answered 201" 201 "$(cat "$work/auth-status")"
 check "granted scopes" '["activities","shelf"]' "$(sed -n 's/.*"scopes":\(\[[^]]*\]\).*/\1/p' "$work/auth")"
