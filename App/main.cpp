@@ -1,4 +1,5 @@
 #include "App/AIUsageStartup.h"
+#include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
     AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
+    // The local API, listening while the "APIEnabled" setting is on; at quit it
+    // stops and removes api.json. Music is not given to it yet.
+    APIStartup api(mainQueue, settings, liveActivities, workspace, nullptr, APIShelf::over(shelf.service()));
+    api.applyEnabledSetting();
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

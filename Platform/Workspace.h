@@ -36,6 +36,12 @@ public:
         (void)path;
         return false;
     }
+    // The application that opening the URL would start (the default handler
+    // of its scheme); none when there is none or it is not known.
+    virtual std::optional<DesktopEntry> applicationToOpen(const URL& url) {
+        (void)url;
+        return std::nullopt;
+    }
     // Hands the URL to its default handler.
     virtual bool openURL(const URL& url) {
         (void)url;

@@ -1,6 +1,10 @@
 #include "IslandCore/Foundation/UnicodeText.h"
 
+#include <memory>
+
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/utext.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -72,6 +76,37 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view utf8) {
 
 std::string_view trimmingWhitespace(std::string_view utf8) {
     return trimming(utf8, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
+}
+
+size_t codePointCount(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = static_cast<int32_t>(utf8.size());
+    size_t count = 0;
+    for (int32_t i = 0; i < length; ++count) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+    }
+    return count;
+}
+
+size_t characterCount(std::string_view utf8) {
+    if (utf8.empty()) return 0;
+    // A character iterator costs far more to make than to run: one per thread.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!iterator) return codePointCount(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    if (U_FAILURE(status)) return codePointCount(utf8);
+    iterator->setText(text, status);
+    size_t count = 0;
+    if (U_SUCCESS(status))
+        for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+    utext_close(text);
+    return U_SUCCESS(status) ? count : codePointCount(utf8);
 }
 
 }  // namespace UnicodeText

@@ -2,6 +2,7 @@
 
 // Unicode text operations that must not depend on the process locale.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,12 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view utf8);
 
 // Without the spaces (general category Zs) and tabs at both ends; line breaks stay.
 std::string_view trimmingWhitespace(std::string_view utf8);
+
+// Number of code points; an invalid UTF-8 sequence counts as one each.
+size_t codePointCount(std::string_view utf8);
+
+// Number of user-perceived characters (extended grapheme clusters): a flag,
+// a family emoji or a letter with its accents counts 1.
+size_t characterCount(std::string_view utf8);
 
 }  // namespace UnicodeText

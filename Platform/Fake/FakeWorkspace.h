@@ -29,6 +29,19 @@ public:
         openedFiles.push_back(path);
         return true;
     }
+    std::optional<DesktopEntry> applicationToOpen(const URL& url) override {
+        std::lock_guard lock(mutex_);
+        if (!url.scheme()) return std::nullopt;
+        std::string scheme = *url.scheme();
+        for (char& c : scheme)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        auto it = schemeHandlers.find(scheme);
+        if (it == schemeHandlers.end()) return std::nullopt;
+        return it->second;
+    }
+    // The application that opens links of a lower-case scheme.
+    std::map<std::string, DesktopEntry> schemeHandlers;
+
     bool openURL(const URL& url) override {
         openedURLs.push_back(url.absoluteString());
         return true;

@@ -1,6 +1,12 @@
 #include "Platform/Linux/XdgWorkspace.h"
 
+#include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/HomeFolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -62,4 +68,49 @@ std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
         start = colon + 1;
     }
     return folders;
+}
+
+namespace {
+
+// The first line xdg-mime prints for the scheme's default handler, or "".
+std::string defaultHandler(const std::string& scheme) {
+    ChildProcessOptions options;
+    options.executable = "/usr/bin/xdg-mime";
+    options.arguments = {"query", "default", "x-scheme-handler/" + scheme};
+    options.output = ChildProcessOptions::Stream::pipe;
+    std::error_code error;
+    auto child = ChildProcess::spawn(options, error);
+    if (!child) return "";
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (output.size() < 4096) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{child->output().get(), POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+        char chunk[512];
+        const ssize_t n = ::read(child->output().get(), chunk, sizeof chunk);
+        if (n <= 0) break;
+        output.append(chunk, static_cast<size_t>(n));
+    }
+    child->signal(SIGKILL);
+    child->reap();
+    output = output.substr(0, output.find('\n'));
+    return output;
+}
+
+}  // namespace
+
+std::optional<DesktopEntry> XdgWorkspace::applicationToOpen(const URL& url) {
+    if (!url.scheme()) return std::nullopt;
+    std::string scheme = *url.scheme();
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        // A scheme is letters, digits, "+", "-" and "."; nothing else reaches the command.
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return std::nullopt;
+    }
+    std::string file = defaultHandler(scheme);
+    if (!file.ends_with(".desktop")) return std::nullopt;
+    file.resize(file.size() - 8);
+    return application(file);
 }

@@ -16,6 +16,10 @@ public:
     explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
+    // The default handler of the URL's scheme, as
+    // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
+    // two seconds), looked up with application().
+    std::optional<DesktopEntry> applicationToOpen(const URL& url) override;
 
     // $XDG_DATA_HOME (default ~/.local/share), then each folder of
     // $XDG_DATA_DIRS (default /usr/local/share:/usr/share); relative paths

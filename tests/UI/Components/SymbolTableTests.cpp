@@ -45,7 +45,7 @@ TEST(SymbolTable, everyIconIsAValidDrawingAndEveryBundledFileIsListed) {
 }
 
 TEST(SymbolTable, unknownNamesDrawTheFallback) {
-    for (const char* name : {"", "bell", "Bell.fill", "bell.fill ", "no.such.symbol"}) {
+    for (const char* name : {"", "bell.fil", "Bell.fill", "bell.fill ", "no.such.symbol"}) {
         EXPECT_FALSE(SymbolTable::contains(name)) << name;
         EXPECT_EQ(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+// The one error value of the local API: an HTTP status, a snake_case code
+// and an English sentence. Its body is {"error":{"code":…,"message":…}},
+// compact, "/" escaped as "\/".
+//
+//   throw APIError(404, "not_found", "Use /v1");
+
+#include <stdexcept>
+#include <string>
+
+struct APIError : std::exception {
+    int status;
+    std::string code;
+    std::string message;
+
+    APIError(int status, std::string code, std::string message)
+        : status(status), code(std::move(code)), message(std::move(message)) {}
+
+    const char* what() const noexcept override { return message.c_str(); }
+
+    // The response body; empty when it cannot be written.
+    std::string json() const;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// The texts of the API settings page that are computed, not translated.
+
+#include "IslandCore/Foundation/Date.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace APISettingsSupport {
+
+// "http://127.0.0.1:<port>/v1".
+std::string address(uint16_t port);
+
+// The shell command that links the command-line client, found in
+// `helpersFolder`, into ~/.local/bin. The path is single-quoted (a quote
+// inside it written as '\''), so no character of it means anything to the shell.
+std::string installCommand(std::string_view helpersFolder);
+
+// "now", "5 minutes ago", "yesterday", "3 weeks ago": `then` relative to
+// `now`, in English, named forms where English has them.
+std::string relative(Date then, Date now);
+
+}  // namespace APISettingsSupport

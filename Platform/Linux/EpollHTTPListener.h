@@ -1,0 +1,111 @@
+#pragma once
+
+// The local API's sockets: one I/O thread of our own, waiting in epoll on
+// the listening socket, every connection and a wake-up eventfd. It accepts,
+// reads and parses on that thread and hands results to the main queue; the
+// main thread's answers come back to it as commands. See HTTPListener for
+// the contract.
+//
+// An answer is written whole, then the sending side is shut and the peer's
+// input drained for up to kDrainSeconds (or until it closes), and only then
+// is the socket closed: closing with unread input makes the kernel reset the
+// connection, which can destroy the answer before the peer reads it.
+//
+// A connection whose answer is queued or sent no longer holds one of the
+// APILimits::maxConnections places (a client that reconnects at once would
+// otherwise find them all taken by sockets about to close); those closing
+// sockets have their own bound, kMaxClosing.
+
+#include "Platform/HTTPListener.h"
+#include "Platform/Linux/UniqueFd.h"
+#include "Platform/MainQueue.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class EpollHTTPListener final : public HTTPListener {
+public:
+    static constexpr double kDrainSeconds = 1.0;
+    // Longest wait for a slow reader to take a whole answer.
+    static constexpr double kFinishSeconds = 5.0;
+    // After the peer has closed its side, how long an answer may still come.
+    static constexpr double kAnswerGraceSeconds = 1.0;
+    static constexpr size_t kReadChunk = 65536;
+    // Most connections kept while their answer is written or drained; beyond
+    // it a drained one is closed at once, and if none is, a new connection is refused.
+    static constexpr size_t kMaxClosing = 256;
+
+    explicit EpollHTTPListener(MainQueue& queue);
+    ~EpollHTTPListener() override;
+    EpollHTTPListener(const EpollHTTPListener&) = delete;
+    EpollHTTPListener& operator=(const EpollHTTPListener&) = delete;
+
+    std::error_code listen(uint16_t port, Handlers handlers) override;
+    void stopListening() override;
+    void finish(ConnectionID id, std::string bytes) override;
+    void write(ConnectionID id, std::string bytes) override;
+    void cancel(ConnectionID id) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Command {
+        enum class Kind { adoptListener, stopListening, finish, write, cancel, quit };
+        Kind kind;
+        ConnectionID id = 0;
+        std::string bytes;
+        int fd = -1;
+    };
+
+    struct Connection {
+        enum class State { reading, handedOver, finishing, draining };
+        UniqueFd fd;
+        State state = State::reading;
+        std::string input;
+        std::string output;
+        size_t written = 0;
+        uint16_t callerPort = 0;
+        bool peerClosed = false;
+        bool goneReported = false;
+        bool watchingOutput = false;
+        std::optional<Clock::time_point> deadline;
+
+        bool isClosing() const { return state == State::finishing || state == State::draining; }
+    };
+
+    void send(Command command);
+    void run();
+    void runCommands();
+    void acceptAll();
+    void readable(ConnectionID id);
+    void flush(ConnectionID id);
+    void afterFlush(ConnectionID id);
+    void close(ConnectionID id);
+    void updateInterest(ConnectionID id, Connection& connection);
+    int nextTimeoutMillis();
+    void expireDeadlines();
+
+    // Main-queue side.
+    MainQueue& queue_;
+    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void post(std::function<void(Handlers&)> delivery);
+
+    // Shared.
+    UniqueFd epoll_;
+    UniqueFd wake_;
+    std::mutex mutex_;
+    std::vector<Command> commands_;
+    std::thread thread_;
+
+    // I/O thread only.
+    UniqueFd listener_;
+    std::unordered_map<ConnectionID, Connection> connections_;
+    size_t closing_ = 0;  // connections_ that are finishing or draining
+    ConnectionID nextID_ = 16;  // below: the listener's and the wake-up's tags
+};

@@ -1,0 +1,232 @@
+#include "Services/API/APIServer.h"
+
+#include "IslandCore/API/APIJSON.h"
+#include "IslandCore/API/APILimits.h"
+#include "IslandCore/API/HTTPSupport.h"
+#include "Platform/Log.h"
+#include "Services/Island/IslandCommands.h"
+#include "Services/Shell/AppPaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr mode_t kPrivateFile = 0600;
+
+}  // namespace
+
+APIServer::APIServer(Backends backends, Configuration configuration)
+    : backends_(std::move(backends)), configuration_(std::move(configuration)) {
+    loadClients();
+    backends_.activities.setOwner(this);
+}
+
+APIServer::~APIServer() {
+    if (started_) stop();
+    // A discovery file must not outlive the process it names.
+    removeDiscovery();
+    backends_.activities.setOwner(nullptr);
+    IslandCommands::shared().onStateChange = nullptr;
+}
+
+// ---- starting and stopping
+
+void APIServer::applyEnabledSetting() {
+    if (configuration_.apiEnabled && configuration_.apiEnabled())
+        start(kFirstPort);
+    else
+        stop();
+}
+
+void APIServer::start(uint16_t first) {
+    if (started_) return;
+    started_ = true;
+    problem_.set(std::nullopt);
+    for (uint32_t port = first; port <= configuration_.lastPort; ++port) {
+        const std::error_code error = backends_.listener.listen(static_cast<uint16_t>(port), handlers());
+        if (error) {
+            Log::app().error("api: port %d failed: %{public}s", port, error.message());
+            continue;
+        }
+        listening_ = true;
+        port_.set(static_cast<uint16_t>(port));
+        Log::app().info("api: listening on 127.0.0.1:%d", port);
+        writeDiscovery();
+        break;
+    }
+    if (!listening_) problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(configuration_.lastPort));
+    observeIsland();
+    std::weak_ptr<int> life = life_;
+    keepAlive_ = backends_.queue.scheduleRepeating(kKeepAliveInterval, 1.0, [this, life] {
+        if (life.lock()) broadcastComment();
+    });
+}
+
+void APIServer::stop() {
+    if (listening_) backends_.listener.stopListening();
+    listening_ = false;
+    started_ = false;
+    if (port_.value()) port_.set(std::nullopt);
+    if (problem_.value()) problem_.set(std::nullopt);
+    keepAlive_.cancel();
+    const auto streams = std::move(streams_);
+    streams_.clear();
+    for (const auto& [id, stream] : streams) backends_.listener.cancel(id);
+    removeDiscovery();
+}
+
+void APIServer::writeDiscovery() {
+    const nlohmann::json discovery{{"api", 1},
+                                   {"host", "127.0.0.1"},
+                                   {"pid", configuration_.pid},
+                                   {"port", port_.value().value_or(0)},
+                                   {"version", configuration_.version}};
+    const auto text = APIJSON::compact(discovery);
+    if (!text) return;
+    // Pretty-printed, one member per line, keys sorted.
+    if (!AppPaths::writeData(discovery.dump(2) + "\n", configuration_.supportFolder / kDiscoveryFile, kPrivateFile))
+        problem_.set(std::string("Couldn't write ") + kDiscoveryFile);
+}
+
+void APIServer::removeDiscovery() {
+    std::error_code ignored;
+    std::filesystem::remove(configuration_.supportFolder / kDiscoveryFile, ignored);
+}
+
+// ---- connections
+
+HTTPListener::Handlers APIServer::handlers() {
+    std::weak_ptr<int> life = life_;
+    HTTPListener::Handlers handlers;
+    handlers.accepted = [this, life](ConnectionID id) {
+        if (life.lock()) accepted(id);
+    };
+    handlers.request = [this, life](ConnectionID id, HTTPRequest request, uint16_t callerPort) {
+        if (!life.lock()) return;
+        reading_.erase(id);
+        handle(request, id, callerPort);
+    };
+    handlers.invalid = [this, life](ConnectionID id, std::string reason) {
+        if (!life.lock()) return;
+        reading_.erase(id);
+        reply(id, APIError(400, "bad_request", reason));
+    };
+    handlers.gone = [this, life](ConnectionID id) {
+        if (life.lock()) gone(id);
+    };
+    return handlers;
+}
+
+void APIServer::accepted(ConnectionID id) {
+    open_.insert(id);
+    reading_.insert(id);
+    std::weak_ptr<int> life = life_;
+    // Counted from acceptance: the whole request must be in within the limit.
+    backends_.queue.postAfter(APILimits::readTimeout, [this, life, id] {
+        if (life.lock() && reading_.contains(id)) backends_.listener.cancel(id);
+    });
+}
+
+void APIServer::gone(ConnectionID id) {
+    open_.erase(id);
+    reading_.erase(id);
+    streams_.erase(id);
+    if (pending_ == id) {
+        // The caller hung up while its access request waited: withdraw it,
+        // answering only its own consent question.
+        pending_.reset();
+        if (pendingQuestion_) backends_.consent.withdraw(*pendingQuestion_);
+        pendingQuestion_.reset();
+    }
+}
+
+void APIServer::send(ConnectionID id, int status, const nlohmann::json& body) {
+    backends_.listener.finish(id, HTTPSupport::response(status, APIJSON::body(body)));
+}
+
+void APIServer::reply(ConnectionID id, const APIError& error) {
+    backends_.listener.finish(id, HTTPSupport::response(error.status, error.json()));
+}
+
+// ---- the client registry
+
+void APIServer::loadClients() {
+    const auto path = configuration_.supportFolder / kClientsFile;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in) {
+        const auto json = nlohmann::json::parse(text, nullptr, false);
+        if (auto clients = APIClient::listFromJson(json)) {
+            clients_.set(std::move(*clients));
+            return;
+        }
+    }
+    // An undecodable registry is set aside before anything replaces it.
+    const auto epoch = static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970));
+    auto aside = path;
+    aside += ".bad-" + std::to_string(epoch);
+    std::filesystem::rename(path, aside, error);
+    if (error)
+        Log::app().error("api: %{public}s unreadable; could not move it aside: %{public}s", kClientsFile, error.message());
+    else
+        Log::app().error("api: %{public}s unreadable; moved to %{public}s", kClientsFile, aside.filename().string());
+}
+
+void APIServer::save() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const APIClient& client : clients_.value()) list.push_back(client.toJson());
+    AppPaths::writeJSON(list, configuration_.supportFolder / kClientsFile, kPrivateFile);
+}
+
+const APIClient* APIServer::clientWithID(const std::string& id) const {
+    for (const APIClient& client : clients_.value())
+        if (client.id == id) return &client;
+    return nullptr;
+}
+
+void APIServer::touch(const APIClient& client) {
+    const Date now = backends_.queue.now();
+    auto clients = clients_.value();
+    const auto it = std::ranges::find_if(clients, [&](const APIClient& c) { return c.id == client.id; });
+    if (it == clients.end()) return;
+    if (it->lastUsed && now.secondsSince(*it->lastUsed) <= kTouchInterval) return;
+    it->lastUsed = now;
+    clients_.set(std::move(clients));
+    save();
+}
+
+void APIServer::revoke(const std::string& clientID) {
+    auto clients = clients_.value();
+    std::erase_if(clients, [&](const APIClient& c) { return c.id == clientID; });
+    clients_.set(std::move(clients));
+    save();
+    backends_.activities.endAll(clientID);
+    std::vector<ConnectionID> closing;
+    for (const auto& [id, stream] : streams_)
+        if (stream.client.id == clientID) closing.push_back(id);
+    for (ConnectionID id : closing) {
+        streams_.erase(id);
+        backends_.listener.cancel(id);
+    }
+}
+
+bool APIServer::hasApproved(const std::string& scheme, const std::string& clientID) const {
+    const APIClient* client = clientWithID(clientID);
+    if (!client || !client->approvedSchemes) return false;
+    return std::ranges::find(*client->approvedSchemes, scheme) != client->approvedSchemes->end();
+}
+
+void APIServer::approve(const std::string& scheme, const std::string& clientID) {
+    auto clients = clients_.value();
+    const auto it = std::ranges::find_if(clients, [&](const APIClient& c) { return c.id == clientID; });
+    if (it == clients.end()) return;
+    if (!it->approvedSchemes) it->approvedSchemes.emplace();
+    it->approvedSchemes->push_back(scheme);
+    clients_.set(std::move(clients));
+    save();
+}

@@ -1,0 +1,165 @@
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/EpollHTTPListener.h"
+#include "Platform/Linux/UniqueFd.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Listens on a port that was free a moment ago.
+struct ListenerBench {
+    VirtualMainQueue queue;
+    EpollHTTPListener listener{queue};
+    uint16_t port = 0;
+    std::map<HTTPListener::ConnectionID, HTTPRequest> requests;
+    std::map<HTTPListener::ConnectionID, std::string> invalid;
+    std::vector<HTTPListener::ConnectionID> accepted, gone;
+
+    ListenerBench() {
+        HTTPListener::Handlers handlers;
+        handlers.accepted = [this](auto id) { accepted.push_back(id); };
+        handlers.request = [this](auto id, HTTPRequest request, uint16_t) { requests[id] = std::move(request); };
+        handlers.invalid = [this](auto id, std::string reason) { invalid[id] = std::move(reason); };
+        handlers.gone = [this](auto id) { gone.push_back(id); };
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const uint16_t candidate = freePort();
+            if (!listener.listen(candidate, handlers)) port = candidate;
+        }
+    }
+
+    static uint16_t freePort() {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+    UniqueFd connect() const {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return queue.runUntil(condition, 10); }
+};
+
+void sendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+// Everything the peer sends until it closes (or 10 s pass).
+std::string readToEnd(int fd) {
+    std::string out;
+    char chunk[4096];
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+TEST(EpollHTTPListener, ARequestInSeveralSegmentsIsHandedOverWhole) {
+    ListenerBench bench;
+    ASSERT_NE(bench.port, 0);
+    UniqueFd client = bench.connect();
+    sendAll(client.get(), "PUT /v1/activities/x HTTP/1.1\r\nContent-Length: 12\r\n\r\n{\"text\"");
+    ASSERT_TRUE(bench.waitFor([&] { return bench.accepted.size() == 1; }));
+    EXPECT_TRUE(bench.requests.empty());
+    sendAll(client.get(), ":\"a\"}");
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 1; }));
+    const auto id = bench.accepted[0];
+    EXPECT_EQ(bench.requests[id].body, "{\"text\":\"a\"}");
+
+    bench.listener.finish(id, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(readToEnd(client.get()), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
+}
+
+TEST(EpollHTTPListener, HalfARequestThenEndOfInputIsDroppedUnanswered) {
+    ListenerBench bench;
+    UniqueFd client = bench.connect();
+    sendAll(client.get(), "GET /v1 HTTP/1.1\r\nHost: 127");
+    ::shutdown(client.get(), SHUT_WR);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
+    EXPECT_TRUE(bench.requests.empty());
+    EXPECT_EQ(readToEnd(client.get()), "");
+}
+
+TEST(EpollHTTPListener, AnAnswerSurvivesUnreadInput) {
+    // The peer sends far more than the request and never reads until the end;
+    // closing on unread input would reset the connection and lose the answer.
+    ListenerBench bench;
+    UniqueFd client = bench.connect();
+    const std::string answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 2\r\n\r\n{}";
+    sendAll(client.get(), "GET /v1 HTTP/2.0\r\n\r\n" + std::string(200000, 'x'));
+    ASSERT_TRUE(bench.waitFor([&] { return bench.invalid.size() == 1; }));
+    EXPECT_EQ(bench.invalid.begin()->second, "bad request line");
+    bench.listener.finish(bench.invalid.begin()->first, answer);
+    EXPECT_EQ(readToEnd(client.get()), answer);
+}
+
+TEST(EpollHTTPListener, AnsweredConnectionsGiveUpTheirPlaceButTheCapHolds) {
+    ListenerBench bench;
+    const auto requestAll = [&](std::vector<UniqueFd>& clients, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            clients.push_back(bench.connect());
+            sendAll(clients.back().get(), "GET /v1 HTTP/1.1\r\n\r\n");
+        }
+    };
+    // 64 requests answered; their clients keep the sockets open, so the
+    // answers wait to be drained.
+    std::vector<UniqueFd> answered;
+    requestAll(answered, 64);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 64; }));
+    for (const auto& [id, request] : bench.requests) bench.listener.finish(id, "HTTP/1.1 200 OK\r\n\r\n");
+
+    // A client that reconnects at once is served, up to 64 unanswered at a time.
+    std::vector<UniqueFd> waiting;
+    requestAll(waiting, 64);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 128; }));
+    UniqueFd refused = bench.connect();
+    EXPECT_EQ(readToEnd(refused.get()), "");
+    EXPECT_EQ(bench.accepted.size(), 128u);
+    for (const UniqueFd& client : answered) EXPECT_EQ(readToEnd(client.get()), "HTTP/1.1 200 OK\r\n\r\n");
+}
+
+TEST(EpollHTTPListener, AStreamThatStopsReadingIsClosed) {
+    ListenerBench bench;
+    UniqueFd client = bench.connect();
+    sendAll(client.get(), "GET /v1/events HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 1; }));
+    const auto id = bench.requests.begin()->first;
+    // The client reads nothing; the kernel's buffers fill, then our 256 KiB.
+    for (int i = 0; i < 400 && bench.gone.empty(); ++i) {
+        bench.listener.write(id, std::string(64 * 1024, 'e'));
+        bench.queue.runUntil([&] { return !bench.gone.empty(); }, 0.01);
+    }
+    EXPECT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
+}
+
+}  // namespace
