@@ -1,5 +1,6 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "App/UtilitiesStartup.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/WingViews.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, hotKeyCenter, liveActivities, IslandInteraction::shared());
+    // Battery, accessories, downloads, keep-awake and weather.
+    UtilitiesStartup utilities(mainQueue, settings, liveActivities);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
