@@ -9,6 +9,7 @@
 #include "Services/Utilities/AccessoryService.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Services/Utilities/ShownWing.h"
 
 #include <gtest/gtest.h>
 
@@ -34,32 +35,7 @@ protected:
     AccessoryServiceTest() { service.start(); }
     ~AccessoryServiceTest() override { std::filesystem::remove_all(support); }
 
-    struct Shown {
-        std::string symbol;
-        std::string text;
-        WingTint tint;
-        int64_t priority = 0;
-        double dismissAfter = 0;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
-    std::optional<Shown> wing() const {
-        auto activity = center.activity(AccessoryService::kWingID);
-        if (!activity) return std::nullopt;
-        Shown shown;
-        const auto leading = activity->leadingContent();
-        const auto trailing = activity->trailingContent();
-        if (const auto* icon = std::get_if<WingContent::Icon>(&leading.value)) shown.symbol = icon->systemImage;
-        if (const auto* text = std::get_if<WingContent::Text>(&trailing.value)) {
-            shown.text = text->text;
-            shown.tint = text->tint;
-        }
-        for (const auto& e : center.queue().entries())
-            if (e.id == AccessoryService::kWingID) {
-                shown.priority = e.priority;
-                shown.dismissAfter = e.expiresAt ? e.expiresAt->secondsSince(queue.now()) : -1;
-            }
-        return shown;
-    }
+    std::optional<ShownWing> wing() const { return ShownWing::of(center, AccessoryService::kWingID, queue.now()); }
 
     std::filesystem::path support = std::filesystem::temp_directory_path() / ("accessory-" + std::to_string(::getpid()));
     VirtualMainQueue queue;
@@ -81,7 +57,7 @@ TEST_F(AccessoryServiceTest, AnAccessoryAddedAfterTheFirstReadIsAnnounced) {
     devices.devices = {headphones(80)};
     devices.announceChange();
     queue.advance(2);
-    EXPECT_EQ(wing(), (Shown{"headphones", "80%", UtilityTints::green, 80, 6}));
+    EXPECT_EQ(wing(), (ShownWing{"headphones", "80%", UtilityTints::green, 80, 6}));
     queue.advance(6.1);
     EXPECT_EQ(wing(), std::nullopt);
 
@@ -94,7 +70,7 @@ TEST_F(AccessoryServiceTest, AnAccessoryAddedAfterTheFirstReadIsAnnounced) {
     ASSERT_TRUE(low);
     EXPECT_GT(low->dismissAfter, 9.8);
     low->dismissAfter = 10;
-    EXPECT_EQ(low, (Shown{"headphones", "8%", UtilityTints::red, 100, 10}));
+    EXPECT_EQ(low, (ShownWing{"headphones", "8%", UtilityTints::red, 100, 10}));
 
     // Asleep and awake: a read 5 s later.
     const int reads = devices.reads;
