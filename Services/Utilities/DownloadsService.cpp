@@ -75,7 +75,10 @@ void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark
     auto handle = watcher_->watch(*folder, [weak](const std::vector<DownloadFolderEvent>& events) {
         if (auto self = weak.lock(); self && *self) (*self)->handle(events);
     });
-    if (!handle) return;
+    if (!handle) {
+        Log::app().error("Cannot watch downloads in %{public}s", folder->string());
+        return;
+    }
     watch_ = std::move(handle);
     folder_.set(*folder);
     Log::app().info("Watching downloads in %{public}s", folder->string());

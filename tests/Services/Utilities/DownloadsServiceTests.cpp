@@ -8,9 +8,11 @@
 #include "Services/Utilities/DownloadsService.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
+#include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,7 +68,17 @@ protected:
     std::unique_ptr<DownloadsService> service;
 };
 
+// Whether this process may make one more inotify instance (a shared machine
+// can use up the per-user limit).
+bool inotifyAvailable() {
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 TEST_F(DownloadsServiceTest, ABrowserDownloadInARealFolder) {
+    REQUIRE_COMPONENT(inotifyAvailable(), "no inotify instance left (fs.inotify.max_user_instances reached)");
     InotifyFolderWatcher watcher(queue);
     make(watcher);
     watchFolder();
