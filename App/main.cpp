@@ -4,6 +4,7 @@
 #include "App/KorvidEnvironment.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
+#include "App/UtilitiesStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
     // stops and removes api.json. Music is not given to it yet.
     APIStartup api(mainQueue, settings, liveActivities, workspace, nullptr, APIShelf::over(shelf.service()));
     api.applyEnabledSetting();
+    // Battery, accessories, downloads, keep-awake and weather.
+    UtilitiesStartup utilities(mainQueue, settings, liveActivities);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

@@ -10,6 +10,7 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Services/Utilities/ShownWing.h"
 
 #include <gtest/gtest.h>
 
@@ -67,33 +68,12 @@ protected:
         service.refresh();
     }
 
-    struct Shown {
-        std::string symbol;
-        std::string text;
-        WingTint tint;
-        int64_t priority = 0;
-        double dismissAfter = 0;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
-    std::optional<Shown> wing() const {
-        auto activity = center.activity(BatteryService::kWingID);
-        if (!activity) return std::nullopt;
-        Shown shown;
-        const auto leading = activity->leadingContent();
-        const auto trailing = activity->trailingContent();
-        if (const auto* icon = std::get_if<WingContent::Icon>(&leading.value)) shown.symbol = icon->systemImage;
-        if (const auto* text = std::get_if<WingContent::Text>(&trailing.value)) {
-            shown.text = text->text;
-            shown.tint = text->tint;
+    std::optional<ShownWing> wing() const {
+        if (auto activity = center.activity(BatteryService::kWingID)) {
+            EXPECT_EQ(activity->wingWidth, 52);
+            EXPECT_FALSE(activity->sectionID);
         }
-        EXPECT_EQ(activity->wingWidth, 52);
-        EXPECT_FALSE(activity->sectionID);
-        for (const auto& entry : center.queue().entries())
-            if (entry.id == BatteryService::kWingID) {
-                shown.priority = entry.priority;
-                shown.dismissAfter = entry.expiresAt ? entry.expiresAt->secondsSince(queue.now()) : -1;
-            }
-        return shown;
+        return ShownWing::of(center, BatteryService::kWingID, queue.now());
     }
 
     fs::path root = fs::temp_directory_path() / ("battery-sysfs-" + std::to_string(::getpid()));
@@ -116,23 +96,23 @@ TEST_F(BatteryServiceTest, AlertsFromTheKernelsPowerSupplies) {
     change(21, false);
     EXPECT_EQ(wing(), std::nullopt);
     change(20, false);
-    EXPECT_EQ(wing(), (Shown{"battery.25percent", "20%", UtilityTints::orange, 80, 8}));
+    EXPECT_EQ(wing(), (ShownWing{"battery.25percent", "20%", UtilityTints::orange, 80, 8}));
     EXPECT_TRUE(sounds.played.empty());
 
     queue.advance(8.5);
     EXPECT_EQ(wing(), std::nullopt) << "the low wing goes after 8 s";
 
     change(10, false);
-    EXPECT_EQ(wing(), (Shown{"battery.0percent", "10%", UtilityTints::red, 100, 8}));
+    EXPECT_EQ(wing(), (ShownWing{"battery.0percent", "10%", UtilityTints::red, 100, 8}));
     EXPECT_EQ(sounds.played, std::vector<std::string>{"Funk"});
     EXPECT_FALSE(sounds.wingShownWhenPlayed) << "the sound plays before the wing is posted";
 
     change(10, true);
-    EXPECT_EQ(wing(), (Shown{"bolt.fill", "10%", UtilityTints::green, 80, 4}));
+    EXPECT_EQ(wing(), (ShownWing{"bolt.fill", "10%", UtilityTints::green, 80, 4}));
     EXPECT_EQ(service.reading.value(), (BatteryReading{10, true, true}));
 
     change(15, false);
-    EXPECT_EQ(wing(), (Shown{"battery.25percent", "15%", UtilityTints::orange, 80, 8}));
+    EXPECT_EQ(wing(), (ShownWing{"battery.25percent", "15%", UtilityTints::orange, 80, 8}));
 
     // 57 of 113 is 50.44 %.
     write("BAT0/energy_now", "57000\n");
@@ -148,7 +128,7 @@ TEST_F(BatteryServiceTest, FullAfterChargingAndTheSettingsThatGateWings) {
     EXPECT_EQ(wing(), std::nullopt) << "plugged in is gated by the charging setting";
     settings.batteryChargingActivity.set(true);
     change(100, true);
-    EXPECT_EQ(wing(), (Shown{"battery.100percent.bolt", "Full", UtilityTints::green, 20, 4}));
+    EXPECT_EQ(wing(), (ShownWing{"battery.100percent.bolt", "Full", UtilityTints::green, 20, 4}));
 
     // With alerts off the tracker still fires: no low wing follows when they are
     // turned on again, until the machine was on power and unplugged again.

@@ -1,0 +1,94 @@
+#include "App/UtilitiesStartup.h"
+
+#include "IslandCore/Utilities/KeepAwakeSupport.h"
+#include "IslandCore/Utilities/WeatherSupport.h"
+#include "Platform/Linux/FileManagerReveal.h"
+#include "Platform/Linux/SysfsPowerSources.h"
+#include "Platform/Linux/UPowerClient.h"
+#include "Platform/Linux/UPowerPowerDevices.h"
+#include "Platform/Linux/UPowerPowerSources.h"
+#include "Platform/SessionEvents.h"
+#include "Platform/SoundPlayer.h"
+#include "Services/Shell/AppResources.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QObject>
+#include <QProcess>
+#include <QScreen>
+
+#include <clocale>
+
+namespace {
+
+// The user's download folder as xdg-user-dir names it; none when it cannot say.
+QString downloadFolder() {
+    QProcess process;
+    process.start(QStringLiteral("xdg-user-dir"), {QStringLiteral("DOWNLOAD")});
+    if (!process.waitForFinished(2000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool externalDisplayAttached() {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (!KeepAwakeSupport::isBuiltInConnector(screen->name().toStdString())) return true;
+    return false;
+}
+
+}  // namespace
+
+UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities) {
+    if (UPowerClient::isRunning()) {
+        powerSources_ = std::make_unique<UPowerPowerSources>(queue);
+    } else {
+        powerSources_ = std::make_unique<SysfsPowerSources>("/sys", queue);
+    }
+    powerDevices_ = std::make_unique<UPowerPowerDevices>(queue);
+    folderWatcher_ = std::make_unique<InotifyFolderWatcher>(queue);
+    http_ = std::make_unique<CurlHttpClient>(queue);
+
+    battery_ = std::make_unique<BatteryService>(settings, activities, SoundPlayer::shared(), *powerSources_);
+    batteryShared_ = std::make_unique<ScopedShared<BatteryService>>(*battery_);
+    accessories_ =
+        std::make_unique<AccessoryService>(queue, settings, activities, *powerDevices_, SessionEvents::shared());
+    accessoriesShared_ = std::make_unique<ScopedShared<AccessoryService>>(*accessories_);
+
+    // Screens come and go with their outputs. Running applications are not
+    // given yet (there is no window-to-application resolver), so the
+    // application mode sees none running.
+    auto* app = qGuiApp;
+    Subject<std::monostate> screens = screensChanged_;
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [screens] { screens.send({}); });
+    QObject::connect(app, &QGuiApplication::screenRemoved, app, [screens] { screens.send({}); });
+    KeepAwakeService::Environment environment;
+    environment.externalDisplay = externalDisplayAttached;
+    environment.screensChanged = screensChanged_.publisher();
+    keepAwake_ = std::make_unique<KeepAwakeService>(queue, settings, activities, inhibitor_, *battery_, environment);
+    keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);
+
+    DownloadsService::Environment downloads;
+    downloads.chooseFolder = []() -> std::optional<std::filesystem::path> {
+        const QString folder = QFileDialog::getExistingDirectory(
+            nullptr, QString::fromStdString(AppResources::localized("Choose the folder your browser downloads into")),
+            downloadFolder());
+        if (folder.isEmpty()) return std::nullopt;
+        return std::filesystem::path(folder.toStdString());
+    };
+    downloads.reveal = [](const std::filesystem::path& file) { FileManagerReveal::showItem(file); };
+    downloads_ = std::make_unique<DownloadsService>(queue, settings, activities, *folderWatcher_, downloads);
+    downloadsShared_ = std::make_unique<ScopedShared<DownloadsService>>(*downloads_);
+
+    const char* measurement = std::setlocale(LC_MEASUREMENT, nullptr);
+    weather_ = std::make_unique<WeatherService>(
+        queue, settings, *http_,
+        WeatherService::optionsFromEnvironment(WeatherSupport::usesFahrenheit(measurement ? measurement : "")));
+    weatherShared_ = std::make_unique<ScopedShared<WeatherService>>(*weather_);
+
+    battery_->start();
+    accessories_->start();
+    keepAwake_->start();
+    downloads_->start();
+    weather_->start();
+}
+
+UtilitiesStartup::~UtilitiesStartup() = default;

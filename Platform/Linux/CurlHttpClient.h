@@ -1,0 +1,34 @@
+#pragma once
+
+// GET requests with libcurl, one at a time on a worker thread: TLS
+// certificates and host names verified, 60 s for the whole request, answers
+// above 1 MiB refused. Completions are posted to the main queue and dropped
+// once the client is gone.
+
+#include "Platform/HttpClient.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SerialWorker.h"
+
+#include <atomic>
+#include <memory>
+
+class CurlHttpClient final : public HttpClient {
+public:
+    static constexpr long kTimeoutSeconds = 60;
+    static constexpr size_t kMaxBody = 1 << 20;
+
+    explicit CurlHttpClient(MainQueue& mainQueue);
+    ~CurlHttpClient() override;
+
+    void get(const std::string& url, std::function<void(Response)> completion) override;
+
+    // One request on the calling thread.
+    static Response fetch(const std::string& url);
+
+private:
+    static Response fetch(const std::string& url, const std::atomic<bool>* alive);
+
+    MainQueue& mainQueue_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    SerialWorker worker_;
+};

@@ -1,0 +1,206 @@
+#include "Services/Utilities/DownloadsService.h"
+
+#include "IslandCore/Island/ActivityPriority.h"
+#include "IslandCore/Shelf/ShelfItem.h"
+#include "Platform/FolderWatcher.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/RandomUUID.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Shelf/ShelfService.h"
+#include "Services/Shell/AppResources.h"
+#include "Services/Utilities/UtilityTints.h"
+#include "Settings/SettingsStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+DownloadsService::DownloadsService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,
+                                   FolderWatcher& watcher, Environment environment)
+    : mainQueue_(&mainQueue),
+      settings_(&settings),
+      activities_(&activities),
+      watcher_(&watcher),
+      environment_(std::move(environment)) {}
+
+DownloadsService::~DownloadsService() {
+    *self_ = nullptr;
+    refreshWork_.cancel();
+    watch_.reset();
+}
+
+DownloadsService& DownloadsService::unavailable() {
+    static DownloadsService standIn;
+    return standIn;
+}
+
+std::vector<uint8_t> DownloadsService::bookmark(const fs::path& folder) {
+    const std::string text = folder.string();
+    return {text.begin(), text.end()};
+}
+
+std::optional<fs::path> DownloadsService::folderOf(const std::vector<uint8_t>& bookmark) {
+    if (bookmark.empty()) return std::nullopt;
+    return fs::path(std::string(bookmark.begin(), bookmark.end()));
+}
+
+void DownloadsService::start() {
+    if (!mainQueue_ || started_) return;
+    started_ = true;
+    std::weak_ptr<DownloadsService*> weak = self_;
+    MainQueue* queue = mainQueue_;
+    settingSubscription_ = settings_->downloadsFolder.publisher().sink([weak, queue](const auto& bookmark) {
+        queue->post([weak, bookmark] {
+            if (auto self = weak.lock(); self && *self) (*self)->watch(bookmark);
+        });
+    });
+}
+
+void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark) {
+    watch_.reset();
+    refreshWork_.cancel();
+    refreshPending_ = false;
+    state_.clear();
+    active_.set({});
+    folder_.set(std::nullopt);
+    updateActivity();
+    if (!bookmark) return;
+    const auto folder = folderOf(*bookmark);
+    std::error_code error;
+    if (!folder || !fs::is_directory(*folder, error)) return;
+    std::weak_ptr<DownloadsService*> weak = self_;
+    auto handle = watcher_->watch(*folder, [weak](const std::vector<DownloadFolderEvent>& events) {
+        if (auto self = weak.lock(); self && *self) (*self)->handle(events);
+    });
+    if (!handle) {
+        Log::app().error("Cannot watch downloads in %{public}s", folder->string());
+        return;
+    }
+    watch_ = std::move(handle);
+    folder_.set(*folder);
+    Log::app().info("Watching downloads in %{public}s", folder->string());
+    // Downloads already under way when watching begins.
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    state_.adopt(names);
+    refresh();
+}
+
+void DownloadsService::handle(const std::vector<DownloadFolderEvent>& events) {
+    bool changed = false;
+    bool written = false;
+    for (const auto& event : events) {
+        const auto outcome = state_.apply(event);
+        changed = changed || outcome.changed;
+        written = written || outcome.sizeChanged;
+        if (outcome.finishedAs && folder_.value()) {
+            lastFinished_.set(*folder_.value() / *outcome.finishedAs);
+            announceFinished(*lastFinished_.value());
+        }
+    }
+    if (changed)
+        refresh();
+    else if (written)
+        refreshSoon();
+}
+
+void DownloadsService::refreshSoon() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    std::weak_ptr<DownloadsService*> weak = self_;
+    refreshWork_ = mainQueue_->postAfter(kRefreshInterval, [weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->refresh();
+    });
+}
+
+void DownloadsService::refresh() {
+    refreshWork_.cancel();
+    refreshPending_ = false;
+    std::vector<Item> items;
+    for (const auto& [fileName, download] : state_.downloads()) {
+        Item item;
+        item.id = download.id;
+        item.name = DownloadSupport::finalName(fileName);
+        std::error_code error;
+        const auto size = folder_.value() ? fs::file_size(*folder_.value() / fileName, error) : 0;
+        item.completed = error ? 0 : static_cast<int64_t>(size);
+        items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return DownloadSupport::namesInOrder(a.name, b.name);
+    });
+    active_.set(std::move(items));
+    updateActivity();
+}
+
+std::optional<double> DownloadsService::combinedFraction() const {
+    std::vector<std::pair<int64_t, int64_t>> pairs;
+    for (const auto& item : active_.value()) pairs.emplace_back(item.completed, item.total);
+    return DownloadSupport::combinedFraction(pairs);
+}
+
+void DownloadsService::updateActivity() {
+    if (!activities_) return;
+    if (!settings_->downloadsActivity.value() || active_.value().empty()) {
+        activities_->end(kWingID);
+        return;
+    }
+    std::weak_ptr<DownloadsService*> weak = self_;
+    auto activity = std::make_shared<LiveActivity>();
+    activity->id = kWingID;
+    activity->sectionID = "home";
+    activity->wingWidth = 48;
+    activity->leading = [weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return WingContent{};
+        return WingContent::ring((*self)->combinedFraction(), WingTint::accent(), "arrow.down");
+    };
+    activity->trailing = [weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return WingContent{};
+        const auto text =
+            DownloadSupport::wingText((*self)->combinedFraction(), static_cast<int64_t>((*self)->active_.value().size()));
+        return WingContent::text(text, WingTint::primaryText());
+    };
+    activity->contentChanged = active_.publisher().map([](const auto&) { return std::monostate{}; });
+    activities_->post(std::move(activity), ActivityPriority::ongoing);
+}
+
+void DownloadsService::announceFinished(const fs::path&) {
+    if (!settings_->downloadsActivity.value()) return;
+    LiveActivity activity;
+    activity.id = kDoneWingID;
+    activity.sectionID = "home";
+    activity.wingWidth = 48;
+    activity.leading = [] { return WingContent::icon("checkmark.circle.fill", UtilityTints::green); };
+    activity.trailing = [] { return WingContent::icon("arrow.down.doc.fill", WingTint::primaryText()); };
+    activities_->post(std::move(activity), ActivityPriority::imminent, 5.0);
+}
+
+void DownloadsService::chooseFolder() {
+    if (!environment_.chooseFolder) return;
+    if (auto folder = environment_.chooseFolder()) settings_->downloadsFolder.set(bookmark(*folder));
+}
+
+void DownloadsService::revealLastFinished() {
+    if (lastFinished_.value() && environment_.reveal) environment_.reveal(*lastFinished_.value());
+}
+
+void DownloadsService::addLastFinishedToShelf() {
+    const auto& file = lastFinished_.value();
+    std::error_code error;
+    auto* shelf = ShelfService::installed();
+    if (!file || !shelf || !fs::exists(*file, error)) return;
+    ShelfItem item;
+    item.id = randomUUID();
+    item.kind = ShelfItem::Kind::file;
+    item.addedAt = mainQueue_->now();
+    item.title = file->filename().string();
+    if (environment_.makeBookmark) item.bookmark = environment_.makeBookmark(*file);
+    item.path = file->string();
+    shelf->add({item});
+}

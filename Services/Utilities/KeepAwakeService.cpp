@@ -1,0 +1,133 @@
+#include "Services/Utilities/KeepAwakeService.h"
+
+#include "IslandCore/Island/ActivityPriority.h"
+#include "IslandCore/Utilities/KeepAwakeSupport.h"
+#include "Platform/IdleInhibitor.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Shell/AppResources.h"
+#include "Services/Utilities/BatteryService.h"
+#include "Settings/SettingsStore.h"
+
+KeepAwakeService::KeepAwakeService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,
+                                   IdleInhibitor& inhibitor, BatteryService& battery, Environment environment)
+    : mainQueue_(&mainQueue),
+      settings_(&settings),
+      activities_(&activities),
+      inhibitor_(&inhibitor),
+      battery_(&battery),
+      environment_(std::move(environment)) {}
+
+KeepAwakeService::~KeepAwakeService() {
+    *self_ = nullptr;
+    endWork_.cancel();
+    subscriptions_.clear();
+    if (held_) inhibitor_->release();
+    if (activities_ && isAwake_.value()) activities_->end(kWingID);
+}
+
+KeepAwakeService& KeepAwakeService::unavailable() {
+    static KeepAwakeService standIn;
+    return standIn;
+}
+
+std::string KeepAwakeService::label(const KeepAwakeMode& mode, Date now) {
+    if (auto symbol = KeepAwakeSupport::symbolLabel(mode, now)) return *symbol;
+    if (std::holds_alternative<KeepAwakeMode::WhileApps>(mode.value)) return AppResources::localized("App");
+    if (std::holds_alternative<KeepAwakeMode::WhileExternalDisplay>(mode.value))
+        return AppResources::localized("Display");
+    return AppResources::localized("Off");
+}
+
+void KeepAwakeService::evaluateSoon() {
+    std::weak_ptr<KeepAwakeService*> weak = self_;
+    mainQueue_->post([weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->evaluate();
+    });
+}
+
+void KeepAwakeService::start() {
+    if (!mainQueue_ || started_) return;
+    started_ = true;
+    auto soon = [this](const auto&) { evaluateSoon(); };
+    subscriptions_.push_back(settings_->keepAwakeMode.publisher().sink(soon));
+    subscriptions_.push_back(settings_->keepAwakeDisplay.publisher().sink(soon));
+    subscriptions_.push_back(battery_->reading.publisher().sink(soon));
+    // The environment's own changes arrive on the main queue already.
+    for (const auto& changes : {environment_.applicationsChanged, environment_.screensChanged})
+        if (changes) subscriptions_.push_back(changes->sink([this](std::monostate) { evaluate(); }));
+}
+
+void KeepAwakeService::evaluate() {
+    if (!mainQueue_) return;
+    const KeepAwakeMode mode = settings_->keepAwakeMode.value();
+    KeepAwakeConditions conditions;
+    conditions.now = mainQueue_->now();
+    if (environment_.runningApplications) conditions.runningBundleIDs = environment_.runningApplications();
+    // No internal battery counts as external power.
+    const auto& reading = battery_->reading.value();
+    conditions.onAC = !reading || reading->onAC;
+    conditions.externalDisplay = environment_.externalDisplay && environment_.externalDisplay();
+    const bool stay = KeepAwakeSupport::shouldStayAwake(mode, conditions);
+
+    setHold(stay, settings_->keepAwakeDisplay.value());
+    endWork_.cancel();
+    if (const auto* until = std::get_if<KeepAwakeMode::Until>(&mode.value)) {
+        const Date now = mainQueue_->now();
+        if (until->end.secondsSince1970 <= now.secondsSince1970) {
+            // Storing off evaluates again, which ends the wing.
+            settings_->keepAwakeMode.set(KeepAwakeMode::off());
+            return;
+        }
+        std::weak_ptr<KeepAwakeService*> weak = self_;
+        endWork_ = mainQueue_->postAfter(until->end.secondsSince(now) + 0.1, [weak] {
+            if (auto self = weak.lock(); self && *self) (*self)->evaluate();
+        });
+    }
+    // The wing shows what is held: a failed hold shows none (and is tried
+    // again at the next evaluation).
+    updateActivity(isAwake_.value());
+}
+
+void KeepAwakeService::setHold(bool on, bool display) {
+    if (held_) {
+        if (on && heldDisplay_ == display) return;
+        inhibitor_->release();
+        held_ = false;
+    }
+    if (on) {
+        if (const int code = inhibitor_->hold(display); code != 0)
+            Log::app().error("Keep awake assertion failed: %d", static_cast<int64_t>(code));
+        else
+            held_ = true;
+        heldDisplay_ = display;
+    }
+    if (isAwake_.value() != held_) isAwake_.set(held_);
+}
+
+void KeepAwakeService::updateActivity(bool awake) {
+    if (!awake) {
+        activities_->end(kWingID);
+        return;
+    }
+    SettingsStore* settings = settings_;
+    MainQueue* queue = mainQueue_;
+    std::weak_ptr<KeepAwakeService*> weak = self_;
+    auto activity = std::make_shared<LiveActivity>();
+    activity->id = kWingID;
+    activity->sectionID = "home";
+    activity->wingWidth = 48;
+    activity->leading = [] { return WingContent::icon("cup.and.saucer.fill", WingTint::accent()); };
+    activity->trailing = [weak, settings, queue] {
+        auto self = weak.lock();
+        if (!self || !*self) return WingContent{};
+        return WingContent::text(label(settings->keepAwakeMode.value(), queue->now()), WingTint::primaryText());
+    };
+    // The label of a timed mode counts down: drawn again every second while shown.
+    activity->contentChanged = Publisher<std::monostate>([queue](Publisher<std::monostate>::Subscriber subscriber) {
+        auto target = std::make_shared<Publisher<std::monostate>::Subscriber>(std::move(subscriber));
+        return queue->scheduleRepeating(1.0, 0.05, [target] { (*target)({}); });
+    });
+    activities_->post(std::move(activity), ActivityPriority::ambient);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// Keeps the machine from idle sleep while the chosen keep-awake mode says so:
+// gathers the facts (running applications, power source, external displays,
+// the time), takes the decision, holds or ends one idle-inhibitor hold,
+// switches an ended timed mode back to off, and shows the ambient wing
+// "keepawake" while a hold is held. Main queue only; there is no stop.
+//
+//   KeepAwakeService keepAwake(queue, settings, activities, inhibitor, battery, environment);
+//   keepAwake.start();
+
+#include "IslandCore/Utilities/KeepAwakeMode.h"
+#include "Platform/Cancellable.h"
+#include "Platform/Published.h"
+#include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+class BatteryService;
+class IdleInhibitor;
+class LiveActivityCenter;
+class MainQueue;
+class SettingsStore;
+
+class KeepAwakeService : public SharedInstance<KeepAwakeService> {
+public:
+    static constexpr const char* kWingID = "keepawake";
+
+    // What the decision is judged against besides the settings and the battery,
+    // as App/ gathers it. Missing parts count as "none running" and "no
+    // external display"; each publisher causes an evaluation when it sends.
+    struct Environment {
+        std::function<std::set<std::string>()> runningApplications;  // desktop-file ids
+        std::optional<Publisher<std::monostate>> applicationsChanged;
+        std::function<bool()> externalDisplay;
+        std::optional<Publisher<std::monostate>> screensChanged;
+    };
+
+    KeepAwakeService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,
+                     IdleInhibitor& inhibitor, BatteryService& battery, Environment environment);
+    ~KeepAwakeService();
+    KeepAwakeService(const KeepAwakeService&) = delete;
+    KeepAwakeService& operator=(const KeepAwakeService&) = delete;
+
+    // A hold is held now.
+    const Published<bool>& isAwake() const { return isAwake_; }
+
+    // Subscribes to the settings, the battery and the environment; the first
+    // evaluations follow from their first deliveries. Later calls do nothing.
+    void start();
+    // Takes the decision now and applies it.
+    void evaluate();
+
+    // The wing's label for a mode at a time: "Off", "∞", the time left, "App",
+    // "⚡︎" or "Display" (the words localised).
+    static std::string label(const KeepAwakeMode& mode, Date now);
+
+    // Stand-in while App/ installed none: never awake.
+    static KeepAwakeService& unavailable();
+
+private:
+    KeepAwakeService() = default;
+    void setHold(bool on, bool display);
+    void updateActivity(bool awake);
+    void evaluateSoon();
+
+    MainQueue* mainQueue_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    LiveActivityCenter* activities_ = nullptr;
+    IdleInhibitor* inhibitor_ = nullptr;
+    BatteryService* battery_ = nullptr;
+    Environment environment_;
+    Published<bool> isAwake_{false};
+    bool held_ = false;
+    bool heldDisplay_ = false;
+    bool started_ = false;
+    std::vector<Cancellable> subscriptions_;
+    WorkItem endWork_;
+    std::shared_ptr<KeepAwakeService*> self_ = std::make_shared<KeepAwakeService*>(this);
+};

@@ -1,0 +1,183 @@
+// The downloads service over a real watched folder and over a scripted watcher.
+
+#include "Platform/Fake/FakeFolderWatcher.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/InotifyFolderWatcher.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Utilities/DownloadsService.h"
+#include "Services/Utilities/UtilityTints.h"
+#include "Settings/SettingsStore.h"
+#include "tests/TestComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = DownloadFolderEvent::Kind;
+
+class DownloadsServiceTest : public ::testing::Test {
+protected:
+    DownloadsServiceTest() { fs::create_directories(folder); }
+    ~DownloadsServiceTest() override {
+        service.reset();
+        fs::remove_all(folder);
+        fs::remove_all(support);
+    }
+
+    void make(FolderWatcher& watcher) {
+        DownloadsService::Environment environment;
+        environment.reveal = [this](const fs::path& path) { revealed.push_back(path); };
+        environment.chooseFolder = [this] { return chosen; };
+        service = std::make_unique<DownloadsService>(queue, settings, center, watcher, environment);
+        service->start();
+        queue.runDue();
+    }
+    void watchFolder() {
+        settings.downloadsFolder.set(DownloadsService::bookmark(folder));
+        queue.runDue();
+    }
+    void writeFile(const std::string& name, size_t bytes) { std::ofstream(folder / name) << std::string(bytes, 'x'); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& item : service->active().value()) out.push_back(item.name);
+        return out;
+    }
+    std::optional<int64_t> priorityOf(const std::string& id) const {
+        for (const auto& e : center.queue().entries())
+            if (e.id == id) return e.priority;
+        return std::nullopt;
+    }
+    WingContent trailing(const std::string& id) const { return center.activity(id)->trailingContent(); }
+
+    fs::path folder = fs::temp_directory_path() / ("downloads-" + std::to_string(::getpid()));
+    fs::path support = fs::temp_directory_path() / ("downloads-support-" + std::to_string(::getpid()));
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings{defaults, support};
+    LiveActivityCenter center{queue};
+    std::vector<fs::path> revealed;
+    std::optional<fs::path> chosen;
+    std::unique_ptr<DownloadsService> service;
+};
+
+// Whether this process may make one more inotify instance (a shared machine
+// can use up the per-user limit).
+bool inotifyAvailable() {
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+TEST_F(DownloadsServiceTest, ABrowserDownloadInARealFolder) {
+    REQUIRE_COMPONENT(inotifyAvailable(), "no inotify instance left (fs.inotify.max_user_instances reached)");
+    InotifyFolderWatcher watcher(queue);
+    make(watcher);
+    watchFolder();
+    ASSERT_EQ(service->folder().value(), folder);
+
+    writeFile("Unconfirmed 1.crdownload", 10);
+    ASSERT_TRUE(queue.runUntil([&] { return service->active().value().size() == 1; }, 10));
+    const int64_t id = service->active().value()[0].id;
+    EXPECT_EQ(priorityOf("downloads"), 60);
+    EXPECT_EQ(trailing("downloads"), WingContent::text("\u2026")) << "one download without a known total";
+
+    fs::rename(folder / "Unconfirmed 1.crdownload", folder / "a.pdf.crdownload");
+    ASSERT_TRUE(queue.runUntil([&] { return names() == std::vector<std::string>{"a.pdf"}; }, 10));
+    EXPECT_EQ(service->active().value()[0].id, id) << "the same download after the rename";
+    EXPECT_EQ(service->active().value()[0].completed, 10);
+
+    fs::rename(folder / "a.pdf.crdownload", folder / "a.pdf");
+    ASSERT_TRUE(queue.runUntil([&] { return service->lastFinished().value().has_value(); }, 10));
+    EXPECT_EQ(service->lastFinished().value(), folder / "a.pdf");
+    EXPECT_TRUE(service->active().value().empty());
+    EXPECT_FALSE(center.activity("downloads"));
+    EXPECT_EQ(priorityOf("downloads.done"), 80);
+    const auto done = center.activity("downloads.done");
+    EXPECT_EQ(done->leadingContent(), WingContent::icon("checkmark.circle.fill", UtilityTints::green));
+    queue.advance(5.01);
+    EXPECT_FALSE(center.activity("downloads.done")) << "gone after 5 s";
+
+    writeFile("b.part", 3);
+    ASSERT_TRUE(queue.runUntil([&] { return names() == std::vector<std::string>{"b"}; }, 10));
+    fs::remove(folder / "b.part");
+    ASSERT_TRUE(queue.runUntil([&] { return service->active().value().empty(); }, 10));
+    EXPECT_FALSE(center.activity("downloads.done"));
+    EXPECT_EQ(service->lastFinished().value(), folder / "a.pdf");
+
+    service->revealLastFinished();
+    EXPECT_EQ(revealed, std::vector<fs::path>{folder / "a.pdf"});
+}
+
+TEST_F(DownloadsServiceTest, WritesAreCoalescedAndTheWingCountsDownloads) {
+    FakeFolderWatcher watcher;
+    make(watcher);
+    watchFolder();
+    writeFile("one.part", 1);
+    writeFile("two.crdownload", 2);
+    watcher.send({{Kind::appeared, "two.crdownload", {}}, {Kind::appeared, "one.part", {}}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(trailing("downloads"), WingContent::text("\u00D72"));
+
+    int announced = 0;
+    auto counting = service->active().publisher().sink([&](const auto&) { ++announced; });
+    for (int i = 0; i < 10; ++i) {
+        writeFile("one.part", 100 + i);
+        watcher.send({{Kind::modified, "one.part", {}}});
+        queue.advance(0.1);
+    }
+    queue.advance(0.3);
+    EXPECT_EQ(announced, 1 + 4) << "ten writes over a second refresh four times";
+    EXPECT_EQ(service->active().value()[0].completed, 109);
+
+    // Switching the wings off ends the ongoing wing at the next refresh and
+    // announces nothing, but the list and the last file still follow.
+    settings.downloadsActivity.set(false);
+    watcher.send({{Kind::renamed, "one.part", "one"}});
+    EXPECT_FALSE(center.activity("downloads"));
+    EXPECT_FALSE(center.activity("downloads.done"));
+    EXPECT_EQ(service->lastFinished().value(), folder / "one");
+    EXPECT_EQ(names(), std::vector<std::string>{"two"});
+}
+
+TEST_F(DownloadsServiceTest, ANewFolderEmptiesTheListFirst) {
+    FakeFolderWatcher watcher;
+    make(watcher);
+    writeFile("old.part", 5);
+    watchFolder();
+    EXPECT_EQ(names(), std::vector<std::string>{"old"}) << "a download under way when watching begins";
+    ASSERT_TRUE(center.activity("downloads"));
+
+    const auto other = folder / "other";
+    fs::create_directories(other);
+    chosen = other;
+    service->chooseFolder();
+    EXPECT_EQ(settings.downloadsFolder.value(), DownloadsService::bookmark(other));
+    queue.runDue();
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(center.activity("downloads"));
+    EXPECT_EQ(service->folder().value(), other);
+    EXPECT_EQ(watcher.watched, (std::vector<fs::path>{folder, other}));
+
+    watcher.send({{Kind::renamed, "old.part", "old"}});
+    EXPECT_FALSE(service->lastFinished().value()) << "the old folder's downloads are forgotten";
+
+    settings.downloadsFolder.set(std::nullopt);
+    queue.runDue();
+    EXPECT_FALSE(service->folder().value());
+    EXPECT_FALSE(watcher.isWatching());
+
+    settings.downloadsFolder.set(DownloadsService::bookmark(folder / "missing"));
+    queue.runDue();
+    EXPECT_FALSE(service->folder().value()) << "a folder that is gone is not watched";
+}
+
+}  // namespace

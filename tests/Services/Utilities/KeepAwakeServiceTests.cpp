@@ -1,0 +1,182 @@
+// The keep-awake service on a virtual clock: holds, the timed mode's end, the
+// wing, and the facts that cause evaluations.
+
+#include "Platform/Fake/FakeIdleInhibitor.h"
+#include "Platform/Fake/FakePowerSources.h"
+#include "Platform/Fake/FakeSoundPlayer.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/LogCapture.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Subject.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Utilities/BatteryService.h"
+#include "Services/Utilities/KeepAwakeService.h"
+#include "Settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+using nlohmann::json;
+
+// 2026-03-03 10:00:00 UTC.
+const Date kTen = Date::fromSecondsSince1970(1772532000.0);
+
+class KeepAwakeServiceTest : public ::testing::Test {
+protected:
+    ~KeepAwakeServiceTest() override {
+        service.reset();
+        std::filesystem::remove_all(support);
+    }
+
+    KeepAwakeService& make() {
+        KeepAwakeService::Environment environment;
+        environment.runningApplications = [this] { return running; };
+        environment.applicationsChanged = applicationsChanged.publisher();
+        environment.externalDisplay = [this] { return external; };
+        environment.screensChanged = screensChanged.publisher();
+        service = std::make_unique<KeepAwakeService>(queue, settings, center, inhibitor, battery, environment);
+        service->start();
+        queue.runDue();
+        return *service;
+    }
+    bool wingShown() const { return center.activity(KeepAwakeService::kWingID) != nullptr; }
+    json stored() const {
+        const auto value = defaults.object("KeepAwakeMode");
+        const auto* data = value ? value->dataValue() : nullptr;
+        return data ? json::parse(data->begin(), data->end()) : json();
+    }
+    void setBattery(std::optional<BatteryReading> reading) {
+        sources.reading = reading;
+        battery.refresh();
+        queue.runDue();
+    }
+
+    std::filesystem::path support = std::filesystem::temp_directory_path() / ("keepawake-" + std::to_string(::getpid()));
+    VirtualMainQueue queue{kTen};
+    FakeUserDefaults defaults;
+    SettingsStore settings{defaults, support};
+    LiveActivityCenter center{queue};
+    FakeIdleInhibitor inhibitor;
+    FakeSoundPlayer sounds;
+    FakePowerSources sources;
+    BatteryService battery{settings, center, sounds, sources};
+    std::set<std::string> running;
+    bool external = false;
+    Subject<std::monostate> applicationsChanged;
+    Subject<std::monostate> screensChanged;
+    std::unique_ptr<KeepAwakeService> service;
+};
+
+TEST_F(KeepAwakeServiceTest, AFifteenMinutePresetEndsAtItsTime) {
+    make();
+    EXPECT_TRUE(inhibitor.calls.empty());
+    settings.keepAwakeMode.set(KeepAwakeMode::until(kTen.adding(15 * 60)));
+    queue.runDue();
+    EXPECT_EQ(inhibitor.held, true) << "the display kind by default";
+    EXPECT_TRUE(service->isAwake().value());
+    ASSERT_TRUE(wingShown());
+    const auto wing = center.activity(KeepAwakeService::kWingID);
+    EXPECT_EQ(wing->sectionID, "home");
+    EXPECT_EQ(wing->wingWidth, 48);
+    EXPECT_EQ(wing->leadingContent(), WingContent::icon("cup.and.saucer.fill", WingTint::accent()));
+    EXPECT_EQ(wing->trailingContent(), WingContent::text("15:00"));
+    EXPECT_EQ(center.queue().entries().at(0).priority, 20);
+    EXPECT_FALSE(center.queue().entries().at(0).expiresAt);
+
+    queue.advance(60.5);
+    EXPECT_EQ(center.activity(KeepAwakeService::kWingID)->trailingContent(), WingContent::text("14:00"));
+
+    queue.advance(15 * 60 - 60.5 + 0.09);
+    EXPECT_TRUE(inhibitor.held) << "the end is looked at 0.1 s after it";
+    queue.advance(0.02);
+    EXPECT_FALSE(inhibitor.held);
+    EXPECT_FALSE(service->isAwake().value());
+    EXPECT_EQ(stored(), json::parse(R"({"off":{}})"));
+    EXPECT_FALSE(wingShown());
+    EXPECT_EQ(inhibitor.calls, (std::vector<std::string>{"hold display", "release"}));
+}
+
+TEST_F(KeepAwakeServiceTest, ATimedModeThatEndedBeforeLaunchHoldsNothing) {
+    settings.keepAwakeMode.set(KeepAwakeMode::until(kTen.adding(-60)));
+    make();
+    queue.advance(1);
+    EXPECT_TRUE(inhibitor.calls.empty());
+    EXPECT_EQ(settings.keepAwakeMode.value(), KeepAwakeMode::off());
+    EXPECT_FALSE(wingShown());
+}
+
+TEST_F(KeepAwakeServiceTest, TheDisplaySettingSwapsTheKindOfHold) {
+    settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
+    make();
+    EXPECT_EQ(inhibitor.held, true);
+    settings.keepAwakeDisplay.set(false);
+    queue.runDue();
+    EXPECT_EQ(inhibitor.held, false);
+    EXPECT_TRUE(wingShown());
+    EXPECT_EQ(inhibitor.calls, (std::vector<std::string>{"hold display", "release", "hold system"}));
+    settings.keepAwakeDisplay.set(false);
+    queue.runDue();
+    EXPECT_EQ(inhibitor.calls.size(), 3u) << "the same kind is kept";
+}
+
+TEST_F(KeepAwakeServiceTest, FactsThatChangeTheDecision) {
+    make();
+    settings.keepAwakeMode.set(KeepAwakeMode::whileOnPower());
+    queue.runDue();
+    EXPECT_TRUE(service->isAwake().value()) << "no battery counts as external power";
+    setBattery(BatteryReading{50, false, false});
+    EXPECT_FALSE(service->isAwake().value());
+    setBattery(BatteryReading{50, true, true});
+    EXPECT_TRUE(service->isAwake().value());
+
+    settings.keepAwakeMode.set(KeepAwakeMode::whileApps({"org.gnome.Terminal"}));
+    queue.runDue();
+    EXPECT_FALSE(service->isAwake().value());
+    running = {"org.gnome.Terminal"};
+    applicationsChanged.send({});
+    EXPECT_TRUE(service->isAwake().value());
+    running.clear();
+    applicationsChanged.send({});
+    EXPECT_FALSE(service->isAwake().value());
+
+    settings.keepAwakeMode.set(KeepAwakeMode::whileExternalDisplay());
+    queue.runDue();
+    EXPECT_FALSE(service->isAwake().value());
+    external = true;
+    screensChanged.send({});
+    EXPECT_TRUE(service->isAwake().value());
+    EXPECT_TRUE(wingShown());
+}
+
+TEST_F(KeepAwakeServiceTest, AFailedHoldShowsNoWingAndIsTriedAgain) {
+    LogCapture log;
+    inhibitor.holdError = -13;
+    settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
+    make();
+    EXPECT_FALSE(service->isAwake().value());
+    EXPECT_FALSE(wingShown());
+    EXPECT_EQ(log.messages("app").back(), "Keep awake assertion failed: -13");
+
+    inhibitor.holdError = 0;
+    applicationsChanged.send({});
+    EXPECT_TRUE(service->isAwake().value());
+    EXPECT_TRUE(wingShown());
+}
+
+TEST(KeepAwakeLabelTest, EveryMode) {
+    const Date now = kTen;
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::off(), now), "Off");
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::indefinitely(), now), "\u221E");
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::until(now.adding(90)), now), "1:30");
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::whileApps({"a"}), now), "App");
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::whileOnPower(), now), "\u26A1\uFE0E");
+    EXPECT_EQ(KeepAwakeService::label(KeepAwakeMode::whileExternalDisplay(), now), "Display");
+}
+
+}  // namespace
