@@ -176,7 +176,8 @@ void AIUsageService::detectCLIs() {
     request.timeout = kDetectTimeout;
     request.outputLimit = kDetectOutputLimit;
     std::weak_ptr<bool> life = life_;
-    BoundedProcessRunner::run(std::move(request), backends_.queue, [this, life](BoundedProcessRunner::Output output) {
+    // The run belongs to the service: a new detection or the service going ends it.
+    detectRun_ = BoundedProcessRunner::run(std::move(request), backends_.queue, [this, life](BoundedProcessRunner::Output output) {
         if (life.expired()) return;
         // One "cli" line, possibly with its line feed.
         std::string_view text = output.stdout;

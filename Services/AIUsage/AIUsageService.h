@@ -148,6 +148,7 @@ private:
     Published<CLIMap> detectedCLIs_;
 
     Cancellables cancellables_;
+    Cancellable detectRun_;
     std::unique_ptr<LineStreamChild> process_;
     uint64_t generation_ = 0;  // tells the current child's exit from a replaced one's
     bool running_ = false;

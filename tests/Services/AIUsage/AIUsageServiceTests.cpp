@@ -382,7 +382,7 @@ TEST_F(AIUsageCountwellTest, SnapshotsRefreshPeriodsAndDetection) {
     request.timeout = 60;
     request.outputLimit = 1 << 20;
     std::optional<BoundedProcessRunner::Output> oneShot;
-    BoundedProcessRunner::run(request, queue, [&](BoundedProcessRunner::Output output) { oneShot = std::move(output); });
+    const Cancellable run = BoundedProcessRunner::run(request, queue, [&](BoundedProcessRunner::Output output) { oneShot = std::move(output); });
     ASSERT_TRUE(waitFor([&] { return oneShot.has_value(); }));
     std::string text = oneShot->stdout;
     while (!text.empty() && text.back() == '\n') text.pop_back();
