@@ -238,11 +238,11 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("Sanitizer"), std::string::npos) << text.str();
     if (!JournalLogSink::isReachable()) {  // else the line went to the journal
-        // Our error lines (start-up logs information lines before), not what
-        // Qt itself may print.
+        // Our lines about the X server (other services log their own errors,
+        // such as a missing power daemon), not what Qt itself may print.
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);)
-            if (line.find(" Korvid[") != std::string::npos && line.find(" error ") != std::string::npos)
+            if (line.find(" Korvid[") != std::string::npos && line.find("X server") != std::string::npos)
                 lines.push_back(line);
         ASSERT_EQ(lines.size(), 1u) << text.str();
         EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()),
