@@ -66,11 +66,19 @@ TEST_F(X11DesktopActivityTests, TheFrontmostApplicationSkipsOurOwnWindowsAndGets
     int activations = 0;
     Cancellable watch = activity.applicationActivated().sink([&](std::monostate) { ++activations; });
 
+    // A first application, which the watcher may also find as the state it
+    // starts from; the switch to the next one is what must be signalled.
+    const Window other = desktop.makeWindow(300, 200, 2222, "other");
+    activate(other);
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == other; }));
+    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 2222; }, 20));
+    const int before = activations;
+
     const Window player = desktop.makeWindow(300, 200, 1111, "player");
     activate(player);
     ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; })) << activeWindow() << " " << player;
-    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111; }, 20));
-    EXPECT_GT(activations, 0);
+    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111 && activations > before; }, 20))
+        << "frontmost " << activity.frontmostPID().value_or(-1) << ", activations " << activations - before;
 
     const Window ours = desktop.makeWindow(300, 200, static_cast<std::int32_t>(::getpid()), "ours");
     activate(ours);
