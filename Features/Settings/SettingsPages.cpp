@@ -1,0 +1,58 @@
+#include "Features/Settings/SettingsPages.h"
+
+#include "Features/Settings/SettingsForm.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace SettingsPages {
+
+namespace {
+
+std::map<SettingsPage, Factory>& registered() {
+    static std::map<SettingsPage, Factory> factories;
+    return factories;
+}
+
+QWidget* placeholder(SettingsPage page) {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("settingsPlaceholder"));
+    auto* layout = new QVBoxLayout(view);
+    auto* label = new QLabel(SettingsForm::text("These settings are not available in this version."), view);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, SettingsForm::secondaryColor(palette));
+    label->setPalette(palette);
+    layout->addWidget(label);
+    view->setAccessibleName(QString::fromUtf8(SettingsPageSupport::toString(page).data()));
+    return view;
+}
+
+QWidget* builtIn(SettingsPage page) {
+    switch (page) {
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void registerPage(SettingsPage page, Factory factory) {
+    if (factory)
+        registered()[page] = std::move(factory);
+    else
+        registered().erase(page);
+}
+
+bool isRegistered(SettingsPage page) { return registered().count(page) != 0; }
+
+QWidget* make(SettingsPage page) {
+    if (auto found = registered().find(page); found != registered().end())
+        if (QWidget* view = found->second()) return view;
+    if (QWidget* view = builtIn(page)) return view;
+    return placeholder(page);
+}
+
+}  // namespace SettingsPages

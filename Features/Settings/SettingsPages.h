@@ -1,0 +1,32 @@
+#pragma once
+
+// Which view the settings window shows for each page. The pages of this area
+// are built in; a page that belongs to another area (profiles, API, AI usage)
+// is registered by whoever can build it, usually App/ at start-up:
+//
+//   SettingsPages::registerPage(SettingsPage::profiles, [] {
+//       return new ProfilesSettingsView(SettingsStore::shared(), ProfileService::shared());
+//   });
+//
+// The window calls the factory each time the page is selected and deletes the
+// view when another page is selected, so a page starts with fresh state every
+// time. A page without a view shows a placeholder. Main thread only.
+
+#include "IslandCore/Settings/SettingsPage.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace SettingsPages {
+
+using Factory = std::function<QWidget*()>;
+
+// Replaces the view of `page`; an empty factory gives it back its own (or the placeholder).
+void registerPage(SettingsPage page, Factory factory);
+bool isRegistered(SettingsPage page);
+
+// A new view for `page`, owned by the caller.
+QWidget* make(SettingsPage page);
+
+}  // namespace SettingsPages
