@@ -2,6 +2,7 @@
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
+#include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
     WingMetrics::setTextMeasure(WingText::textWidth);
     ProfileService profiles;
     ScopedShared<ProfileService> profilesShared(profiles);
+    // The settings window, launch at login and the pages of the services above.
+    SettingsStartup settingsWindow(mainQueue, settings, api.server());
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };
