@@ -13,11 +13,12 @@
 
 class APIServer;
 class MainQueue;
+class Screens;
 class SettingsStore;
 
 class SettingsStartup {
 public:
-    SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api);
+    SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens);
     ~SettingsStartup();
     SettingsStartup(const SettingsStartup&) = delete;
     SettingsStartup& operator=(const SettingsStartup&) = delete;

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     ProfileService profiles;
     ScopedShared<ProfileService> profilesShared(profiles);
     // The settings window, launch at login and the pages of the services above.
-    SettingsStartup settingsWindow(mainQueue, settings, api.server());
+    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };

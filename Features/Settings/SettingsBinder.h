@@ -129,9 +129,9 @@ public:
 
     // Calls `update` with the setting's value now and at every publication
     // (rows shown or hidden by a value, texts computed from it).
-    template <typename S, typename T = typename S::Value>
-    void observe(S& setting, std::function<void(const T&)> update) {
-        keep(setting.sink([update = std::move(update)](const T& value) { update(value); }));
+    template <typename S, typename F>
+    void observe(S& setting, F update) {
+        keep(setting.sink([update = std::move(update)](const typename S::Value& value) { update(value); }));
     }
 
     void keep(Cancellable subscription) { subscriptions_.push_back(std::move(subscription)); }

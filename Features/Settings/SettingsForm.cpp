@@ -102,6 +102,12 @@ QWidget* SettingsForm::addRow(QFrame* section, const QString& label, QWidget* co
     return row;
 }
 
+QWidget* SettingsForm::addLeading(QFrame* section, QWidget* control) {
+    QWidget* row = addRow(section, QString(), control);
+    row->layout()->setAlignment(control, Qt::AlignLeft | Qt::AlignVCenter);
+    return row;
+}
+
 QWidget* SettingsForm::addWide(QFrame* section, QWidget* widget) {
     widget->setParent(section);
     rowsOf(section)->addWidget(widget);

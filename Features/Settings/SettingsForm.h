@@ -28,6 +28,8 @@ public:
     QFrame* addSection(const QString& header = QString());
     // A labelled row; returns the row (to show or hide it with a setting).
     QWidget* addRow(QFrame* section, const QString& label, QWidget* control);
+    // A button (or other control) on its own row, on the leading side.
+    QWidget* addLeading(QFrame* section, QWidget* control);
     // A widget across the whole width of the section.
     QWidget* addWide(QFrame* section, QWidget* widget);
     QLabel* addCaption(QFrame* section, const QString& text);

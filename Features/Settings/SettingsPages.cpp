@@ -1,6 +1,11 @@
 #include "Features/Settings/SettingsPages.h"
 
+#include "Features/Onboarding/OnboardingWindowController.h"
+#include "Features/Settings/AdvancedSettingsView.h"
+#include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsForm.h"
+#include "Platform/LoginItem.h"
+#include "Settings/SettingsStore.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,6 +15,11 @@
 namespace SettingsPages {
 
 namespace {
+
+Context& currentContext() {
+    static Context shared;
+    return shared;
+}
 
 std::map<SettingsPage, Factory>& registered() {
     static std::map<SettingsPage, Factory> factories;
@@ -32,12 +42,23 @@ QWidget* placeholder(SettingsPage page) {
 }
 
 QWidget* builtIn(SettingsPage page) {
+    SettingsStore& settings = SettingsStore::shared();
     switch (page) {
+    case SettingsPage::general:
+        return new GeneralSettingsView(settings, LoginItem::shared(), currentContext().screens,
+                                       [] { OnboardingWindowController::shared().show(); });
+    case SettingsPage::advanced:
+        return new AdvancedSettingsView(settings, [] {
+            if (currentContext().applyAfterReset) currentContext().applyAfterReset();
+        });
     default: return nullptr;
     }
 }
 
 }  // namespace
+
+void setContext(Context context) { currentContext() = std::move(context); }
+const Context& context() { return currentContext(); }
 
 void registerPage(SettingsPage page, Factory factory) {
     if (factory)

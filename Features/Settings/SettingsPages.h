@@ -17,10 +17,23 @@
 #include <functional>
 
 class QWidget;
+class Screens;
 
 namespace SettingsPages {
 
 using Factory = std::function<QWidget*()>;
+
+// The backends this area's own pages read that are not shared instances,
+// given by App/ at start-up (tests give Fakes). Missing ones read as empty.
+struct Context {
+    const Screens* screens = nullptr;
+    // After "Reset all settings": the owners that do not observe their
+    // settings apply them again (the local API, the notification mirror,
+    // the copy toast, Claude's activity).
+    std::function<void()> applyAfterReset;
+};
+void setContext(Context context);
+const Context& context();
 
 // Replaces the view of `page`; an empty factory gives it back its own (or the placeholder).
 void registerPage(SettingsPage page, Factory factory);

@@ -50,12 +50,13 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setIconSize(QSize(18, 18));
     sidebar_->setSpacing(1);
+    sidebar_->setStyleSheet(QStringLiteral("QListWidget { padding: 8px 4px; }"));
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QColor iconColor = QColor(0x3A, 0x7B, 0xD5);
     for (SettingsPage page : SettingsPageSupport::allPages()) {
         auto* item = new QListWidgetItem(symbolIcon(page, iconColor), SettingsForm::text(SettingsPageSupport::title(page)), sidebar_);
         item->setData(Qt::UserRole, static_cast<int>(page));
-        item->setSizeHint(QSize(sidebarWidth - 8, 26));
+        item->setSizeHint(QSize(sidebarWidth - 16, 26));
     }
     QPalette sidebarPalette = sidebar_->palette();
     sidebarPalette.setColor(QPalette::Base, palette().color(QPalette::Window).darker(104));

@@ -13,6 +13,18 @@ namespace {
 // Symbol name → icon file in Symbols/ (without ".svg"). One line per name;
 // several names may share an icon.
 const std::map<std::string_view, std::string_view> kIcons = {
+    // The settings window's sidebar and swatches.
+    {"bolt.batteryblock", "bolt-batteryblock"},
+    {"circle.fill", "circle-fill"},
+    {"command", "command"},
+    {"doc.on.clipboard", "doc-on-clipboard-fill"},
+    {"lock.shield", "lock-shield"},
+    {"paintpalette", "paintpalette"},
+    {"person.crop.rectangle.stack", "person-crop-rectangle-stack"},
+    {"point.3.connected.trianglepath.dotted", "point-3-connected-trianglepath-dotted"},
+    {"square.grid.2x2", "square-grid-2x2"},
+    {"tray.full", "tray-full-fill"},
+    {"wrench.and.screwdriver", "wrench-and-screwdriver"},
     {"arrow.counterclockwise", "arrow-counterclockwise"},
     {"accessibility", "accessibility"},
     {"airplayaudio", "airplayaudio"},

@@ -2,6 +2,8 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Services/Settings/SettingsNavigation.h"
 #include "Services/Settings/SettingsWindowController.h"
+#include "tests/UI/RenderSupport.h"
+#include "tests/UI/Settings/SettingsTestBench.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +15,7 @@
 namespace {
 
 // The window and the navigation live for the process: each test starts from General.
-struct WindowBench {
+struct WindowBench : SettingsTestBench {
     WindowBench() {
         SettingsNavigation::shared().page.set(SettingsPage::general);
         SettingsWindow::installPresenter();
@@ -106,4 +108,23 @@ TEST(SettingsWindow, APageIsBuiltWhenSelectedAndDroppedWhenLeft) {
     window->sidebar()->setCurrentRow(4);
     EXPECT_EQ(built, 2);
     EXPECT_NE(window->pageView(), nullptr);
+}
+
+TEST(SettingsWindow, EveryPageRendersInTheWindow) {
+    WindowBench bench;
+    for (SettingsPage page : SettingsPageSupport::allPages()) {
+        SettingsWindowController::shared().show(page);
+        SettingsWindow* window = SettingsWindow::instance();
+        ASSERT_TRUE(window);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->pageView()) << SettingsPageSupport::toString(page);
+        EXPECT_EQ(window->shownPage(), page);
+        EXPECT_FALSE(window->pageView()->isHidden());
+        // The page fills the detail column beside the sidebar.
+        EXPECT_GE(window->pageView()->geometry().left(), SettingsWindow::sidebarWidth);
+        EXPECT_LE(window->pageView()->geometry().right(), SettingsWindow::width);
+        const QImage picture = window->grab().toImage();
+        EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(780, 500));
+        RenderSupport::save(picture, "settings-" + std::string(SettingsPageSupport::toString(page)));
+    }
 }
