@@ -6,6 +6,7 @@
 #include "Features/API/APISettingsView.h"
 #include "Features/Settings/SettingsPages.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Platform/Linux/DesktopMotion.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
@@ -24,6 +25,7 @@ SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIS
         NotificationMirrorService::shared().refresh();
         if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
     };
+    context.reduceMotion = [] { return DesktopMotion::reduceMotion(); };
     SettingsPages::setContext(std::move(context));
     SettingsPages::registerPage(SettingsPage::api, [&queue, &settings, &api, this] {
         return new APISettingsView(api, settings, pasteboard_, APIStartup::helpersFolder(),

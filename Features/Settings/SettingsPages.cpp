@@ -2,8 +2,11 @@
 
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Settings/AdvancedSettingsView.h"
+#include "Features/Settings/AppearanceSettingsView.h"
 #include "Features/Settings/GeneralSettingsView.h"
+#include "Features/Settings/HoverSettingsView.h"
 #include "Features/Settings/SettingsForm.h"
+#include "Features/Settings/ShortcutsSettingsView.h"
 #include "Platform/LoginItem.h"
 #include "Settings/SettingsStore.h"
 
@@ -47,6 +50,10 @@ QWidget* builtIn(SettingsPage page) {
     case SettingsPage::general:
         return new GeneralSettingsView(settings, LoginItem::shared(), currentContext().screens,
                                        [] { OnboardingWindowController::shared().show(); });
+    case SettingsPage::appearance:
+        return new AppearanceSettingsView(settings, currentContext().artworkColour, currentContext().reduceMotion);
+    case SettingsPage::hover: return new HoverSettingsView(settings);
+    case SettingsPage::shortcuts: return new ShortcutsSettingsView(settings, HotKeyCenter::shared());
     case SettingsPage::advanced:
         return new AdvancedSettingsView(settings, [] {
             if (currentContext().applyAfterReset) currentContext().applyAfterReset();

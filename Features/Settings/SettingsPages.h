@@ -14,7 +14,10 @@
 
 #include "IslandCore/Settings/SettingsPage.h"
 
+#include <QColor>
+
 #include <functional>
+#include <optional>
 
 class QWidget;
 class Screens;
@@ -31,6 +34,10 @@ struct Context {
     // settings apply them again (the local API, the notification mirror,
     // the copy toast, Claude's activity).
     std::function<void()> applyAfterReset;
+    // Whether the desktop asks for reduced motion (asked when the page is built).
+    std::function<bool()> reduceMotion;
+    // The now-playing glow colour, when music is known.
+    std::function<std::optional<QColor>()> artworkColour;
 };
 void setContext(Context context);
 const Context& context();

@@ -1,6 +1,9 @@
 #include "IslandCore/Settings/AutostartEntry.h"
 #include "IslandCore/Settings/SettingsFormSupport.h"
+#include "IslandCore/Settings/ReduceMotionSupport.h"
 #include "IslandCore/Settings/SettingsPage.h"
+#include "IslandCore/Settings/SettingsWording.h"
+#include "IslandCore/Settings/TrimColorChoice.h"
 #include "IslandCore/Foundation/DesktopExec.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +136,50 @@ TEST(AutostartEntry, EnabledUnlessHiddenInTheMainGroup) {
         {"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(AutostartEntry::isEnabled(c.contents), c.enabled) << c.contents;
+}
+
+TEST(TrimColorChoice, EachStyleKeepsItsOwnColour) {
+    TrimColorChoice::Choices choices;
+    EXPECT_EQ(TrimColorChoice::colour(choices, IslandTrimStyle::blossom), TrimColor::standard);
+    choices = TrimColorChoice::choosing(choices, IslandTrimStyle::blossom, TrimColor::gold);
+    EXPECT_EQ(choices, (TrimColorChoice::Choices{{"blossom", "gold"}}));
+    EXPECT_EQ(TrimColorChoice::colour(choices, IslandTrimStyle::leaves), TrimColor::standard);
+    choices["leaves"] = "mauve";  // unknown: the style's own
+    EXPECT_EQ(TrimColorChoice::colour(choices, IslandTrimStyle::leaves), TrimColor::standard);
+    choices = TrimColorChoice::choosing(choices, IslandTrimStyle::leaves, TrimColor::standard);
+    EXPECT_EQ(choices, (TrimColorChoice::Choices{{"blossom", "gold"}, {"leaves", "standard"}}));
+}
+
+TEST(ReduceMotionSupport, GnomeAndKdeAnswers) {
+    EXPECT_EQ(ReduceMotionSupport::fromGSettings("false\n"), true);
+    EXPECT_EQ(ReduceMotionSupport::fromGSettings("true\n"), false);
+    EXPECT_EQ(ReduceMotionSupport::fromGSettings("No such schema\n"), std::nullopt);
+    const struct {
+        const char* contents;
+        std::optional<bool> reduce;
+    } cases[] = {
+        {"[KDE]\nAnimationDurationFactor=0\n", true},
+        {"[KDE]\nAnimationDurationFactor=0.5\n", false},
+        {"[General]\nAnimationDurationFactor=0\n", std::nullopt},
+        {"[KDE]\nSingleClick=false\n", std::nullopt},
+        {"[KDE]\nAnimationDurationFactor=fast\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReduceMotionSupport::fromKdeGlobals(c.contents), c.reduce) << c.contents;
+}
+
+TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"External displays and a closed MacBook have no notch.", "External displays and a closed laptop have no notch."},
+        {"Show in Finder", "Show in the file manager"},
+        {"Paste with \u2318V", "Paste with Ctrl+V"},
+        {"Open System Settings", "Open the system settings"},
+        {"Show menu bar icon", "Show tray icon"},
+        {"Machine and Macro stay", "Machine and Macro stay"},  // whole words only
+        {"your Mac", "your computer"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
 }

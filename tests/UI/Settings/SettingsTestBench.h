@@ -4,10 +4,12 @@
 // screens, installed as the shared ones for the pages that ask for them.
 
 #include "Features/Settings/SettingsPages.h"
+#include "Platform/Fake/FakeHotKeyRegistrar.h"
 #include "Platform/Fake/FakeLoginItem.h"
 #include "Platform/Fake/FakeScreens.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/SharedInstance.h"
+#include "Services/Shell/HotKeyCenter.h"
 #include "Settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,9 @@ struct SettingsTestBench {
     ScopedShared<SettingsStore> settingsShared{settings};
     FakeLoginItem loginItem;
     ScopedShared<LoginItem> loginItemShared{loginItem};
+    FakeHotKeyRegistrar registrar;
+    HotKeyCenter hotKeys{registrar};
+    ScopedShared<HotKeyCenter> hotKeysShared{hotKeys};
     FakeScreens screens{{FakeScreens::screen("eDP-1", 1, {0, 0, 1512, 982}), FakeScreens::screen("HDMI-1", 7, {1512, 0, 1920, 1080})}};
 
     SettingsTestBench() {
