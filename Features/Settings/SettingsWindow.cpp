@@ -28,8 +28,11 @@ QPointer<SettingsWindow>& sharedWindow() {
 QIcon symbolIcon(SettingsPage page, const QColor& color) {
     QIcon icon;
     for (double ratio : {1.0, 2.0}) {
-        QImage image = SymbolTable::image(SettingsPageSupport::symbol(page), 12, color, ratio);
-        icon.addPixmap(QPixmap::fromImage(image));
+        icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12, color, ratio)));
+        // On the selection highlight the symbol takes the highlighted text's colour.
+        icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12,
+                                                             QApplication::palette().color(QPalette::HighlightedText), ratio)),
+                       QIcon::Selected);
     }
     return icon;
 }
