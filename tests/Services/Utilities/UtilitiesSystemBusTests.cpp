@@ -8,6 +8,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/LogindIdleInhibitor.h"
+#include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/UPowerClient.h"
 #include "Platform/Linux/UPowerPowerDevices.h"
 #include "Platform/Linux/UPowerPowerSources.h"
@@ -201,6 +202,23 @@ TEST_F(UtilitiesSystemBusTest, KeepAwakeHoldsAnInhibitorLockUntilReleased) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(after, "");
+}
+
+TEST_F(UtilitiesSystemBusTest, SleepAndWakeFromTheLoginManager) {
+    REQUIRE_MOCK_DAEMONS();
+    MockSystemDaemon daemon("logind", "{}");
+    ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
+
+    LogindSessionEvents events(queue);
+    std::vector<bool> seen;
+    Cancellable watching = events.sleepChanges().sink([&](bool sleeping) { seen.push_back(sleeping); });
+    ASSERT_TRUE(events.isListening());
+    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                           "for sleeping in (True, False):\n"
+                           "    login.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b', [sleeping],\n"
+                           "        dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(queue.runUntil([&] { return seen.size() == 2; }, 20.0));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
