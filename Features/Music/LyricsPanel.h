@@ -7,11 +7,12 @@
 // position, with the timing controls beside it. It starts and stops nothing:
 // loading and resetting are the full view's.
 
-#include "IslandCore/Music/MusicViewSupport.h"
-#include "Platform/Cancellable.h"
-
+// Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QTimer>
 #include <QWidget>
+
+#include "IslandCore/Music/MusicViewSupport.h"
+#include "Platform/Cancellable.h"
 
 #include <array>
 

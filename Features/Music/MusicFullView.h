@@ -11,9 +11,10 @@
 // new track while it is on) and resets the lyrics service when it goes off
 // or the view goes away.
 
-#include "IslandCore/Music/MusicViewSupport.h"
-
+// Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QWidget>
+
+#include "IslandCore/Music/MusicViewSupport.h"
 
 #include <optional>
 #include <string>

@@ -5,19 +5,19 @@
 // the way to open the playing application. The section's factory fills it
 // from the installed shared instances; tests give their own.
 
+// Qt first: the moc cannot read the standard headers our headers bring in before it.
+#include <QObject>
+#include <QString>
+
 #include "IslandCore/Foundation/Calendar.h"
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Foundation/DesktopEntry.h"
-
-#include <QObject>
-#include <QString>
+#include "Platform/Cancellable.h"
+#include "Platform/Publisher.h"
 
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "Platform/Cancellable.h"
-#include "Platform/Publisher.h"
 
 class LyricsService;
 class NowPlayingService;

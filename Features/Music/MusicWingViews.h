@@ -8,10 +8,11 @@
 //   right: equalizer bars (following the live levels), the elapsed time
 //          counting once a second, the video symbol for video, or nothing
 
-#include "IslandCore/Music/MusicViewSupport.h"
-
+// Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QTimer>
 #include <QWidget>
+
+#include "IslandCore/Music/MusicViewSupport.h"
 
 #include <memory>
 

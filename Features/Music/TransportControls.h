@@ -5,10 +5,11 @@
 // adapter (otherwise it is disabled and says why in its tooltip); the 10 s
 // buttons also need a known position.
 
-#include "IslandCore/Music/MusicViewSupport.h"
+// Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include "UI/Components/PressableButton.h"
-
 #include <QWidget>
+
+#include "IslandCore/Music/MusicViewSupport.h"
 
 #include <array>
 #include <string>
