@@ -20,23 +20,9 @@
 #include <algorithm>
 
 using MusicViewText::localized;
+using MusicViewText::label;
 using MusicViewText::text;
 using Kind = LyricsService::State::Kind;
-
-namespace {
-
-QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
-QColor toColor(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
-}  // namespace
 
 LyricsPanel::LyricsPanel(MusicViewContext& context, LyricsService& lyrics, QWidget* parent)
     : QWidget(parent), context_(context), lyrics_(lyrics) {
@@ -144,7 +130,7 @@ void LyricsPanel::rebuild() {
             row->setSpacing(8);
             auto* lines = new QVBoxLayout;
             lines->setSpacing(4);
-            const QColor tint = toColor(context_.service.glowColor().value());
+            const QColor tint = MusicViewText::color(context_.service.glowColor().value());
             QFont current = DesignTokens::Typography::title();
             current.setPixelSize(15);
             current.setWeight(QFont::DemiBold);

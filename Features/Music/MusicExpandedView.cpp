@@ -18,17 +18,10 @@
 using MusicViewText::localized;
 using MusicViewText::text;
 
-namespace {
-
-QColor toColor(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
-}  // namespace
-
 MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    empty_ = new EmptyStateView("music.note", localized("Nothing playing"),
-                                localized("Your music and playback controls appear here"), this);
+    empty_ = MusicViewText::emptyState(this);
     stack->addWidget(empty_);
 
     content_ = new QWidget(this);
@@ -72,7 +65,7 @@ void MusicExpandedView::refresh() {
     content_->setVisible(snapshot.has_value());
     if (!snapshot) return;
     artwork_->setImage(ArtworkView::toImage(service.artwork().value().get()));
-    artwork_->setGlow(toColor(service.glowColor().value()));
+    artwork_->setGlow(MusicViewText::color(service.glowColor().value()));
     if (title_->text() != text(snapshot->title)) title_->setText(text(snapshot->title));
     artist_->setFullText(text(snapshot->artist));
     transport_->refresh();

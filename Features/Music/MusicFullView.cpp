@@ -26,8 +26,6 @@ using Command = NowPlayingService::Command;
 
 namespace {
 
-QColor toColor(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
 constexpr int kArtworkMargin = 6;  // room for the glow around the 128-point tile
 
 // The artwork as a button: its whole area opens the playing application.
@@ -44,8 +42,7 @@ protected:
 MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    empty_ = new EmptyStateView("music.note", localized("Nothing playing"),
-                                localized("Your music and playback controls appear here"), this);
+    empty_ = MusicViewText::emptyState(this);
     stack->addWidget(empty_);
 
     content_ = new QWidget(this);
@@ -94,6 +91,8 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
     column->addWidget(progress_);
 
     controls_ = new QWidget(content_);
+    // The width decides the transport size (placeTransport), not the other way round.
+    controls_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     controlsRow_ = new QHBoxLayout(controls_);
     controlsRow_->setContentsMargins(0, 0, 0, 0);
     controlsRow_->setSpacing(8);
@@ -136,7 +135,10 @@ void MusicFullView::placeTransport() {
     int modes = 0;
     if (settings.musicShowModes.value()) modes += 2;
     if (settings.musicShowLyrics.value()) modes += 1;
-    const int available = controls_->width() - modes * (ModeButton::diameter + 8);
+    // From the view's own width: the row's minimum follows the buttons shown, so
+    // the controls' current width would never let them shrink.
+    const int column = width() - artworkButton_->width() - (16 - kArtworkMargin);
+    const int available = column - modes * (ModeButton::diameter + 8);
     const auto size = MusicViewSupport::fittingTransportSize(available);
     if (transport_ && transport_->transportSize() == size) return;
     if (transport_) {
@@ -185,7 +187,7 @@ void MusicFullView::refresh() {
     }
 
     artwork_->setImage(ArtworkView::toImage(service.artwork().value().get()));
-    artwork_->setGlow(toColor(service.glowColor().value()));
+    artwork_->setGlow(MusicViewText::color(service.glowColor().value()));
 
     const bool lyricsShown = showLyrics_ && context_.lyrics;
     titleBlock_->setVisible(!lyricsShown);

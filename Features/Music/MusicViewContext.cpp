@@ -1,5 +1,6 @@
 #include "Features/Music/MusicViewContext.h"
 
+#include "IslandCore/Music/ArtworkColorSupport.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SystemCalendar.h"
 #include "Platform/Workspace.h"
@@ -8,6 +9,9 @@
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
+#include "UI/Components/EmptyStateView.h"
+
+#include <QLabel>
 #include <QMetaObject>
 
 namespace {
@@ -58,6 +62,25 @@ void MusicChangeWatcher::schedule() {
 }
 
 namespace MusicViewText {
+
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
+
+QColor color(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
+
+QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+EmptyStateView* emptyState(QWidget* parent) {
+    return new EmptyStateView("music.note", localized("Nothing playing"),
+                              localized("Your music and playback controls appear here"), parent);
+}
+
 }  // namespace MusicViewText

@@ -6,6 +6,8 @@
 // from the installed shared instances; tests give their own.
 
 // Qt first: the moc cannot read the standard headers our headers bring in before it.
+#include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -62,7 +64,18 @@ private:
     Cancellables subscriptions_;
 };
 
+struct RGB;
+class EmptyStateView;
+class QLabel;
+class QWidget;
+
 namespace MusicViewText {
 QString text(const std::string& utf8);
 QString localized(const char* englishKey);
+// The glow colour of the artwork as a Qt colour.
+QColor color(const RGB& rgb);
+// A label in the font and colour.
+QLabel* label(const QFont& font, const QColor& color, QWidget* parent);
+// "Nothing playing", the placeholder of the expanded and full views.
+EmptyStateView* emptyState(QWidget* parent);
 }  // namespace MusicViewText

@@ -19,8 +19,6 @@ using namespace MusicViewSupport;
 
 namespace {
 
-QColor toColor(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
 void centre(QWidget* child, const QSize& size, const QWidget* in) {
     child->setGeometry((in->width() - size.width()) / 2, (in->height() - size.height()) / 2, size.width(),
                        size.height());
@@ -51,16 +49,27 @@ void MusicLeftWingView::refresh() {
                                                         : QImage());
     icon_->setVisible(shows_ == LeftWingShows::appIcon);
     if (shows_ == LeftWingShows::appIcon) icon_->setPixmap(icon.pixmap(QSize(22, 22), devicePixelRatioF()));
+    place();
+    setAccessibleName(text(leftWingAccessibilityLabel(service.snapshot().value(), localized("Music").toStdString())));
+}
+
+void MusicLeftWingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MusicLeftWingView::place() {
     centre(artwork_, artwork_->size(), this);
     centre(icon_, icon_->size(), this);
-    setAccessibleName(text(leftWingAccessibilityLabel(service.snapshot().value(), localized("Music").toStdString())));
 }
 
 MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
     bars_ = new EqualizerBars(4, this);
     video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
-    elapsed_ = new WingText(QString(), DesignTokens::Palette::primaryText, this);
+    // The wing's own font, centred without the text wing's padding: "12:34" fits the 40-point wing.
+    elapsed_ = MusicViewText::label(WingText::font(), DesignTokens::Palette::primaryText, this);
+    elapsed_->setAlignment(Qt::AlignCenter);
     clock_.setInterval(clockInterval);
     connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
@@ -75,7 +84,7 @@ void MusicRightWingView::refresh() {
     const auto& snapshot = service.snapshot().value();
     shown_ = rightWing(context_->settings.musicRightWing.value(), snapshot, service.mediaKind().value(),
                        service.isPictureInPicture().value(), context_->now());
-    const QColor glow = toColor(service.glowColor().value());
+    const QColor glow = MusicViewText::color(service.glowColor().value());
     bars_->setVisible(shown_.shows == RightWing::Shows::bars);
     bars_->setColor(glow);
     bars_->setAnimating(shown_.animating);
@@ -83,7 +92,7 @@ void MusicRightWingView::refresh() {
     if (!shown_.symbol.empty()) video_->setName(shown_.symbol);
     video_->setColor(glow);
     elapsed_->setVisible(shown_.shows == RightWing::Shows::elapsed);
-    elapsed_->set(text(shown_.text), DesignTokens::Palette::primaryText);
+    elapsed_->setText(text(shown_.text));
     const bool ticking = shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
     if (ticking && !clock_.isActive())
         clock_.start();

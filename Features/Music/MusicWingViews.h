@@ -22,7 +22,6 @@ class EqualizerBars;
 class MusicChangeWatcher;
 class QLabel;
 class SymbolView;
-class WingText;
 
 class MusicLeftWingView : public QWidget {
     Q_OBJECT
@@ -33,7 +32,12 @@ public:
     MusicViewSupport::LeftWingShows shows() const { return shows_; }
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void place();
+
     std::shared_ptr<MusicViewContext> context_;
     MusicChangeWatcher* watcher_;
     MusicViewSupport::LeftWingShows shows_ = MusicViewSupport::LeftWingShows::nothing;
@@ -66,6 +70,6 @@ private:
     MusicViewSupport::RightWing shown_;
     EqualizerBars* bars_;
     SymbolView* video_;
-    WingText* elapsed_;
+    QLabel* elapsed_;
     QTimer clock_;
 };

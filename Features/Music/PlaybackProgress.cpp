@@ -17,16 +17,9 @@ using MusicViewText::text;
 
 namespace {
 
-QColor toColor(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
 QLabel* timeLabel(const QFont& font, Qt::Alignment alignment, int minimumWidth, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    QFont f = font;
-    f.setFeature(QFont::Tag("tnum"), 1);
-    label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, DesignTokens::Palette::tertiaryText);
-    label->setPalette(palette);
+    // The default UI fonts' digits are tabular, so the times do not shift as they count.
+    auto* label = MusicViewText::label(font, DesignTokens::Palette::tertiaryText, parent);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setMinimumWidth(minimumWidth);
     return label;
@@ -81,7 +74,7 @@ PlaybackProgress::PlaybackProgress(MusicViewContext& context, Style style, QWidg
 void PlaybackProgress::refresh() {
     const auto& snapshot = context_.service.snapshot().value();
     const bool adapter = context_.service.source().value() == NowPlayingService::Source::adapter;
-    bar_->setTint(toColor(context_.service.glowColor().value()));
+    bar_->setTint(MusicViewText::color(context_.service.glowColor().value()));
     bar_->setSeekEnabled(adapter && (style_ == Style::inlineTimes || (snapshot && snapshot->duration)));
     if (snapshot && context_.settings.musicProgressStyle.value() == ProgressBarStyle::bloom)
         bar_->setBloomSeed(BloomSupport::seed(snapshot->trackKey()));

@@ -17,12 +17,7 @@ using MusicViewText::text;
 namespace {
 
 QLabel* captionLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(DesignTokens::Typography::caption());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, DesignTokens::Palette::tertiaryText);
-    label->setPalette(palette);
-    return label;
+    return MusicViewText::label(DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, parent);
 }
 
 QIcon iconOf(const DesktopEntry& entry) {

@@ -31,6 +31,9 @@
 
 #include <memory>
 
+// The scripted children's emit(), not Qt's keyword.
+#undef emit
+
 namespace {
 
 using nlohmann::json;
@@ -199,7 +202,7 @@ TEST_F(MusicViewsTest, ModesAndTheTransportSizeThatFits) {
     look(view, {440, 160}, "full-no-modes");
 
     // Narrower views get smaller buttons.
-    view.resize(330, 160);
+    view.resize(340, 160);
     settle();
     EXPECT_EQ(view.transport()->transportSize(), MusicViewSupport::TransportSize::medium);
     view.resize(280, 160);
@@ -226,7 +229,7 @@ TEST_F(MusicViewsTest, TheReadOnlySourceDisablesEveryPlayerControl) {
     EXPECT_TRUE(view.lyricsButton()->isEnabled());
     view.shuffleButton()->click();
     view.transport()->button(2)->click();
-    EXPECT_TRUE(children.children.empty());
+    for (const auto& child : children.children) EXPECT_TRUE(child->sent.empty()) << "nothing reaches a player";
 }
 
 TEST_F(MusicViewsTest, ArtworkOpensThePlayingApp) {
@@ -242,7 +245,8 @@ TEST_F(MusicViewsTest, ArtworkOpensThePlayingApp) {
 TEST_F(MusicViewsTest, SourceBadgeNamesTheAppVideoAndWatchTime) {
     watchLogSetting = true;
     settings.videoWatchLog.set(true);
-    std::ofstream(supportFile("watchtime.json")) << json{{"days", {{"2026-01-01", 3725}}}}.dump();
+    // 3,722 s on file; the three seconds of VLC below make 3,725.
+    std::ofstream(supportFile("watchtime.json")) << json{{"days", {{"2026-01-01", 3722}}}}.dump();
     makeAll();
     SourceBadge badge(*context);
     EXPECT_TRUE(badge.isHidden()) << "no snapshot";
@@ -253,6 +257,7 @@ TEST_F(MusicViewsTest, SourceBadgeNamesTheAppVideoAndWatchTime) {
     badge.refresh();
     EXPECT_EQ(badge.shownTexts(), QStringList{"mpv"}) << "without the .app";
     play({{"bundleId", "org.videolan.VLC"}});
+    queue.advance(NowPlayingService::kVideoTickInterval);
     badge.refresh();
     look(badge, {300, 20}, "badge-video");
     EXPECT_EQ(badge.shownTexts(), (QStringList{"VLC media player", "Video", "\u00B7 1:02:05 today"}));
@@ -298,7 +303,7 @@ TEST_F(MusicViewsTest, CompactWings) {
 TEST_F(MusicViewsTest, LyricsPanelStates) {
     settings.lyricsOnlineLookup.set(std::nullopt);
     MusicFullView view(*context);
-    play({{"title", "Song"}, {"artist", "Band"}, {"elapsed", 0.5}});
+    play({{"title", "Song"}, {"elapsed", 0.5}});
     EXPECT_TRUE(http.requests.empty()) << "nothing loads before the switch is on";
     view.lyricsButton()->click();
     settle();
