@@ -134,4 +134,14 @@ TEST_F(MusicModuleTest, TheReadOnlyFallbackStillShowsTheWing) {
     EXPECT_TRUE(wing());
 }
 
+// A stored choice that is not exactly one of the raw values reads as the default.
+TEST(MusicWingSettingsTest, UnknownStoredChoicesReadAsTheDefaults) {
+    FakeUserDefaults defaults;
+    defaults.seed("MusicLeftWing", std::string("appicon"));
+    defaults.seed("MusicRightWing", std::string("none"));
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path());
+    EXPECT_EQ(settings.musicLeftWing.value(), MusicLeftWing::artwork);
+    EXPECT_EQ(settings.musicRightWing.value(), MusicRightWing::none);
+}
+
 }  // namespace
