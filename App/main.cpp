@@ -2,12 +2,14 @@
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
+#include "App/MusicStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
+#include "Features/Music/MusicSectionViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -167,12 +169,16 @@ int main(int argc, char** argv) {
     api.applyEnabledSetting();
     // Battery, accessories, downloads, keep-awake and weather.
     UtilitiesStartup utilities(mainQueue, settings, liveActivities);
+    // Now playing (its section starts and stops it) and the lyrics of the music section.
+    MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
+                       QCoreApplication::applicationDirPath().toStdString());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
+    MusicSectionViews::registerViews();
     TimerSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.

@@ -6,7 +6,7 @@
 #include "Services/Island/Modules/CameraModule.h"
 #include "Services/Island/Modules/ClipboardModule.h"
 #include "Services/Home/HomeModule.h"
-#include "Services/Island/Modules/MusicModule.h"
+#include "Services/Music/MusicModule.h"
 #include "Services/Island/Modules/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"
 #include "Services/Island/Modules/QuickModule.h"
