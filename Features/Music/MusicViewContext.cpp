@@ -6,7 +6,6 @@
 #include "Platform/Workspace.h"
 #include "Services/Music/LyricsService.h"
 #include "Services/Music/NowPlayingService.h"
-#include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
 #include "UI/Components/EmptyStateView.h"
@@ -63,20 +62,7 @@ void MusicChangeWatcher::schedule() {
 
 namespace MusicViewText {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
-
 QColor color(const RGB& rgb) { return QColor::fromRgbF(float(rgb.r), float(rgb.g), float(rgb.b)); }
-
-QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
 
 EmptyStateView* emptyState(QWidget* parent) {
     return new EmptyStateView("music.note", localized("Nothing playing"),

@@ -16,6 +16,7 @@
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
+#include "UI/LabelSupport.h"
 
 #include <functional>
 #include <optional>
@@ -70,12 +71,14 @@ class QLabel;
 class QWidget;
 
 namespace MusicViewText {
-QString text(const std::string& utf8);
-QString localized(const char* englishKey);
+using LabelSupport::localized;
+using LabelSupport::text;
 // The glow colour of the artwork as a Qt colour.
 QColor color(const RGB& rgb);
 // A label in the font and colour.
-QLabel* label(const QFont& font, const QColor& color, QWidget* parent);
+inline QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
+    return LabelSupport::makeLabel(font, color, parent);
+}
 // "Nothing playing", the placeholder of the expanded and full views.
 EmptyStateView* emptyState(QWidget* parent);
 }  // namespace MusicViewText
