@@ -8,6 +8,8 @@
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
+#include "Features/Notes/NotesSectionViews.h"
+#include "Features/System/SystemStatsView.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -21,6 +23,7 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
+#include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -36,6 +39,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
@@ -47,6 +51,8 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Notes/NotesService.h"
+#include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
@@ -157,6 +163,14 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
     ScopedShared<TimerService> timersShared(timers);
+    // The notes, read from notes.json now and written at quit after the island stopped.
+    QtFilePanels filePanels;
+    NotesService notes(mainQueue, NotesService::defaultFile(), &filePanels);
+    ScopedShared<NotesService> notesShared(notes);
+    // The system statistics, sampled while their section is on screen.
+    ProcSystemCounters systemCounters;
+    SystemStatsService systemStats(mainQueue, systemCounters);
+    ScopedShared<SystemStatsService> systemStatsShared(systemStats);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
@@ -174,6 +188,8 @@ int main(int argc, char** argv) {
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     TimerSectionViews::registerViews();
+    NotesSectionViews::registerViews();
+    SystemSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -191,6 +207,7 @@ int main(int argc, char** argv) {
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    notes.flush();
     // App volumes the mixer changed go back to what they were before Korvid ends.
     if (MixerService::hasShared()) MixerService::shared().shutdown();
     AudioHardware::setShared(nullptr);

@@ -7,11 +7,11 @@
 #include "Services/Island/Modules/ClipboardModule.h"
 #include "Services/Home/HomeModule.h"
 #include "Services/Island/Modules/MusicModule.h"
-#include "Services/Island/Modules/NotesModule.h"
+#include "Services/Notes/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"
 #include "Services/Island/Modules/QuickModule.h"
 #include "Services/Island/Modules/ShelfModule.h"
-#include "Services/Island/Modules/SystemModule.h"
+#include "Services/System/SystemModule.h"
 #include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
 
