@@ -9,6 +9,8 @@
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Notes/NotesSectionViews.h"
+#include "Features/Quick/CleanModeOverlay.h"
+#include "Features/Quick/QuickGrid.h"
 #include "Features/System/SystemStatsView.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
@@ -19,6 +21,8 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/InodeBookmarks.h"
+#include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
@@ -52,6 +56,8 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Notes/NotesService.h"
+#include "Services/Quick/CleanModeController.h"
+#include "Services/Quick/QuickService.h"
 #include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Profiles/ProfileService.h"
@@ -171,6 +177,16 @@ int main(int argc, char** argv) {
     ProcSystemCounters systemCounters;
     SystemStatsService systemStats(mainQueue, systemCounters);
     ScopedShared<SystemStatsService> systemStatsShared(systemStats);
+    // The quick section's pinned items, read from quick.json now.
+    InodeBookmarks quickBookmarks;
+    QuickService quick(QuickService::userBackends(mainQueue, quickBookmarks, workspace, &filePanels));
+    ScopedShared<QuickService> quickShared(quick);
+    // Clean mode holds the input through its own X connection and covers the screens.
+    X11InputGrab inputGrab(postToMain);
+    CleanModeController cleanMode(mainQueue, inputGrab, permissions);
+    ScopedShared<CleanModeController> cleanModeShared(cleanMode);
+    QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
+    cleanMode.setOverlays(&cleanModeOverlays);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
@@ -190,6 +206,7 @@ int main(int argc, char** argv) {
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
     SystemSectionViews::registerViews();
+    QuickSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);

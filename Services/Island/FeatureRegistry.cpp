@@ -9,7 +9,7 @@
 #include "Services/Island/Modules/MusicModule.h"
 #include "Services/Notes/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"
-#include "Services/Island/Modules/QuickModule.h"
+#include "Services/Quick/QuickModule.h"
 #include "Services/Island/Modules/ShelfModule.h"
 #include "Services/System/SystemModule.h"
 #include "Services/Timers/TimerModule.h"

@@ -1,0 +1,128 @@
+#pragma once
+
+// The quick section's view: in the expanded island one scrolling row of the
+// pinned items; in the full island a row of tools (screenshot tool,
+// screenshots folder, link field, pin files) above a wrapping grid of them.
+// A click on a tile closes the island and opens the item; its context menu
+// moves it left or right or unpins it.
+
+#include "IslandCore/Quick/QuickItem.h"
+#include "IslandCore/Quick/QuickSupport.h"
+#include "Platform/Cancellable.h"
+#include "UI/Components/PressableButton.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <vector>
+
+class IconButton;
+class QScrollArea;
+class QuickService;
+
+// Lays its widgets out in the wrapping grid of QuickSupport::GridFlow.
+class GridFlowLayout : public QLayout {
+public:
+    explicit GridFlowLayout(QWidget* parent = nullptr, QuickSupport::GridFlow flow = {});
+    ~GridFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    double rowHeight() const;
+
+    QuickSupport::GridFlow flow_;
+    std::vector<QLayoutItem*> items_;
+};
+
+// One pinned item: its icon over its title; pressed, it shrinks.
+class QuickTile : public PressableButton {
+    Q_OBJECT
+
+public:
+    QuickTile(QuickService& service, QuickItem item, double iconSize, QWidget* parent = nullptr);
+
+    const QuickItem& item() const { return item_; }
+    QSize sizeHint() const override;
+    static QStringList menuItems();
+    // Runs a context-menu item by its index in menuItems() ("Move Left", "Move Right", "Unpin").
+    void runMenuItem(int index);
+    // Closes the island and opens the item; nothing when it has no target.
+    void openItem();
+
+protected:
+    void paintContent(QPainter& painter) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QuickService& service_;
+    QuickItem item_;
+    double iconSize_;
+};
+
+// The link field: a capsule, Return pins the link; holds the island open while focused.
+class LinkField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit LinkField(QWidget* parent = nullptr);
+    ~LinkField() override;
+    bool holdsIslandOpen() const { return holding_; }
+    void releaseHold();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool holding_ = false;
+};
+
+class QuickGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    QuickGrid(QuickService& service, bool compact, QWidget* parent = nullptr);
+    ~QuickGrid() override;
+
+    std::vector<QuickTile*> tiles() const;
+    IconButton* screenshotButton() const { return screenshotButton_; }
+    IconButton* folderButton() const { return folderButton_; }
+    IconButton* cleanButton() const { return cleanButton_; }
+    IconButton* addButton() const { return addButton_; }
+    LinkField* linkField() const { return linkField_; }
+    QWidget* tileArea() const { return area_; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+
+    QuickService& service_;
+    bool compact_;
+    IconButton* screenshotButton_ = nullptr;
+    IconButton* folderButton_ = nullptr;
+    IconButton* cleanButton_ = nullptr;
+    IconButton* addButton_ = nullptr;
+    LinkField* linkField_ = nullptr;
+    QScrollArea* scroll_;
+    QWidget* area_;
+    QLayout* areaLayout_;
+    std::vector<Cancellable> subscriptions_;
+};
+
+namespace QuickSectionViews {
+// Registers the section's view factory; App/ calls it once at start-up.
+void registerViews();
+}  // namespace QuickSectionViews
