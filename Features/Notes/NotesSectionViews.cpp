@@ -154,14 +154,6 @@ NoteEditor::NoteEditor(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(8);
 }
 
-NoteEditor::~NoteEditor() { releaseHold(); }
-
-void NoteEditor::releaseHold() {
-    if (!holding_) return;
-    holding_ = false;
-    IslandInteraction::shared().end(CloseBlocker::textInput);
-}
-
 void NoteEditor::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());
@@ -175,14 +167,12 @@ void NoteEditor::paintEvent(QPaintEvent* event) {
 
 void NoteEditor::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
-    if (holding_) return;
-    holding_ = true;
-    IslandInteraction::shared().begin(CloseBlocker::textInput);
+    hold_.take();
 }
 
 void NoteEditor::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    releaseHold();
+    hold_.release();
 }
 
 // ---- full view

@@ -5,6 +5,7 @@
 // buttons and either the editor or the rendered Markdown of the selected note.
 
 #include "Platform/Cancellable.h"
+#include "UI/Components/TextInputHold.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -74,9 +75,8 @@ class NoteEditor : public QPlainTextEdit {
 
 public:
     explicit NoteEditor(QWidget* parent = nullptr);
-    ~NoteEditor() override;
-    bool holdsIslandOpen() const { return holding_; }
-    void releaseHold();
+    bool holdsIslandOpen() const { return hold_.isHeld(); }
+    void releaseHold() { hold_.release(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,7 +84,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool holding_ = false;
+    TextInputHold hold_;
 };
 
 class NotesFullView : public QWidget {

@@ -176,14 +176,6 @@ LinkField::LinkField(QWidget* parent) : QLineEdit(parent) {
     setPalette(palette);
 }
 
-LinkField::~LinkField() { releaseHold(); }
-
-void LinkField::releaseHold() {
-    if (!holding_) return;
-    holding_ = false;
-    IslandInteraction::shared().end(CloseBlocker::textInput);
-}
-
 void LinkField::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
@@ -198,14 +190,12 @@ void LinkField::paintEvent(QPaintEvent* event) {
 
 void LinkField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (holding_) return;
-    holding_ = true;
-    IslandInteraction::shared().begin(CloseBlocker::textInput);
+    hold_.take();
 }
 
 void LinkField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    releaseHold();
+    hold_.release();
 }
 
 // ---- the section view

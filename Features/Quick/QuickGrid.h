@@ -9,6 +9,7 @@
 #include "IslandCore/Quick/QuickItem.h"
 #include "IslandCore/Quick/QuickSupport.h"
 #include "Platform/Cancellable.h"
+#include "UI/Components/TextInputHold.h"
 #include "UI/Components/PressableButton.h"
 
 #include <QLayout>
@@ -75,9 +76,8 @@ class LinkField : public QLineEdit {
 
 public:
     explicit LinkField(QWidget* parent = nullptr);
-    ~LinkField() override;
-    bool holdsIslandOpen() const { return holding_; }
-    void releaseHold();
+    bool holdsIslandOpen() const { return hold_.isHeld(); }
+    void releaseHold() { hold_.release(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,7 +85,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool holding_ = false;
+    TextInputHold hold_;
 };
 
 class QuickGrid : public QWidget {
