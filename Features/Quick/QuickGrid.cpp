@@ -148,8 +148,9 @@ void QuickTile::paintContent(QPainter& painter) {
         icon.paint(&painter, iconBox.toAlignedRect());
     } else {
         // Links, and files the icon theme knows nothing about.
+        std::error_code missing;
         const char* symbol = item_.kind == QuickItem::Kind::link ? "link"
-                             : target && fs::is_directory(*target) ? "folder"
+                             : target && fs::is_directory(*target, missing) ? "folder"
                                                                   : "doc";
         SymbolTable::paint(painter, iconBox.adjusted(4, 4, -4, -4), symbol, iconSize_ * 0.55, DesignTokens::Palette::secondaryText);
     }

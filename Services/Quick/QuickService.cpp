@@ -16,6 +16,8 @@
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>

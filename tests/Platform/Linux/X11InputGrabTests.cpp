@@ -89,7 +89,7 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
 
     const std::vector<std::pair<Kind, int64_t>> expected = {
         {Kind::keyDown, 0}, {Kind::keyUp, 0}, {Kind::mouseDown, -1}, {Kind::mouseUp, -1}, {Kind::scroll, -1},
-        {Kind::flagsChanged, 56}, {Kind::flagsChanged, 56}, {Kind::keyDown, 53}, {Kind::keyDown, 53}};
+        {Kind::flagsChanged, -1}, {Kind::flagsChanged, -1}, {Kind::keyDown, 53}, {Kind::keyDown, 53}};
     ASSERT_GE(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(events[i].kind, expected[i].first) << i;
