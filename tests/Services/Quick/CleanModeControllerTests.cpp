@@ -51,15 +51,11 @@ TEST_F(CleanModeTest, BlocksEverythingAndFiveEscapesEndIt) {
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(clean.endsAt.value(), queue.now().adding(300));
 
-    for (int i = 0; i < 3; ++i) {
-        grab.send({Kind::mouseDown});
-        grab.send({Kind::mouseUp});
-    }
-    grab.send({Kind::scroll});
-    grab.send({Kind::scroll});
+    for (int i = 0; i < 3; ++i) grab.send({Kind::mouseDown, -1, false});
+    grab.send({Kind::scroll, -1, false});
+    grab.send({Kind::scroll, -1, false});
     grab.key(Kind::keyUp, 0);
     grab.key(Kind::keyUp, 0);
-    grab.key(Kind::flagsChanged, 56);
     EXPECT_EQ(clean.escapes.value(), 0);  // none of these touch the count
     for (int i = 0; i < 5; ++i) {
         queue.advance(0.2);
@@ -72,10 +68,26 @@ TEST_F(CleanModeTest, BlocksEverythingAndFiveEscapesEndIt) {
     EXPECT_FALSE(grab.isHeld());
     EXPECT_EQ(overlays.hidden, 1);
     EXPECT_EQ(clean.escapes.value(), 5);  // kept until the next start
-    EXPECT_EQ(log.messages("app"), (std::vector<std::string>{"clean mode: on", "clean mode: off after 17 blocked events"}));
+    EXPECT_EQ(log.messages("app"), (std::vector<std::string>{"clean mode: on", "clean mode: off after 12 blocked events"}));
     // Nothing is delivered any more, and the failsafe is gone.
     EXPECT_FALSE(grab.key(Kind::keyDown, 0));
     EXPECT_EQ(queue.pendingCount(), 0);
+}
+
+TEST_F(CleanModeTest, ModifiersReleasesAndClicksBetweenEscapesKeepTheRunAndOtherKeysRestartIt) {
+    clean.start();
+    grab.key(Kind::keyDown, 53);
+    grab.key(Kind::flagsChanged, 56);
+    grab.key(Kind::keyUp, 53);
+    grab.send({Kind::mouseUp, -1, false});
+    grab.key(Kind::keyDown, 53);
+    EXPECT_EQ(clean.escapes.value(), 2);
+    grab.key(Kind::keyDown, 53, true);  // held down: repeats do not count
+    EXPECT_EQ(clean.escapes.value(), 2);
+    grab.key(Kind::keyDown, 0);
+    grab.key(Kind::keyDown, 53);
+    EXPECT_EQ(clean.escapes.value(), 1);
+    EXPECT_EQ(clean.swallowed(), 8);
 }
 
 TEST_F(CleanModeTest, WithoutInputTheFailsafeEndsItAfter300Seconds) {
