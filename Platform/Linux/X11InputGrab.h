@@ -11,8 +11,6 @@
 
 #include "Platform/InputGrab.h"
 
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,6 +19,8 @@
 #include <thread>
 
 class X11Connection;
+struct _XDisplay;
+union _XEvent;
 
 class X11InputGrab final : public InputGrab {
 public:
@@ -39,13 +39,13 @@ public:
     static int64_t positionalKeyCode(unsigned int x11KeyCode);
 
 private:
-    bool takeBoth(Display* display);
-    void onEvent(XEvent& event);
+    bool takeBoth(_XDisplay* display);
+    void onEvent(_XEvent& event);
     void keepHolding();
 
     Post post_;
     std::unique_ptr<X11Connection> connection_;
-    Cursor blank_ = 0;
+    unsigned long blank_ = 0;  // the blank cursor
     std::atomic<bool> held_{false};
     std::set<unsigned int> keysDown_;  // event thread only
     std::shared_ptr<std::function<void(const Event&)>> onEvent_;
