@@ -1,5 +1,8 @@
 #include "Features/Quick/QuickGrid.h"
 
+#include "Features/Quick/GridFlowLayout.h"
+#include "IslandCore/Quick/QuickItem.h"
+
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
@@ -43,64 +46,17 @@ QFont tileFont() {
 
 }  // namespace
 
-// ---- grid layout
-
-GridFlowLayout::GridFlowLayout(QWidget* parent, QuickSupport::GridFlow flow) : QLayout(parent), flow_(flow) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-GridFlowLayout::~GridFlowLayout() {
-    for (QLayoutItem* item : items_) delete item;
-}
-
-void GridFlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
-
-QLayoutItem* GridFlowLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[static_cast<size_t>(index)] : nullptr;
-}
-
-QLayoutItem* GridFlowLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) return nullptr;
-    QLayoutItem* item = items_[static_cast<size_t>(index)];
-    items_.erase(items_.begin() + index);
-    return item;
-}
-
-double GridFlowLayout::rowHeight() const {
-    double height = 0;
-    for (QLayoutItem* item : items_) height = std::max(height, static_cast<double>(item->sizeHint().height()));
-    return height;
-}
-
-int GridFlowLayout::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(flow_.measure(static_cast<double>(width), count(), rowHeight()).height));
-}
-
-QSize GridFlowLayout::sizeHint() const {
-    const auto size = flow_.measure(std::nullopt, count(), rowHeight());
-    return {static_cast<int>(size.width), static_cast<int>(std::ceil(size.height))};
-}
-
-QSize GridFlowLayout::minimumSize() const { return {kTileWidth, static_cast<int>(std::ceil(rowHeight()))}; }
-
-void GridFlowLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    const double row = rowHeight();
-    for (int i = 0; i < count(); ++i) {
-        const auto at = flow_.place(rect.width(), i, row);
-        items_[static_cast<size_t>(i)]->setGeometry(QRect(rect.x() + static_cast<int>(at.x), rect.y() + static_cast<int>(at.y),
-                                                          static_cast<int>(flow_.itemWidth), static_cast<int>(row)));
-    }
-}
-
 // ---- tile
 
-QuickTile::QuickTile(QuickService& service, QuickItem item, double iconSize, QWidget* parent)
-    : PressableButton([this] { openItem(); }, parent), service_(service), item_(std::move(item)), iconSize_(iconSize) {
-    setToolTip(qtText(item_.path ? *item_.path : item_.url ? *item_.url : item_.title));
-    setAccessibleName(qtText(item_.title));
+QuickTile::QuickTile(QuickService& service, const QuickItem& item, double iconSize, QWidget* parent)
+    : PressableButton([this] { openItem(); }, parent), service_(service), item_(std::make_unique<QuickItem>(item)),
+      iconSize_(iconSize) {
+    setToolTip(qtText(item_->path ? *item_->path : item_->url ? *item_->url : item_->title));
+    setAccessibleName(qtText(item_->title));
     setFixedSize(sizeHint());
 }
+
+QuickTile::~QuickTile() = default;
 
 QSize QuickTile::sizeHint() const {
     return {kTileWidth, static_cast<int>(4 + iconSize_ + 3 + QFontMetrics(tileFont()).height() + 4)};
@@ -109,15 +65,15 @@ QSize QuickTile::sizeHint() const {
 QStringList QuickTile::menuItems() { return {localized("Move Left"), localized("Move Right"), localized("Unpin")}; }
 
 void QuickTile::runMenuItem(int index) {
-    const QuickItem item = item_;  // the tile may be rebuilt by what follows
+    const QuickItem item = *item_;  // the tile may be rebuilt by what follows
     if (index == 0) service_.move(item, -1);
     if (index == 1) service_.move(item, 1);
     if (index == 2) service_.unpin(item);
 }
 
 void QuickTile::openItem() {
-    if (!service_.hasTarget(item_)) return;
-    const QuickItem item = item_;
+    if (!service_.hasTarget(*item_)) return;
+    const QuickItem item = *item_;
     QuickService& service = service_;
     IslandCommands::shared().dismiss();
     service.open(item);
@@ -137,8 +93,8 @@ void QuickTile::contextMenuEvent(QContextMenuEvent* event) {
 void QuickTile::paintContent(QPainter& painter) {
     const QRectF iconBox((width() - iconSize_) / 2, 4, iconSize_, iconSize_);
     QIcon icon;
-    const auto target = service_.targetPath(item_);
-    if (const auto entry = service_.entry(item_); entry && !entry->icon.empty()) {
+    const auto target = service_.targetPath(*item_);
+    if (const auto entry = service_.entry(*item_); entry && !entry->icon.empty()) {
         const QString name = qtText(entry->icon);
         icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
     } else if (target) {
@@ -149,7 +105,7 @@ void QuickTile::paintContent(QPainter& painter) {
     } else {
         // Links, and files the icon theme knows nothing about.
         std::error_code missing;
-        const char* symbol = item_.kind == QuickItem::Kind::link ? "link"
+        const char* symbol = item_->kind == QuickItem::Kind::link ? "link"
                              : target && fs::is_directory(*target, missing) ? "folder"
                                                                   : "doc";
         SymbolTable::paint(painter, iconBox.adjusted(4, 4, -4, -4), symbol, iconSize_ * 0.55, DesignTokens::Palette::secondaryText);
@@ -158,7 +114,7 @@ void QuickTile::paintContent(QPainter& painter) {
     painter.setPen(DesignTokens::Palette::secondaryText);
     const QRectF titleBox(2, iconBox.bottom() + 3, width() - 4, QFontMetrics(tileFont()).height());
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                     QFontMetrics(tileFont()).elidedText(qtText(item_.title), Qt::ElideRight, static_cast<int>(titleBox.width())));
+                     QFontMetrics(tileFont()).elidedText(qtText(item_->title), Qt::ElideRight, static_cast<int>(titleBox.width())));
 }
 
 // ---- link field

@@ -6,53 +6,30 @@
 // A click on a tile closes the island and opens the item; its context menu
 // moves it left or right or unpins it.
 
-#include "IslandCore/Quick/QuickItem.h"
-#include "IslandCore/Quick/QuickSupport.h"
 #include "Platform/Cancellable.h"
 #include "UI/Components/TextInputHold.h"
 #include "UI/Components/PressableButton.h"
 
-#include <QLayout>
 #include <QLineEdit>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class IconButton;
 class QScrollArea;
 class QuickService;
-
-// Lays its widgets out in the wrapping grid of QuickSupport::GridFlow.
-class GridFlowLayout : public QLayout {
-public:
-    explicit GridFlowLayout(QWidget* parent = nullptr, QuickSupport::GridFlow flow = {});
-    ~GridFlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    double rowHeight() const;
-
-    QuickSupport::GridFlow flow_;
-    std::vector<QLayoutItem*> items_;
-};
+struct QuickItem;
 
 // One pinned item: its icon over its title; pressed, it shrinks.
 class QuickTile : public PressableButton {
     Q_OBJECT
 
 public:
-    QuickTile(QuickService& service, QuickItem item, double iconSize, QWidget* parent = nullptr);
+    QuickTile(QuickService& service, const QuickItem& item, double iconSize, QWidget* parent = nullptr);
+    ~QuickTile() override;
 
-    const QuickItem& item() const { return item_; }
+    const QuickItem& item() const { return *item_; }
     QSize sizeHint() const override;
     static QStringList menuItems();
     // Runs a context-menu item by its index in menuItems() ("Move Left", "Move Right", "Unpin").
@@ -66,7 +43,7 @@ protected:
 
 private:
     QuickService& service_;
-    QuickItem item_;
+    std::unique_ptr<QuickItem> item_;  // kept out of this header: moc cannot read the JSON library
     double iconSize_;
 };
 

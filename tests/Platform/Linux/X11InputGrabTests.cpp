@@ -93,7 +93,9 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
     ASSERT_GE(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(events[i].kind, expected[i].first) << i;
-        if (expected[i].second >= 0) EXPECT_EQ(events[i].keyCode, expected[i].second) << i;
+        if (expected[i].second >= 0) {
+            EXPECT_EQ(events[i].keyCode, expected[i].second) << i;
+        }
     }
     EXPECT_FALSE(events[7].isRepeat);
     EXPECT_TRUE(events[8].isRepeat);
