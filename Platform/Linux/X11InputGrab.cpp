@@ -160,5 +160,17 @@ void X11InputGrab::onEvent(XEvent& event) {
         deliver = onEvent_;
     }
     if (!deliver) return;
-    post_([deliver, out] { (*deliver)(out); });
+    // Work already posted when the grab is released is dropped: release()
+    // replaces the function, so a stale copy no longer matches.
+    std::weak_ptr<std::function<void(const Event&)>> current = deliver;
+    post_([this, current, out] {
+        const auto still = current.lock();
+        if (!still) return;
+        std::shared_ptr<std::function<void(const Event&)>> now;
+        {
+            std::lock_guard lock(mutex_);
+            now = onEvent_;
+        }
+        if (now == still) (*still)(out);
+    });
 }

@@ -82,9 +82,9 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
     key(XK_Shift_L, true);
     key(XK_Shift_L, false);
     key(XK_Escape, true);
-    key(XK_Escape, true);  // pressed again without a release: a repeat
-    key(XK_Escape, false);
+    // Held: the server repeats the press (detectable auto-repeat sends no releases in between).
     ASSERT_TRUE(queue.runUntil([&] { return events.size() >= 9; }));
+    key(XK_Escape, false);
     EXPECT_FALSE(clientGetsInput(300));
 
     const std::vector<std::pair<Kind, int64_t>> expected = {

@@ -24,7 +24,10 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QScrollArea>
-#include <QTest>
+#include <QKeyEvent>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -101,12 +104,16 @@ TEST_F(QuickGridTest, TheMenuMovesAndUnpinsAndTheLinkFieldPinsOnReturn) {
     look(full, {480, 200}, "full-empty");
     EXPECT_TRUE(full.tiles().empty());
 
+    const auto pressReturn = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(full.linkField(), &press);
+    };
     full.linkField()->setText("example.com");
-    QTest::keyClick(full.linkField(), Qt::Key_Return);
+    pressReturn();
     EXPECT_EQ(full.linkField()->text(), "example.com");  // not a link: kept, nothing pinned
     EXPECT_TRUE(quick->items().value().empty());
     full.linkField()->setText("www.example.com/start");
-    QTest::keyClick(full.linkField(), Qt::Key_Return);
+    pressReturn();
     EXPECT_EQ(full.linkField()->text(), "");
     quick->addLink("https://second.example.com");
     QApplication::processEvents();
@@ -190,10 +197,13 @@ TEST_F(QuickGridTest, ATileOfADesktopEntryLaunchesItThroughGio) {
     look(full, {480, 200}, "full-entry");
     ASSERT_EQ(full.tiles().size(), 1u);
     EXPECT_EQ(full.tiles()[0]->item().title, "Touch");
-    QTest::mouseClick(full.tiles()[0], Qt::LeftButton);
+    full.tiles()[0]->click();
     QElapsedTimer waited;
     waited.start();
-    while (!fs::exists(marker) && waited.elapsed() < 20000) QTest::qWait(50);
+    while (!fs::exists(marker) && waited.elapsed() < 20000) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_TRUE(fs::exists(marker));
 }
 
