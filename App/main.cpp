@@ -10,6 +10,10 @@
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
+#include "Features/Notes/NotesSectionViews.h"
+#include "Features/Quick/CleanModeOverlay.h"
+#include "Features/Quick/QuickGrid.h"
+#include "Features/System/SystemStatsView.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -19,10 +23,13 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/InodeBookmarks.h"
+#include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
+#include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -38,6 +45,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
@@ -49,6 +57,10 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Notes/NotesService.h"
+#include "Services/Quick/CleanModeController.h"
+#include "Services/Quick/QuickService.h"
+#include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
@@ -159,6 +171,24 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
     ScopedShared<TimerService> timersShared(timers);
+    // The notes, read from notes.json now and written at quit after the island stopped.
+    QtFilePanels filePanels;
+    NotesService notes(mainQueue, NotesService::defaultFile(), &filePanels);
+    ScopedShared<NotesService> notesShared(notes);
+    // The system statistics, sampled while their section is on screen.
+    ProcSystemCounters systemCounters;
+    SystemStatsService systemStats(mainQueue, systemCounters);
+    ScopedShared<SystemStatsService> systemStatsShared(systemStats);
+    // The quick section's pinned items, read from quick.json now.
+    InodeBookmarks quickBookmarks;
+    QuickService quick(QuickService::userBackends(mainQueue, quickBookmarks, workspace, &filePanels));
+    ScopedShared<QuickService> quickShared(quick);
+    // Clean mode holds the input through its own X connection and covers the screens.
+    X11InputGrab inputGrab(postToMain);
+    CleanModeController cleanMode(mainQueue, inputGrab, permissions);
+    ScopedShared<CleanModeController> cleanModeShared(cleanMode);
+    QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
+    cleanMode.setOverlays(&cleanModeOverlays);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
@@ -180,6 +210,9 @@ int main(int argc, char** argv) {
     HomeViews::registerFactory(registry);
     MusicSectionViews::registerViews();
     TimerSectionViews::registerViews();
+    NotesSectionViews::registerViews();
+    SystemSectionViews::registerViews();
+    QuickSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -197,6 +230,7 @@ int main(int argc, char** argv) {
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    notes.flush();
     // App volumes the mixer changed go back to what they were before Korvid ends.
     if (MixerService::hasShared()) MixerService::shared().shutdown();
     AudioHardware::setShared(nullptr);

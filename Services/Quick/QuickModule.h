@@ -1,9 +1,10 @@
 #pragma once
 
+// The quick-launch section: its identity only; its views reach the pinned
+// items through QuickService::shared().
+
 #include "Services/Island/FeatureModule.h"
 
-// The quick-launch section. A stand-in until its feature lands: the section's id,
-// title, symbol, size and keyboard need, an empty view and no activation.
 class QuickModule final : public BasicFeatureModule {
 public:
     QuickModule() : BasicFeatureModule({"quick", "Quick", "square.grid.3x3.fill", SectionSizeClass::regular, true}) {}
