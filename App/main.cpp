@@ -8,6 +8,8 @@
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
+#include "Features/Shelf/ShelfPanelWindows.h"
+#include "Features/Shelf/ShelfViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -17,6 +19,7 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
@@ -42,6 +45,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
+#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
@@ -124,6 +128,9 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
+    GioShareTargets shareTargets;
+    ScopedShared<ShareTargets> shareTargetsShared(shareTargets);
     CanberraSoundPlayer sounds;
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
@@ -174,6 +181,16 @@ int main(int argc, char** argv) {
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     TimerSectionViews::registerViews();
+    ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
+    // The floating shelf: its windows, and the controller that summons and hides them.
+    std::unique_ptr<ShelfPanelController> shelfPanel;
+    ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
+        if (shelfPanel) shelfPanel->hide();
+    });
+    shelfPanel = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
+        mainQueue, settings, shelf.service(), pointer, screens, eventMonitors, dragTracker, IslandInteraction::shared(),
+        shelfPanelWindows});
+    ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -191,6 +208,7 @@ int main(int argc, char** argv) {
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    ShelfViews::closePreview();
     // App volumes the mixer changed go back to what they were before Korvid ends.
     if (MixerService::hasShared()) MixerService::shared().shutdown();
     AudioHardware::setShared(nullptr);

@@ -10,7 +10,7 @@
 #include "Services/Island/Modules/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"
 #include "Services/Island/Modules/QuickModule.h"
-#include "Services/Island/Modules/ShelfModule.h"
+#include "Services/Shelf/ShelfModule.h"
 #include "Services/Island/Modules/SystemModule.h"
 #include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
