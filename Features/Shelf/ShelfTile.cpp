@@ -42,7 +42,6 @@ constexpr double kCardStep = 7;
 constexpr double kBadgeOffset = 20;
 constexpr double kDragInset = 6;
 
-using ShelfViewSupport::font;
 using ShelfViewSupport::localized;
 
 // The number of lines `text` wraps to at `width`.
@@ -147,7 +146,7 @@ void ShelfTile::updateToolTip() {
 
 QString ShelfTile::drawnTitle() const {
     const Metrics& m = metrics();
-    return middleCut(QString::fromStdString(item_.title), font(m.titleSize, QFont::Medium), m.titleWidth, m.titleLines);
+    return middleCut(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium), m.titleWidth, m.titleLines);
 }
 
 QString ShelfTile::caption() const {
@@ -175,7 +174,7 @@ void ShelfTile::paintEvent(QPaintEvent*) {
 
     const QRectF titleFrame(m.padding + (contentWidth - m.titleWidth) / 2, preview.bottom() + m.gap, m.titleWidth, m.titleHeight);
     painter.setPen(DesignTokens::Palette::primaryText);
-    painter.setFont(font(m.titleSize, QFont::Medium));
+    painter.setFont(ShelfViewSupport::font(m.titleSize, QFont::Medium));
     painter.drawText(titleFrame, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, drawnTitle());
 
     if (missing_) paintMissingBadge(painter);
@@ -203,7 +202,7 @@ void ShelfTile::paintSymbolCard(QPainter& painter, const QRectF& frame, const ch
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.08f));
     painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
     if (!caption.isEmpty()) {
-        const QFont captionFont = font(7, QFont::Normal);
+        const QFont captionFont = ShelfViewSupport::font(7, QFont::Normal);
         const QRectF box = frame.adjusted(4, 4, -4, -4);
         // At most five lines, from the top left.
         const double lineHeight = QFontMetricsF(captionFont).lineSpacing();
@@ -237,7 +236,7 @@ void ShelfTile::paintBatch(QPainter& painter, const QRectF& frame) const {
         painter.drawImage(QRectF(centre - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), thumbnail_);
     }
     // The count on an accent circle, 20 points right and up from the centre.
-    const QFont badgeFont = font(10, QFont::Bold);
+    const QFont badgeFont = ShelfViewSupport::font(10, QFont::Bold);
     const QString count = QString::number(n);
     const QFontMetricsF metrics(badgeFont);
     const double side = std::max(metrics.horizontalAdvance(count), metrics.height()) + 8;
@@ -251,7 +250,7 @@ void ShelfTile::paintBatch(QPainter& painter, const QRectF& frame) const {
 }
 
 void ShelfTile::paintMissingBadge(QPainter& painter) const {
-    const QFont badgeFont = font(8, QFont::Bold);
+    const QFont badgeFont = ShelfViewSupport::font(8, QFont::Bold);
     const QString text = localized("Missing");
     const QFontMetricsF metrics(badgeFont);
     const QSizeF size(metrics.horizontalAdvance(text) + 8, metrics.height() + 2);

@@ -1,7 +1,7 @@
 // The tiles' context menu built over a shelf with Fakes: which entries it
 // holds for which targets, and what the entries do.
 
-#include "Services/Shelf/ShelfTestSupport.h"
+#include "ShelfTestSupport.h"
 
 #include "Services/Shelf/ShelfMenu.h"
 

@@ -2,7 +2,7 @@
 // screens and the virtual clock: the hot corner's dwell, leaving and coming
 // back, what keeps the panel, the drag shake and the peek handle.
 
-#include "Services/Shelf/ShelfTestSupport.h"
+#include "ShelfTestSupport.h"
 
 #include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Shelf/ShelfPanelWindow.h"

@@ -9,13 +9,19 @@
 #include "Platform/Linux/PopplerQpdfDocuments.h"
 
 #include <QPushButton>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
 using namespace ShelfTesting;
 
 namespace {
+
+void press(QWidget& window, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window, &down);
+}
 
 TEST(ShelfPreviewWindow, ShowsPicturesPdfPagesTextAndTheRest) {
     TempFolder folder;
@@ -33,32 +39,32 @@ TEST(ShelfPreviewWindow, ShowsPicturesPdfPagesTextAndTheRest) {
     ASSERT_EQ(window.mode(), ShelfPreviewWindow::Mode::image);
     EXPECT_EQ(window.shownImage().size(), QSize(20, 40));
 
-    QTest::keyClick(&window, Qt::Key_Right);
+    press(window, Qt::Key_Right);
     ASSERT_EQ(window.mode(), ShelfPreviewWindow::Mode::pdf);
     EXPECT_EQ(window.pageCount(), 2);
     const QImage first = window.shownImage();
-    QTest::keyClick(&window, Qt::Key_Down);
+    press(window, Qt::Key_Down);
     EXPECT_EQ(window.page(), 1);
     EXPECT_FALSE(window.shownImage().isNull());
     EXPECT_NE(window.shownImage(), first) << "page 2 is drawn, not page 1 again";
-    QTest::keyClick(&window, Qt::Key_Down);
+    press(window, Qt::Key_Down);
     EXPECT_EQ(window.page(), 1) << "no page after the last";
 
-    QTest::keyClick(&window, Qt::Key_Right);
+    press(window, Qt::Key_Right);
     ASSERT_EQ(window.mode(), ShelfPreviewWindow::Mode::text);
     EXPECT_EQ(window.shownText(), "first line\nsecond line");
 
-    QTest::keyClick(&window, Qt::Key_Right);
+    press(window, Qt::Key_Right);
     ASSERT_EQ(window.mode(), ShelfPreviewWindow::Mode::other);
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (button->isVisibleTo(&window)) button->click();
     EXPECT_EQ(workspace.openedFiles, std::vector<fs::path>{other});
-    QTest::keyClick(&window, Qt::Key_Right);
+    press(window, Qt::Key_Right);
     EXPECT_EQ(window.fileIndex(), 3u) << "no file after the last";
 
-    QTest::keyClick(&window, Qt::Key_Left);
+    press(window, Qt::Key_Left);
     EXPECT_EQ(window.mode(), ShelfPreviewWindow::Mode::text);
-    QTest::keyClick(&window, Qt::Key_Escape);
+    press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -20,7 +20,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTest>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
@@ -74,8 +73,12 @@ TEST_F(ShelfViewsTests, AnEmptyShelfShowsOnlyThePromptInEveryStyle) {
         settle();
         EXPECT_TRUE(view.prompt()->isVisibleTo(&view));
         EXPECT_FALSE(view.tileArea()->isVisibleTo(&view));
-        if (view.toolbar()) EXPECT_FALSE(view.toolbar()->isVisibleTo(&view));
-        if (view.actionBar()) EXPECT_FALSE(view.actionBar()->isVisibleTo(&view));
+        if (view.toolbar()) {
+            EXPECT_FALSE(view.toolbar()->isVisibleTo(&view));
+        }
+        if (view.actionBar()) {
+            EXPECT_FALSE(view.actionBar()->isVisibleTo(&view));
+        }
         EXPECT_EQ(view.prompt()->text(), "Drop files, text or links here");
 
         shelf().setDropTargeted(true);
@@ -445,7 +448,11 @@ TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder)
     fixture.settle([&] { return fs::exists(folder / "report.txt"); });
     EXPECT_EQ(readFile(folder / "report.txt"), "r");
 
-    QTest::mouseClick(&chip, Qt::LeftButton);
+    const QPointF inside(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&chip, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chip, &release);
     ASSERT_EQ(fixture.workspace.openedFiles.size(), 1u);
     EXPECT_EQ(fixture.workspace.openedFiles[0], folder);
 }
