@@ -11,8 +11,11 @@
 // the targets out of the shelf, and a right click shows the shelf menu while
 // the island is held open.
 
+// moc cannot parse the standard library's concepts these headers bring in.
+#ifndef Q_MOC_RUN
 #include "IslandCore/Foundation/UUID.h"
 #include "IslandCore/Shelf/ShelfItem.h"
+#endif
 
 #include <QImage>
 #include <QPointF>
