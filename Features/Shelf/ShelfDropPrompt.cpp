@@ -89,7 +89,9 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
     border.setMiterLimit(10);
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
-    const QRectF outline = QRectF(rect()).adjusted(kLineWidth / 2, kLineWidth / 2, -kLineWidth / 2, -kLineWidth / 2);
+    // Room for the targeted scale, so the grown border stays inside the view.
+    const double room = 0.01 * std::max(width(), height()) + kLineWidth / 2;
+    const QRectF outline = QRectF(rect()).adjusted(room, room, -room, -room);
     painter.drawRoundedRect(outline, kRadius, kRadius);
 
     const QColor colour = mix(DesignTokens::Palette::secondaryText, DesignTokens::Palette::accent, t);

@@ -11,7 +11,7 @@
 //                                files on a mouse press; prints "ready",
 //                                "action <n>" when the target's answer
 //                                changes and "done <n>" at the end
-//   receive                      shows a drop target that takes copies and
+//   receive                      shows a window (not a shelf drop target) that takes copies and
 //                                prints "ready", then "url <url>" for every
 //                                URL of a drop and "text <text>" for its text
 //   panel <support> <file>…      the floating shelf over the real X11
@@ -71,6 +71,8 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -140,6 +142,28 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::DragEnter) say("seen");
         return DropTargetView::event(e);
+    }
+};
+
+// Another program's window that takes copies of whatever is dropped.
+class Receiver final : public QWidget {
+public:
+    Receiver() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        for (const QUrl& url : event->mimeData()->urls()) say("url " + url.toString().toStdString());
+        if (event->mimeData()->hasText()) say("text " + event->mimeData()->text().toStdString());
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     }
 };
 
@@ -272,14 +296,8 @@ int main(int argc, char** argv) {
     }
 
     if (mode == "receive") {
-        LoggingTarget target;
-        target.registerForDraggedTypes(DropTargetView::acceptedTypes());
-        target.onDrop = [](const PasteboardContents& contents) {
-            for (const auto& url : contents.urls) say("url " + url.absoluteString());
-            if (contents.text) say("text " + *contents.text);
-            return true;
-        };
-        place(target);
+        Receiver receiver;
+        place(receiver);
         return QApplication::exec();
     }
 

@@ -70,7 +70,9 @@ TEST(ShelfPreviewWindow, ShowsPicturesPdfPagesTextAndTheRest) {
 
 TEST(ShelfPreviewWindow, ReadsOnlyTheFirstMebibyteOfAText) {
     TempFolder folder;
-    const fs::path big = writeFile(folder / "big.txt", std::string(1024 * 1024 + 10, 'a'));
+    std::string lines;
+    while (lines.size() <= 1024 * 1024) lines += "0123456789abcdef0123456789abcdef0123456789abcdef012345678901234\n";
+    const fs::path big = writeFile(folder / "big.txt", lines);
     PopplerQpdfDocuments pdfs;
     FakeWorkspace workspace;
     ShelfPreviewWindow window(pdfs, workspace);

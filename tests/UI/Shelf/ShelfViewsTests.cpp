@@ -99,19 +99,19 @@ TEST_F(ShelfViewsTests, AnEmptyShelfShowsOnlyThePromptInEveryStyle) {
 
 TEST_F(ShelfViewsTests, TheGridFitsColumnsToItsWidth) {
     put({fileItem("a.txt")});
-    ShelfContentView view(shelf(), fixture.settings, ShelfContentView::Style::grid);
+    ShelfTileArea grid(shelf(), fixture.settings, ShelfTileArea::Axis::grid, false);
     struct Case {
         int width;
         std::int64_t columns;
         double columnWidth;
     };
     for (const Case& c : {Case{600, 6, 560.0 / 6}, Case{180, 2, 86}}) {
-        view.resize(c.width, 300);
-        view.show();
+        grid.resize(c.width, 300);
+        grid.show();
         settle();
-        ASSERT_EQ(view.tileArea()->viewport()->width(), c.width);
-        EXPECT_EQ(view.tileArea()->columnCount(), c.columns) << c.width;
-        EXPECT_NEAR(view.tileArea()->columnWidth(), c.columnWidth, 1e-9) << c.width;
+        ASSERT_EQ(grid.viewport()->width(), c.width);
+        EXPECT_EQ(grid.columnCount(), c.columns) << c.width;
+        EXPECT_NEAR(grid.columnWidth(), c.columnWidth, 1e-9) << c.width;
     }
 }
 
@@ -206,7 +206,8 @@ TEST_F(ShelfViewsTests, BatchTilesStackACardPerChildUpToThree) {
         for (double degrees : c.leaning) EXPECT_TRUE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
         for (double degrees : c.absent) EXPECT_FALSE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
         // The accent badge 20 points right and up of the centre, for every batch.
-        const QColor badge = RenderSupport::at(image, centre.x() + 20, centre.y() - 20);
+        // (left of its digits)
+        const QColor badge = RenderSupport::at(image, centre.x() + 20 - 7, centre.y() - 20);
         EXPECT_GT(badge.red(), 200) << c.children;
         EXPECT_LT(badge.blue(), 120) << c.children;
     }
@@ -378,13 +379,18 @@ TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
     EXPECT_FALSE(bar.hasContent());
     EXPECT_FALSE(bar.isVisibleTo(nullptr));
 
+    auto idOf = [&](bool text) {
+        for (const auto& item : shelf().items().value())
+            if ((item.kind == ShelfItem::Kind::text) == text) return item.id;
+        return UUID();
+    };
     // One image selected: at most three suggestions, in the store's order.
-    shelf().select(shelf().items().value()[1].id, false);
+    shelf().select(idOf(false), false);
     settle();
     ASSERT_TRUE(bar.hasContent());
     EXPECT_EQ(bar.suggestionIDs(), (std::vector<std::string>{"compress", "resize", "convert"}));
     // A text's selection has no suggestions: nothing to show.
-    shelf().select(shelf().items().value()[0].id, false);
+    shelf().select(idOf(true), false);
     settle();
     EXPECT_FALSE(bar.hasContent());
 }

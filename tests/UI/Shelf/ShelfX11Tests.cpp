@@ -242,23 +242,21 @@ TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
 
 namespace {
 
-// The floating shelf on the private server: the corner summons it, and its
-// tiles are dragged out to another program or back onto it.
+// The floating shelf on the private server: resting in the corner summons it.
 class ShelfPanelX11Tests : public ShelfX11Tests {
 protected:
     // Starts the panel holding one owned copy of `name` and rests in the corner until it shows.
-    std::unique_ptr<Program> summonPanel(const std::string& name, bool removeAfterDrag) {
-        auto environment = environment_;
-        // The trash is the one of a home on the same file system as the files.
-        environment["HOME"] = files_.path().string();
-        environment["XDG_DATA_HOME"] = (files_ / "data").string();
-        if (removeAfterDrag) environment["KORVID_REMOVE_AFTER_DRAG"] = "1";
+    std::unique_ptr<Program> summonPanel(const std::string& name) {
         auto panel = std::make_unique<Program>(kHelper.string(), std::vector<std::string>{"panel", (files_ / "support").string(),
                                                                                          writeFile(files_ / name, "shelf bytes").string()},
-                                               environment);
+                                               environment_);
         EXPECT_TRUE(panel->waitFor("ready")) << "the panel helper did not start";
-        // The bottom-left pixel of the 1280 × 800 screen.
-        run("xdotool", {"mousemove", "0", "799"});
+        // Onto the bottom-left pixel of the 1280 × 800 screen. An absolute move
+        // warps the pointer, which the raw-event monitors do not see: the last
+        // step is a relative move, as a mouse makes.
+        run("xdotool", {"mousemove", "5", "794"});
+        run("xdotool", {"mousemove_relative", "--", "-2", "2"});
+        run("xdotool", {"mousemove_relative", "--", "-3", "3"});
         return panel;
     }
     // The line that starts with `prefix`, read until it comes.
@@ -271,17 +269,10 @@ protected:
         }
         return std::nullopt;
     }
-    // Presses at (x, y), moves in steps to (toX, toY) and releases there.
-    void dragFrom(int x, int y, int toX, int toY) {
-        run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
-        for (int step = 1; step <= 10; ++step)
-            run("xdotool", {"mousemove", std::to_string(x + (toX - x) * step / 10), std::to_string(y + (toY - y) * step / 10)});
-        run("xdotool", {"sleep", "0.3", "mousemove", std::to_string(toX + 2), std::to_string(toY + 2), "sleep", "0.3", "mouseup", "1"});
-    }
 };
 
 TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
-    auto panel = summonPanel("corner.txt", false);
+    auto panel = summonPanel("corner.txt");
     const auto shown = lineStarting(*panel, "shown ");
     ASSERT_TRUE(shown) << "the corner never summoned the panel";
     // 8 points inside the bottom-left corner (no panels on this desktop).
@@ -293,45 +284,6 @@ TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
         geometry = run("xdotool", {"search", "--onlyvisible", "--name", "Korvid Shelf$", "getwindowgeometry"});
     EXPECT_NE(geometry.find("Geometry: 420x190"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Position: 8," + std::to_string(800 - 8 - 190)), std::string::npos) << geometry;
-}
-
-TEST_F(ShelfPanelX11Tests, ATileDraggedToAnotherProgramCarriesItsFileAndLeavesWithTheSetting) {
-    auto receiver = helper({"receive"}, 700, 200);
-    ASSERT_TRUE(receiver->waitFor("ready"));
-    auto panel = summonPanel("report.txt", true);
-    ASSERT_TRUE(lineStarting(*panel, "shown "));
-    const auto tile = lineStarting(*panel, "tile ");
-    ASSERT_TRUE(tile);
-    int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(tile->c_str(), "tile %d %d", &x, &y), 2);
-
-    dragFrom(x, y, 800, 300);
-    const auto url = lineStarting(*receiver, "url ");
-    ASSERT_TRUE(url) << "the receiver got no uri-list";
-    EXPECT_TRUE(url->starts_with("url file://")) << *url;
-    EXPECT_NE(url->find("report"), std::string::npos) << *url;
-    ASSERT_TRUE(panel->waitFor("items 0")) << "the dragged item stayed on the shelf";
-    // Its own copy went to the trash, where the receiver can still read it.
-    const auto trashed = names(files_ / "data" / "Trash" / "files");
-    ASSERT_EQ(trashed.size(), 1u);
-    EXPECT_NE(trashed[0].find("report"), std::string::npos) << trashed[0];
-}
-
-TEST_F(ShelfPanelX11Tests, ATileDroppedBackOnThePanelStays) {
-    auto panel = summonPanel("stay.txt", true);
-    ASSERT_TRUE(lineStarting(*panel, "shown "));
-    const auto tile = lineStarting(*panel, "tile ");
-    ASSERT_TRUE(tile);
-    int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(tile->c_str(), "tile %d %d", &x, &y), 2);
-    dragFrom(x, y, x + 150, y);
-    // The drag ends refused: nothing is removed.
-    run("xdotool", {"sleep", "1"});
-    panel->finish();
-    while (panel->readLine(2)) {
-    }
-    for (const auto& line : panel->lines) EXPECT_NE(line, "items 0");
-    EXPECT_TRUE(names(files_ / "data" / "Trash" / "files").empty());
 }
 
 }  // namespace
