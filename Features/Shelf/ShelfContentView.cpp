@@ -81,11 +81,11 @@ ShelfTileArea::ShelfTileArea(ShelfService& service, SettingsStore& settings, Axi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     canvas_ = new QWidget;
-    canvas_->setAttribute(Qt::WA_TranslucentBackground);
     setWidget(canvas_);
+    // setWidget() turns the background filling on; the island shows through.
+    canvas_->setAutoFillBackground(false);
     auto relayoutOnScroll = [this](int) { relayout(); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
@@ -168,7 +168,6 @@ void ShelfTileArea::relayout() {
 
 ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& settings, Style style, QWidget* parent)
     : QWidget(parent), service_(service), settings_(settings), style_(style), watcher_(this, [this] { refresh(); }) {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

@@ -179,7 +179,6 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("background: transparent;"));
     content_ = new QWidget;
-    content_->setAttribute(Qt::WA_TranslucentBackground);
     row_ = new QHBoxLayout(content_);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(6);
@@ -187,6 +186,7 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     row_->addWidget(pin_, 0, Qt::AlignVCenter);
     row_->addStretch(1);
     setWidget(content_);
+    content_->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     watcher_.watch(settings_.shelfDestinations);
     refresh();

@@ -46,7 +46,6 @@ void watch(std::vector<Cancellable>& bag, const Source& source, QWidget* view, s
 ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, std::function<void()> onClose, bool opaque,
                                QWidget* parent)
     : QWidget(parent), service_(service), opaque_(opaque) {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -104,7 +103,6 @@ void ShelfPanelView::paintEvent(QPaintEvent*) {
 // ---- peek handle
 
 ShelfPeekView::ShelfPeekView(ShelfService& service, QWidget* parent) : QWidget(parent), service_(service) {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     watch(subscriptions_, service_.items(), this, [this] { update(); });
 }
