@@ -69,8 +69,8 @@ public:
     void checkForUpdates() override;
     void terminate() override;
 
-    bool isShelfPanelVisible() override { return false; }
-    void hideShelfPanel() override {}
+    bool isShelfPanelVisible() override;
+    void hideShelfPanel() override;
     void showShelfPanelAtCursor() override;
     bool addPasteboardToShelf() override;
     void focusClipboardSearch() override {}

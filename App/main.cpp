@@ -14,6 +14,8 @@
 #include "Features/Quick/CleanModeOverlay.h"
 #include "Features/Quick/QuickGrid.h"
 #include "Features/System/SystemStatsView.h"
+#include "Features/Shelf/ShelfPanelWindows.h"
+#include "Features/Shelf/ShelfViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -25,6 +27,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/X11InputGrab.h"
+#include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
@@ -52,6 +55,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
+#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
@@ -138,6 +142,9 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
+    GioShareTargets shareTargets;
+    ScopedShared<ShareTargets> shareTargetsShared(shareTargets);
     CanberraSoundPlayer sounds;
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
@@ -213,6 +220,16 @@ int main(int argc, char** argv) {
     NotesSectionViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
+    ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
+    // The floating shelf: its windows, and the controller that summons and hides them.
+    std::unique_ptr<ShelfPanelController> shelfPanel;
+    ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
+        if (shelfPanel) shelfPanel->hide();
+    });
+    shelfPanel = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
+        mainQueue, settings, shelf.service(), pointer, screens, eventMonitors, dragTracker, IslandInteraction::shared(),
+        shelfPanelWindows});
+    ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -231,6 +248,7 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
     notes.flush();
+    ShelfViews::closePreview();
     // App volumes the mixer changed go back to what they were before Korvid ends.
     if (MixerService::hasShared()) MixerService::shared().shutdown();
     AudioHardware::setShared(nullptr);

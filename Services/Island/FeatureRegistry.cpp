@@ -10,7 +10,7 @@
 #include "Services/Notes/NotesModule.h"
 #include "Services/Island/Modules/NotificationsModule.h"
 #include "Services/Quick/QuickModule.h"
-#include "Services/Island/Modules/ShelfModule.h"
+#include "Services/Shelf/ShelfModule.h"
 #include "Services/System/SystemModule.h"
 #include "Services/Timers/TimerModule.h"
 #include "Services/Island/Modules/WatchModule.h"
