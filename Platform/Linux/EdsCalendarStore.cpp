@@ -11,8 +11,9 @@
 
 namespace {
 
-// How long opening one calendar may wait for its backend to come online.
-constexpr guint32 kConnectSeconds = 15;
+// Opening a calendar does not wait for its backend to come online: an
+// offline backend answers from its cache, and a reload follows its changes.
+constexpr guint32 kDoNotWait = static_cast<guint32>(-1);
 
 std::string text(const char* value) { return value ? value : ""; }
 
@@ -174,7 +175,7 @@ struct EdsCalendarStore::Worker {
         ESource* source = e_source_registry_ref_source(registry, id.c_str());
         if (!source) return nullptr;
         GError* error = nullptr;
-        EClient* opened = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectSeconds, nullptr, &error);
+        EClient* opened = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, nullptr, &error);
         g_object_unref(source);
         if (!opened) {
             if (error) g_error_free(error);
@@ -185,7 +186,7 @@ struct EdsCalendarStore::Worker {
         Client entry{calendar, nullptr};
         if (e_cal_client_get_view_sync(calendar, "#t", &entry.view, nullptr, &error) && entry.view) {
             // Only later changes matter: the events already there are fetched anyway.
-            e_cal_client_view_set_flags(entry.view, E_CAL_CLIENT_VIEW_FLAGS_NONE);
+            e_cal_client_view_set_flags(entry.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
             for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
                 g_signal_connect_swapped(entry.view, signal, G_CALLBACK(+[](Worker* self) { self->notify(); }), this);
             e_cal_client_view_start(entry.view, &error);

@@ -243,3 +243,32 @@ TEST_F(CalendarServiceTest, EventsOfADayAndOpeningTheCalendarApplication) {
 }
 
 }  // namespace
+
+#include "Platform/Fake/FakePrivacyAccess.h"
+#include "Services/Permissions/Permissions.h"
+
+namespace {
+
+// Once installed, the service's access is the permissions' calendar answer,
+// and asking for the calendars asks the store again.
+TEST_F(CalendarServiceTest, ThePermissionsCalendarAnswerIsTheServicesAccess) {
+    FakePrivacyAccess privacy;
+    privacy.calendarAuthorization = AuthorizationStatus::notDetermined;
+    Permissions permissions(privacy, defaults, queue);
+    ScopedShared<CalendarService> installed(*service);
+    const struct {
+        CalendarAccess access;
+        PermissionState state;
+    } cases[] = {{CalendarAccess::unknown, PermissionState::notAsked},
+                 {CalendarAccess::granted, PermissionState::granted},
+                 {CalendarAccess::denied, PermissionState::denied}};
+    for (const auto& c : cases) {
+        store.accessValue = c.access;
+        service->reload();
+        EXPECT_EQ(permissions.states().at(OnboardingPermission::calendars), c.state);
+    }
+    permissions.request(OnboardingPermission::calendars);
+    EXPECT_EQ(store.accessRequests, 1);
+}
+
+}  // namespace
