@@ -19,7 +19,13 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Features/Calendar/UserCalendar.h"
+#include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/Linux/SessionNotificationBus.h"
+#include "Platform/SystemCalendar.h"
+#include "Services/Calendar/CalendarService.h"
+#include "Services/Notifications/NotificationMirrorService.h"
 #include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
@@ -157,6 +163,16 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
     ScopedShared<TimerService> timersShared(timers);
+    // The calendars (Evolution Data Server, loaded while the calendar section
+    // is enabled) and other applications' notifications on the session bus.
+    EdsCalendarStore calendarStore(SystemCalendar::current().timeZoneID());
+    CalendarService calendar({calendarStore, mainQueue, settings, liveActivities, workspace,
+                              [&permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
+                              [] { return UserCalendar::current(); }});
+    ScopedShared<CalendarService> calendarShared(calendar);
+    SessionNotificationBus notificationBus;
+    NotificationMirrorService notificationMirror({notificationBus, mainQueue, settings, liveActivities, workspace});
+    ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
