@@ -19,7 +19,9 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Features/Calendar/CalendarViews.h"
 #include "Features/Calendar/UserCalendar.h"
+#include "Features/Notifications/NotificationViews.h"
 #include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/SessionNotificationBus.h"
@@ -189,6 +191,8 @@ int main(int argc, char** argv) {
     AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
+    CalendarViews::registerViews(registry);
+    NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
 
     // Posters size their text wings in the wing font.
