@@ -30,7 +30,15 @@
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Features/Calendar/CalendarViews.h"
+#include "Features/Calendar/UserCalendar.h"
+#include "Features/Notifications/NotificationViews.h"
+#include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/Linux/SessionNotificationBus.h"
+#include "Platform/SystemCalendar.h"
+#include "Services/Calendar/CalendarService.h"
+#include "Services/Notifications/NotificationMirrorService.h"
 #include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
@@ -196,6 +204,16 @@ int main(int argc, char** argv) {
     ScopedShared<CleanModeController> cleanModeShared(cleanMode);
     QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
     cleanMode.setOverlays(&cleanModeOverlays);
+    // The calendars (Evolution Data Server, loaded while the calendar section
+    // is enabled) and other applications' notifications on the session bus.
+    EdsCalendarStore calendarStore(SystemCalendar::current().timeZoneID());
+    CalendarService calendar({calendarStore, mainQueue, settings, liveActivities, workspace,
+                              [&permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
+                              [] { return UserCalendar::current(); }});
+    ScopedShared<CalendarService> calendarShared(calendar);
+    SessionNotificationBus notificationBus;
+    NotificationMirrorService notificationMirror({notificationBus, mainQueue, settings, liveActivities, workspace});
+    ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
@@ -216,6 +234,8 @@ int main(int argc, char** argv) {
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     MusicSectionViews::registerViews();
+    CalendarViews::registerViews(registry);
+    NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
     SystemSectionViews::registerViews();
