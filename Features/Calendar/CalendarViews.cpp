@@ -14,6 +14,7 @@
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -28,17 +29,14 @@
 
 namespace {
 
-QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+using LabelSupport::localized;
 
 std::string localeID() { return QLocale().name().toStdString(); }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    QLabel* l = LabelSupport::makeLabel(font, color, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     return l;
 }
 

@@ -6,10 +6,10 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Notes/NotesService.h"
-#include "Services/Shell/AppResources.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -26,7 +26,7 @@
 
 namespace {
 
-QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
+using LabelSupport::localized;
 
 QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
 

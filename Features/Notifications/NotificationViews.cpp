@@ -5,13 +5,13 @@
 #include "Platform/MainQueue.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Notifications/NotificationMirrorService.h"
-#include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -28,15 +28,12 @@
 
 namespace {
 
-QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+using LabelSupport::localized;
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
+    QLabel* l = LabelSupport::makeLabel(font, color, parent);
     l->setTextFormat(Qt::PlainText);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    l->setText(text);
     return l;
 }
 

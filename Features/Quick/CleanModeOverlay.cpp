@@ -3,8 +3,8 @@
 #include "IslandCore/AIUsage/ClaudeActivitySupport.h"
 #include "Platform/MainQueue.h"
 #include "Services/Quick/CleanModeController.h"
-#include "Services/Shell/AppResources.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/LabelSupport.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,7 +14,7 @@
 
 namespace {
 
-QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
+using LabelSupport::localized;
 
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
 

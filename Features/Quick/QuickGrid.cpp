@@ -10,10 +10,10 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
-#include "Services/Shell/AppResources.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QContextMenuEvent>
 #include <QFileIconProvider>
@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kTileWidth = 64;
 
-QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
+using LabelSupport::localized;
 QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QFont tileFont() {

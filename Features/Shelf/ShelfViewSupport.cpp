@@ -1,10 +1,10 @@
 #include "Features/Shelf/ShelfViewSupport.h"
 
-#include "Services/Shell/AppResources.h"
+#include "UI/LabelSupport.h"
 
 namespace ShelfViewSupport {
 
-QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+QString localized(std::string_view english) { return LabelSupport::localized(english); }
 
 QString localizedCount(std::string_view english, long long count) {
     QString text = localized(english);
