@@ -4,7 +4,18 @@
 #include "Services/API/APIServer.h"
 #include "Features/AIUsage/AIUsageSettingsView.h"
 #include "Features/API/APISettingsView.h"
+#include "Features/Settings/CalendarSettingsView.h"
+#include "Features/Settings/ClipboardSettingsView.h"
+#include "Features/Settings/PermissionsSettingsView.h"
 #include "Features/Settings/SettingsPages.h"
+#include "Features/Settings/TimerSettingsView.h"
+#include "Features/Settings/UtilitiesSettingsView.h"
+#include "Platform/Linux/XdgWorkspace.h"
+#include "Platform/Workspace.h"
+#include "Services/Calendar/CalendarService.h"
+#include "Services/Permissions/Permissions.h"
+#include "Services/Utilities/BatteryService.h"
+#include "Services/Utilities/DownloadsService.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Platform/Linux/DesktopMotion.h"
 #include "Platform/MainQueue.h"
@@ -40,11 +51,43 @@ SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIS
             },
             queue);
     });
+    registerFeaturePages(settings);
+}
+
+// The clipboard, timer, calendar, utilities and permissions pages.
+void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
+    SettingsPages::registerPage(SettingsPage::clipboard, [&settings, this]() -> QWidget* {
+        Permissions* permissions = Permissions::installed();
+        if (!permissions) return nullptr;
+        std::vector<std::filesystem::path> folders;
+        for (const auto& data : XdgWorkspace::dataFoldersFromEnvironment()) folders.push_back(data / "applications");
+        ClipboardSettingsView::Backends backends{settings, *permissions, Workspace::shared(), &openPanel_, folders};
+        // The clipboard history and its copy alerts hook in here once they run in the application.
+        ClipboardSettingsView::Actions actions;
+        return new ClipboardSettingsView(std::move(backends), std::move(actions));
+    });
+    SettingsPages::registerPage(SettingsPage::timer, [&settings] { return new TimerSettingsView(settings); });
+    SettingsPages::registerPage(SettingsPage::calendar,
+                                [&settings] { return new CalendarSettingsView(settings, CalendarService::shared()); });
+    SettingsPages::registerPage(SettingsPage::utilities, [&settings]() -> QWidget* {
+        Permissions* permissions = Permissions::installed();
+        if (!permissions) return nullptr;
+        return new UtilitiesSettingsView({settings, DownloadsService::shared(), BatteryService::shared(), *permissions,
+                                          [] { NotificationMirrorService::shared().refresh(); }});
+    });
+    SettingsPages::registerPage(SettingsPage::permissions, [&settings]() -> QWidget* {
+        Permissions* permissions = Permissions::installed();
+        if (!permissions) return nullptr;
+        return new PermissionsSettingsView(settings, *permissions, CalendarService::shared());
+    });
 }
 
 SettingsStartup::~SettingsStartup() {
     SettingsPages::registerPage(SettingsPage::api, nullptr);
     SettingsPages::registerPage(SettingsPage::aiUsage, nullptr);
+    for (SettingsPage page : {SettingsPage::clipboard, SettingsPage::timer, SettingsPage::calendar, SettingsPage::utilities,
+                              SettingsPage::permissions})
+        SettingsPages::registerPage(page, nullptr);
     SettingsWindowController::shared().presenter = nullptr;
     SettingsPages::setContext({});
 }

@@ -8,6 +8,7 @@
 // the presenter removed when it goes.
 
 #include "Platform/Linux/AutostartLoginItem.h"
+#include "Platform/Qt/QtOpenPanel.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/SharedInstance.h"
 
@@ -24,7 +25,11 @@ public:
     SettingsStartup& operator=(const SettingsStartup&) = delete;
 
 private:
+    void registerFeaturePages(SettingsStore& settings);
+
     AutostartLoginItem loginItem_;
     ScopedShared<LoginItem> loginItemShared_;
     QtPasteboard pasteboard_;
+    // The clipboard page's application picker.
+    QtOpenPanel openPanel_;
 };

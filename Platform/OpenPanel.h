@@ -19,4 +19,11 @@ public:
     // chosen file, or none when the user cancelled.
     virtual std::optional<std::filesystem::path> chooseFile(const std::string& message,
                                                             const std::vector<std::string>& extensions) = 0;
+    // The same, starting in `folder` where the backend can.
+    virtual std::optional<std::filesystem::path> chooseFileIn(const std::filesystem::path& folder,
+                                                              const std::string& message,
+                                                              const std::vector<std::string>& extensions) {
+        (void)folder;
+        return chooseFile(message, extensions);
+    }
 };

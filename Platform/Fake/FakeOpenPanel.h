@@ -16,10 +16,16 @@ public:
         if (whileShown) whileShown();
         return answer;
     }
+    std::optional<std::filesystem::path> chooseFileIn(const std::filesystem::path& folder, const std::string& message,
+                                                      const std::vector<std::string>& extensions) override {
+        lastFolder = folder;
+        return chooseFile(message, extensions);
+    }
 
     std::optional<std::filesystem::path> answer;  // none: cancelled
     std::function<void()> whileShown;               // runs while the panel is up
     int shown = 0;
     std::string lastMessage;
     std::vector<std::string> lastExtensions;
+    std::filesystem::path lastFolder;  // where chooseFileIn started
 };

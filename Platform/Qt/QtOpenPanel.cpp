@@ -5,7 +5,14 @@
 
 std::optional<std::filesystem::path> QtOpenPanel::chooseFile(const std::string& message,
                                                              const std::vector<std::string>& extensions) {
+    return chooseFileIn({}, message, extensions);
+}
+
+std::optional<std::filesystem::path> QtOpenPanel::chooseFileIn(const std::filesystem::path& folder,
+                                                               const std::string& message,
+                                                               const std::vector<std::string>& extensions) {
     QFileDialog dialog;
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowTitle(QString::fromStdString(message));

@@ -9,4 +9,6 @@ class QtOpenPanel final : public OpenPanel {
 public:
     std::optional<std::filesystem::path> chooseFile(const std::string& message,
                                                     const std::vector<std::string>& extensions) override;
+    std::optional<std::filesystem::path> chooseFileIn(const std::filesystem::path& folder, const std::string& message,
+                                                      const std::vector<std::string>& extensions) override;
 };
