@@ -5,13 +5,13 @@
 #include "IslandCore/Settings/FeaturePagesSupport.h"
 #include "Services/Calendar/CalendarService.h"
 #include "Settings/SettingsStore.h"
-#include "UI/Components/SymbolTable.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -25,11 +25,18 @@ const std::vector<std::int64_t> kLeadMinutes{1, 2, 5, 10, 15};
 QLabel* dot(const std::vector<double>& rgb) {
     const auto part = [&rgb](std::size_t i) { return std::clamp(i < rgb.size() ? rgb[i] : 0.5, 0.0, 1.0); };
     const QColor colour = QColor::fromRgbF(static_cast<float>(part(0)), static_cast<float>(part(1)), static_cast<float>(part(2)));
+    QPixmap pixmap(16, 16);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    painter.end();
     auto* label = new QLabel;
-    QPixmap pixmap = QPixmap::fromImage(SymbolTable::image("circle.fill", 8, colour, 2.0));
     label->setPixmap(pixmap);
     label->setFixedSize(8, 8);
-    label->setScaledContents(true);
     return label;
 }
 

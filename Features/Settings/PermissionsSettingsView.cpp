@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kGreen(0x28, 0xA7, 0x45);
@@ -98,9 +100,13 @@ PermissionsSettingsView::Row PermissionsSettingsView::addPermission(QFrame* sect
     column->addWidget(made.detail);
     column->addWidget(made.reason);
     row->addLayout(column, 1);
+    // Fixed widths, so the three rows' texts wrap at the same place.
     made.status = new QLabel(content);
+    made.status->setFixedWidth(84);
+    made.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(made.status, 0, Qt::AlignVCenter);
     made.button = new QPushButton(content);
+    made.button->setFixedWidth(std::max(150, made.button->fontMetrics().horizontalAdvance(text("Open System Settings")) + 24));
     row->addWidget(made.button, 0, Qt::AlignVCenter);
     addWide(section, content);
     return made;

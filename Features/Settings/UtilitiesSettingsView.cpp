@@ -37,6 +37,7 @@ class MiddleElidedLabel final : public QLabel {
 public:
     MiddleElidedLabel() {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setMinimumWidth(60);
     }
     void setFullText(const QString& text) {

@@ -125,7 +125,9 @@ TEST(UtilitiesSettingsView, WatchedFolderIsChosenChangedAndStopped) {
     EXPECT_TRUE(page.folderText()->text().contains(QStringLiteral("\u2026")));
     EXPECT_TRUE(page.folderText()->text().endsWith(QStringLiteral("sure")));
     EXPECT_LE(page.folderText()->fontMetrics().horizontalAdvance(page.folderText()->text()), page.folderText()->width());
-    FeaturePageBench::picture(page, "settings-page-utilities-folder", 400);
+    bench.settings.weatherEnabled.set(true);
+    bench.queue.runDue();
+    FeaturePageBench::picture(page, "settings-page-utilities-folder", 500);
 
     page.stopButton()->click();
     bench.queue.runDue();
