@@ -51,13 +51,20 @@ QLabel* headerOf(QFrame* section) {
 
 CalendarSettingsView::CalendarSettingsView(SettingsStore& settings, CalendarService& service, QWidget* parent)
     : SettingsForm(parent), settings_(settings), service_(service) {
-    // The prompt is drawn for the island's black panel: a black card behind it.
-    promptCard_ = addSection();
+    QFrame* wing = addSection();
+    // Above the first section: the prompt, drawn for the island's black panel,
+    // on a black card (with its own gap below, so no gap stays when it goes).
+    promptCard_ = new QFrame;
     promptCard_->setObjectName(QStringLiteral("calendarPromptCard"));
     promptCard_->setStyleSheet(QStringLiteral("QFrame#calendarPromptCard { background: black; border: none; border-radius: 10px; }"));
-    promptCard_->layout()->setContentsMargins(16, 14, 16, 14);
+    auto* card = new QVBoxLayout(promptCard_);
+    card->setContentsMargins(16, 14, 16, 14);
+    promptHolder_ = new QWidget;
+    auto* holder = new QVBoxLayout(promptHolder_);
+    holder->setContentsMargins(0, 0, 0, 10);
+    holder->addWidget(promptCard_);
+    static_cast<QVBoxLayout*>(wing->parentWidget()->layout())->insertWidget(0, promptHolder_);
 
-    QFrame* wing = addSection();
     activity_ = SettingsControls::toggle();
     addRow(wing, text("Show upcoming events beside the notch"), activity_);
     binder().toggle(activity_, settings_.calendarActivity);
@@ -99,10 +106,10 @@ void CalendarSettingsView::showAccess(CalendarAccess access) {
         prompt_->deleteLater();
         prompt_ = nullptr;
     }
-    promptCard_->setVisible(access != CalendarAccess::granted);
+    promptHolder_->setVisible(access != CalendarAccess::granted);
     if (access != CalendarAccess::granted) {
-        prompt_ = new CalendarAccessPrompt(access == CalendarAccess::denied);
-        addWide(promptCard_, prompt_);
+        prompt_ = new CalendarAccessPrompt(access == CalendarAccess::denied, promptCard_);
+        promptCard_->layout()->addWidget(prompt_);
     }
 }
 

@@ -47,6 +47,7 @@ private:
 
     SettingsStore& settings_;
     CalendarService& service_;
+    QWidget* promptHolder_ = nullptr;
     QFrame* promptCard_ = nullptr;
     CalendarAccessPrompt* prompt_ = nullptr;
     QCheckBox* activity_ = nullptr;

@@ -70,11 +70,7 @@ TEST(ClipboardSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
     EXPECT_TRUE(page.visibleTexts().contains(QStringLiteral("Clear the clipboard when the computer sleeps")));
 
     // User change → exactly its key; store change → the control, no write back.
-    const struct {
-        QWidget* control;
-        int index;  // the picker row chosen; toggles are clicked
-        const char* key;
-    } controls[] = {
+    bench.expectEachWritesItsKey({
         {page.enabledToggle(), 0, "ClipboardEnabled"},
         {page.pausedToggle(), 0, "ClipboardPaused"},
         {page.limitPicker(), 4, "ClipboardLimit"},
@@ -84,14 +80,7 @@ TEST(ClipboardSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
         {page.durationPicker(), 3, "ClipboardHUDDuration"},
         {page.toastToggle(), 0, "ClipboardHUD"},
         {page.directPasteToggle(), 0, "ClipboardDirectPaste"},
-    };
-    for (const auto& c : controls) {
-        if (auto* box = qobject_cast<QCheckBox*>(c.control))
-            box->click();
-        else
-            emit static_cast<QComboBox*>(c.control)->activated(c.index);
-        EXPECT_EQ(bench.takeWrites(), std::vector<std::string>{c.key});
-    }
+    });
     EXPECT_EQ(bench.settings.clipboardLimit.value(), 1000);
     EXPECT_EQ(bench.settings.clipboardAutoClear.value(), 300);
     EXPECT_EQ(bench.settings.clipboardHUDDuration.value(), 6);

@@ -73,11 +73,7 @@ TEST(UtilitiesSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
     EXPECT_TRUE(page.accessoryAlertsToggle()->isChecked());
     EXPECT_EQ(page.accessoryThresholdPicker()->currentText(), QStringLiteral("20%"));
 
-    const struct {
-        QWidget* control;
-        int index;
-        const char* key;
-    } controls[] = {
+    bench.expectEachWritesItsKey({
         {page.keepDisplayToggle(), 0, "KeepAwakeDisplay"},
         {page.downloadsToggle(), 0, "DownloadsActivity"},
         {page.batteryAlertsToggle(), 0, "BatteryAlerts"},
@@ -85,14 +81,7 @@ TEST(UtilitiesSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
         {page.chargingToggle(), 0, "BatteryChargingActivity"},
         {page.accessoryConnectToggle(), 0, "AccessoryConnectActivity"},
         {page.accessoryAlertsToggle(), 0, "AccessoryLowAlerts"},
-    };
-    for (const auto& c : controls) {
-        if (auto* box = qobject_cast<QCheckBox*>(c.control))
-            box->click();
-        else
-            emit static_cast<QComboBox*>(c.control)->activated(c.index);
-        EXPECT_EQ(bench.takeWrites(), std::vector<std::string>{c.key});
-    }
+    });
     // One threshold behind both pickers; the accessories' hides with its alerts, the battery's stays.
     EXPECT_EQ(page.accessoryThresholdPicker()->currentText(), QStringLiteral("30%"));
     EXPECT_TRUE(page.accessoryThresholdRow()->isHidden());
@@ -105,7 +94,7 @@ TEST(UtilitiesSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
     bench.battery.reading.set(std::nullopt);  // no internal battery
     EXPECT_FALSE(page.noBatteryText()->isHidden());
     EXPECT_EQ(page.noBatteryText()->text(), QStringLiteral("This computer has no battery."));
-    EXPECT_TRUE(page.batteryAlertsToggle()->isHidden() || !page.batteryAlertsToggle()->isVisibleTo(&page));
+    EXPECT_FALSE(page.batteryAlertsToggle()->isVisibleTo(&page));
     EXPECT_TRUE(page.accessoryConnectToggle()->isVisibleTo(&page));
 }
 
