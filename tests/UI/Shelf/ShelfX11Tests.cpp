@@ -306,8 +306,8 @@ protected:
     // Presses at `from`, moves to `to` in steps, as a hand does, and releases there.
     void dragBetween(Point from, Point to) {
         run("xdotool", {"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"});
-        for (int step = 1; step <= 8; ++step)
-            run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 8), std::to_string(from.y + (to.y - from.y) * step / 8)});
+        for (int step = 1; step <= 4; ++step)
+            run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 4), std::to_string(from.y + (to.y - from.y) * step / 4)});
         run("xdotool", {"mousemove", std::to_string(to.x + 2), std::to_string(to.y + 2)});
         run("xdotool", {"mousemove", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
     }
@@ -343,8 +343,8 @@ TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
 // it gets the file's URL and the text.
 TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText) {
     auto receiver = helper({"receive"}, 700, 300);
-    ASSERT_TRUE(receiver->waitFor("ready"));
     auto panel = summonPanel({"report.txt", "text:Hello from the shelf"});
+    ASSERT_TRUE(receiver->waitFor("ready"));
     ASSERT_TRUE(readTiles(*panel, 2)) << "the panel never showed its tiles";
     ASSERT_TRUE(tiles_.contains("file") && tiles_.contains("text"));
     const Point file = tiles_.find("file")->second, text = tiles_.find("text")->second;
@@ -373,13 +373,13 @@ TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText)
 // shelf and its own copy goes to the trash, where the receiver can still find it.
 TEST_F(ShelfPanelX11Tests, RemoveAfterDragMovesTheShelfsCopyToTheTrash) {
     auto receiver = helper({"receive"}, 700, 300);
-    ASSERT_TRUE(receiver->waitFor("ready"));
     // The trash in the home folder's data folder, both on the temporary
     // folder's file system (so the trash is not one at that file system's top).
     fs::create_directories(files_ / "home" / "data");
     auto panel = summonPanel({"leaving.txt"}, {{"KORVID_REMOVE_AFTER_DRAG", "1"},
                                                {"HOME", (files_ / "home").string()},
                                                {"XDG_DATA_HOME", (files_ / "home" / "data").string()}});
+    ASSERT_TRUE(receiver->waitFor("ready"));
     ASSERT_TRUE(readTiles(*panel, 1));
     const auto owned = names(files_ / "support" / "Shelf");
     ASSERT_EQ(owned.size(), 1u);
