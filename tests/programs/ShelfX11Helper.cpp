@@ -27,7 +27,8 @@
 //                                with the action a tile's drag ended with, and
 //                                "items <n>" whenever the number of items
 //                                changes. KORVID_REMOVE_AFTER_DRAG=1 turns
-//                                ShelfRemoveAfterDrag on.
+//                                ShelfRemoveAfterDrag on, KORVID_PEEK_HANDLE=1
+//                                ShelfPeekHandle.
 //   ocr <picture>…               runs the "Copy Text (OCR)" engine on the
 //                                pictures with the real clipboard, prints
 //                                "copied" once the clipboard holds the text
@@ -237,6 +238,7 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     SettingsStore settings(defaults, supportFolder);
     if (const char* remove = std::getenv("KORVID_REMOVE_AFTER_DRAG"); remove && std::string(remove) == "1")
         settings.shelfRemoveAfterDrag.set(true);
+    if (const char* peek = std::getenv("KORVID_PEEK_HANDLE"); peek && std::string(peek) == "1") settings.shelfPeekHandle.set(true);
     FakeBookmarks bookmarks;
     FakeThumbnails thumbnails;
     QtFileTypes fileTypes;
