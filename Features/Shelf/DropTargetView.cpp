@@ -19,10 +19,7 @@ void DropTargetView::registerForDraggedTypes(const QStringList& types) {
     setAcceptDrops(!types.isEmpty());
 }
 
-bool DropTargetView::comesFromTile(const QMimeData* data, const QObject* source) {
-    if (source && source->property(kTileSourceProperty).toBool()) return true;
-    return data && data->hasFormat(QString::fromLatin1(kTileDragType));
-}
+bool DropTargetView::comesFromTile(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(kTileDragType)); }
 
 bool DropTargetView::welcomes(const QDropEvent& event) const {
     const QMimeData* data = event.mimeData();
@@ -30,7 +27,7 @@ bool DropTargetView::welcomes(const QDropEvent& event) const {
     bool registered = false;
     for (const QString& type : registeredTypes_) registered = registered || data->hasFormat(type);
     if (!registered) return false;
-    if (!acceptsOwnTiles && comesFromTile(data, event.source())) return false;
+    if (!acceptsOwnTiles && comesFromTile(data)) return false;
     return static_cast<bool>(onDrop);
 }
 
@@ -59,7 +56,7 @@ void DropTargetView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropTargetView::dropEvent(QDropEvent* event) {
-    const bool fromTile = !acceptsOwnTiles && comesFromTile(event->mimeData(), event->source());
+    const bool fromTile = !acceptsOwnTiles && comesFromTile(event->mimeData());
     bool taken = false;
     if (!fromTile && onDrop && event->mimeData()) taken = onDrop(QtPasteboard::contentsOf(*event->mimeData()));
     if (taken) {

@@ -39,12 +39,10 @@ public:
     static QStringList acceptedTypes();
     void registerForDraggedTypes(const QStringList& types);
 
-    // The mime type a shelf tile's drag carries, and the property that marks
-    // a tile's view as a drag source.
+    // The mime type a shelf tile's drag carries, in this program and to others.
     static constexpr const char* kTileDragType = "application/x-korvid-shelf-tile";
-    static constexpr const char* kTileSourceProperty = "korvidShelfTile";
     // Whether the drag started on a shelf tile.
-    static bool comesFromTile(const QMimeData* data, const QObject* source);
+    static bool comesFromTile(const QMimeData* data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

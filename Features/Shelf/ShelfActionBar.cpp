@@ -4,18 +4,15 @@
 #include "Services/Shelf/ShelfService.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/Components/IconButton.h"
-#include "UI/Components/SymbolTable.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -23,38 +20,25 @@ namespace {
 class SuggestionButton final : public HoverButton {
 public:
     SuggestionButton(const ShelfAction& action, std::function<void()> run, QWidget* parent)
-        : HoverButton(std::move(run), parent), symbol_(action.symbol) {
-        setText(QString::fromStdString(action.title));
+        : HoverButton(std::move(run), parent), capsule_{action.symbol, 11, QString::fromStdString(action.title), DesignTokens::Palette::primaryText} {
+        setText(capsule_.title);
         setFont(DesignTokens::Typography::caption());
         setToolTip(ShelfViewSupport::localized("Suggested: right-click a tile for all actions"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
     }
 
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        const double icon = SymbolTable::boxSize(11);
-        return {static_cast<int>(std::ceil(icon + 4 + metrics.horizontalAdvance(text()))) + 16,
-                static_cast<int>(std::ceil(std::max(icon, metrics.height()))) + 6};
-    }
+    QSize sizeHint() const override { return ShelfViewSupport::capsuleSize(capsule_, font()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const double icon = SymbolTable::boxSize(11);
-        SymbolTable::paint(painter, QRectF(8, (height() - icon) / 2, icon, icon), symbol_, 11, DesignTokens::Palette::primaryText);
-        painter.setPen(DesignTokens::Palette::primaryText);
-        painter.setFont(font());
-        painter.drawText(QRectF(8 + icon + 4, 0, width() - icon - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        ShelfViewSupport::paintCapsule(painter, QRectF(rect()), capsule_, font(),
+                                       isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
     }
 
 private:
-    std::string symbol_;
+    ShelfViewSupport::Capsule capsule_;
 };
 
 }  // namespace

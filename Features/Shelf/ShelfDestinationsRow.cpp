@@ -7,11 +7,9 @@
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/HoverButton.h"
-#include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,7 +18,6 @@
 
 #include <algorithm>
 #include <set>
-#include <cmath>
 
 namespace {
 
@@ -39,30 +36,19 @@ public:
         updateGeometry();
         update();
     }
-    double sidePadding() const { return text().isEmpty() ? 5 : 8; }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        const double icon = SymbolTable::boxSize(11);
-        const double textWidth = text().isEmpty() ? 0 : 3 + metrics.horizontalAdvance(text());
-        return {static_cast<int>(std::ceil(icon + textWidth + 2 * sidePadding())), static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
-    }
+    QSize sizeHint() const override { return ShelfViewSupport::capsuleSize(capsule(), font()); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const double icon = SymbolTable::boxSize(11);
-        SymbolTable::paint(painter, QRectF(sidePadding(), (height() - icon) / 2, icon, icon), "plus", 11,
-                           DesignTokens::Palette::secondaryText);
-        if (!text().isEmpty()) {
-            painter.setPen(DesignTokens::Palette::secondaryText);
-            painter.setFont(font());
-            painter.drawText(QRectF(sidePadding() + icon + 3, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        }
+        ShelfViewSupport::paintCapsule(painter, QRectF(rect()), capsule(), font(),
+                                       isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
+    }
+
+private:
+    // The plus alone sits closer to the edges.
+    ShelfViewSupport::Capsule capsule() const {
+        return {"plus", 11, text(), DesignTokens::Palette::secondaryText, text().isEmpty() ? 5.0 : 8.0, 3};
     }
 };
 
@@ -93,12 +79,9 @@ QString DestinationChip::label() const {
     return QString::fromStdString(name.empty() ? folder_.string() : name.string());
 }
 
-QSize DestinationChip::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    const double icon = SymbolTable::boxSize(kSymbolSize);
-    return {static_cast<int>(std::ceil(icon + 4 + metrics.horizontalAdvance(label()) + 16)),
-            static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
-}
+ShelfViewSupport::Capsule DestinationChip::capsule() const { return {"folder.fill", kSymbolSize, label(), DesignTokens::Palette::secondaryText}; }
+
+QSize DestinationChip::sizeHint() const { return ShelfViewSupport::capsuleSize(capsule(), font()); }
 
 bool DestinationChip::take(const PasteboardContents& contents) {
     std::vector<std::filesystem::path> files = contents.filePaths();
@@ -132,26 +115,17 @@ void DestinationChip::open() { Workspace::shared().openFile(folder_); }
 
 void DestinationChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(rect());
-    const double radius = capsule.height() / 2;
-    painter.setPen(Qt::NoPen);
+    const QRectF frame(rect());
     QColor fill = DesignTokens::Palette::accent;
     fill.setAlphaF(0.35f);
-    painter.setBrush(targeted_ ? fill : DesignTokens::Palette::control);
-    painter.drawRoundedRect(capsule, radius, radius);
+    ShelfViewSupport::paintCapsule(painter, frame, capsule(), font(), targeted_ ? fill : DesignTokens::Palette::control);
     if (targeted_) {
-        const QRectF inner = capsule.adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF inner = frame.adjusted(0.75, 0.75, -0.75, -0.75);
         painter.setPen(QPen(DesignTokens::Palette::accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
     }
-    const double icon = SymbolTable::boxSize(kSymbolSize);
-    SymbolTable::paint(painter, QRectF(8, (height() - icon) / 2, icon, icon), "folder.fill", kSymbolSize,
-                       DesignTokens::Palette::secondaryText);
-    painter.setPen(DesignTokens::Palette::secondaryText);
-    painter.setFont(font());
-    painter.drawText(QRectF(8 + icon + 4, 0, width() - icon - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, label());
 }
 
 void DestinationChip::mousePressEvent(QMouseEvent* event) { event->accept(); }

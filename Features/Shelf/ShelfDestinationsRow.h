@@ -8,6 +8,7 @@
 
 #include "Features/Shelf/DropTargetView.h"
 #include "Features/Shelf/ShelfRefresh.h"
+#include "Features/Shelf/ShelfViewSupport.h"
 
 #include <QScrollArea>
 
@@ -37,6 +38,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    ShelfViewSupport::Capsule capsule() const;
     bool take(const PasteboardContents& contents);
     void open();
 

@@ -119,7 +119,10 @@ void ShelfPeekView::paintEvent(QPaintEvent*) {
     const QFont font = ShelfViewSupport::font(9, QFont::Bold);
     const QFontMetricsF metrics(font);
     const double side = std::max(metrics.horizontalAdvance(count), metrics.height()) + 6;
-    const QPointF centre = frame.center() + QPointF(11, -11);
+    // 11 points right of and above the centre, moved in as far as the
+    // handle's frame needs to hold the whole badge (the window cuts at it).
+    const QPointF centre(std::min(frame.center().x() + 11, frame.right() - side / 2),
+                         std::max(frame.center().y() - 11, frame.top() + side / 2));
     const QRectF badge(centre.x() - side / 2, centre.y() - side / 2, side, side);
     painter.setBrush(DesignTokens::Palette::accent);
     painter.drawEllipse(badge);

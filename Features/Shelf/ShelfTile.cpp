@@ -102,7 +102,6 @@ ShelfTile::DragRunner& ShelfTile::dragRunner() {
 
 ShelfTile::ShelfTile(ShelfService& service, SettingsStore& settings, bool compact, QWidget* parent)
     : QWidget(parent), service_(service), settings_(settings), compact_(compact) {
-    setProperty(DropTargetView::kTileSourceProperty, true);
     setFixedSize(metrics().size());
     setAttribute(Qt::WA_Hover, false);
 }
@@ -357,7 +356,10 @@ void ShelfTile::beginDrag() {
         }
     }
 
-    auto* drag = new QDrag(this);
+    // Qt deletes the drag once the receiver is done with it, which on X11 is
+    // after exec() returns: the receiver asks for the data after the drop. It
+    // hangs on the window, since this tile goes away when its item leaves.
+    auto* drag = new QDrag(window());
     drag->setMimeData(data);
     drag->setPixmap(pixmap);
     if (pressAt_) drag->setHotSpot((*pressAt_ - frame.topLeft()).toPoint());
@@ -372,10 +374,7 @@ void ShelfTile::beginDrag() {
     SettingsStore& settings = settings_;
     QPointer<ShelfTile> self(this);
     const Qt::DropAction result = dragRunner()(*drag);
-    if (self) {
-        drag->deleteLater();
-        draggedIDs_.clear();
-    }
+    if (self) draggedIDs_.clear();
 
     // A drop on one of our destination chips removes the items itself, once its copy is done.
     if (session.claimed()) return;

@@ -14,14 +14,21 @@
 //   receive                      shows a window (not a shelf drop target) that takes copies and
 //                                prints "ready", then "url <url>" for every
 //                                URL of a drop and "text <text>" for its text
-//   panel <support> <file>…      the floating shelf over the real X11
+//   panel <support> <file>|text:<text>…
+//                                the floating shelf over the real X11
 //                                backends, holding the files as the shelf's
-//                                own copies, the hot corner bottom-left;
-//                                prints "ready", "shown <x> <y>" when the panel
-//                                appears, "tile <x> <y>" (the first tile's
-//                                centre on screen) and "items <n>" whenever
-//                                the number of items changes. KORVID_REMOVE_AFTER_DRAG=1
-//                                turns ShelfRemoveAfterDrag on.
+//                                own copies and the texts as text items, the
+//                                hot corner bottom-left, and the island's drop
+//                                view wired to the shelf as the island wires
+//                                it; prints "ready", "island <x> <y>" (that
+//                                view's centre on screen), "shown <x> <y>" when
+//                                the panel appears, "tile <kind> <x> <y>" for
+//                                each tile's centre on screen, "dragged <n>"
+//                                with the action a tile's drag ended with, and
+//                                "items <n>" whenever the number of items
+//                                changes. KORVID_REMOVE_AFTER_DRAG=1 turns
+//                                ShelfRemoveAfterDrag on, KORVID_PEEK_HANDLE=1
+//                                ShelfPeekHandle.
 //   ocr <picture>…               runs the "Copy Text (OCR)" engine on the
 //                                pictures with the real clipboard, prints
 //                                "copied" once the clipboard holds the text
@@ -59,6 +66,7 @@
 #include "Features/Shelf/ShelfContentView.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfTile.h"
+#include "Island/IslandCanvas.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -79,6 +87,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <fstream>
@@ -203,13 +212,13 @@ public:
     void showPanel(const Rect& frame, bool fadeIn) override {
         windows_.showPanel(frame, fadeIn);
         say("shown " + std::to_string(static_cast<int>(frame.minX())) + " " + std::to_string(static_cast<int>(frame.minY())));
-        // The first tile's centre, once laid out.
+        // The tiles' centres, once laid out.
         QTimer::singleShot(300, windows_.panel(), [this] {
             for (ShelfTile* tile : windows_.panel()->findChildren<ShelfTile*>())
                 if (tile->isVisible()) {
                     const QPoint centre = tile->mapToGlobal(tile->rect().center());
-                    say("tile " + std::to_string(centre.x()) + " " + std::to_string(centre.y()));
-                    return;
+                    say("tile " + std::string(toString(tile->item().kind)) + " " + std::to_string(centre.x()) + " " +
+                        std::to_string(centre.y()));
                 }
         });
     }
@@ -229,6 +238,7 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     SettingsStore settings(defaults, supportFolder);
     if (const char* remove = std::getenv("KORVID_REMOVE_AFTER_DRAG"); remove && std::string(remove) == "1")
         settings.shelfRemoveAfterDrag.set(true);
+    if (const char* peek = std::getenv("KORVID_PEEK_HANDLE"); peek && std::string(peek) == "1") settings.shelfPeekHandle.set(true);
     FakeBookmarks bookmarks;
     FakeThumbnails thumbnails;
     QtFileTypes fileTypes;
@@ -242,6 +252,10 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
                         supportFolder, {}});
     shelf.load();
     for (const auto& file : files) {
+        if (file.starts_with("text:")) {
+            shelf.add({shelf.textItem(file.substr(5))});
+            continue;
+        }
         std::ifstream in(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (auto owned = shelf.storeOwned(bytes, std::filesystem::path(file).filename().string())) shelf.add({shelf.ownedFileItem(*owned)});
@@ -266,7 +280,31 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     controller = std::make_unique<ShelfPanelController>(
         ShelfPanelController::Backends{queue, settings, shelf, pointer, screens, monitors, tracker, interaction, reporting});
     controller->start();
-    QTimer::singleShot(300, [] { say("ready"); });
+
+    // The island's drop view at the top centre, taking drops as the island does.
+    QWidget island(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    island.setWindowTitle(QStringLiteral("Korvid Island"));
+    auto* islandLayout = new QVBoxLayout(&island);
+    islandLayout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new IslandCanvas(nullptr, nullptr, queue, &island);
+    canvas->onDrop = [&shelf](const PasteboardContents& contents) { return shelf.accept(contents); };
+    canvas->registerForDraggedTypes(DropTargetView::acceptedTypes());
+    islandLayout->addWidget(canvas);
+    island.setAttribute(Qt::WA_ShowWithoutActivating);
+    island.setGeometry(540, 0, 200, 40);
+    island.show();
+
+    // Reports how each tile drag ends.
+    ShelfTile::dragRunner() = [run = ShelfTile::dragRunner()](QDrag& drag) {
+        const Qt::DropAction action = run(drag);
+        say("dragged " + std::to_string(static_cast<int>(action)));
+        return action;
+    };
+    QTimer::singleShot(300, [&island] {
+        const QPoint centre = island.mapToGlobal(island.rect().center());
+        say("island " + std::to_string(centre.x()) + " " + std::to_string(centre.y()));
+        say("ready");
+    });
     const int status = QApplication::exec();
     controller.reset();
     return status;

@@ -10,9 +10,11 @@
 #include "Features/Shelf/ShelfContentView.h"
 #include "Features/Shelf/ShelfDestinationsRow.h"
 #include "Features/Shelf/ShelfDropPrompt.h"
+#include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfTile.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/Components/ToolbarTextButton.h"
+#include "UI/DesignTokens.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -389,6 +391,8 @@ TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
     settle();
     ASSERT_TRUE(bar.hasContent());
     EXPECT_EQ(bar.suggestionIDs(), (std::vector<std::string>{"compress", "resize", "convert"}));
+    bar.resize(400, bar.sizeHint().height());
+    RenderSupport::save(RenderSupport::render(bar, Qt::black, 2), "shelf-action-bar-suggestions");
     // A text's selection has no suggestions: nothing to show.
     shelf().select(idOf(true), false);
     settle();
@@ -418,6 +422,25 @@ TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
     release = true;
     shelf().waitForBackgroundWork();
     fixture.settle([&] { return shelf().jobs().value().empty(); });
+}
+
+// ---- peek handle
+
+TEST_F(ShelfViewsTests, ThePeekHandleIsADarkDiscWithTheCountOnAnAccentBadge) {
+    put({fileItem("a.txt"), fileItem("b.txt"), textItem("c")});
+    ShelfPeekView peek(shelf());
+    peek.resize(34, 34);
+    const QImage image = RenderSupport::render(peek, Qt::transparent, 4);
+    RenderSupport::save(image, "shelf-peek");
+    EXPECT_EQ(RenderSupport::at(image, 1, 33).alpha(), 0) << "outside the disc";
+    const QColor disc = RenderSupport::at(image, 17, 29);
+    EXPECT_NEAR(disc.alphaF(), 0.85, 0.02);
+    EXPECT_LT(disc.red(), 10);
+    EXPECT_EQ(RenderSupport::at(image, 17, 21).rgb(), DesignTokens::Palette::accent.rgb()) << "the tray symbol";
+    // The badge beside the "3", and its top and right ends: the whole badge
+    // is inside the frame, which the window cuts at.
+    for (const QPointF& p : {QPointF(20, 9), QPointF(25.5, 1.5), QPointF(32.5, 8.5)})
+        EXPECT_EQ(RenderSupport::at(image, p.x(), p.y()).rgb(), DesignTokens::Palette::accent.rgb()) << p.x() << "," << p.y();
 }
 
 // ---- destination chips
@@ -468,6 +491,8 @@ TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
     settle();
     EXPECT_TRUE(row.chips().empty());
     EXPECT_EQ(row.pinButton()->text(), "Destination");
+    row.resize(300, row.sizeHint().height());
+    RenderSupport::save(RenderSupport::render(row, Qt::black, 2), "shelf-destinations-none");
     const fs::path a = fixture.files / "A", b = fixture.files / "B";
     fs::create_directories(a);
     fs::create_directories(b);

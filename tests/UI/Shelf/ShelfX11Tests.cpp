@@ -20,6 +20,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 using namespace ShelfTesting;
 using Clock = std::chrono::steady_clock;
@@ -242,14 +244,24 @@ TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
 
 namespace {
 
-// The floating shelf on the private server: resting in the corner summons it.
+// The floating shelf on the private server: resting in the corner summons it,
+// and its tiles drag out to other programs.
 class ShelfPanelX11Tests : public ShelfX11Tests {
 protected:
-    // Starts the panel holding one owned copy of `name` and rests in the corner until it shows.
-    std::unique_ptr<Program> summonPanel(const std::string& name) {
-        auto panel = std::make_unique<Program>(kHelper.string(), std::vector<std::string>{"panel", (files_ / "support").string(),
-                                                                                         writeFile(files_ / name, "shelf bytes").string()},
-                                               environment_);
+    struct Point {
+        int x = 0, y = 0;
+    };
+
+    // Starts the panel holding `items` (file names, kept as the shelf's own
+    // copies, or "text:<text>") and rests in the corner until it shows; the
+    // tiles' centres are in `tiles` after that, by kind.
+    std::unique_ptr<Program> summonPanel(const std::vector<std::string>& items, std::map<std::string, std::string> extra = {}) {
+        std::vector<std::string> arguments{"panel", (files_ / "support").string()};
+        for (const auto& item : items) arguments.push_back(item.starts_with("text:") ? item : writeFile(files_ / item, "shelf bytes").string());
+        auto environment = environment_;
+        environment.insert(extra.begin(), extra.end());
+        auto panel = std::make_unique<Program>(kHelper.string(), arguments, environment);
+        if (auto line = lineStarting(*panel, "island ")) island_ = pointIn(*line);
         EXPECT_TRUE(panel->waitFor("ready")) << "the panel helper did not start";
         // Onto the bottom-left pixel of the 1280 × 800 screen. An absolute move
         // warps the pointer, which the raw-event monitors do not see: the last
@@ -258,6 +270,20 @@ protected:
         run("xdotool", {"mousemove_relative", "--", "-2", "2"});
         run("xdotool", {"mousemove_relative", "--", "-3", "3"});
         return panel;
+    }
+    // Reads the panel's lines up to its tiles' centres (one per item).
+    bool readTiles(Program& panel, std::size_t count) {
+        if (!lineStarting(panel, "shown ")) return false;
+        while (tiles_.size() < count) {
+            auto line = lineStarting(panel, "tile ");
+            if (!line) return false;
+            std::istringstream words(*line);
+            std::string word, kind;
+            Point centre;
+            words >> word >> kind >> centre.x >> centre.y;
+            tiles_.emplace(kind, centre);
+        }
+        return true;
     }
     // The line that starts with `prefix`, read until it comes.
     static std::optional<std::string> lineStarting(Program& program, const std::string& prefix, double seconds = 20) {
@@ -269,10 +295,37 @@ protected:
         }
         return std::nullopt;
     }
+    // "<word> <x> <y>" as a point.
+    static Point pointIn(const std::string& line) {
+        std::istringstream words(line);
+        std::string word;
+        Point point;
+        words >> word >> point.x >> point.y;
+        return point;
+    }
+    // Presses at `from`, moves to `to` in steps, as a hand does, and releases there.
+    void dragBetween(Point from, Point to) {
+        run("xdotool", {"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 4), std::to_string(from.y + (to.y - from.y) * step / 4)});
+        run("xdotool", {"mousemove", std::to_string(to.x + 2), std::to_string(to.y + 2)});
+        run("xdotool", {"mousemove", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
+    }
+    // Every line the program printed from now until it ends.
+    static std::vector<std::string> finishAndRead(Program& program) {
+        const std::size_t start = program.lines.size();
+        program.finish();
+        while (program.readLine(5)) {
+        }
+        return {program.lines.begin() + static_cast<std::ptrdiff_t>(start), program.lines.end()};
+    }
+
+    std::multimap<std::string, Point> tiles_;
+    Point island_;
 };
 
 TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
-    auto panel = summonPanel("corner.txt");
+    auto panel = summonPanel({"corner.txt"});
     const auto shown = lineStarting(*panel, "shown ");
     ASSERT_TRUE(shown) << "the corner never summoned the panel";
     // 8 points inside the bottom-left corner (no panels on this desktop).
@@ -284,6 +337,83 @@ TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
         geometry = run("xdotool", {"search", "--onlyvisible", "--name", "Korvid Shelf$", "getwindowgeometry"});
     EXPECT_NE(geometry.find("Geometry: 420x190"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Position: 8," + std::to_string(800 - 8 - 190)), std::string::npos) << geometry;
+}
+
+// A file and a text item selected together and dragged into another program:
+// it gets the file's URL and the text.
+TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText) {
+    auto receiver = helper({"receive"}, 700, 300);
+    auto panel = summonPanel({"report.txt", "text:Hello from the shelf"});
+    ASSERT_TRUE(receiver->waitFor("ready"));
+    ASSERT_TRUE(readTiles(*panel, 2)) << "the panel never showed its tiles";
+    ASSERT_TRUE(tiles_.contains("file") && tiles_.contains("text"));
+    const Point file = tiles_.find("file")->second, text = tiles_.find("text")->second;
+
+    // The file alone, then the text added with Control.
+    run("xdotool", {"mousemove", std::to_string(file.x), std::to_string(file.y), "click", "1"});
+    run("xdotool", {"mousemove", std::to_string(text.x), std::to_string(text.y), "keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    dragBetween(file, {800, 400});
+    ASSERT_TRUE(panel->waitFor("dragged 1")) << "the receiver did not take a copy";
+
+    std::vector<std::string> received;
+    while (received.size() < 2)
+        if (auto line = receiver->readLine())
+            received.push_back(*line);
+        else
+            break;
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(received[0].starts_with("url file://" + (files_ / "support" / "Shelf").string() + "/report")) << received[0];
+    EXPECT_TRUE(received[0].ends_with(".txt")) << received[0];
+    EXPECT_EQ(received[1], "text Hello from the shelf");
+    // Without ShelfRemoveAfterDrag both stay.
+    for (const auto& line : finishAndRead(*panel)) EXPECT_FALSE(line.starts_with("items ")) << line;
+}
+
+// With ShelfRemoveAfterDrag on, a tile dropped in another program leaves the
+// shelf and its own copy goes to the trash, where the receiver can still find it.
+TEST_F(ShelfPanelX11Tests, RemoveAfterDragMovesTheShelfsCopyToTheTrash) {
+    auto receiver = helper({"receive"}, 700, 300);
+    // The trash in the home folder's data folder, both on the temporary
+    // folder's file system (so the trash is not one at that file system's top).
+    fs::create_directories(files_ / "home" / "data");
+    auto panel = summonPanel({"leaving.txt"}, {{"KORVID_REMOVE_AFTER_DRAG", "1"},
+                                               {"HOME", (files_ / "home").string()},
+                                               {"XDG_DATA_HOME", (files_ / "home" / "data").string()}});
+    ASSERT_TRUE(receiver->waitFor("ready"));
+    ASSERT_TRUE(readTiles(*panel, 1));
+    const auto owned = names(files_ / "support" / "Shelf");
+    ASSERT_EQ(owned.size(), 1u);
+
+    dragBetween(tiles_.begin()->second, {800, 400});
+    ASSERT_TRUE(panel->waitFor("dragged 1"));
+    ASSERT_TRUE(panel->waitFor("items 0")) << "the item stayed on the shelf";
+    const auto url = receiver->readLine();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(*url, "url file://" + (files_ / "support" / "Shelf" / owned[0]).string());
+
+    EXPECT_FALSE(fs::exists(files_ / "support" / "Shelf" / owned[0]));
+    const fs::path trash = files_ / "home" / "data" / "Trash";
+    EXPECT_EQ(names(trash / "files"), owned);
+    EXPECT_EQ(readFile(trash / "files" / owned[0]), "shelf bytes");
+    EXPECT_EQ(names(trash / "info"), std::vector<std::string>{owned[0] + ".trashinfo"});
+}
+
+// A tile dropped back on the island, or on the panel it came from, is
+// refused: the shelf neither adds it again nor, with ShelfRemoveAfterDrag on,
+// removes it.
+TEST_F(ShelfPanelX11Tests, ATileDroppedBackOnTheShelfStaysOnce) {
+    auto panel = summonPanel({"stays.txt"}, {{"KORVID_REMOVE_AFTER_DRAG", "1"}});
+    ASSERT_TRUE(readTiles(*panel, 1));
+    const Point tile = tiles_.begin()->second;
+    const Point panelHeader{tile.x + 150, 800 - 8 - 190 + 20};
+    // The panel first: the pointer stays over it, so it is still there for the second drag.
+    for (const Point& target : {panelHeader, island_}) {
+        SCOPED_TRACE("dropped at " + std::to_string(target.x) + "," + std::to_string(target.y));
+        dragBetween(tile, target);
+        EXPECT_TRUE(panel->waitFor("dragged 0")) << "the drop was taken";
+    }
+    for (const auto& line : finishAndRead(*panel)) EXPECT_FALSE(line.starts_with("items ")) << line;
+    EXPECT_EQ(names(files_ / "support" / "Shelf").size(), 1u);
 }
 
 }  // namespace
