@@ -446,17 +446,6 @@ WatchTimeLog NowPlayingService::readWatchLog() {
         if (auto log = WatchTimeLog::fromJson(json)) return *log;
     }
     // Kept aside rather than overwritten by the next write.
-    const auto seconds = static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970));
-    std::filesystem::path aside = path;
-    aside += ".unreadable-" + std::to_string(seconds);
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
-        aside = path;
-        aside += ".unreadable-" + std::to_string(seconds) + "-" + std::to_string(n);
-    }
-    std::filesystem::rename(path, aside, error);
-    if (error)
-        Log::music().error("%{public}s is unreadable and could not be moved aside: %{public}s", kWatchLogFile, error.message());
-    else
-        Log::music().error("%{public}s is unreadable; moved it to %{public}s", kWatchLogFile, aside.filename().string());
+    AppPaths::moveAsideUnreadable(path, static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970)));
     return {};
 }

@@ -181,15 +181,7 @@ void ShelfService::save() {
     const fs::path file = shelfFile();
     if (moveAsideBeforeSave_) {
         moveAsideBeforeSave_ = false;
-        const auto seconds = static_cast<long long>(std::floor(backends_.queue.now().secondsSince1970));
-        fs::path aside = file;
-        aside += ".unreadable-" + std::to_string(seconds);
-        std::error_code error;
-        fs::rename(file, aside, error);
-        if (error)
-            Log::app().error("Could not move shelf.json aside: %{public}s", error.message());
-        else
-            Log::app().notice("Moved the unreadable shelf.json to %{public}s", aside.filename().string());
+        AppPaths::moveAsideUnreadable(file, static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970)));
     }
     AppPaths::writeData(ShelfItem::listToJson(items_.value()).dump(), file);
 }

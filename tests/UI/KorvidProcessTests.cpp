@@ -4,6 +4,7 @@
 #include "Platform/Linux/JournalLogSink.h"
 
 #include "tests/TestComponents.h"
+#include "tests/Support/TempFolder.h"
 #include "tests/Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -77,20 +78,6 @@ bool keyIsGrabbedByAnotherClient(Display* display, KeySym keysym) {
     XSetErrorHandler(previous);
     return denied;
 }
-
-// A folder of its own for one test, removed at the end.
-class TestFolder {
-public:
-    TestFolder() {
-        char pattern[] = "/tmp/korvid-process-XXXXXX";
-        if (::mkdtemp(pattern)) path = pattern;
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 bool startsWithAny(const char* entry, std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names)
@@ -191,9 +178,8 @@ public:
 TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
     for (const int signo : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
-        TestFolder folder;
-        ASSERT_FALSE(folder.path.empty());
-        KorvidProcess korvid(folder.path);
+        TempFolder folder;
+        KorvidProcess korvid(folder.path());
         ASSERT_EQ(korvid.spawnError, 0) << "cannot start " << kKorvid << ": " << std::strerror(korvid.spawnError);
         ASSERT_TRUE(korvid.waitUntilReady()) << "Korvid ended or never installed its signal handlers";
 
@@ -208,12 +194,11 @@ TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
 TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
-    TestFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    TempFolder folder;
     Display* observer = XOpenDisplay(server.display().c_str());
     ASSERT_NE(observer, nullptr);
 
-    KorvidProcess korvid(folder.path, server.display(), (folder.path / "stderr").string());
+    KorvidProcess korvid(folder.path(), server.display(), (folder.path() / "stderr").string());
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     // Start-up is over once Korvid holds its default hot key (⌥⌘V), the last
@@ -233,7 +218,7 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
     EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1);
 
-    std::ifstream in(folder.path / "stderr");
+    std::ifstream in(folder.path() / "stderr");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("Sanitizer"), std::string::npos) << text.str();

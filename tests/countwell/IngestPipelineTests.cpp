@@ -190,8 +190,11 @@ private:
 
     TempDir m_dir;
     fs::path m_home = m_dir / "home";
-    // Two days ago, so every row lies inside a 7-day window however long the test runs.
-    int64_t m_t0 = nowMs() - 2 * 86400000;
+    // Six and a half days ago: the large log's responses, a minute apart, end
+    // six hours ago, so none lies in the future (the store drops those, and
+    // which ones would depend on when each run reads them), and every row
+    // stays inside a 7-day window for half a day.
+    int64_t m_t0 = nowMs() - 13 * 86400000LL / 2;
 };
 
 using ReaderFactory = std::function<ingest::Reader(ParserKind)>;

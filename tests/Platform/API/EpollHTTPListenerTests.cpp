@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +84,20 @@ std::string readToEnd(int fd) {
     return out;
 }
 
+// Up to `size` bytes, as they arrive (or until 10 s pass without any).
+std::string readAtMost(int fd, size_t size) {
+    std::string out;
+    char chunk[4096];
+    while (out.size() < size) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, size - out.size()), 0);
+        if (n <= 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    return out;
+}
+
 TEST(EpollHTTPListener, ARequestInSeveralSegmentsIsHandedOverWhole) {
     ListenerBench bench;
     ASSERT_NE(bench.port, 0);
@@ -136,7 +151,12 @@ TEST(EpollHTTPListener, AnsweredConnectionsGiveUpTheirPlaceButTheCapHolds) {
     std::vector<UniqueFd> answered;
     requestAll(answered, 64);
     ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 64; }));
-    for (const auto& [id, request] : bench.requests) bench.listener.finish(id, "HTTP/1.1 200 OK\r\n\r\n");
+    const std::string answer = "HTTP/1.1 200 OK\r\n\r\n";
+    for (const auto& [id, request] : bench.requests) bench.listener.finish(id, answer);
+    // Each client has its answer before the next ones connect, as a client
+    // that reconnects after being answered would.
+    std::vector<std::string> received;
+    for (const UniqueFd& client : answered) received.push_back(readAtMost(client.get(), answer.size()));
 
     // A client that reconnects at once is served, up to 64 unanswered at a time.
     std::vector<UniqueFd> waiting;
@@ -145,7 +165,7 @@ TEST(EpollHTTPListener, AnsweredConnectionsGiveUpTheirPlaceButTheCapHolds) {
     UniqueFd refused = bench.connect();
     EXPECT_EQ(readToEnd(refused.get()), "");
     EXPECT_EQ(bench.accepted.size(), 128u);
-    for (const UniqueFd& client : answered) EXPECT_EQ(readToEnd(client.get()), "HTTP/1.1 200 OK\r\n\r\n");
+    for (size_t i = 0; i < answered.size(); ++i) EXPECT_EQ(received[i] + readToEnd(answered[i].get()), answer);
 }
 
 TEST(EpollHTTPListener, AStreamThatStopsReadingIsClosed) {

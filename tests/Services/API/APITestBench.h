@@ -12,34 +12,17 @@
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/API/APIServer.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "tests/Support/TempFolder.h"
 
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string>
 
 namespace APITesting {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "api-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Response {
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include "tests/Services/Music/NowPlayingTestBench.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -140,7 +141,9 @@ TEST_F(NowPlayingVideoTest, AnUnreadableFileIsKeptAside) {
     queue.advance(3);
     EXPECT_EQ(supportFiles(), (std::vector<std::string>{"watchtime.json", "watchtime.json.unreadable-1767225603"}));
     EXPECT_EQ(read("watchtime.json.unreadable-1767225603"), "{\"days\": {\"2025-12-31\": \"lots\"}}");
-    EXPECT_TRUE(logged("watchtime.json is unreadable; moved it to watchtime.json.unreadable-1767225603"));
+    const auto app = logs.messages("app");
+    EXPECT_NE(std::find(app.begin(), app.end(), "watchtime.json is unreadable; moved it to watchtime.json.unreadable-1767225603"),
+              app.end());
     EXPECT_EQ(s.watchLog().value().days, (std::map<std::string, double>{{"2026-01-01", 3}}));
 }
 

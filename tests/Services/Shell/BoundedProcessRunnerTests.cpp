@@ -1,6 +1,7 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Shell/BoundedProcessRunner.h"
+#include "tests/Support/TempFolder.h"
 
 #include "FailingPoll.h"
 
@@ -104,20 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"NotExecutable", notExecutable(), "", -1, false, false}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
-// A temporary folder for one test.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/korvid-runner-XXXXXX";
-        if (::mkdtemp(pattern)) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
 std::optional<pid_t> readPid(const std::filesystem::path& file) {
     std::ifstream in(file);
     pid_t pid = 0;
@@ -146,7 +133,7 @@ bool eventually(const std::function<bool()>& condition) {
 
 TEST(BoundedProcessRunnerTests, DescendantHoldingThePipeFromOutsideTheGroupIsAbandoned) {
     TempFolder folder;
-    const auto pidFile = folder.path / "descendant";
+    const auto pidFile = folder / "descendant";
     // The descendant leaves the group, so the group's signals miss it, and keeps standard output open.
     Output out = BoundedProcessRunner::runBlocking(
         shell("setsid sleep 30 & echo $! > '" + pidFile.string() + "'; head -c 10 /dev/zero", 65536, 0.5));
@@ -225,7 +212,7 @@ struct CompletionWatch {
 
 TEST(BoundedProcessRunnerTests, RunOutlivingItsQueueDeliversNothing) {
     TempFolder folder;
-    const auto fifo = folder.path / "go";
+    const auto fifo = folder / "go";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     CompletionWatch completion;
     std::atomic<bool> delivered{false};
@@ -244,7 +231,7 @@ TEST(BoundedProcessRunnerTests, RunOutlivingItsQueueDeliversNothing) {
 
 TEST(BoundedProcessRunnerTests, CancellingKillsTheProgramAndDropsTheResult) {
     TempFolder folder;
-    const auto pidFile = folder.path / "pid";
+    const auto pidFile = folder / "pid";
     VirtualMainQueue queue;
     CompletionWatch completion;
     bool delivered = false;
@@ -262,7 +249,7 @@ TEST(BoundedProcessRunnerTests, CancellingKillsTheProgramAndDropsTheResult) {
 
 TEST(BoundedProcessRunnerTests, AFailingPollKillsTheProgramInsteadOfWaitingForever) {
     TempFolder folder;
-    const auto ready = folder.path / "ready";
+    const auto ready = folder / "ready";
     VirtualMainQueue queue;
     std::optional<Output> result;
     Cancellable run = BoundedProcessRunner::run(
