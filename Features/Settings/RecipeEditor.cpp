@@ -61,7 +61,6 @@ RecipeEditor::RecipeEditor(ShelfRecipe recipe, SettingsStore& settings, QWidget*
     top->setSpacing(6);
     header_ = new QToolButton(this);
     header_->setAutoRaise(true);
-    header_->setCheckable(true);
     header_->setArrowType(Qt::RightArrow);
     header_->setAccessibleName(words("Show Steps"));
     top->addWidget(header_);
@@ -107,7 +106,7 @@ RecipeEditor::RecipeEditor(ShelfRecipe recipe, SettingsStore& settings, QWidget*
     layout->addWidget(body_);
     body_->hide();
 
-    connect(header_, &QToolButton::toggled, this, &RecipeEditor::setExpanded);
+    connect(header_, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
     // Every keystroke is stored as it stands (not trimmed; empty is kept).
     connect(nameField_, &QLineEdit::textEdited, this,
             [this](const QString& value) { update([name = value.toStdString()](ShelfRecipe& r) { r.name = name; }); });
@@ -123,10 +122,6 @@ RecipeEditor::~RecipeEditor() = default;
 bool RecipeEditor::isExpanded() const { return !body_->isHidden(); }
 
 void RecipeEditor::setExpanded(bool expanded) {
-    {
-        const QSignalBlocker quiet(header_);
-        header_->setChecked(expanded);
-    }
     header_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     body_->setVisible(expanded);
 }
@@ -162,6 +157,7 @@ void RecipeEditor::rebuildRows() {
     for (std::size_t i = 0; i < recipe_.steps.size(); ++i) {
         rows_.push_back(makeRow(recipe_.steps[i], static_cast<int>(i)));
         stepsLayout_->addWidget(rows_.back().widget);
+        rows_.back().widget->show();
     }
 }
 

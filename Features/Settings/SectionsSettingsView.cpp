@@ -55,6 +55,7 @@ SectionsSettingsView::SectionsSettingsView(SettingsStore& settings, const Featur
     list_->setDragDropMode(QAbstractItemView::InternalMove);
     list_->setDefaultDropAction(Qt::MoveAction);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setResizeMode(QListView::Adjust);  // rows as wide as the list, whatever its width
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
@@ -66,12 +67,13 @@ SectionsSettingsView::SectionsSettingsView(SettingsStore& settings, const Featur
                               "columns never grow taller than the island; buttons that don't fit move to the row "
                               "underneath. A section that's off also stops its background work."));
 
+    // A publication comes before the store holds the new value: each
+    // observer works from the value it is given.
     SettingsBinder& bind = binder();
-    bind.observe(settings.sectionOrder, [this](const std::vector<std::string>&) {
-        if (rowIds() != order())
-            rebuildRows();
-        else
-            showRowStates();
+    bind.observe(settings.sectionOrder, [this](const std::vector<std::string>& stored) {
+        const auto ids = SectionOrderSupport::merged(stored, registry_.ids());
+        if (rowIds() != ids) rebuildRows(ids);
+        showRowStates(settings_.disabledSections.value(), settings_.sectionSides.value(), settings_.buttonPlacement.value());
     });
     bind.observe(settings.buttonPlacement, [this](SectionButtonPlacement placement) {
         const auto index = std::find(kPlacements.begin(), kPlacements.end(), placement) - kPlacements.begin();
@@ -79,10 +81,14 @@ SectionsSettingsView::SectionsSettingsView(SettingsStore& settings, const Featur
             const QSignalBlocker quiet(placement_[static_cast<std::size_t>(index)]);
             placement_[static_cast<std::size_t>(index)]->setChecked(true);
         }
-        showRowStates();
+        showRowStates(settings_.disabledSections.value(), settings_.sectionSides.value(), placement);
     });
-    bind.observe(settings.disabledSections, [this](const std::set<std::string>&) { showRowStates(); });
-    bind.observe(settings.sectionSides, [this](const SettingsJsonForms::SectionSides&) { showRowStates(); });
+    bind.observe(settings.disabledSections, [this](const std::set<std::string>& disabled) {
+        showRowStates(disabled, settings_.sectionSides.value(), settings_.buttonPlacement.value());
+    });
+    bind.observe(settings.sectionSides, [this](const SettingsJsonForms::SectionSides& sides) {
+        showRowStates(settings_.disabledSections.value(), sides, settings_.buttonPlacement.value());
+    });
     finish();
 }
 
@@ -106,10 +112,10 @@ QAbstractButton* SectionsSettingsView::upButton(const std::string& id) const { r
 QAbstractButton* SectionsSettingsView::downButton(const std::string& id) const { return row(id) ? row(id)->down : nullptr; }
 SettingsSegments* SectionsSettingsView::sidePicker(const std::string& id) const { return row(id) ? row(id)->side : nullptr; }
 
-void SectionsSettingsView::rebuildRows() {
+void SectionsSettingsView::rebuildRows(const std::vector<std::string>& ids) {
     list_->clear();
     rows_.clear();
-    for (const std::string& id : order()) {
+    for (const std::string& id : ids) {
         if (!registry_.module(id)) continue;
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, QString::fromStdString(id));
@@ -117,7 +123,6 @@ void SectionsSettingsView::rebuildRows() {
         list_->setItemWidget(item, makeRow(id));
     }
     list_->setFixedHeight(std::max(1, list_->count()) * kRowHeight + 2);
-    showRowStates();
 }
 
 QWidget* SectionsSettingsView::makeRow(const std::string& id) {
@@ -178,11 +183,10 @@ void SectionsSettingsView::step(const std::string& id, int delta) {
     settings_.sectionOrder.set(SatelliteReorder::step(id, order(), delta));
 }
 
-// The toggles, arrows and side pickers as the store has them, in place.
-void SectionsSettingsView::showRowStates() {
-    const auto& disabled = settings_.disabledSections.value();
-    const auto& sides = settings_.sectionSides.value();
-    const bool besides = settings_.buttonPlacement.value() == SectionButtonPlacement::sides;
+// The toggles, arrows and side pickers as these settings have them, in place.
+void SectionsSettingsView::showRowStates(const std::set<std::string>& disabled, const SettingsJsonForms::SectionSides& sides,
+                                         SectionButtonPlacement placement) {
+    const bool besides = placement == SectionButtonPlacement::sides;
     const std::vector<std::string> ids = rowIds();
     for (const Row& r : rows_) {
         const bool off = disabled.count(r.id) != 0;

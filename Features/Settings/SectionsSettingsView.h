@@ -7,7 +7,11 @@
 // rows follow the store, so an order changed on the island shows here too.
 
 #include "Features/Settings/SettingsForm.h"
+#include "IslandCore/Island/SatelliteSide.h"
+#include "IslandCore/Island/SectionButtonPlacement.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,11 +49,12 @@ private:
     };
     // The ids shown: the stored order merged with the registry's sections.
     std::vector<std::string> order() const;
-    void rebuildRows();
+    void rebuildRows(const std::vector<std::string>& ids);
     QWidget* makeRow(const std::string& id);
     const Row* row(const std::string& id) const;
     void step(const std::string& id, int delta);
-    void showRowStates();
+    void showRowStates(const std::set<std::string>& disabled, const std::map<std::string, SatelliteSide>& sides,
+                       SectionButtonPlacement placement);
 
     SettingsStore& settings_;
     const FeatureRegistry& registry_;

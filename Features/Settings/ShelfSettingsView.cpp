@@ -82,7 +82,7 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
         list.push_back({shelf_.newRecipeID(), text("New Recipe").toStdString(), {ShelfRecipeStep::resize(1600)}});
         settings_.shelfRecipes.set(std::move(list));
     });
-    bind.observe(settings.shelfRecipes, [this](const std::vector<ShelfRecipe>&) { showRecipes(); });
+    bind.observe(settings.shelfRecipes, [this](const std::vector<ShelfRecipe>& list) { showRecipes(list); });
 
     QFrame* destinations = addSection(text("Destinations"));
     addWide(destinations, column(destinationRows_));
@@ -93,15 +93,19 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     });
     addCaption(destinations, text("Drop shelf items on a destination to copy them there. Originals are never moved or changed by "
                                   "shelf actions."));
-    bind.observe(settings.shelfDestinations, [this](const auto&) { showDestinations(); });
+    // The folders are resolved from the stored bookmarks, which the store
+    // holds only once this publication is over: listed from the event loop.
+    showDestinations();
+    bind.keep(settings.shelfDestinations.publisher().dropFirst().sink([this](const auto&) {
+        QMetaObject::invokeMethod(this, &ShelfSettingsView::showDestinations, Qt::QueuedConnection);
+    }));
     finish();
 }
 
 // One editor per stored recipe, in stored order: an editor whose recipe is
 // still stored takes the new copy in place (it stays open, its field keeps
 // the focus); the others go.
-void ShelfSettingsView::showRecipes() {
-    const std::vector<ShelfRecipe>& recipes = settings_.shelfRecipes.value();
+void ShelfSettingsView::showRecipes(const std::vector<ShelfRecipe>& recipes) {
     std::vector<RecipeEditor*> kept;
     for (const ShelfRecipe& recipe : recipes) {
         if (std::any_of(kept.begin(), kept.end(), [&](RecipeEditor* e) { return e->recipeID() == recipe.id; })) continue;
@@ -116,6 +120,7 @@ void ShelfSettingsView::showRecipes() {
             editor = new RecipeEditor(recipe, settings_);
         }
         recipes_->insertWidget(static_cast<int>(kept.size()), editor);
+        editor->show();
         kept.push_back(editor);
     }
     for (RecipeEditor* gone : editors_) {
@@ -159,6 +164,7 @@ void ShelfSettingsView::showDestinations() {
             if (shelf_.removeDestination) shelf_.removeDestination(folder);
         });
         destinationRows_->addWidget(row);
+        row->show();
         destinations_.emplace_back(folder, remove);
     }
 }

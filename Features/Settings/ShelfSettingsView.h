@@ -8,6 +8,7 @@
 // the stored bookmarks.
 
 #include "Features/Settings/SettingsForm.h"
+#include "IslandCore/Shelf/ShelfRecipe.h"
 
 #include <filesystem>
 #include <functional>
@@ -60,7 +61,7 @@ public:
     QPushButton* addDestinationButton() const { return addDestination_; }
 
 private:
-    void showRecipes();
+    void showRecipes(const std::vector<ShelfRecipe>& recipes);
     void showDestinations();
 
     SettingsStore& settings_;

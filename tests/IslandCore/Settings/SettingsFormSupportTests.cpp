@@ -190,6 +190,7 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         {"Show menu bar icon", "Show tray icon"},
         {"Machine and Macro stay", "Machine and Macro stay"},  // whole words only
         {"your Mac", "your computer"},
+        {"If you use a macOS hot corner", "If you use a desktop hot corner"},
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
 }

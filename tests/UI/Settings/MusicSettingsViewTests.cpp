@@ -1,4 +1,5 @@
 #include "Features/Settings/MusicSettingsView.h"
+#include "tests/UI/RenderSupport.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
 #include <QCheckBox>
@@ -132,6 +133,9 @@ TEST(MusicSettingsView, SourceFollowsTheServiceAndTheCacheIsClearedOncePerShowin
     EXPECT_EQ(bench.cleared, 1);
     EXPECT_EQ(page->clearCacheButton()->text(), QStringLiteral("Lyrics cache cleared"));
     EXPECT_FALSE(page->clearCacheButton()->isEnabled());
+    page->resize(560, 1100);
+    page->show();
+    RenderSupport::save(page->grab().toImage(), "settings-music-whole");
     page = &bench.open();  // shown again
     EXPECT_EQ(page->clearCacheButton()->text(), QStringLiteral("Clear lyrics cache"));
     EXPECT_TRUE(page->clearCacheButton()->isEnabled());

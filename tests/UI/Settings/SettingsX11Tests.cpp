@@ -77,10 +77,11 @@ protected:
         std::error_code error;
         auto tool = ChildProcess::spawn(options, error);
         if (!tool) return {};
+        // Its few lines fit the pipe: read once it has ended.
+        tool->reap();
         std::string out;
         char chunk[256];
         for (ssize_t n; (n = ::read(tool->output().get(), chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
-        tool->reap();
         return out;
     }
 

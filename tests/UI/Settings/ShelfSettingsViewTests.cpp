@@ -1,6 +1,7 @@
 #include "Features/Settings/RecipeEditor.h"
 #include "Features/Settings/ShelfSettingsView.h"
 #include "Platform/Fake/FakeWorkspace.h"
+#include "tests/UI/RenderSupport.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
 #include <QApplication>
@@ -50,8 +51,11 @@ struct ShelfBench : SettingsTestBench {
             QApplication::sendEvent(field, &press);
         }
     }
-    // Gives the deleted editors and rows time to go.
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Runs what the page queued and lets the deleted editors and rows go.
+    static void flush() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 }  // namespace
@@ -111,6 +115,7 @@ TEST(ShelfSettingsView, DestinationsListTheFoldersThatResolve) {
     // The service pinned two folders; one of three stored bookmarks no longer resolves.
     bench.resolving = {"/home/ann/Projects", "/media/disk/Photos"};
     bench.settings.shelfDestinations.set({{1}, {2}, {3}});
+    ShelfBench::flush();
     EXPECT_EQ(page.listedDestinations(), bench.resolving);
     const QStringList texts = page.visibleTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Projects")));
@@ -125,6 +130,13 @@ TEST(ShelfSettingsView, DestinationsListTheFoldersThatResolve) {
 
     page.showFilesButton()->click();
     EXPECT_EQ(bench.shown, 1);
+
+    bench.editor(0).setExpanded(true);
+    bench.editor(0).addStep(1);
+    ShelfBench::flush();
+    page.widget()->resize(page.viewport()->width(), page.widget()->sizeHint().height());
+    page.resize(560, page.widget()->height());
+    RenderSupport::save(page.widget()->grab().toImage(), "settings-shelf-whole");
 }
 
 TEST(ShelfSettingsView, ShowShelfFilesMakesTheShelfFolderAndShowsIt) {
@@ -249,17 +261,19 @@ TEST(RecipeEditor, StepsMoveUpAndGo) {
 TEST(RecipeEditor, TheNameIsStoredWithEveryKeystrokeAndTheFieldKeepsTheFocus) {
     ShelfBench bench;
     ShelfSettingsView& page = bench.open();
-    page.activateWindow();
     RecipeEditor& recipe = bench.editor(1);
     recipe.setExpanded(true);
+    page.activateWindow();
     recipe.nameField()->setFocus();
+    ShelfBench::flush();
+    ASSERT_TRUE(recipe.nameField()->hasFocus());
     recipe.nameField()->selectAll();
     ShelfBench::type(recipe.nameField(), QStringLiteral(" Tiny "));
     EXPECT_EQ(bench.stored(1).name, " Tiny ") << "not trimmed";
     EXPECT_EQ(recipe.nameLabel()->text(), QStringLiteral(" Tiny "));
     EXPECT_EQ(bench.takeWrites().size(), 6u);
     EXPECT_EQ(&bench.editor(1), &recipe);
-    EXPECT_EQ(QApplication::focusWidget(), recipe.nameField());
+    EXPECT_TRUE(recipe.nameField()->hasFocus());
 
     recipe.nameField()->selectAll();
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
