@@ -27,7 +27,8 @@ QString MusicSettingsView::sourceText(NowPlayingService::Source source) {
     switch (source) {
     case NowPlayingService::Source::none: return text("Off (Music section disabled)");
     case NowPlayingService::Source::adapter: return text("Any app (Now Playing helper)");
-    case NowPlayingService::Source::notifications: return text("Music and Spotify only, read-only (helper unavailable)");
+    // The fallback reads every MPRIS player on the session bus, not two named ones.
+    case NowPlayingService::Source::notifications: return text("Any MPRIS player, read-only (helper unavailable)");
     }
     return {};
 }

@@ -125,7 +125,7 @@ TEST(MusicSettingsView, SourceFollowsTheServiceAndTheCacheIsClearedOncePerShowin
     MusicSettingsView* page = &bench.open();
     EXPECT_EQ(page->sourceLabel()->text(), QStringLiteral("Any app (Now Playing helper)"));
     bench.source.set(NowPlayingService::Source::notifications);
-    EXPECT_EQ(page->sourceLabel()->text(), QStringLiteral("Music and Spotify only, read-only (helper unavailable)"));
+    EXPECT_EQ(page->sourceLabel()->text(), QStringLiteral("Any MPRIS player, read-only (helper unavailable)"));
     bench.source.set(NowPlayingService::Source::none);
     EXPECT_EQ(page->sourceLabel()->text(), QStringLiteral("Off (Music section disabled)"));
 
