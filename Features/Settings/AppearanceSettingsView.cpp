@@ -17,11 +17,7 @@ namespace {
 constexpr std::array<IslandTrimStyle, 5> kStyles{IslandTrimStyle::none, IslandTrimStyle::blossom, IslandTrimStyle::leaves,
                                                  IslandTrimStyle::sparkles, IslandTrimStyle::neon};
 
-QIcon swatchIcon(const QColor& colour) {
-    QIcon icon;
-    for (double ratio : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(SymbolTable::image("circle.fill", 11, colour, ratio)));
-    return icon;
-}
+QIcon swatchIcon(const QColor& colour) { return SettingsControls::symbolIcon("circle.fill", 11, colour); }
 
 }  // namespace
 

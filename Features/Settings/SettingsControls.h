@@ -3,8 +3,12 @@
 // Small makers for the controls of the settings pages, so every page looks
 // the same: switches, pop-up pickers, sliders with a value text.
 
+#include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
+
+#include <string_view>
 
 class QCheckBox;
 class QComboBox;
@@ -22,5 +26,7 @@ QSlider* slider();
 QLabel* valueText(int width);
 // A slider followed by its value text, in one widget.
 QWidget* sliderWithText(QSlider* slider, QLabel* text);
+// A symbol of the symbol table as an icon, sharp at 1× and 2×.
+QIcon symbolIcon(std::string_view name, double pointSize, const QColor& colour);
 
 }  // namespace SettingsControls

@@ -5,9 +5,19 @@
 #include "Features/Settings/AppearanceSettingsView.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/HoverSettingsView.h"
+#include "Features/Settings/MusicSettingsView.h"
+#include "Features/Settings/SectionsSettingsView.h"
 #include "Features/Settings/SettingsForm.h"
+#include "Features/Settings/ShelfSettingsView.h"
 #include "Features/Settings/ShortcutsSettingsView.h"
 #include "Platform/LoginItem.h"
+#include "Platform/RandomUUID.h"
+#include "Platform/Workspace.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Music/LyricsService.h"
+#include "Services/Music/NowPlayingService.h"
+#include "Services/Shelf/ShelfService.h"
+#include "Services/Shell/AppPaths.h"
 #include "Settings/SettingsStore.h"
 
 #include <QLabel>
@@ -44,6 +54,31 @@ QWidget* placeholder(SettingsPage page) {
     return view;
 }
 
+MusicSettingsView::Music music() {
+    MusicSettingsView::Music music;
+    if (NowPlayingService* nowPlaying = NowPlayingService::installed()) {
+        music.source = &nowPlaying->source();
+        music.continueWatchLog = [nowPlaying] { nowPlaying->continueWatchLog(); };
+    }
+    if (const LyricsService* lyrics = LyricsService::installed()) {
+        music.clearLyricsCache = [lyrics] { lyrics->clearCache(); };
+        music.lyricsHost = lyrics->lookupHost();
+    }
+    return music;
+}
+
+ShelfSettingsView::Shelf shelf() {
+    ShelfSettingsView::Shelf shelf;
+    if (ShelfService* service = ShelfService::installed()) {
+        shelf.destinations = [service] { return service->destinations(); };
+        shelf.addDestination = [service] { service->addDestination(); };
+        shelf.removeDestination = [service](const std::filesystem::path& folder) { service->removeDestination(folder); };
+    }
+    shelf.showShelfFiles = [] { Workspace::shared().revealFile(AppPaths::directory("Shelf")); };
+    shelf.newRecipeID = [] { return randomUUID().toString(); };
+    return shelf;
+}
+
 QWidget* builtIn(SettingsPage page) {
     SettingsStore& settings = SettingsStore::shared();
     switch (page) {
@@ -53,6 +88,11 @@ QWidget* builtIn(SettingsPage page) {
     case SettingsPage::appearance:
         return new AppearanceSettingsView(settings, currentContext().artworkColour, currentContext().reduceMotion);
     case SettingsPage::hover: return new HoverSettingsView(settings);
+    case SettingsPage::sections:
+        if (const FeatureRegistry* registry = FeatureRegistry::installed()) return new SectionsSettingsView(settings, *registry);
+        return nullptr;
+    case SettingsPage::music: return new MusicSettingsView(settings, music());
+    case SettingsPage::shelf: return new ShelfSettingsView(settings, shelf());
     case SettingsPage::shortcuts: return new ShortcutsSettingsView(settings, HotKeyCenter::shared());
     case SettingsPage::advanced:
         return new AdvancedSettingsView(settings, [] {

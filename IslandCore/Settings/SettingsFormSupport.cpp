@@ -38,4 +38,6 @@ std::string percentText(double factor) { return wholeNumberText(factor * 100) + 
 
 std::string millisecondsText(double seconds) { return wholeNumberText(seconds * 1000) + " ms"; }
 
+std::string pointsText(double points) { return wholeNumberText(std::trunc(points)) + " pt"; }
+
 }  // namespace SettingsFormSupport

@@ -30,5 +30,7 @@ std::string wholeNumberText(double value);
 std::string percentText(double factor);
 // A delay in seconds as milliseconds: 0.15 → "150 ms".
 std::string millisecondsText(double seconds);
+// A size in whole points, the fraction dropped: 12.7 → "12 pt".
+std::string pointsText(double points);
 
 }  // namespace SettingsFormSupport

@@ -8,7 +8,7 @@ namespace SettingsWording {
 namespace {
 
 // Longer phrases first, so "a closed MacBook" wins over "MacBook" and "Mac".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kWords{{
     {"a closed MacBook", "a closed laptop"},
     {"System Settings", "the system settings"},
     {"MacBook", "laptop"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kWords{{
     {"Finder", "the file manager"},
     {"\u2318V", "Ctrl+V"},
     {"\u2318", "Ctrl+"},
+    {"macOS", "desktop"},
     {"Mac", "computer"},
 }};
 

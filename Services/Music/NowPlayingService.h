@@ -138,6 +138,9 @@ public:
     const Published<MediaKind>& mediaKind() const { return mediaKind_; }
     const Published<bool>& isPictureInPicture() const { return isPictureInPicture_; }
     const Published<WatchTimeLog>& watchLog() const { return watchLog_; }
+    // Publishes the stored watch-time log (empty when there is none or it is
+    // unreadable), so the log goes on from it: for the log being switched on.
+    void continueWatchLog() { watchLog_.set(readWatchLog()); }
 
     // Sends a command to the player (only while the adapter runs); seeks and
     // play/pause show in the published snapshot at once.

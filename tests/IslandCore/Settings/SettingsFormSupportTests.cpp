@@ -89,6 +89,16 @@ TEST(SettingsFormSupport, ValueTexts) {
     }
 }
 
+TEST(SettingsFormSupport, PointsDropTheFraction) {
+    const struct {
+        double points;
+        const char* text;
+    } cases[] = {
+        {10, "10 pt"}, {12.7, "12 pt"}, {23.999, "23 pt"}, {4, "4 pt"}, {-0.5, "0 pt"}, {std::nan(""), "\u2013 pt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsFormSupport::pointsText(c.points), c.text) << c.points;
+}
+
 TEST(AutostartEntry, ExecQuotingRoundTripsThroughTheExecParser) {
     const struct {
         const char* program;
@@ -180,6 +190,7 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         {"Show menu bar icon", "Show tray icon"},
         {"Machine and Macro stay", "Machine and Macro stay"},  // whole words only
         {"your Mac", "your computer"},
+        {"If you use a macOS hot corner", "If you use a desktop hot corner"},
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
 }

@@ -157,4 +157,19 @@ TEST_F(NowPlayingVideoTest, WithTheSettingOffNothingIsReadOrWritten) {
     EXPECT_EQ(read("watchtime.json"), "not json");
 }
 
+TEST_F(NowPlayingVideoTest, SwitchingTheLogOnContinuesTheStoredLog) {
+    auto& s = make();
+    std::ofstream(supportFile("watchtime.json")) << R"({"days":{"2025-12-30":40,"2025-12-31":12}})";
+    s.continueWatchLog();
+    EXPECT_EQ(s.watchLog().value().days, (std::map<std::string, double>{{"2025-12-30", 40}, {"2025-12-31", 12}}));
+
+    std::filesystem::remove(supportFile("watchtime.json"));
+    s.continueWatchLog();
+    EXPECT_TRUE(s.watchLog().value().days.empty()) << "no file: an empty log";
+
+    std::ofstream(supportFile("watchtime.json")) << "[1, 2]";
+    s.continueWatchLog();
+    EXPECT_TRUE(s.watchLog().value().days.empty()) << "not a log: an empty log";
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// A settings store over fake user defaults, a fake login item and fake
-// screens, installed as the shared ones for the pages that ask for them.
+// A settings store over fake user defaults, a fake login item, fake screens
+// and the application's sections, installed as the shared ones for the pages
+// that ask for them.
 
 #include "Features/Settings/SettingsPages.h"
 #include "Platform/Fake/FakeHotKeyRegistrar.h"
@@ -9,6 +10,7 @@
 #include "Platform/Fake/FakeScreens.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/SharedInstance.h"
+#include "Services/Island/FeatureRegistry.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Settings/SettingsStore.h"
 
@@ -32,6 +34,8 @@ struct SettingsTestBench {
     FakeHotKeyRegistrar registrar;
     HotKeyCenter hotKeys{registrar};
     ScopedShared<HotKeyCenter> hotKeysShared{hotKeys};
+    FeatureRegistry registry{FeatureRegistry::makeModules()};
+    ScopedShared<FeatureRegistry> registryShared{registry};
     FakeScreens screens{{FakeScreens::screen("eDP-1", 1, {0, 0, 1512, 982}), FakeScreens::screen("HDMI-1", 7, {1512, 0, 1920, 1080})}};
 
     SettingsTestBench() {
