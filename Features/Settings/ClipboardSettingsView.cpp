@@ -78,8 +78,9 @@ ClipboardSettingsView::ClipboardSettingsView(Backends backends, Actions actions,
     addCaption(privacy, text("Clearing empties the system clipboard; your history is kept. Passwords marked as concealed "
                              "are never recorded."));
     QWidget* excludedRow = addRow(privacy, text("Never record from"), excludedAppsBox());
-    static_cast<QHBoxLayout*>(excludedRow->layout())->setAlignment(excludedRow->layout()->itemAt(0)->widget(),
-                                                                    Qt::AlignTop);
+    // The label stays level with the list's first row.
+    QLayout* excludedLayout = excludedRow->layout();
+    excludedLayout->setAlignment(excludedLayout->itemAt(0)->widget(), Qt::AlignTop);
     bind.observe(settings.clipboardExcludedApps, [this](const std::vector<std::string>& ids) { showExcluded(ids); });
 
     QFrame* alerts = addSection(text("Copy and paste alerts"));
