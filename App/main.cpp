@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
     NotesSectionViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
-    CameraSectionViews::registerViews(cameraCapture.videoSink());
+    CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });
     ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
     // The floating shelf: its windows, and the controller that summons and hides them.
     std::unique_ptr<ShelfPanelController> shelfPanel;

@@ -161,10 +161,10 @@ void CameraPane::resizeEvent(QResizeEvent*) { place(); }
 
 void CameraPane::hideEvent(QHideEvent*) { camera_.stop(); }
 
-void CameraSectionViews::registerViews(QVideoSink* frames) {
+void CameraSectionViews::registerViews(std::function<QVideoSink*()> frames) {
     FeatureRegistry::shared().setViewFactory("camera", [frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
         auto* camera = CameraService::installed();
         if (!camera) return nullptr;
-        return std::make_unique<WidgetView>(new CameraPane(*camera, frames));
+        return std::make_unique<WidgetView>(new CameraPane(*camera, frames ? frames() : nullptr));
     });
 }

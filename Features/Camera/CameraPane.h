@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class ActivitySpinner;
 class IconButton;
 class QLabel;
@@ -99,6 +101,7 @@ private:
 
 namespace CameraSectionViews {
 // Registers the section's view factory over the installed camera service;
-// App/ calls it once at start-up with where the camera's pictures arrive.
-void registerViews(QVideoSink* frames);
+// App/ calls it once at start-up with where the camera's pictures arrive,
+// asked for when a pane is made.
+void registerViews(std::function<QVideoSink*()> frames);
 }  // namespace CameraSectionViews

@@ -5,8 +5,10 @@
 
 #include <QCamera>
 #include <QCameraDevice>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoFrame>
+#include <QVideoSink>
 
 #include <utility>
 
@@ -22,7 +24,12 @@ QtCameraCapture::QtCameraCapture(double startTimeout) {
 
 QtCameraCapture::~QtCameraCapture() {
     if (camera_) camera_->stop();
-    session_.setCamera(nullptr);
+    if (session_) session_->setCamera(nullptr);
+}
+
+QVideoSink* QtCameraCapture::videoSink() {
+    if (!sink_) sink_ = std::make_unique<QVideoSink>();
+    return sink_.get();
 }
 
 bool QtCameraCapture::configure() {
@@ -50,8 +57,9 @@ bool QtCameraCapture::configure() {
                          answer(false);
                      });
     camera_ = std::move(camera);
-    session_.setCamera(camera_.get());
-    session_.setVideoSink(&sink_);
+    session_ = std::make_unique<QMediaCaptureSession>();
+    session_->setCamera(camera_.get());
+    session_->setVideoSink(videoSink());
     return true;
 }
 
@@ -65,7 +73,7 @@ void QtCameraCapture::start(std::function<void(bool)> done) {
         return;
     }
     waiting_.push_back(std::move(done));
-    sink_.setVideoFrame(QVideoFrame());
+    videoSink()->setVideoFrame(QVideoFrame());
     deadline_.start();
     camera_->start();
 }

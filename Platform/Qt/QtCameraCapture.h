@@ -4,19 +4,21 @@
 // input in a capture session whose pictures go to videoSink(), where the
 // view layer reads them. A start is answered when the camera becomes active,
 // reports an error, or after `startTimeout` seconds without either (then it
-// is stopped again). Create and use on the GUI thread.
+// is stopped again). Qt Multimedia (and with it GStreamer) is loaded only
+// when the sink or the camera is first needed. Create and use on the GUI
+// thread.
 
 #include "Platform/CameraCapture.h"
 
-#include <QMediaCaptureSession>
 #include <QObject>
 #include <QTimer>
-#include <QVideoSink>
 
 #include <memory>
 #include <vector>
 
 class QCamera;
+class QMediaCaptureSession;
+class QVideoSink;
 
 class QtCameraCapture final : public CameraCapture {
 public:
@@ -30,17 +32,17 @@ public:
     void stop() override;
     bool isRunning() const override;
 
-    // Where the pictures arrive; an empty picture is sent at every start,
-    // so an old one is never shown again.
-    QVideoSink* videoSink() { return &sink_; }
+    // Where the pictures arrive (made on the first call); an empty picture
+    // is sent at every start, so an old one is never shown again.
+    QVideoSink* videoSink();
 
 private:
     void answer(bool running);
 
     QObject context_;
-    QMediaCaptureSession session_;
-    QVideoSink sink_;
-    std::unique_ptr<QCamera> camera_;
     QTimer deadline_;
+    std::unique_ptr<QVideoSink> sink_;
+    std::unique_ptr<QMediaCaptureSession> session_;
+    std::unique_ptr<QCamera> camera_;
     std::vector<std::function<void(bool)>> waiting_;
 };

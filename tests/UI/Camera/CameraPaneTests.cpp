@@ -19,8 +19,8 @@
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QVideoFrame>
