@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QtMultimedia/QVideoFrame>
+#include <QtMultimedia/QVideoSink>
 
 #include <cmath>
 

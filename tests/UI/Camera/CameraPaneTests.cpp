@@ -19,13 +19,13 @@
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
-#include <QCameraDevice>
+#include <QtMultimedia/QCameraDevice>
 #include <QDir>
 #include <QLabel>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
+#include <QtMultimedia/QMediaDevices>
+#include <QtMultimedia/QVideoFrame>
+#include <QtMultimedia/QVideoFrameFormat>
+#include <QtMultimedia/QVideoSink>
 
 #include <cstring>
 
