@@ -62,9 +62,16 @@ CameraStartButton::CameraStartButton(std::function<void()> action, QWidget* pare
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// The design fonts are sized in pixels (points at the device ratio).
+double fontSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
+
+}  // namespace
+
 QSize CameraStartButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const double symbol = SymbolTable::boxSize(font().pointSizeF());
+    const double symbol = SymbolTable::boxSize(fontSize(font()));
     const double width = symbol + symbolSpacing + metrics.horizontalAdvance(text());
     const double height = std::max(symbol, metrics.height());
     return {static_cast<int>(std::ceil(width)) + 2 * horizontalPadding,
@@ -80,9 +87,9 @@ void CameraStartButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 
     const QRectF content = capsule.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    const double symbol = SymbolTable::boxSize(font().pointSizeF());
+    const double symbol = SymbolTable::boxSize(fontSize(font()));
     SymbolTable::paint(painter, QRectF(content.left(), content.center().y() - symbol / 2, symbol, symbol), "camera",
-                       font().pointSizeF(), DesignTokens::Palette::primaryText);
+                       fontSize(font()), DesignTokens::Palette::primaryText);
     painter.setPen(DesignTokens::Palette::primaryText);
     painter.setFont(font());
     painter.drawText(content.adjusted(symbol + symbolSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());

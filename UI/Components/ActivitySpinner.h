@@ -12,6 +12,7 @@ class ActivitySpinner : public QWidget {
 public:
     explicit ActivitySpinner(int diameter = 16, QWidget* parent = nullptr);
     bool isTurning() const { return tick_.isActive(); }
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,12 @@
 // fake privacy answers: what each state shows, the buttons, stopping when
 // the pane leaves the screen, the picture mirrored and filling its shape
 // without bars; and the real Qt Multimedia backend on a machine without a
-// camera. PNGs of every state go to <temp>/camera-png/.
+// camera, its video sink feeding the pane. PNGs of every state go to
+// <temp>/camera-png/.
+//
+// Only the backend test makes Qt Multimedia's objects (a video sink loads
+// the whole media stack, a few seconds under the sanitizers); the others
+// hand frames to the preview the way the sink's signal does.
 
 #include "Features/Camera/CameraPane.h"
 
@@ -29,6 +34,10 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +57,14 @@ QVideoFrame halfRedFrame(int width, int height) {
     frame.unmap();
     return frame;
 }
+
+// Allocations made while it exists are not reported as leaks (this thread only).
+struct ScopedLeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+    ScopedLeakCheckPause() { __lsan_disable(); }
+    ~ScopedLeakCheckPause() { __lsan_enable(); }
+#endif
+};
 
 bool isRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 bool isBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
@@ -95,7 +112,6 @@ protected:
     FakeCameraCapture capture;
     FakePrivacyAccess access;
     CameraService camera{queue, capture, access, {}};
-    QVideoSink frames;
 };
 
 TEST_F(CameraPaneTest, EachStateShowsItsOwnContent) {
@@ -116,7 +132,7 @@ TEST_F(CameraPaneTest, EachStateShowsItsOwnContent) {
         FakeCameraCapture localCapture;
         access.cameraAuthorization = AuthorizationStatus::authorized;
         CameraService service(queue, localCapture, access, {});
-        CameraPane pane(service, &frames);
+        CameraPane pane(service, nullptr);
         pane.resize(360, 180);
         pane.show();
         drive(service, localCapture, c.state);
@@ -132,7 +148,7 @@ TEST_F(CameraPaneTest, EachStateShowsItsOwnContent) {
 }
 
 TEST_F(CameraPaneTest, TextsButtonsAndPlaces) {
-    CameraPane pane(camera, &frames);
+    CameraPane pane(camera, nullptr);
     pane.resize(360, 180);
     pane.show();
     process();
@@ -167,7 +183,7 @@ TEST_F(CameraPaneTest, TextsButtonsAndPlaces) {
 
     // Without a settings application the button is not offered.
     access.settingsAvailable = false;
-    CameraPane bare(camera, &frames);
+    CameraPane bare(camera, nullptr);
     bare.resize(360, 180);
     bare.show();
     process();
@@ -177,7 +193,7 @@ TEST_F(CameraPaneTest, TextsButtonsAndPlaces) {
 
 TEST_F(CameraPaneTest, LeavingTheScreenStopsTheCamera) {
     {
-        CameraPane pane(camera, &frames);
+        CameraPane pane(camera, nullptr);
         pane.resize(360, 180);
         pane.show();
         reach(State::running);
@@ -193,10 +209,10 @@ TEST_F(CameraPaneTest, LeavingTheScreenStopsTheCamera) {
 }
 
 TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
-    CameraPane pane(camera, &frames);
+    CameraPane pane(camera, nullptr);
     pane.show();
     reach(State::running);
-    frames.setVideoFrame(halfRedFrame(640, 480));
+    pane.preview()->setFrame(halfRedFrame(640, 480));
     process();
     ASSERT_FALSE(pane.preview()->image().isNull());
 
@@ -218,13 +234,15 @@ TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
         // Rounded corners: the very corner is left out.
         EXPECT_EQ(RenderSupport::at(image, 0.5, 0.5), QColor(Qt::black));
     }
-    // A stop and a new start never show the old picture: the sink is cleared by the backend.
-    frames.setVideoFrame(QVideoFrame());
-    process();
+    // The empty picture the backend sends at a start clears the old one.
+    pane.preview()->setFrame(QVideoFrame());
     EXPECT_TRUE(pane.preview()->image().isNull());
 }
 
 TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
+    // Qt Multimedia keeps its sound-server connection (libpulse) for the
+    // life of the process; the leak checker cannot see past libpulse to tell.
+    ScopedLeakCheckPause pause;
     if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
     VirtualMainQueue queue;
     QtCameraCapture capture;
@@ -239,6 +257,10 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
     EXPECT_EQ(camera.state.value(), State::unavailable);
     EXPECT_TRUE(pane.unavailableLabel()->isVisible());
     EXPECT_FALSE(capture.isRunning());
+    // The sink's pictures reach the pane's preview.
+    capture.videoSink()->setVideoFrame(halfRedFrame(64, 48));
+    QApplication::processEvents();
+    EXPECT_EQ(pane.preview()->image().size(), QSize(64, 48));
 }
 
 }  // namespace
