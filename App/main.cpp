@@ -11,6 +11,7 @@
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
+#include "Features/Camera/CameraPane.h"
 #include "Features/Notes/NotesSectionViews.h"
 #include "Features/Quick/CleanModeOverlay.h"
 #include "Features/Quick/QuickGrid.h"
@@ -56,6 +57,7 @@
 #include "Platform/Qt/QtWorkspace.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/Qt/QtCameraCapture.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
@@ -70,6 +72,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Camera/CameraService.h"
 #include "Services/Notes/NotesService.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
@@ -205,6 +208,10 @@ int main(int argc, char** argv) {
     ScopedShared<CleanModeController> cleanModeShared(cleanMode);
     QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
     cleanMode.setOverlays(&cleanModeOverlays);
+    // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep.
+    QtCameraCapture cameraCapture;
+    CameraService camera(mainQueue, cameraCapture, privacy, {sessionEvents.sleepChanges()});
+    ScopedShared<CameraService> cameraShared(camera);
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.
     EdsCalendarStore calendarStore(SystemCalendar::current().timeZoneID());
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {
     NotesSectionViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
+    CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });
     ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
     // The floating shelf: its windows, and the controller that summons and hides them.
     std::unique_ptr<ShelfPanelController> shelfPanel;

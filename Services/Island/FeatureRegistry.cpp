@@ -3,7 +3,7 @@
 #include "Services/AIUsage/AIUsageModule.h"
 #include "Services/Audio/AudioModule.h"
 #include "Services/Calendar/CalendarModule.h"
-#include "Services/Island/Modules/CameraModule.h"
+#include "Services/Camera/CameraModule.h"
 #include "Services/Island/Modules/ClipboardModule.h"
 #include "Services/Home/HomeModule.h"
 #include "Services/Music/MusicModule.h"
