@@ -1,0 +1,29 @@
+#include "Services/Watch/PlatformWatchScreen.h"
+
+#include "Services/Watch/WatchImageSupport.h"
+
+std::optional<std::vector<WatchWindow>> PlatformWatchScreen::windows(bool offScreenToo) {
+    auto infos = windows_.allWindows();
+    if (!infos) return std::nullopt;
+    std::vector<WatchWindow> out;
+    out.reserve(infos->size());
+    for (const WindowInfo& info : *infos) {
+        if (!offScreenToo && !info.onScreen) continue;
+        const WindowSample& sample = info.sample;
+        // X11 window ids are 29-bit numbers; anything larger is not a window of ours to watch.
+        if (sample.id > 0xFFFFFFFFull) continue;
+        WatchWindow window;
+        window.windowID = static_cast<std::uint32_t>(sample.id);
+        window.title = info.title;
+        window.frame = sample.bounds;
+        window.layer = sample.layer;
+        if (auto identity = identity_.of(info)) window.application = WatchWindow::Application{identity->id, identity->name};
+        out.push_back(std::move(window));
+    }
+    return out;
+}
+
+std::string PlatformWatchScreen::recognizeText(const RasterImage& image) {
+    if (!image.isValid()) return {};
+    return recognizer_.recognize(WatchImageSupport::preparedForRecognition(image));
+}
