@@ -5,6 +5,7 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
+#include "App/WatchStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     api.applyEnabledSetting();
     // Battery, accessories, downloads, keep-awake and weather.
     UtilitiesStartup utilities(mainQueue, settings, liveActivities);
+    // Region watches: Composite capture and Tesseract over the shared window list.
+    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 class Workspace : public SharedInstance<Workspace> {
 public:
@@ -29,9 +28,6 @@ public:
     // The installed application with this id; none when there is none (or
     // the id cannot name one).
     virtual std::optional<DesktopEntry> application(std::string_view applicationID) = 0;
-    // Every installed application, the entry that application() would give
-    // for each id; none by default.
-    virtual std::vector<DesktopEntry> applications() { return {}; }
 
     // Hands the file (or folder) to its default application. Returns whether
     // the desktop took it; nothing reports whether an application opened it.

@@ -19,13 +19,6 @@ public:
         return it->second;
     }
 
-    std::vector<DesktopEntry> applications() override {
-        std::lock_guard lock(mutex_);
-        std::vector<DesktopEntry> entries;
-        for (const auto& [id, entry] : applications_) entries.push_back(entry);
-        return entries;
-    }
-
     // Installs `entry` under its id.
     void install(DesktopEntry entry) {
         std::lock_guard lock(mutex_);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 namespace {
@@ -47,23 +46,6 @@ std::optional<DesktopEntry> XdgWorkspace::application(std::string_view applicati
         return entry;
     }
     return std::nullopt;
-}
-
-std::vector<DesktopEntry> XdgWorkspace::applications() {
-    std::set<std::string> seen;
-    std::vector<DesktopEntry> entries;
-    for (const auto& folder : folders_) {
-        std::error_code error;
-        std::filesystem::directory_iterator it(folder / "applications", error), end;
-        for (; !error && it != end; it.increment(error)) {
-            const std::filesystem::path& path = it->path();
-            if (path.extension() != ".desktop") continue;
-            const std::string id = path.stem().string();
-            if (!seen.insert(id).second) continue;
-            if (auto entry = application(id)) entries.push_back(std::move(*entry));
-        }
-    }
-    return entries;
 }
 
 std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {

@@ -16,8 +16,6 @@ public:
     explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
-    // The entries directly in each folder's "applications" folder.
-    std::vector<DesktopEntry> applications() override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
     // two seconds), looked up with application().

@@ -15,7 +15,6 @@ public:
     std::optional<DesktopEntry> application(std::string_view applicationID) override {
         return applications_.application(applicationID);
     }
-    std::vector<DesktopEntry> applications() override { return applications_.applications(); }
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
     bool openFile(const std::filesystem::path& path) override;
     bool openURL(const URL& url) override;

@@ -17,7 +17,7 @@ std::optional<std::vector<WatchWindow>> PlatformWatchScreen::windows(bool offScr
         window.title = info.title;
         window.frame = sample.bounds;
         window.layer = sample.layer;
-        if (auto identity = identity_.of(info)) window.application = WatchWindow::Application{identity->id, identity->name};
+        window.application = applicationOf(info);
         out.push_back(std::move(window));
     }
     return out;
@@ -26,4 +26,11 @@ std::optional<std::vector<WatchWindow>> PlatformWatchScreen::windows(bool offScr
 std::string PlatformWatchScreen::recognizeText(const RasterImage& image) {
     if (!image.isValid()) return {};
     return recognizer_.recognize(WatchImageSupport::preparedForRecognition(image));
+}
+
+std::optional<WatchWindow::Application> PlatformWatchScreen::applicationOf(const WindowInfo& window) {
+    const std::string& id = window.windowClass.empty() ? window.windowInstance : window.windowClass;
+    if (id.empty()) return std::nullopt;
+    const auto entry = workspace_.application(id);
+    return WatchWindow::Application{id, entry && !entry->name.empty() ? entry->name : id};
 }

@@ -195,7 +195,9 @@ private:
     bool watchesUnreadable_ = false;
     bool templatesUnreadable_ = false;
 
-    std::vector<Cancellable> shortcuts_;
+    // Shortcut runs in progress, by a number of ours.
+    std::map<uint64_t, Cancellable> shortcuts_;
+    uint64_t nextShortcut_ = 0;
     std::shared_ptr<Worker> worker_;
     std::unique_ptr<SerialWorker> thread_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
