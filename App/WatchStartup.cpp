@@ -15,7 +15,8 @@ bool granted(SessionAccess access) { return access == SessionAccess::granted; }
 WatchStartup::WatchStartup(MainQueue& queue, LiveActivityCenter& activities, WindowList& windows, Workspace& workspace,
                            SessionEvents& session)
     : recognizer_("en_US.UTF-8"), screen_(windows, capture_, recognizer_, workspace) {
-    WatchService::Backends backends{queue, activities, screen_, SoundPlayer::shared(), workspace};
+    WatchService::Backends backends{
+        .queue = queue, .activities = activities, .screen = screen_, .sounds = SoundPlayer::shared(), .workspace = workspace};
     backends.timer = [] { return TimerService::installed(); };
     // X11 lets every client read the screen; elsewhere (Wayland) the watches report no permission.
     backends.screenCaptureAllowed = [] { return granted(PrivacyAccess::shared().screenCapture()); };

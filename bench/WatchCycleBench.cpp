@@ -91,7 +91,7 @@ void pass(benchmark::State& state, Kind kind) {
     }
     windows.setAllWindows(infos);
 
-    WatchService::Backends backends{queue, center, screen, sounds, workspace};
+    WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
     backends.screenCaptureAllowed = [] { return true; };
     backends.supportFolder = support;
     backends.background = [](std::function<void()> job) { job(); };

@@ -7,6 +7,7 @@
 
 #include "Platform/WindowCapture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>

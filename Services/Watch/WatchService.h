@@ -69,22 +69,22 @@ public:
         SoundPlayer& sounds;
         Workspace& workspace;  // opens the files of the follow-ups
         // The countdown of the timer follow-up; none skips it.
-        std::function<TimerService*()> timer;
+        std::function<TimerService*()> timer{};
         // Whether the screen may be captured (asks nobody) / asks for it.
-        std::function<bool()> screenCaptureAllowed;
-        std::function<bool()> requestScreenCapture;
+        std::function<bool()> screenCaptureAllowed{};
+        std::function<bool()> requestScreenCapture{};
         // true while the machine sleeps / the session is locked.
-        std::optional<Publisher<bool>> sleepChanges;
-        std::optional<Publisher<bool>> lockChanges;
+        std::optional<Publisher<bool>> sleepChanges{};
+        std::optional<Publisher<bool>> lockChanges{};
         // Where watches.json and watch-templates.json are kept, and where
         // the programs that the Shortcut follow-ups name live.
-        std::filesystem::path supportFolder;
-        std::filesystem::path shortcutsFolder;
+        std::filesystem::path supportFolder{};
+        std::filesystem::path shortcutsFolder{};
         // Runs screen work off the main queue, one job at a time in order.
         // Empty: a worker thread of the service's own at nice 10.
-        std::function<void(std::function<void()>)> background;
+        std::function<void(std::function<void()>)> background{};
         // New template ids; empty: random UUIDs.
-        std::function<UUID()> newID;
+        std::function<UUID()> newID{};
         // This application's own id, whose windows are never offered.
         std::string ownApplicationID = "korvid";
     };

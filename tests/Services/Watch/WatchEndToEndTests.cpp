@@ -133,7 +133,7 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->application);
 
-    WatchService::Backends backends{queue, center, screen, sounds, workspace};
+    WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
     backends.screenCaptureAllowed = [] { return true; };
     backends.supportFolder = support;
     service = std::make_unique<WatchService>(std::move(backends));

@@ -41,7 +41,7 @@ public:
 
     void make() {
         service.reset();
-        WatchService::Backends backends{queue, center, screen, sounds, workspace};
+        WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
         backends.timer = [this] { return timers.get(); };
         backends.screenCaptureAllowed = [this] { return allowed; };
         backends.requestScreenCapture = [this] { return allowed; };
