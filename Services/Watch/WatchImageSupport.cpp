@@ -70,11 +70,22 @@ RasterImage preparedForRecognition(const RasterImage& image) {
 
     // Screen text is 10 to 16 pixels high; the recogniser reads best at about three times that.
     const int factor = image.height <= 80 ? 3 : image.height <= 240 ? 2 : 1;
+    // The margin takes the picture's own background (the mean of its edge
+    // pixels): a white frame around a grey picture would itself be read as a
+    // dark block once the recogniser thresholds it.
+    uint64_t edgeTotal = 0, edgeCount = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (y != 0 && y != image.height - 1 && x != 0 && x != image.width - 1) x = image.width - 1;
+            edgeTotal += grey[static_cast<std::size_t>(y) * image.width + x];
+            ++edgeCount;
+        }
+    const auto background = static_cast<std::uint8_t>(edgeTotal / edgeCount);
     RasterImage out;
     out.width = image.width * factor + 2 * kMargin;
     out.height = image.height * factor + 2 * kMargin;
     out.bands = 1;
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 255);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, background);
     // Bilinear enlargement, sampling at pixel centres.
     for (int y = 0; y < image.height * factor; ++y) {
         const double sy = std::clamp((y + 0.5) / factor - 0.5, 0.0, image.height - 1.0);
