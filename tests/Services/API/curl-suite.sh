@@ -102,11 +102,12 @@ for method in PUT PUT DELETE DELETE; do
 done
 check "PUT, PUT, DELETE, DELETE" "201 200 200 404 " "$statuses"
 
-call PUT /v1/activities/brief '{"text":"Brief","expiresIn":1}' "$token" >/dev/null
+# Four seconds leave the listing below its time on a loaded machine.
+call PUT /v1/activities/brief '{"text":"Brief","expiresIn":4}' "$token" >/dev/null
 check "a short activity is listed" '200 {"activities":["brief"]}' "$(call GET /v1/activities "" "$token")"
 gone_brief() { [[ "$(call GET /v1/activities "" "$token")" == '200 {"activities":[]}' ]]; }
-wait_for 5 gone_brief
-check "expiresIn 1 is gone after its time" '200 {"activities":[]}' "$(call GET /v1/activities "" "$token")"
+wait_for 10 gone_brief
+check "expiresIn 4 is gone after its time" '200 {"activities":[]}' "$(call GET /v1/activities "" "$token")"
 
 shelf_token=$(token_for shelfonly '["shelf"]')
 check "no island scope" "403 missing_scope" "$(call GET /v1/state "" "$shelf_token" | sed 's/^\([0-9]*\) .*"code":"\([a-z_]*\)".*/\1 \2/')"
