@@ -2,6 +2,7 @@
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
+#include "App/ProfilesStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
@@ -48,7 +49,6 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Permissions/Permissions.h"
-#include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
-    ProfileService profiles;
-    ScopedShared<ProfileService> profilesShared(profiles);
+    // Profiles: the context sampler and the profile service, started by the island.
+    ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };

@@ -8,6 +8,7 @@
 #include "Platform/Workspace.h"
 
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 class XdgWorkspace final : public Workspace {
@@ -16,6 +17,10 @@ public:
     explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
+    // Every entry of the applications folders (a sub-folder's entries take
+    // its name as a prefix: kde/org.x.desktop is "kde-org.x"); read again
+    // only after a folder's modification time changed.
+    std::vector<DesktopEntry> applications() override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
     // two seconds), looked up with application().
@@ -28,4 +33,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> folders_;
+    std::mutex listMutex_;
+    std::vector<std::filesystem::file_time_type> listedTimes_;  // guarded by listMutex_
+    std::vector<DesktopEntry> listed_;                          // guarded by listMutex_
 };

@@ -16,6 +16,7 @@ public:
         return applications_.application(applicationID);
     }
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
+    std::vector<DesktopEntry> applications() override { return applications_.applications(); }
     bool openFile(const std::filesystem::path& path) override;
     bool openURL(const URL& url) override;
     bool launchApplication(const DesktopEntry& entry) override;

@@ -78,7 +78,7 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     controller->send(IslandEvent::click());  // full, pinned, home
     queue.advance(1);
 
-    profiles.choose("work");
+    profiles().choose("work");
     queue.runDue();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes"}));
     EXPECT_EQ(section(), "notes") << "the profile's default section";
@@ -96,7 +96,7 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     queue.runDue();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes", "timer"}));
 
-    profiles.choose("default");
+    profiles().choose("default");
     queue.runDue();
     EXPECT_EQ(tabs().size(), 7u);
     EXPECT_EQ(controller->model().profileName.value(), std::nullopt);
@@ -121,7 +121,7 @@ TEST_F(IslandControllerSectionsTests, PlayingMusicLeadsTheTabsAndTheHoverOpening
 
 TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHoldsTheIslandOpen) {
     start();
-    profiles.choose("play");
+    profiles().choose("play");
     queue.runDue();
     std::set<CloseBlocker> whileUp;
     host->onMenu = [&](const IslandMenu& menu) {
@@ -143,7 +143,7 @@ TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHol
     EXPECT_EQ(menu[6].title, "Edit Profiles…");
     EXPECT_EQ(whileUp, std::set<CloseBlocker>{CloseBlocker::menu});
     EXPECT_TRUE(IslandInteraction::shared().blockers().value().empty());
-    EXPECT_EQ(profiles.decision().value().profileID, "work");
+    EXPECT_EQ(profiles().decision().value().profileID, "work");
 
     std::optional<std::string> page;
     SettingsWindowController::shared().presenter = [&](const std::optional<std::string>& p) { page = p; };
