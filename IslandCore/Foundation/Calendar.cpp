@@ -1,5 +1,7 @@
 #include "IslandCore/Foundation/Calendar.h"
 
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -64,4 +66,22 @@ Calendar::TimeOfDay Calendar::timeOfDay(Date date) const {
     // 1970-01-01 was a Thursday, weekday 5.
     const int weekday = static_cast<int>(((days % 7 + 7) % 7 + 4) % 7) + 1;
     return {weekday, static_cast<int>(second / 3600), static_cast<int>(second % 3600 / 60)};
+}
+
+std::vector<std::string> Calendar::veryShortWeekdaySymbols(std::string_view localeID) {
+    const icu::Locale locale(std::string(localeID).c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(locale, status);
+    std::vector<std::string> names;
+    int32_t count = 0;
+    const icu::UnicodeString* weekdays =
+        U_SUCCESS(status) ? symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW)
+                          : nullptr;
+    // ICU's list starts with an empty entry, then Sunday (UCAL_SUNDAY = 1).
+    for (int32_t day = 1; day <= 7; ++day) {
+        std::string name;
+        if (weekdays && day < count) weekdays[day].toUTF8String(name);
+        names.push_back(name);
+    }
+    return names;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Calendar {
 public:
@@ -39,6 +40,10 @@ public:
     TimeOfDay timeOfDay(Date date) const;
 
     const std::string& timeZoneID() const { return id_; }
+
+    // The narrowest weekday names of a locale ("en_US": S M T W T F S), the
+    // first for weekday 1, Sunday.
+    static std::vector<std::string> veryShortWeekdaySymbols(std::string_view localeID);
 
 private:
     // Seconds since 1970 in local time; none out of range.

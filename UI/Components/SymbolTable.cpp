@@ -91,6 +91,12 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"tv", "tv"},
     {"wand.and.stars", "sparkles"},
     {"waveform", "waveform"},
+    {"minus.circle", "minus-circle"},
+    {"smallcircle.filled.circle", "smallcircle-filled-circle"},
+    {"star", "star"},
+    {"chevron.left.forwardslash.chevron.right", "chevron-left-forwardslash-chevron-right"},
+    {"play.rectangle", "play-rectangle"},
+    {"video", "video"},
     {"xmark", "xmark"},
     {"xmark.circle", "xmark-circle"},
 };
