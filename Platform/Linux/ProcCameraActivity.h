@@ -34,6 +34,8 @@ public:
 
     // Reads the process table now: whether some descriptor links to a video node.
     static bool scan(const std::filesystem::path& procRoot, const std::filesystem::path& devRoot);
+    // Whether inotify watches the nodes (else every question reads the table).
+    bool isWatching() const { return thread_.joinable(); }
     // How many times inUse() read the table (for the benchmark and tests).
     int scans() const { return scans_; }
 

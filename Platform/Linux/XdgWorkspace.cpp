@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <fstream>
@@ -68,13 +67,10 @@ std::vector<DesktopEntry> XdgWorkspace::applications() {
     for (const auto& folder : folders_) {
         const std::filesystem::path root = folder / "applications";
         std::error_code error;
-        std::filesystem::recursive_directory_iterator it(root, error), end;
-        for (; !error && it != end; it.increment(error)) {
-            if (it.depth() > 3) it.disable_recursion_pending();
+        for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
             const std::filesystem::path& path = it->path();
             if (path.extension() != ".desktop") continue;
-            std::string id = path.lexically_relative(root).replace_extension().string();
-            std::replace(id.begin(), id.end(), '/', '-');
+            const std::string id = path.stem().string();
             if (!DesktopEntry::isValidID(id) || !seen.insert(id).second) continue;
             auto entry = readEntry(path);
             if (!entry) continue;

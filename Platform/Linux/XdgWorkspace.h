@@ -17,9 +17,9 @@ public:
     explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
-    // Every entry of the applications folders (a sub-folder's entries take
-    // its name as a prefix: kde/org.x.desktop is "kde-org.x"); read again
-    // only after a folder's modification time changed.
+    // Every entry directly in the applications folders (as application()
+    // finds them: the first folder's entry of an id wins); read again only
+    // after a folder's modification time changed.
     std::vector<DesktopEntry> applications() override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
