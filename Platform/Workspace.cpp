@@ -22,3 +22,9 @@ std::optional<std::string> Workspace::applicationID(const WindowIdentity& window
         return ApplicationIdentity::resolve(window, {});
     return ApplicationIdentity::resolve(window, applications());
 }
+
+std::optional<std::string> Workspace::applicationIDOfProcess(std::int32_t pid) {
+    const std::optional<std::string> executable = executableOf(pid);
+    if (!executable) return std::nullopt;
+    return ApplicationIdentity::resolveExecutable(*executable, applications());
+}

@@ -18,6 +18,7 @@
 #include "IslandCore/Foundation/WindowIdentity.h"
 #include "Platform/SharedInstance.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,6 +41,15 @@ public:
     // rule every feature uses (ApplicationIdentity::resolve over
     // applications()); none when the window names nothing.
     std::optional<std::string> applicationID(const WindowIdentity& window);
+    // The desktop-file id of a process that shows no window: its executable
+    // matched against the entries' Exec= (ApplicationIdentity::resolveExecutable).
+    // A process that shows windows is named through them, with applicationID().
+    std::optional<std::string> applicationIDOfProcess(std::int32_t pid);
+    // The executable a process runs; none when it cannot be read.
+    virtual std::optional<std::string> executableOf(std::int32_t pid) {
+        (void)pid;
+        return std::nullopt;
+    }
 
     // Hands the file (or folder) to its default application. Returns whether
     // the desktop took it; nothing reports whether an application opened it.

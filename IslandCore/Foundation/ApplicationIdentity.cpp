@@ -1,5 +1,7 @@
 #include "IslandCore/Foundation/ApplicationIdentity.h"
 
+#include "IslandCore/Foundation/DesktopExec.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -35,6 +37,28 @@ std::optional<std::string> resolve(const WindowIdentity& window, const std::vect
             if (equalIgnoringCase(entry.id, *name)) return entry.id;
     }
     if (!cls.empty()) return cls;
+    return std::nullopt;
+}
+
+std::optional<std::string> resolveExecutable(const std::string& executablePath,
+                                             const std::vector<DesktopEntry>& installed) {
+    if (executablePath.empty()) return std::nullopt;
+    const std::string_view fileName = std::string_view(executablePath).substr(executablePath.rfind('/') + 1);
+    for (const DesktopEntry& entry : installed) {
+        const std::optional<std::vector<std::string>> arguments = DesktopExec::arguments(entry.exec);
+        if (!arguments || arguments->empty()) continue;
+        size_t at = 0;
+        // "env VAR=value program …" runs the program.
+        if ((*arguments)[0] == "env" || (*arguments)[0].ends_with("/env")) {
+            at = 1;
+            while (at < arguments->size() && (*arguments)[at].find('=') != std::string::npos) ++at;
+            if (at >= arguments->size()) continue;
+        }
+        const std::string& program = (*arguments)[at];
+        if (program.find('/') != std::string::npos ? program == executablePath
+                                                   : program == fileName)
+            return entry.id;
+    }
     return std::nullopt;
 }
 

@@ -21,4 +21,11 @@ namespace ApplicationIdentity {
 
 std::optional<std::string> resolve(const WindowIdentity& window, const std::vector<DesktopEntry>& installed);
 
+// A process without a window: the first installed entry whose Exec= program
+// is the executable, by its full path when Exec names one, else by its file
+// name (a program run through "env" counts by the program after it). None
+// when no entry names it.
+std::optional<std::string> resolveExecutable(const std::string& executablePath,
+                                             const std::vector<DesktopEntry>& installed);
+
 }  // namespace ApplicationIdentity

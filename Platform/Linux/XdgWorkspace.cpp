@@ -83,6 +83,15 @@ std::vector<DesktopEntry> XdgWorkspace::applications() {
     return all;
 }
 
+std::optional<std::string> XdgWorkspace::executableOf(std::int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || target.empty()) return std::nullopt;
+    return target.string();
+}
+
 std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
     std::vector<std::filesystem::path> folders;
     auto add = [&](const std::filesystem::path& folder) {

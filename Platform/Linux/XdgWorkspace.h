@@ -21,6 +21,8 @@ public:
     // finds them: the first folder's entry of an id wins); read again only
     // after a folder's modification time changed.
     std::vector<DesktopEntry> applications() override;
+    // The target of /proc/<pid>/exe.
+    std::optional<std::string> executableOf(std::int32_t pid) override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
     // two seconds), looked up with application().

@@ -17,6 +17,7 @@ public:
     }
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
     std::vector<DesktopEntry> applications() override { return applications_.applications(); }
+    std::optional<std::string> executableOf(std::int32_t pid) override { return applications_.executableOf(pid); }
     bool openFile(const std::filesystem::path& path) override;
     bool openURL(const URL& url) override;
     bool launchApplication(const DesktopEntry& entry) override;

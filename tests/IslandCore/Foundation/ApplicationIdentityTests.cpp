@@ -38,3 +38,31 @@ TEST(ApplicationIdentityTest, ResolverOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplicationIdentityTest, ProcessesByTheirExecutable) {
+    auto withExec = [](std::string id, std::string exec) {
+        DesktopEntry e;
+        e.id = std::move(id);
+        e.exec = std::move(exec);
+        return e;
+    };
+    const std::vector<DesktopEntry> installed{withExec("broken", "\"unclosed"), withExec("firefox", "firefox %u"),
+                                              withExec("code", "/usr/share/code/code --unity-launch %F"),
+                                              withExec("gimp", "env GTK_THEME=Adwaita gimp-2.10 %U")};
+    const struct {
+        const char* exe;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"/usr/lib/firefox-esr/firefox", "firefox"},
+        {"/usr/share/code/code", "code"},
+        {"/opt/other/code", std::nullopt},  // Exec names a full path
+        {"/usr/bin/gimp-2.10", "gimp"},
+        {"/usr/bin/env", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplicationIdentity::resolveExecutable(c.exe, installed), c.expected) << c.exe;
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ protected:
     void settle() {
         queue.runDue();
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QWidget* ruleRow(const std::string& id) { return child<QWidget>(page.get(), ("rule." + id).c_str()); }
     Strings ruleOrder() {
