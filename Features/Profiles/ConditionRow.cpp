@@ -66,7 +66,7 @@ void ConditionRow::setCondition(const ProfileCondition& condition) {
     const bool sameKind = condition.value.index() == condition_.value.index();
     condition_ = condition;
     if (sameKind)
-        update();
+        showCondition();
     else
         build();
 }
@@ -95,7 +95,7 @@ void ConditionRow::build() {
         column->addWidget(summary_);
     }
     content_->addWidget(body_);
-    update();
+    showCondition();
 }
 
 void ConditionRow::buildApps(QVBoxLayout* column) {
@@ -181,7 +181,7 @@ void ConditionRow::buildTimeRange(QVBoxLayout* column) {
     column->addWidget(everyDay_);
 }
 
-void ConditionRow::update() {
+void ConditionRow::showCondition() {
     if (const auto* apps = std::get_if<C::AppFrontmost>(&condition_.value); apps && appLines_) {
         while (QLayoutItem* item = appLines_->takeAt(0)) {
             if (QLayout* line = item->layout()) {

@@ -42,7 +42,7 @@ public:
 
 private:
     void build();
-    void update();
+    void showCondition();
     void buildApps(QVBoxLayout* column);
     void buildTimeRange(QVBoxLayout* column);
 

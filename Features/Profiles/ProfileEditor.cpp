@@ -141,7 +141,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
     }
     form->addRow(text("Hide beside the notch"), wings);
 
-    update();
+    showProfile();
 }
 
 void ProfileEditor::store(IslandProfile profile) {
@@ -152,7 +152,7 @@ void ProfileEditor::store(IslandProfile profile) {
 
 void ProfileEditor::setProfile(const IslandProfile& profile) {
     profile_ = profile;
-    update();
+    showProfile();
 }
 
 void ProfileEditor::move(const std::string& section, int step) {
@@ -168,7 +168,7 @@ void ProfileEditor::move(const std::string& section, int step) {
     store(next);
 }
 
-void ProfileEditor::update() {
+void ProfileEditor::showProfile() {
     // Text fields keep their cursor: they are only set when the text differs.
     if (name_->text() != fromStd(profile_.name)) name_->setText(fromStd(profile_.name));
     if (symbol_->text() != fromStd(profile_.symbol)) symbol_->setText(fromStd(profile_.symbol));

@@ -48,7 +48,7 @@ private:
     };
 
     void store(IslandProfile profile);
-    void update();
+    void showProfile();
 
     IslandProfile profile_;
     ProfileService& service_;
