@@ -34,7 +34,9 @@ protected:
 };
 
 TEST_F(ContextServiceTest, BeforeStartOnACAndNothingElse) {
-    EXPECT_EQ(now(), ContextSnapshot{.now = queue.now()});
+    ContextSnapshot initial;
+    initial.now = queue.now();
+    EXPECT_EQ(now(), initial);
     EXPECT_TRUE(now().onAC);
 }
 

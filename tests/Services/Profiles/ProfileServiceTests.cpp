@@ -2,6 +2,7 @@
 // virtual clock, applying the decision to the wings, the explanation, the
 // edits, export and import.
 
+#include "IslandCore/Profiles/ProfileSupport.h"
 #include "Platform/Fake/LogCapture.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 using ProfilesTesting::ProfilesBench;
+namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
 Strings ids(const std::vector<IslandProfile>& profiles) {

@@ -19,6 +19,7 @@ extern char** environ;
 namespace {
 
 using ProfilesTesting::ProfilesBench;
+namespace fs = std::filesystem;
 
 // Runs a program to its end with DISPLAY set; whether it exited with 0.
 bool run(const std::string& display, std::vector<std::string> arguments) {
