@@ -22,8 +22,6 @@ class QToolButton;
 class QVBoxLayout;
 
 class ConditionRow : public QWidget {
-    Q_OBJECT
-
 public:
     using Change = std::function<void(std::optional<ProfileCondition>)>;
     // Asks the user for an application; its desktop-file id, or none.

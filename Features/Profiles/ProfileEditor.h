@@ -22,8 +22,6 @@ class QLineEdit;
 class QToolButton;
 
 class ProfileEditor : public QWidget {
-    Q_OBJECT
-
 public:
     ProfileEditor(const IslandProfile& profile, ProfileService& service, const FeatureRegistry& registry,
                   QWidget* parent = nullptr);

@@ -32,8 +32,6 @@ class RuleEditor;
 class SettingsStore;
 
 class ProfilesSettingsView : public QWidget {
-    Q_OBJECT
-
 public:
     struct Backends {
         SettingsStore& settings;

@@ -22,8 +22,6 @@ class QSpinBox;
 class QVBoxLayout;
 
 class RuleEditor : public QWidget {
-    Q_OBJECT
-
 public:
     RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp,
                QWidget* parent = nullptr);

@@ -41,6 +41,15 @@ T* child(QWidget* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
 }
 
+// The widgets of one of the profile view classes below `root`.
+template <typename T>
+std::vector<T*> viewsOf(QObject* root) {
+    std::vector<T*> found;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<T*>(widget)) found.push_back(view);
+    return found;
+}
+
 QStringList comboTexts(QComboBox* combo) {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
@@ -80,7 +89,7 @@ protected:
     }
     RuleEditor* openEditor() {
         RuleEditor* found = nullptr;
-        for (RuleEditor* editor : page->findChildren<RuleEditor*>())
+        for (RuleEditor* editor : viewsOf<RuleEditor>(page.get()))
             if (editor->isVisible()) found = editor;
         return found;
     }
@@ -97,7 +106,7 @@ TEST_F(ProfilesPageTest, AFreshStart) {
     EXPECT_EQ(picker->currentText(), "Meeting");
     EXPECT_FALSE(child<QPushButton>(page.get(), "deleteProfile")->isVisible());
     EXPECT_EQ(ruleOrder(), (Strings{"builtin.meeting", "builtin.media", "builtin.coding"}));
-    EXPECT_EQ(page->findChildren<RuleEditor*>().size(), 0);
+    EXPECT_EQ(viewsOf<RuleEditor>(page.get()).size(), 0);
     EXPECT_EQ(child<QLabel>(page.get(), "holdLabel")->text(), "Wait 3 s before switching (avoids flicker)");
     EXPECT_EQ(child<QLabel>(page.get(), "explanation")->text(), "Default (no rule matches)");
     EXPECT_EQ(child<QLineEdit>(page.get(), "profileName")->text(), "Meeting");
@@ -149,12 +158,12 @@ TEST_F(ProfilesPageTest, NewAndDeletedProfiles) {
     child<QPushButton>(page.get(), "reset")->click();
     settle();
     EXPECT_EQ(child<QComboBox>(page.get(), "profilePicker")->currentIndex(), -1);
-    EXPECT_EQ(page->findChildren<ProfileEditor*>().size(), 0);
+    EXPECT_EQ(viewsOf<ProfileEditor>(page.get()).size(), 0);
     ASSERT_TRUE(remove->isVisible());
     remove->click();
     settle();
     EXPECT_EQ(page->selectedProfile(), "default");
-    EXPECT_EQ(page->findChildren<ProfileEditor*>().size(), 1);
+    EXPECT_EQ(viewsOf<ProfileEditor>(page.get()).size(), 1);
 }
 
 TEST_F(ProfilesPageTest, RulesOpenOneAtATimeAndFollowTheDecision) {
@@ -168,7 +177,7 @@ TEST_F(ProfilesPageTest, RulesOpenOneAtATimeAndFollowTheDecision) {
     child<QToolButton>(ruleRow("builtin.coding"), "disclosure")->click();
     settle();
     EXPECT_EQ(openEditor()->rule().id, "builtin.coding");
-    EXPECT_EQ(page->findChildren<RuleEditor*>().size(), 1);
+    EXPECT_EQ(viewsOf<RuleEditor>(page.get()).size(), 1);
 
     EXPECT_FALSE(child<QLabel>(ruleRow("builtin.media"), "ruleActive")->isVisible());
     front("VLC");
@@ -205,7 +214,7 @@ TEST_F(ProfilesPageTest, ProfileSections) {
     makePage();
     page->selectProfile("coding");
     settle();
-    auto* editor = page->findChild<ProfileEditor*>();
+    auto* editor = viewsOf<ProfileEditor>(page.get()).front();
     auto* normal = child<QCheckBox>(editor, "normalSections");
     EXPECT_FALSE(normal->isChecked());
     normal->click();
@@ -262,7 +271,7 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     settle();
     ASSERT_EQ(conditions().size(), 2u);
     EXPECT_EQ(conditions()[1], (C{C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}));
-    ConditionRow* time = editor->findChildren<ConditionRow*>()[1];
+    ConditionRow* time = viewsOf<ConditionRow>(editor)[1];
     EXPECT_EQ(child<QTimeEdit>(time, "startTime")->time(), QTime(9, 0));
     EXPECT_TRUE(child<QLabel>(time, "everyDay")->text().isEmpty());
     auto chip = [&](int day) { return child<QToolButton>(time, ("weekday" + std::to_string(day)).c_str()); };
@@ -287,7 +296,7 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     picked = "code";
     trigger("An app is frontmost…");
     settle();
-    ConditionRow* apps = editor->findChildren<ConditionRow*>()[2];
+    ConditionRow* apps = viewsOf<ConditionRow>(editor)[2];
     EXPECT_EQ(child<QLabel>(apps, "appName")->text(), "Visual Studio Code");
     picked = "code";
     child<QPushButton>(apps, "addApp")->click();
@@ -308,9 +317,9 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     rule.conditions.push_back({C::ExternalDisplay{false}});
     service->update(rule);
     settle();
-    ConditionRow* last = editor->findChildren<ConditionRow*>()[3];
+    ConditionRow* last = viewsOf<ConditionRow>(editor)[3];
     EXPECT_EQ(child<QLabel>(last, "summary")->text(), "No external display");
-    child<QToolButton>(editor->findChildren<ConditionRow*>()[1], "removeCondition")->click();
+    child<QToolButton>(viewsOf<ConditionRow>(editor)[1], "removeCondition")->click();
     settle();
     EXPECT_EQ(conditions(), (std::vector<C>{{C::CategoryFrontmost{AppCategory::ides}}, {C::AppFrontmost{{}}},
                                             {C::ExternalDisplay{false}}}));
