@@ -23,6 +23,8 @@ protected:
     ProcCameraActivityTest() {
         std::string pattern = (fs::temp_directory_path() / "korvid-camera-XXXXXX").string();
         if (mkdtemp(pattern.data())) root = pattern;
+        proc = root / "proc";
+        dev = root / "dev";
         fs::create_directories(proc / "1" / "fd");
         fs::create_directories(proc / "self");  // not a process number
         fs::create_directories(dev);
@@ -40,8 +42,8 @@ protected:
     }
 
     fs::path root;
-    fs::path proc = root / "proc";
-    fs::path dev = root / "dev";
+    fs::path proc;
+    fs::path dev;
 };
 
 TEST_F(ProcCameraActivityTest, ScanFindsDescriptorsOfVideoNodes) {
