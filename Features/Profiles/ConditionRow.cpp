@@ -2,6 +2,7 @@
 
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "Platform/Workspace.h"
+#include "UI/LabelSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 using namespace ProfileViewSupport;
+using LabelSupport::localized;
 
 namespace {
 
@@ -42,7 +44,7 @@ ConditionRow::ConditionRow(ProfileCondition condition, Change change, PickApp pi
     content_->setContentsMargins(0, 0, 0, 0);
     row->addLayout(content_, 0);
     row->addStretch(1);
-    auto* remove = symbolButton("minus.circle", text("Remove Condition"), this);
+    auto* remove = symbolButton("minus.circle", localized("Remove Condition"), this);
     remove->setObjectName(QStringLiteral("removeCondition"));
     connect(remove, &QToolButton::clicked, this, [this] {
         if (change_) change_(std::nullopt);
@@ -52,14 +54,15 @@ ConditionRow::ConditionRow(ProfileCondition condition, Change change, PickApp pi
 }
 
 QString ConditionRow::capitalizedSummary(const ProfileCondition& condition) {
-    QString summary = fromStd(condition.summary());
+    QString summary = LabelSupport::text(condition.summary());
     if (!summary.isEmpty()) summary[0] = summary[0].toUpper();
     return summary;
 }
 
 QString ConditionRow::applicationName(const std::string& id) {
-    if (auto entry = Workspace::shared().application(id); entry && !entry->name.empty()) return fromStd(entry->name);
-    return fromStd(id);
+    if (auto entry = Workspace::shared().application(id); entry && !entry->name.empty())
+        return LabelSupport::text(entry->name);
+    return LabelSupport::text(id);
 }
 
 void ConditionRow::setCondition(const ProfileCondition& condition) {
@@ -99,11 +102,11 @@ void ConditionRow::build() {
 }
 
 void ConditionRow::buildApps(QVBoxLayout* column) {
-    column->addWidget(new QLabel(text("One of these apps is frontmost:"), body_));
+    column->addWidget(new QLabel(localized("One of these apps is frontmost:"), body_));
     appLines_ = new QVBoxLayout();
     appLines_->setSpacing(2);
     column->addLayout(appLines_);
-    auto* add = new QPushButton(text("Add App…"), body_);
+    auto* add = new QPushButton(localized("Add App…"), body_);
     add->setObjectName(QStringLiteral("addApp"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
@@ -126,7 +129,7 @@ void ConditionRow::buildApps(QVBoxLayout* column) {
 void ConditionRow::buildTimeRange(QVBoxLayout* column) {
     auto* times = new QHBoxLayout();
     times->setSpacing(6);
-    times->addWidget(new QLabel(text("Between"), body_));
+    times->addWidget(new QLabel(localized("Between"), body_));
     auto makePicker = [this](const char* name, bool isStart) {
         auto* picker = new QTimeEdit(body_);
         picker->setObjectName(QString::fromLatin1(name));
@@ -144,7 +147,7 @@ void ConditionRow::buildTimeRange(QVBoxLayout* column) {
     start_ = makePicker("startTime", true);
     end_ = makePicker("endTime", false);
     times->addWidget(start_);
-    times->addWidget(new QLabel(text("and"), body_));
+    times->addWidget(new QLabel(localized("and"), body_));
     times->addWidget(end_);
     times->addStretch(1);
     column->addLayout(times);
@@ -155,7 +158,7 @@ void ConditionRow::buildTimeRange(QVBoxLayout* column) {
     for (int k = 0; k < 7; ++k) {
         auto* chip = new QToolButton(body_);
         chip->setObjectName(QStringLiteral("weekday%1").arg(k + 1));
-        chip->setText(fromStd(symbols[static_cast<size_t>(k)]));
+        chip->setText(LabelSupport::text(symbols[static_cast<size_t>(k)]));
         chip->setFixedSize(24, 22);
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QToolButton::clicked, this, [this, day = k + 1] {
@@ -199,7 +202,7 @@ void ConditionRow::showCondition() {
             name->setObjectName(QStringLiteral("appName"));
             makeSecondary(name);
             line->addWidget(name);
-            auto* remove = symbolButton("xmark", text("Remove App"), body_, 9);
+            auto* remove = symbolButton("xmark", localized("Remove App"), body_, 9);
             remove->setObjectName(QStringLiteral("removeApp"));
             connect(remove, &QToolButton::clicked, this, [this, id] {
                 const auto* current = std::get_if<C::AppFrontmost>(&condition_.value);
@@ -232,7 +235,7 @@ void ConditionRow::showCondition() {
                    : QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 5px; color: %1; }")
                          .arg(QColor(Qt::gray).name()));
         }
-        everyDay_->setText(range->weekdays.empty() ? text("Every day") : QString());
+        everyDay_->setText(range->weekdays.empty() ? localized("Every day") : QString());
         return;
     }
     if (summary_) summary_->setText(capitalizedSummary(condition_));

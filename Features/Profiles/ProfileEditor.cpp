@@ -4,6 +4,7 @@
 #include "IslandCore/Profiles/ProfileSupport.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Profiles/ProfileService.h"
+#include "UI/LabelSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 using namespace ProfileViewSupport;
+using LabelSupport::localized;
 
 namespace {
 
@@ -52,17 +54,18 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         return edit;
     };
     name_ = textField("profileName", &IslandProfile::name);
-    form->addRow(text("Name"), name_);
+    form->addRow(localized("Name"), name_);
     symbol_ = textField("profileSymbol", &IslandProfile::symbol);
-    form->addRow(text("Symbol (SF Symbols name)"), symbol_);
+    form->addRow(localized("Symbol (SF Symbols name)"), symbol_);
 
-    defaultNote_ = new QLabel(text("The default profile uses your normal sections and order (Settings › Sections)."), this);
+    defaultNote_ = new QLabel(
+        localized("The default profile uses your normal sections and order (Settings › Sections)."), this);
     defaultNote_->setObjectName(QStringLiteral("defaultNote"));
     defaultNote_->setWordWrap(true);
     makeCaption(defaultNote_);
     form->addRow(defaultNote_);
 
-    normalSections_ = new QCheckBox(text("Use my normal sections"), this);
+    normalSections_ = new QCheckBox(localized("Use my normal sections"), this);
     normalSections_->setObjectName(QStringLiteral("normalSections"));
     connect(normalSections_, &QCheckBox::clicked, this, [this](bool on) {
         IslandProfile next = profile_;
@@ -86,7 +89,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         row.row->setObjectName(QString::fromStdString("section." + row.id));
         auto* line = new QHBoxLayout(row.row);
         line->setContentsMargins(0, 0, 0, 0);
-        row.toggle = new QCheckBox(fromStd(module->title()), row.row);
+        row.toggle = new QCheckBox(LabelSupport::text(module->title()), row.row);
         row.toggle->setIcon(symbolIcon(module->systemImage()));
         connect(row.toggle, &QCheckBox::clicked, this, [this, id = row.id](bool on) {
             if (!profile_.sections) return;
@@ -101,8 +104,8 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         row.number->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         makeSecondary(row.number);
         line->addWidget(row.number);
-        row.up = symbolButton("chevron.up", text("Move Up"), row.row, 10);
-        row.down = symbolButton("chevron.down", text("Move Down"), row.row, 10);
+        row.up = symbolButton("chevron.up", localized("Move Up"), row.row, 10);
+        row.down = symbolButton("chevron.down", localized("Move Down"), row.row, 10);
         connect(row.up, &QToolButton::clicked, this, [this, id = row.id] { move(id, -1); });
         connect(row.down, &QToolButton::clicked, this, [this, id = row.id] { move(id, +1); });
         line->addWidget(row.up);
@@ -121,14 +124,14 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         next.defaultSection = chosen.empty() ? std::nullopt : std::optional<std::string>(chosen);
         store(next);
     });
-    form->addRow(text("Open first"), openFirst_);
+    form->addRow(localized("Open first"), openFirst_);
 
     auto* wings = new QWidget(this);
     auto* wingColumn = new QVBoxLayout(wings);
     wingColumn->setContentsMargins(0, 0, 0, 0);
     wingColumn->setSpacing(2);
     for (const auto& [id, title] : hideableWings()) {
-        auto* toggle = new QCheckBox(fromStd(title), wings);
+        auto* toggle = new QCheckBox(LabelSupport::text(title), wings);
         toggle->setObjectName(QString::fromStdString("hide." + id));
         connect(toggle, &QCheckBox::clicked, this, [this, id = id](bool on) {
             IslandProfile next = profile_;
@@ -139,7 +142,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         wingColumn->addWidget(toggle);
         wings_.emplace_back(id, toggle);
     }
-    form->addRow(text("Hide beside the notch"), wings);
+    form->addRow(localized("Hide beside the notch"), wings);
 
     showProfile();
 }
@@ -170,8 +173,8 @@ void ProfileEditor::move(const std::string& section, int step) {
 
 void ProfileEditor::showProfile() {
     // Text fields keep their cursor: they are only set when the text differs.
-    if (name_->text() != fromStd(profile_.name)) name_->setText(fromStd(profile_.name));
-    if (symbol_->text() != fromStd(profile_.symbol)) symbol_->setText(fromStd(profile_.symbol));
+    if (name_->text() != LabelSupport::text(profile_.name)) name_->setText(LabelSupport::text(profile_.name));
+    if (symbol_->text() != LabelSupport::text(profile_.symbol)) symbol_->setText(LabelSupport::text(profile_.symbol));
 
     const bool isDefault = profile_.id == ProfileSupport::defaultProfileID;
     defaultNote_->setVisible(isDefault);
@@ -206,10 +209,10 @@ void ProfileEditor::showProfile() {
         openFirst_->clear();
         for (const std::string& id : options) {
             if (id.empty()) {
-                openFirst_->addItem(text("Keep current"));
+                openFirst_->addItem(localized("Keep current"));
             } else {
                 auto module = registry_.module(id);
-                openFirst_->addItem(module ? fromStd(module->title()) : fromStd(id));
+                openFirst_->addItem(module ? LabelSupport::text(module->title()) : LabelSupport::text(id));
             }
         }
     }

@@ -1,7 +1,7 @@
 #include "Features/Profiles/ProfileViewSupport.h"
 
-#include "Services/Shell/AppResources.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/LabelSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,16 +10,6 @@
 
 namespace ProfileViewSupport {
 
-QString text(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
-
-QString text(std::string_view english, long long number) {
-    QString format = text(english);
-    format.replace(QStringLiteral("%d"), QString::number(number));
-    return format;
-}
-
-QString fromStd(const std::string& value) { return QString::fromStdString(value); }
-
 QColor secondaryColor(const QWidget* widget) {
     QColor color = widget->palette().color(QPalette::WindowText);
     color.setAlphaF(0.55f);
@@ -27,9 +17,7 @@ QColor secondaryColor(const QWidget* widget) {
 }
 
 void makeSecondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryColor(label));
-    label->setPalette(palette);
+    LabelSupport::setTextColor(label, secondaryColor(label));
 }
 
 void makeCaption(QLabel* label) {

@@ -1,13 +1,12 @@
 #pragma once
 
-// Small pieces the profile views share: localised texts, the secondary text
-// style, symbol icons and borderless symbol buttons.
+// Small pieces the profile views share: the secondary text style, symbol
+// icons and borderless symbol buttons. Texts come from UI/LabelSupport.
 
 #include <QColor>
 #include <QIcon>
 #include <QString>
 
-#include <string>
 #include <string_view>
 
 class QLabel;
@@ -15,12 +14,6 @@ class QToolButton;
 class QWidget;
 
 namespace ProfileViewSupport {
-
-// A user-visible text looked up with its English wording as the key.
-QString text(std::string_view english);
-// "Priority %d" and the like, looked up and then filled.
-QString text(std::string_view english, long long number);
-QString fromStd(const std::string& text);
 
 // Dims a label to the secondary text colour of its palette.
 void makeSecondary(QLabel* label);

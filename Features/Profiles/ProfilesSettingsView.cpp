@@ -7,6 +7,7 @@
 #include "Platform/MainQueue.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/LabelSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <limits>
 
 using namespace ProfileViewSupport;
+using LabelSupport::localized;
 
 namespace {
 
@@ -50,11 +52,11 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     auto* switching = group(QString(), this);
     auto* form = new QFormLayout(switching);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    enabled_ = new QCheckBox(text("Switch profiles automatically"), switching);
+    enabled_ = new QCheckBox(localized("Switch profiles automatically"), switching);
     enabled_->setObjectName(QStringLiteral("enabled"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) { b_.settings.profilesEnabled.set(on); });
     form->addRow(enabled_);
-    paused_ = new QCheckBox(text("Paused"), switching);
+    paused_ = new QCheckBox(localized("Paused"), switching);
     paused_->setObjectName(QStringLiteral("paused"));
     connect(paused_, &QCheckBox::clicked, this, [this](bool on) { b_.settings.profilesPaused.set(on); });
     form->addRow(paused_);
@@ -77,8 +79,8 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     explanation_->setWordWrap(true);
     explanation_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeSecondary(explanation_);
-    form->addRow(text("Now"), explanation_);
-    auto* note = new QLabel(text("A profile decides which sections the island shows (and their order), which one opens "
+    form->addRow(localized("Now"), explanation_);
+    auto* note = new QLabel(localized("A profile decides which sections the island shows (and their order), which one opens "
                                  "first, and which live activities stay hidden. Mic and camera checks only ask whether "
                                  "some app is using them; nothing is recorded."),
                             switching);
@@ -88,10 +90,10 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     page->addWidget(switching);
 
     // Profiles.
-    auto* profiles = group(text("Profiles"), this);
+    auto* profiles = group(localized("Profiles"), this);
     auto* profileColumn = new QVBoxLayout(profiles);
     auto* pickerRow = new QHBoxLayout();
-    pickerRow->addWidget(new QLabel(text("Edit"), profiles));
+    pickerRow->addWidget(new QLabel(localized("Edit"), profiles));
     picker_ = new QComboBox(profiles);
     picker_->setObjectName(QStringLiteral("profilePicker"));
     connect(picker_, &QComboBox::activated, this, [this](int index) {
@@ -100,11 +102,11 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     pickerRow->addWidget(picker_, 1);
     profileColumn->addLayout(pickerRow);
     auto* buttons = new QHBoxLayout();
-    auto* newProfile = new QPushButton(text("New Profile"), profiles);
+    auto* newProfile = new QPushButton(localized("New Profile"), profiles);
     newProfile->setObjectName(QStringLiteral("newProfile"));
     connect(newProfile, &QPushButton::clicked, this, [this] { selectProfile(b_.service.addProfile().id); });
     buttons->addWidget(newProfile);
-    deleteProfile_ = new QPushButton(text("Delete Profile"), profiles);
+    deleteProfile_ = new QPushButton(localized("Delete Profile"), profiles);
     deleteProfile_->setObjectName(QStringLiteral("deleteProfile"));
     QPalette destructive = deleteProfile_->palette();
     destructive.setColor(QPalette::ButtonText, QColor(0xd7, 0x3a, 0x2f));
@@ -121,14 +123,14 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     page->addWidget(profiles);
 
     // Rules.
-    auto* rules = group(text("Rules (highest priority wins)"), this);
+    auto* rules = group(localized("Rules (highest priority wins)"), this);
     auto* ruleColumn = new QVBoxLayout(rules);
     ruleList_ = new QVBoxLayout();
     ruleList_->setSpacing(2);
     ruleColumn->addLayout(ruleList_);
     auto* controls = new QHBoxLayout();
     auto addButton = [&](const char* label, const char* name, auto action) {
-        auto* button = new QPushButton(text(label), rules);
+        auto* button = new QPushButton(localized(label), rules);
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, action);
         controls->addWidget(button);
@@ -172,12 +174,13 @@ void ProfilesSettingsView::refresh() {
     paused_->setChecked(b_.settings.profilesPaused.value());
     paused_->setEnabled(enabled);
     const int seconds = wholeSeconds(b_.settings.profileHoldSeconds.value());
-    holdLabel_->setText(text("Wait %d s before switching (avoids flicker)", seconds));
+    holdLabel_->setText(localized("Wait %d s before switching (avoids flicker)")
+                            .replace(QStringLiteral("%d"), QString::number(seconds)));
     if (hold_->value() != seconds) {
         const QSignalBlocker block(hold_);
         hold_->setValue(seconds);
     }
-    explanation_->setText(fromStd(b_.service.explanation()));
+    explanation_->setText(LabelSupport::text(b_.service.explanation()));
     refreshProfiles();
     refreshRules();
 }
@@ -195,7 +198,7 @@ void ProfilesSettingsView::refreshProfiles() {
         pickerEntries_ = entries;
         const QSignalBlocker block(picker_);
         picker_->clear();
-        for (const auto& [name, symbol] : entries) picker_->addItem(symbolIcon(symbol), fromStd(name));
+        for (const auto& [name, symbol] : entries) picker_->addItem(symbolIcon(symbol), LabelSupport::text(name));
     }
     const auto selected = std::find(pickerIDs_.begin(), pickerIDs_.end(), selectedProfile_);
     picker_->setCurrentIndex(selected == pickerIDs_.end() ? -1 : static_cast<int>(selected - pickerIDs_.begin()));
@@ -244,7 +247,7 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     header->addWidget(row.disclosure);
     row.enabled = new QCheckBox(row.widget);
     row.enabled->setObjectName(QStringLiteral("ruleEnabled"));
-    row.enabled->setAccessibleName(text("Enabled"));
+    row.enabled->setAccessibleName(localized("Enabled"));
     connect(row.enabled, &QCheckBox::clicked, this, [this, id](bool on) {
         for (const ProfileRule& rule : b_.service.rules().value())
             if (rule.id == id) {
@@ -263,7 +266,7 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     makeSecondary(row.target);
     header->addWidget(row.target);
     header->addStretch(1);
-    row.active = new QLabel(text("active"), row.widget);
+    row.active = new QLabel(localized("active"), row.widget);
     row.active->setObjectName(QStringLiteral("ruleActive"));
     QFont caption = row.active->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
@@ -305,11 +308,11 @@ void ProfilesSettingsView::refreshRules() {
             ruleList_->insertWidget(static_cast<int>(i), row.widget);
         }
         row.enabled->setChecked(rule.enabled);
-        row.name->setText(fromStd(rule.name));
+        row.name->setText(LabelSupport::text(rule.name));
         QString target = QStringLiteral("?");
         for (const IslandProfile& profile : profiles)
             if (profile.id == rule.profileID) {
-                target = fromStd(profile.name);
+                target = LabelSupport::text(profile.name);
                 break;
             }
         row.target->setText(QStringLiteral("→ ") + target);

@@ -2,6 +2,7 @@
 
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "Services/Profiles/ProfileService.h"
+#include "UI/LabelSupport.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,13 +19,14 @@
 #include <algorithm>
 
 using namespace ProfileViewSupport;
+using LabelSupport::localized;
 
 namespace {
 
 using C = ProfileCondition;
 
 QString categoryLabel(AppCategory category) {
-    QString label = fromStd(std::string(kAppCategoryNames.toString(category)));
+    QString label = LabelSupport::text(std::string(kAppCategoryNames.toString(category)));
     if (!label.isEmpty()) label[0] = label[0].toUpper();
     return label;
 }
@@ -44,7 +46,7 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
         next.name = text.toStdString();
         store(next);
     });
-    form->addRow(text("Name"), name_);
+    form->addRow(localized("Name"), name_);
 
     target_ = new QComboBox(this);
     target_->setObjectName(QStringLiteral("switchTo"));
@@ -54,7 +56,7 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
         next.profileID = targets_[static_cast<size_t>(index)].first;
         store(next);
     });
-    form->addRow(text("Switch to"), target_);
+    form->addRow(localized("Switch to"), target_);
 
     priorityLabel_ = new QLabel(this);
     priority_ = new QSpinBox(this);
@@ -70,14 +72,14 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
 
     when_ = new QComboBox(this);
     when_->setObjectName(QStringLiteral("when"));
-    when_->addItem(text("all conditions hold"));
-    when_->addItem(text("any condition holds"));
+    when_->addItem(localized("all conditions hold"));
+    when_->addItem(localized("any condition holds"));
     connect(when_, &QComboBox::activated, this, [this](int index) {
         ProfileRule next = rule_;
         next.matchAll = index == 0;
         store(next);
     });
-    form->addRow(text("When"), when_);
+    form->addRow(localized("When"), when_);
     column->addLayout(form);
 
     conditions_ = new QVBoxLayout();
@@ -85,7 +87,7 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     column->addLayout(conditions_);
 
     auto* controls = new QHBoxLayout();
-    auto* add = new QPushButton(text("Add Condition"), this);
+    auto* add = new QPushButton(localized("Add Condition"), this);
     add->setObjectName(QStringLiteral("addCondition"));
     auto* menu = new QMenu(add);
     auto append = [this](ProfileCondition condition) {
@@ -93,11 +95,11 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
         next.conditions.push_back(std::move(condition));
         store(next);
     };
-    menu->addAction(text("An app is frontmost…"), this, [this, append] {
+    menu->addAction(localized("An app is frontmost…"), this, [this, append] {
         if (!pickApp_) return;
         if (std::optional<std::string> id = pickApp_()) append({C::AppFrontmost{{*id}}});
     });
-    QMenu* kinds = menu->addMenu(text("A kind of app is frontmost"));
+    QMenu* kinds = menu->addMenu(localized("A kind of app is frontmost"));
     for (AppCategory category : {AppCategory::ides, AppCategory::meetings, AppCategory::browsers, AppCategory::media})
         kinds->addAction(categoryLabel(category), this, [append, category] { append({C::CategoryFrontmost{category}}); });
     const std::vector<std::pair<const char*, ProfileCondition>> simple{
@@ -113,11 +115,11 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
         {"External display connected", {C::ExternalDisplay{true}}},
     };
     for (const auto& [label, condition] : simple)
-        menu->addAction(text(label), this, [append, condition] { append(condition); });
+        menu->addAction(localized(label), this, [append, condition] { append(condition); });
     add->setMenu(menu);
     controls->addWidget(add);
     controls->addStretch(1);
-    auto* remove = new QPushButton(text("Delete Rule"), this);
+    auto* remove = new QPushButton(localized("Delete Rule"), this);
     remove->setObjectName(QStringLiteral("deleteRule"));
     QPalette palette = remove->palette();
     palette.setColor(QPalette::ButtonText, QColor(0xd7, 0x3a, 0x2f));
@@ -137,10 +139,10 @@ void RuleEditor::store(ProfileRule rule) {
 
 void RuleEditor::setRule(const ProfileRule& rule) {
     rule_ = rule;
-    const QString name = fromStd(rule.name);
+    const QString name = LabelSupport::text(rule.name);
     if (name_->text() != name) name_->setText(name);
     updateProfiles(service_.profiles().value());
-    priorityLabel_->setText(text("Priority %d", rule.priority));
+    priorityLabel_->setText(localized("Priority %d").replace(QStringLiteral("%d"), QString::number(rule.priority)));
     if (priority_->value() != rule.priority) {
         const QSignalBlocker block(priority_);
         priority_->setValue(static_cast<int>(std::clamp<int64_t>(rule.priority, 0, 100)));
@@ -156,7 +158,7 @@ void RuleEditor::updateProfiles(const std::vector<IslandProfile>& profiles) {
         targets_ = std::move(targets);
         const QSignalBlocker block(target_);
         target_->clear();
-        for (const auto& [id, name] : targets_) target_->addItem(fromStd(name));
+        for (const auto& [id, name] : targets_) target_->addItem(LabelSupport::text(name));
     }
     int selected = -1;
     for (size_t i = 0; i < targets_.size(); ++i)
@@ -197,7 +199,7 @@ void RuleEditor::updateConditions() {
 
 std::optional<std::string> RuleEditor::pickApp() {
     const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QStringLiteral("/usr/share/applications"),
-                                                      text("Applications") + QStringLiteral(" (*.desktop)"));
+                                                      localized("Applications") + QStringLiteral(" (*.desktop)"));
     if (path.isEmpty()) return std::nullopt;
     const QString id = QFileInfo(path).completeBaseName();
     if (id.isEmpty()) return std::nullopt;
