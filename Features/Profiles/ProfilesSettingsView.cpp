@@ -237,6 +237,7 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QHBoxLayout();
+    header->setSpacing(6);
     row.disclosure = new QToolButton(row.widget);
     row.disclosure->setObjectName(QStringLiteral("disclosure"));
     row.disclosure->setAutoRaise(true);
@@ -271,9 +272,7 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     QFont caption = row.active->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     row.active->setFont(caption);
-    QPalette green = row.active->palette();
-    green.setColor(QPalette::WindowText, QColor(0x2e, 0xa0, 0x43));
-    row.active->setPalette(green);
+    LabelSupport::setTextColor(row.active, QColor(0x2e, 0xa0, 0x43));
     header->addWidget(row.active);
     column->addLayout(header);
     return row;

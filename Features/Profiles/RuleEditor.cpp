@@ -62,6 +62,7 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     priority_ = new QSpinBox(this);
     priority_->setObjectName(QStringLiteral("priority"));
     priority_->setRange(0, 100);
+    priority_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(priority_, &QSpinBox::valueChanged, this, [this](int value) {
         if (value == rule_.priority) return;
         ProfileRule next = rule_;
