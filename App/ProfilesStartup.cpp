@@ -1,8 +1,12 @@
 #include "App/ProfilesStartup.h"
 
+#include "Features/Profiles/ProfilesSettingsView.h"
+#include "Features/Profiles/RuleEditor.h"
+#include "Features/Settings/SettingsPages.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SystemCalendar.h"
 #include "Services/Calendar/CalendarService.h"
+#include "Services/Island/FeatureRegistry.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Utilities/BatteryService.h"
 
@@ -18,6 +22,11 @@ ProfilesStartup::ProfilesStartup(Backends b)
         b.queue, b.settings, b.activities, *context_, AppPaths::support() / "profiles.json", &files_,
         [] { return SystemCalendar::current(); }});
     profilesShared_ = std::make_unique<ScopedShared<ProfileService>>(*profiles_);
+    // The settings window's "Profiles" page, built afresh each time it is shown.
+    SettingsPages::registerPage(SettingsPage::profiles, [this, &queue = b.queue, &settings = b.settings] {
+        return new ProfilesSettingsView(
+            {settings, *profiles_, FeatureRegistry::shared(), queue, &RuleEditor::pickApp});
+    });
 }
 
-ProfilesStartup::~ProfilesStartup() = default;
+ProfilesStartup::~ProfilesStartup() { SettingsPages::registerPage(SettingsPage::profiles, nullptr); }

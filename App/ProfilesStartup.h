@@ -4,7 +4,8 @@
 // active window, the sound server's default source, the cameras in /proc,
 // the screens, the battery and the agenda; and the profile service over
 // profiles.json in the support folder, installed as ProfileService::shared().
-// The island starts it. Made once by main() after the utilities.
+// The island starts it; the settings window's "Profiles" page is registered
+// here. Made once by main() after the utilities and the feature registry.
 
 #include "Platform/Linux/ProcCameraActivity.h"
 #include "Platform/Qt/QtFileChooser.h"

@@ -4,6 +4,7 @@
 #include "App/KorvidEnvironment.h"
 #include "App/MusicStartup.h"
 #include "App/ProfilesStartup.h"
+#include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
@@ -255,6 +256,8 @@ int main(int argc, char** argv) {
     WingMetrics::setTextMeasure(WingText::textWidth);
     // Profiles: the context sampler and the profile service, started by the island.
     ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
+    // The settings window, launch at login and the pages of the services above.
+    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };
