@@ -1,5 +1,7 @@
 #include "Settings/SettingsStore.h"
 
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -89,10 +91,7 @@ const SettingsStore::HotKeyMap& SettingsStore::defaultHotKeys() {
 }
 
 const std::vector<std::string>& SettingsStore::defaultClipboardExcludedApps() {
-    // The system's keychain and password applications and three password managers.
-    static const std::vector<std::string> apps{"com.apple.keychainaccess", "com.apple.Passwords", "com.1password.1password",
-                                               "com.agilebits.onepassword7", "com.bitwarden.desktop", "org.keepassxc.keepassxc"};
-    return apps;
+    return ClipboardSupport::defaultExcludedApps();
 }
 
 namespace {

@@ -43,7 +43,10 @@ const char* const kValidClients =
 // independently of the code: the keys, stored kinds and defaults.
 std::map<std::string, DefaultsValue> expectedStoredDefaults() {
     const DefaultsValue::Array excluded{"com.apple.keychainaccess", "com.apple.Passwords", "com.1password.1password",
-                                        "com.agilebits.onepassword7", "com.bitwarden.desktop", "org.keepassxc.keepassxc"};
+                                        "com.agilebits.onepassword7", "com.bitwarden.desktop", "org.keepassxc.keepassxc",
+                                        "org.keepassxc.KeePassXC", "bitwarden", "1password", "keepass2",
+                                        "org.gnome.World.Secrets", "org.gnome.seahorse.Application",
+                                        "org.kde.kwalletmanager5"};
     return {
         {"OpenDelay", 0.15}, {"CloseDelay", 0.35}, {"DisplayMode", "automatic"}, {"HideInFullscreen", true},
         {"PillOnPlainScreens", true}, {"ShowMenuBarIcon", true}, {"HapticsEnabled", true},
@@ -113,7 +116,7 @@ TEST_F(SettingsStoreTest, AFreshDomainGivesEveryDefaultAndWritesNothing) {
     EXPECT_FALSE(store.weatherLocation.value());
     EXPECT_FALSE(store.downloadsFolder.value());
     EXPECT_EQ(store.hotKeys.value().size(), 3u);
-    EXPECT_EQ(store.clipboardExcludedApps.value().size(), 6u);
+    EXPECT_EQ(store.clipboardExcludedApps.value().size(), 13u);
     EXPECT_EQ(store.shelfRecipes.value(), ShelfRecipe::defaults());
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+// The clipboard history's pure rules: what is never recorded, how a new entry
+// enters the list, how the list is searched, how a text is shortened for one
+// line, and the content keys.
+
+#include "IslandCore/Clipboard/ClipboardEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ClipboardSupport {
+
+// Clipboard types whose presence marks content as concealed, transient,
+// generated or remote: it is never recorded.
+const std::set<std::string>& ignoredTypes();
+// The transient marker of an outside clipboard manager (one of ignoredTypes).
+inline constexpr const char* kClipboardManagerTransientType = "com.github.hluk.copyq.TransientPasteboardType";
+
+// Password managers whose copies are not recorded until the user changes the list.
+const std::vector<std::string>& defaultExcludedApps();
+
+// True when the content must not be recorded: one of its types is ignored
+// (exact comparison), or its source application is excluded (exact comparison;
+// an absent source is never excluded).
+bool shouldIgnore(const std::vector<std::string>& types, const std::optional<std::string>& sourceBundleID,
+                  const std::set<std::string>& excluded);
+
+struct Insertion {
+    std::vector<ClipboardEntry> list;
+    std::vector<ClipboardEntry> evicted;  // in the order they left; their image files may go
+};
+
+// `entry` first; an entry with the same content key leaves (passing its pin on);
+// then the oldest unpinned entries leave until at most max(limit, 1) unpinned remain.
+Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit);
+
+// The entries one of whose texts (the text, the last component of each file
+// path) contains the query trimmed of spaces and tabs, ignoring case and
+// accents: pinned matches first, then the others, each in list order.
+std::vector<ClipboardEntry> search(const std::vector<ClipboardEntry>& list, std::string_view query);
+
+// `text` with case folded and accents removed, as search compares it.
+std::string folded(std::string_view text);
+
+// One line of at most `limit` user-perceived characters: every run of white
+// space (line breaks included) becomes one space, both ends are trimmed, and a
+// longer text keeps its first limit - 1 characters followed by "…".
+// A limit below 1 counts as 1.
+std::string preview(std::string_view text, int64_t limit);
+
+// 16 lower-case hexadecimal digits: FNV-1a (64 bit, our own starting value)
+// over each text's UTF-8 bytes, each text followed by the byte 0x1F.
+std::string hash(const std::vector<std::string>& texts);
+
+// "<byte count>-<16 hex digits>": the same hash over the bytes, sampled with a
+// stride on buffers of 64 KiB and more, with no separator.
+std::string hashData(std::string_view data);
+
+}  // namespace ClipboardSupport
+
+// The search, keeping each entry's folded texts from one search to the next
+// (keyed by id and content key), so typing in a long history folds nothing again.
+class ClipboardSearchIndex {
+public:
+    // Indices into `list`, in the order ClipboardSupport::search gives.
+    std::vector<size_t> search(const std::vector<ClipboardEntry>& list, std::string_view query);
+
+private:
+    struct Folded {
+        std::string contentHash;
+        std::vector<std::string> texts;
+    };
+    const Folded& foldedTexts(const ClipboardEntry& entry);
+
+    std::unordered_map<UUID, Folded> cache_;
+};
