@@ -265,7 +265,7 @@ WatchRuleForm::WatchRuleForm(WatchEditorModel& model, QWidget* parent) : QWidget
     column->addLayout(buttons);
 
     // Return starts (or saves) the watch from anywhere in the window.
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
@@ -325,7 +325,9 @@ void WatchRuleForm::chooseFile() {
 }
 
 void WatchRuleForm::showValue() {
-    setFieldText(value_, QLocale().toString(model_.number(), 'g', QLocale::FloatingPointShortest));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    setFieldText(value_, locale.toString(model_.number(), 'g', QLocale::FloatingPointShortest));
 }
 
 void WatchRuleForm::changeEvent(QEvent* event) {
