@@ -226,11 +226,11 @@ int main(int argc, char** argv) {
     api.applyEnabledSetting();
     // Battery, accessories, downloads, keep-awake and weather.
     UtilitiesStartup utilities(mainQueue, settings, liveActivities);
-    // Region watches: Composite capture and Tesseract over the shared window list.
-    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // Now playing (its section starts and stops it) and the lyrics of the music section.
     MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
                        QCoreApplication::applicationDirPath().toStdString());
+    // Region watches: Composite capture and Tesseract over the shared window list.
+    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
