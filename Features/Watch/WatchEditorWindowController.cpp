@@ -17,6 +17,8 @@ WatchEditorWindowController& WatchEditorWindowController::shared() {
     return controller;
 }
 
+WatchEditorView* WatchEditorWindowController::view() const { return view_.data(); }
+
 void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
                                        const std::optional<WatchTemplate>& watchTemplate) {
     auto* service = WatchService::installed();

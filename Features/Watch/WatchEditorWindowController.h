@@ -30,7 +30,7 @@ public:
     void close();
 
     QWidget* window() const { return window_.data(); }
-    WatchEditorView* view() const { return view_.data(); }
+    WatchEditorView* view() const;
 
 private:
     WatchEditorWindowController() = default;
