@@ -88,7 +88,12 @@ WatchWindowList::WatchWindowList(WatchEditorModel& model, QWidget* parent) : QWi
     list_->setFrameShape(QFrame::NoFrame);
     list_->setIconSize(QSize(16, 16));
     column->addWidget(list_, 1);
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The selection, not the current row: the list makes its first row
+    // current when it takes the focus, which chooses nothing.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto selected = list_->selectedItems();
+        if (selected.isEmpty()) return;
+        const int row = list_->row(selected.front());
         if (row < 0 || row >= static_cast<int>(shown_.size())) return;
         if (model_.selectedID() == shown_[static_cast<size_t>(row)]) return;
         model_.select(shown_[static_cast<size_t>(row)]);
@@ -145,7 +150,10 @@ void WatchWindowList::refresh() {
         }
     }
     const int row = model_.selectedID() ? rowOf(*model_.selectedID()) : -1;
-    if (list_->currentRow() != row) list_->setCurrentRow(row);
+    if (row < 0)
+        list_->clearSelection();
+    else if (!list_->item(row)->isSelected())
+        list_->setCurrentRow(row);
 }
 
 // ---- editor

@@ -172,6 +172,7 @@ WatchGalleryView::WatchGalleryView(WatchEditorModel& model, QWidget* parent) : Q
     gridLayout_->setContentsMargins(0, 4, 0, 4);
     gridLayout_->setSpacing(kGap);
     scroll_->setWidget(grid_);
+    scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
     auto* footer = new QHBoxLayout;
@@ -255,7 +256,8 @@ void WatchGalleryView::arrange() {
     for (WatchTemplateCard* card : cards_) card->show();
 }
 
-void WatchGalleryView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    arrange();
+bool WatchGalleryView::eventFilter(QObject* watched, QEvent* event) {
+    // The columns follow the room the scroll view gives the grid.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) arrange();
+    return QWidget::eventFilter(watched, event);
 }

@@ -91,7 +91,7 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

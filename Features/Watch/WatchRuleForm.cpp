@@ -60,12 +60,6 @@ int wholePart(double value) {
     return static_cast<int>(std::trunc(std::clamp(value, -1e9, 1e9)));
 }
 
-void setSecondary(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, WatchEditorStyle::secondary(widget->parentWidget()));
-    widget->setPalette(palette);
-}
-
 // The open panel: Korvid's own dialog, whose Open takes a selected folder as
 // it takes a file (double-clicking a folder still enters it).
 class FileOrFolderDialog : public QFileDialog {

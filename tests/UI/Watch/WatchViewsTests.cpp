@@ -389,6 +389,9 @@ TEST_F(WatchViewsTest, TheRuleFormShowsTheKindsControlsAndItsButtons) {
     RegionWatch watch = watchOf(2, WatchRule::number(WatchComparison::equal, 7));
     service->add(watch);
     auto edit = editor(watch);
+    edit->resize(880, 700);
+    edit->show();
+    settle();
     look(*edit, {880, 700}, "editor-edit", Qt::white);
     EXPECT_FALSE(edit->ruleForm()->templatesButton()->isVisibleTo(edit->ruleForm()));
     EXPECT_EQ(edit->ruleForm()->saveButton()->text(), "Save");
