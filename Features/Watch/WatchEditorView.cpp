@@ -53,7 +53,12 @@ WatchPermissionScreen::WatchPermissionScreen(WatchEditorModel& model, QWidget* p
     explanation_->setWordWrap(true);
     explanation_->setAlignment(Qt::AlignHCenter);
     explanation_->setMaximumWidth(420);
-    column->addWidget(explanation_, 0, Qt::AlignHCenter);
+    // Wrapped texts take the whole row (an aligned label would keep one line).
+    auto* explanationRow = new QHBoxLayout;
+    explanationRow->addStretch(1);
+    explanationRow->addWidget(explanation_, 100);
+    explanationRow->addStretch(1);
+    column->addLayout(explanationRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     grant_ = new QPushButton(localized("Grant Access…"), this);
@@ -68,7 +73,7 @@ WatchPermissionScreen::WatchPermissionScreen(WatchEditorModel& model, QWidget* p
         WatchEditorStyle::caption(), true, this);
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignHCenter);
-    column->addWidget(caption, 0, Qt::AlignHCenter);
+    column->addWidget(caption);
     column->addStretch(1);
     connect(grant_, &QPushButton::clicked, this, [&model] { model.requestPermission(); });
     connect(cancel_, &QPushButton::clicked, this, [&model] { model.close(); });
@@ -135,9 +140,8 @@ void WatchWindowList::refresh() {
             auto* app = WatchEditorStyle::label(
                 LabelSupport::text(window.application ? window.application->name : std::string("?")),
                 WatchEditorStyle::caption(), false, row);
-            QPalette palette = app->palette();
-            palette.setColor(QPalette::WindowText, secondary);
-            app->setPalette(palette);
+            // A style sheet: the list gives its row widgets its own text colour.
+            app->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb)));
             auto* title = WatchEditorStyle::label(LabelSupport::text(window.title.value_or("")), font(), false, row);
             title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(app);

@@ -63,11 +63,11 @@ WatchTemplateCard::WatchTemplateCard(std::string symbol, const QString& title, c
     column->addStretch(1);
 }
 
-QSize WatchTemplateCard::sizeHint() const { return {minimumCardWidth, heightForWidth(minimumCardWidth)}; }
+QSize WatchTemplateCard::sizeHint() const { return {minimumCardWidth, heightFor(minimumCardWidth)}; }
 
 QSize WatchTemplateCard::minimumSizeHint() const { return {minimumCardWidth, minimumCardHeight}; }
 
-int WatchTemplateCard::heightForWidth(int width) const {
+int WatchTemplateCard::heightFor(int width) const {
     // Insets, the symbol row, two title lines and three detail lines at most.
     const int inner = std::max(width - 20, 1);
     const QFontMetrics headline(WatchEditorStyle::headline());
@@ -245,15 +245,25 @@ void WatchGalleryView::rebuild() {
 void WatchGalleryView::arrange() {
     const int room = scroll_->viewport()->width();
     const int columns = std::max(1, (room + kGap) / (WatchTemplateCard::minimumCardWidth + kGap));
-    if (columns == columns_) return;
-    columns_ = columns;
-    for (WatchTemplateCard* card : cards_) gridLayout_->removeWidget(card);
-    for (int c = 0; c < gridLayout_->columnCount(); ++c) gridLayout_->setColumnStretch(c, 0);
-    for (size_t i = 0; i < cards_.size(); ++i)
-        gridLayout_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
-    for (int c = 0; c < columns; ++c) gridLayout_->setColumnStretch(c, 1);
-    gridLayout_->setRowStretch(static_cast<int>((cards_.size() + columns - 1) / columns), 1);
-    for (WatchTemplateCard* card : cards_) card->show();
+    if (columns != columns_) {
+        columns_ = columns;
+        for (WatchTemplateCard* card : cards_) gridLayout_->removeWidget(card);
+        for (int c = 0; c < gridLayout_->columnCount(); ++c) gridLayout_->setColumnStretch(c, 0);
+        for (int r = 0; r < gridLayout_->rowCount(); ++r) gridLayout_->setRowStretch(r, 0);
+        for (size_t i = 0; i < cards_.size(); ++i)
+            gridLayout_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        for (int c = 0; c < columns; ++c) gridLayout_->setColumnStretch(c, 1);
+        gridLayout_->setRowStretch(static_cast<int>((cards_.size() + columns - 1) / columns), 1);
+        for (WatchTemplateCard* card : cards_) card->show();
+    }
+    // Each row is as tall as its tallest card needs at the column's width.
+    const int columnWidth = std::max((room - (columns - 1) * kGap) / columns, WatchTemplateCard::minimumCardWidth);
+    for (size_t first = 0; first < cards_.size(); first += static_cast<size_t>(columns)) {
+        const size_t end = std::min(cards_.size(), first + static_cast<size_t>(columns));
+        int height = WatchTemplateCard::minimumCardHeight;
+        for (size_t i = first; i < end; ++i) height = std::max(height, cards_[i]->heightFor(columnWidth));
+        for (size_t i = first; i < end; ++i) cards_[i]->setFixedHeight(height);
+    }
 }
 
 bool WatchGalleryView::eventFilter(QObject* watched, QEvent* event) {

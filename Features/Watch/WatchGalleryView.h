@@ -44,8 +44,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    // The height the card needs at a width: its texts wrap, never squeezed.
+    int heightFor(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
