@@ -100,9 +100,17 @@ protected:
         std::error_code error;
         auto child = ChildProcess::spawn(options, error);
         if (!child) return {};
+        // The pipe does not block: read as it comes until xdotool closes it.
         std::string out;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(child->output().get(), buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{child->output().get(), POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::read(child->output().get(), buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n > 0) out.append(buffer, static_cast<size_t>(n));
+        }
         child->reap();
         return out;
     }
@@ -184,7 +192,8 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
         if (info.title == kTitle) fixtureInfo = info;
     ASSERT_TRUE(fixtureInfo);
     const std::string searched = run({"search", "--name", kTitle});
-    EXPECT_EQ(watch["windowID"].get<std::uint64_t>(), std::stoull(searched));
+    ASSERT_FALSE(searched.empty());
+    EXPECT_EQ(watch["windowID"].get<std::uint64_t>(), std::stoull(searched)) << searched;
     EXPECT_EQ(watch["windowID"].get<std::uint64_t>(), fixtureInfo->sample.id);
     EXPECT_EQ(watch["appBundleID"], fixtureInfo->windowClass);
     EXPECT_EQ(watch["windowTitle"], kTitle);
