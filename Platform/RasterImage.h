@@ -23,4 +23,13 @@ struct RasterImage {
     const std::uint8_t* pixel(int x, int y) const {
         return pixels.data() + static_cast<std::size_t>(y) * rowBytes() + static_cast<std::size_t>(x) * bands;
     }
+    // The grey of a pixel (BT.601 luma for colour), transparency laid over white.
+    int greyOnWhite(int x, int y) const {
+        const std::uint8_t* p = pixel(x, y);
+        int value = p[0], alpha = 255;
+        if (bands == 2) alpha = p[1];
+        if (bands >= 3) value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+        if (bands == 4) alpha = p[3];
+        return (value * alpha + 255 * (255 - alpha)) / 255;
+    }
 };

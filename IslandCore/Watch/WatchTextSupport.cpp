@@ -52,6 +52,19 @@ bool participated(icu::RegexMatcher& matcher, int index) {
     return matcher.start(index, status) >= 0 && U_SUCCESS(status);
 }
 
+// The value `read` finds in each match of `pattern` in `text`, in order.
+template <typename Read>
+std::vector<double> valuesOfMatches(const icu::RegexPattern& pattern, std::string_view text, Read read) {
+    const icu::UnicodeString subject = WatchRegex::unicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
+    std::vector<double> values;
+    if (U_FAILURE(status)) return values;
+    while (matcher->find(status) && U_SUCCESS(status))
+        if (std::optional<double> value = read(*matcher)) values.push_back(*value);
+    return values;
+}
+
 }  // namespace
 
 std::string normalized(std::string_view text) {
@@ -114,36 +127,23 @@ std::string shortened(std::string_view text, int limit) {
 
 std::vector<double> percentages(std::string_view text) {
     static const icu::RegexPattern& pattern = WatchRegex::fixed(kPercentPattern);
-    const icu::UnicodeString subject = WatchRegex::unicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
-    std::vector<double> values;
-    if (U_FAILURE(status)) return values;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const std::string digits = participated(*matcher, 1) ? group(*matcher, 1) : group(*matcher, 2);
-        if (auto value = decimalOf(replaced(digits, ',', '.'))) values.push_back(*value);
-    }
-    return values;
+    return valuesOfMatches(pattern, text, [](icu::RegexMatcher& match) {
+        const std::string digits = participated(match, 1) ? group(match, 1) : group(match, 2);
+        return decimalOf(replaced(digits, ',', '.'));
+    });
 }
 
 std::vector<double> numbers(std::string_view text) {
     static const icu::RegexPattern& pattern = WatchRegex::fixed(kNumberPattern);
     static const icu::RegexPattern& thousands = WatchRegex::fixed(kThousandsPattern);
-    const icu::UnicodeString subject = WatchRegex::unicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
-    std::vector<double> values;
-    if (U_FAILURE(status)) return values;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const std::string compact = without(group(*matcher, 0), ' ');
-        UErrorCode thousandsStatus = U_ZERO_ERROR;
+    return valuesOfMatches(pattern, text, [](icu::RegexMatcher& match) {
+        const std::string compact = without(group(match, 0), ' ');
+        UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString compactText = WatchRegex::unicode(compact);
-        std::unique_ptr<icu::RegexMatcher> check(thousands.matcher(compactText, thousandsStatus));
-        const bool grouped = U_SUCCESS(thousandsStatus) && check->matches(thousandsStatus) && U_SUCCESS(thousandsStatus);
-        const std::string plain = grouped ? without(compact, ',') : replaced(compact, ',', '.');
-        if (auto value = decimalOf(plain)) values.push_back(*value);
-    }
-    return values;
+        std::unique_ptr<icu::RegexMatcher> check(thousands.matcher(compactText, status));
+        const bool grouped = U_SUCCESS(status) && check->matches(status) && U_SUCCESS(status);
+        return decimalOf(grouped ? without(compact, ',') : replaced(compact, ',', '.'));
+    });
 }
 
 std::string format(double value) {

@@ -39,4 +39,10 @@ std::optional<std::uint32_t> x11KeyCode(std::uint32_t keyCode) {
     return *evdev + 8;
 }
 
+std::optional<std::uint32_t> keyCodeForEvdev(std::uint32_t evdev) {
+    for (const auto& [code, key] : kTable)
+        if (key == evdev) return code;
+    return std::nullopt;
+}
+
 }  // namespace X11KeyMap

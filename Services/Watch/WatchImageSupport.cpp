@@ -6,19 +6,6 @@
 
 namespace {
 
-// Grey and alpha of one pixel, whatever the bands; transparency lies over white.
-int greyOf(const RasterImage& image, int x, int y) {
-    const std::uint8_t* p = image.pixel(x, y);
-    int value = 0, alpha = 255;
-    switch (image.bands) {
-    case 1: value = p[0]; break;
-    case 2: value = p[0], alpha = p[1]; break;
-    case 3: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000; break;
-    default: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000, alpha = p[3]; break;
-    }
-    return (value * alpha + 255 * (255 - alpha)) / 255;
-}
-
 constexpr int kMargin = 8;
 
 }  // namespace
@@ -60,7 +47,7 @@ RasterImage preparedForRecognition(const RasterImage& image) {
     uint64_t total = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const int g = greyOf(image, x, y);
+            const int g = image.greyOnWhite(x, y);
             grey[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(g);
             total += static_cast<uint64_t>(g);
         }
@@ -70,11 +57,22 @@ RasterImage preparedForRecognition(const RasterImage& image) {
 
     // Screen text is 10 to 16 pixels high; the recogniser reads best at about three times that.
     const int factor = image.height <= 80 ? 3 : image.height <= 240 ? 2 : 1;
+    // The margin takes the picture's own background (the mean of its edge
+    // pixels): a white frame around a grey picture would itself be read as a
+    // dark block once the recogniser thresholds it.
+    uint64_t edgeTotal = 0, edgeCount = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (y != 0 && y != image.height - 1 && x != 0 && x != image.width - 1) x = image.width - 1;
+            edgeTotal += grey[static_cast<std::size_t>(y) * image.width + x];
+            ++edgeCount;
+        }
+    const auto background = static_cast<std::uint8_t>(edgeTotal / edgeCount);
     RasterImage out;
     out.width = image.width * factor + 2 * kMargin;
     out.height = image.height * factor + 2 * kMargin;
     out.bands = 1;
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 255);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, background);
     // Bilinear enlargement, sampling at pixel centres.
     for (int y = 0; y < image.height * factor; ++y) {
         const double sy = std::clamp((y + 0.5) / factor - 0.5, 0.0, image.height - 1.0);

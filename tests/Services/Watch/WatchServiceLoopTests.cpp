@@ -101,12 +101,22 @@ TEST_F(WatchServiceLoopTest, TheWindowListIsReusedForTenSecondsWhileItHoldsTheWi
     queue.advance(2.5);
     EXPECT_EQ(windows.reads(), 2);
 
-    // A fresh list without the stored id is fetched again before matching titles.
+    // The window closes and another with its title opens: the list fetched
+    // at 12.5 s still holds the old id, so up to 10 s later (samples at 15
+    // and, backed off, 22.5 s) the watch finds the closed window and cannot
+    // capture it.
     closeWindow(1);
     showWindow(7, "make");
-    queue.advance(2.5);
+    queue.advance(10);
+    EXPECT_EQ(windows.reads(), 2);
+    EXPECT_EQ(statusOf(watch.id)->state, RunState::hidden);
+    // At 30 s a fresh list matches the title; the stored id stays 1, so every
+    // later sample fetches the list again.
+    queue.advance(7.5);
     EXPECT_EQ(windows.reads(), 3);
     EXPECT_EQ(statusOf(watch.id)->state, RunState::watching);
+    queue.advance(2.5);
+    EXPECT_EQ(windows.reads(), 4);
 }
 
 TEST_F(WatchServiceLoopTest, FiringPlaysASoundPostsTheAlertAndShowsTheWing) {

@@ -67,6 +67,7 @@ TEST(WatchImageSupportTest, ScalesDownAndPreparesForRecognition) {
     EXPECT_EQ(dark.width, 100 * 3 + 16);
     EXPECT_EQ(dark.height, 20 * 3 + 16);
     EXPECT_EQ(dark.pixels[static_cast<std::size_t>(dark.width) * 30 + 150], 235);
+    EXPECT_EQ(dark.pixels[0], 235) << "the margin is the background, not a frame that reads as a block";
     const RasterImage light = WatchImageSupport::preparedForRecognition(solid(100, 300, 200));
     EXPECT_EQ(light.width, 100 + 16);
     EXPECT_EQ(light.pixels[static_cast<std::size_t>(light.width) * 30 + 50], 200);
