@@ -31,16 +31,21 @@ inline QColor secondary(const QWidget* widget) {
     return color;
 }
 
+// Draws a widget's text in `color`, on whatever it lies (a label takes
+// its text role from its parent's background: window, button or list).
+inline void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
 // A label in `font` and, when `secondaryStyle`, the secondary colour.
 inline QLabel* label(const QString& text, const QFont& font, bool secondaryStyle, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    if (secondaryStyle) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondary(parent));
-        label->setPalette(palette);
-    }
+    if (secondaryStyle) setTextColor(label, secondary(parent));
     return label;
 }
 

@@ -140,8 +140,7 @@ void WatchWindowList::refresh() {
             auto* app = WatchEditorStyle::label(
                 LabelSupport::text(window.application ? window.application->name : std::string("?")),
                 WatchEditorStyle::caption(), false, row);
-            // A style sheet: the list gives its row widgets its own text colour.
-            app->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb)));
+            WatchEditorStyle::setTextColor(app, secondary);
             auto* title = WatchEditorStyle::label(LabelSupport::text(window.title.value_or("")), font(), false, row);
             title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(app);

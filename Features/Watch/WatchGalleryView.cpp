@@ -31,8 +31,8 @@ QLabel* wrapped(const QString& text, const QFont& font, bool secondary, int line
     auto* label = WatchEditorStyle::label(text, font, secondary, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines + 2);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
 
@@ -58,8 +58,10 @@ WatchTemplateCard::WatchTemplateCard(std::string symbol, const QString& title, c
     top->addStretch(1);
     if (mine_) top->addWidget(WatchEditorStyle::label(localized("Yours"), WatchEditorStyle::caption2(), true, this));
     column->addLayout(top);
-    column->addWidget(wrapped(title, WatchEditorStyle::headline(), false, 2, this));
-    column->addWidget(wrapped(detail, WatchEditorStyle::caption(), true, 3, this));
+    titleLabel_ = wrapped(title, WatchEditorStyle::headline(), false, 2, this);
+    detailLabel_ = wrapped(detail, WatchEditorStyle::caption(), true, 3, this);
+    column->addWidget(titleLabel_);
+    column->addWidget(detailLabel_);
     column->addStretch(1);
 }
 
@@ -67,16 +69,29 @@ QSize WatchTemplateCard::sizeHint() const { return {minimumCardWidth, heightFor(
 
 QSize WatchTemplateCard::minimumSizeHint() const { return {minimumCardWidth, minimumCardHeight}; }
 
-int WatchTemplateCard::heightFor(int width) const {
-    // Insets, the symbol row, two title lines and three detail lines at most.
+std::pair<int, int> WatchTemplateCard::textHeights(int width) const {
     const int inner = std::max(width - 20, 1);
     const QFontMetrics headline(WatchEditorStyle::headline());
     const QFontMetrics caption(WatchEditorStyle::caption());
-    const int titleHeight = std::min(
-        headline.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).height(), headline.lineSpacing() * 2);
-    const int detailHeight = std::min(caption.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, detail_).height(),
-                                      caption.lineSpacing() * 3);
-    return std::max(minimumCardHeight, 20 + 28 + 6 + titleHeight + 6 + detailHeight + 2);
+    const int title = std::min(headline.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).height(),
+                               headline.lineSpacing() * 2);
+    const int detail = std::min(caption.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, detail_).height(),
+                                caption.lineSpacing() * 3);
+    return {title, detail};
+}
+
+int WatchTemplateCard::heightFor(int width) const {
+    // Insets, the symbol row, the title and the detail with the spacing between.
+    const auto [title, detail] = textHeights(width);
+    return std::max(minimumCardHeight, 10 + 28 + 6 + title + 6 + detail + 10);
+}
+
+void WatchTemplateCard::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    // The texts get the full height of their lines at this width.
+    const auto [title, detail] = textHeights(width());
+    titleLabel_->setFixedHeight(title);
+    detailLabel_->setFixedHeight(detail);
 }
 
 void WatchTemplateCard::paintEvent(QPaintEvent*) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -50,8 +51,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The heights of the title (two lines at most) and detail (three) at a width.
+    std::pair<int, int> textHeights(int width) const;
+
+    QLabel* titleLabel_;
+    QLabel* detailLabel_;
     std::string symbol_;
     QString detail_;
     bool mine_;
