@@ -22,6 +22,7 @@
 #include "Features/Shelf/ShelfViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
+#include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
 #include "Platform/AudioHardware.h"
 #include "Platform/DragPasteboard.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
     CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });
+    WatchSectionViews::registerViews();
     ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
     // The floating shelf: its windows, and the controller that summons and hides them.
     std::unique_ptr<ShelfPanelController> shelfPanel;

@@ -42,4 +42,12 @@ bool userPatternMatches(std::string_view pattern, std::string_view text) {
     return U_SUCCESS(status) && found;
 }
 
+bool userPatternCompiles(std::string_view pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError error;
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(unicode(pattern), UREGEX_CASE_INSENSITIVE, error, status));
+    return U_SUCCESS(status) && compiled;
+}
+
 }  // namespace WatchRegex

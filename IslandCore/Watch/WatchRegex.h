@@ -23,6 +23,9 @@ const icu::RegexPattern& fixed(const char* pattern, uint32_t flags = 0);
 // work limit, is no match.
 bool userPatternMatches(std::string_view pattern, std::string_view text);
 
+// Whether `pattern` compiles the way userPatternMatches compiles it.
+bool userPatternCompiles(std::string_view pattern);
+
 // The work limit of a user pattern, in ICU match steps (each is roughly a
 // millisecond).
 inline constexpr int32_t kUserPatternTimeLimit = 200;

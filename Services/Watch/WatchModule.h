@@ -1,8 +1,8 @@
 #pragma once
 
 // The region watch section: its identity, and the watch service's
-// activation, which runs the sampling loop and its wings. The section's
-// views are still to come: it shows an empty section.
+// activation, which runs the sampling loop and its wings. Its views (the
+// watch list, compact and full) are Features/Watch's.
 
 #include "Services/Island/FeatureModule.h"
 

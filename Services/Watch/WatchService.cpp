@@ -635,3 +635,15 @@ void WatchService::probe(const WatchWindow& window, const Rect& region,
         });
     });
 }
+
+void WatchService::observe(RasterImage image, const WatchRule& rule, Date time,
+                           std::function<void(WatchObservation)> done) {
+    std::weak_ptr<bool> alive = alive_;
+    MainQueue::Poster poster = backends_.queue.poster();
+    runOnWorker([alive, poster, image = std::move(image), rule, time, done = std::move(done)](Worker& worker) {
+        WatchObservation result = observation(worker.screen, image, rule, time, std::nullopt);
+        poster.post([alive, done, result = std::move(result)]() mutable {
+            if (alive.lock()) done(std::move(result));
+        });
+    });
+}

@@ -135,6 +135,9 @@ public:
     void pickableWindows(std::function<void(std::vector<WatchWindow>)> done);
     void probe(const WatchWindow& window, const Rect& region, std::function<void(std::optional<ProbeResult>)> done);
     void capture(const WatchWindow& window, const Rect& region, std::function<void(std::optional<RasterImage>)> done);
+    // The observation of a captured picture for `rule` at `time`, made where
+    // the loop makes its own (the answer comes on the main queue).
+    void observe(RasterImage image, const WatchRule& rule, Date time, std::function<void(WatchObservation)> done);
 
     // One observation of a captured region for `rule`, at `time`: text when
     // the rule reads text, a pixel signature or a bar's fill when it reads

@@ -1,0 +1,71 @@
+#include "Features/Watch/WatchEditorWindowController.h"
+
+#include "Features/Watch/WatchEditorView.h"
+#include "Platform/MainQueue.h"
+#include "Services/Island/IslandCommands.h"
+#include "Services/Shell/AppResources.h"
+#include "Services/Watch/WatchEditorModel.h"
+#include "Services/Watch/WatchService.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+WatchEditorWindowController& WatchEditorWindowController::shared() {
+    static WatchEditorWindowController controller;
+    return controller;
+}
+
+WatchEditorView* WatchEditorWindowController::view() const { return view_.data(); }
+
+void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
+                                       const std::optional<WatchTemplate>& watchTemplate) {
+    auto* service = WatchService::installed();
+    if (!service) return;
+    IslandCommands::shared().dismiss();
+    // On this desktop asking is looking: nothing prompts.
+    service->requestPermission();
+
+    auto model = std::make_unique<WatchEditorModel>(
+        WatchEditorModel::Backends{*service, MainQueue::shared(), [this] { close(); }}, watch, watchTemplate);
+    auto* content = new WatchEditorView(std::move(model));
+
+    if (!window_) {
+        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+        window->setObjectName(QStringLiteral("watchEditorWindow"));
+        window->setMinimumSize(minimumWidth, minimumHeight);
+        window->resize(initialWidth, initialHeight);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // The window is kept across closes; it goes with the application.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+        window_ = window;
+    } else if (window_->width() < minimumWidth || window_->height() < minimumHeight) {
+        window_->resize(initialWidth, initialHeight);
+        if (QScreen* screen = window_->screen())
+            window_->move(screen->availableGeometry().center() - window_->rect().center());
+    }
+    // A new editor replaces the old one, unsaved changes and all.
+    if (WatchEditorView* old = view_.data()) {
+        window_->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    content->setParent(window_);
+    window_->layout()->addWidget(content);
+    view_ = content;
+    content->show();
+
+    window_->setWindowTitle(QString::fromStdString(AppResources::localized(watch ? "Edit Watch" : "New Watch")));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void WatchEditorWindowController::close() {
+    if (window_) window_->hide();
+}

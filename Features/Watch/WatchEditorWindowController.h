@@ -1,0 +1,40 @@
+#pragma once
+
+// The one watch editor window: a titled, closable, resizable window (no
+// minimise button), at least 760 × 560 points, first 880 × 700 and centred.
+// Every show() puts a fresh editor in it for a new watch (none), a template
+// or a watch to edit; closing hides the window, which is kept and reused
+// with its size and place. Showing closes an open island first. Main thread.
+
+#include "IslandCore/Watch/RegionWatch.h"
+#include "IslandCore/Watch/WatchTemplate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class WatchEditorView;
+
+class WatchEditorWindowController {
+public:
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 560;
+    static constexpr int initialWidth = 880;
+    static constexpr int initialHeight = 700;
+
+    static WatchEditorWindowController& shared();
+
+    void show(const std::optional<RegionWatch>& watch, const std::optional<WatchTemplate>& watchTemplate);
+    // Hides the window (its editor stays until the next show()).
+    void close();
+
+    QWidget* window() const { return window_.data(); }
+    WatchEditorView* view() const;
+
+private:
+    WatchEditorWindowController() = default;
+
+    QPointer<QWidget> window_;
+    QPointer<WatchEditorView> view_;
+};
