@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MusicStartup.h"
+#include "App/ProfilesStartup.h"
 #include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
@@ -75,7 +76,6 @@
 #include "Services/Quick/QuickService.h"
 #include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
-#include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
-    ProfileService profiles;
-    ScopedShared<ProfileService> profilesShared(profiles);
+    // Profiles: the context sampler and the profile service, started by the island.
+    ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
     // The settings window, launch at login and the pages of the services above.
     SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {

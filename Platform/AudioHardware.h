@@ -36,6 +36,7 @@ struct AudioDeviceState {
     ChannelVolumes::Volumes volumes;
     bool muted = false;
     bool isMonitor = false;    // a source that records a sink's output
+    bool running = false;      // some stream plays to or records from it now
 
     friend bool operator==(const AudioDeviceState&, const AudioDeviceState&) = default;
 };

@@ -12,6 +12,7 @@
 // _NET_ACTIVE_WINDOW and _NET_CURRENT_DESKTOP) in the application,
 // FakeDesktopActivity in tests. The signals are delivered on the main queue.
 
+#include "IslandCore/Foundation/WindowIdentity.h"
 #include "Platform/Publisher.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ public:
 
     // The process id of the frontmost application, none when there is none.
     virtual std::optional<std::int32_t> frontmostPID() const = 0;
+
+    // What the frontmost application's window says about its application
+    // (see Workspace::applicationID); none when there is none.
+    virtual std::optional<WindowIdentity> frontmostWindow() const { return std::nullopt; }
 
     // Gives the keyboard focus back to the frontmost application's window.
     // False when there is none or the window system refused.

@@ -15,11 +15,15 @@
 
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "IslandCore/Foundation/URL.h"
+#include "IslandCore/Foundation/WindowIdentity.h"
 #include "Platform/SharedInstance.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class Workspace : public SharedInstance<Workspace> {
 public:
@@ -28,6 +32,24 @@ public:
     // The installed application with this id; none when there is none (or
     // the id cannot name one).
     virtual std::optional<DesktopEntry> application(std::string_view applicationID) = 0;
+
+    // Every installed application once (where two folders hold the same id,
+    // the one application() finds). A workspace that cannot list answers none.
+    virtual std::vector<DesktopEntry> applications() { return {}; }
+
+    // The desktop-file id of the application a window belongs to, by the one
+    // rule every feature uses (ApplicationIdentity::resolve over
+    // applications()); none when the window names nothing.
+    std::optional<std::string> applicationID(const WindowIdentity& window);
+    // The desktop-file id of a process that shows no window: its executable
+    // matched against the entries' Exec= (ApplicationIdentity::resolveExecutable).
+    // A process that shows windows is named through them, with applicationID().
+    std::optional<std::string> applicationIDOfProcess(std::int32_t pid);
+    // The executable a process runs; none when it cannot be read.
+    virtual std::optional<std::string> executableOf(std::int32_t pid) {
+        (void)pid;
+        return std::nullopt;
+    }
 
     // Hands the file (or folder) to its default application. Returns whether
     // the desktop took it; nothing reports whether an application opened it.

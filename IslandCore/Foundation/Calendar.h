@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Calendar {
 public:
@@ -25,12 +26,25 @@ public:
     explicit Calendar(std::string_view timeZoneID);
     static Calendar utc() { return Calendar("UTC"); }
 
+    // The local weekday and time of day of a moment.
+    struct TimeOfDay {
+        int weekday = 0;  // 1 Sunday ... 7 Saturday
+        int hour = 0;     // 0...23
+        int minute = 0;   // 0...59
+        friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+    };
+
     // The local day of `date`; all components 0 for a moment that is not
     // finite or lies more than about 30 million years from 1970.
     Day day(Date date) const;
+    // The local weekday, hour and minute of `date`; all 0 in the same cases.
+    TimeOfDay timeOfDay(Date date) const;
 
     const std::string& timeZoneID() const { return id_; }
 
+    // The narrowest weekday names of a locale ("en_US": S M T W T F S), the
+    // first for weekday 1, Sunday.
+    static std::vector<std::string> veryShortWeekdaySymbols(std::string_view localeID);
     // Calendar arithmetic. Weekdays count Sunday = 1 ... Saturday = 7 (the
     // view layer converts Qt's Monday = 1 once). Days and months are added
     // in local wall time, so a daylight-saving change shifts nothing. Results
@@ -48,6 +62,9 @@ public:
     bool isSameMonth(Date a, Date b) const;
 
 private:
+    // Seconds since 1970 in local time; none out of range.
+    std::optional<double> localSeconds(Date date) const;
+
     struct Zone;
     std::string id_;
     std::shared_ptr<const Zone> zone_;

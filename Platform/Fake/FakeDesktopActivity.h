@@ -9,6 +9,7 @@
 class FakeDesktopActivity final : public DesktopActivity {
 public:
     std::optional<std::int32_t> frontmostPID() const override { return frontmost_; }
+    std::optional<WindowIdentity> frontmostWindow() const override { return window_; }
     bool activateFrontmost() override {
         ++activations_;
         return frontmost_.has_value();
@@ -22,12 +23,19 @@ public:
         frontmost_ = pid;
         activated_.send(std::monostate{});
     }
+    // A window of another application comes to the front.
+    void activate(WindowIdentity window) {
+        frontmost_ = window.pid;
+        window_ = std::move(window);
+        activated_.send(std::monostate{});
+    }
     void switchSpace() { spaceChanged_.send(std::monostate{}); }
 
     int activations() const { return activations_; }
 
 private:
     std::optional<std::int32_t> frontmost_;
+    std::optional<WindowIdentity> window_;
     Subject<std::monostate> activated_;
     Subject<std::monostate> spaceChanged_;
     int activations_ = 0;

@@ -19,6 +19,13 @@ public:
         return it->second;
     }
 
+    std::vector<DesktopEntry> applications() override {
+        std::lock_guard lock(mutex_);
+        std::vector<DesktopEntry> all;
+        for (const auto& [id, entry] : applications_) all.push_back(entry);
+        return all;
+    }
+
     // Installs `entry` under its id.
     void install(DesktopEntry entry) {
         std::lock_guard lock(mutex_);

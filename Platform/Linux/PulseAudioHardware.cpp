@@ -198,6 +198,7 @@ struct PulseAudioHardware::Impl : std::enable_shared_from_this<PulseAudioHardwar
         d.activePort = info->active_port && info->active_port->name ? info->active_port->name : "";
         d.volumes = volumes(info->volume);
         d.muted = info->mute != 0;
+        d.running = info->state == PA_SINK_RUNNING;
         self->building.sinks.push_back(std::move(d));
     }
 
@@ -216,6 +217,7 @@ struct PulseAudioHardware::Impl : std::enable_shared_from_this<PulseAudioHardwar
         d.volumes = volumes(info->volume);
         d.muted = info->mute != 0;
         d.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        d.running = info->state == PA_SOURCE_RUNNING;
         self->building.sources.push_back(std::move(d));
     }
 

@@ -3,12 +3,14 @@
 #include "Platform/Linux/X11Connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <climits>
+#include <string>
 #include <unistd.h>
 
 struct X11DesktopActivity::Atoms {
-    Atom activeWindow, currentDesktop, pid, windowState;
+    Atom activeWindow, currentDesktop, pid, windowState, utf8String, gtkApplicationID, kdeDesktopFile;
 };
 
 namespace {
@@ -27,6 +29,22 @@ std::optional<unsigned long> firstItem(Display* display, Window window, Atom nam
     return item;
 }
 
+// A text property (UTF8_STRING or STRING), at most 4 KiB; "" when absent.
+std::string textProperty(Display* display, Window window, Atom name) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &actualType, &actualFormat, &count,
+                           &remaining, &data) == Success &&
+        actualFormat == 8 && data)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
 }  // namespace
 
 X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
@@ -36,7 +54,10 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
         atoms_ = std::make_unique<Atoms>(Atoms{XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
                                                XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
                                                XInternAtom(display, "_NET_WM_PID", False),
-                                               XInternAtom(display, "_NET_WM_STATE", False)});
+                                               XInternAtom(display, "_NET_WM_STATE", False),
+                                               XInternAtom(display, "UTF8_STRING", False),
+                                               XInternAtom(display, "_GTK_APPLICATION_ID", False),
+                                               XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False)});
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
         readActiveWindow(display);
         XFlush(display);
@@ -82,13 +103,30 @@ void X11DesktopActivity::readActiveWindow(Display* display) {
     }
     // Our own windows never take the place of the application in front.
     if (pid && *pid == ownPID_) return;
-    front_ = Front{*window, pid};
+    WindowIdentity identity;
+    identity.pid = pid;
+    identity.gtkApplicationID = textProperty(display, *window, atoms_->gtkApplicationID);
+    identity.kdeDesktopFile = textProperty(display, *window, atoms_->kdeDesktopFile);
+    XClassHint hint{};
+    if (XGetClassHint(display, *window, &hint)) {
+        if (hint.res_name) identity.wmClassInstance = hint.res_name;
+        if (hint.res_class) identity.wmClassClass = hint.res_class;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    front_ = Front{*window, pid, std::move(identity)};
     // Its state changes are watched (a window that is gone only records an error).
     if (watched_ != *window) {
         if (watched_ != 0) XSelectInput(display, watched_, NoEventMask);
         XSelectInput(display, *window, PropertyChangeMask);
         watched_ = *window;
     }
+}
+
+std::optional<WindowIdentity> X11DesktopActivity::frontmostWindow() const {
+    std::lock_guard lock(mutex_);
+    if (front_.window == 0) return std::nullopt;
+    return front_.identity;
 }
 
 std::optional<std::int32_t> X11DesktopActivity::frontmostPID() const {

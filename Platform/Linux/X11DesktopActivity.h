@@ -34,6 +34,9 @@ public:
     ~X11DesktopActivity() override;
 
     std::optional<std::int32_t> frontmostPID() const override;
+    // Read when the window came to the front: its _GTK_APPLICATION_ID,
+    // _KDE_NET_WM_DESKTOP_FILE and WM_CLASS.
+    std::optional<WindowIdentity> frontmostWindow() const override;
     bool activateFrontmost() override;
     Publisher<std::monostate> applicationActivated() const override { return activated_.publisher(); }
     Publisher<std::monostate> activeSpaceChanged() const override { return spaceChanged_.publisher(); }
@@ -45,6 +48,7 @@ private:
     struct Front {
         unsigned long window = 0;
         std::optional<std::int32_t> pid;
+        WindowIdentity identity;
     };
     // Under the connection's lock.
     void readActiveWindow(struct _XDisplay* display);

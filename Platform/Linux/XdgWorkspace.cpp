@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,6 +25,20 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// The entry in a file, when it is a small regular file that parses.
+std::optional<DesktopEntry> readEntry(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxEntryBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    auto entry = DesktopEntry::parse(text);
+    if (entry) entry->path = path;
+    return entry;
+}
+
 }  // namespace
 
 XdgWorkspace::XdgWorkspace(std::vector<std::filesystem::path> dataFolders) : folders_(std::move(dataFolders)) {}
@@ -32,21 +47,50 @@ std::optional<DesktopEntry> XdgWorkspace::application(std::string_view applicati
     if (!DesktopEntry::isValidID(applicationID)) return std::nullopt;
     const std::string fileName = std::string(applicationID) + ".desktop";
     for (const auto& folder : folders_) {
-        const std::filesystem::path path = folder / "applications" / fileName;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) continue;
-        const auto size = std::filesystem::file_size(path, error);
-        if (error || size > kMaxEntryBytes) continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) continue;
-        auto entry = DesktopEntry::parse(text);
+        auto entry = readEntry(folder / "applications" / fileName);
         if (!entry) continue;
         entry->id = std::string(applicationID);
-        entry->path = path;
         return entry;
     }
     return std::nullopt;
+}
+
+std::vector<DesktopEntry> XdgWorkspace::applications() {
+    std::vector<std::filesystem::file_time_type> times;
+    for (const auto& folder : folders_) {
+        std::error_code error;
+        times.push_back(std::filesystem::last_write_time(folder / "applications", error));
+    }
+    std::lock_guard lock(listMutex_);
+    if (times == listedTimes_) return listed_;
+    std::vector<DesktopEntry> all;
+    std::set<std::string> seen;
+    for (const auto& folder : folders_) {
+        const std::filesystem::path root = folder / "applications";
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+            const std::filesystem::path& path = it->path();
+            if (path.extension() != ".desktop") continue;
+            const std::string id = path.stem().string();
+            if (!DesktopEntry::isValidID(id) || !seen.insert(id).second) continue;
+            auto entry = readEntry(path);
+            if (!entry) continue;
+            entry->id = id;
+            all.push_back(std::move(*entry));
+        }
+    }
+    listedTimes_ = std::move(times);
+    listed_ = all;
+    return all;
+}
+
+std::optional<std::string> XdgWorkspace::executableOf(std::int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || target.empty()) return std::nullopt;
+    return target.string();
 }
 
 std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {

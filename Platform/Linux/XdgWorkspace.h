@@ -8,6 +8,7 @@
 #include "Platform/Workspace.h"
 
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 class XdgWorkspace final : public Workspace {
@@ -16,6 +17,12 @@ public:
     explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
+    // Every entry directly in the applications folders (as application()
+    // finds them: the first folder's entry of an id wins); read again only
+    // after a folder's modification time changed.
+    std::vector<DesktopEntry> applications() override;
+    // The target of /proc/<pid>/exe.
+    std::optional<std::string> executableOf(std::int32_t pid) override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
     // two seconds), looked up with application().
@@ -30,4 +37,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> folders_;
+    std::mutex listMutex_;
+    std::vector<std::filesystem::file_time_type> listedTimes_;  // guarded by listMutex_
+    std::vector<DesktopEntry> listed_;                          // guarded by listMutex_
 };

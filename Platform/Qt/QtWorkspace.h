@@ -16,6 +16,8 @@ public:
         return applications_.application(applicationID);
     }
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
+    std::vector<DesktopEntry> applications() override { return applications_.applications(); }
+    std::optional<std::string> executableOf(std::int32_t pid) override { return applications_.executableOf(pid); }
     std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override {
         return applications_.defaultApplication(mimeType);
     }

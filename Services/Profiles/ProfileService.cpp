@@ -1,31 +1,348 @@
 #include "Services/Profiles/ProfileService.h"
 
+#include "IslandCore/Foundation/UUID.h"
+#include "IslandCore/Profiles/ProfileSet.h"
+#include "IslandCore/Profiles/ProfileSupport.h"
+#include "Platform/FileChooser.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/RandomUUID.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Profiles/ContextService.h"
+#include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
+#include "Settings/SettingsStore.h"
 
-IslandProfile ProfileService::defaultProfile() {
-    return IslandProfile{"default", "Default", "circle.grid.2x2", std::nullopt, std::nullopt};
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <tuple>
+
+struct ProfileService::Parts {
+    Backends backends;
+};
+
+namespace {
+
+// Fills each "%@" of a format with the next text, in order; the texts are
+// not searched again, so a "%@" inside one stays as it is.
+std::string fill(const std::string& format, std::initializer_list<std::string> texts) {
+    std::string out;
+    auto next = texts.begin();
+    size_t at = 0;
+    while (true) {
+        const size_t found = format.find("%@", at);
+        if (found == std::string::npos || next == texts.end()) break;
+        out.append(format, at, found - at);
+        out += *next++;
+        at = found + 2;
+    }
+    out.append(format, at, std::string::npos);
+    return out;
 }
 
-ProfileService::ProfileService(std::vector<IslandProfile> profiles)
-    : decision_(Decision{defaultProfile().id}), profiles_(std::move(profiles)) {}
+// The file's text; none when it does not exist or cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+ProfileService::ProfileService()
+    : profiles_(ProfileSupport::builtInProfiles()), rules_(ProfileSupport::builtInRules()) {}
+
+ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Parts>(Parts{std::move(backends)})) {
+    ProfileSet set{ProfileSupport::builtInProfiles(), ProfileSupport::builtInRules()};
+    std::error_code error;
+    if (std::filesystem::exists(parts_->backends.file, error)) {
+        if (std::optional<std::string> text = readFile(parts_->backends.file)) {
+            try {
+                set = ProfileSet::decode(*text);
+            } catch (const ProfileDecodingError& failure) {
+                unreadableFile_ = true;
+                Log::app().error("%{public}s does not decode (%{public}s); the built-in profiles are used",
+                                 parts_->backends.file.filename().string(), std::string(failure.what()));
+            }
+        }
+    }
+    set.completeBuiltIns();
+    profiles_.set(std::move(set.profiles));
+    rules_.set(std::move(set.rules));
+}
+
+ProfileService::~ProfileService() {
+    *life_ = false;
+    deadlineWork_.cancel();
+    if (parts_) parts_->backends.activities.isSuppressed = nullptr;
+}
 
 ProfileService& ProfileService::unavailable() {
     static ProfileService* none = new ProfileService();  // kept for the process
     return *none;
 }
 
-void ProfileService::start() { started_ = true; }
+double ProfileService::holdTime() const {
+    if (!parts_) return 3;
+    return ProfileSupport::holdSeconds(parts_->backends.settings.profileHoldSeconds.value());
+}
 
-void ProfileService::choose(const std::string& id) {
-    std::optional<IslandProfile> chosen;
+void ProfileService::start() {
+    if (started_ || !parts_) return;
+    started_ = true;
+    Backends& b = parts_->backends;
+    b.context.start();
+    engine_.holdTime = holdTime();
+    std::weak_ptr<bool> life = life_;
+    auto later = [this, life, &b] {
+        b.queue.post([this, life] {
+            if (auto alive = life.lock(); alive && *alive) evaluate();
+        });
+    };
+    cancellables_.push_back(b.context.snapshot.sink([later](const ContextSnapshot&) { later(); }));
+    // The three settings; each change is evaluated after it is stored.
+    for (auto* publisher : {&b.settings.profilesEnabled, &b.settings.profilesPaused})
+        cancellables_.push_back(publisher->publisher().dropFirst().sink([later](bool) { later(); }));
+    cancellables_.push_back(b.settings.profileHoldSeconds.publisher().dropFirst().sink([this, life, &b](double) {
+        b.queue.post([this, life] {
+            if (auto alive = life.lock(); !alive || !*alive) return;
+            engine_.holdTime = holdTime();
+            evaluate();
+        });
+    }));
+    cancellables_.push_back(b.settings.profilesEnabled.publisher().dropFirst().sink([this, life, &b](bool) {
+        b.queue.post([this, life] {
+            if (auto alive = life.lock(); alive && *alive) updateMinuteTicks();
+        });
+    }));
+    updateMinuteTicks();
+}
+
+ContextSnapshot ProfileService::currentSnapshot() const {
+    ContextSnapshot snapshot = parts_->backends.context.snapshot.value();
+    snapshot.now = parts_->backends.queue.now();
+    return snapshot;
+}
+
+void ProfileService::evaluate() {
+    if (!parts_) return;
+    Backends& b = parts_->backends;
+    deadlineWork_.cancel();
+    if (!b.settings.profilesEnabled.value()) {
+        if (decision_.value().profileID == ProfileSupport::defaultProfileID && !decision_.value().manual) return;
+        engine_ = ProfileEngine(holdTime());
+        publish(engine_.active());
+        return;
+    }
+    engine_.evaluate(rules_.value(), currentSnapshot(), b.settings.profilesPaused.value(), b.calendar());
+    if (engine_.active() != decision_.value()) publish(engine_.active());
+    if (std::optional<Date> deadline = engine_.pendingDeadline()) {
+        const double delay = std::max(0.0, deadline->secondsSince(b.queue.now())) + 0.05;
+        std::weak_ptr<bool> life = life_;
+        deadlineWork_ = b.queue.postAfter(delay, [this, life] {
+            if (auto alive = life.lock(); alive && *alive) evaluate();
+        });
+    }
+}
+
+void ProfileService::publish(const Decision& decision) {
+    const bool profileChanged = decision.profileID != decision_.value().profileID;
+    active_.reset();
+    if (decision.profileID != ProfileSupport::defaultProfileID)
+        for (const IslandProfile& profile : profiles_.value())
+            if (profile.id == decision.profileID) {
+                active_ = profile;
+                break;
+            }
+    decision_.set(decision);
+    if (parts_) {
+        LiveActivityCenter& activities = parts_->backends.activities;
+        std::weak_ptr<bool> life = life_;
+        activities.isSuppressed = [this, life](const std::string& id) {
+            auto alive = life.lock();
+            return alive && *alive && active_ && active_->suppresses(id);
+        };
+        // Suppressed wings leave the queue; re-admitted ones keep what is
+        // left of their dismissal time.
+        activities.refreshSuppression();
+    }
+    if (profileChanged)
+        Log::island().info("Profile \u2192 %{public}s rule=%{public}s", decision.profileID,
+                           decision.ruleID.value_or("-"));
+}
+
+IslandProfile ProfileService::activeProfileForDisplay() const {
     for (const IslandProfile& profile : profiles_.value())
-        if (profile.id == id && id != defaultProfile().id) chosen = profile;
-    chosen_ = true;
-    active_ = chosen;
-    decision_.set(Decision{chosen ? chosen->id : defaultProfile().id});
+        if (profile.id == decision_.value().profileID) return profile;
+    return ProfileSupport::builtInProfiles().front();
 }
 
 std::string ProfileService::explanation() const {
-    if (!chosen_) return AppResources::localized("No rule applies");
-    return AppResources::localized("Chosen by hand");
+    const std::string name = activeProfileForDisplay().name;
+    const Decision& d = decision_.value();
+    if (d.manual) return fill(AppResources::localized("%@ (chosen by you)"), {name});
+    if (d.ruleID)
+        for (const ProfileRule& rule : rules_.value())
+            if (rule.id == *d.ruleID) {
+                std::string reasons;
+                for (const ProfileCondition& reason : d.reasons) {
+                    if (!reasons.empty()) reasons += ", ";
+                    reasons += reason.summary();
+                }
+                return fill(AppResources::localized("%@ \u2014 rule \u201c%@\u201d: %@"), {name, rule.name, reasons});
+            }
+    if (parts_ && parts_->backends.settings.profilesPaused.value())
+        return fill(AppResources::localized("%@ (automatic switching paused)"), {name});
+    return fill(AppResources::localized("%@ (no rule matches)"), {name});
+}
+
+void ProfileService::choose(const std::string& profileID) {
+    if (!parts_) return;
+    engine_.setManual(profileID, rules_.value(), currentSnapshot(), parts_->backends.calendar());
+    publish(engine_.active());
+}
+
+void ProfileService::save() {
+    if (!parts_) return;
+    Backends& b = parts_->backends;
+    if (unreadableFile_) {
+        // Keep what the user had: the file that did not decode is moved aside.
+        const auto seconds = static_cast<long long>(std::floor(b.queue.now().secondsSince1970));
+        std::filesystem::path aside = b.file;
+        aside += ".unreadable-" + std::to_string(seconds);
+        std::error_code error;
+        std::filesystem::rename(b.file, aside, error);
+        if (error)
+            Log::app().error("Cannot move %{public}s aside: %{public}s", b.file.filename().string(), error.message());
+        else
+            Log::app().info("Moved the unreadable %{public}s to %{public}s", b.file.filename().string(),
+                            aside.filename().string());
+        unreadableFile_ = false;
+    }
+    AppPaths::writeJSON(ProfileSet{profiles_.value(), rules_.value()}, b.file);
+    updateMinuteTicks();
+    evaluate();
+}
+
+void ProfileService::updateMinuteTicks() {
+    if (!parts_) return;
+    Backends& b = parts_->backends;
+    bool needed = false;
+    if (b.settings.profilesEnabled.value())
+        for (const ProfileRule& rule : rules_.value())
+            if (rule.enabled && std::any_of(rule.conditions.begin(), rule.conditions.end(),
+                                            [](const ProfileCondition& c) { return c.dependsOnTime(); }))
+                needed = true;
+    b.context.setNeedsMinuteTicks(needed);
+}
+
+void ProfileService::setSet(std::vector<IslandProfile> profiles, std::vector<ProfileRule> rules) {
+    profiles_.set(std::move(profiles));
+    rules_.set(std::move(rules));
+    // The active profile's stored copy follows edits at once.
+    if (active_)
+        for (const IslandProfile& profile : profiles_.value())
+            if (profile.id == active_->id) active_ = profile;
+    save();
+}
+
+void ProfileService::update(const IslandProfile& profile) {
+    std::vector<IslandProfile> list = profiles_.value();
+    auto it = std::find_if(list.begin(), list.end(), [&](const IslandProfile& p) { return p.id == profile.id; });
+    if (it != list.end())
+        *it = profile;
+    else
+        list.push_back(profile);
+    setSet(std::move(list), rules_.value());
+    // An edited suppression list takes effect on the wings at once.
+    if (profile.id == decision_.value().profileID) publish(decision_.value());
+}
+
+IslandProfile ProfileService::addProfile() {
+    IslandProfile profile{"custom." + lower(randomUUID().toString().substr(0, 8)),
+                          AppResources::localized("New Profile"), "star", std::nullopt, std::nullopt, {}};
+    std::vector<IslandProfile> list = profiles_.value();
+    list.push_back(profile);
+    setSet(std::move(list), rules_.value());
+    return profile;
+}
+
+void ProfileService::deleteProfile(const std::string& id) {
+    if (ProfileSupport::isBuiltInProfile(id)) return;
+    std::vector<IslandProfile> list = profiles_.value();
+    std::erase_if(list, [&](const IslandProfile& p) { return p.id == id; });
+    std::vector<ProfileRule> rules = rules_.value();
+    for (ProfileRule& rule : rules)
+        if (rule.profileID == id) {
+            rule.enabled = false;
+            rule.profileID = ProfileSupport::defaultProfileID;
+        }
+    setSet(std::move(list), std::move(rules));
+}
+
+void ProfileService::update(const ProfileRule& rule) {
+    std::vector<ProfileRule> list = rules_.value();
+    auto it = std::find_if(list.begin(), list.end(), [&](const ProfileRule& r) { return r.id == rule.id; });
+    if (it != list.end())
+        *it = rule;
+    else
+        list.push_back(rule);
+    setSet(profiles_.value(), std::move(list));
+}
+
+ProfileRule ProfileService::addRule() {
+    std::string target = ProfileSupport::defaultProfileID;
+    for (const IslandProfile& profile : profiles_.value())
+        if (profile.id != ProfileSupport::defaultProfileID) {
+            target = profile.id;
+            break;
+        }
+    ProfileRule rule{randomUUID().toString(), AppResources::localized("New Rule"), true, 5, true,
+                     {ProfileCondition{ProfileCondition::CategoryFrontmost{AppCategory::ides}}}, target};
+    std::vector<ProfileRule> list = rules_.value();
+    list.push_back(rule);
+    setSet(profiles_.value(), std::move(list));
+    return rule;
+}
+
+void ProfileService::deleteRule(const std::string& id) {
+    std::vector<ProfileRule> list = rules_.value();
+    std::erase_if(list, [&](const ProfileRule& r) { return r.id == id; });
+    setSet(profiles_.value(), std::move(list));
+}
+
+void ProfileService::resetToBuiltIns() { setSet(ProfileSupport::builtInProfiles(), ProfileSupport::builtInRules()); }
+
+void ProfileService::exportJSON() {
+    if (!parts_ || !parts_->backends.files) return;
+    if (auto destination = parts_->backends.files->chooseSaveLocation("Korvid Profiles.json", "json"))
+        AppPaths::writeJSON(ProfileSet{profiles_.value(), rules_.value()}, *destination);
+}
+
+bool ProfileService::importJSON() {
+    if (!parts_ || !parts_->backends.files) return false;
+    std::optional<std::filesystem::path> source = parts_->backends.files->chooseFileToOpen("json");
+    if (!source) return false;
+    std::optional<std::string> text = readFile(*source);
+    if (!text) return false;
+    ProfileSet set;
+    try {
+        set = ProfileSet::decode(*text);
+    } catch (const ProfileDecodingError&) {
+        return false;
+    }
+    set.completeBuiltIns();
+    setSet(std::move(set.profiles), std::move(set.rules));
+    return true;
 }

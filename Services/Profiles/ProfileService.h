@@ -1,62 +1,128 @@
 #pragma once
 
-// The island's profiles: which one is active, why, and the user's manual
-// choice. A stand-in until the profiles feature lands: it holds the profiles
-// it was made with, never decides by itself (no context sampling, no rules),
-// and changes the active profile only on choose(). Main thread only.
+// The user's island profiles and switching rules: stored in profiles.json
+// (the built-ins when there is none), decided by one ProfileEngine on every
+// context snapshot and every change of the profile settings, published as
+// the decision, and applied to the wings: the active profile's suppressed
+// activities leave the live-activity queue and come back when it ends.
+// Also the manual choice, the explanation, the edits of the settings page,
+// and export and import of the whole set. Main queue only.
 //
-//   auto& profiles = ProfileService::shared();
-//   profiles.choose("focus");
-//   std::string symbol = profiles.activeProfileForDisplay().symbol;
+//   ProfileService profiles({queue, settings, activities, context, AppPaths::support() / "profiles.json", &files,
+//                            SystemCalendar::current});
+//   ScopedShared<ProfileService> shared(profiles);
+//   profiles.start();
+//   ProfileService::shared().activeProfile();
 
+#include "IslandCore/Foundation/Calendar.h"
 #include "IslandCore/Profiles/IslandProfile.h"
+#include "IslandCore/Profiles/ProfileEngine.h"
+#include "IslandCore/Profiles/ProfileRule.h"
+#include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class ContextService;
+class FileChooser;
+class LiveActivityCenter;
+class MainQueue;
+class SettingsStore;
+
 class ProfileService : public SharedInstance<ProfileService> {
 public:
-    // The outcome of the rules or the manual choice.
-    struct Decision {
-        std::string profileID;
-        friend bool operator==(const Decision&, const Decision&) = default;
+    using Decision = ProfileEngine::Decision;
+
+    struct Backends {
+        MainQueue& queue;
+        // "ProfilesEnabled", "ProfilesPaused", "ProfileHoldSeconds".
+        SettingsStore& settings;
+        LiveActivityCenter& activities;
+        ContextService& context;
+        // profiles.json.
+        std::filesystem::path file;
+        // The export and import panels; none offers nothing.
+        FileChooser* files = nullptr;
+        // The user's calendar, asked at each evaluation.
+        std::function<Calendar()> calendar = [] { return Calendar::utc(); };
     };
 
-    // The profile in force when no other is.
-    static IslandProfile defaultProfile();
-
-    explicit ProfileService(std::vector<IslandProfile> profiles = {});
+    // Loads the file at once.
+    explicit ProfileService(Backends backends);
+    ~ProfileService();
     ProfileService(const ProfileService&) = delete;
     ProfileService& operator=(const ProfileService&) = delete;
 
-    // shared() is the service App/ installed; while there is none, one without profiles.
+    // shared() is the service App/ installed; while there is none, one with
+    // the built-in profiles that never decides.
     static ProfileService& unavailable();
 
-    // Starts deciding; later calls do nothing.
+    // Starts the context sampling and the evaluations; later calls do nothing.
     void start();
     bool isStarted() const { return started_; }
 
-    // Makes the profile the manual choice and publishes the new decision; an
-    // unknown id (or the default profile's) returns to the default profile.
-    void choose(const std::string& id);
+    const Published<std::vector<IslandProfile>>& profiles() const { return profiles_; }
+    const Published<std::vector<ProfileRule>>& rules() const { return rules_; }
+    const Published<Decision>& decision() const { return decision_; }
 
-    // The active profile; none while the default profile is in force.
+    // The decided profile; none for the default profile or an unknown id.
     const std::optional<IslandProfile>& activeProfile() const { return active_; }
-    // The active profile, or the default profile.
-    IslandProfile activeProfileForDisplay() const { return active_ ? *active_ : defaultProfile(); }
-    // Why the active profile is in force, in one line.
+    // The decided profile, the default profile included; the first built-in
+    // profile when the id is unknown.
+    IslandProfile activeProfileForDisplay() const;
+    // Why the displayed profile is on, in one line.
     std::string explanation() const;
 
-    const Published<Decision>& decision() const { return decision_; }
-    const Published<std::vector<IslandProfile>>& profiles() const { return profiles_; }
+    // The user's choice: in force at once, until another rule takes over.
+    void choose(const std::string& profileID);
+
+    // Edits; each is stored at once and followed by an evaluation.
+    void update(const IslandProfile& profile);
+    IslandProfile addProfile();
+    // Built-in profiles are kept; rules that pointed at a deleted profile are
+    // disabled and pointed at the default profile.
+    void deleteProfile(const std::string& id);
+    void update(const ProfileRule& rule);
+    ProfileRule addRule();
+    void deleteRule(const std::string& id);
+    void resetToBuiltIns();
+
+    // Writes the set to a file the user chooses ("Korvid Profiles.json").
+    void exportJSON();
+    // Replaces the set with a file the user chooses; false when cancelled or
+    // the file does not read as a profile set (nothing changes then).
+    bool importJSON();
+
+    // The hold time in force, as read from the setting.
+    double holdTime() const;
 
 private:
+    ProfileService();  // the stand-in of unavailable()
+    void evaluate();
+    void publish(const Decision& decision);
+    void save();
+    void updateMinuteTicks();
+    void setSet(std::vector<IslandProfile> profiles, std::vector<ProfileRule> rules);
+    ContextSnapshot currentSnapshot() const;
+
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    ProfileEngine engine_{3};
     bool started_ = false;
-    bool chosen_ = false;
+    // The file on disk did not decode: it is moved aside before the first save.
+    bool unreadableFile_ = false;
     std::optional<IslandProfile> active_;
-    Published<Decision> decision_;
+    std::vector<Cancellable> cancellables_;
+    WorkItem deadlineWork_;
     Published<std::vector<IslandProfile>> profiles_;
+    Published<std::vector<ProfileRule>> rules_;
+    Published<Decision> decision_;
+    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };

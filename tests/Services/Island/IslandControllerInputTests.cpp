@@ -194,7 +194,7 @@ TEST_F(IslandControllerInputTests, ADragEnteringTheIslandTargetsTheShelf) {
     EXPECT_EQ(shelfDrops, 1);
 
     // Hidden by a profile the shelf still takes drops; disabled it does not.
-    profiles.choose("work");
+    profiles().choose("work");
     queue.runDue();
     EXPECT_TRUE(host->dropHandler);
     settings->disabledSections.set({"shelf"});

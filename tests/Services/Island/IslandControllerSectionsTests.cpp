@@ -78,7 +78,7 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     controller->send(IslandEvent::click());  // full, pinned, home
     queue.advance(1);
 
-    profiles.choose("work");
+    profiles().choose("work");
     queue.runDue();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes"}));
     EXPECT_EQ(section(), "notes") << "the profile's default section";
@@ -96,7 +96,7 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     queue.runDue();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes", "timer"}));
 
-    profiles.choose("default");
+    profiles().choose("default");
     queue.runDue();
     EXPECT_EQ(tabs().size(), 7u);
     EXPECT_EQ(controller->model().profileName.value(), std::nullopt);
@@ -121,7 +121,7 @@ TEST_F(IslandControllerSectionsTests, PlayingMusicLeadsTheTabsAndTheHoverOpening
 
 TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHoldsTheIslandOpen) {
     start();
-    profiles.choose("play");
+    profiles().choose("play");
     queue.runDue();
     std::set<CloseBlocker> whileUp;
     host->onMenu = [&](const IslandMenu& menu) {
@@ -132,24 +132,27 @@ TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHol
     host->actions.showProfiles();
     ASSERT_EQ(host->menus.size(), 1u);
     const IslandMenu& menu = host->menus[0];
-    ASSERT_EQ(menu.size(), 7u);
-    EXPECT_EQ(menu[0].title, "Chosen by hand");
+    // The bench's two profiles, then the four built-ins.
+    ASSERT_EQ(menu.size(), 11u);
+    EXPECT_EQ(menu[0].title, "Play (chosen by you)");
     EXPECT_FALSE(menu[0].enabled);
     EXPECT_EQ(menu[1].kind, IslandMenuEntry::Kind::separator);
     EXPECT_FALSE(menu[2].checked);
     EXPECT_TRUE(menu[3].checked);
     EXPECT_EQ(menu[3].symbol, "gamecontroller");
-    EXPECT_EQ(menu[5].title, "Pause automatic switching");
-    EXPECT_EQ(menu[6].title, "Edit Profiles…");
+    EXPECT_EQ(menu[4].title, "Default");
+    EXPECT_EQ(menu[8].kind, IslandMenuEntry::Kind::separator);
+    EXPECT_EQ(menu[9].title, "Pause automatic switching");
+    EXPECT_EQ(menu[10].title, "Edit Profiles…");
     EXPECT_EQ(whileUp, std::set<CloseBlocker>{CloseBlocker::menu});
     EXPECT_TRUE(IslandInteraction::shared().blockers().value().empty());
-    EXPECT_EQ(profiles.decision().value().profileID, "work");
+    EXPECT_EQ(profiles().decision().value().profileID, "work");
 
     std::optional<std::string> page;
     SettingsWindowController::shared().presenter = [&](const std::optional<std::string>& p) { page = p; };
-    menu[5].action();
+    menu[9].action();
     EXPECT_TRUE(settings->profilesPaused.value());
-    menu[6].action();
+    menu[10].action();
     EXPECT_EQ(page, "profiles");
     SettingsWindowController::shared().presenter = nullptr;
 }

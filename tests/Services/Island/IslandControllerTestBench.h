@@ -18,6 +18,11 @@
 #include "Services/Island/IslandCommands.h"
 #include "Services/Island/IslandController.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "IslandCore/Profiles/ProfileSet.h"
+#include "Platform/Fake/FakeAudioHardware.h"
+#include "Platform/Fake/FakeCameraActivity.h"
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Services/Profiles/ContextService.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/DragTracker.h"
 #include "Settings/SettingsStore.h"
@@ -80,10 +85,23 @@ protected:
         registry = std::make_unique<FeatureRegistry>(moduleList);
         registryShared.emplace(*registry);
         settings = std::make_unique<SettingsStore>(defaults, folder);
+        ProfileSet set{{IslandProfile{"work", "Work", "briefcase", std::vector<std::string>{"calendar", "notes"},
+                                      std::string("notes"), {}},
+                        IslandProfile{"play", "Play", "gamecontroller", std::nullopt, std::nullopt, {}}},
+                       {}};
+        std::ofstream(folder / "profiles.json") << set.toJson().dump();
+        context = std::make_unique<ContextService>(
+            ContextService::Sources{queue, *settings, desktop, workspace, audio, cameras, screens, std::nullopt,
+                                    std::nullopt, std::nullopt, std::nullopt});
+        profileService = std::make_unique<ProfileService>(
+            ProfileService::Backends{queue, *settings, activities, *context, folder / "profiles.json"});
+        profilesShared.emplace(*profileService);
     }
 
     ~IslandControllerBench() override {
         controller.reset();
+        profilesShared.reset();
+        profileService.reset();
         // The command surface is the process's; its hooks go back to their defaults.
         IslandCommands& commands = IslandCommands::shared();
         commands.dismiss = nullptr;
@@ -167,10 +185,14 @@ protected:
     ScopedShared<DragTracker> dragTrackerShared{dragTracker};
     LiveActivityCenter activities{queue};
     ScopedShared<LiveActivityCenter> activitiesShared{activities};
-    ProfileService profiles{{IslandProfile{"work", "Work", "briefcase", std::vector<std::string>{"calendar", "notes"},
-                                           std::string("notes")},
-                             IslandProfile{"play", "Play", "gamecontroller", std::nullopt, std::nullopt}}};
-    ScopedShared<ProfileService> profilesShared{profiles};
+    // Profiles "work" and "play" before the built-ins, and no rules.
+    FakeWorkspace workspace;
+    FakeAudioHardware audio{queue};
+    FakeCameraActivity cameras;
+    std::unique_ptr<ContextService> context;
+    std::unique_ptr<ProfileService> profileService;
+    std::optional<ScopedShared<ProfileService>> profilesShared;
+    ProfileService& profiles() { return *profileService; }
     std::map<std::string, std::shared_ptr<TestModule>> modules;
     std::vector<FeatureRegistry::ModuleRef> moduleList;
     std::unique_ptr<FeatureRegistry> registry;

@@ -27,7 +27,7 @@ TEST_F(IslandControllerTests, StartPlacesACompactPillOnTheFirstSectionAndInstall
     EXPECT_EQ(controller->currentScreen()->name, "screen");
     EXPECT_EQ(monitors.globalCount(), 2u);
     EXPECT_EQ(monitors.localCount(), 5u);
-    EXPECT_TRUE(profiles.isStarted());
+    EXPECT_TRUE(profiles().isStarted());
     EXPECT_EQ(controller->model().profileSymbol.value(), "circle.grid.2x2");
     EXPECT_EQ(controller->model().contentSize.value(), Size(160, 20));
 

@@ -1,0 +1,52 @@
+#pragma once
+
+// Edits one switching rule: its name, target profile, priority, whether all
+// or any conditions must hold, the conditions themselves, and deletion.
+// Every change is stored through the profile service at once; setRule()
+// shows the stored rule again without disturbing the field being typed in.
+
+#include "Features/Profiles/ConditionRow.h"
+#include "IslandCore/Profiles/IslandProfile.h"
+#include "IslandCore/Profiles/ProfileRule.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class ProfileService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
+class RuleEditor : public QWidget {
+public:
+    RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp,
+               QWidget* parent = nullptr);
+
+    void setRule(const ProfileRule& rule);
+    const ProfileRule& rule() const { return rule_; }
+
+    // The desktop-file id of an application entry the user picks in a file
+    // panel that starts in the system's applications folder; none when cancelled.
+    static std::optional<std::string> pickApp();
+
+private:
+    void store(ProfileRule rule);
+    void updateProfiles(const std::vector<IslandProfile>& profiles);
+    void updateConditions();
+
+    ProfileRule rule_;
+    ProfileService& service_;
+    ConditionRow::PickApp pickApp_;
+    QLineEdit* name_ = nullptr;
+    QComboBox* target_ = nullptr;
+    QLabel* priorityLabel_ = nullptr;
+    QSpinBox* priority_ = nullptr;
+    QComboBox* when_ = nullptr;
+    QVBoxLayout* conditions_ = nullptr;
+    std::vector<ConditionRow*> rows_;
+    std::vector<std::pair<std::string, std::string>> targets_;  // id, name
+};

@@ -1,0 +1,29 @@
+#include "Platform/Qt/QtFileChooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+QString filter(const std::string& suffix) {
+    const QString s = QString::fromStdString(suffix);
+    return s.toUpper() + QStringLiteral(" (*.") + s + QStringLiteral(")");
+}
+
+std::optional<std::filesystem::path> chosen(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return std::filesystem::path(path.toStdString());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtFileChooser::chooseSaveLocation(const std::string& proposedName,
+                                                                       const std::string& suffix) {
+    return chosen(QFileDialog::getSaveFileName(nullptr, QString(),
+                                               QDir::home().filePath(QString::fromStdString(proposedName)),
+                                               filter(suffix)));
+}
+
+std::optional<std::filesystem::path> QtFileChooser::chooseFileToOpen(const std::string& suffix) {
+    return chosen(QFileDialog::getOpenFileName(nullptr, QString(), QDir::homePath(), filter(suffix)));
+}

@@ -1,0 +1,339 @@
+// The profiles page and its editors, offscreen: what they show, that every
+// edit is stored at once, and that the widgets stay in place (selection,
+// open rule, focus) while the stored set changes.
+
+#include "Features/Profiles/ConditionRow.h"
+#include "Features/Profiles/ProfileEditor.h"
+#include "Features/Profiles/ProfilesSettingsView.h"
+#include "Features/Profiles/RuleEditor.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/Services/Profiles/ProfilesTestBench.h"
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ProfilesTesting::ProfilesBench;
+using C = ProfileCondition;
+using Strings = std::vector<std::string>;
+
+class SectionModule final : public BasicFeatureModule {
+public:
+    SectionModule(std::string id, std::string title, std::string symbol)
+        : BasicFeatureModule({std::move(id), std::move(title), std::move(symbol)}) {}
+};
+
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+// The widgets of one of the profile view classes below `root`.
+template <typename T>
+std::vector<T*> viewsOf(QObject* root) {
+    std::vector<T*> found;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<T*>(widget)) found.push_back(view);
+    return found;
+}
+
+QStringList comboTexts(QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    return texts;
+}
+
+class ProfilesPageTest : public ProfilesBench {
+protected:
+    ProfilesPageTest()
+        : registry({std::make_shared<SectionModule>("home", "Home", "house.fill"),
+                    std::make_shared<SectionModule>("music", "Music", "music.note"),
+                    std::make_shared<SectionModule>("calendar", "Calendar", "calendar"),
+                    std::make_shared<SectionModule>("timer", "Timer", "timer")}) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        start();
+    }
+    ~ProfilesPageTest() override { page.reset(); }
+
+    void makePage() {
+        page = std::make_unique<ProfilesSettingsView>(ProfilesSettingsView::Backends{
+            *settings, *service, registry, queue, [this]() -> std::optional<std::string> { return picked; }});
+        page->resize(640, 900);
+        page->show();
+        settle();
+    }
+    void settle() {
+        queue.runDue();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget* ruleRow(const std::string& id) { return child<QWidget>(page.get(), ("rule." + id).c_str()); }
+    Strings ruleOrder() {
+        Strings ids;
+        for (const ProfileRule& rule : service->rules().value())
+            if (QWidget* row = ruleRow(rule.id); row && row->isVisible()) ids.push_back(rule.id);
+        return ids;
+    }
+    RuleEditor* openEditor() {
+        RuleEditor* found = nullptr;
+        for (RuleEditor* editor : viewsOf<RuleEditor>(page.get()))
+            if (editor->isVisible()) found = editor;
+        return found;
+    }
+
+    FeatureRegistry registry;
+    std::unique_ptr<ProfilesSettingsView> page;
+    std::optional<std::string> picked;
+};
+
+TEST_F(ProfilesPageTest, AFreshStart) {
+    makePage();
+    auto* picker = child<QComboBox>(page.get(), "profilePicker");
+    EXPECT_EQ(comboTexts(picker), (QStringList{"Default", "Meeting", "Coding", "Media"}));
+    EXPECT_EQ(picker->currentText(), "Meeting");
+    EXPECT_FALSE(child<QPushButton>(page.get(), "deleteProfile")->isVisible());
+    EXPECT_EQ(ruleOrder(), (Strings{"builtin.meeting", "builtin.media", "builtin.coding"}));
+    EXPECT_EQ(viewsOf<RuleEditor>(page.get()).size(), 0);
+    EXPECT_EQ(child<QLabel>(page.get(), "holdLabel")->text(), "Wait 3 s before switching (avoids flicker)");
+    EXPECT_EQ(child<QLabel>(page.get(), "explanation")->text(), "Default (no rule matches)");
+    EXPECT_EQ(child<QLineEdit>(page.get(), "profileName")->text(), "Meeting");
+    EXPECT_EQ(child<QLabel>(ruleRow("builtin.media"), "ruleTarget")->text(), "→ Media");
+}
+
+TEST_F(ProfilesPageTest, SwitchingSettings) {
+    makePage();
+    auto* enabled = child<QCheckBox>(page.get(), "enabled");
+    auto* paused = child<QCheckBox>(page.get(), "paused");
+    auto* hold = child<QSpinBox>(page.get(), "hold");
+    paused->click();
+    enabled->click();
+    settle();
+    EXPECT_FALSE(settings->profilesEnabled.value());
+    EXPECT_FALSE(paused->isEnabled());
+    EXPECT_TRUE(paused->isChecked()) << "dimmed, its value kept";
+    EXPECT_TRUE(hold->isEnabled());
+    EXPECT_EQ(hold->minimum(), 0);
+    EXPECT_EQ(hold->maximum(), 15);
+    hold->setValue(20);
+    settle();
+    EXPECT_EQ(settings->profileHoldSeconds.value(), 15);
+    EXPECT_EQ(child<QLabel>(page.get(), "holdLabel")->text(), "Wait 15 s before switching (avoids flicker)");
+    settings->profileHoldSeconds.set(2.9);
+    settle();
+    EXPECT_EQ(hold->value(), 2) << "truncated";
+}
+
+TEST_F(ProfilesPageTest, NewAndDeletedProfiles) {
+    makePage();
+    child<QPushButton>(page.get(), "newProfile")->click();
+    settle();
+    const std::string created = page->selectedProfile();
+    EXPECT_TRUE(created.starts_with("custom."));
+    EXPECT_EQ(child<QComboBox>(page.get(), "profilePicker")->currentText(), "New Profile");
+    EXPECT_EQ(child<QLineEdit>(page.get(), "profileName")->text(), "New Profile");
+    auto* remove = child<QPushButton>(page.get(), "deleteProfile");
+    ASSERT_TRUE(remove->isVisible());
+    remove->click();
+    settle();
+    EXPECT_EQ(page->selectedProfile(), "default");
+    EXPECT_EQ(service->profiles().value().size(), 4u);
+    EXPECT_TRUE(child<QLabel>(page.get(), "defaultNote")->isVisible());
+
+    // A reset drops the selected custom profile: no editor, "Delete Profile" still offered.
+    child<QPushButton>(page.get(), "newProfile")->click();
+    settle();
+    child<QPushButton>(page.get(), "reset")->click();
+    settle();
+    EXPECT_EQ(child<QComboBox>(page.get(), "profilePicker")->currentIndex(), -1);
+    EXPECT_EQ(viewsOf<ProfileEditor>(page.get()).size(), 0);
+    ASSERT_TRUE(remove->isVisible());
+    remove->click();
+    settle();
+    EXPECT_EQ(page->selectedProfile(), "default");
+    EXPECT_EQ(viewsOf<ProfileEditor>(page.get()).size(), 1);
+}
+
+TEST_F(ProfilesPageTest, RulesOpenOneAtATimeAndFollowTheDecision) {
+    makePage();
+    child<QPushButton>(page.get(), "newRule")->click();
+    settle();
+    const std::string created = service->rules().value().back().id;
+    EXPECT_EQ(page->expandedRule(), created);
+    ASSERT_TRUE(openEditor());
+    EXPECT_EQ(openEditor()->rule().id, created);
+    child<QToolButton>(ruleRow("builtin.coding"), "disclosure")->click();
+    settle();
+    EXPECT_EQ(openEditor()->rule().id, "builtin.coding");
+    EXPECT_EQ(viewsOf<RuleEditor>(page.get()).size(), 1);
+
+    EXPECT_FALSE(child<QLabel>(ruleRow("builtin.media"), "ruleActive")->isVisible());
+    front("VLC");
+    queue.advance(3.1);
+    settle();
+    EXPECT_TRUE(child<QLabel>(ruleRow("builtin.media"), "ruleActive")->isVisible());
+    front("Code");
+    queue.advance(3.1);
+    settle();
+    EXPECT_FALSE(child<QLabel>(ruleRow("builtin.media"), "ruleActive")->isVisible());
+    EXPECT_TRUE(child<QLabel>(ruleRow("builtin.coding"), "ruleActive")->isVisible());
+
+    // The header's toggle stores the rule disabled at once.
+    child<QCheckBox>(ruleRow("builtin.coding"), "ruleEnabled")->click();
+    EXPECT_FALSE(ProfileSet::decode(readFile(file())).rules[2].enabled);
+    settle();
+    EXPECT_EQ(service->decision().value().ruleID, "builtin.coding") << "held until the hold passes";
+}
+
+TEST_F(ProfilesPageTest, TypingKeepsTheFieldAndItsFocus) {
+    makePage();
+    auto* name = child<QLineEdit>(page.get(), "profileName");
+    name->setFocus();
+    name->setText("Meetings");
+    emit name->textEdited("Meetings");
+    settle();
+    EXPECT_EQ(service->profiles().value()[1].name, "Meetings");
+    EXPECT_EQ(child<QLineEdit>(page.get(), "profileName"), name) << "the same field";
+    EXPECT_EQ(child<QComboBox>(page.get(), "profilePicker")->currentText(), "Meetings");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
+TEST_F(ProfilesPageTest, ProfileSections) {
+    makePage();
+    page->selectProfile("coding");
+    settle();
+    auto* editor = viewsOf<ProfileEditor>(page.get()).front();
+    auto* normal = child<QCheckBox>(editor, "normalSections");
+    EXPECT_FALSE(normal->isChecked());
+    normal->click();
+    settle();
+    EXPECT_FALSE(service->profiles().value()[2].sections);
+    normal->click();
+    settle();
+    EXPECT_EQ(service->profiles().value()[2].sections, (Strings{"home", "music", "calendar", "timer"}));
+    auto rowOf = [&](const std::string& id) { return child<QWidget>(editor, ("section." + id).c_str()); };
+    auto buttons = [&](const std::string& id) { return rowOf(id)->findChildren<QToolButton*>(); };
+    EXPECT_FALSE(buttons("home")[0]->isEnabled()) << "first: no Move Up";
+    EXPECT_TRUE(buttons("home")[1]->isEnabled());
+    EXPECT_FALSE(buttons("timer")[1]->isEnabled()) << "last: no Move Down";
+    buttons("home")[1]->click();  // Move Down
+    settle();
+    EXPECT_EQ(service->profiles().value()[2].sections, (Strings{"music", "home", "calendar", "timer"}));
+    // Toggling a section off and on makes it the last one.
+    rowOf("music")->findChild<QCheckBox*>()->click();
+    settle();
+    rowOf("music")->findChild<QCheckBox*>()->click();
+    settle();
+    EXPECT_EQ(service->profiles().value()[2].sections, (Strings{"home", "calendar", "timer", "music"}));
+    EXPECT_EQ(rowOf("music")->findChild<QLabel*>()->text(), "4");
+
+    auto* openFirst = child<QComboBox>(editor, "openFirst");
+    EXPECT_EQ(comboTexts(openFirst), (QStringList{"Keep current", "Home", "Calendar", "Timer", "Music"}));
+    EXPECT_EQ(openFirst->currentIndex(), -1) << "\"ai\" is not among the options";
+    emit openFirst->activated(0);
+    settle();
+    EXPECT_FALSE(service->profiles().value()[2].defaultSection);
+
+    child<QCheckBox>(editor, "hide.downloads")->click();
+    settle();
+    EXPECT_EQ(service->profiles().value()[2].suppressedActivities, Strings{"downloads"});
+}
+
+TEST_F(ProfilesPageTest, RuleEditorConditions) {
+    // Application names come from the bench's workspace.
+    ScopedShared<Workspace> installed(workspace);
+    makePage();
+    page->setExpandedRule("builtin.coding");
+    settle();
+    RuleEditor* editor = openEditor();
+    ASSERT_TRUE(editor);
+    auto* add = child<QPushButton>(editor, "addCondition");
+    auto trigger = [&](const QString& label) {
+        for (QAction* action : add->menu()->actions())
+            if (action->text() == label) return action->trigger();
+        ADD_FAILURE() << label.toStdString();
+    };
+    auto conditions = [&] { return service->rules().value()[2].conditions; };
+
+    trigger("Time of day");
+    settle();
+    ASSERT_EQ(conditions().size(), 2u);
+    EXPECT_EQ(conditions()[1], (C{C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}));
+    ConditionRow* time = viewsOf<ConditionRow>(editor)[1];
+    EXPECT_EQ(child<QTimeEdit>(time, "startTime")->time(), QTime(9, 0));
+    EXPECT_TRUE(child<QLabel>(time, "everyDay")->text().isEmpty());
+    auto chip = [&](int day) { return child<QToolButton>(time, ("weekday" + std::to_string(day)).c_str()); };
+    EXPECT_FALSE(chip(1)->property("tinted").toBool());
+    EXPECT_TRUE(chip(2)->property("tinted").toBool());
+    EXPECT_EQ(chip(1)->text(), "S");
+    chip(1)->click();
+    settle();
+    EXPECT_EQ(std::get<C::TimeRange>(conditions()[1].value).weekdays, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
+    for (int day = 1; day <= 6; ++day) {
+        chip(day)->click();
+        settle();
+    }
+    EXPECT_TRUE(std::get<C::TimeRange>(conditions()[1].value).weekdays.empty());
+    for (int day = 1; day <= 7; ++day) EXPECT_TRUE(chip(day)->property("tinted").toBool()) << day;
+    EXPECT_EQ(child<QLabel>(time, "everyDay")->text(), "Every day");
+    child<QTimeEdit>(time, "endTime")->setTime(QTime(18, 30));
+    settle();
+    EXPECT_EQ(std::get<C::TimeRange>(conditions()[1].value).endMinute, 1110);
+
+    // Applications: named by their entries, added once, the list may become empty.
+    picked = "code";
+    trigger("An app is frontmost…");
+    settle();
+    ConditionRow* apps = viewsOf<ConditionRow>(editor)[2];
+    EXPECT_EQ(child<QLabel>(apps, "appName")->text(), "Visual Studio Code");
+    picked = "code";
+    child<QPushButton>(apps, "addApp")->click();
+    settle();
+    EXPECT_EQ(conditions()[2], (C{C::AppFrontmost{{"code"}}}));
+    picked = "gone.app";
+    child<QPushButton>(apps, "addApp")->click();
+    settle();
+    EXPECT_EQ(apps->findChildren<QLabel*>(QStringLiteral("appName")).back()->text(), "gone.app");
+    child<QToolButton>(apps, "removeApp")->click();
+    settle();
+    child<QToolButton>(apps, "removeApp")->click();
+    settle();
+    EXPECT_EQ(conditions()[2], (C{C::AppFrontmost{{}}}));
+
+    // A condition the menu cannot add is shown by its summary; removing the middle one.
+    ProfileRule rule = service->rules().value()[2];
+    rule.conditions.push_back({C::ExternalDisplay{false}});
+    service->update(rule);
+    settle();
+    ConditionRow* last = viewsOf<ConditionRow>(editor)[3];
+    EXPECT_EQ(child<QLabel>(last, "summary")->text(), "No external display");
+    child<QToolButton>(viewsOf<ConditionRow>(editor)[1], "removeCondition")->click();
+    settle();
+    EXPECT_EQ(conditions(), (std::vector<C>{{C::CategoryFrontmost{AppCategory::ides}}, {C::AppFrontmost{{}}},
+                                            {C::ExternalDisplay{false}}}));
+
+    auto* priority = child<QSpinBox>(editor, "priority");
+    priority->setValue(150);
+    settle();
+    EXPECT_EQ(service->rules().value()[2].priority, 100);
+    priority->setValue(-4);
+    settle();
+    EXPECT_EQ(service->rules().value()[2].priority, 0);
+
+    page->resize(640, 1300);
+    RenderSupport::save(RenderSupport::render(*page, page->palette().color(QPalette::Window), 2), "profiles-page");
+}
+
+}  // namespace
