@@ -8,6 +8,7 @@
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
+#include "App/WatchStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
@@ -228,6 +229,8 @@ int main(int argc, char** argv) {
     // Now playing (its section starts and stops it) and the lyrics of the music section.
     MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
                        QCoreApplication::applicationDirPath().toStdString());
+    // Region watches: Composite capture and Tesseract over the shared window list.
+    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

@@ -13,3 +13,11 @@ WindowList& WindowList::unavailable() {
     static NoWindowList none;
     return none;
 }
+
+std::optional<std::vector<WindowInfo>> WindowList::allWindows() {
+    auto samples = windows();
+    if (!samples) return std::nullopt;
+    std::vector<WindowInfo> out;
+    for (const WindowSample& sample : *samples) out.push_back(WindowInfo{sample, {}, {}, {}, {}, {}, true});
+    return out;
+}

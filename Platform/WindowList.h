@@ -1,7 +1,8 @@
 #pragma once
 
-// The desktop's on-screen application windows, frontmost first: for each its
-// identifier, owning process, layer and bounds (desktop elements are left out).
+// The desktop's application windows, frontmost first: for each its
+// identifier, owning process, layer, bounds, title and class (desktop
+// elements are left out).
 //
 // Layers: 0 is the normal application layer; other layers sit above it
 // (kFloatingLayer for dialogs, menus and other helper windows, kDockLayer
@@ -15,7 +16,24 @@
 #include "Platform/SharedInstance.h"
 
 #include <optional>
+#include <string>
 #include <vector>
+
+// One window with what names it and its application ("" where the window
+// says nothing).
+struct WindowInfo {
+    WindowSample sample;
+    std::string title;             // _NET_WM_NAME, else WM_NAME
+    std::string windowClass;       // WM_CLASS class ("Gnome-terminal")
+    std::string windowInstance;    // WM_CLASS instance ("gnome-terminal-server")
+    std::string gtkApplicationID;  // _GTK_APPLICATION_ID
+    std::string kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE
+    // Viewable, not hidden, and on the current desktop (or on all of them):
+    // what windows() lists.
+    bool onScreen = true;
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
 
 class WindowList : public SharedInstance<WindowList> {
 public:
@@ -27,6 +45,11 @@ public:
 
     // The windows now on screen; none when the list cannot be read.
     virtual std::optional<std::vector<WindowSample>> windows() = 0;
+
+    // Every application window, off screen (minimised, on another desktop)
+    // too, with what names it, frontmost first; none when the list cannot be
+    // read. By default the on-screen ones, unnamed.
+    virtual std::optional<std::vector<WindowInfo>> allWindows();
 
     // shared() is the list App/ installed; while there is none, this one,
     // which can never be read.

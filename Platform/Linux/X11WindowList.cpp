@@ -3,13 +3,16 @@
 #include "Platform/Linux/X11Connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 struct X11WindowList::Atoms {
     Atom clientListStacking, clientList, pid, windowType, typeNormal, typeDesktop, typeDock, state, stateHidden;
+    Atom utf8String, netWMName, gtkApplicationID, kdeDesktopFile, wmDesktop, currentDesktop;
 };
 
 namespace {
@@ -32,6 +35,35 @@ std::optional<std::vector<unsigned long>> property(Display* display, Window wind
     return items;
 }
 
+// A text property (UTF8_STRING or STRING); "" when absent.
+std::string textProperty(Display* display, Window window, Atom name, Atom type) {
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, type, &actualType, &actualFormat, &count, &remaining,
+                           &data) == Success &&
+        actualType == type && actualFormat == 8 && data)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return text;
+}
+
+// Latin-1 (an ICCCM STRING) as UTF-8.
+std::string latin1ToUTF8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 bool holds(const std::optional<std::vector<unsigned long>>& items, Atom atom) {
     return items && std::find(items->begin(), items->end(), atom) != items->end();
 }
@@ -50,29 +82,52 @@ bool X11WindowList::connectLocked() {
         auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
         return Atoms{atom("_NET_CLIENT_LIST_STACKING"), atom("_NET_CLIENT_LIST"), atom("_NET_WM_PID"),
                      atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DESKTOP"),
-                     atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_STATE"), atom("_NET_WM_STATE_HIDDEN")};
+                     atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_STATE"), atom("_NET_WM_STATE_HIDDEN"),
+                     atom("UTF8_STRING"), atom("_NET_WM_NAME"), atom("_GTK_APPLICATION_ID"),
+                     atom("_KDE_NET_WM_DESKTOP_FILE"), atom("_NET_WM_DESKTOP"), atom("_NET_CURRENT_DESKTOP")};
     }));
     return true;
 }
 
 std::optional<std::vector<WindowSample>> X11WindowList::windows() {
+    auto infos = list(false);
+    if (!infos) return std::nullopt;
+    std::vector<WindowSample> samples;
+    samples.reserve(infos->size());
+    for (WindowInfo& info : *infos) samples.push_back(info.sample);
+    return samples;
+}
+
+std::optional<std::vector<WindowInfo>> X11WindowList::allWindows() { return list(true); }
+
+std::optional<std::vector<WindowInfo>> X11WindowList::list(bool offScreenToo) {
     std::lock_guard lock(mutex_);
     if (!connectLocked()) return std::nullopt;
     const Atoms& a = *atoms_;
     const Window root = connection_->root();
     // Errors for windows that vanish while they are read are swallowed by the
     // connection; the calls below then report failure and the window is skipped.
-    return connection_->withDisplay([&](Display* d) -> std::optional<std::vector<WindowSample>> {
+    return connection_->withDisplay([&](Display* d) -> std::optional<std::vector<WindowInfo>> {
         auto stack = property(d, root, a.clientListStacking, XA_WINDOW);
         if (!stack) stack = property(d, root, a.clientList, XA_WINDOW);
         if (!stack) return std::nullopt;
 
-        std::vector<WindowSample> out;
+        std::optional<unsigned long> currentDesktop;
+        if (auto desktop = property(d, root, a.currentDesktop, XA_CARDINAL); desktop && !desktop->empty())
+            currentDesktop = desktop->front() & 0xFFFFFFFFul;
+
+        std::vector<WindowInfo> out;
         for (auto it = stack->rbegin(); it != stack->rend(); ++it) {  // frontmost first
             const Window window = *it;
             XWindowAttributes attributes;
-            if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) continue;
-            if (holds(property(d, window, a.state, XA_ATOM), a.stateHidden)) continue;
+            if (!XGetWindowAttributes(d, window, &attributes)) continue;
+            bool onScreen = attributes.map_state == IsViewable && !holds(property(d, window, a.state, XA_ATOM), a.stateHidden);
+            if (auto desktop = property(d, window, a.wmDesktop, XA_CARDINAL); onScreen && currentDesktop && desktop &&
+                                                                              !desktop->empty()) {
+                const unsigned long value = desktop->front() & 0xFFFFFFFFul;
+                onScreen = value == 0xFFFFFFFFul || value == *currentDesktop;  // all desktops, or this one
+            }
+            if (!onScreen && !offScreenToo) continue;
 
             int64_t layer = WindowList::kNormalLayer;
             if (auto types = property(d, window, a.windowType, XA_ATOM); types && !types->empty()) {
@@ -97,7 +152,21 @@ std::optional<std::vector<WindowSample>> X11WindowList::windows() {
                 const unsigned long value = pid->front() & 0xFFFFFFFFul;  // a CARDINAL is 32 bits
                 if (value <= static_cast<unsigned long>(INT32_MAX)) sample.ownerPID = static_cast<int32_t>(value);
             }
-            out.push_back(sample);
+            WindowInfo info;
+            info.sample = sample;
+            info.onScreen = onScreen;
+            info.title = textProperty(d, window, a.netWMName, a.utf8String);
+            if (info.title.empty()) info.title = latin1ToUTF8(textProperty(d, window, XA_WM_NAME, XA_STRING));
+            XClassHint hint{nullptr, nullptr};
+            if (XGetClassHint(d, window, &hint)) {
+                if (hint.res_name) info.windowInstance = hint.res_name;
+                if (hint.res_class) info.windowClass = hint.res_class;
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+            }
+            info.gtkApplicationID = textProperty(d, window, a.gtkApplicationID, a.utf8String);
+            info.kdeDesktopFile = textProperty(d, window, a.kdeDesktopFile, a.utf8String);
+            out.push_back(std::move(info));
         }
         return out;
     });

@@ -7,7 +7,10 @@
 // position is translated to root coordinates.
 //
 // A window is on screen when it is viewable (it and all its ancestors are
-// mapped) and its _NET_WM_STATE does not hold _NET_WM_STATE_HIDDEN. Desktop
+// mapped), its _NET_WM_STATE does not hold _NET_WM_STATE_HIDDEN, and its
+// _NET_WM_DESKTOP is the current desktop or all of them. Titles are
+// _NET_WM_NAME, else WM_NAME; WM_CLASS, _GTK_APPLICATION_ID and
+// _KDE_NET_WM_DESKTOP_FILE name the application. Desktop
 // windows are left out; NORMAL windows and windows without a type are in
 // layer 0, docks in the dock layer, every other type in the floating layer.
 //
@@ -30,9 +33,12 @@ public:
     ~X11WindowList() override;
 
     std::optional<std::vector<WindowSample>> windows() override;
+    std::optional<std::vector<WindowInfo>> allWindows() override;
 
 private:
     struct Atoms;
+
+    std::optional<std::vector<WindowInfo>> list(bool offScreenToo);
 
     bool connectLocked();
 

@@ -13,7 +13,7 @@
 #include "Services/Shelf/ShelfModule.h"
 #include "Services/System/SystemModule.h"
 #include "Services/Timers/TimerModule.h"
-#include "Services/Island/Modules/WatchModule.h"
+#include "Services/Watch/WatchModule.h"
 
 #include <utility>
 

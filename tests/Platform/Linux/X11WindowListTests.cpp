@@ -197,6 +197,75 @@ TEST_F(X11WindowListTest, ListsOnScreenWindowsFrontmostFirstWithLayersAndRootBou
         << "the later window is in front";
 }
 
+TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
+    const Window named = makeWindow(300, 200, 5001, nullptr);
+    auto setText = [&](Window w, const char* property, const char* type, const std::string& text) {
+        XChangeProperty(client_, w, XInternAtom(client_, property, False), XInternAtom(client_, type, False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    };
+    setText(named, "_NET_WM_NAME", "UTF8_STRING", "B\xC3\xBCro \xE2\x80\x93 Notes");
+    setText(named, "WM_NAME", "STRING", "ignored");
+    setText(named, "_GTK_APPLICATION_ID", "UTF8_STRING", "org.example.Notes");
+    XClassHint hint{const_cast<char*>("notes-server"), const_cast<char*>("Notes")};
+    XSetClassHint(client_, named, &hint);
+    const Window latin1 = makeWindow(200, 100, 5002, nullptr);
+    setText(latin1, "WM_NAME", "STRING", "Caf\xE9");  // ICCCM STRING is Latin-1
+    setText(latin1, "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING", "org.kde.cafe");
+    const Window minimised = makeWindow(200, 100, 5003, nullptr);
+    XSync(client_, False);
+    X11WindowList list(server_.display());
+    auto all = [&] { return list.allWindows().value_or(std::vector<WindowInfo>{}); };
+    auto info = [](const std::vector<WindowInfo>& windows, Window w) -> const WindowInfo* {
+        for (const auto& i : windows)
+            if (i.sample.id == w) return &i;
+        return nullptr;
+    };
+    ASSERT_TRUE(eventually([&] {
+        auto windows = all();
+        return info(windows, named) && info(windows, latin1) && info(windows, minimised);
+    })) << "openbox did not list the windows";
+    XIconifyWindow(client_, minimised, DefaultScreen(client_));
+    XSync(client_, False);
+
+    std::vector<WindowInfo> windows;
+    ASSERT_TRUE(eventually([&] {
+        windows = all();
+        return info(windows, minimised) && !info(windows, minimised)->onScreen;
+    })) << "a minimised window is listed, off screen";
+    EXPECT_FALSE(find(list.windows().value_or(std::vector<WindowSample>{}), minimised)) << "windows() lists only on-screen ones";
+
+    const WindowInfo* n = info(windows, named);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->title, "B\xC3\xBCro \xE2\x80\x93 Notes") << "_NET_WM_NAME wins over WM_NAME";
+    EXPECT_EQ(n->windowInstance, "notes-server");
+    EXPECT_EQ(n->windowClass, "Notes");
+    EXPECT_EQ(n->gtkApplicationID, "org.example.Notes");
+    EXPECT_EQ(n->sample.ownerPID, 5001);
+    EXPECT_EQ(n->sample.bounds.size, (Size{300, 200}));
+    EXPECT_TRUE(n->onScreen);
+    const WindowInfo* l = info(windows, latin1);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->title, "Caf\xC3\xA9") << "WM_NAME converted from Latin-1";
+    EXPECT_EQ(l->kdeDesktopFile, "org.kde.cafe");
+    EXPECT_EQ(l->windowClass, "");
+
+    // Another desktop is off screen too (openbox starts with four).
+    XEvent move{};
+    move.xclient.type = ClientMessage;
+    move.xclient.window = named;
+    move.xclient.message_type = XInternAtom(client_, "_NET_WM_DESKTOP", False);
+    move.xclient.format = 32;
+    move.xclient.data.l[0] = 1;
+    move.xclient.data.l[1] = 2;  // from a pager
+    XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &move);
+    XSync(client_, False);
+    EXPECT_TRUE(eventually([&] {
+        auto now = all();
+        const WindowInfo* moved = info(now, named);
+        return moved && !moved->onScreen;
+    })) << "a window on another desktop is off screen";
+}
+
 TEST(X11WindowListUnavailable, NoWindowManagerOrNoDisplayMeansNoList) {
     XvfbServer bare;
     REQUIRE_COMPONENT(bare.running(), "no private X server: " + bare.failure());

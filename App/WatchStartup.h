@@ -1,0 +1,38 @@
+#pragma once
+
+// The region watches of the running application: windows from the shared
+// window list, pixels through the Composite extension, text through
+// Tesseract, the watch service installed as WatchService::shared(). Made
+// once by main() after the shared services it uses.
+
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/X11CompositeWindowCapture.h"
+#include "Platform/SharedInstance.h"
+#include "Services/Watch/PlatformWatchScreen.h"
+#include "Services/Watch/WatchService.h"
+
+#include <memory>
+
+class LiveActivityCenter;
+class MainQueue;
+class SessionEvents;
+class WindowList;
+class Workspace;
+
+class WatchStartup {
+public:
+    WatchStartup(MainQueue& queue, LiveActivityCenter& activities, WindowList& windows, Workspace& workspace,
+                 SessionEvents& session);
+    ~WatchStartup();
+    WatchStartup(const WatchStartup&) = delete;
+    WatchStartup& operator=(const WatchStartup&) = delete;
+
+    WatchService& service() { return *service_; }
+
+private:
+    X11CompositeWindowCapture capture_;
+    TesseractTextRecognizer recognizer_;
+    PlatformWatchScreen screen_;
+    std::unique_ptr<WatchService> service_;
+    std::unique_ptr<ScopedShared<WatchService>> installed_;
+};

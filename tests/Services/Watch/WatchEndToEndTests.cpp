@@ -1,0 +1,199 @@
+// The region watches on a private X server with openbox: the real window
+// list, Composite capture and Tesseract, watching a fixture window that draws
+// a label and a progress bar.
+
+#include "Platform/Fake/FakeSoundPlayer.h"
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/X11CompositeWindowCapture.h"
+#include "Platform/Linux/X11WindowList.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Services/Watch/PlatformWatchScreen.h"
+#include "Services/Watch/WatchService.h"
+#include "tests/Support/OpenboxDesktop.h"
+#include "tests/TestComponents.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using RunState = WatchService::RunState;
+
+// The fixture program, fed lines on its standard input.
+class Fixture {
+public:
+    Fixture(const std::string& display, const fs::path& home, const std::string& title) {
+        ChildProcessOptions options;
+        options.executable = fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture";
+        options.arguments = {title};
+        options.environment = {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", home.string()}};
+        options.input = ChildProcessOptions::Stream::pipe;
+        options.output = ChildProcessOptions::Stream::pipe;
+        std::error_code error;
+        child_ = ChildProcess::spawn(options, error);
+        ready_ = child_ && readLine() == "ready";
+    }
+    bool ready() const { return ready_; }
+
+    // Sends one line and waits until the fixture has taken it.
+    bool send(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(child_->input().get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+        return readLine() == "ok";
+    }
+
+private:
+    std::string readLine() {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{child_->output().get(), POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c = 0;
+            const ssize_t n = ::read(child_->output().get(), &c, 1);
+            if (n == 0) return line;
+            if (n < 0) continue;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+
+    std::unique_ptr<ChildProcess> child_;
+    bool ready_ = false;
+};
+
+class WatchEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
+        REQUIRE_COMPONENT(fs::exists(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture"), "the watch fixture was not built");
+        xdotool = OpenboxDesktop::findProgram("xdotool");
+        REQUIRE_COMPONENT(xdotool.has_value(), "needs xdotool (scripts/setup installs it)");
+        REQUIRE_COMPONENT(capture.isAvailable(), "the X server has no Composite extension");
+        support = desktop.home() / "support";
+        fs::create_directories(support);
+    }
+
+    // Moves the virtual clock on while the worker thread does the screen work.
+    bool pumpUntil(const std::function<bool()>& condition, double realSeconds = 40) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            queue.advance(0.1);
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    }
+
+    std::optional<WatchWindow> fixtureWindow(const std::string& title) {
+        std::optional<WatchWindow> found;
+        OpenboxDesktop::eventually([&] {
+            if (auto windows = screen.windows(false))
+                for (const auto& w : *windows)
+                    if (w.title == title) found = w;
+            return found.has_value();
+        });
+        return found;
+    }
+
+    WatchService::Status status(const UUID& id) {
+        auto it = service->statuses().value().find(id);
+        return it == service->statuses().value().end() ? WatchService::Status{RunState::missing, "none", {}, false, {}}
+                                                        : it->second;
+    }
+
+    OpenboxDesktop desktop;
+    X11WindowList windows{desktop.display()};
+    X11CompositeWindowCapture capture{desktop.display()};
+    TesseractTextRecognizer recognizer{"en_US.UTF-8"};
+    FakeWorkspace workspace;
+    PlatformWatchScreen screen{windows, capture, recognizer, workspace};
+    VirtualMainQueue queue;
+    LiveActivityCenter center{queue};
+    FakeSoundPlayer sounds;
+    fs::path support;
+    std::optional<fs::path> xdotool;
+    std::unique_ptr<WatchService> service;
+};
+
+TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
+    auto fixture = std::make_unique<Fixture>(desktop.display(), desktop.home(), "Watch Fixture - 3 items");
+    ASSERT_TRUE(fixture->ready());
+    const auto window = fixtureWindow("Watch Fixture - 3 items");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->application);
+
+    WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
+    backends.screenCaptureAllowed = [] { return true; };
+    backends.supportFolder = support;
+    service = std::make_unique<WatchService>(std::move(backends));
+
+    RegionWatch label;
+    label.id.bytes[0] = 1;
+    label.name = "Build";
+    label.appBundleID = window->application->bundleID;
+    label.appName = window->application->name;
+    label.windowTitle = *window->title;
+    label.windowID = window->windowID;
+    label.region = Rect(0, 0, 1, 0.5);
+    label.rule = WatchRule::textAppears("done");
+    RegionWatch bar = label;
+    bar.id.bytes[0] = 2;
+    bar.name = "Bar";
+    bar.region = Rect(0, 80.0 / 120, 1, 24.0 / 120);
+    bar.rule = WatchRule::progressBar(0.99);
+    service->add(label);
+    service->add(bar);
+    service->setActive(true);
+
+    ASSERT_TRUE(pumpUntil([&] { return status(label.id).lastOCR == "Build running"; })) << status(label.id).lastOCR;
+    ASSERT_TRUE(fixture->send("bar 0.3"));
+    ASSERT_TRUE(pumpUntil([&] { return status(bar.id).text == "30%"; })) << status(bar.id).text;
+
+    ASSERT_TRUE(fixture->send("label Build DONE"));
+    ASSERT_TRUE(pumpUntil([&] { return status(label.id).matched; })) << status(label.id).lastOCR;
+    EXPECT_EQ(status(label.id).lastOCR, "Build DONE");
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Hero"}));
+    EXPECT_TRUE(center.activities().count("watch.alert"));
+
+    // A window over the fixture changes nothing: the capture reads the fixture's own pixels.
+    desktop.makeWindow(1280, 800, 1, "Cover");
+    const double until = queue.now().secondsSince1970 + 6;
+    pumpUntil([&] { return queue.now().secondsSince1970 >= until; });
+    EXPECT_EQ(status(label.id).state, RunState::watching);
+    EXPECT_EQ(status(label.id).lastOCR, "Build DONE");
+    EXPECT_EQ(status(bar.id).text, "30%");
+    EXPECT_EQ(sounds.played.size(), 1u);
+
+    ChildProcessOptions minimise;
+    minimise.executable = *xdotool;
+    minimise.arguments = {"windowminimize", std::to_string(window->windowID)};
+    minimise.environment = {{"DISPLAY", desktop.display()}};
+    std::error_code error;
+    auto run = ChildProcess::spawn(minimise, error);
+    ASSERT_TRUE(run);
+    run->reap();
+    ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::hidden; }));
+    EXPECT_EQ(status(label.id).text, "Hidden");
+
+    // Closed and started again under another id and title: found by the title's beginning.
+    fixture.reset();
+    ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::missing; }));
+    fixture = std::make_unique<Fixture>(desktop.display(), desktop.home(), "Watch Fixture - 4 items");
+    ASSERT_TRUE(fixture->ready());
+    ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::watching; }));
+    EXPECT_EQ(status(label.id).lastOCR, "Build running");
+    service.reset();
+}
+
+}  // namespace
