@@ -2,6 +2,7 @@
 
 #include "IslandCore/Utilities/KeepAwakeSupport.h"
 #include "IslandCore/Utilities/WeatherSupport.h"
+#include "Platform/DesktopActivity.h"
 #include "Platform/Linux/FileManagerReveal.h"
 #include "Platform/Linux/SysfsPowerSources.h"
 #include "Platform/Linux/UPowerClient.h"
@@ -10,6 +11,7 @@
 #include "Platform/SessionEvents.h"
 #include "Platform/SoundPlayer.h"
 #include "Services/Shell/AppResources.h"
+#include "Services/Utilities/RunningApplications.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -37,7 +39,8 @@ bool externalDisplayAttached() {
 
 }  // namespace
 
-UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities) {
+UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities,
+                                   Desktop desktop) {
     if (UPowerClient::isRunning()) {
         powerSources_ = std::make_unique<UPowerPowerSources>(queue);
     } else {
@@ -53,9 +56,8 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
         std::make_unique<AccessoryService>(queue, settings, activities, *powerDevices_, SessionEvents::shared());
     accessoriesShared_ = std::make_unique<ScopedShared<AccessoryService>>(*accessories_);
 
-    // Screens come and go with their outputs. Running applications are not
-    // given yet (there is no window-to-application resolver), so the
-    // application mode sees none running.
+    // Screens come and go with their outputs; applications are read from
+    // their windows again whenever a window opens or closes.
     auto* app = qGuiApp;
     Subject<std::monostate> screens = screensChanged_;
     QObject::connect(app, &QGuiApplication::screenAdded, app, [screens] { screens.send({}); });
@@ -63,6 +65,8 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     KeepAwakeService::Environment environment;
     environment.externalDisplay = externalDisplayAttached;
     environment.screensChanged = screensChanged_.publisher();
+    environment.runningApplications = [desktop] { return RunningApplications::ids(desktop.windows, desktop.workspace); };
+    environment.applicationsChanged = desktop.activity.windowsChanged();
     keepAwake_ = std::make_unique<KeepAwakeService>(queue, settings, activities, inhibitor_, *battery_, environment);
     keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);
 

@@ -19,13 +19,23 @@
 
 #include <memory>
 
+class DesktopActivity;
 class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
+class WindowList;
+class Workspace;
 
 class UtilitiesStartup {
 public:
-    UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities);
+    // What keep-awake reads of the desktop: the running applications.
+    struct Desktop {
+        WindowList& windows;
+        Workspace& workspace;
+        DesktopActivity& activity;
+    };
+
+    UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities, Desktop desktop);
     ~UtilitiesStartup();
     UtilitiesStartup(const UtilitiesStartup&) = delete;
     UtilitiesStartup& operator=(const UtilitiesStartup&) = delete;

@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
     APIStartup api(mainQueue, settings, liveActivities, workspace, nullptr, APIShelf::over(shelf.service()));
     api.applyEnabledSetting();
     // Battery, accessories, downloads, keep-awake and weather.
-    UtilitiesStartup utilities(mainQueue, settings, liveActivities);
+    UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Now playing (its section starts and stops it) and the lyrics of the music section.
     MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
                        QCoreApplication::applicationDirPath().toStdString());

@@ -36,4 +36,6 @@ public:
 
     virtual Publisher<std::monostate> applicationActivated() const = 0;
     virtual Publisher<std::monostate> activeSpaceChanged() const = 0;
+    // A window was opened or closed: the list of application windows changed.
+    virtual Publisher<std::monostate> windowsChanged() const = 0;
 };

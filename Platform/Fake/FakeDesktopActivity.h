@@ -16,6 +16,7 @@ public:
     }
     Publisher<std::monostate> applicationActivated() const override { return activated_.publisher(); }
     Publisher<std::monostate> activeSpaceChanged() const override { return spaceChanged_.publisher(); }
+    Publisher<std::monostate> windowsChanged() const override { return windowsChanged_.publisher(); }
 
     void setFrontmost(std::optional<std::int32_t> pid) { frontmost_ = pid; }
     // As the window system would: the signals.
@@ -30,6 +31,7 @@ public:
         activated_.send(std::monostate{});
     }
     void switchSpace() { spaceChanged_.send(std::monostate{}); }
+    void openOrCloseWindow() { windowsChanged_.send(std::monostate{}); }
 
     int activations() const { return activations_; }
 
@@ -38,5 +40,6 @@ private:
     std::optional<WindowIdentity> window_;
     Subject<std::monostate> activated_;
     Subject<std::monostate> spaceChanged_;
+    Subject<std::monostate> windowsChanged_;
     int activations_ = 0;
 };

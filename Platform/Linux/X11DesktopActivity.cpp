@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 struct X11DesktopActivity::Atoms {
-    Atom activeWindow, currentDesktop, pid, windowState, utf8String, gtkApplicationID, kdeDesktopFile;
+    Atom activeWindow, currentDesktop, pid, windowState, utf8String, gtkApplicationID, kdeDesktopFile, clientList;
 };
 
 namespace {
@@ -57,7 +57,8 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
                                                XInternAtom(display, "_NET_WM_STATE", False),
                                                XInternAtom(display, "UTF8_STRING", False),
                                                XInternAtom(display, "_GTK_APPLICATION_ID", False),
-                                               XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False)});
+                                               XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False),
+                                               XInternAtom(display, "_NET_CLIENT_LIST", False)});
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
         readActiveWindow(display);
         XFlush(display);
@@ -75,6 +76,8 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
             subject = &activated_;
         } else if (event.xproperty.atom == atoms_->currentDesktop) {
             subject = &spaceChanged_;
+        } else if (event.xproperty.atom == atoms_->clientList) {
+            subject = &windowsChanged_;
         } else {
             return;
         }

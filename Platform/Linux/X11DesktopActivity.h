@@ -2,7 +2,8 @@
 
 // The frontmost application and the desktop on show, from the window
 // manager's EWMH properties on the root window: _NET_ACTIVE_WINDOW (and that
-// window's _NET_WM_PID) and _NET_CURRENT_DESKTOP, watched through a private
+// window's _NET_WM_PID), _NET_CURRENT_DESKTOP and _NET_CLIENT_LIST (the
+// windows opened and closed), watched through a private
 // connection. Changes are handed to `post`, which must run them on the main
 // queue. Windows of this process never become the frontmost application:
 // while one of them is active, or no window is (the property is cleared while
@@ -40,6 +41,8 @@ public:
     bool activateFrontmost() override;
     Publisher<std::monostate> applicationActivated() const override { return activated_.publisher(); }
     Publisher<std::monostate> activeSpaceChanged() const override { return spaceChanged_.publisher(); }
+    // From the root window's _NET_CLIENT_LIST.
+    Publisher<std::monostate> windowsChanged() const override { return windowsChanged_.publisher(); }
 
     bool isAvailable() const { return connection_ != nullptr; }
 
@@ -65,4 +68,5 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Subject<std::monostate> activated_;
     Subject<std::monostate> spaceChanged_;
+    Subject<std::monostate> windowsChanged_;
 };

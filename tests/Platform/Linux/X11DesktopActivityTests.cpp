@@ -108,6 +108,20 @@ TEST_F(X11DesktopActivityTests, ADesktopSwitchIsSignalled) {
     EXPECT_TRUE(queue.runUntil([&] { return switches > 0; }, 20));
 }
 
+TEST_F(X11DesktopActivityTests, AWindowOpeningOrClosingIsSignalled) {
+    REQUIRE_DESKTOP(desktop);
+    X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
+                                desktop.display().c_str());
+    int changes = 0;
+    Cancellable watch = activity.windowsChanged().sink([&](std::monostate) { ++changes; });
+    const Window opened = desktop.makeWindow(200, 100, 3333, "opened");
+    ASSERT_TRUE(queue.runUntil([&] { return changes > 0; }, 20)) << "opening";
+    const int before = changes;
+    XDestroyWindow(desktop.client(), opened);
+    XSync(desktop.client(), False);
+    EXPECT_TRUE(queue.runUntil([&] { return changes > before; }, 20)) << "closing";
+}
+
 TEST_F(X11DesktopActivityTests, ThePointerIsReadFromTheServerInPoints) {
     REQUIRE_DESKTOP(desktop);
     X11Pointer pointer(2, desktop.display().c_str());
