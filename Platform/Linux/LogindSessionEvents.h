@@ -20,6 +20,7 @@ public:
     LogindSessionEvents& operator=(const LogindSessionEvents&) = delete;
 
     Publisher<bool> sleepChanges() const override { return sleep_.publisher(); }
+    Publisher<bool> lockChanges() const override { return lock_.publisher(); }
     // Whether the bus connection and the signal match were set up.
     bool isListening() const { return listening_.load(); }
 
@@ -28,6 +29,7 @@ private:
 
     MainQueue& mainQueue_;
     Subject<bool> sleep_;
+    Subject<bool> lock_;
     // Shared with posted work, so a post that runs after destruction does nothing.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<bool> listening_{false};
