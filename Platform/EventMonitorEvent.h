@@ -45,16 +45,6 @@ struct EventMonitorEvent {
     double scrollDeltaX = 0;  // scroll wheel only: positive is right
     double scrollDeltaY = 0;  // scroll wheel only: positive is up
     std::uint32_t keyCode = 0;  // key down only: the platform's key number
-    // Key down only: the key's position as the original design numbers it (the
-    // C key 8, X 7, V 9, whatever the layout types there); what the key types
-    // with no modifier held (none when it types nothing); the modifiers held,
-    // one bit each: Shift 17, Control 18, Option (Alt) 19, Command 20 (on Linux,
-    // Control counts as Command and Super as Control); and whether the key was
-    // already down (auto-repeat).
-    std::int64_t positionalKeyCode = -1;
-    std::optional<std::string> charactersIgnoringModifiers;
-    std::uint64_t modifierFlags = 0;
-    bool isARepeat = false;
     // Scroll wheel only: the deltas are in points (a touchpad) rather than in
     // lines (a wheel notch is one line); the gesture phase; and whether the
     // device's direction is inverted ("natural" scrolling).
@@ -64,5 +54,15 @@ struct EventMonitorEvent {
     // Local monitors: the native id of our window the event was sent to; 0
     // for global monitors.
     std::uint64_t window = 0;
+    // Key down only: the key's position as the original design numbers it (the
+    // C key 8, X 7, V 9, whatever the layout types there); what the key types
+    // with no modifier held (none when it types nothing); the modifiers held,
+    // one bit each: Shift 17, Control 18, Option (Alt) 19, Command 20 (on Linux,
+    // Control counts as Command and Super as Control); and whether the key was
+    // already down (auto-repeat).
+    std::int64_t positionalKeyCode = -1;
+    std::optional<std::string> charactersIgnoringModifiers{};
+    std::uint64_t modifierFlags = 0;
+    bool isARepeat = false;
     friend bool operator==(const EventMonitorEvent&, const EventMonitorEvent&) = default;
 };
