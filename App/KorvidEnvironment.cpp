@@ -10,6 +10,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandController.h"
 #include "Services/Island/IslandProbe.h"
+#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -86,8 +87,17 @@ void KorvidEnvironment::checkForUpdates() { UpdateService::shared().checkForUpda
 
 void KorvidEnvironment::terminate() { QApplication::quit(); }
 
+bool KorvidEnvironment::isShelfPanelVisible() {
+    const ShelfPanelController* panel = ShelfPanelController::installed();
+    return panel && panel->isVisible();
+}
+
+void KorvidEnvironment::hideShelfPanel() {
+    if (ShelfPanelController* panel = ShelfPanelController::installed()) panel->hide();
+}
+
 void KorvidEnvironment::showShelfPanelAtCursor() {
-    Log::app().info("The floating shelf panel is not available in this build");
+    if (ShelfPanelController* panel = ShelfPanelController::installed()) panel->showAtCursor();
 }
 
 bool KorvidEnvironment::addPasteboardToShelf() { return parts_.shelf.addClipboard(); }

@@ -8,6 +8,7 @@
 // keeps their places in its order.
 
 #include "App/AppEnvironment.h"
+#include "Services/Notifications/NotificationMirrorService.h"
 
 #include <functional>
 
@@ -48,7 +49,7 @@ public:
     void startDragTracking() override;
     void startBatteryService() override {}
     void startAccessoryService() override {}
-    void refreshNotificationMirror() override {}
+    void refreshNotificationMirror() override { NotificationMirrorService::shared().refresh(); }
     void startClaudeActivity() override {}
     void stopClaudeActivity() override {}
     void refreshClipboardHUD() override {}
@@ -69,8 +70,8 @@ public:
     void checkForUpdates() override;
     void terminate() override;
 
-    bool isShelfPanelVisible() override { return false; }
-    void hideShelfPanel() override {}
+    bool isShelfPanelVisible() override;
+    void hideShelfPanel() override;
     void showShelfPanelAtCursor() override;
     bool addPasteboardToShelf() override;
     void focusClipboardSearch() override {}

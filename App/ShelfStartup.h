@@ -41,6 +41,9 @@ public:
     ShelfStartup& operator=(const ShelfStartup&) = delete;
 
     ShelfService& service() { return *service_; }
+    // The desktop's clipboard and the PDF reader, for the shelf's views.
+    Pasteboard& pasteboard() { return pasteboard_; }
+    PdfDocuments& pdfs() { return pdfs_; }
 
     // Adds what the clipboard holds to the shelf; false, adding nothing, when
     // it holds nothing the shelf can take (the add-clipboard hot key's work).

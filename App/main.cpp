@@ -2,12 +2,20 @@
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
+#include "App/MusicStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
+#include "Features/Music/MusicSectionViews.h"
+#include "Features/Notes/NotesSectionViews.h"
+#include "Features/Quick/CleanModeOverlay.h"
+#include "Features/Quick/QuickGrid.h"
+#include "Features/System/SystemStatsView.h"
+#include "Features/Shelf/ShelfPanelWindows.h"
+#include "Features/Shelf/ShelfViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/WingViews.h"
@@ -17,10 +25,22 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/InodeBookmarks.h"
+#include "Platform/Linux/X11InputGrab.h"
+#include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Features/Calendar/CalendarViews.h"
+#include "Features/Calendar/UserCalendar.h"
+#include "Features/Notifications/NotificationViews.h"
+#include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/Linux/SessionNotificationBus.h"
+#include "Platform/SystemCalendar.h"
+#include "Services/Calendar/CalendarService.h"
+#include "Services/Notifications/NotificationMirrorService.h"
 #include "Platform/Linux/LogindSessionEvents.h"
+#include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -36,17 +56,23 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
+#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Notes/NotesService.h"
+#include "Services/Quick/CleanModeController.h"
+#include "Services/Quick/QuickService.h"
+#include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Shell/AppPaths.h"
@@ -124,6 +150,9 @@ int main(int argc, char** argv) {
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
+    // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
+    GioShareTargets shareTargets;
+    ScopedShared<ShareTargets> shareTargetsShared(shareTargets);
     CanberraSoundPlayer sounds;
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
@@ -157,6 +186,34 @@ int main(int argc, char** argv) {
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
     ScopedShared<TimerService> timersShared(timers);
+    // The notes, read from notes.json now and written at quit after the island stopped.
+    QtFilePanels filePanels;
+    NotesService notes(mainQueue, NotesService::defaultFile(), &filePanels);
+    ScopedShared<NotesService> notesShared(notes);
+    // The system statistics, sampled while their section is on screen.
+    ProcSystemCounters systemCounters;
+    SystemStatsService systemStats(mainQueue, systemCounters);
+    ScopedShared<SystemStatsService> systemStatsShared(systemStats);
+    // The quick section's pinned items, read from quick.json now.
+    InodeBookmarks quickBookmarks;
+    QuickService quick(QuickService::userBackends(mainQueue, quickBookmarks, workspace, &filePanels));
+    ScopedShared<QuickService> quickShared(quick);
+    // Clean mode holds the input through its own X connection and covers the screens.
+    X11InputGrab inputGrab(postToMain);
+    CleanModeController cleanMode(mainQueue, inputGrab, permissions);
+    ScopedShared<CleanModeController> cleanModeShared(cleanMode);
+    QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
+    cleanMode.setOverlays(&cleanModeOverlays);
+    // The calendars (Evolution Data Server, loaded while the calendar section
+    // is enabled) and other applications' notifications on the session bus.
+    EdsCalendarStore calendarStore(SystemCalendar::current().timeZoneID());
+    CalendarService calendar({calendarStore, mainQueue, settings, liveActivities, workspace,
+                              [&permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
+                              [] { return UserCalendar::current(); }});
+    ScopedShared<CalendarService> calendarShared(calendar);
+    SessionNotificationBus notificationBus;
+    NotificationMirrorService notificationMirror({notificationBus, mainQueue, settings, liveActivities, workspace});
+    ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The AI usage meters and Claude Code's activity wings.
@@ -167,13 +224,32 @@ int main(int argc, char** argv) {
     api.applyEnabledSetting();
     // Battery, accessories, downloads, keep-awake and weather.
     UtilitiesStartup utilities(mainQueue, settings, liveActivities);
+    // Now playing (its section starts and stops it) and the lyrics of the music section.
+    MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
+                       QCoreApplication::applicationDirPath().toStdString());
     // The sections, made once after the services their modules hold.
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
+    MusicSectionViews::registerViews();
+    CalendarViews::registerViews(registry);
+    NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
+    NotesSectionViews::registerViews();
+    SystemSectionViews::registerViews();
+    QuickSectionViews::registerViews();
+    ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
+    // The floating shelf: its windows, and the controller that summons and hides them.
+    std::unique_ptr<ShelfPanelController> shelfPanel;
+    ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
+        if (shelfPanel) shelfPanel->hide();
+    });
+    shelfPanel = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
+        mainQueue, settings, shelf.service(), pointer, screens, eventMonitors, dragTracker, IslandInteraction::shared(),
+        shelfPanelWindows});
+    ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -191,6 +267,8 @@ int main(int argc, char** argv) {
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    notes.flush();
+    ShelfViews::closePreview();
     // App volumes the mixer changed go back to what they were before Korvid ends.
     if (MixerService::hasShared()) MixerService::shared().shutdown();
     AudioHardware::setShared(nullptr);

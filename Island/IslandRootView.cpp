@@ -63,29 +63,16 @@ IslandRootView::IslandRootView(IslandViewModel& model, FeatureRegistry& registry
     content_->setAttribute(Qt::WA_TranslucentBackground);
     content_->installEventFilter(this);
     content_->setGraphicsEffect(opacity_);
-    modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { scheduleRefresh(); });
-    activityChanges_ = activities_.current().sink([this](const auto&) { scheduleRefresh(); });
+    modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { refreshSoon_.schedule(); });
+    activityChanges_ = activities_.current().sink([this](const auto&) { refreshSoon_.schedule(); });
     refresh();
 }
 
 IslandRootView::~IslandRootView() {
-    *alive_ = false;
     modelChanges_.cancel();
     activityChanges_.cancel();
     wingChanges_.cancel();
     clearOpen();  // the section's view goes before the widgets it may refer to
-}
-
-void IslandRootView::scheduleRefresh() {
-    // Published values are announced before they are stored: read them on the next turn.
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    queue_.post([this, alive] {
-        if (const auto a = alive.lock(); !a || !*a) return;
-        refreshPending_ = false;
-        refresh();
-    });
 }
 
 void IslandRootView::resizeEvent(QResizeEvent*) { refresh(); }
@@ -163,7 +150,7 @@ void IslandRootView::updateCompact() {
         buildCompact();
         rowActivity_ = id;
         if (activity->contentChanged)
-            wingChanges_ = activity->contentChanged->sink([this](const auto&) { scheduleRefresh(); });
+            wingChanges_ = activity->contentChanged->sink([this](const auto&) { refreshSoon_.schedule(); });
     }
 
     const double wing = std::max(model_.compactWingWidth.value(), 0.0);

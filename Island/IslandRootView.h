@@ -20,6 +20,7 @@
 #include "IslandCore/Island/IslandActions.h"
 #include "IslandCore/Island/IslandPresentation.h"
 #include "Platform/Cancellable.h"
+#include "Platform/NextTurnWork.h"
 
 #include <QWidget>
 
@@ -76,7 +77,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void buildCompact();
     void buildOpen();
     void clearCompact();
@@ -91,8 +91,7 @@ private:
     LiveActivityCenter& activities_;
     IslandActions actions_;
     MainQueue& queue_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool refreshPending_ = false;
+    NextTurnWork refreshSoon_{queue_, [this] { refresh(); }};
     Cancellable modelChanges_;
     Cancellable activityChanges_;
     Cancellable wingChanges_;

@@ -130,25 +130,13 @@ SatelliteButtonsView::SatelliteButtonsView(IslandViewModel& model, SatelliteActi
                                            bool reduceMotion, QWidget* parent) :
     QWidget(parent), model_(model), actions_(std::move(actions)), queue_(queue), reduceMotion_(reduceMotion) {
     setAttribute(Qt::WA_TranslucentBackground);
-    modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { scheduleRefresh(); });
+    modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { refreshSoon_.schedule(); });
     refresh();
 }
 
 SatelliteButtonsView::~SatelliteButtonsView() {
     *alive_ = false;
     modelChanges_.cancel();
-}
-
-void SatelliteButtonsView::scheduleRefresh() {
-    // Published values are announced before they are stored: read them on the next turn.
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    queue_.post([this, alive] {
-        if (const auto a = alive.lock(); !a || !*a) return;
-        refreshPending_ = false;
-        refresh();
-    });
 }
 
 SatelliteButtonView* SatelliteButtonsView::button(const std::string& sectionID) const {
@@ -181,7 +169,7 @@ void SatelliteButtonsView::refresh() {
             view->onDropped = [this, id](QPointF at) {
                 dragging_.reset();
                 if (actions_.dropped) actions_.dropped(id, Point{at.x(), at.y()});
-                scheduleRefresh();
+                refreshSoon_.schedule();
             };
         }
         const auto badge = badges.find(satellite.id());

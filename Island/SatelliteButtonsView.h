@@ -17,6 +17,7 @@
 #include "IslandCore/Island/SatelliteActions.h"
 #include "IslandCore/Island/SatelliteButton.h"
 #include "Platform/Cancellable.h"
+#include "Platform/NextTurnWork.h"
 #include "UI/Components/HoverButton.h"
 
 #include <QWidget>
@@ -84,7 +85,6 @@ public:
     const std::optional<std::string>& dragging() const { return dragging_; }
 
 private:
-    void scheduleRefresh();
     void place(SatelliteButtonView& view);
 
     IslandViewModel& model_;
@@ -92,7 +92,7 @@ private:
     MainQueue& queue_;
     bool reduceMotion_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool refreshPending_ = false;
+    NextTurnWork refreshSoon_{queue_, [this] { refresh(); }};
     bool shown_ = false;
     Cancellable modelChanges_;
     std::map<std::string, SatelliteButtonView*> buttons_;

@@ -40,4 +40,8 @@ public:
     // the same rectangles, so its transparent parts never show as black.
     // An empty list lets every click through.
     virtual void setShape(WindowId window, const std::vector<PixelRect>& rects) = 0;
+
+    // Whether a compositing manager blends translucent windows (else their
+    // transparent parts show as black and fades do not show).
+    virtual bool isCompositing() { return true; }
 };

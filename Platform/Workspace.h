@@ -42,6 +42,12 @@ public:
         (void)url;
         return std::nullopt;
     }
+    // The default application for a MIME type ("text/calendar"); none when
+    // there is none or it is not known.
+    virtual std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) {
+        (void)mimeType;
+        return std::nullopt;
+    }
     // Hands the URL to its default handler.
     virtual bool openURL(const URL& url) {
         (void)url;

@@ -51,7 +51,8 @@ function(korvid_test_area name)
     KORVID_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # The sanitizers' settings are built into the program: CMake's test discovery
   # keeps only the first entry of a list-valued ENVIRONMENT property.
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp
+    ${PROJECT_SOURCE_DIR}/tests/TestProcessEnvironment.cpp)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

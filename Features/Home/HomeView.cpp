@@ -8,11 +8,11 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Workspace.h"
 #include "Services/Calendar/CalendarService.h"
-#include "Services/Shell/AppResources.h"
 #include "Services/Utilities/BatteryService.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -28,21 +28,11 @@ namespace {
 // The system's orange, for a low battery.
 const QColor kOrange(255, 149, 0);
 
-QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+using LabelSupport::localized;
+using LabelSupport::setTextColor;
 
 QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
-void setColor(QLabel* l, const QColor& color) {
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    return LabelSupport::makeLabel(font, color, parent);
 }
 
 // The event's calendar colour, a dot 6 points wide.
@@ -165,7 +155,7 @@ void HomeView::refresh() {
         const auto battery = HomeSupport::batteryLabel(*reading);
         const QColor color = battery.warning ? kOrange : DesignTokens::Palette::secondaryText;
         batteryText_->setText(localized(battery.text));
-        setColor(batteryText_, color);
+        setTextColor(batteryText_, color);
         batterySymbol_->setName(battery.symbol);
         batterySymbol_->setColor(color);
         battery_->setVisible(true);

@@ -5,8 +5,8 @@
 #include "IslandCore/Onboarding/OnboardingInfo.h"
 #include "IslandCore/Onboarding/OnboardingSupport.h"
 #include "Services/Onboarding/OnboardingFlow.h"
-#include "Services/Shell/AppResources.h"
 #include "UI/Components/SymbolView.h"
+#include "UI/LabelSupport.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ namespace {
 
 using namespace OnboardingStyle;
 
-QString localized(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+using LabelSupport::localized;
 
 QLabel* text(const QString& string, const QFont& font, QWidget* parent, std::optional<QColor> color = std::nullopt) {
     auto* label = new QLabel(string, parent);

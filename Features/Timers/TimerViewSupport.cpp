@@ -1,6 +1,5 @@
 #include "Features/Timers/TimerViewSupport.h"
 
-#include "Services/Shell/AppResources.h"
 
 namespace TimerViewSupport {
 
@@ -16,19 +15,6 @@ Observer::Observer(TimerService& service, std::function<void()> changed)
             if (changed) changed();
         });
 }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
 
 Date now(const TimerService& service) { return service.now(); }
 

@@ -5,6 +5,7 @@
 // stored), a once-a-second timeline, and small label helpers.
 
 #include "Services/Timers/TimerService.h"
+#include "UI/LabelSupport.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,9 +35,10 @@ private:
     Cancellable messageSubscription_;
 };
 
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
-QString text(const std::string& utf8);
-QString localized(const char* englishKey);
+using LabelSupport::localized;
+using LabelSupport::makeLabel;
+using LabelSupport::text;
+
 // The instant the views draw, from the main queue the service uses.
 Date now(const TimerService& service);
 

@@ -1,15 +1,27 @@
 #pragma once
 
-// The downloads in progress, at the bottom of the full home section. A
-// stand-in until the downloads feature lands: it lists nothing and takes no
-// space. The utilities feature replaces this class.
+// The downloads block at the bottom of the full home section: one row per
+// running download (its name and progress, or a small spinner when the total
+// is unknown); when none runs, the last finished file with "Show" and "Add
+// to Shelf"; else nothing, taking no space.
+
+#include "Platform/Cancellable.h"
 
 #include <QWidget>
 
+#include <vector>
+
+class QVBoxLayout;
+
 class DownloadsSummary : public QWidget {
 public:
-    explicit DownloadsSummary(QWidget* parent = nullptr) : QWidget(parent) {
-        setObjectName(QStringLiteral("downloadsSummary"));
-        setFixedHeight(0);
-    }
+    explicit DownloadsSummary(QWidget* parent = nullptr);
+    ~DownloadsSummary() override;
+
+    // Builds the rows again from the service (tests call it after a change).
+    void refresh();
+
+private:
+    QVBoxLayout* column_ = nullptr;
+    std::vector<Cancellable> subscriptions_;
 };

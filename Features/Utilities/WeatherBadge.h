@@ -1,21 +1,41 @@
 #pragma once
 
-// The compact weather view over the weather service. A stand-in until the
-// weather feature lands: the stand-in service has no snapshot, so the badge
-// shows nothing and takes no space. The weather feature replaces this class.
+// The compact weather view of the home section: the condition's symbol and
+// the temperature; `detailed` adds the condition and the day's high and low.
+// While the weather service has no reading it shows nothing and takes no
+// space. The tooltip names the chosen place.
+
+#include "Platform/Cancellable.h"
 
 #include <QWidget>
 
+#include <vector>
+
+class QLabel;
+class SymbolView;
+
 class WeatherBadge : public QWidget {
 public:
-    // `detailed` adds the condition and the day's high and low.
-    explicit WeatherBadge(bool detailed, QWidget* parent = nullptr) : QWidget(parent), detailed_(detailed) {
-        setObjectName(QStringLiteral("weatherBadge"));
-        setVisible(false);
-    }
+    explicit WeatherBadge(bool detailed, QWidget* parent = nullptr);
+    ~WeatherBadge() override;
 
     bool isDetailed() const { return detailed_; }
+    SymbolView* symbol() const { return symbol_; }
+    QLabel* temperature() const { return temperature_; }
+    QLabel* condition() const { return condition_; }
+    QLabel* range() const { return range_; }
+
+    // Reads the service and the chosen place again (tests call it after a change).
+    void refresh();
+
+    // The colour a weather symbol is drawn in: its sun, moon, cloud or rain.
+    static QColor symbolColor(const std::string& symbol);
 
 private:
     bool detailed_;
+    SymbolView* symbol_ = nullptr;
+    QLabel* temperature_ = nullptr;
+    QLabel* condition_ = nullptr;
+    QLabel* range_ = nullptr;
+    std::vector<Cancellable> subscriptions_;
 };

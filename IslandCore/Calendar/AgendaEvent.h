@@ -23,5 +23,8 @@ struct AgendaEvent {
     // calendar without a colour gives 0.5, 0.5, 0.5.
     std::vector<double> color{0.5, 0.5, 0.5};
 
+    // Whether `date` lies within start (inclusive) ... end (exclusive).
+    bool isOngoing(Date date) const { return start <= date && date < end; }
+
     friend bool operator==(const AgendaEvent&, const AgendaEvent&) = default;
 };

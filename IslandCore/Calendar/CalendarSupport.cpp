@@ -1,6 +1,10 @@
 #include "IslandCore/Calendar/CalendarSupport.h"
 
+#include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
 #include <unicode/regex.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -91,6 +95,107 @@ std::optional<URL> meetingLink(const AgendaEvent& event) {
     for (const std::string* text : candidates)
         if (auto link = firstLink(*text)) return link;
     return std::nullopt;
+}
+
+}  // namespace CalendarSupport
+
+namespace CalendarSupport {
+
+std::optional<AgendaEvent> imminent(const std::vector<AgendaEvent>& events, Date now, double lead) {
+    for (AgendaEvent& event : upcoming(events, now)) {
+        const double d = event.start.secondsSince(now);
+        if (d > -120 && d <= lead) return std::move(event);
+    }
+    return std::nullopt;
+}
+
+std::vector<Date> monthGrid(Date date, const Calendar& calendar) {
+    const auto first = calendar.startOfMonth(date);
+    if (!first) return {};
+    const int weekday = calendar.weekday(*first);
+    if (weekday == 0) return {};
+    const auto start = calendar.addingDays(*first, -((weekday - calendar.firstWeekday() + 7) % 7));
+    if (!start) return {};
+    std::vector<Date> grid;
+    grid.reserve(42);
+    for (int i = 0; i < 42; ++i)
+        if (const auto day = calendar.addingDays(*start, i)) grid.push_back(*day);
+    return grid;
+}
+
+std::vector<AgendaEvent> events(const std::vector<AgendaEvent>& events, Date day, const Calendar& calendar) {
+    const auto start = calendar.startOfDay(day);
+    if (!start) return {};
+    const auto end = calendar.addingDays(*start, 1);
+    if (!end) return {};
+    std::vector<AgendaEvent> result;
+    for (const AgendaEvent& event : events)
+        if (event.start < *end && event.end > *start) result.push_back(event);
+    return result;
+}
+
+std::vector<std::string> rotatedWeekdays(const std::vector<std::string>& sundayFirst, int firstWeekday) {
+    if (sundayFirst.empty()) return {};
+    const size_t from = static_cast<size_t>(std::clamp(firstWeekday, 1, 7) - 1) % sundayFirst.size();
+    std::vector<std::string> result(sundayFirst.begin() + static_cast<std::ptrdiff_t>(from), sundayFirst.end());
+    result.insert(result.end(), sundayFirst.begin(), sundayFirst.begin() + static_cast<std::ptrdiff_t>(from));
+    return result;
+}
+
+std::vector<std::string> veryShortWeekdaySymbols(std::string_view localeID) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(std::string(localeID).c_str());
+    icu::DateFormatSymbols symbols(locale, status);
+    std::vector<std::string> result;
+    if (U_FAILURE(status)) return {"S", "M", "T", "W", "T", "F", "S"};
+    int32_t count = 0;
+    const icu::UnicodeString* days =
+        symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
+    // ICU's list has an empty entry before Sunday.
+    for (int32_t i = 1; i < count && i <= 7; ++i) {
+        std::string text;
+        days[i].toUTF8String(text);
+        result.push_back(std::move(text));
+    }
+    if (result.size() != 7) return {"S", "M", "T", "W", "T", "F", "S"};
+    return result;
+}
+
+std::string format(Date date, std::string_view skeleton, const Calendar& calendar, std::string_view localeID) {
+    if (!std::isfinite(date.secondsSince1970)) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(std::string(localeID).c_str());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))),
+        status);
+    if (U_FAILURE(status)) return {};
+    icu::SimpleDateFormat formatter(pattern, locale, status);
+    if (U_FAILURE(status)) return {};
+    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
+    icu::UnicodeString text;
+    formatter.format(date.secondsSince1970 * 1000.0, text);
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+std::string timeText(const AgendaEvent& event, Date now, const TimeWords& words,
+                     const std::function<std::string(Date)>& time) {
+    if (event.isAllDay) return words.allDay;
+    std::string text = time(event.start) + " \u2013 " + time(event.end);
+    const double until = event.start.secondsSince(now);
+    std::optional<std::string> detail;
+    if (event.isOngoing(now))
+        detail = words.now;
+    else if (until > 0 && until < 21600)
+        detail = relative(event.start, now);
+    else if (event.location)
+        detail = *event.location;
+    if (detail) text += " \u00b7 " + *detail;
+    return text;
 }
 
 }  // namespace CalendarSupport

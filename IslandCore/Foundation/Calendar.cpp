@@ -1,5 +1,7 @@
 #include "IslandCore/Foundation/Calendar.h"
 
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -49,4 +51,95 @@ Calendar::Day Calendar::day(Date date) const {
     if (U_FAILURE(status)) raw = dst = 0;
     const double local = seconds + (raw + dst) / 1000.0;
     return civil(static_cast<int64_t>(std::floor(local / 86400.0)));
+}
+
+namespace {
+
+constexpr double kArithmeticLimit = 1e14;  // seconds; well inside what ICU computes exactly
+
+bool computable(Date date) {
+    return std::isfinite(date.secondsSince1970) && std::fabs(date.secondsSince1970) <= kArithmeticLimit;
+}
+
+// A Gregorian calendar set to `date` in the zone; none when ICU refuses.
+std::unique_ptr<icu::Calendar> gregorian(const icu::TimeZone& zone, int firstWeekday, Date date) {
+    if (!computable(date)) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(zone.clone(), icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !calendar) return nullptr;
+    calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
+    calendar->setTime(date.secondsSince1970 * 1000.0, status);
+    return U_SUCCESS(status) ? std::move(calendar) : nullptr;
+}
+
+std::optional<Date> timeOf(icu::Calendar& calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate millis = calendar.getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const Date result = Date::fromSecondsSince1970(millis / 1000.0);
+    return computable(result) ? std::optional<Date>(result) : std::nullopt;
+}
+
+}  // namespace
+
+Calendar Calendar::withFirstWeekday(int weekday) const {
+    Calendar copy = *this;
+    copy.firstWeekday_ = weekday >= 1 && weekday <= 7 ? weekday : 1;
+    return copy;
+}
+
+std::optional<Date> Calendar::startOfDay(Date date) const {
+    auto calendar = gregorian(*zone_->zone, firstWeekday_, date);
+    if (!calendar) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t year = calendar->get(UCAL_EXTENDED_YEAR, status);
+    const int32_t month = calendar->get(UCAL_MONTH, status);
+    const int32_t dayOfMonth = calendar->get(UCAL_DATE, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    calendar->clear();
+    calendar->set(UCAL_EXTENDED_YEAR, year);
+    calendar->set(UCAL_MONTH, month);
+    calendar->set(UCAL_DATE, dayOfMonth);
+    return timeOf(*calendar);
+}
+
+std::optional<Date> Calendar::startOfMonth(Date date) const {
+    const auto start = startOfDay(date);
+    if (!start) return std::nullopt;
+    const Day local = day(*start);
+    return addingDays(*start, 1 - local.day);
+}
+
+std::optional<Date> Calendar::addingDays(Date date, int64_t days) const {
+    if (days < -100'000'000 || days > 100'000'000) return std::nullopt;
+    auto calendar = gregorian(*zone_->zone, firstWeekday_, date);
+    if (!calendar) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_DATE, static_cast<int32_t>(days), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return timeOf(*calendar);
+}
+
+std::optional<Date> Calendar::addingMonths(Date date, int64_t months) const {
+    if (months < -1'000'000 || months > 1'000'000) return std::nullopt;
+    auto calendar = gregorian(*zone_->zone, firstWeekday_, date);
+    if (!calendar) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_MONTH, static_cast<int32_t>(months), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return timeOf(*calendar);
+}
+
+int Calendar::weekday(Date date) const {
+    auto calendar = gregorian(*zone_->zone, firstWeekday_, date);
+    if (!calendar) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t weekday = calendar->get(UCAL_DAY_OF_WEEK, status);
+    return U_SUCCESS(status) ? weekday : 0;
+}
+
+bool Calendar::isSameMonth(Date a, Date b) const {
+    const Day x = day(a), y = day(b);
+    return x.year == y.year && x.month == y.month;
 }

@@ -6,7 +6,9 @@
 
 #include "IslandCore/Foundation/Date.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,25 @@ public:
 
     const std::string& timeZoneID() const { return id_; }
 
+    // Calendar arithmetic. Weekdays count Sunday = 1 ... Saturday = 7 (the
+    // view layer converts Qt's Monday = 1 once). Days and months are added
+    // in local wall time, so a daylight-saving change shifts nothing. Results
+    // are none for moments the calendar cannot compute (not finite, or
+    // millions of years away).
+    Calendar withFirstWeekday(int weekday) const;  // 1 ... 7; others keep Sunday
+    int firstWeekday() const { return firstWeekday_; }
+    std::optional<Date> startOfDay(Date date) const;
+    std::optional<Date> startOfMonth(Date date) const;
+    std::optional<Date> addingDays(Date date, int64_t days) const;
+    std::optional<Date> addingMonths(Date date, int64_t months) const;
+    // 1 (Sunday) ... 7; 0 when it cannot be computed.
+    int weekday(Date date) const;
+    bool isSameDay(Date a, Date b) const { return day(a) == day(b); }
+    bool isSameMonth(Date a, Date b) const;
+
 private:
     struct Zone;
     std::string id_;
     std::shared_ptr<const Zone> zone_;
+    int firstWeekday_ = 1;
 };

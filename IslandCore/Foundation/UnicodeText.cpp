@@ -1,5 +1,6 @@
 #include "IslandCore/Foundation/UnicodeText.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -89,24 +90,50 @@ size_t codePointCount(std::string_view utf8) {
     return count;
 }
 
-size_t characterCount(std::string_view utf8) {
-    if (utf8.empty()) return 0;
+namespace {
+
+// Calls `boundary` with the byte offset after each user-perceived character
+// until it answers false. False when the text cannot be walked by characters.
+template <typename Boundary>
+bool forEachCharacterEnd(std::string_view utf8, Boundary boundary) {
     // A character iterator costs far more to make than to run: one per thread.
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
-    if (!iterator) return codePointCount(utf8);
+    if (!iterator) return false;
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
-    if (U_FAILURE(status)) return codePointCount(utf8);
+    if (U_FAILURE(status)) return false;
     iterator->setText(text, status);
-    size_t count = 0;
     if (U_SUCCESS(status))
-        for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+        for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+            if (!boundary(static_cast<size_t>(at))) break;
     utext_close(text);
-    return U_SUCCESS(status) ? count : codePointCount(utf8);
+    return U_SUCCESS(status);
+}
+
+}  // namespace
+
+size_t characterCount(std::string_view utf8) {
+    if (utf8.empty()) return 0;
+    size_t count = 0;
+    if (!forEachCharacterEnd(utf8, [&count](size_t) { return ++count, true; })) return codePointCount(utf8);
+    return count;
+}
+
+std::string_view prefixCharacters(std::string_view utf8, size_t count) {
+    if (count == 0) return utf8.substr(0, 0);
+    size_t seen = 0;
+    size_t end = utf8.size();
+    const bool walked = forEachCharacterEnd(utf8, [&](size_t at) {
+        if (++seen < count) return true;
+        end = at;
+        return false;
+    });
+    if (!walked) return utf8;
+    return utf8.substr(0, std::min(end, utf8.size()));
 }
 
 }  // namespace UnicodeText

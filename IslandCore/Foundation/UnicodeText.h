@@ -29,5 +29,7 @@ size_t codePointCount(std::string_view utf8);
 // Number of user-perceived characters (extended grapheme clusters): a flag,
 // a family emoji or a letter with its accents counts 1.
 size_t characterCount(std::string_view utf8);
+// The first `count` user-perceived characters (all of a shorter text).
+std::string_view prefixCharacters(std::string_view utf8, size_t count);
 
 }  // namespace UnicodeText

@@ -17,26 +17,30 @@ int64_t binIndex(double value, int64_t low, int64_t high) {
 }  // namespace
 
 std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges) {
-    std::vector<float> out;
-    if (edges.size() < 2) return out;
-    out.reserve(edges.size() - 1);
+    std::vector<float> out(edges.size() < 2 ? 0 : edges.size() - 1);
+    bands(power, sampleRate, fftSize, edges, out);
+    return out;
+}
+
+void bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges,
+           std::span<float> out) {
+    if (edges.size() < 2) return;
     const double binWidth = sampleRate / static_cast<double>(fftSize);
     const int64_t lastBin = static_cast<int64_t>(power.size()) - 1;
     // Bins never go beyond the buffer, so the clamps below only keep the
     // conversions defined for odd inputs (zero width, huge edges).
     const int64_t cap = std::max<int64_t>(lastBin, 1);
-    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    for (size_t i = 0; i + 1 < edges.size() && i < out.size(); ++i) {
         const int64_t first = std::max<int64_t>(binIndex(std::floor(edges[i] / binWidth), 0, cap), 1);
         const int64_t end = std::min(binIndex(std::ceil(edges[i + 1] / binWidth), 0, cap), lastBin);
         if (first >= end) {
-            out.push_back(0);
+            out[i] = 0;
             continue;
         }
         float sum = 0;
         for (int64_t b = first; b < end; ++b) sum += power[static_cast<size_t>(b)];
-        out.push_back(sum / static_cast<float>(end - first));
+        out[i] = sum / static_cast<float>(end - first);
     }
-    return out;
 }
 
 float level(float power, float floor, float ceiling) {

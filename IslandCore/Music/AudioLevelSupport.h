@@ -2,7 +2,8 @@
 
 // The arithmetic of the live equalizer: FFT power bins averaged into
 // frequency bands, a power as a 0...1 level on a decibel scale, and
-// asymmetric smoothing. No allocation beyond the result list.
+// asymmetric smoothing. No allocation beyond the result list (none at all
+// for the form that fills a given span).
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,9 @@ inline constexpr std::array<double, 5> bandEdges{40, 200, 800, 3000, 12000};
 // `power` (one value per FFT bin, bin 0 first). Bin 0 is never used; a band
 // without bins is 0. max(edges - 1, 0) values.
 std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges);
+// The same into `out` (its first max(edges - 1, 0) values), allocating nothing.
+void bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges,
+           std::span<float> out);
 
 // 10 log10(power) in dB (at least -120), placed on [floor, ceiling] and clamped to [0, 1].
 float level(float power, float floor, float ceiling);

@@ -3,6 +3,7 @@
 #include "IslandCore/Foundation/NumberText.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 
+#include <nlohmann/json.hpp>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -148,6 +149,57 @@ std::string cacheKey(std::string_view trackKey) {
     char buffer[17];
     std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
     return buffer;
+}
+
+std::optional<LookupAnswer> decodeLookupAnswer(std::string_view body) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    LookupAnswer answer;
+    for (auto [key, target] : {std::pair{"syncedLyrics", &answer.syncedLyrics}, std::pair{"plainLyrics", &answer.plainLyrics}}) {
+        auto member = json.find(key);
+        if (member == json.end() || member->is_null()) continue;
+        if (!member->is_string()) return std::nullopt;
+        *target = member->get<std::string>();
+    }
+    if (auto member = json.find("instrumental"); member != json.end() && !member->is_null()) {
+        if (!member->is_boolean()) return std::nullopt;
+        answer.instrumental = member->get<bool>();
+    }
+    return answer;
+}
+
+std::string lookupText(const LookupAnswer& answer) {
+    if (answer.syncedLyrics && !answer.syncedLyrics->empty()) return *answer.syncedLyrics;
+    return answer.plainLyrics.value_or(std::string());
+}
+
+std::optional<std::string> importedText(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+    size_t i = 0;
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    while (i < bytes.size()) {
+        const unsigned char c = byte(i);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c == 0xE0) length = 3, low = 0xA0;
+        else if (c == 0xED) length = 3, high = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF) length = 3;
+        else if (c == 0xF0) length = 4, low = 0x90;
+        else if (c == 0xF4) length = 4, high = 0x8F;
+        else if (c >= 0xF1 && c <= 0xF3) length = 4;
+        else return std::nullopt;
+        if (i + length > bytes.size()) return std::nullopt;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = byte(i + k);
+            const unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
+            if (next < min || next > max) return std::nullopt;
+        }
+        i += length;
+    }
+    return std::string(bytes);
 }
 
 }  // namespace LyricsSupport

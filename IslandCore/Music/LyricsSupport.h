@@ -29,6 +29,22 @@ std::optional<size_t> currentLineIndex(const Lyrics& lyrics, double position, do
 std::vector<std::pair<std::string, std::string>> lrclibQuery(std::string_view title, std::string_view artist,
                                                              std::string_view album, std::optional<double> duration);
 
+// The body of a successful lookup. Other keys are ignored; missing and null
+// members are absent.
+struct LookupAnswer {
+    std::optional<std::string> syncedLyrics;
+    std::optional<std::string> plainLyrics;
+    std::optional<bool> instrumental;
+};
+// None unless a JSON object whose three members, where present, have their types.
+std::optional<LookupAnswer> decodeLookupAnswer(std::string_view body);
+// The synced lyrics when not empty, else the plain ones, else "".
+std::string lookupText(const LookupAnswer& answer);
+
+// The text of an imported lyrics file: its bytes without a leading UTF-8
+// byte-order mark; none unless they are valid UTF-8.
+std::optional<std::string> importedText(std::string_view bytes);
+
 // 16 lower-case hexadecimal digits: a 64-bit FNV-1a hash of the key's bytes
 // with the start value 0x14650fb0739d0383.
 std::string cacheKey(std::string_view trackKey);

@@ -1,5 +1,6 @@
 #include "IslandCore/Utilities/WeatherSupport.h"
 
+#include "IslandCore/Foundation/URLSupport.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
@@ -25,20 +26,7 @@ std::string threeDecimals(double value) {
     return error == std::errc() ? std::string(buffer, end) : std::string("0.000");
 }
 
-std::string percentEncoded(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+using URLSupport::percentEncoded;
 
 int64_t characterCount(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;

@@ -42,6 +42,15 @@ public:
     // The application that opens links of a lower-case scheme.
     std::map<std::string, DesktopEntry> schemeHandlers;
 
+    std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override {
+        std::lock_guard lock(mutex_);
+        auto it = mimeHandlers.find(std::string(mimeType));
+        if (it == mimeHandlers.end()) return std::nullopt;
+        return it->second;
+    }
+    // The default application of a MIME type.
+    std::map<std::string, DesktopEntry> mimeHandlers;
+
     bool openURL(const URL& url) override {
         openedURLs.push_back(url.absoluteString());
         return true;

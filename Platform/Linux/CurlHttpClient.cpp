@@ -8,18 +8,30 @@ namespace {
 
 struct Body {
     std::string data;
+    size_t limit = CurlHttpClient::kMaxBody;
     bool tooLarge = false;
+};
+
+struct Flags {
+    const std::atomic<bool>* alive = nullptr;
+    const std::atomic<bool>* wanted = nullptr;
 };
 
 size_t append(char* data, size_t size, size_t count, void* userdata) {
     auto* body = static_cast<Body*>(userdata);
     const size_t length = size * count;
-    if (body->data.size() + length > CurlHttpClient::kMaxBody) {
+    if (body->data.size() + length > body->limit) {
         body->tooLarge = true;
         return 0;  // ends the transfer
     }
     body->data.append(data, length);
     return length;
+}
+
+HttpClient::Request request(const std::string& url) {
+    HttpClient::Request request;
+    request.url = url;
+    return request;
 }
 
 }  // namespace
@@ -31,40 +43,54 @@ CurlHttpClient::CurlHttpClient(MainQueue& mainQueue) : mainQueue_(mainQueue) {
 
 CurlHttpClient::~CurlHttpClient() { alive_->store(false); }
 
-HttpClient::Response CurlHttpClient::fetch(const std::string& url) { return fetch(url, nullptr); }
+HttpClient::Response CurlHttpClient::fetch(const std::string& url) { return fetch(request(url), nullptr, nullptr); }
 
-HttpClient::Response CurlHttpClient::fetch(const std::string& url, const std::atomic<bool>* alive) {
+HttpClient::Response CurlHttpClient::fetch(const Request& request) { return fetch(request, nullptr, nullptr); }
+
+HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::atomic<bool>* alive,
+                                           const std::atomic<bool>* wanted) {
     CURL* curl = curl_easy_init();
     if (!curl) return {std::nullopt, "Cannot start a request"};
     Body body;
+    body.limit = request.maxBody;
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    if (alive) {
-        // A request still running when the client goes ends at once.
+    Flags flags{alive, wanted};
+    if (alive || wanted) {
+        // A request still running when the client goes, or that was cancelled, ends at once.
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, alive);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &flags);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                         +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                             return static_cast<const std::atomic<bool>*>(flag)->load() ? 0 : 1;
+                         +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                             const auto* f = static_cast<const Flags*>(data);
+                             const bool go = (!f->alive || f->alive->load()) && (!f->wanted || f->wanted->load());
+                             return go ? 0 : 1;
                          });
     }
     const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (body.tooLarge) return {std::nullopt, "The answer is too large"};
-    if (code != CURLE_OK) return {std::nullopt, errorText[0] ? std::string(errorText) : curl_easy_strerror(code)};
-    return {std::move(body.data), {}};
+    curl_slist_free_all(headers);
+    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return {std::nullopt, "The answer is too large", status, true};
+    if (code != CURLE_OK)
+        return {std::nullopt, errorText[0] ? std::string(errorText) : curl_easy_strerror(code), status, false};
+    return {std::move(body.data), {}, status, false};
 }
 
 void CurlHttpClient::get(const std::string& url, std::function<void(Response)> completion) {
@@ -72,9 +98,23 @@ void CurlHttpClient::get(const std::string& url, std::function<void(Response)> c
     MainQueue* queue = &mainQueue_;
     worker_.post([url, completion = std::move(completion), alive, queue]() mutable {
         if (!alive->load()) return;
-        auto response = fetch(url, alive.get());
+        auto response = fetch(request(url), alive.get(), nullptr);
         queue->post([alive, completion = std::move(completion), response = std::move(response)]() mutable {
             if (alive->load()) completion(std::move(response));
         });
     });
+}
+
+Cancellable CurlHttpClient::send(Request request, std::function<void(Response)> completion) {
+    auto alive = alive_;
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    MainQueue* queue = &mainQueue_;
+    worker_.post([request = std::move(request), completion = std::move(completion), alive, wanted, queue]() mutable {
+        if (!alive->load() || !wanted->load()) return;
+        auto response = fetch(request, alive.get(), wanted.get());
+        queue->post([alive, wanted, completion = std::move(completion), response = std::move(response)]() mutable {
+            if (alive->load() && wanted->load()) completion(std::move(response));
+        });
+    });
+    return Cancellable([wanted] { wanted->store(false); });
 }

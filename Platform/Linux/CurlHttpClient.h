@@ -1,8 +1,8 @@
 #pragma once
 
 // GET requests with libcurl, one at a time on a worker thread: TLS
-// certificates and host names verified, 60 s for the whole request, answers
-// above 1 MiB refused. Completions are posted to the main queue and dropped
+// certificates and host names verified, 60 s for the whole request and
+// answers above 1 MiB refused unless the request says otherwise. Completions are posted to the main queue and dropped
 // once the client is gone.
 
 #include "Platform/HttpClient.h"
@@ -21,12 +21,15 @@ public:
     ~CurlHttpClient() override;
 
     void get(const std::string& url, std::function<void(Response)> completion) override;
+    Cancellable send(Request request, std::function<void(Response)> completion) override;
 
     // One request on the calling thread.
     static Response fetch(const std::string& url);
+    static Response fetch(const Request& request);
 
 private:
-    static Response fetch(const std::string& url, const std::atomic<bool>* alive);
+    // Ends early once `alive` or `wanted` turns false.
+    static Response fetch(const Request& request, const std::atomic<bool>* alive, const std::atomic<bool>* wanted);
 
     MainQueue& mainQueue_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

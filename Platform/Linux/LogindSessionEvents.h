@@ -4,13 +4,13 @@
 // for org.freedesktop.login1.Manager.PrepareForSleep and posts each change to
 // the main queue. Without a system bus it logs one line and sends nothing.
 
+#include "Platform/Linux/SystemBusSignals.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/Subject.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 class LogindSessionEvents final : public SessionEvents {
 public:
@@ -21,18 +21,15 @@ public:
 
     Publisher<bool> sleepChanges() const override { return sleep_.publisher(); }
     Publisher<bool> lockChanges() const override { return lock_.publisher(); }
-    // Whether the bus connection and the signal match were set up.
-    bool isListening() const { return listening_.load(); }
+    // Whether the bus connection and the signal match were set up. Waits for
+    // the thread to get that far.
+    bool isListening() const { return signals_->isListening(); }
 
 private:
-    void run();
-
     MainQueue& mainQueue_;
     Subject<bool> sleep_;
     Subject<bool> lock_;
     // Shared with posted work, so a post that runs after destruction does nothing.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::atomic<bool> listening_{false};
-    int wakeFd_ = -1;
-    std::thread thread_;
+    std::unique_ptr<SystemBusSignals> signals_;
 };

@@ -5,12 +5,12 @@
 // device changed, or a device was added or removed. Without a system bus it
 // logs one line and posts nothing.
 
+#include "Platform/Linux/SystemBusSignals.h"
 #include "Platform/MainQueue.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class UPowerSignals {
 public:
@@ -24,15 +24,11 @@ public:
 
     // Whether the bus connection and the matches were set up. Waits for the
     // thread to get that far.
-    bool isListening();
+    bool isListening() { return signals_->isListening(); }
 
 private:
-    void run();
-
     MainQueue& mainQueue_;
     std::function<void(Kind)> onSignal_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::atomic<int> state_{0};  // 0 starting, 1 listening, -1 failed or ended
-    int wakeFd_ = -1;
-    std::thread thread_;
+    std::unique_ptr<SystemBusSignals> signals_;
 };

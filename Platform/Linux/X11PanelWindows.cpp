@@ -169,3 +169,8 @@ void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& rects)
         XFixesDestroyRegion(display, region);
     });
 }
+
+bool X11PanelWindows::isCompositing() {
+    if (!connection_) return false;
+    return connection_->withDisplay([](Display* display) { return compositing(display); });
+}

@@ -32,6 +32,7 @@ public:
 
     bool keepAboveOnAllWorkspaces(WindowId window) override;
     void setShape(WindowId window, const std::vector<PixelRect>& rects) override;
+    bool isCompositing() override;
 
 private:
     // The windows asked to float; guarded by the connection's lock.

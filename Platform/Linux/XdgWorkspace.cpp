@@ -3,6 +3,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/HomeFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -72,11 +73,11 @@ std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
 
 namespace {
 
-// The first line xdg-mime prints for the scheme's default handler, or "".
-std::string defaultHandler(const std::string& scheme) {
+// The first line xdg-mime prints for the type's default handler, or "".
+std::string defaultHandler(const std::string& mimeType) {
     ChildProcessOptions options;
     options.executable = "/usr/bin/xdg-mime";
-    options.arguments = {"query", "default", "x-scheme-handler/" + scheme};
+    options.arguments = {"query", "default", mimeType};
     options.output = ChildProcessOptions::Stream::pipe;
     std::error_code error;
     auto child = ChildProcess::spawn(options, error);
@@ -109,7 +110,18 @@ std::optional<DesktopEntry> XdgWorkspace::applicationToOpen(const URL& url) {
         // A scheme is letters, digits, "+", "-" and "."; nothing else reaches the command.
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return std::nullopt;
     }
-    std::string file = defaultHandler(scheme);
+    return defaultApplication("x-scheme-handler/" + scheme);
+}
+
+std::optional<DesktopEntry> XdgWorkspace::defaultApplication(std::string_view mimeType) {
+    // A type is "major/minor" of letters, digits and "+-._"; nothing else reaches the command.
+    const bool valid = !mimeType.empty() && mimeType.size() < 256 && mimeType.find('/') != std::string_view::npos &&
+                       std::all_of(mimeType.begin(), mimeType.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                  c == '+' || c == '-' || c == '.' || c == '_' || c == '/';
+                       });
+    if (!valid || mimeType.front() == '-') return std::nullopt;
+    std::string file = defaultHandler(std::string(mimeType));
     if (!file.ends_with(".desktop")) return std::nullopt;
     file.resize(file.size() - 8);
     return application(file);

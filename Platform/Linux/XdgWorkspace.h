@@ -20,6 +20,8 @@ public:
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
     // two seconds), looked up with application().
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override;
+    // As "xdg-mime query default <type>" names it (at most two seconds).
+    std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override;
 
     // $XDG_DATA_HOME (default ~/.local/share), then each folder of
     // $XDG_DATA_DIRS (default /usr/local/share:/usr/share); relative paths

@@ -16,6 +16,9 @@ public:
         return applications_.application(applicationID);
     }
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
+    std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override {
+        return applications_.defaultApplication(mimeType);
+    }
     bool openFile(const std::filesystem::path& path) override;
     bool openURL(const URL& url) override;
     bool launchApplication(const DesktopEntry& entry) override;

@@ -56,6 +56,8 @@ MixerService& MixerService::shared() {
     return *service;
 }
 
+std::optional<std::string> MixerService::appKey(const AudioStreamState& stream) { return keyOf(stream); }
+
 void MixerService::setSharedLookup(AppLookup lookup) { sharedLookup() = std::move(lookup); }
 bool MixerService::hasShared() { return gShared != nullptr; }
 

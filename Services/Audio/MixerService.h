@@ -77,6 +77,9 @@ public:
 
     // The service over the shared backends; the journal in the support folder.
     static MixerService& shared();
+    // The app key of a stream ("org.mozilla.firefox", "pid:4242"), or none for
+    // the streams the mixer never lists (the sound server's own).
+    static std::optional<std::string> appKey(const AudioStreamState& stream);
     // Installs the app lookup the shared service uses (before its first use);
     // without one it looks apps up in Workspace::shared().
     static void setSharedLookup(AppLookup lookup);

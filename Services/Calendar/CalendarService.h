@@ -1,34 +1,109 @@
 #pragma once
 
-// The calendar service: whether Korvid may read the calendars, and the
-// loaded agenda. A stand-in until the calendar feature lands: no access is
-// ever decided, no events are loaded, and a request for access raises
-// nothing. It keeps the interface the home section and the permissions rely
-// on, so the calendar feature replaces this class and nothing else.
+// The agenda: whether the calendars can be read, the calendars, and, while
+// the calendar section is enabled (setActive(true)), the events of a window
+// around the displayed month plus the next three days. It keeps the
+// meeting-soon wing "calendar" with its countdown beside the notch and
+// reloads itself at the next boundary (midnight, a lead time, the end of a
+// meeting's imminence window), on store changes, on changes of the three
+// calendar settings and of the displayed month.
+//
+// Main queue only. Fetches run on the store's own thread; a newer reload
+// supersedes an older fetch, whose answer is then dropped.
+//
+//   CalendarService calendar({store, queue, settings, activities, workspace});
+//   ScopedShared<CalendarService> installed(calendar);
+//   calendar.setActive(true);
 
 #include "IslandCore/Calendar/AgendaEvent.h"
+#include "Platform/CalendarStore.h"
+#include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+class Calendar;
+class LiveActivityCenter;
+class MainQueue;
+class SettingsStore;
+class Workspace;
 
 class CalendarService : public SharedInstance<CalendarService> {
 public:
-    enum class Access { unknown, granted, denied };
+    using Access = CalendarAccess;
 
-    // Published on the main queue.
+    struct Backends {
+        CalendarStore& store;
+        MainQueue& queue;
+        SettingsStore& settings;
+        LiveActivityCenter& activities;
+        Workspace& workspace;
+        // Opens the desktop's privacy settings; none where there are none.
+        std::function<void()> openPrivacySettings;
+        // The user's calendar (zone and first weekday), asked at each use.
+        std::function<Calendar()> calendar;
+    };
+
+    explicit CalendarService(Backends backends);
+    ~CalendarService();
+    CalendarService(const CalendarService&) = delete;
+    CalendarService& operator=(const CalendarService&) = delete;
+
+    // Published on the main queue, every assignment announced.
     Published<Access> access{Access::unknown};
     Published<std::vector<AgendaEvent>> events;
+    Published<std::vector<CalendarSource>> calendars;
+    // Any moment of the month the calendar section shows; written by it.
+    Published<Date> displayedMonth;
+    // The countdown of the meeting-soon wing ("5m", "Now"), every 15 s
+    // while the wing is up.
+    Published<std::string> countdown;
 
-    // Asks the desktop for access to the calendars; the answer arrives in
-    // `access`.
-    void requestAccess() {}
-    // Loads and refreshes `events` while active (the calendar section is shown).
-    void setActive(bool) {}
+    // Starts (true) or stops loading, observation and the wing; a second
+    // activation changes nothing.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+    // Re-reads access, loads or clears the agenda, re-evaluates the wing and
+    // the next boundary.
+    void reload();
+    // Tries to reach the calendars again, then reloads.
+    void requestAccess();
+    // The loaded events overlapping the local day of `day`, in order.
+    std::vector<AgendaEvent> eventsOn(Date day) const;
+    // Opens the desktop's calendar application (the text/calendar handler).
+    void openInCalendar(const AgendaEvent& event);
+    void openPrivacySettings();
 
-    // The one the process uses until App/ installs another.
-    static CalendarService& unavailable() {
-        static CalendarService standIn;
-        return standIn;
-    }
+    // The one the process uses until App/ installs another: no calendars, no
+    // access decided, nothing loaded.
+    static CalendarService& unavailable();
+
+private:
+    CalendarService() = default;
+    void scheduleReload();
+    void assign(std::vector<AgendaEvent> loaded);
+    void updateActivity();
+    void postWing(const AgendaEvent& event);
+    void tickCountdown();
+    void endWing();
+
+    std::optional<Backends> backends_;
+    bool active_ = false;
+    bool observing_ = false;
+    bool reloadPending_ = false;
+    bool wingUp_ = false;
+    Date wingStart_;
+    int64_t generation_ = 0;
+    std::vector<Cancellable> subscriptions_;
+    WorkItem boundaryWork_;
+    Cancellable countdownTimer_;
+    // Cleared at destruction: work the store or the queue delivers later is dropped.
+    std::shared_ptr<CalendarService*> self_ = std::make_shared<CalendarService*>(this);
 };

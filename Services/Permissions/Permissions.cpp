@@ -31,7 +31,7 @@ PermissionStates Permissions::states() const {
                 break;
             }
             case OnboardingPermission::calendars:
-                states[p] = PermissionSupport::fromCalendarStatus(access_.calendarStatus());
+                states[p] = PermissionSupport::fromCalendarStatus(calendarStatus());
                 break;
             case OnboardingPermission::camera:
                 states[p] = PermissionSupport::fromCameraStatus(access_.cameraStatus());
@@ -65,6 +65,19 @@ void Permissions::request(OnboardingPermission permission) {
         case OnboardingPermission::calendars: CalendarService::shared().requestAccess(); break;
         case OnboardingPermission::camera: access_.requestCameraAccess(); break;
     }
+}
+
+int64_t Permissions::calendarStatus() const {
+    // The calendar service knows whether the calendar server is up; without
+    // one installed, the platform's own answer.
+    const CalendarService* calendar = CalendarService::installed();
+    if (!calendar) return access_.calendarStatus();
+    switch (calendar->access.value()) {
+        case CalendarService::Access::granted: return AuthorizationStatus::authorized;
+        case CalendarService::Access::denied: return AuthorizationStatus::denied;
+        case CalendarService::Access::unknown: break;
+    }
+    return AuthorizationStatus::notDetermined;
 }
 
 void Permissions::refreshAccessibility() {

@@ -64,6 +64,7 @@ public:
 
 private:
     void open(std::string_view anchor);
+    int64_t calendarStatus() const;
 
     PrivacyAccess& access_;
     UserDefaults& defaults_;

@@ -208,7 +208,9 @@ void ShelfService::add(const std::vector<ShelfItem>& newItems) {
     for (const auto& item : newItems) loadThumbnail(item);
 }
 
-void ShelfService::remove(const ItemIDs& ids) {
+void ShelfService::remove(const ItemIDs& ids) { remove(ids, {}); }
+
+void ShelfService::remove(const ItemIDs& ids, const OwnedFileDisposal& dispose) {
     std::vector<ShelfItem> removed;
     std::vector<ShelfItem> kept;
     for (const auto& item : items_.value()) (ids.contains(item.id) ? removed : kept).push_back(item);
@@ -218,7 +220,7 @@ void ShelfService::remove(const ItemIDs& ids) {
     ItemIDs selection = selection_.value();
     for (const auto& id : ids) selection.erase(id);
     if (selection != selection_.value()) selection_.set(std::move(selection));
-    deleteOwnedFiles(removed, allFilePaths());
+    deleteOwnedFiles(removed, allFilePaths(), dispose);
     auto thumbnails = thumbnails_.value();
     bool droppedThumbnail = false;
     for (const auto& item : removed) droppedThumbnail |= thumbnails.erase(item.id) > 0;
@@ -231,6 +233,13 @@ void ShelfService::clearAll() {
     ItemIDs all;
     for (const auto& item : items_.value()) all.insert(item.id);
     remove(all);
+}
+
+void ShelfService::setSelection(const ItemIDs& ids) {
+    ItemIDs selection;
+    for (const auto& item : items_.value())
+        if (ids.contains(item.id)) selection.insert(item.id);
+    if (selection != selection_.value()) selection_.set(std::move(selection));
 }
 
 void ShelfService::ungroup(const UUID& id) {
@@ -327,7 +336,8 @@ std::optional<fs::path> ShelfService::storeOwned(const std::vector<std::uint8_t>
 
 // ---- owned files
 
-void ShelfService::deleteOwnedFiles(const std::vector<ShelfItem>& items, const std::set<std::string>& keeping) {
+void ShelfService::deleteOwnedFiles(const std::vector<ShelfItem>& items, const std::set<std::string>& keeping,
+                                    const OwnedFileDisposal& dispose) {
     const std::string shelf = realPath(shelfFolder());
     if (shelf.empty()) return;
     for (const auto& item : items) {
@@ -345,7 +355,10 @@ void ShelfService::deleteOwnedFiles(const std::vector<ShelfItem>& items, const s
             if (target == shelf || !PathSupport::isInside(target, shelf)) continue;
 
             std::error_code ignored;
-            fs::remove_all(target, ignored);  // removes links as links and trees without following them
+            if (dispose)
+                dispose(target);
+            else
+                fs::remove_all(target, ignored);  // removes links as links and trees without following them
             if (parent != shelf && fs::is_empty(parent, ignored) && !ignored) fs::remove(parent, ignored);
         }
     }

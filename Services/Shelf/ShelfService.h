@@ -109,10 +109,18 @@ public:
     void add(const std::vector<ShelfItem>& newItems);
     // Removes the top-level items with these ids and saves.
     void remove(const ItemIDs& ids);
+    // The same, but the shelf's own copies of their files are handed to
+    // `dispose` (for example to move them to the trash, when a receiver may
+    // still read them) instead of being deleted; it gets each file's real
+    // location inside the Shelf folder.
+    using OwnedFileDisposal = std::function<void(const std::filesystem::path&)>;
+    void remove(const ItemIDs& ids, const OwnedFileDisposal& dispose);
     void clearAll();
     // Replaces a batch by its children, in place.
     void ungroup(const UUID& id);
     void select(const UUID& id, bool extend);
+    // The selection becomes these ids, leaving out any that is not a top-level item.
+    void setSelection(const ItemIDs& ids);
     // Opens every leaf: files with their default application, links with
     // their handler, texts as a text file in the private folder.
     void open(const std::vector<ShelfItem>& items);
@@ -189,7 +197,8 @@ private:
     void save();
     void applyExpiry();
     void scheduleExpiryTimer();
-    void deleteOwnedFiles(const std::vector<ShelfItem>& items, const std::set<std::string>& keeping);
+    void deleteOwnedFiles(const std::vector<ShelfItem>& items, const std::set<std::string>& keeping,
+                          const OwnedFileDisposal& dispose = {});
     // Follows a file item's bookmark to where its file is now; runs off the main thread.
     static bool heal(Bookmarks& bookmarks, ShelfItem& item);
     std::string timestamped(const std::string& name) const;

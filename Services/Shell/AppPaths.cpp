@@ -36,6 +36,26 @@ fs::path directory(std::string_view name) {
     return dir;
 }
 
+std::optional<fs::path> moveAsideUnreadable(const fs::path& file, int64_t secondsSince1970) {
+    const std::string stamp = ".unreadable-" + std::to_string(secondsSince1970);
+    fs::path aside = file;
+    aside += stamp;
+    std::error_code error;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, error)); ++n) {
+        aside = file;
+        aside += stamp + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, error);
+    if (error) {
+        Log::app().error("%{public}s is unreadable and could not be moved aside: %{public}s", file.filename().string(),
+                         error.message());
+        return std::nullopt;
+    }
+    Log::app().error("%{public}s is unreadable; moved it to %{public}s", file.filename().string(),
+                     aside.filename().string());
+    return aside;
+}
+
 void logWriteFailure(const fs::path& destination, std::string_view reason) {
     Log::app().error("Write %{public}s failed: %{public}s", destination.filename().string(), reason);
 }

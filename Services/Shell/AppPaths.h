@@ -8,6 +8,7 @@
 
 #include "Platform/DateCoding.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -33,6 +34,12 @@ std::filesystem::path directory(std::string_view name);
 // category, leaves any previous file as it was, and returns false.
 bool writeData(std::string_view data, const std::filesystem::path& destination,
                std::optional<mode_t> mode = std::nullopt);
+
+// Moves a file of ours that cannot be read out of the way before anything
+// replaces it: renames `file` to "<name>.unreadable-<seconds>" (a "-2", "-3",
+// … suffix when that exists) and logs where it went, in the "app" category.
+// Returns the new path, or none when the file could not be moved (logged too).
+std::optional<std::filesystem::path> moveAsideUnreadable(const std::filesystem::path& file, int64_t secondsSince1970);
 
 // Logs the failure line of writeData/writeJSON.
 void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);

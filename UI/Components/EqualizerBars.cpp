@@ -28,7 +28,7 @@ EqualizerBars::EqualizerBars(int barCount, QWidget* parent)
 
     // The live equalizer hands over its levels at once, then every change.
     QPointer<EqualizerBars> self(this);
-    liveLevels_ = LiveEqualizer::shared().levels.sink([self](const std::optional<std::vector<float>>& levels) {
+    liveLevels_ = LiveEqualizer::shared().subscribe([self](const std::optional<std::vector<float>>& levels) {
         if (self) self->setLevels(levels);
     });
 }

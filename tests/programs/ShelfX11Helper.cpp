@@ -11,6 +11,17 @@
 //                                files on a mouse press; prints "ready",
 //                                "action <n>" when the target's answer
 //                                changes and "done <n>" at the end
+//   receive                      shows a window (not a shelf drop target) that takes copies and
+//                                prints "ready", then "url <url>" for every
+//                                URL of a drop and "text <text>" for its text
+//   panel <support> <file>…      the floating shelf over the real X11
+//                                backends, holding the files as the shelf's
+//                                own copies, the hot corner bottom-left;
+//                                prints "ready", "shown <x> <y>" when the panel
+//                                appears, "tile <x> <y>" (the first tile's
+//                                centre on screen) and "items <n>" whenever
+//                                the number of items changes. KORVID_REMOVE_AFTER_DRAG=1
+//                                turns ShelfRemoveAfterDrag on.
 //   ocr <picture>…               runs the "Copy Text (OCR)" engine on the
 //                                pictures with the real clipboard, prints
 //                                "copied" once the clipboard holds the text
@@ -26,7 +37,9 @@
 #include "Services/Shelf/EmptyShelfActionCatalog.h"
 #include "Services/Shelf/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfEngine.h"
+#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Shelf/ShelfService.h"
+#include "Services/Shell/DragTracker.h"
 #include "Settings/SettingsStore.h"
 
 #include "Platform/Fake/FakeBookmarks.h"
@@ -43,12 +56,23 @@
 #include "Platform/Linux/VipsImageCodec.h"
 
 #include "Features/Shelf/DropTargetView.h"
+#include "Features/Shelf/ShelfContentView.h"
+#include "Features/Shelf/ShelfPanelWindows.h"
+#include "Features/Shelf/ShelfTile.h"
+#include "Platform/Linux/X11DragPasteboard.h"
+#include "Platform/Linux/X11GlobalEventMonitors.h"
+#include "Platform/Linux/X11PanelWindows.h"
+#include "Platform/Linux/X11Pointer.h"
+#include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtScreens.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtPasteboard.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -57,6 +81,8 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <iostream>
 
@@ -119,6 +145,28 @@ protected:
     }
 };
 
+// Another program's window that takes copies of whatever is dropped.
+class Receiver final : public QWidget {
+public:
+    Receiver() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        for (const QUrl& url : event->mimeData()->urls()) say("url " + url.toString().toStdString());
+        if (event->mimeData()->hasText()) say("text " + event->mimeData()->text().toStdString());
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+};
+
 class DragSource final : public QWidget {
 public:
     DragSource(QList<QUrl> urls, bool tile) : urls_(std::move(urls)), tile_(tile) {}
@@ -147,6 +195,83 @@ void place(QWidget& window) {
     QTimer::singleShot(300, &window, [] { say("ready"); });
 }
 
+// Prints where the panel shows, and passes everything on to the real windows.
+class ReportingPanelWindow final : public ShelfPanelWindow {
+public:
+    explicit ReportingPanelWindow(ShelfPanelWindows& windows) : windows_(windows) {}
+    void build() override { windows_.build(); }
+    void showPanel(const Rect& frame, bool fadeIn) override {
+        windows_.showPanel(frame, fadeIn);
+        say("shown " + std::to_string(static_cast<int>(frame.minX())) + " " + std::to_string(static_cast<int>(frame.minY())));
+        // The first tile's centre, once laid out.
+        QTimer::singleShot(300, windows_.panel(), [this] {
+            for (ShelfTile* tile : windows_.panel()->findChildren<ShelfTile*>())
+                if (tile->isVisible()) {
+                    const QPoint centre = tile->mapToGlobal(tile->rect().center());
+                    say("tile " + std::to_string(centre.x()) + " " + std::to_string(centre.y()));
+                    return;
+                }
+        });
+    }
+    void fadePanelOut(std::function<void()> faded) override { windows_.fadePanelOut(std::move(faded)); }
+    void orderPanelOut() override { windows_.orderPanelOut(); }
+    void showPeek(const Rect& frame) override { windows_.showPeek(frame); }
+    void hidePeek() override { windows_.hidePeek(); }
+
+private:
+    ShelfPanelWindows& windows_;
+};
+
+int runPanel(const std::string& supportFolder, const std::vector<std::string>& files) {
+    QtMainQueue queue;
+    ScopedShared<MainQueue> queueShared(queue);
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, supportFolder);
+    if (const char* remove = std::getenv("KORVID_REMOVE_AFTER_DRAG"); remove && std::string(remove) == "1")
+        settings.shelfRemoveAfterDrag.set(true);
+    FakeBookmarks bookmarks;
+    FakeThumbnails thumbnails;
+    QtFileTypes fileTypes;
+    FakeWorkspace workspace;
+    FakeFolderPicker folders;
+    FakeTextPrompt prompt;
+    EmptyShelfActionCatalog catalog;
+    LiveActivityCenter activities(queue);
+    IslandInteraction interaction;
+    ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,
+                        supportFolder, {}});
+    shelf.load();
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (auto owned = shelf.storeOwned(bytes, std::filesystem::path(file).filename().string())) shelf.add({shelf.ownedFileItem(*owned)});
+    }
+    auto counted = shelf.items().publisher().map([](const std::vector<ShelfItem>& items) { return items.size(); }).removeDuplicates().sink(
+        [](std::size_t n) { say("items " + std::to_string(n)); });
+
+    const auto post = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
+    X11GlobalEventMonitors global(post);
+    QtEventMonitorBackend monitors(&global);
+    X11DragPasteboard dragPasteboard;
+    DragTracker tracker(monitors, dragPasteboard);
+    tracker.start();
+    QtScreens screens;
+    X11Pointer pointer(qApp->devicePixelRatio());
+    X11PanelWindows panels;
+    std::unique_ptr<ShelfPanelController> controller;
+    ShelfPanelWindows windows(shelf, settings, panels, [&controller] {
+        if (controller) controller->hide();
+    });
+    ReportingPanelWindow reporting(windows);
+    controller = std::make_unique<ShelfPanelController>(
+        ShelfPanelController::Backends{queue, settings, shelf, pointer, screens, monitors, tracker, interaction, reporting});
+    controller->start();
+    QTimer::singleShot(300, [] { say("ready"); });
+    const int status = QApplication::exec();
+    controller.reset();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +294,14 @@ int main(int argc, char** argv) {
         place(target);
         return QApplication::exec();
     }
+
+    if (mode == "receive") {
+        Receiver receiver;
+        place(receiver);
+        return QApplication::exec();
+    }
+
+    if (mode == "panel" && argc >= 3) return runPanel(argv[2], std::vector<std::string>(argv + 3, argv + argc));
 
     if (mode == "ocr") {
         QtMainQueue queue;

@@ -1,4 +1,5 @@
 #include "IslandCore/Foundation/URL.h"
+#include "IslandCore/Foundation/URLSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,17 @@ TEST(URLTests, ReplacingTheQueryKeepsTheRest) {
     const URL url = *URL::parse("https://a.b/p?utm_source=x#frag");
     EXPECT_EQ(url.withQuery("id=1").absoluteString(), "https://a.b/p?id=1#frag");
     EXPECT_EQ(url.withQuery(std::nullopt).absoluteString(), "https://a.b/p#frag");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(URLSupportTests, EncodesAllButUnreservedBytes) {
+    EXPECT_EQ(URLSupport::percentEncoded("Rock & Roll + You"), "Rock%20%26%20Roll%20%2B%20You");
+    EXPECT_EQ(URLSupport::percentEncoded("aZ09-._~/?=#%\xC3\xA9"), "aZ09-._~%2F%3F%3D%23%25%C3%A9");
+    EXPECT_EQ(URLSupport::queryString({{"track name", "a=b"}, {"x", ""}}), "track%20name=a%3Db&x=");
+    EXPECT_EQ(URLSupport::queryString({}), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "IslandCore/Music/LyricsCacheEntry.h"
 #include "IslandCore/Music/LyricsSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,48 @@ TEST(LyricsCoding, RoundTripAndTheOptionalTime) {
     for (const char* bad : {R"({"lines":[]})", R"({"embeddedOffset":0})", R"({"lines":[{"time":1}],"embeddedOffset":0})",
                             R"({"lines":[{"text":"x","time":"1"}],"embeddedOffset":0})"})
         EXPECT_EQ(Lyrics::fromJson(nlohmann::json::parse(bad)), std::nullopt) << bad;
+}
+
+TEST(LyricsSupportTest, LookupAnswers) {
+    const auto answer = decodeLookupAnswer(R"({"id":3,"syncedLyrics":"","plainLyrics":"Words","instrumental":false})");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(lookupText(*answer), "Words");
+    EXPECT_EQ(lookupText(*decodeLookupAnswer(R"({"syncedLyrics":"[00:01.00]A","plainLyrics":"B"})")), "[00:01.00]A");
+    const auto nulls = decodeLookupAnswer(R"({"syncedLyrics":null,"plainLyrics":null,"instrumental":null})");
+    ASSERT_TRUE(nulls);
+    EXPECT_EQ(lookupText(*nulls), "");
+    EXPECT_FALSE(nulls->instrumental);
+    for (const char* bad : {"", "[]", "null", R"({"syncedLyrics":1})", R"({"instrumental":"yes"})", "{"})
+        EXPECT_FALSE(decodeLookupAnswer(bad)) << bad;
+}
+
+TEST(LyricsSupportTest, ImportedTextDropsTheMarkAndNeedsUTF8) {
+    EXPECT_EQ(importedText("\xEF\xBB\xBF[00:01.00]Caf\xC3\xA9"), "[00:01.00]Caf\xC3\xA9");
+    EXPECT_EQ(importedText("\xF0\x9F\x8E\xB5 note"), "\xF0\x9F\x8E\xB5 note");
+    EXPECT_EQ(importedText(""), "");
+    // Stray continuation, overlong, surrogate, above U+10FFFF, truncated.
+    for (const char* bad : {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xE2\x82"})
+        EXPECT_FALSE(importedText(bad)) << testing::PrintToString(std::string(bad));
+}
+
+TEST(LyricsCacheEntryCoding, ShapesAndTheReferenceDate) {
+    const Lyrics lyrics{{at(1.5, "One")}, 0};
+    const LyricsCacheEntry found{lyrics, LyricsSource::online, 0.5, std::nullopt};
+    EXPECT_EQ(found.toJson(), nlohmann::json::parse(
+                                  R"({"lyrics":{"lines":[{"time":1.5,"text":"One"}],"embeddedOffset":0},"source":"online","offset":0.5})"));
+    EXPECT_EQ(LyricsCacheEntry::fromJson(found.toJson()), found);
+
+    // Ten seconds after midnight UTC on 1 January 2001.
+    const auto notFound = LyricsCacheEntry::decode(R"({"offset":0,"notFoundAt":10})");
+    ASSERT_TRUE(notFound);
+    EXPECT_EQ(notFound->notFoundAt, Date::fromSecondsSince1970(978307210));
+    EXPECT_EQ(notFound->toJson().dump(), R"({"notFoundAt":10.0,"offset":0.0})");
+
+    EXPECT_EQ(LyricsCacheEntry::decode(R"({"offset":-1,"lyrics":null,"source":null,"notFoundAt":null})"),
+              (LyricsCacheEntry{std::nullopt, std::nullopt, -1, std::nullopt}));
+    for (const char* bad : {"", "[]", R"({})", R"({"offset":"0"})", R"({"offset":0,"source":"web"})",
+                            R"({"offset":0,"notFoundAt":"x"})", R"({"offset":0,"lyrics":{"lines":[]}})"})
+        EXPECT_FALSE(LyricsCacheEntry::decode(bad)) << bad;
 }
 
 }  // namespace

@@ -7,19 +7,14 @@
 #include "Platform/Linux/CurlHttpClient.h"
 #include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -131,72 +126,15 @@ TEST_F(WeatherServiceTest, SearchWaitsForQuietTypingAndDropsStaleAnswers) {
     EXPECT_EQ(service->lastError.value(), std::nullopt);
 }
 
-// A minimal HTTP server on 127.0.0.1 that answers every request with one
-// status and body, and records the request lines.
-class LoopbackServer {
-public:
-    LoopbackServer(int status, std::string body) : status_(status), body_(std::move(body)) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~LoopbackServer() {
-        stopping_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::vector<std::string> requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void run() {
-        while (!stopping_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd c{client, POLLIN, 0};
-                if (poll(&c, 1, 5000) <= 0) break;
-                const ssize_t n = read(client, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(request.substr(0, request.find("\r\n")));
-            }
-            const std::string answer = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: " +
-                                       std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-            [[maybe_unused]] auto written = write(client, answer.data(), answer.size());
-            close(client);
-        }
-    }
-
-    int status_;
-    std::string body_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::vector<std::string> requests_;
-    std::thread thread_;
-};
+// A server on 127.0.0.1 that answers every request with one status and body.
+std::unique_ptr<LoopbackHttpServer> answering(int status, std::string body) {
+    return std::make_unique<LoopbackHttpServer>(
+        [status, body](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Answer{status, body}; });
+}
 
 TEST_F(WeatherServiceTest, AnErrorBodyFromARealServer) {
     CurlHttpClient curl(queue);
-    auto server = std::make_unique<LoopbackServer>(400, R"({"error":true,"reason":"Latitude must be in range"})");
+    auto server = answering(400, R"({"error":true,"reason":"Latitude must be in range"})");
     WeatherService::Options options;
     options.forecastBase = options.geocodingBase = server->base();
     settings.weatherEnabled.set(true);
@@ -205,8 +143,8 @@ TEST_F(WeatherServiceTest, AnErrorBodyFromARealServer) {
     ASSERT_TRUE(queue.runUntil([&] { return service->lastError.value().has_value(); }, 20));
     EXPECT_EQ(service->lastError.value(), "Unexpected weather response");
     ASSERT_EQ(server->requests().size(), 1u);
-    EXPECT_EQ(server->requests()[0].rfind("GET /v1/forecast?latitude=48.857&longitude=2.352&", 0), 0u)
-        << server->requests()[0];
+    EXPECT_EQ(server->requests()[0].line.rfind("GET /v1/forecast?latitude=48.857&longitude=2.352&", 0), 0u)
+        << server->requests()[0].line;
 
     // Nothing listens on the port once the server is gone: the transport's own words.
     server.reset();
@@ -217,8 +155,8 @@ TEST_F(WeatherServiceTest, AnErrorBodyFromARealServer) {
 }
 
 TEST(CurlHttpClientTest, RefusesAnswersAboveTheCap) {
-    LoopbackServer server(200, std::string(CurlHttpClient::kMaxBody + 1, 'x'));
-    const auto response = CurlHttpClient::fetch(server.base() + "/big");
+    const auto server = answering(200, std::string(CurlHttpClient::kMaxBody + 1, 'x'));
+    const auto response = CurlHttpClient::fetch(server->base() + "/big");
     EXPECT_FALSE(response.body);
     EXPECT_FALSE(response.error.empty());
 }

@@ -2,7 +2,10 @@
 
 #include "Services/Island/FeatureRegistry.h"
 
+#include "tests/UI/RenderSupport.h"
+
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QSvgRenderer>
 
@@ -42,6 +45,22 @@ TEST(SymbolTable, everyIconIsAValidDrawingAndEveryBundledFileIsListed) {
     }
     for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList())
         EXPECT_TRUE(listed.count(QStringLiteral(":/symbols/") + file)) << file.toStdString() << " is not in the table";
+
+    // A sheet of every symbol, for a person to look over (KORVID_VIEW_PNG_DIR).
+    const std::vector<std::string> names = SymbolTable::names();
+    const int columns = 12, cell = 40;
+    QImage sheet(columns * cell, static_cast<int>((names.size() + columns - 1) / columns) * cell,
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QImage icon = SymbolTable::image(names[i], 20, Qt::white, 1);
+        painter.drawImage(QPoint(static_cast<int>(i % columns) * cell + (cell - icon.width()) / 2,
+                                 static_cast<int>(i / columns) * cell + (cell - icon.height()) / 2),
+                          icon);
+    }
+    painter.end();
+    RenderSupport::save(sheet, "symbols");
 }
 
 TEST(SymbolTable, unknownNamesDrawTheFallback) {

@@ -4,18 +4,24 @@
 #include "Features/Home/HomeViews.h"
 #include "IslandCore/Home/HomeSupport.h"
 #include "Island/WidgetView.h"
+#include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Home/HomeModule.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Utilities/BatteryService.h"
+#include "Settings/SettingsStore.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QLabel>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,8 @@ class HomeViewTest : public ::testing::Test {
 protected:
     HomeViewTest() { Workspace::setShared(&workspace); }
     ~HomeViewTest() override {
+        view.reset();
+        std::filesystem::remove_all(support);
         Workspace::setShared(nullptr);
         battery().reading.set(std::nullopt);
         calendar().access.set(CalendarService::Access::unknown);
@@ -62,6 +70,12 @@ protected:
     // 2026-03-03 09:41:30 UTC.
     VirtualMainQueue queue{Date::fromSecondsSince1970(1772530890.0)};
     ScopedShared<MainQueue> queueShared{queue};
+    // The full view's keep-awake chips and weather badge read the settings.
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("home-view-" + std::to_string(::getpid()));
+    FakeUserDefaults defaults;
+    SettingsStore settings{defaults, support};
+    ScopedShared<SettingsStore> settingsShared{settings};
     FakeWorkspace workspace;
     std::unique_ptr<HomeView> view;
 };

@@ -239,3 +239,51 @@ TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The floating shelf on the private server: resting in the corner summons it.
+class ShelfPanelX11Tests : public ShelfX11Tests {
+protected:
+    // Starts the panel holding one owned copy of `name` and rests in the corner until it shows.
+    std::unique_ptr<Program> summonPanel(const std::string& name) {
+        auto panel = std::make_unique<Program>(kHelper.string(), std::vector<std::string>{"panel", (files_ / "support").string(),
+                                                                                         writeFile(files_ / name, "shelf bytes").string()},
+                                               environment_);
+        EXPECT_TRUE(panel->waitFor("ready")) << "the panel helper did not start";
+        // Onto the bottom-left pixel of the 1280 × 800 screen. An absolute move
+        // warps the pointer, which the raw-event monitors do not see: the last
+        // step is a relative move, as a mouse makes.
+        run("xdotool", {"mousemove", "5", "794"});
+        run("xdotool", {"mousemove_relative", "--", "-2", "2"});
+        run("xdotool", {"mousemove_relative", "--", "-3", "3"});
+        return panel;
+    }
+    // The line that starts with `prefix`, read until it comes.
+    static std::optional<std::string> lineStarting(Program& program, const std::string& prefix, double seconds = 20) {
+        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < limit) {
+            auto line = program.readLine(std::chrono::duration<double>(limit - Clock::now()).count());
+            if (!line) return std::nullopt;
+            if (line->starts_with(prefix)) return line;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(ShelfPanelX11Tests, RestingInTheCornerMapsThePanelThere) {
+    auto panel = summonPanel("corner.txt");
+    const auto shown = lineStarting(*panel, "shown ");
+    ASSERT_TRUE(shown) << "the corner never summoned the panel";
+    // 8 points inside the bottom-left corner (no panels on this desktop).
+    EXPECT_EQ(*shown, "shown 8 " + std::to_string(800 - 8 - 190));
+    // Mapped on the server at that size.
+    std::string geometry;
+    const auto limit = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < limit && geometry.find("Geometry: 420x190") == std::string::npos)
+        geometry = run("xdotool", {"search", "--onlyvisible", "--name", "Korvid Shelf$", "getwindowgeometry"});
+    EXPECT_NE(geometry.find("Geometry: 420x190"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Position: 8," + std::to_string(800 - 8 - 190)), std::string::npos) << geometry;
+}
+
+}  // namespace

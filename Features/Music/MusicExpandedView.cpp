@@ -1,0 +1,78 @@
+#include "Features/Music/MusicExpandedView.h"
+
+#include "Features/Music/ArtworkView.h"
+#include "Features/Music/ElidedLabel.h"
+#include "Features/Music/MusicViewContext.h"
+#include "Features/Music/PlaybackProgress.h"
+#include "Features/Music/TransportControls.h"
+#include "Services/Music/NowPlayingService.h"
+#include "Settings/SettingsStore.h"
+#include "UI/Components/EmptyStateView.h"
+#include "UI/Components/MarqueeText.h"
+#include "UI/DesignTokens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using MusicViewText::localized;
+using MusicViewText::text;
+
+MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    empty_ = MusicViewText::emptyState(this);
+    stack->addWidget(empty_);
+
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12 - 6);  // the artwork's glow margin counts toward the gap
+    artwork_ = new ArtworkView(44, 8, 6, content_);
+    row->addWidget(artwork_, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    title_ = new MarqueeText(content_);
+    title_->setFont(DesignTokens::Typography::title());
+    title_->setColor(DesignTokens::Palette::primaryText);
+    title_->setSpeed(30);
+    title_->setGap(32);
+    artist_ = new ElidedLabel(DesignTokens::Typography::body(), DesignTokens::Palette::secondaryText, content_);
+    titles->addStretch(1);
+    titles->addWidget(title_);
+    titles->addWidget(artist_);
+    titles->addStretch(1);
+    row->addLayout(titles, 1);
+    transport_ = new TransportControls(context_, MusicViewSupport::TransportSize::small, content_);
+    row->addWidget(transport_, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    progress_ = new PlaybackProgress(context_, PlaybackProgress::Style::inlineTimes, content_);
+    column->addWidget(progress_);
+    stack->addWidget(content_);
+
+    watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
+    watcher_->watchService(context_.service);
+    watcher_->watch(context_.settings.musicProgressStyle.publisher());
+    refresh();
+}
+
+void MusicExpandedView::refresh() {
+    auto& service = context_.service;
+    const auto& snapshot = service.snapshot().value();
+    empty_->setVisible(!snapshot);
+    content_->setVisible(snapshot.has_value());
+    if (!snapshot) return;
+    artwork_->setImage(ArtworkView::toImage(service.artwork().value().get()));
+    artwork_->setGlow(MusicViewText::color(service.glowColor().value()));
+    if (title_->text() != text(snapshot->title)) title_->setText(text(snapshot->title));
+    artist_->setFullText(text(snapshot->artist));
+    transport_->refresh();
+    progress_->setVisible(snapshot->duration.has_value());
+    progress_->refresh();
+}
+
+bool MusicExpandedView::showsEmptyState() const { return !empty_->isHidden(); }
+
+QString MusicExpandedView::artist() const { return artist_->fullText(); }

@@ -1,0 +1,115 @@
+#include "Features/Music/MusicWingViews.h"
+
+#include "Features/Music/ArtworkView.h"
+#include "Features/Music/MusicViewContext.h"
+#include "IslandCore/Music/NowPlayingSupport.h"
+#include "Island/WingViews.h"
+#include "Services/Music/NowPlayingService.h"
+#include "Settings/SettingsStore.h"
+#include "UI/Components/EqualizerBars.h"
+#include "UI/Components/SymbolView.h"
+#include "UI/DesignTokens.h"
+
+#include <QIcon>
+#include <QLabel>
+
+using MusicViewText::localized;
+using MusicViewText::text;
+using namespace MusicViewSupport;
+
+namespace {
+
+void centre(QWidget* child, const QSize& size, const QWidget* in) {
+    child->setGeometry((in->width() - size.width()) / 2, (in->height() - size.height()) / 2, size.width(),
+                       size.height());
+}
+
+}  // namespace
+
+MusicLeftWingView::MusicLeftWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)) {
+    artwork_ = new ArtworkView(24, 6, 0, this);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(22, 22);
+    watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
+    watcher_->watchService(context_->service);
+    watcher_->watch(context_->settings.musicLeftWing.publisher());
+    refresh();
+}
+
+void MusicLeftWingView::refresh() {
+    auto& service = context_->service;
+    const auto entry = service.sourceAppURL() && context_->playingApp ? context_->playingApp() : std::nullopt;
+    QIcon icon;
+    if (entry && !entry->icon.empty())
+        icon = entry->icon.front() == '/' ? QIcon(text(entry->icon)) : QIcon::fromTheme(text(entry->icon));
+    shows_ = leftWing(context_->settings.musicLeftWing.value(), !icon.isNull());
+    artwork_->setVisible(shows_ == LeftWingShows::artwork || shows_ == LeftWingShows::placeholder);
+    artwork_->setImage(shows_ == LeftWingShows::artwork ? ArtworkView::toImage(service.artwork().value().get())
+                                                        : QImage());
+    icon_->setVisible(shows_ == LeftWingShows::appIcon);
+    if (shows_ == LeftWingShows::appIcon) icon_->setPixmap(icon.pixmap(QSize(22, 22), devicePixelRatioF()));
+    place();
+    setAccessibleName(text(leftWingAccessibilityLabel(service.snapshot().value(), localized("Music").toStdString())));
+}
+
+void MusicLeftWingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MusicLeftWingView::place() {
+    centre(artwork_, artwork_->size(), this);
+    centre(icon_, icon_->size(), this);
+}
+
+MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)) {
+    bars_ = new EqualizerBars(4, this);
+    video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
+    // The wing's own font, centred without the text wing's padding: "12:34" fits the 40-point wing.
+    elapsed_ = MusicViewText::label(WingText::font(), DesignTokens::Palette::primaryText, this);
+    elapsed_->setAlignment(Qt::AlignCenter);
+    clock_.setInterval(clockInterval);
+    connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
+    watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
+    watcher_->watchService(context_->service);
+    watcher_->watch(context_->settings.musicRightWing.publisher());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    refresh();
+}
+
+void MusicRightWingView::refresh() {
+    auto& service = context_->service;
+    const auto& snapshot = service.snapshot().value();
+    shown_ = rightWing(context_->settings.musicRightWing.value(), snapshot, service.mediaKind().value(),
+                       service.isPictureInPicture().value(), context_->now());
+    const QColor glow = MusicViewText::color(service.glowColor().value());
+    bars_->setVisible(shown_.shows == RightWing::Shows::bars);
+    bars_->setColor(glow);
+    bars_->setAnimating(shown_.animating);
+    video_->setVisible(shown_.shows == RightWing::Shows::videoSymbol);
+    if (!shown_.symbol.empty()) video_->setName(shown_.symbol);
+    video_->setColor(glow);
+    elapsed_->setVisible(shown_.shows == RightWing::Shows::elapsed);
+    elapsed_->setText(text(shown_.text));
+    const bool ticking = shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
+    if (ticking && !clock_.isActive())
+        clock_.start();
+    else if (!ticking)
+        clock_.stop();
+    place();
+}
+
+QString MusicRightWingView::elapsedText() const { return elapsed_->isHidden() ? QString() : elapsed_->text(); }
+
+void MusicRightWingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MusicRightWingView::place() {
+    centre(bars_, QSize(16, 14), this);
+    centre(video_, video_->sizeHint(), this);
+    elapsed_->setGeometry(rect());
+}

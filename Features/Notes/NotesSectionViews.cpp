@@ -1,0 +1,358 @@
+#include "Features/Notes/NotesSectionViews.h"
+
+#include "IslandCore/Notes/InlineMarkdown.h"
+#include "IslandCore/Notes/NotesSupport.h"
+#include "Island/WidgetView.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Notes/NotesService.h"
+#include "UI/Components/IconButton.h"
+#include "UI/Components/SymbolView.h"
+#include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+using LabelSupport::localized;
+
+QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::optional<UUID> parseID(const std::string& text) { return UUID::parse(text); }
+
+QFont monospaced(double pointSize) {
+    // The desktop's fixed font when it names one, else fontconfig's "monospace".
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(font).fixedPitch()) font = QFont(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+// ---- peek
+
+NotesPeekView::NotesPeekView(NotesService& service, QWidget* parent) : QWidget(parent), service_(service) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* symbol = new SymbolView("note.text", 18, DesignTokens::Palette::accent, this);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    text_ = new QLabel(this);
+    text_->setFont(DesignTokens::Typography::body());
+    text_->setWordWrap(true);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setTextFormat(Qt::PlainText);
+    row->addWidget(text_, 1, Qt::AlignTop);
+    row->setAlignment(Qt::AlignVCenter);
+    service_.notes().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); })
+        .store(subscriptions_);
+    service_.selectedID().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); })
+        .store(subscriptions_);
+    refresh();
+}
+
+void NotesPeekView::refresh() {
+    const auto* note = service_.selectedNote();
+    const bool hasText = note && !note->text.empty();
+    // At most three displayed lines: the label is as tall as three lines of its font.
+    const QFontMetrics metrics(text_->font());
+    text_->setMaximumHeight(metrics.lineSpacing() * 3);
+    text_->setText(hasText ? qtText(note->text) : localized("Click to start a note"));
+    setTextColor(text_, hasText ? DesignTokens::Palette::secondaryText : DesignTokens::Palette::tertiaryText);
+}
+
+// ---- tab
+
+NoteTab::NoteTab(NotesService& service, const UUID& id, const QString& title, bool selected, QWidget* parent)
+    : QWidget(parent), service_(service), id_(id.toString()), title_(title), selected_(selected) {
+    setFont(DesignTokens::Typography::caption());
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    setFixedSize(sizeHint());
+}
+
+QSize NoteTab::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(title_) + 16, metrics.height() + 6};
+}
+
+QStringList NoteTab::menuItems() { return {localized("Export as Markdown…"), localized("Delete Note")}; }
+
+void NoteTab::runMenuItem(int index) {
+    const auto id = parseID(id_);
+    if (!id) return;
+    if (index == 0) {
+        for (const auto& note : service_.notes().value())
+            if (note.id == *id) {
+                const NotesService::Note copy = note;
+                service_.exportNote(copy);
+                return;
+            }
+    } else if (index == 1) {
+        service_.deleteNote(*id);
+    }
+}
+
+void NoteTab::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(selected_ ? DesignTokens::Palette::controlSelected : DesignTokens::Palette::control);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setPen(selected_ ? DesignTokens::Palette::primaryText : DesignTokens::Palette::secondaryText);
+    painter.drawText(rect(), Qt::AlignCenter, title_);
+}
+
+void NoteTab::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (const auto id = parseID(id_)) service_.select(*id);
+}
+
+void NoteTab::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const QStringList items = menuItems();
+    for (int i = 0; i < items.size(); ++i) menu.addAction(items[i])->setData(i);
+    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
+    if (QAction* chosen = menu.exec(event->globalPos())) runMenuItem(chosen->data().toInt());
+}
+
+// ---- editor
+
+NoteEditor::NoteEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    setFont(monospaced(12));
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setBackgroundVisible(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, DesignTokens::Palette::primaryText);
+    setPalette(palette);
+    document()->setDocumentMargin(8);
+}
+
+void NoteEditor::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DesignTokens::Palette::control);
+        painter.drawRoundedRect(QRectF(viewport()->rect()), 8, 8);
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+void NoteEditor::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    hold_.take();
+}
+
+void NoteEditor::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    hold_.release();
+}
+
+// ---- full view
+
+NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(parent), service_(service) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    tabScroll_ = new QScrollArea(this);
+    tabScroll_->setFrameShape(QFrame::NoFrame);
+    tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll_->setWidgetResizable(true);
+    tabScroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    tabStrip_ = new QWidget;
+    tabRow_ = new QHBoxLayout(tabStrip_);
+    tabRow_->setContentsMargins(0, 0, 0, 0);
+    tabRow_->setSpacing(4);
+    tabRow_->addStretch(1);
+    tabScroll_->setWidget(tabStrip_);
+    header->addWidget(tabScroll_, 1, Qt::AlignVCenter);
+
+    const QColor tint = DesignTokens::Palette::secondaryText;
+    newButton_ = new IconButton("plus", localized("New Note"), tint, [this] { service_.add(); }, this);
+    previewButton_ = new IconButton("eye", localized("Preview"), tint, [this] { setPreview(!preview_); }, this);
+    exportButton_ = new IconButton("square.and.arrow.up", localized("Export as Markdown…"), tint, [this] {
+        if (const auto* note = service_.selectedNote()) {
+            const NotesService::Note copy = *note;
+            service_.exportNote(copy);
+        }
+    }, this);
+    header->addWidget(newButton_, 0, Qt::AlignVCenter);
+    header->addWidget(previewButton_, 0, Qt::AlignVCenter);
+    header->addWidget(exportButton_, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    editor_ = new NoteEditor(this);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { editorChanged(); });
+    column->addWidget(editor_, 1);
+
+    previewView_ = new QTextBrowser(this);
+    previewView_->setFrameShape(QFrame::NoFrame);
+    previewView_->setOpenLinks(false);
+    previewView_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    previewView_->setFont(DesignTokens::Typography::body());
+    QPalette palette = previewView_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, DesignTokens::Palette::primaryText);
+    previewView_->setPalette(palette);
+    previewView_->viewport()->setAutoFillBackground(false);
+    previewView_->hide();
+    column->addWidget(previewView_, 1);
+
+    error_ = new QLabel(this);
+    error_->setFont(DesignTokens::Typography::caption());
+    setTextColor(error_, QColor(255, 149, 0));
+    error_->setWordWrap(true);
+    error_->hide();
+    column->addWidget(error_);
+
+    const auto later = [this](auto work) { QMetaObject::invokeMethod(this, work, Qt::QueuedConnection); };
+    service_.notes().sink([this, later](const auto&) { later([this] { rebuildTabs(); refreshContent(); }); }).store(subscriptions_);
+    service_.selectedID().sink([this, later](const auto&) { later([this] { rebuildTabs(); refreshContent(); }); }).store(subscriptions_);
+    service_.exportError().sink([this, later](const auto&) {
+        later([this] {
+            const auto& message = service_.exportError().value();
+            error_->setText(message ? qtText(*message) : QString());
+            error_->setVisible(message.has_value());
+        });
+    }).store(subscriptions_);
+    rebuildTabs();
+    refreshContent();
+}
+
+NotesFullView::~NotesFullView() { editor_->releaseHold(); }
+
+std::vector<NoteTab*> NotesFullView::tabs() const {
+    std::vector<NoteTab*> list;
+    for (int i = 0; i < tabRow_->count(); ++i)
+        if (auto* tab = qobject_cast<NoteTab*>(tabRow_->itemAt(i)->widget())) list.push_back(tab);
+    return list;
+}
+
+void NotesFullView::rebuildTabs() {
+    for (NoteTab* tab : tabs()) {
+        tabRow_->removeWidget(tab);
+        delete tab;
+    }
+    const auto& selected = service_.selectedID().value();
+    int at = 0;
+    for (const auto& note : service_.notes().value()) {
+        auto* tab = new NoteTab(service_, note.id, qtText(NotesSupport::title(note.text)), selected && *selected == note.id,
+                                tabStrip_);
+        tabRow_->insertWidget(at++, tab, 0, Qt::AlignVCenter);
+        tab->show();
+    }
+    tabScroll_->setFixedHeight(QFontMetrics(DesignTokens::Typography::caption()).height() + 6);
+}
+
+void NotesFullView::setPreview(bool preview) {
+    preview_ = preview;
+    previewButton_->setSystemImage(preview ? "pencil" : "eye");
+    previewButton_->setLabel(preview ? localized("Edit") : localized("Preview"));
+    refreshContent();
+}
+
+void NotesFullView::refreshContent() {
+    const auto* note = service_.selectedNote();
+    editor_->setVisible(note && !preview_);
+    previewView_->setVisible(note && preview_);
+    if (!note) return;
+    if (preview_) {
+        renderMarkdown(note->text, *previewView_->document());
+        return;
+    }
+    // The editor owns its text while the user types: it is replaced only by
+    // another note's text (a new selection) or a change from elsewhere, never
+    // by the echo of its own edit.
+    const QString text = qtText(note->text);
+    const QString shownID = editor_->property("noteID").toString();
+    const QString id = qtText(note->id.toString());
+    if (shownID != id || editor_->toPlainText() != text) {
+        if (shownID == id && editor_->hasFocus()) return;
+        applying_ = true;
+        editor_->setPlainText(text);
+        editor_->setProperty("noteID", id);
+        applying_ = false;
+    }
+}
+
+void NotesFullView::editorChanged() {
+    if (applying_) return;
+    service_.update(editor_->toPlainText().toStdString());
+}
+
+void NotesFullView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    editor_->releaseHold();
+    service_.flush();
+}
+
+void NotesFullView::renderMarkdown(const std::string& text, QTextDocument& document) {
+    document.clear();
+    const auto spans = InlineMarkdown::parse(text);
+    QTextCursor cursor(&document);
+    QTextCharFormat plain;
+    plain.setForeground(DesignTokens::Palette::primaryText);
+    if (!spans) {
+        cursor.insertText(qtText(text), plain);
+        return;
+    }
+    for (const MarkdownSpan& span : *spans) {
+        QTextCharFormat format = plain;
+        if (span.strong) format.setFontWeight(QFont::Bold);
+        if (span.emphasis) format.setFontItalic(true);
+        if (span.strikethrough) format.setFontStrikeOut(true);
+        if (span.code) {
+            format.setFontFamilies({monospaced(12).family()});
+            format.setBackground(DesignTokens::Palette::control);
+        }
+        if (!span.link.empty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(qtText(span.link));
+            format.setForeground(DesignTokens::Palette::accent);
+            format.setFontUnderline(true);
+        }
+        cursor.insertText(qtText(span.text), format);
+    }
+}
+
+// ---- registration
+
+void NotesSectionViews::registerViews() {
+    FeatureRegistry::shared().setViewFactory("notes", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        auto* service = NotesService::installed();
+        if (!service) return nullptr;
+        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new NotesPeekView(*service));
+        return std::make_unique<WidgetView>(new NotesFullView(*service));
+    });
+}

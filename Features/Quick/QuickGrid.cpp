@@ -1,0 +1,254 @@
+#include "Features/Quick/QuickGrid.h"
+
+#include "Features/Quick/GridFlowLayout.h"
+#include "IslandCore/Quick/QuickItem.h"
+
+#include "IslandCore/Foundation/DesktopEntry.h"
+#include "Island/WidgetView.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandCommands.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Quick/CleanModeController.h"
+#include "Services/Quick/QuickService.h"
+#include "UI/Components/IconButton.h"
+#include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
+
+#include <QContextMenuEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTileWidth = 64;
+
+using LabelSupport::localized;
+QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QFont tileFont() {
+    QFont font = DesignTokens::Typography::caption();
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+}  // namespace
+
+// ---- tile
+
+QuickTile::QuickTile(QuickService& service, const QuickItem& item, double iconSize, QWidget* parent)
+    : PressableButton([this] { openItem(); }, parent), service_(service), item_(std::make_unique<QuickItem>(item)),
+      iconSize_(iconSize) {
+    setToolTip(qtText(item_->path ? *item_->path : item_->url ? *item_->url : item_->title));
+    setAccessibleName(qtText(item_->title));
+    setFixedSize(sizeHint());
+}
+
+QuickTile::~QuickTile() = default;
+
+QSize QuickTile::sizeHint() const {
+    return {kTileWidth, static_cast<int>(4 + iconSize_ + 3 + QFontMetrics(tileFont()).height() + 4)};
+}
+
+QStringList QuickTile::menuItems() { return {localized("Move Left"), localized("Move Right"), localized("Unpin")}; }
+
+void QuickTile::runMenuItem(int index) {
+    const QuickItem item = *item_;  // the tile may be rebuilt by what follows
+    if (index == 0) service_.move(item, -1);
+    if (index == 1) service_.move(item, 1);
+    if (index == 2) service_.unpin(item);
+}
+
+void QuickTile::openItem() {
+    if (!service_.hasTarget(*item_)) return;
+    const QuickItem item = *item_;
+    QuickService& service = service_;
+    IslandCommands::shared().dismiss();
+    service.open(item);
+}
+
+void QuickTile::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const QStringList items = menuItems();
+    menu.addAction(items[0])->setData(0);
+    menu.addAction(items[1])->setData(1);
+    menu.addSeparator();
+    menu.addAction(items[2])->setData(2);
+    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
+    if (QAction* chosen = menu.exec(event->globalPos())) runMenuItem(chosen->data().toInt());
+}
+
+void QuickTile::paintContent(QPainter& painter) {
+    const QRectF iconBox((width() - iconSize_) / 2, 4, iconSize_, iconSize_);
+    QIcon icon;
+    const auto target = service_.targetPath(*item_);
+    if (const auto entry = service_.entry(*item_); entry && !entry->icon.empty()) {
+        const QString name = qtText(entry->icon);
+        icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+    } else if (target) {
+        icon = QFileIconProvider().icon(QFileInfo(qtText(target->string())));
+    }
+    if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
+        icon.paint(&painter, iconBox.toAlignedRect());
+    } else {
+        // Links, and files the icon theme knows nothing about.
+        std::error_code missing;
+        const char* symbol = item_->kind == QuickItem::Kind::link ? "link"
+                             : target && fs::is_directory(*target, missing) ? "folder"
+                                                                  : "doc";
+        SymbolTable::paint(painter, iconBox.adjusted(4, 4, -4, -4), symbol, iconSize_ * 0.55, DesignTokens::Palette::secondaryText);
+    }
+    painter.setFont(tileFont());
+    painter.setPen(DesignTokens::Palette::secondaryText);
+    const QRectF titleBox(2, iconBox.bottom() + 3, width() - 4, QFontMetrics(tileFont()).height());
+    painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
+                     QFontMetrics(tileFont()).elidedText(qtText(item_->title), Qt::ElideRight, static_cast<int>(titleBox.width())));
+}
+
+// ---- link field
+
+LinkField::LinkField(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    setFont(DesignTokens::Typography::caption());
+    setPlaceholderText(localized("Paste a link to pin"));
+    setTextMargins(8, 3, 8, 3);
+    setFixedWidth(170);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, DesignTokens::Palette::primaryText);
+    palette.setColor(QPalette::PlaceholderText, DesignTokens::Palette::tertiaryText);
+    setPalette(palette);
+}
+
+void LinkField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DesignTokens::Palette::control);
+        const QRectF box = QRectF(rect());
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void LinkField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    hold_.take();
+}
+
+void LinkField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    hold_.release();
+}
+
+// ---- the section view
+
+QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
+    : QWidget(parent), service_(service), compact_(compact) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (!compact_) {
+        auto* header = new QHBoxLayout;
+        header->setSpacing(8);
+        const QColor tint = DesignTokens::Palette::secondaryText;
+        screenshotButton_ = new IconButton("camera.viewfinder", localized("Screenshot or Record…"), tint, [this] {
+            IslandCommands::shared().dismiss();
+            service_.openScreenshotTool();
+        }, this);
+        folderButton_ = new IconButton("folder", localized("Screenshots Folder"), tint, [this] { service_.openScreenshotsFolder(); }, this);
+        cleanButton_ = new IconButton("keyboard.badge.ellipsis", localized("Clean keyboard & screen (Esc ×5 to unlock)"), tint, [] {
+            if (auto* clean = CleanModeController::installed()) clean->start();
+        }, this);
+        linkField_ = new LinkField(this);
+        connect(linkField_, &QLineEdit::returnPressed, this, [this] {
+            if (service_.addLink(linkField_->text().toStdString())) linkField_->clear();
+        });
+        addButton_ = new IconButton("plus", localized("Pin apps, folders or files…"), tint, [this] { service_.addFiles(); }, this);
+        header->addWidget(screenshotButton_);
+        header->addWidget(folderButton_);
+        header->addWidget(cleanButton_);
+        header->addStretch(1);
+        header->addWidget(linkField_);
+        header->addWidget(addButton_);
+        column->addLayout(header);
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll_->viewport()->setAutoFillBackground(false);
+    area_ = new QWidget;
+    area_->setAutoFillBackground(false);
+    if (compact_) {
+        auto* row = new QHBoxLayout(area_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        areaLayout_ = row;
+    } else {
+        areaLayout_ = new GridFlowLayout(area_);
+    }
+    scroll_->setWidget(area_);
+    column->addWidget(scroll_, 1);
+
+    service_.items().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); })
+        .store(subscriptions_);
+    rebuild();
+}
+
+QuickGrid::~QuickGrid() {
+    if (linkField_) linkField_->releaseHold();
+}
+
+std::vector<QuickTile*> QuickGrid::tiles() const {
+    std::vector<QuickTile*> list;
+    for (int i = 0; i < areaLayout_->count(); ++i)
+        if (auto* tile = qobject_cast<QuickTile*>(areaLayout_->itemAt(i)->widget())) list.push_back(tile);
+    return list;
+}
+
+void QuickGrid::rebuild() {
+    for (QuickTile* tile : tiles()) {
+        areaLayout_->removeWidget(tile);
+        tile->deleteLater();
+        tile->hide();
+    }
+    for (const QuickItem& item : service_.items().value()) {
+        auto* tile = new QuickTile(service_, item, compact_ ? 34 : 36, area_);
+        areaLayout_->addWidget(tile);
+        tile->show();
+    }
+    areaLayout_->invalidate();
+}
+
+void QuickGrid::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (linkField_) linkField_->releaseHold();
+}
+
+// ---- registration
+
+void QuickSectionViews::registerViews() {
+    FeatureRegistry::shared().setViewFactory("quick", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        auto* service = QuickService::installed();
+        if (!service) return nullptr;
+        return std::make_unique<WidgetView>(new QuickGrid(*service, kind == FeatureViewKind::expanded));
+    });
+}

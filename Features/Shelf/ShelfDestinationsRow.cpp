@@ -1,0 +1,213 @@
+#include "Features/Shelf/ShelfDestinationsRow.h"
+
+#include "Features/Shelf/ShelfTileDrag.h"
+#include "Features/Shelf/ShelfViewSupport.h"
+#include "Platform/Workspace.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Shelf/ShelfService.h"
+#include "Settings/SettingsStore.h"
+#include "UI/Components/HoverButton.h"
+#include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <set>
+#include <cmath>
+
+namespace {
+
+constexpr double kSymbolSize = 9;
+
+// The pin button: the plus, and "Destination" while nothing is pinned.
+class PinButton final : public HoverButton {
+public:
+    PinButton(std::function<void()> action, QWidget* parent) : HoverButton(std::move(action), parent) {
+        setFont(DesignTokens::Typography::caption());
+        setToolTip(ShelfViewSupport::localized("Pin a folder: drop shelf items on it to copy them there"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setTitled(bool titled) {
+        setText(titled ? ShelfViewSupport::localized("Destination") : QString());
+        updateGeometry();
+        update();
+    }
+    double sidePadding() const { return text().isEmpty() ? 5 : 8; }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        const double icon = SymbolTable::boxSize(11);
+        const double textWidth = text().isEmpty() ? 0 : 3 + metrics.horizontalAdvance(text());
+        return {static_cast<int>(std::ceil(icon + textWidth + 2 * sidePadding())), static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        const double icon = SymbolTable::boxSize(11);
+        SymbolTable::paint(painter, QRectF(sidePadding(), (height() - icon) / 2, icon, icon), "plus", 11,
+                           DesignTokens::Palette::secondaryText);
+        if (!text().isEmpty()) {
+            painter.setPen(DesignTokens::Palette::secondaryText);
+            painter.setFont(font());
+            painter.drawText(QRectF(sidePadding() + icon + 3, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        }
+    }
+};
+
+}  // namespace
+
+DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings, QWidget* parent)
+    : DropTargetView(parent), folder_(std::move(folder)), service_(service), settings_(settings) {
+    acceptsOwnTiles = true;
+    registerForDraggedTypes(acceptedTypes());
+    onDragEnter = [this] {
+        targeted_ = true;
+        update();
+    };
+    onDragExit = [this] {
+        targeted_ = false;
+        update();
+    };
+    onDrop = [this](const PasteboardContents& contents) { return take(contents); };
+    setToolTip(QString::fromStdString(folder_.string()));
+    setFont(DesignTokens::Typography::caption());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString DestinationChip::label() const {
+    std::filesystem::path name = folder_.filename();
+    if (name.empty()) name = folder_.parent_path().filename();
+    return QString::fromStdString(name.empty() ? folder_.string() : name.string());
+}
+
+QSize DestinationChip::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const double icon = SymbolTable::boxSize(kSymbolSize);
+    return {static_cast<int>(std::ceil(icon + 4 + metrics.horizontalAdvance(label()) + 16)),
+            static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
+}
+
+bool DestinationChip::take(const PasteboardContents& contents) {
+    std::vector<std::filesystem::path> files = contents.filePaths();
+    if (files.empty()) return false;
+    // Tiles dragged from the shelf leave it (when the setting says so) only
+    // once their copy is done, and only those whose files all arrived.
+    auto dragged = ShelfTileDrag::claim();
+    std::function<void(std::vector<std::filesystem::path>)> completion;
+    if (dragged && settings_.shelfRemoveAfterDrag.value()) {
+        ShelfService* service = &service_;
+        completion = [service, ids = *dragged](const std::vector<std::filesystem::path>& copied) {
+            const std::set<std::filesystem::path> arrived(copied.begin(), copied.end());
+            ShelfService::ItemIDs leaving;
+            for (const auto& item : service->items().value()) {
+                if (!ids.contains(item.id)) continue;
+                std::vector<std::string> paths;
+                for (const auto& leaf : item.leaves())
+                    if ((leaf.kind == ShelfItem::Kind::file || leaf.kind == ShelfItem::Kind::image) && leaf.path)
+                        paths.push_back(*leaf.path);
+                if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return arrived.contains(p); }))
+                    leaving.insert(item.id);
+            }
+            if (!leaving.empty()) service->remove(leaving);
+        };
+    }
+    service_.send(files, folder_, std::move(completion));
+    return true;
+}
+
+void DestinationChip::open() { Workspace::shared().openFile(folder_); }
+
+void DestinationChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule(rect());
+    const double radius = capsule.height() / 2;
+    painter.setPen(Qt::NoPen);
+    QColor fill = DesignTokens::Palette::accent;
+    fill.setAlphaF(0.35f);
+    painter.setBrush(targeted_ ? fill : DesignTokens::Palette::control);
+    painter.drawRoundedRect(capsule, radius, radius);
+    if (targeted_) {
+        const QRectF inner = capsule.adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setPen(QPen(DesignTokens::Palette::accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    }
+    const double icon = SymbolTable::boxSize(kSymbolSize);
+    SymbolTable::paint(painter, QRectF(8, (height() - icon) / 2, icon, icon), "folder.fill", kSymbolSize,
+                       DesignTokens::Palette::secondaryText);
+    painter.setPen(DesignTokens::Palette::secondaryText);
+    painter.setFont(font());
+    painter.drawText(QRectF(8 + icon + 4, 0, width() - icon - 20, height()), Qt::AlignVCenter | Qt::AlignLeft, label());
+}
+
+void DestinationChip::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void DestinationChip::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open();
+}
+
+void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    ShelfService* service = &service_;
+    const std::filesystem::path folder = folder_;
+    menu.addAction(ShelfViewSupport::localized("Open"), [folder] { Workspace::shared().openFile(folder); });
+    menu.addAction(ShelfViewSupport::localized("Remove Destination"), [service, folder] { service->removeDestination(folder); });
+    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
+    menu.exec(event->globalPos());
+}
+
+ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, QWidget* parent)
+    : QScrollArea(parent), service_(service), settings_(settings), watcher_(this, [this] { refresh(); }) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    content_ = new QWidget;
+    row_ = new QHBoxLayout(content_);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(6);
+    pin_ = new PinButton([this] { service_.addDestination(); }, content_);
+    row_->addWidget(pin_, 0, Qt::AlignVCenter);
+    row_->addStretch(1);
+    setWidget(content_);
+    content_->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    watcher_.watch(settings_.shelfDestinations);
+    refresh();
+}
+
+QSize ShelfDestinationsRow::sizeHint() const {
+    return {content_->sizeHint().width(), std::max(pin_->sizeHint().height(), 18)};
+}
+
+void ShelfDestinationsRow::refresh() {
+    const std::vector<std::filesystem::path> folders = service_.destinations();
+    static_cast<PinButton*>(pin_)->setTitled(folders.empty());
+    setFixedHeight(sizeHint().height());
+    if (folders == shown_) return;
+    for (DestinationChip* chip : chips_) chip->deleteLater();
+    chips_.clear();
+    int index = 0;
+    for (const auto& folder : folders) {
+        auto* chip = new DestinationChip(folder, service_, settings_, content_);
+        row_->insertWidget(index++, chip, 0, Qt::AlignVCenter);
+        chips_.push_back(chip);
+    }
+    shown_ = folders;
+}

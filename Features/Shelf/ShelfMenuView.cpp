@@ -1,0 +1,47 @@
+#include "Features/Shelf/ShelfMenuView.h"
+
+#include "UI/Components/SymbolTable.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+
+namespace ShelfMenuView {
+
+namespace {
+
+QIcon iconFor(const std::string& symbol) {
+    if (symbol.empty()) return {};
+    return QIcon(QPixmap::fromImage(SymbolTable::image(symbol, 12, QColor(60, 60, 60), 2.0)));
+}
+
+void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {
+    for (const auto& entry : entries) {
+        const QString title = QString::fromStdString(entry.title);
+        switch (entry.kind) {
+        case ShelfMenuEntry::Kind::separator: menu.addSeparator(); break;
+        case ShelfMenuEntry::Kind::command: {
+            QAction* action = menu.addAction(iconFor(entry.symbol), title);
+            QObject::connect(action, &QAction::triggered, &menu, [run = entry.run] {
+                if (run) run();
+            });
+            break;
+        }
+        case ShelfMenuEntry::Kind::submenu: {
+            QMenu* sub = menu.addMenu(iconFor(entry.symbol), title);
+            fill(*sub, entry.children);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+QMenu* make(const std::vector<ShelfMenuEntry>& entries, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    fill(*menu, entries);
+    return menu;
+}
+
+}  // namespace ShelfMenuView

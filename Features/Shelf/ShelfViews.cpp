@@ -1,0 +1,42 @@
+#include "Features/Shelf/ShelfViews.h"
+
+#include "Features/Shelf/ShelfContentView.h"
+#include "Features/Shelf/ShelfMenuView.h"
+#include "Features/Shelf/ShelfPreviewWindow.h"
+#include "Features/Shelf/ShelfTile.h"
+#include "Island/WidgetView.h"
+#include "Platform/ShareTargets.h"
+#include "Platform/Workspace.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Shelf/ShelfMenu.h"
+
+#include <QPointer>
+
+namespace ShelfViews {
+
+namespace {
+QPointer<ShelfPreviewWindow> preview;
+}
+
+void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore& settings, Pasteboard& pasteboard,
+                   PdfDocuments& pdfs) {
+    registry.setViewFactory("shelf", [&shelf, &settings](FeatureModule&, FeatureViewKind kind) {
+        const auto style = kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
+        return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, style));
+    });
+    ShelfTile::menuFactory() = [&pasteboard, &pdfs](const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor) {
+        auto showPreview = [&pdfs](const std::vector<std::filesystem::path>& files) {
+            if (!preview) {
+                preview = new ShelfPreviewWindow(pdfs, Workspace::shared());
+                preview->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            preview->present(files);
+        };
+        const ShelfMenu::Context context{service, pasteboard, Workspace::shared(), ShareTargets::shared(), showPreview};
+        return ShelfMenuView::make(ShelfMenu::make(targets, context), anchor);
+    };
+}
+
+void closePreview() { delete preview.data(); }
+
+}  // namespace ShelfViews

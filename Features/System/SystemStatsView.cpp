@@ -1,0 +1,290 @@
+#include "Features/System/SystemStatsView.h"
+
+#include "IslandCore/System/SystemStatsSupport.h"
+#include "Island/WidgetView.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Shell/AppResources.h"
+#include "Services/System/SystemStatsService.h"
+#include "Services/Utilities/BatteryService.h"
+#include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRingSize = 32;
+constexpr double kRingWidth = 4;
+const QColor kRed(255, 59, 48);
+const QColor kOrange(255, 149, 0);
+
+QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
+
+QString bytesText(int64_t bytes) {
+    return QString::fromStdString(SystemStatsSupport::formatBytes(bytes, QLocale().name().toStdString()));
+}
+
+void setColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+// ---- gauge
+
+GaugeView::GaugeView(const QString& title, std::string symbol, QWidget* parent)
+    : QWidget(parent), title_(title), symbol_(std::move(symbol)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addSpacing(static_cast<int>(kRingSize));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setFont(DesignTokens::Typography::caption());
+    setColor(titleLabel, DesignTokens::Palette::secondaryText);
+    detail_ = new QLabel(this);
+    QFont body = DesignTokens::Typography::body();
+    detail_->setFont(body);
+    setColor(detail_, DesignTokens::Palette::primaryText);
+    detail_->setMinimumWidth(0);
+    column->addWidget(titleLabel);
+    column->addWidget(detail_);
+    row->addLayout(column, 1);
+    setMinimumHeight(static_cast<int>(kRingSize));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(title);
+
+    animation_.setDuration(400);
+    animation_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        shown_ = v.toDouble();
+        update();
+    });
+}
+
+QString GaugeView::detail() const { return detail_->text(); }
+
+void GaugeView::set(std::optional<double> value, const QString& detail, std::string symbol) {
+    symbol_ = std::move(symbol);
+    detail_->setText(detail);
+    setAccessibleDescription(detail);
+    const double target = value ? std::clamp(*value, 0.0, 1.0) : 0.0;
+    const bool changed = value_ != value;
+    value_ = value;
+    if (!hasShown_) {
+        hasShown_ = true;
+        shown_ = target;
+    } else if (changed) {
+        animation_.stop();
+        animation_.setStartValue(shown_);
+        animation_.setEndValue(target);
+        animation_.start();
+    }
+    update();
+}
+
+void GaugeView::finishAnimation() {
+    if (animation_.state() == QAbstractAnimation::Running) {
+        animation_.stop();
+        shown_ = animation_.endValue().toDouble();
+        update();
+    }
+}
+
+QColor GaugeView::arcColor(std::optional<double> value) {
+    if (!value) return DesignTokens::Palette::tertiaryText;
+    if (*value > 0.85) return kRed;
+    if (*value > 0.65) return kOrange;
+    return DesignTokens::Palette::accent;
+}
+
+void GaugeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double top = (height() - kRingSize) / 2;
+    const QRectF ring = QRectF(0, top, kRingSize, kRingSize).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
+    QPen track(DesignTokens::Palette::control, kRingWidth, Qt::SolidLine, Qt::FlatCap);
+    painter.setPen(track);
+    painter.drawEllipse(ring);
+    if (shown_ > 0) {
+        QPen arc(arcColor(value_), kRingWidth, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(arc);
+        // From twelve o'clock, clockwise.
+        painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(shown_ * 360 * 16)));
+    }
+    const QRectF symbolBox(0, top, kRingSize, kRingSize);
+    SymbolTable::paint(painter, symbolBox, symbol_, 10, DesignTokens::Palette::secondaryText);
+}
+
+// ---- sparkline
+
+CPUHistoryView::CPUHistoryView(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(50);
+    setAccessibleName(localized("CPU history"));
+}
+
+void CPUHistoryView::setValues(std::vector<double> values) {
+    values_ = std::move(values);
+    update();
+}
+
+std::vector<QPointF> CPUHistoryView::points(const std::vector<double>& values, QSizeF size) {
+    std::vector<QPointF> out;
+    if (values.size() < 2) return out;
+    const double step = size.width() / 39;
+    const double n = static_cast<double>(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        out.emplace_back(size.width() - step * (n - 1 - static_cast<double>(i)), size.height() * (1 - values[i]));
+    return out;
+}
+
+void CPUHistoryView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DesignTokens::Palette::control);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    const auto line = points(values_, QSizeF(size()));
+    if (line.empty()) return;
+    QPainterPath path(line.front());
+    for (size_t i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(DesignTokens::Palette::accent, 1.5));
+    painter.drawPath(path);
+}
+
+// ---- the section view
+
+SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& battery, bool compact, QWidget* parent)
+    : QWidget(parent), stats_(stats), battery_(battery), compact_(compact) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    cpu_ = new GaugeView(localized("CPU"), "cpu", this);
+    memory_ = new GaugeView(localized("Memory"), "memorychip", this);
+    disk_ = new GaugeView(localized("Disk"), "internaldrive", this);
+    batteryGauge_ = new GaugeView(localized("Battery"), "battery.75percent", this);
+    for (GaugeView* gauge : {cpu_, memory_, disk_, batteryGauge_}) row->addWidget(gauge, 1, Qt::AlignVCenter);
+    column->addStretch(1);
+    column->addLayout(row);
+    if (!compact_) {
+        history_ = new CPUHistoryView(this);
+        column->addWidget(history_);
+        extras_ = new QLabel(this);
+        extras_->setFont(DesignTokens::Typography::caption());
+        setColor(extras_, DesignTokens::Palette::secondaryText);
+        column->addWidget(extras_);
+        note_ = new QLabel(localized("Temperature needs private sensors and isn't shown."), this);
+        QFont small = note_->font();
+        small.setPointSizeF(9);
+        note_->setFont(small);
+        setColor(note_, DesignTokens::Palette::tertiaryText);
+        column->addWidget(note_);
+    }
+    column->addStretch(1);
+
+    const auto later = [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); };
+    const auto watch = [&](const auto& published) { published.sink([later](const auto&) { later(); }).store(subscriptions_); };
+    watch(stats_.cpu);
+    watch(stats_.memoryUsed);
+    watch(stats_.diskFree);
+    watch(stats_.diskTotal);
+    watch(stats_.history);
+    watch(stats_.networkDown);
+    watch(stats_.temperature);
+    watch(stats_.gpuBusy);
+    watch(battery_.reading);
+    refresh();
+}
+
+SystemStatsView::~SystemStatsView() {
+    if (attached_) stats_.detach();
+}
+
+std::vector<GaugeView*> SystemStatsView::gauges() const {
+    std::vector<GaugeView*> shown{cpu_, memory_, disk_};
+    if (!batteryGauge_->isHidden()) shown.push_back(batteryGauge_);
+    return shown;
+}
+
+QString SystemStatsView::percentText(std::optional<double> share) {
+    if (!share || !std::isfinite(*share)) return QStringLiteral("…");
+    // Truncated, but not below what a share like 0.29 means (0.29 * 100 is 28.999…).
+    return QString::number(static_cast<int64_t>(std::trunc(std::clamp(*share, 0.0, 1.0) * 100 + 1e-9))) + QStringLiteral("%");
+}
+
+void SystemStatsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (attached_) return;
+    attached_ = true;
+    stats_.attach();
+}
+
+void SystemStatsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!attached_) return;
+    attached_ = false;
+    stats_.detach();
+}
+
+void SystemStatsView::refresh() {
+    cpu_->set(stats_.cpu.value(), percentText(stats_.cpu.value()), "cpu");
+
+    const uint64_t total = stats_.memoryTotal.value();
+    const uint64_t used = stats_.memoryUsed.value();
+    memory_->set(total > 0 ? std::optional<double>(static_cast<double>(used) / static_cast<double>(total)) : std::nullopt,
+                 bytesText(static_cast<int64_t>(used)), "memorychip");
+
+    const int64_t diskTotal = stats_.diskTotal.value();
+    const int64_t diskFree = stats_.diskFree.value();
+    disk_->set(diskTotal >= 1 ? std::optional<double>(1 - static_cast<double>(diskFree) / static_cast<double>(diskTotal))
+                              : std::nullopt,
+               localized("%@ free").replace(QStringLiteral("%@"), bytesText(diskFree)), "internaldrive");
+
+    if (const auto& reading = battery_.reading.value()) {
+        batteryGauge_->show();
+        batteryGauge_->set(static_cast<double>(reading->percent) / 100, QString::number(reading->percent) + QStringLiteral("%"),
+                           reading->onAC ? "battery.100percent.bolt" : "battery.75percent");
+    } else {
+        batteryGauge_->hide();
+    }
+
+    if (compact_) return;
+    history_->setValues(stats_.history.value());
+    QStringList extras;
+    const auto& down = stats_.networkDown.value();
+    const auto& up = stats_.networkUp.value();
+    if (down && up)
+        extras << QStringLiteral("↓ %1/s  ↑ %2/s").arg(bytesText(static_cast<int64_t>(*down)), bytesText(static_cast<int64_t>(*up)));
+    if (const auto& celsius = stats_.temperature.value())
+        extras << QStringLiteral("%1 °C").arg(QLocale().toString(*celsius, 'f', 0));
+    if (const auto& gpu = stats_.gpuBusy.value()) extras << localized("GPU") + QStringLiteral(" ") + percentText(*gpu);
+    extras_->setText(extras.join(QStringLiteral("   ")));
+    extras_->setVisible(!extras.isEmpty());
+    note_->setVisible(!stats_.temperature.value().has_value());
+}
+
+// ---- registration
+
+void SystemSectionViews::registerViews() {
+    FeatureRegistry::shared().setViewFactory("system", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        auto* stats = SystemStatsService::installed();
+        if (!stats) return nullptr;
+        return std::make_unique<WidgetView>(
+            new SystemStatsView(*stats, BatteryService::shared(), kind == FeatureViewKind::expanded));
+    });
+}

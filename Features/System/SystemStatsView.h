@@ -1,0 +1,114 @@
+#pragma once
+
+// The system section's views: a row of round gauges (processor, memory, root
+// disk, and the battery when there is one); the full view adds a sparkline of
+// the processor load and a line of network rates, temperature and graphics
+// load (or a note when no temperature can be read). Each view on screen keeps
+// the sampler attached.
+
+#include "Platform/Cancellable.h"
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class BatteryService;
+class QHBoxLayout;
+class QLabel;
+class SystemStatsService;
+
+// One gauge: a 32-point ring with the symbol in the middle, the title and the detail beside it.
+class GaugeView : public QWidget {
+    Q_OBJECT
+
+public:
+    GaugeView(const QString& title, std::string symbol, QWidget* parent = nullptr);
+
+    // The ring's share 0…1 (none: empty, tertiary colour) and the detail text.
+    // A change of value animates the ring for 0.4 s.
+    void set(std::optional<double> value, const QString& detail, std::string symbol);
+    std::optional<double> value() const { return value_; }
+    QString title() const { return title_; }
+    QString detail() const;
+    const std::string& symbol() const { return symbol_; }
+    // Ends a running ring animation at its target.
+    void finishAnimation();
+
+    // Tertiary without a value, red above 0.85, orange above 0.65, else the accent.
+    static QColor arcColor(std::optional<double> value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    std::string symbol_;
+    std::optional<double> value_;
+    double shown_ = 0;
+    bool hasShown_ = false;
+    QVariantAnimation animation_;
+    QLabel* detail_;
+};
+
+// The processor load of the last 40 samples, newest at the right edge.
+class CPUHistoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CPUHistoryView(QWidget* parent = nullptr);
+    void setValues(std::vector<double> values);
+    const std::vector<double>& values() const { return values_; }
+    // The points of the line in the view's coordinates (empty below 2 values).
+    static std::vector<QPointF> points(const std::vector<double>& values, QSizeF size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<double> values_;
+};
+
+class SystemStatsView : public QWidget {
+    Q_OBJECT
+
+public:
+    SystemStatsView(SystemStatsService& stats, BatteryService& battery, bool compact, QWidget* parent = nullptr);
+    ~SystemStatsView() override;
+
+    std::vector<GaugeView*> gauges() const;
+    CPUHistoryView* history() const { return history_; }
+    QLabel* extrasLabel() const { return extras_; }
+    QLabel* noteLabel() const { return note_; }
+    bool isAttached() const { return attached_; }
+
+    // "…" without a value, else the whole percent, truncated ("37%" for 0.379).
+    static QString percentText(std::optional<double> share);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    SystemStatsService& stats_;
+    BatteryService& battery_;
+    bool compact_;
+    bool attached_ = false;
+    GaugeView* cpu_;
+    GaugeView* memory_;
+    GaugeView* disk_;
+    GaugeView* batteryGauge_;
+    CPUHistoryView* history_ = nullptr;
+    QLabel* extras_ = nullptr;
+    QLabel* note_ = nullptr;
+    std::vector<Cancellable> subscriptions_;
+};
+
+namespace SystemSectionViews {
+// Registers the section's view factory; App/ calls it once at start-up.
+void registerViews();
+}  // namespace SystemSectionViews

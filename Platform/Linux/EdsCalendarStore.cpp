@@ -1,0 +1,341 @@
+#include "Platform/Linux/EdsCalendarStore.h"
+
+#include <libecal/libecal.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Opening a calendar does not wait for its backend to come online: an
+// offline backend answers from its cache, and a reload follows its changes.
+constexpr guint32 kDoNotWait = static_cast<guint32>(-1);
+
+std::string text(const char* value) { return value ? value : ""; }
+
+std::optional<std::string> optionalText(const char* value) {
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+Date dateOf(ICalTime* time, ICalTimezone* local) {
+    ICalTimezone* zone = nullptr;
+    if (i_cal_time_is_date(time))
+        zone = local;  // an all-day date starts at the user's midnight
+    else if (i_cal_time_is_utc(time))
+        zone = i_cal_timezone_get_utc_timezone();
+    else if (ICalTimezone* own = i_cal_time_get_timezone(time))
+        zone = own;
+    else
+        zone = local;  // floating time
+    return Date::fromSecondsSince1970(static_cast<double>(i_cal_time_as_timet_with_zone(time, zone)));
+}
+
+// Whether a session bus is named ($DBUS_SESSION_BUS_ADDRESS) or at its
+// usual place ($XDG_RUNTIME_DIR/bus).
+bool hasSessionBus() {
+    if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    gchar* path = g_build_filename(runtime, "bus", nullptr);
+    const bool exists = g_file_test(path, G_FILE_TEST_EXISTS);
+    g_free(path);
+    return exists;
+}
+
+struct FetchContext {
+    std::string sourceID;
+    std::vector<double> color;
+    ICalTimezone* zone = nullptr;
+    std::vector<AgendaEvent> events;
+};
+
+gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) {
+    auto* context = static_cast<FetchContext*>(data);
+    AgendaEvent event;
+    event.start = dateOf(start, context->zone);
+    event.end = dateOf(end, context->zone);
+    if (event.end < event.start) event.end = event.start;
+    event.isAllDay = i_cal_time_is_date(start);
+    // One id per occurrence: the calendar, the event's UID and this start.
+    char seconds[32];
+    const auto written = std::to_chars(seconds, seconds + sizeof seconds, static_cast<int64_t>(event.start.secondsSince1970));
+    event.id = context->sourceID + "\x1f" + text(i_cal_component_get_uid(component)) + "\x1f" +
+               std::string(seconds, written.ptr);
+    event.title = text(i_cal_component_get_summary(component));
+    event.location = optionalText(i_cal_component_get_location(component));
+    event.notes = optionalText(i_cal_component_get_description(component));
+    if (ICalProperty* property = i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY)) {
+        if (const char* url = i_cal_property_get_url(property)) event.url = URL::parse(url);
+        g_object_unref(property);
+    }
+    event.color = context->color;
+    context->events.push_back(std::move(event));
+    return TRUE;
+}
+
+}  // namespace
+
+struct EdsCalendarStore::Worker {
+    explicit Worker(std::string zoneID) : zoneID(std::move(zoneID)) {
+        context = g_main_context_new();
+        loop = g_main_loop_new(context, FALSE);
+        thread = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            handler = nullptr;
+        }
+        post([this] { g_main_loop_quit(loop); });
+        thread.join();
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+
+    // Runs `work` on the worker thread.
+    void post(std::function<void()> work) {
+        auto* boxed = new std::function<void()>(std::move(work));
+        GSource* source = g_idle_source_new();
+        g_source_set_callback(
+            source,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        g_source_attach(source, context);
+        g_source_unref(source);
+    }
+
+    void run() {
+        g_main_context_push_thread_default(context);
+        zone = i_cal_timezone_get_builtin_timezone(zoneID.c_str());
+        if (!zone) zone = i_cal_timezone_get_utc_timezone();
+        connect();
+        g_main_loop_run(loop);
+        for (auto& [id, client] : clients) {
+            if (client.view) {
+                g_signal_handlers_disconnect_by_data(client.view, this);
+                e_cal_client_view_stop(client.view, nullptr);
+                g_object_unref(client.view);
+            }
+            g_object_unref(client.client);
+        }
+        clients.clear();
+        if (registry) {
+            g_signal_handlers_disconnect_by_data(registry, this);
+            g_object_unref(registry);
+        }
+        // Let pending cancellations and replies drain before the context goes.
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(context);
+    }
+
+    // Worker thread.
+    void connect() {
+        if (registry) return;
+        if (!hasSessionBus()) {
+            // Never let GLib start a bus of its own (autolaunch).
+            setAccess(CalendarAccess::denied);
+            notify();
+            return;
+        }
+        setAccess(CalendarAccess::unknown);
+        GError* error = nullptr;
+        registry = e_source_registry_new_sync(nullptr, &error);
+        if (!registry) {
+            if (error) g_error_free(error);
+            setAccess(CalendarAccess::denied);
+            notify();
+            return;
+        }
+        for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
+            g_signal_connect_swapped(registry, signal, G_CALLBACK(+[](Worker* self) {
+                                         self->readCalendars();
+                                         self->notify();
+                                     }),
+                                     this);
+        readCalendars();
+        setAccess(CalendarAccess::granted);
+        notify();
+    }
+
+    void readCalendars() {
+        std::vector<CalendarSource> list;
+        GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+        for (GList* item = sources; item; item = item->next) {
+            ESource* source = E_SOURCE(item->data);
+            CalendarSource calendar;
+            calendar.id = text(e_source_get_uid(source));
+            calendar.title = text(e_source_get_display_name(source));
+            auto* selectable = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+            if (gchar* color = e_source_selectable_dup_color(selectable)) {
+                if (auto parsed = EdsCalendarStore::parseColor(color)) calendar.color = *parsed;
+                g_free(color);
+            }
+            list.push_back(std::move(calendar));
+        }
+        g_list_free_full(sources, g_object_unref);
+        std::lock_guard lock(mutex);
+        calendars = std::move(list);
+    }
+
+    // The opened client of a calendar, with its change view; null when it cannot be opened.
+    ECalClient* client(const std::string& id) {
+        if (auto it = clients.find(id); it != clients.end()) return it->second.client;
+        ESource* source = e_source_registry_ref_source(registry, id.c_str());
+        if (!source) return nullptr;
+        GError* error = nullptr;
+        EClient* opened = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, nullptr, &error);
+        g_object_unref(source);
+        if (!opened) {
+            if (error) g_error_free(error);
+            return nullptr;
+        }
+        ECalClient* calendar = E_CAL_CLIENT(opened);
+        e_cal_client_set_default_timezone(calendar, zone);
+        Client entry{calendar, nullptr};
+        if (e_cal_client_get_view_sync(calendar, "#t", &entry.view, nullptr, &error) && entry.view) {
+            // Only later changes matter: the events already there are fetched anyway.
+            e_cal_client_view_set_flags(entry.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+            for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+                g_signal_connect_swapped(entry.view, signal, G_CALLBACK(+[](Worker* self) { self->notify(); }), this);
+            e_cal_client_view_start(entry.view, &error);
+        }
+        if (error) g_error_free(error);
+        clients.emplace(id, entry);
+        return calendar;
+    }
+
+    std::vector<AgendaEvent> fetch(const Window& window) {
+        std::vector<AgendaEvent> events;
+        if (!registry) return events;
+        const auto seconds = [](Date d) -> std::optional<time_t> {
+            const double s = std::floor(d.secondsSince1970);
+            if (!std::isfinite(s) || std::fabs(s) > 1e12) return std::nullopt;
+            return static_cast<time_t>(s);
+        };
+        const auto start = seconds(window.start), end = seconds(window.end.adding(0.999));
+        if (!start || !end || *end <= *start) return events;
+        std::map<std::string, std::vector<double>> colors;
+        {
+            std::lock_guard lock(mutex);
+            for (const CalendarSource& c : calendars) colors[c.id] = c.color;
+        }
+        for (const std::string& id : window.calendarIDs) {
+            auto color = colors.find(id);
+            if (color == colors.end()) continue;  // not an enabled calendar
+            ECalClient* calendar = client(id);
+            if (!calendar) continue;
+            FetchContext context{id, color->second, zone, {}};
+            e_cal_client_generate_instances_sync(calendar, *start, *end, nullptr, addInstance, &context);
+            for (AgendaEvent& event : context.events)
+                if (event.start < window.end && (event.end > window.start || (event.end == event.start && event.start >= window.start)))
+                    events.push_back(std::move(event));
+        }
+        return events;
+    }
+
+    void setAccess(CalendarAccess value) {
+        std::lock_guard lock(mutex);
+        access = value;
+    }
+
+    void notify() {
+        std::function<void()> current;
+        {
+            std::lock_guard lock(mutex);
+            current = handler;
+        }
+        if (current) current();
+    }
+
+    struct Client {
+        ECalClient* client;
+        ECalClientView* view;
+    };
+
+    const std::string zoneID;
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    std::thread thread;
+    std::atomic<int64_t> latestFetch{0};
+
+    std::mutex mutex;  // guards the three below
+    CalendarAccess access = CalendarAccess::unknown;
+    std::vector<CalendarSource> calendars;
+    std::function<void()> handler;
+
+    // Worker thread only.
+    ICalTimezone* zone = nullptr;
+    ESourceRegistry* registry = nullptr;
+    std::map<std::string, Client> clients;
+};
+
+EdsCalendarStore::EdsCalendarStore(std::string timeZoneID) : worker_(std::make_unique<Worker>(std::move(timeZoneID))) {}
+
+EdsCalendarStore::~EdsCalendarStore() = default;
+
+CalendarAccess EdsCalendarStore::access() {
+    std::lock_guard lock(worker_->mutex);
+    return worker_->access;
+}
+
+std::vector<CalendarSource> EdsCalendarStore::calendars() {
+    std::lock_guard lock(worker_->mutex);
+    return worker_->calendars;
+}
+
+void EdsCalendarStore::fetch(Window window, FetchDone done) {
+    const int64_t id = ++worker_->latestFetch;
+    Worker* worker = worker_.get();
+    worker->post([worker, id, window = std::move(window), done = std::move(done)] {
+        // A newer fetch is queued behind this one: it answers instead.
+        if (worker->latestFetch.load() != id) {
+            done({});
+            return;
+        }
+        done(worker->fetch(window));
+    });
+}
+
+void EdsCalendarStore::setChangeHandler(std::function<void()> handler) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->handler = std::move(handler);
+}
+
+void EdsCalendarStore::requestAccess() {
+    Worker* worker = worker_.get();
+    worker->post([worker] { worker->connect(); });
+}
+
+std::optional<std::vector<double>> EdsCalendarStore::parseColor(const std::string& text) {
+    if (text.size() != 7 && text.size() != 4) return std::nullopt;
+    if (text[0] != '#') return std::nullopt;
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<double> components;
+    const size_t width = text.size() == 7 ? 2 : 1;
+    for (size_t i = 1; i < text.size(); i += width) {
+        int value = 0;
+        for (size_t j = 0; j < width; ++j) {
+            const int digit = hex(text[i + j]);
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + digit;
+        }
+        if (width == 1) value *= 17;
+        components.push_back(value / 255.0);
+    }
+    return components;
+}

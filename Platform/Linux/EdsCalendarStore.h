@@ -1,0 +1,39 @@
+#pragma once
+
+// The calendars of Evolution Data Server, read in process on a worker thread
+// with a GLib main context of its own: the source registry gives the enabled
+// calendars (colour from "#rrggbb"), each fetched calendar is opened once
+// and watched through a client view, and occurrences come from the server's
+// own recurrence expansion. Access is unknown while the registry connects,
+// granted once it is up, denied when it cannot be reached (no server, no
+// session bus); requestAccess() tries again.
+//
+// A fetch that is overtaken by a newer one before it ran answers nothing.
+
+#include "Platform/CalendarStore.h"
+
+#include <memory>
+#include <string>
+
+class EdsCalendarStore final : public CalendarStore {
+public:
+    // `timeZoneID` (IANA) is the zone of floating times and all-day dates.
+    explicit EdsCalendarStore(std::string timeZoneID);
+    // Stops the worker thread; no handler runs once it returns.
+    ~EdsCalendarStore() override;
+    EdsCalendarStore(const EdsCalendarStore&) = delete;
+    EdsCalendarStore& operator=(const EdsCalendarStore&) = delete;
+
+    CalendarAccess access() override;
+    std::vector<CalendarSource> calendars() override;
+    void fetch(Window window, FetchDone done) override;
+    void setChangeHandler(std::function<void()> handler) override;
+    void requestAccess() override;
+
+    // "#rrggbb" (or "#rgb") as sRGB components; none for anything else.
+    static std::optional<std::vector<double>> parseColor(const std::string& text);
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};

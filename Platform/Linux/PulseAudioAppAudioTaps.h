@@ -1,0 +1,44 @@
+#pragma once
+
+// Equalizer taps through libpulse (PulseAudio, or PipeWire's pulse server):
+// a tap is a record stream on the monitor of the sink a stream plays on,
+// limited to that one stream (pa_stream_set_monitor_stream), in 32-bit float
+// at the sink's rate and channels. It runs on a threaded libpulse main loop
+// of its own ("dev.korvid.eq.io"), where every block read goes straight into
+// the tap's LevelAnalyzer: no lock of ours, no allocation, no log there.
+//
+// Taps are built on a worker thread (connecting on first use); results come
+// back on the main queue. Without a sound server every build fails with the
+// reason.
+
+#include "Platform/AppAudioTap.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SerialWorker.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class PulseAudioAppAudioTaps final : public AppAudioTaps {
+public:
+    // `server` as libpulse takes it ("unix:/path"); empty is the session's default server.
+    explicit PulseAudioAppAudioTaps(MainQueue& queue, std::string server = {});
+    ~PulseAudioAppAudioTaps() override;
+    PulseAudioAppAudioTaps(const PulseAudioAppAudioTaps&) = delete;
+    PulseAudioAppAudioTaps& operator=(const PulseAudioAppAudioTaps&) = delete;
+
+    void build(uint32_t streamIndex, std::function<void(Result)> completion) override;
+    bool descendsFrom(int64_t pid, int64_t ancestor) override;
+
+    // The parent of a process from /proc; none when it cannot be read.
+    static std::optional<int64_t> parentOf(int64_t pid);
+
+    struct Connection;
+
+private:
+    MainQueue& queue_;
+    std::shared_ptr<Connection> connection_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    SerialWorker worker_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// A modal file panel: Qt's own file dialog (not the desktop's), one existing
+// file, filtered by extension.
+
+#include "Platform/OpenPanel.h"
+
+class QtOpenPanel final : public OpenPanel {
+public:
+    std::optional<std::filesystem::path> chooseFile(const std::string& message,
+                                                    const std::vector<std::string>& extensions) override;
+};

@@ -1,0 +1,156 @@
+#include "Services/Music/LiveEqualizer.h"
+
+#include "IslandCore/Audio/MixerSupport.h"
+#include "Platform/AudioHardware.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Services/Audio/MixerService.h"
+#include "Services/Music/NowPlayingService.h"
+#include "Platform/Subject.h"
+#include "Settings/SettingsStore.h"
+
+#include <variant>
+
+LiveEqualizer::LiveEqualizer() = default;
+
+LiveEqualizer::LiveEqualizer(Backends backends) : backends_(backends) {}
+
+LiveEqualizer::~LiveEqualizer() {
+    observation_.clear();
+    timer_.cancel();
+    if (tap_) tap_->stop();
+}
+
+LiveEqualizer& LiveEqualizer::unavailable() {
+    static LiveEqualizer standIn;
+    return standIn;
+}
+
+Cancellable LiveEqualizer::subscribe(std::function<void(const std::optional<std::vector<float>>&)> subscriber) {
+    if (!observing_ && backends_) {
+        observing_ = true;
+        observe();
+    }
+    return levels.sink(std::move(subscriber));
+}
+
+void LiveEqualizer::observe() {
+    auto& b = *backends_;
+    const auto signal = [](const auto&) { return std::monostate{}; };
+    // The sound server's streams count too: a player's stream appears a
+    // moment after it reports playing.
+    auto streams = std::make_shared<Subject<std::monostate>>();
+    b.audio.observe([streams] { streams->send(std::monostate{}); }).store(observation_);
+    std::weak_ptr<bool> life = life_;
+    merge(b.nowPlaying.snapshot().publisher().map(signal), b.settings.musicLiveEqualizer.publisher().map(signal),
+          streams->publisher())
+        .debounce(kDebounce, b.queue)
+        .sink([this, life](std::monostate) {
+            if (!life.expired()) reconcile();
+        })
+        .store(observation_);
+}
+
+std::optional<std::string> LiveEqualizer::wantedApp() const {
+    if (!backends_) return std::nullopt;
+    auto& b = *backends_;
+    const auto& snapshot = b.nowPlaying.snapshot().value();
+    if (!b.settings.musicLiveEqualizer.value() || !snapshot || !snapshot->isPlaying ||
+        b.nowPlaying.mediaKind().value() == MediaKind::video)
+        return std::nullopt;
+    if (auto key = MixerSupport::appBundleID(snapshot->sourceBundleID())) return key;
+    if (snapshot->pid) return "pid:" + std::to_string(*snapshot->pid);
+    return std::nullopt;
+}
+
+std::optional<uint32_t> LiveEqualizer::streamFor(const std::string& app) const {
+    auto& b = *backends_;
+    const auto& snapshot = b.nowPlaying.snapshot().value();
+    const std::optional<int64_t> pid = snapshot && snapshot->pid ? std::optional<int64_t>(*snapshot->pid) : std::nullopt;
+    std::optional<uint32_t> newest;
+    for (const auto& stream : b.audio.state().streams) {
+        if (stream.corked) continue;
+        // The application's own streams, or those of its processes (browsers play from children).
+        const bool ours = MixerService::appKey(stream) == app ||
+                          (pid && stream.processID() && b.taps.descendsFrom(*stream.processID(), *pid));
+        if (ours && (!newest || stream.index > *newest)) newest = stream.index;
+    }
+    return newest;
+}
+
+void LiveEqualizer::reconcile() {
+    if (!backends_) return;
+    const auto app = wantedApp();
+    if (!app) {
+        stopTap();
+        return;
+    }
+    if (tapApp_ && *tapApp_ != *app) stopTap();
+    if (!tapApp_) stopTap();  // clears leftovers
+    if (tap_ || starting_) return;
+    const auto stream = streamFor(*app);
+    if (!stream) return;
+    starting_ = true;
+    std::weak_ptr<bool> life = life_;
+    backends_->taps.build(*stream, [this, life, app = *app](AppAudioTaps::Result result) {
+        if (life.expired()) {
+            if (auto* tap = std::get_if<std::unique_ptr<AppAudioTap>>(&result); tap && *tap) (*tap)->stop();
+            return;
+        }
+        tapStarted(app, std::move(result));
+    });
+}
+
+void LiveEqualizer::tapStarted(const std::string& app, AppAudioTaps::Result result) {
+    starting_ = false;
+    if (auto* failure = std::get_if<std::string>(&result)) {
+        Log::app().error("equalizer: %{public}s", *failure);
+        return;
+    }
+    auto tap = std::move(std::get<std::unique_ptr<AppAudioTap>>(result));
+    if (wantedApp() != app) {
+        // Built for an application that is no longer wanted (paused, switched):
+        // dropped, and the current wish is looked at once more.
+        tap->stop();
+        reconcile();
+        return;
+    }
+    tap_ = std::move(tap);
+    tapApp_ = app;
+    gate_ = LiveLevelGate(kReleaseTicks);
+    std::weak_ptr<bool> life = life_;
+    timer_ = backends_->queue.scheduleRepeating(kTickInterval, 0, [this, life] {
+        if (!life.expired()) tick();
+    });
+    Log::app().info("equalizer: listening to %{public}s", app);
+}
+
+void LiveEqualizer::tick() {
+    if (!tap_) return;
+    LevelBox& box = tap_->box();
+    const float peak = box.takePeak();
+    const auto powers = box.bandPowers();
+    for (size_t i = 0; i < LevelBox::kBands; ++i) {
+        const float target = AudioLevelSupport::level(powers[i], kFloor, kCeiling);
+        levels_[i] = AudioLevelSupport::smooth(levels_[i], target, kAttack, kRelease);
+    }
+    setLive(gate_.update(peak));
+    if (live_) levels.set(std::vector<float>(levels_.begin(), levels_.end()));
+}
+
+void LiveEqualizer::setLive(bool live) {
+    if (live == live_) return;
+    live_ = live;
+    if (!live) {
+        levels_ = {};
+        levels.set(std::nullopt);
+    }
+}
+
+void LiveEqualizer::stopTap() {
+    if (tap_) tap_->stop();
+    tap_.reset();
+    tapApp_.reset();
+    timer_.cancel();
+    setLive(false);
+}

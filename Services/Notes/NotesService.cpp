@@ -1,0 +1,154 @@
+#include "Services/Notes/NotesService.h"
+
+#include "IslandCore/Notes/NotesSupport.h"
+#include "IslandCore/Island/CloseBlocker.h"
+#include "Platform/Cancellable.h"
+#include "Platform/FilePanels.h"
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/RandomUUID.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Shell/AppPaths.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+nlohmann::json NotesService::Note::toJson() const {
+    return {{"id", id.toString()}, {"text", text}, {"updatedAt", updatedAt.secondsSince1970}};
+}
+
+std::optional<NotesService::Note> NotesService::Note::fromJson(const nlohmann::json& json) {
+    if (!json.is_object()) return std::nullopt;
+    const auto id = json.find("id");
+    const auto text = json.find("text");
+    const auto updatedAt = json.find("updatedAt");
+    if (id == json.end() || text == json.end() || updatedAt == json.end()) return std::nullopt;
+    if (!id->is_string() || !text->is_string() || !updatedAt->is_number()) return std::nullopt;
+    auto uuid = UUID::parse(id->get<std::string>());
+    if (!uuid) return std::nullopt;
+    return Note{*uuid, text->get<std::string>(), Date::fromSecondsSince1970(updatedAt->get<double>())};
+}
+
+fs::path NotesService::defaultFile() { return AppPaths::support() / kFileName; }
+
+namespace {
+
+enum class Loaded { missing, unreadable, read };
+
+Loaded readNotes(const fs::path& file, std::vector<NotesService::Note>& notes) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) return Loaded::missing;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Loaded::unreadable;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return Loaded::unreadable;
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_array()) return Loaded::unreadable;
+    for (const auto& element : json) {
+        auto note = NotesService::Note::fromJson(element);
+        if (!note) return Loaded::unreadable;
+        notes.push_back(std::move(*note));
+    }
+    return Loaded::read;
+}
+
+}  // namespace
+
+NotesService::NotesService(MainQueue& queue, fs::path file, FilePanels* panels)
+    : queue_(queue), file_(std::move(file)), panels_(panels) {
+    std::vector<Note> loaded;
+    const Loaded outcome = readNotes(file_, loaded);
+    if (outcome != Loaded::read) loaded.clear();
+    moveAsideBeforeSave_ = outcome == Loaded::unreadable;
+    if (loaded.empty()) loaded.push_back(makeNote());
+    assign(std::move(loaded));
+    selectedID_.set(notes_.value().front().id);
+}
+
+NotesService::~NotesService() { saveWork_.cancel(); }
+
+NotesService::Note NotesService::makeNote() const { return Note{randomUUID(), std::string(), queue_.now()}; }
+
+std::optional<size_t> NotesService::selectedIndex() const {
+    const auto& selected = selectedID_.value();
+    if (!selected) return std::nullopt;
+    const auto& list = notes_.value();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == *selected) return i;
+    return std::nullopt;
+}
+
+const NotesService::Note* NotesService::selectedNote() const {
+    const auto index = selectedIndex();
+    return index ? &notes_.value()[*index] : nullptr;
+}
+
+void NotesService::assign(std::vector<Note> notes) {
+    notes_.set(std::move(notes));
+    scheduleSave();
+}
+
+void NotesService::scheduleSave() {
+    saveWork_.cancel();
+    std::weak_ptr<int> alive = life_;
+    saveWork_ = queue_.postAfter(kSaveDelay, [this, alive] {
+        if (alive.lock()) flush();
+    });
+}
+
+void NotesService::add() {
+    std::vector<Note> list = notes_.value();
+    Note note = makeNote();
+    const UUID id = note.id;
+    list.push_back(std::move(note));
+    assign(std::move(list));
+    selectedID_.set(id);
+}
+
+void NotesService::deleteNote(const UUID& id) {
+    std::vector<Note> list = notes_.value();
+    std::erase_if(list, [&id](const Note& note) { return note.id == id; });
+    assign(std::move(list));
+    if (notes_.value().empty()) assign({makeNote()});
+    if (!selectedIndex()) selectedID_.set(notes_.value().back().id);
+}
+
+void NotesService::update(const std::string& text) {
+    const auto index = selectedIndex();
+    if (!index || notes_.value()[*index].text == text) return;
+    std::vector<Note> list = notes_.value();
+    list[*index].text = text;
+    list[*index].updatedAt = queue_.now();
+    assign(std::move(list));
+}
+
+bool NotesService::flush() {
+    saveWork_.cancel();
+    if (moveAsideBeforeSave_) {
+        moveAsideBeforeSave_ = false;
+        AppPaths::moveAsideUnreadable(file_, static_cast<int64_t>(std::floor(queue_.now().secondsSince1970)));
+    }
+    nlohmann::json array = nlohmann::json::array();
+    for (const Note& note : notes_.value()) array.push_back(note.toJson());
+    return AppPaths::writeData(array.dump(), file_);
+}
+
+void NotesService::exportNote(const Note& note) {
+    if (!panels_) return;
+    std::optional<fs::path> destination;
+    {
+        Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::popover);
+        destination = panels_->chooseSaveLocation(NotesSupport::exportFileName(note.text), "md");
+    }
+    if (!destination) return;
+    exportError_.set(std::nullopt);
+    if (const std::error_code error = AtomicFile::write(*destination, note.text)) {
+        AppPaths::logWriteFailure(*destination, error.message());
+        exportError_.set("Write " + destination->filename().string() + " failed: " + error.message());
+    }
+}

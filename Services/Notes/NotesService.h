@@ -1,0 +1,97 @@
+#pragma once
+
+// The user's notes: Markdown texts in tab order, one of them selected for
+// editing. Loaded from notes.json in the support folder when the service is
+// made; written back 0.8 s after the last change, and at once on flush()
+// (the section leaving the island, the full view closing, quit). Main queue
+// only.
+//
+//   NotesService notes(queue, NotesService::defaultFile(), panels);
+//   notes.add();
+//   notes.update("# Groceries\nmilk");
+
+#include "IslandCore/Foundation/Date.h"
+#include "IslandCore/Foundation/UUID.h"
+#include "Platform/Published.h"
+#include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FilePanels;
+class MainQueue;
+
+class NotesService : public SharedInstance<NotesService> {
+public:
+    struct Note {
+        UUID id;
+        std::string text;
+        Date updatedAt;
+        friend bool operator==(const Note&, const Note&) = default;
+
+        nlohmann::json toJson() const;
+        // None unless "id" (a UUID), "text" (a string) and "updatedAt" (a number) are all there.
+        static std::optional<Note> fromJson(const nlohmann::json& json);
+    };
+
+    static constexpr double kSaveDelay = 0.8;
+    static constexpr const char* kFileName = "notes.json";
+
+    // notes.json in the support folder.
+    static std::filesystem::path defaultFile();
+
+    // Reads `file`. A missing file gives one empty note; a file that does not
+    // decode also does, and is moved aside (logged) before the first write.
+    // `panels` asks where an exported note goes (none: export does nothing).
+    NotesService(MainQueue& queue, std::filesystem::path file, FilePanels* panels = nullptr);
+    ~NotesService();
+    NotesService(const NotesService&) = delete;
+    NotesService& operator=(const NotesService&) = delete;
+
+    const Published<std::vector<Note>>& notes() const { return notes_; }
+    const Published<std::optional<UUID>>& selectedID() const { return selectedID_; }
+    // Selecting does not save.
+    void select(std::optional<UUID> id) { selectedID_.set(id); }
+    // Index of the selected note, none when nothing or nothing listed is selected.
+    std::optional<size_t> selectedIndex() const;
+    const Note* selectedNote() const;
+
+    // Appends a new empty note and selects it.
+    void add();
+    // Removes the notes with `id`; one new empty note when none is left; the
+    // last note is selected when the selected one went.
+    void deleteNote(const UUID& id);
+    // Replaces the selected note's text (and its change time) unless it is the same.
+    void update(const std::string& text);
+    // Writes notes.json now (cancelling the pending save); false when the write failed (logged).
+    bool flush();
+    // Lets the user choose where `note`'s text is saved as a Markdown file
+    // and writes it there, holding the island open while the panel is up.
+    // A failed write is logged and published in exportError().
+    void exportNote(const Note& note);
+    // The last export failure ("Write … failed: …"), cleared by the next export.
+    const Published<std::optional<std::string>>& exportError() const { return exportError_; }
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void assign(std::vector<Note> notes);
+    void scheduleSave();
+    Note makeNote() const;
+
+    MainQueue& queue_;
+    std::filesystem::path file_;
+    FilePanels* panels_;
+    Published<std::vector<Note>> notes_;
+    Published<std::optional<UUID>> selectedID_;
+    Published<std::optional<std::string>> exportError_;
+    WorkItem saveWork_;
+    bool moveAsideBeforeSave_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+// The quick-launch section: its identity only; its views reach the pinned
+// items through QuickService::shared().
+
+#include "Services/Island/FeatureModule.h"
+
+class QuickModule final : public BasicFeatureModule {
+public:
+    QuickModule() : BasicFeatureModule({"quick", "Quick", "square.grid.3x3.fill", SectionSizeClass::regular, true}) {}
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// Small helpers the views share for their texts: a label in a font and a
+// colour, recolouring one, and the application's localised strings as
+// QString.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace LabelSupport {
+
+// A new label drawn in `font` and `color` (its palette's window text).
+QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
+
+// Changes the colour a label draws its text in.
+void setTextColor(QLabel* label, const QColor& color);
+
+// The localised text for an English key, from the application's table.
+QString localized(std::string_view englishKey);
+
+// The same with each "%@" of the text filled, in order, with the arguments
+// (a missing argument leaves its "%@" as it stands).
+QString localized(std::string_view englishKey, std::initializer_list<QString> arguments);
+
+// UTF-8 to QString.
+inline QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace LabelSupport

@@ -1,0 +1,147 @@
+// The music section over a scripted now-playing service, a centre of its own
+// and the settings: when the media wing is posted and ended, and what
+// activation starts and stops.
+
+#include "Services/Music/MusicModule.h"
+
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/Services/Music/NowPlayingTestBench.h"
+
+namespace {
+
+class MusicModuleTest : public NowPlayingTestBench {
+protected:
+    void SetUp() override {
+        NowPlayingTestBench::SetUp();
+        make();
+        serviceShared = std::make_unique<ScopedShared<NowPlayingService>>(*service);
+    }
+    void TearDown() override {
+        module.setActive(false);
+        serviceShared.reset();
+        NowPlayingTestBench::TearDown();
+    }
+
+    void play() {
+        children.emit(state());
+        queue.runDue();
+    }
+    LiveActivityRef wing() const { return centre.activity("music"); }
+
+    FakeUserDefaults defaults;
+    SettingsStore settings{defaults, std::filesystem::temp_directory_path()};
+    ScopedShared<SettingsStore> settingsShared{settings};
+    LiveActivityCenter centre{queue};
+    ScopedShared<LiveActivityCenter> centreShared{centre};
+    std::unique_ptr<ScopedShared<NowPlayingService>> serviceShared;
+    MusicModule module;
+};
+
+TEST_F(MusicModuleTest, TheWingFollowsMediaWhileActive) {
+    module.setActive(true);
+    ASSERT_EQ(children.children.size(), 1u);
+    EXPECT_FALSE(wing());
+    play();
+    ASSERT_TRUE(wing());
+    EXPECT_EQ(wing()->sectionID, "music");
+    EXPECT_EQ(wing()->wingWidth, 40);
+    EXPECT_FALSE(wing()->onTap);
+    EXPECT_EQ(wing()->leadingContent(), WingContent::custom("music.left"));
+    EXPECT_EQ(wing()->trailingContent(), WingContent::custom("music.right"));
+    ASSERT_EQ(centre.current().value(), wing());
+    // Priority 40 and kept: an hour later it is still there.
+    queue.advance(3600);
+    EXPECT_TRUE(wing());
+
+    // A change that keeps the condition true posts nothing.
+    const auto first = wing();
+    settings.musicLeftWing.set(MusicLeftWing::appIcon);
+    settings.musicRightWing.set(MusicRightWing::elapsed);
+    EXPECT_EQ(wing(), first);
+
+    // Both sides none ends it; one side back posts it at once.
+    settings.musicLeftWing.set(MusicLeftWing::none);
+    EXPECT_TRUE(wing());
+    settings.musicRightWing.set(MusicRightWing::none);
+    EXPECT_FALSE(wing());
+    settings.musicRightWing.set(MusicRightWing::equalizer);
+    EXPECT_TRUE(wing());
+
+    // The user's switch.
+    settings.musicLiveActivity.set(false);
+    EXPECT_FALSE(wing());
+    settings.musicLiveActivity.set(true);
+    EXPECT_TRUE(wing());
+
+    // Media stops: ended once the service's grace time is over.
+    children.emit(state({{"playing", false}, {"rate", 0}}));
+    queue.advance(NowPlayingService::kPausedInactiveDelay);
+    EXPECT_FALSE(wing());
+}
+
+TEST_F(MusicModuleTest, ActivatingTwiceStartsOnceAndKeepsOneWing) {
+    module.setActive(true);
+    play();
+    const auto first = wing();
+    module.setActive(true);
+    EXPECT_EQ(children.children.size(), 1u) << "a running service is not started again";
+    ASSERT_TRUE(wing());
+    EXPECT_NE(wing(), first) << "the new subscription posts its first value again";
+    EXPECT_EQ(centre.activities().size(), 1u);
+    // The old subscription is gone: one change, one post.
+    settings.musicLiveActivity.set(false);
+    settings.musicLiveActivity.set(true);
+    EXPECT_EQ(centre.activities().size(), 1u);
+}
+
+TEST_F(MusicModuleTest, DeactivationCancelsEndsThenStops) {
+    module.setActive(true);
+    play();
+    ASSERT_TRUE(wing());
+    std::vector<std::string> order;
+    auto snapshots = service->snapshot().publisher().sink([&](const auto& snapshot) {
+        if (!snapshot) order.push_back("stopped");
+    });
+    auto current = centre.current().publisher().sink([&](const LiveActivityRef& activity) {
+        if (!activity) order.push_back("ended");
+    });
+    order.clear();
+    module.setActive(false);
+    EXPECT_EQ(order, (std::vector<std::string>{"ended", "stopped"}));
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_TRUE(children.last().stopped);
+
+    // The subscription is gone: settings changes post nothing.
+    settings.musicLiveActivity.set(false);
+    settings.musicLiveActivity.set(true);
+    EXPECT_FALSE(wing());
+    module.setActive(false);  // again: nothing to stop
+    EXPECT_FALSE(service->isRunning());
+}
+
+TEST_F(MusicModuleTest, TheReadOnlyFallbackStillShowsTheWing) {
+    configuration.adapter.library = folder_ / "lib/missing.so";
+    make();
+    serviceShared.reset();
+    serviceShared = std::make_unique<ScopedShared<NowPlayingService>>(*service);
+    module.setActive(true);
+    EXPECT_EQ(service->source().value(), NowPlayingService::Source::notifications);
+    EXPECT_FALSE(wing());
+    notifications.post(PlayerNotificationSupport::spotify, {{"Player State", "Playing"}, {"Name", "Tune"}});
+    queue.runDue();
+    EXPECT_TRUE(wing());
+}
+
+// A stored choice that is not exactly one of the raw values reads as the default.
+TEST(MusicWingSettingsTest, UnknownStoredChoicesReadAsTheDefaults) {
+    FakeUserDefaults defaults;
+    defaults.seed("MusicLeftWing", std::string("appicon"));
+    defaults.seed("MusicRightWing", std::string("none"));
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path());
+    EXPECT_EQ(settings.musicLeftWing.value(), MusicLeftWing::artwork);
+    EXPECT_EQ(settings.musicRightWing.value(), MusicRightWing::none);
+}
+
+}  // namespace

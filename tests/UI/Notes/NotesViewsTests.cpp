@@ -1,0 +1,172 @@
+// The notes section's views over a notes service in a temporary folder: what
+// they show, what their controls do, and PNGs for a look (in <temp>/notes-png/).
+
+#include "Platform/Fake/FakeFilePanels.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Notes/NotesService.h"
+#include "tests/Support/TempFolder.h"
+
+#include "Features/Notes/NotesSectionViews.h"
+#include "UI/Components/IconButton.h"
+#include "UI/DesignTokens.h"
+
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotesViewsTest : public ::testing::Test {
+protected:
+    QImage look(QWidget& widget, QSize size, const QString& name) {
+        widget.resize(size);
+        widget.show();
+        QApplication::processEvents();
+        const QImage image = RenderSupport::render(widget, Qt::black, 2);
+        const QString folder = QDir::temp().filePath("notes-png");
+        QDir().mkpath(folder);
+        image.save(folder + "/" + name + ".png");
+        return image;
+    }
+    static void settle() { QApplication::processEvents(); }
+
+    TempFolder folder{"notes-views"};
+    VirtualMainQueue queue;
+    FakeFilePanels panels;
+    NotesService service{queue, folder / "notes.json", &panels};
+};
+
+TEST_F(NotesViewsTest, PeekShowsTheWholeTextOrTheHintInTheDimmerColour) {
+    NotesPeekView peek(service);
+    look(peek, {360, 70}, "peek-empty");
+    EXPECT_EQ(peek.textLabel()->text(), "Click to start a note");
+    EXPECT_EQ(peek.textLabel()->palette().color(QPalette::WindowText), DesignTokens::Palette::tertiaryText);
+
+    service.update("# Groceries\nmilk\neggs\nbread\nbutter");
+    settle();
+    look(peek, {360, 70}, "peek-text");
+    EXPECT_EQ(peek.textLabel()->text(), "# Groceries\nmilk\neggs\nbread\nbutter");
+    EXPECT_EQ(peek.textLabel()->palette().color(QPalette::WindowText), DesignTokens::Palette::secondaryText);
+    EXPECT_LE(peek.textLabel()->height(), QFontMetrics(peek.textLabel()->font()).lineSpacing() * 3);
+}
+
+TEST_F(NotesViewsTest, TabsSelectAndTheirMenuExportsOrDeletesTheirOwnNote) {
+    service.update("## First note");
+    service.add();
+    service.update("Second");
+    service.add();
+    NotesFullView full(service);
+    const QImage image = look(full, {520, 220}, "full-tabs");
+    auto tabs = full.tabs();
+    ASSERT_EQ(tabs.size(), 3u);
+    // The selected tab's capsule is drawn in the selected control colour.
+    const QPoint centre = tabs[2]->mapTo(&full, tabs[2]->rect().center() - QPoint(tabs[2]->width() / 2 - 3, 0));
+    EXPECT_TRUE(tabs[2]->isVisibleTo(&full));
+    EXPECT_GT(RenderSupport::at(image, centre.x(), centre.y()).red(), 40);
+    EXPECT_EQ(tabs[0]->title(), "First note");
+    EXPECT_EQ(tabs[2]->title(), "Untitled");
+    EXPECT_TRUE(tabs[2]->isSelected());
+
+    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tabs[0], &press);
+    settle();
+    EXPECT_EQ(service.selectedIndex(), 0u);
+    EXPECT_EQ(full.editor()->toPlainText(), "## First note");
+    EXPECT_TRUE(full.tabs()[0]->isSelected());
+
+    // The menu of a tab that is not selected exports that tab's note.
+    EXPECT_EQ(NoteTab::menuItems(), (QStringList{"Export as Markdown…", "Delete Note"}));
+    panels.saveAnswer = folder / "second.md";
+    full.tabs()[1]->runMenuItem(0);
+    EXPECT_EQ(panels.lastProposedName, "Second.md");
+    EXPECT_EQ(TempFolder::read(folder / "second.md"), "Second");
+    // The header's export button exports the selected one.
+    full.exportButton()->click();
+    EXPECT_EQ(panels.lastProposedName, "First note.md");
+
+    // Deleting the selected note from its menu selects the last tab.
+    full.tabs()[0]->runMenuItem(1);
+    settle();
+    ASSERT_EQ(full.tabs().size(), 2u);
+    EXPECT_TRUE(full.tabs()[1]->isSelected());
+}
+
+TEST_F(NotesViewsTest, TypingUpdatesTheNoteWithoutTheEditorBeingRewritten) {
+    NotesFullView full(service);
+    look(full, {520, 220}, "full-editor-empty");
+    EXPECT_TRUE(QFontInfo(full.editor()->font()).fixedPitch());
+    full.editor()->setFocus();
+    QTextCursor cursor = full.editor()->textCursor();
+    cursor.insertText("abc");
+    full.editor()->setTextCursor(cursor);
+    settle();
+    EXPECT_EQ(service.selectedNote()->text, "abc");
+    // The echo of the edit leaves the editor's cursor where the user typed.
+    cursor = full.editor()->textCursor();
+    cursor.setPosition(1);
+    full.editor()->setTextCursor(cursor);
+    full.editor()->insertPlainText("X");
+    settle();
+    EXPECT_EQ(service.selectedNote()->text, "aXbc");
+    EXPECT_EQ(full.editor()->textCursor().position(), 2);
+    look(full, {520, 220}, "full-editor-text");
+}
+
+TEST_F(NotesViewsTest, PreviewRendersInlineStylesAndNewNoteStaysInPreview) {
+    service.update("# Title\n**bold** and *it* with `code` and [a link](https://example.com)");
+    NotesFullView full(service);
+    full.setPreview(true);
+    look(full, {520, 220}, "full-preview");
+    EXPECT_TRUE(full.previewView()->isVisible());
+    EXPECT_FALSE(full.editor()->isVisible());
+    EXPECT_EQ(full.previewButton()->systemImage(), "pencil");
+    EXPECT_EQ(full.previewButton()->label(), "Edit");
+    const QString shown = full.previewView()->toPlainText();
+    EXPECT_EQ(shown, "# Title\nbold and it with code and a link");  // the number sign stays as typed
+
+    QTextCursor cursor(full.previewView()->document());
+    cursor.setPosition(shown.indexOf("bold") + 1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(shown.indexOf("it with") + 1);
+    EXPECT_TRUE(cursor.charFormat().fontItalic());
+    cursor.setPosition(shown.indexOf("a link") + 1);
+    EXPECT_EQ(cursor.charFormat().anchorHref(), "https://example.com");
+
+    full.newButton()->click();
+    settle();
+    EXPECT_TRUE(full.isPreview());
+    EXPECT_EQ(full.previewView()->toPlainText(), "");
+    full.setPreview(false);
+    EXPECT_EQ(full.previewButton()->systemImage(), "eye");
+}
+
+TEST_F(NotesViewsTest, TheFocusedEditorHoldsTheIslandOpenAndClosingTheViewFlushes) {
+    auto& interaction = IslandInteraction::shared();
+    const int64_t before = interaction.count(CloseBlocker::textInput);
+    {
+        NotesFullView full(service);
+        look(full, {520, 220}, "full-focus");
+        full.activateWindow();
+        full.editor()->setFocus();
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(full.editor(), &in);
+        EXPECT_TRUE(full.editor()->holdsIslandOpen());
+        EXPECT_EQ(interaction.count(CloseBlocker::textInput), before + 1);
+        service.update("typed");
+        full.hide();
+        EXPECT_EQ(interaction.count(CloseBlocker::textInput), before);
+        EXPECT_EQ(nlohmann::json::parse(TempFolder::read(folder / "notes.json"))[0]["text"], "typed");
+    }
+    EXPECT_EQ(interaction.count(CloseBlocker::textInput), before);
+}
+
+}  // namespace

@@ -1,0 +1,488 @@
+// The shelf's views drawn offscreen over a shelf service with Fakes: the
+// content view in its three styles, the tiles (pictures and the mouse), the
+// action bar and the destination chips.
+
+// The services come before any Qt header (Qt's "slots" macro).
+#include "../../Services/Shelf/ShelfTestSupport.h"
+#include "tests/UI/RenderSupport.h"
+
+#include "Features/Shelf/ShelfActionBar.h"
+#include "Features/Shelf/ShelfContentView.h"
+#include "Features/Shelf/ShelfDestinationsRow.h"
+#include "Features/Shelf/ShelfDropPrompt.h"
+#include "Features/Shelf/ShelfTile.h"
+#include "UI/Components/HoverButton.h"
+#include "UI/Components/ToolbarTextButton.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace ShelfTesting;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+class ShelfViewsTests : public ::testing::Test {
+protected:
+    ShelfService& shelf() { return fixture.service(); }
+
+    ShelfItem fileItem(const std::string& name) { return shelf().fileItem(writeFile(fixture.files / name)); }
+    ShelfItem textItem(const std::string& text) { return shelf().textItem(text); }
+    ShelfItem batchOf(int children) {
+        ShelfItem batch = shelf().textItem("batch");
+        batch.kind = ShelfItem::Kind::batch;
+        batch.text.reset();
+        batch.title = std::to_string(children) + " items";
+        if (children > 0) {
+            batch.children = std::vector<ShelfItem>{};
+            for (int i = 0; i < children; ++i) batch.children->push_back(fileItem("c" + std::to_string(i) + ".txt"));
+        }
+        return batch;
+    }
+    // Adds the items, first item first on the shelf.
+    void put(std::vector<ShelfItem> items) {
+        shelf().add(items);
+        settle();
+    }
+
+    ShelfFixture fixture;
+};
+
+// ---- content view
+
+TEST_F(ShelfViewsTests, AnEmptyShelfShowsOnlyThePromptInEveryStyle) {
+    for (auto style : {ShelfContentView::Style::peek, ShelfContentView::Style::strip, ShelfContentView::Style::grid}) {
+        ShelfContentView view(shelf(), fixture.settings, style);
+        view.resize(420, 160);
+        view.show();
+        settle();
+        EXPECT_TRUE(view.prompt()->isVisibleTo(&view));
+        EXPECT_FALSE(view.tileArea()->isVisibleTo(&view));
+        if (view.toolbar()) {
+            EXPECT_FALSE(view.toolbar()->isVisibleTo(&view));
+        }
+        if (view.actionBar()) {
+            EXPECT_FALSE(view.actionBar()->isVisibleTo(&view));
+        }
+        EXPECT_EQ(view.prompt()->text(), "Drop files, text or links here");
+
+        shelf().setDropTargeted(true);
+        settle();
+        view.prompt()->settle();
+        EXPECT_EQ(view.prompt()->text(), "Drop to stash");
+        EXPECT_STREQ(view.prompt()->symbol(), "tray.and.arrow.down.fill");
+        EXPECT_DOUBLE_EQ(view.prompt()->scale(), 1.02);
+        // The prompt shows the drag itself; the ring stays away.
+        EXPECT_EQ(view.ringTarget(), 0.0);
+        RenderSupport::save(RenderSupport::render(view, Qt::black, 2), "shelf-prompt-targeted");
+        shelf().setDropTargeted(false);
+        settle();
+        view.prompt()->settle();
+        EXPECT_DOUBLE_EQ(view.prompt()->scale(), 1.0);
+    }
+}
+
+TEST_F(ShelfViewsTests, TheGridFitsColumnsToItsWidth) {
+    put({fileItem("a.txt")});
+    ShelfTileArea grid(shelf(), fixture.settings, ShelfTileArea::Axis::grid, false);
+    struct Case {
+        int width;
+        std::int64_t columns;
+        double columnWidth;
+    };
+    for (const Case& c : {Case{600, 6, 560.0 / 6}, Case{180, 2, 86}}) {
+        grid.resize(c.width, 300);
+        grid.show();
+        settle();
+        ASSERT_EQ(grid.viewport()->width(), c.width);
+        EXPECT_EQ(grid.columnCount(), c.columns) << c.width;
+        EXPECT_NEAR(grid.columnWidth(), c.columnWidth, 1e-9) << c.width;
+    }
+}
+
+TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
+    std::vector<ShelfItem> items;
+    for (int i = 0; i < 500; ++i) items.push_back(textItem("note " + std::to_string(i)));
+    put(items);
+    ASSERT_EQ(shelf().items().value().size(), 500u);
+
+    ShelfContentView grid(shelf(), fixture.settings, ShelfContentView::Style::grid);
+    grid.resize(600, 400);
+    grid.show();
+    settle();
+    const int built = grid.tileArea()->builtTileCount();
+    EXPECT_GT(built, 0);
+    EXPECT_LE(built, 6 * 4) << "more tiles than rows in view";
+    // Scrolled to the end, the same tiles show the last items.
+    grid.tileArea()->verticalScrollBar()->setValue(grid.tileArea()->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_LE(grid.tileArea()->builtTileCount(), 6 * 4);
+    bool lastShown = false;
+    for (ShelfTile* tile : grid.tileArea()->shownTiles()) lastShown |= tile->item().id == shelf().items().value().back().id;
+    EXPECT_TRUE(lastShown);
+
+    ShelfContentView strip(shelf(), fixture.settings, ShelfContentView::Style::peek);
+    strip.resize(400, 80);
+    strip.show();
+    settle();
+    EXPECT_LE(strip.tileArea()->builtTileCount(), 6);
+}
+
+TEST_F(ShelfViewsTests, TheToolbarFollowsTheShelf) {
+    put({batchOf(5)});
+    ShelfContentView view(shelf(), fixture.settings, ShelfContentView::Style::grid);
+    view.resize(600, 300);
+    view.show();
+    settle();
+    EXPECT_EQ(view.countText(), "1 item");
+    EXPECT_FALSE(view.removeSelectedButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.spinner()->isVisibleTo(&view));
+
+    put({textItem("one"), textItem("two")});
+    EXPECT_EQ(view.countText(), "3 items");
+    view.selectAllButton()->click();
+    settle();
+    EXPECT_EQ(shelf().selection().value().size(), 3u);
+    ASSERT_TRUE(view.removeSelectedButton()->isVisibleTo(&view));
+    RenderSupport::save(RenderSupport::render(view, Qt::black, 2), "shelf-grid");
+    view.removeSelectedButton()->click();
+    settle();
+    EXPECT_TRUE(shelf().items().value().empty());
+    EXPECT_TRUE(view.prompt()->isVisibleTo(&view));
+}
+
+TEST_F(ShelfViewsTests, TheRingShowsWhileADragHoversAShelfWithItems) {
+    put({textItem("x")});
+    ShelfContentView view(shelf(), fixture.settings, ShelfContentView::Style::strip);
+    view.resize(420, 160);
+    view.show();
+    settle();
+    EXPECT_EQ(view.ringTarget(), 0.0);
+    shelf().setDropTargeted(true);
+    settle();
+    EXPECT_EQ(view.ringTarget(), 1.0);
+    shelf().setDropTargeted(false);
+    settle();
+    EXPECT_EQ(view.ringTarget(), 0.0);
+}
+
+// ---- tile pictures
+
+// Whether the tile's picture is covered by a batch card at a point given
+// relative to the preview's centre, after rotating it by `degrees`.
+bool cardAt(const QImage& image, QPointF centre, QPointF local, double degrees) {
+    const double a = degrees * M_PI / 180;
+    const QPointF p(centre.x() + local.x() * std::cos(a) - local.y() * std::sin(a), centre.y() + local.x() * std::sin(a) + local.y() * std::cos(a));
+    return RenderSupport::at(image, p.x(), p.y()).alpha() > 40;
+}
+
+TEST_F(ShelfViewsTests, BatchTilesStackACardPerChildUpToThree) {
+    struct Case {
+        int children;
+        std::vector<double> leaning;  // card corners that must be covered
+        std::vector<double> absent;
+    };
+    for (const Case& c : {Case{5, {-7, 0, 7}, {}}, Case{1, {-7}, {7}}, Case{0, {}, {-7, 0, 7}}}) {
+        ShelfTile tile(shelf(), fixture.settings, false);
+        tile.configure(batchOf(c.children), false, false);
+        const QImage image = RenderSupport::render(tile, Qt::transparent, 2);
+        RenderSupport::save(image, "shelf-tile-batch-" + std::to_string(c.children));
+        const QPointF centre(tile.width() / 2.0, ShelfTile::regular.padding + ShelfTile::regular.preview / 2);
+        for (double degrees : c.leaning) EXPECT_TRUE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
+        for (double degrees : c.absent) EXPECT_FALSE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
+        // The accent badge 20 points right and up of the centre, for every batch.
+        // (left of its digits)
+        const QColor badge = RenderSupport::at(image, centre.x() + 20 - 7, centre.y() - 20);
+        EXPECT_GT(badge.red(), 200) << c.children;
+        EXPECT_LT(badge.blue(), 120) << c.children;
+    }
+}
+
+TEST_F(ShelfViewsTests, AMissingTileIsFadedAndBadged) {
+    const ShelfItem item = fileItem("gone.txt");
+    ShelfTile present(shelf(), fixture.settings, false), missing(shelf(), fixture.settings, false);
+    present.configure(item, false, false);
+    missing.configure(item, false, true);
+    const QImage a = RenderSupport::render(present, Qt::transparent, 2), b = RenderSupport::render(missing, Qt::transparent, 2);
+    RenderSupport::save(b, "shelf-tile-missing");
+    // The background at the bottom left corner area, away from the preview and badge.
+    const double plain = RenderSupport::at(a, 8, present.height() - 4).alphaF(), faded = RenderSupport::at(b, 8, present.height() - 4).alphaF();
+    EXPECT_NEAR(faded / plain, 0.45, 0.08);
+    // The red badge near the top right corner.
+    const QColor badge = RenderSupport::at(b, missing.width() - 7, 7);
+    EXPECT_GT(badge.red(), badge.green() + 40);
+}
+
+TEST_F(ShelfViewsTests, TextTilesShowAOneLineCaptionAndTip) {
+    // 60 user-perceived characters, some of them several code points, over lines.
+    std::string text = "first line\n\n  second\tline ";
+    for (int i = 0; i < 20; ++i) text += "👍🏽é";
+    ShelfTile tile(shelf(), fixture.settings, false);
+    tile.configure(textItem(text), false, false);
+    const QString caption = tile.caption();
+    EXPECT_TRUE(caption.startsWith("first line second line 👍🏽")) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("…")));
+    // 39 graphemes and the ellipsis.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, caption);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1) ++count;
+    EXPECT_EQ(count, 40);
+    EXPECT_TRUE(tile.toolTip().startsWith("first line second line")) << tile.toolTip().toStdString();
+    RenderSupport::save(RenderSupport::render(tile, Qt::black, 2), "shelf-tile-text");
+
+    ShelfTile link(shelf(), fixture.settings, true);
+    link.configure(shelf().textItem("https://example.org/page"), false, false);
+    EXPECT_EQ(link.toolTip(), "https://example.org/page");
+    EXPECT_EQ(link.size(), ShelfTile::compactMetrics.size());
+}
+
+TEST_F(ShelfViewsTests, LongTitlesAreCutInTheMiddle) {
+    ShelfItem item = textItem("x");
+    item.title = "A very long title for a file that does not fit in two lines of the tile at all.txt";
+    ShelfTile regular(shelf(), fixture.settings, false), compact(shelf(), fixture.settings, true);
+    regular.configure(item, false, false);
+    compact.configure(item, false, false);
+    for (ShelfTile* tile : {&regular, &compact}) {
+        const QString title = tile->drawnTitle();
+        EXPECT_TRUE(title.contains(QStringLiteral("…"))) << title.toStdString();
+        EXPECT_TRUE(title.startsWith("A ")) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(".txt")) << title.toStdString();
+    }
+    EXPECT_GT(regular.drawnTitle().size(), compact.drawnTitle().size());
+}
+
+// ---- tile mouse
+
+class ShelfTileMouseTests : public ShelfViewsTests {
+protected:
+    void SetUp() override {
+        put({fileItem("a.txt"), fileItem("b.txt"), fileItem("c.txt")});
+        for (int i = 0; i < 3; ++i) {
+            tiles.push_back(std::make_unique<ShelfTile>(shelf(), fixture.settings, false));
+            tiles.back()->configure(shelf().items().value()[i], false, false);
+        }
+        previousRunner = ShelfTile::dragRunner();
+        ShelfTile::dragRunner() = [this](QDrag& drag) {
+            drags.push_back(drag.mimeData()->urls().size());
+            return answer;
+        };
+    }
+    void TearDown() override { ShelfTile::dragRunner() = previousRunner; }
+
+    UUID id(int i) const { return tiles[i]->item().id; }
+    static void send(QWidget& w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, w.mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(&w, &event);
+    }
+    void click(int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        send(*tiles[i], QEvent::MouseButtonPress, {20, 20}, modifiers);
+        send(*tiles[i], QEvent::MouseButtonRelease, {20, 20}, modifiers);
+    }
+
+    std::vector<std::unique_ptr<ShelfTile>> tiles;
+    std::vector<qsizetype> drags;
+    Qt::DropAction answer = Qt::IgnoreAction;
+    ShelfTile::DragRunner previousRunner;
+};
+
+TEST_F(ShelfTileMouseTests, APressBecomesADragBeyondThreePoints) {
+    send(*tiles[0], QEvent::MouseButtonPress, {20, 20});
+    send(*tiles[0], QEvent::MouseMove, {23, 20});
+    EXPECT_TRUE(drags.empty()) << "3 points is not yet a drag";
+    send(*tiles[0], QEvent::MouseMove, {23.1, 20});
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0], 1);
+    send(*tiles[0], QEvent::MouseMove, {40, 20});
+    EXPECT_EQ(drags.size(), 1u) << "one drag per press";
+}
+
+TEST_F(ShelfTileMouseTests, ModifiedClicksToggleAndPlainClicksCollapse) {
+    click(0);
+    EXPECT_EQ(shelf().selection().value(), ShelfService::ItemIDs{id(0)});
+    click(1, Qt::ControlModifier);
+    click(2, Qt::ShiftModifier);
+    EXPECT_EQ(shelf().selection().value(), (ShelfService::ItemIDs{id(0), id(1), id(2)}));
+    click(1, Qt::ShiftModifier);
+    EXPECT_EQ(shelf().selection().value(), (ShelfService::ItemIDs{id(0), id(2)}));
+    click(1, Qt::ControlModifier);
+
+    // A drag from a selected tile keeps the selection and carries all three.
+    send(*tiles[1], QEvent::MouseButtonPress, {20, 20});
+    EXPECT_EQ(shelf().selection().value().size(), 3u) << "a press on a selected tile keeps the selection";
+    send(*tiles[1], QEvent::MouseMove, {30, 30});
+    send(*tiles[1], QEvent::MouseButtonRelease, {30, 30});
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0], 3);
+    EXPECT_EQ(shelf().selection().value().size(), 3u);
+
+    // A plain click without a move collapses it on release.
+    send(*tiles[1], QEvent::MouseButtonPress, {20, 20});
+    EXPECT_EQ(shelf().selection().value().size(), 3u);
+    send(*tiles[1], QEvent::MouseButtonRelease, {20, 20});
+    EXPECT_EQ(shelf().selection().value(), ShelfService::ItemIDs{id(1)});
+}
+
+TEST_F(ShelfTileMouseTests, ADoubleClickOpensThatItemAlone) {
+    shelf().setSelection({id(0), id(2)});
+    send(*tiles[1], QEvent::MouseButtonPress, {20, 20});
+    send(*tiles[1], QEvent::MouseButtonRelease, {20, 20});
+    send(*tiles[1], QEvent::MouseButtonDblClick, {20, 20});
+    send(*tiles[1], QEvent::MouseButtonRelease, {20, 20});
+    ASSERT_EQ(fixture.workspace.openedFiles.size(), 1u);
+    EXPECT_EQ(fixture.workspace.openedFiles[0].filename(), "b.txt");
+}
+
+TEST_F(ShelfTileMouseTests, AnAcceptedDragRemovesOnlyWithTheSettingAndTrashesOwnedCopies) {
+    struct Case {
+        bool removeAfterDrag;
+        Qt::DropAction answer;
+        bool leaves;
+    };
+    for (const Case& c : {Case{false, Qt::CopyAction, false}, Case{true, Qt::IgnoreAction, false}, Case{true, Qt::MoveAction, true}}) {
+        fixture.settings.shelfRemoveAfterDrag.set(c.removeAfterDrag);
+        answer = c.answer;
+        const auto before = shelf().items().value().size();
+        send(*tiles[0], QEvent::MouseButtonPress, {20, 20});
+        send(*tiles[0], QEvent::MouseMove, {40, 40});
+        send(*tiles[0], QEvent::MouseButtonRelease, {40, 40});
+        settle();
+        EXPECT_EQ(shelf().items().value().size(), c.leaves ? before - 1 : before) << c.removeAfterDrag << " " << c.answer;
+        EXPECT_TRUE(tiles[0]->draggedIDs().empty());
+    }
+}
+
+// ---- action bar
+
+TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
+    fixture.catalog.actions = {action("compress", {ShelfFileKind::image}), action("resize", {ShelfFileKind::image}),
+                               action("convert", {ShelfFileKind::image}), action("ocr", {ShelfFileKind::image})};
+    fixture.catalog.candidates[ShelfFileKind::image] = {"compress", "resize", "convert", "ocr"};
+    put({fileItem("photo.png"), textItem("note")});
+    ShelfActionBar bar(shelf());
+    settle();
+    EXPECT_FALSE(bar.hasContent());
+    EXPECT_FALSE(bar.isVisibleTo(nullptr));
+
+    auto idOf = [&](bool text) {
+        for (const auto& item : shelf().items().value())
+            if ((item.kind == ShelfItem::Kind::text) == text) return item.id;
+        return UUID();
+    };
+    // One image selected: at most three suggestions, in the store's order.
+    shelf().select(idOf(false), false);
+    settle();
+    ASSERT_TRUE(bar.hasContent());
+    EXPECT_EQ(bar.suggestionIDs(), (std::vector<std::string>{"compress", "resize", "convert"}));
+    // A text's selection has no suggestions: nothing to show.
+    shelf().select(idOf(true), false);
+    settle();
+    EXPECT_FALSE(bar.hasContent());
+}
+
+TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
+    std::atomic<bool> release{false};
+    fixture.catalog.actions = {action("slow", {ShelfFileKind::other}, [&](const ShelfActionInput& input) {
+        while (!release.load() && !input.progress->isCancelled()) std::this_thread::yield();
+        return std::vector<ShelfActionResult>{};
+    })};
+    put({fileItem("thing.bin")});
+    shelf().run(fixture.catalog.actions[0], shelf().items().value());
+    ShelfActionBar bar(shelf());
+    settle();
+    ASSERT_TRUE(bar.hasContent());
+    EXPECT_EQ(bar.jobTitle(), "slow");
+    EXPECT_TRUE(bar.progressBar()->isIndeterminate());
+    bar.resize(400, 60);
+    RenderSupport::save(RenderSupport::render(bar, Qt::black, 2), "shelf-action-bar-job");
+    shelf().jobs().value().front().progress->setTotalUnitCount(4);
+    shelf().jobs().value().front().progress->setCompletedUnitCount(1);
+    bar.refresh();
+    ASSERT_FALSE(bar.progressBar()->isIndeterminate());
+    EXPECT_DOUBLE_EQ(*bar.progressBar()->fraction(), 0.25);
+    release = true;
+    shelf().waitForBackgroundWork();
+    fixture.settle([&] { return shelf().jobs().value().empty(); });
+}
+
+// ---- destination chips
+
+class DestinationChipTests : public ShelfViewsTests {
+protected:
+    bool drop(DestinationChip& chip, const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chip, &enter);
+        QDropEvent event(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chip, &event);
+        return event.isAccepted();
+    }
+    ScopedShared<Workspace> workspaceShared{fixture.workspace};
+};
+
+TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder) {
+    const fs::path folder = fixture.files / "Inbox";
+    fs::create_directories(folder);
+    DestinationChip chip(folder, shelf(), fixture.settings);
+    chip.resize(chip.sizeHint());
+    EXPECT_EQ(chip.label(), "Inbox");
+    EXPECT_EQ(chip.toolTip().toStdString(), folder.string());
+
+    QMimeData text;
+    text.setText("hello");
+    EXPECT_FALSE(drop(chip, text));
+    EXPECT_FALSE(chip.isTargeted()) << "the highlight goes with the drag";
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(fixture.files / "report.txt", "r").string()))});
+    EXPECT_TRUE(drop(chip, files));
+    shelf().waitForBackgroundWork();
+    fixture.settle([&] { return fs::exists(folder / "report.txt"); });
+    EXPECT_EQ(readFile(folder / "report.txt"), "r");
+
+    const QPointF inside(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&chip, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chip, &release);
+    ASSERT_EQ(fixture.workspace.openedFiles.size(), 1u);
+    EXPECT_EQ(fixture.workspace.openedFiles[0], folder);
+}
+
+TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
+    ShelfDestinationsRow row(shelf(), fixture.settings);
+    settle();
+    EXPECT_TRUE(row.chips().empty());
+    EXPECT_EQ(row.pinButton()->text(), "Destination");
+    const fs::path a = fixture.files / "A", b = fixture.files / "B";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fixture.folderPicker.answer = std::vector<fs::path>{a, b};
+    row.pinButton()->click();
+    settle();
+    ASSERT_EQ(row.chips().size(), 2u);
+    EXPECT_EQ(row.chips()[0]->label(), "A");
+    EXPECT_TRUE(row.pinButton()->text().isEmpty());
+    row.resize(300, row.sizeHint().height());
+    RenderSupport::save(RenderSupport::render(row, Qt::black, 2), "shelf-destinations");
+    shelf().removeDestination(a);
+    settle();
+    ASSERT_EQ(row.chips().size(), 1u);
+    EXPECT_EQ(row.chips()[0]->label(), "B");
+}
+
+}  // namespace

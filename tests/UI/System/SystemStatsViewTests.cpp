@@ -1,0 +1,155 @@
+// The system section's gauges and sparkline over a sampler on fake counters:
+// texts, ring colours, the battery gauge, attachment, and PNGs for a look (in
+// <temp>/system-png/).
+
+#include "Platform/Fake/FakeSystemCounters.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Services/System/SystemStatsService.h"
+#include "Services/Utilities/BatteryService.h"
+
+#include "Features/System/SystemStatsView.h"
+#include "UI/DesignTokens.h"
+
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemStatsViewTest : public ::testing::Test {
+protected:
+    SystemStatsViewTest() {
+        counters.ticks = CPUTicks{0, 0, 1000, 0};
+        counters.memoryCounters = MemoryCounters{uint64_t{16} << 30, uint64_t{5} << 30};
+        counters.disk = SystemCounters::DiskCapacity{int64_t{120} << 30, int64_t{500} << 30};
+        counters.networkCounters = NetworkCounters{0, 0};
+        stats = std::make_unique<SystemStatsService>(queue, counters);
+    }
+    ~SystemStatsViewTest() override { BatteryService::shared().reading.set(std::nullopt); }
+
+    QImage look(QWidget& widget, QSize size, const QString& name) {
+        widget.resize(size);
+        widget.show();
+        QApplication::processEvents();
+        for (auto* gauge : widget.findChildren<GaugeView*>()) gauge->finishAnimation();
+        const QImage image = RenderSupport::render(widget, Qt::black, 2);
+        const QString folder = QDir::temp().filePath("system-png");
+        QDir().mkpath(folder);
+        image.save(folder + "/" + name + ".png");
+        return image;
+    }
+    // One more sample in which `busy` of 1000 ticks were busy.
+    void sampleWithLoad(uint64_t busy) {
+        counters.ticks->user += busy;
+        counters.ticks->idle += 1000 - busy;
+        queue.advance(2);
+        QApplication::processEvents();
+    }
+
+    VirtualMainQueue queue;
+    FakeSystemCounters counters;
+    std::unique_ptr<SystemStatsService> stats;  // reads the installed memory when made
+};
+
+TEST(SystemStatsTexts, PercentTextsAndArcColours) {
+    EXPECT_EQ(SystemStatsView::percentText(0.379), "37%");
+    EXPECT_EQ(SystemStatsView::percentText(1.0), "100%");
+    EXPECT_EQ(SystemStatsView::percentText(0.29), "29%");  // 0.29 * 100 is just below 29
+    EXPECT_EQ(SystemStatsView::percentText(std::nullopt), "…");
+    const struct {
+        std::optional<double> value;
+        QColor color;
+    } cases[] = {
+        {std::nullopt, DesignTokens::Palette::tertiaryText},
+        {0.0, DesignTokens::Palette::accent},
+        {0.65, DesignTokens::Palette::accent},
+        {0.6501, QColor(255, 149, 0)},
+        {0.85, QColor(255, 149, 0)},
+        {0.8501, QColor(255, 59, 48)},
+        {1.0, QColor(255, 59, 48)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GaugeView::arcColor(c.value), c.color) << c.value.value_or(-1);
+}
+
+TEST(SystemStatsTexts, SparklinePointsFillFromTheRight) {
+    EXPECT_TRUE(CPUHistoryView::points({0.5}, {390, 50}).empty());
+    const auto two = CPUHistoryView::points({0.0, 1.0}, {390, 50});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], QPointF(380, 50));
+    EXPECT_EQ(two[1], QPointF(390, 0));
+    const auto full = CPUHistoryView::points(std::vector<double>(40, 0.5), {390, 50});
+    EXPECT_EQ(full.front(), QPointF(0, 25));
+    EXPECT_EQ(full.back(), QPointF(390, 25));
+}
+
+TEST_F(SystemStatsViewTest, CompactViewShowsGaugesAttachesWhileShownAndDrawsTheRingColour) {
+    {
+        SystemStatsView view(*stats, BatteryService::shared(), true);
+        look(view, {420, 60}, "compact-first-sample");
+        EXPECT_TRUE(view.isAttached());
+        EXPECT_EQ(stats->viewers(), 1);
+        auto gauges = view.gauges();
+        ASSERT_EQ(gauges.size(), 3u);  // no battery
+        EXPECT_EQ(gauges[0]->title(), "CPU");
+        EXPECT_EQ(gauges[0]->detail(), "…");
+        EXPECT_FALSE(gauges[0]->value());
+        EXPECT_EQ(gauges[1]->detail(), "11 GB");
+        ASSERT_TRUE(gauges[1]->value());
+        EXPECT_DOUBLE_EQ(*gauges[1]->value(), 11.0 / 16);
+        EXPECT_EQ(gauges[2]->detail(), "120 GB free");
+        ASSERT_TRUE(gauges[2]->value());
+        EXPECT_DOUBLE_EQ(*gauges[2]->value(), 1 - 120.0 / 500);
+        EXPECT_EQ(view.history(), nullptr);
+
+        sampleWithLoad(900);
+        EXPECT_EQ(gauges[0]->detail(), "90%");
+        const QImage image = look(view, {420, 60}, "compact-busy");
+        // The arc starts at twelve o'clock: the top of the CPU ring is red.
+        const QColor top = RenderSupport::at(image, 16, 30 - 16 + 2);
+        EXPECT_GT(top.red(), 200);
+        EXPECT_LT(top.green(), 100);
+
+        BatteryService::shared().reading.set(BatteryReading{64, false, true});
+        QApplication::processEvents();
+        gauges = view.gauges();
+        ASSERT_EQ(gauges.size(), 4u);
+        EXPECT_EQ(gauges[3]->detail(), "64%");
+        EXPECT_EQ(gauges[3]->symbol(), "battery.100percent.bolt");  // on AC, though not charging
+        look(view, {520, 60}, "compact-battery");
+
+        view.hide();
+        EXPECT_EQ(stats->viewers(), 0);
+        view.show();
+        EXPECT_EQ(stats->viewers(), 1);
+    }
+    EXPECT_EQ(stats->viewers(), 0);
+}
+
+TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperatureNote) {
+    SystemStatsView view(*stats, BatteryService::shared(), false);
+    look(view, {520, 170}, "full-empty");
+    ASSERT_NE(view.history(), nullptr);
+    EXPECT_TRUE(view.noteLabel()->isVisible());
+    EXPECT_EQ(view.noteLabel()->text(), "Temperature needs private sensors and isn't shown.");
+    EXPECT_FALSE(view.extrasLabel()->isVisible());
+
+    counters.temperature = 52.4;
+    counters.gpu = 0.17;
+    for (uint64_t busy : {200u, 350u, 500u, 420u, 700u, 880u, 300u}) {
+        counters.networkCounters->received += 3 << 20;
+        counters.networkCounters->sent += 70 << 10;
+        sampleWithLoad(busy);
+    }
+    look(view, {520, 170}, "full-extras");
+    EXPECT_EQ(view.history()->values().size(), 7u);
+    EXPECT_FALSE(view.noteLabel()->isVisible());
+    EXPECT_EQ(view.extrasLabel()->text(), "↓ 1.5 MB/s  ↑ 35 KB/s   52 °C   GPU 17%");
+}
+
+}  // namespace
