@@ -10,6 +10,7 @@
 #include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
+#include "Features/Clipboard/ClipboardViews.h"
 #include "Features/Notes/NotesSectionViews.h"
 #include "Features/Quick/CleanModeOverlay.h"
 #include "Features/Quick/QuickGrid.h"
@@ -48,6 +49,7 @@
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
+#include "Platform/Linux/X11PasteKeystrokes.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Linux/X11WindowList.h"
@@ -69,6 +71,9 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Clipboard/ClipboardHUD.h"
+#include "Services/Clipboard/ClipboardService.h"
+#include "Services/Clipboard/PasteController.h"
 #include "Services/Notes/NotesService.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
@@ -216,6 +221,24 @@ int main(int argc, char** argv) {
     ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
+    // The clipboard history (recording while its section is enabled), direct
+    // paste through XTest, and the copy toast, all over the shelf's clipboard
+    // so that every change is counted once.
+    X11PasteKeystrokes pasteKeystrokes;
+    PasteController pasteController(mainQueue, shelf.pasteboard(), pasteKeystrokes);
+    ScopedShared<PasteController> pasteControllerShared(pasteController);
+    ClipboardService clipboard(
+        {mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
+         [&permissions, &pasteKeystrokes] { return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted(); },
+         // The source application: none until windows resolve to desktop-file
+         // ids; exclusions then go by the clipboard's own markers only.
+         [] { return std::optional<std::string>(); }, AppPaths::support()});
+    ScopedShared<ClipboardService> clipboardShared(clipboard);
+    ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
+                               [&globalMonitors] { return globalMonitors.isAvailable(); },
+                               [&clipboard] { return clipboard.quietChangeCounts(); },
+                               [&cleanMode] { return cleanMode.active.value(); }});
+    ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
     // The AI usage meters and Claude Code's activity wings.
     AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
     // The local API, listening while the "APIEnabled" setting is on; at quit it
@@ -238,6 +261,7 @@ int main(int argc, char** argv) {
     NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
+    ClipboardViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
     ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());

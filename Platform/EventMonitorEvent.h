@@ -38,6 +38,14 @@ struct EventMonitorMask {
 // Where a scroll event lies in a touchpad gesture; a classic mouse wheel has none.
 enum class ScrollPhase : std::uint8_t { none, began, changed, ended, momentum };
 
+// Bits of EventMonitorEvent::modifierFlags.
+namespace EventModifierFlag {
+inline constexpr std::uint64_t shift = std::uint64_t{1} << 17;
+inline constexpr std::uint64_t control = std::uint64_t{1} << 18;
+inline constexpr std::uint64_t option = std::uint64_t{1} << 19;
+inline constexpr std::uint64_t command = std::uint64_t{1} << 20;
+}  // namespace EventModifierFlag
+
 struct EventMonitorEvent {
     EventMonitorEventType type = EventMonitorEventType::mouseMoved;
     double x = 0;

@@ -39,4 +39,11 @@ std::optional<std::uint32_t> x11KeyCode(std::uint32_t keyCode) {
     return *evdev + 8;
 }
 
+std::optional<std::uint32_t> positionalKeyCode(std::uint32_t x11KeyCode) {
+    if (x11KeyCode < 8) return std::nullopt;
+    for (const auto& [positional, evdev] : kTable)
+        if (evdev + 8 == x11KeyCode) return positional;
+    return std::nullopt;
+}
+
 }  // namespace X11KeyMap

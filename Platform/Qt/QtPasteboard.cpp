@@ -34,7 +34,7 @@ std::vector<std::uint8_t> bytesOf(const QByteArray& data) {
                                      reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
 }
 
-std::optional<std::vector<std::uint8_t>> pngFromTIFF(const QByteArray& tiff) {
+std::optional<std::vector<std::uint8_t>> pngBytesFromTIFF(const QByteArray& tiff) {
     QImage image;
     if (!image.loadFromData(tiff, "TIFF") || image.isNull()) return std::nullopt;
     QByteArray png;
@@ -62,7 +62,7 @@ PasteboardContents QtPasteboard::contentsOf(const QMimeData& data) {
         const QByteArray png = data.data("image/png");
         if (!png.isEmpty()) out.png = bytesOf(png);
     } else if (data.hasFormat("image/tiff")) {
-        out.png = pngFromTIFF(data.data("image/tiff"));
+        out.png = pngBytesFromTIFF(data.data("image/tiff"));
     }
     if (data.hasText()) out.text = data.text().toStdString();
     return out;
@@ -199,5 +199,5 @@ std::int64_t QtPasteboard::restore(const PasteboardSnapshot& snapshot) {
 }
 
 std::optional<std::vector<std::uint8_t>> QtPasteboard::pngFromTIFF(const std::vector<std::uint8_t>& tiff) const {
-    return ::pngFromTIFF(byteArrayOf(tiff));
+    return pngBytesFromTIFF(byteArrayOf(tiff));
 }

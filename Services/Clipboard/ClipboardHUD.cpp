@@ -8,16 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Modifier bits of key events.
-constexpr std::uint64_t kShiftFlag = 1ull << 17;
-constexpr std::uint64_t kControlFlag = 1ull << 18;
-constexpr std::uint64_t kOptionFlag = 1ull << 19;
-constexpr std::uint64_t kCommandFlag = 1ull << 20;
-
-}  // namespace
-
 ClipboardHUD::ClipboardHUD(Backends backends) : backends_(std::move(backends)), monitors_(backends_.eventMonitors) {
     lastCount_ = backends_.pasteboard.changeCount();
 }
@@ -82,8 +72,8 @@ void ClipboardHUD::handle(const EventMonitorEvent& event) {
     if (backends_.cleanModeActive && backends_.cleanModeActive()) return;
     const std::uint64_t flags = event.modifierFlags;
     const auto action = ClipboardHUDSupport::action(event.positionalKeyCode, event.charactersIgnoringModifiers,
-                                                    flags & kCommandFlag, flags & kShiftFlag, flags & kOptionFlag,
-                                                    flags & kControlFlag);
+                                                    flags & EventModifierFlag::command, flags & EventModifierFlag::shift,
+                                                    flags & EventModifierFlag::option, flags & EventModifierFlag::control);
     if (!action) return;
     const Date now = backends_.mainQueue.now();
     if (*action == ClipboardAction::paste) {

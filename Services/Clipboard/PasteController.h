@@ -19,13 +19,14 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteKeystrokes.h"
+#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 
-class PasteController {
+class PasteController : public SharedInstance<PasteController> {
 public:
     using ChangeCounts = std::set<std::int64_t>;
 
