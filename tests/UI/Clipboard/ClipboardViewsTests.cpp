@@ -96,7 +96,7 @@ TEST_F(ClipboardViewsTest, RowTitlesAndSubtitlesByKind) {
         entry.text = c.text;
         entry.filePaths = c.paths;
         entry.sourceBundleID = c.source;
-        entry.copiedAt = now - c.age;
+        entry.copiedAt = now.adding(-c.age);
         EXPECT_EQ(ClipboardRow::title(entry), c.title);
         EXPECT_EQ(ClipboardRow::subtitle(entry, now), c.subtitle) << c.title.toStdString();
     }
