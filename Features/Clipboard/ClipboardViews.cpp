@@ -128,7 +128,11 @@ EmptyStateView* makeEmptyState(bool searching, QWidget* parent) {
 
 ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, bool highlighted,
                            std::function<void()> action, QWidget* parent)
-    : QWidget(parent), entry_(entry), service_(service), highlighted_(highlighted), action_(std::move(action)) {
+    : QWidget(parent),
+      entry_(std::make_unique<ClipboardEntry>(entry)),
+      service_(service),
+      highlighted_(highlighted),
+      action_(std::move(action)) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     title_ = title(entry);
@@ -137,11 +141,13 @@ ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& servic
     setAccessibleName(title_);
     setAccessibleDescription(subtitle_);
     pin_ = new IconButton("pin", localized("Pin"), DesignTokens::Palette::secondaryText, [this] {
-        service_.togglePin(entry_);
+        service_.togglePin(*entry_);
     }, this);
     updatePin();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+ClipboardRow::~ClipboardRow() = default;
 
 QString ClipboardRow::title(const ClipboardEntry& entry) {
     switch (entry.kind) {
@@ -183,15 +189,15 @@ void ClipboardRow::runMenuItem(const QString& item) {
         if (action_) action_();
     } else if (item == localized("Paste as Plain Text")) {
         IslandCommands::shared().dismiss();
-        service_.choose(entry_, true);
+        service_.choose(*entry_, true);
     } else if (item == localized("Copy")) {
-        service_.copy(entry_, false);
+        service_.copy(*entry_, false);
     } else if (item == localized("Add to Shelf")) {
-        service_.addToShelf(entry_);
+        service_.addToShelf(*entry_);
     } else if (item == localized("Pin") || item == localized("Unpin")) {
-        service_.togglePin(entry_);
+        service_.togglePin(*entry_);
     } else if (item == localized("Delete")) {
-        service_.remove(entry_);
+        service_.remove(*entry_);
     }
 }
 
@@ -202,7 +208,7 @@ void ClipboardRow::setHighlighted(bool highlighted) {
 }
 
 void ClipboardRow::updatePin() {
-    const bool pinned = entry_.isPinned;
+    const bool pinned = entry_->isPinned;
     pin_->setSystemImage(pinned ? "pin.fill" : "pin");
     pin_->setTint(pinned ? DesignTokens::Palette::accent : DesignTokens::Palette::secondaryText);
     pin_->setLabel(pinned ? localized("Unpin") : localized("Pin"));
@@ -234,9 +240,9 @@ void ClipboardRow::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(thumb.adjusted(0.25, 0.25, -0.25, -0.25), kThumbnailRadius, kThumbnailRadius);
     } else {
         drawRoundedFill(painter, thumb, kThumbnailRadius, DesignTokens::Palette::control);
-        const char* symbol = entry_.kind == ClipboardEntry::Kind::text    ? "text.alignleft"
-                             : entry_.kind == ClipboardEntry::Kind::link  ? "link"
-                             : entry_.kind == ClipboardEntry::Kind::image ? "photo"
+        const char* symbol = entry_->kind == ClipboardEntry::Kind::text    ? "text.alignleft"
+                             : entry_->kind == ClipboardEntry::Kind::link  ? "link"
+                             : entry_->kind == ClipboardEntry::Kind::image ? "photo"
                                                                           : "doc";
         SymbolTable::paint(painter, thumb, symbol, 11, DesignTokens::Palette::secondaryText);
     }
@@ -285,7 +291,7 @@ void ClipboardRow::mouseReleaseEvent(QMouseEvent* event) {
 
 void ClipboardRow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    const QStringList items = menuItems(entry_);
+    const QStringList items = menuItems(*entry_);
     for (const QString& item : items) {
         if (item == localized("Delete")) menu.addSeparator();
         menu.addAction(item);
@@ -377,7 +383,7 @@ protected:
 }  // namespace
 
 ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent)
-    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
+    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)), index_(std::make_unique<ClipboardSearchIndex>()) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
 
@@ -455,7 +461,7 @@ ClipboardFullView::~ClipboardFullView() { search_->releaseHold(); }
 std::vector<ClipboardEntry> ClipboardFullView::results() const {
     const auto& entries = service_.entries().value();
     std::vector<ClipboardEntry> out;
-    for (size_t index : index_.search(entries, search_->text().toStdString())) out.push_back(entries[index]);
+    for (size_t index : index_->search(entries, search_->text().toStdString())) out.push_back(entries[index]);
     return out;
 }
 

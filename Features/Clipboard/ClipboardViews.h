@@ -5,9 +5,6 @@
 // the full view with the search bar and the searchable list, driven by the
 // arrow keys and Return.
 
-#include "IslandCore/Clipboard/ClipboardEntry.h"
-#include "IslandCore/Clipboard/ClipboardSupport.h"
-#include "IslandCore/Foundation/Date.h"
 #include "Platform/Cancellable.h"
 #include "UI/Components/TextInputHold.h"
 
@@ -15,8 +12,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+// Forward declared: their headers bring in <compare>, which moc cannot read.
+struct ClipboardEntry;
+struct Date;
+class ClipboardSearchIndex;
 class ClipboardService;
 class EmptyStateView;
 class IconButton;
@@ -37,6 +39,7 @@ public:
 
     ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, bool highlighted, std::function<void()> action,
                  QWidget* parent = nullptr);
+    ~ClipboardRow() override;
 
     // What the row shows for an entry: the preview of its text, "Image", or
     // its file names; the source application's name and the relative age.
@@ -45,7 +48,7 @@ public:
     // The context menu's items for an entry, in order (the divider left out).
     static QStringList menuItems(const ClipboardEntry& entry);
 
-    const ClipboardEntry& entry() const { return entry_; }
+    const ClipboardEntry& entry() const { return *entry_; }
     QString titleText() const { return title_; }
     QString subtitleText() const { return subtitle_; }
     bool isHighlighted() const { return highlighted_; }
@@ -69,7 +72,7 @@ protected:
 private:
     void updatePin();
 
-    ClipboardEntry entry_;
+    std::unique_ptr<ClipboardEntry> entry_;
     ClipboardService& service_;
     bool highlighted_;
     std::function<void()> action_;
@@ -163,7 +166,7 @@ private:
     QVBoxLayout* layout_;
     EmptyStateView* empty_ = nullptr;
     // Folded texts kept per entry, so a keystroke in a long history folds nothing again.
-    mutable ClipboardSearchIndex index_;
+    std::unique_ptr<ClipboardSearchIndex> index_;
     std::vector<ClipboardEntry> shown_;
     std::vector<ClipboardRow*> rows_;
     int highlighted_ = 0;

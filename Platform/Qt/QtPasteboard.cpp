@@ -22,6 +22,13 @@ QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+// Targets of the selection protocol itself, which some owners list among their
+// formats: they describe the selection and are no content.
+bool isProtocolTarget(const QString& format) {
+    return format == "TARGETS" || format == "MULTIPLE" || format == "TIMESTAMP" || format == "SAVE_TARGETS" ||
+           format == "DELETE" || format == "INCR";
+}
+
 bool hasFileURL(const QMimeData& data) {
     if (!data.hasUrls()) return false;
     for (const QUrl& url : data.urls())
@@ -98,6 +105,7 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
     if (data.hasText()) add(PasteboardType::string);
     if (hasFileURL(data)) add(PasteboardType::fileURL);
     for (const QString& format : data.formats()) {
+        if (isProtocolTarget(format)) continue;
         if (format == "image/png") add(PasteboardType::png);
         else if (format == "image/tiff") add(PasteboardType::tiff);
         else if (format == kPasswordHint) {
@@ -116,6 +124,10 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
 QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()) {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, context_.get(), [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || replacing_) return;
+        // The window system tells of our own clear late (after a write that
+        // may have followed it): while we own the clipboard, no other
+        // application has changed it.
+        if (QGuiApplication::clipboard()->ownsClipboard()) return;
         if (clearedLast_) {
             const QMimeData* now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
             if (!now || now->formats().isEmpty()) return;
@@ -185,6 +197,7 @@ PasteboardSnapshot QtPasteboard::snapshot() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data) return out;
     for (const QString& format : data->formats()) {
+        if (isProtocolTarget(format)) continue;
         const QByteArray bytes = data->data(format);
         out.formats.emplace_back(format.toStdString(), bytesOf(bytes));
     }

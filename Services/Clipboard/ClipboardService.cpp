@@ -361,10 +361,12 @@ void ClipboardService::togglePin(const ClipboardEntry& entry) {
 }
 
 void ClipboardService::remove(const ClipboardEntry& entry) {
+    // `entry` may be an element of the list about to be replaced.
+    const ClipboardEntry gone = entry;
     auto list = entries_.value();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.id == entry.id; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.id == gone.id; }), list.end());
     entries_.set(std::move(list));
-    deleteImages({entry});
+    deleteImages({gone});
     scheduleSave();
 }
 

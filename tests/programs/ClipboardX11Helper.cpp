@@ -99,6 +99,10 @@ int history(QApplication& app, const std::string& support) {
         words >> command;
         if (command == "count") {
             say("count " + std::to_string(pasteboard.changeCount()));
+        } else if (command == "snapshot") {
+            for (const auto& [format, bytes] : pasteboard.snapshot().formats)
+                say("format " + format + " " + std::to_string(bytes.size()));
+            say("end");
         } else if (command == "lock") {
             session.sendLock(true);
             say("locked");
@@ -130,7 +134,9 @@ int hint(QApplication& app, const std::string& text) {
 class Field final : public QLineEdit {
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->modifiers() & Qt::ControlModifier) {
+        const bool modifierKey = event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
+                                 event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
+        if ((event->modifiers() & Qt::ControlModifier) && !modifierKey) {
             std::string chord = "ctrl+";
             if (event->modifiers() & Qt::ShiftModifier) chord += "shift+";
             if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) chord += char('a' + (event->key() - Qt::Key_A));

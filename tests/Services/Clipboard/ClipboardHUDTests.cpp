@@ -112,8 +112,9 @@ TEST(ClipboardHUDTests, AnnouncesCopiesCutsAndPastesOnce) {
              f.shown.clear();
              f.key(9, "v", kControlAsCommand | kShift);
              f.key(9, "v", kControlAsCommand, true);
-             f.queue.advance(0.01);
-         }, {"clipboard.hud.2 Pasted"}},
+             f.queue.advance(1.0);
+             // The empty paste used no number; the write's change, noticed before the paste, stays silent.
+         }, {"clipboard.hud.1 Pasted"}},
         {"transient writes, quiet counts, clearing and clean mode are silent", [](HUDFixture& f) {
              f.copyElsewhere({"org.nspasteboard.TransientType"});
              f.queue.advance(0.8);

@@ -195,6 +195,7 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
         {"copy: an image without its file fails and leaves the clipboard empty; a plain link is only text",
          [](ClipboardFixture& f) {
              f.copied(pngContents("PNG"));
+             f.shelf.queue.advance(1.0);  // saved, for the new service to read
              fs::remove(f.service->imageFolder() / pngName("PNG"));
              f.makeService();
              f.service->start();

@@ -47,7 +47,8 @@ TEST(PasteControllerTests, PostsTheChordForTheFocusedWindowAfterTheDelayOnlyInto
 
 TEST(PasteControllerTests, PastingPreservingTheClipboardRestoresEveryFormatAndReportsOurChanges) {
     PasteFixture f;
-    PasteboardSnapshot previous{{{"text/uri-list", {'f'}}, {"x-special/gnome-copied-files", {'g'}}, {"public.png", {'p'}}}};
+    // In the order the fake offers its formats: the image, then the others as given.
+    PasteboardSnapshot previous{{{"public.png", {'p'}}, {"text/uri-list", {'f'}}, {"x-special/gnome-copied-files", {'g'}}}};
     f.pasteboard.restore(previous);
     std::vector<PasteController::ChangeCounts> calls;
     std::vector<double> times;
@@ -63,7 +64,7 @@ TEST(PasteControllerTests, PastingPreservingTheClipboardRestoresEveryFormatAndRe
     EXPECT_EQ(calls.size(), 1u);
     f.queue.advance(0.4);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NEAR(times[1], 0.58, 1e-9);
+    EXPECT_NEAR(times[1], 0.58, 1e-6);  // seconds since 1970 as a double: about 1e-7 apart
     EXPECT_EQ(calls[1], (PasteController::ChangeCounts{4, 5}));
     EXPECT_EQ(f.pasteboard.snapshot(), previous);
 }

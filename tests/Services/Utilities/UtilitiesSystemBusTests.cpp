@@ -245,7 +245,8 @@ TEST_F(UtilitiesSystemBusTest, LockAndUnlockOfOwnSessionFromTheLoginManager) {
                            "    session.EmitSignal('org.freedesktop.login1.Session', member, '', [],\n"
                            "        dbus_interface='org.freedesktop.DBus.Mock')\n"
                            "session.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',\n"
-                           "    ['org.freedesktop.login1.Session', {'LockedHint': dbus.Boolean(True, variant_level=1)}, []],\n"
+                           "    ['org.freedesktop.login1.Session', {'LockedHint': dbus.Boolean(True, variant_level=1)},\n"
+                           "     dbus.Array([], signature='s')],\n"
                            "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
     ASSERT_TRUE(queue.runUntil([&] { return seen.size() >= 3; }, 20.0));
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ using namespace ClipboardTesting;
 class ClipboardViewsTest : public ::testing::Test {
 protected:
     ClipboardViewsTest() {
+        // Relative dates in English whatever the machine's locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         DesktopEntry editor;
         editor.id = "org.example.FixtureEditor";
         editor.name = "Fixture Editor.app";

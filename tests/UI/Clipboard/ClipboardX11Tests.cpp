@@ -131,7 +131,7 @@ TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThe
     EXPECT_TRUE(waitFor(*field, "text pasted entrypasted entry"));
     EXPECT_TRUE(eventually([&] {
         auto read = clipboardText();
-        return read && read->status == 0 && read->output == "previous";
+        return read && read->status == 0 && read->output == "previous\n";
     }));
 }
 
