@@ -274,8 +274,8 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
          }},
         {"saves one second after the last change, then on stop; file 0600, folder 0700",
          [](ClipboardFixture& f) {
-             f.copied(pngContents("P"));
-             f.shelf.queue.advance(0.4);
+             f.copied(pngContents("P"));  // recorded by the poll that ends copied()
+             f.shelf.queue.advance(0.9);
              EXPECT_FALSE(fs::exists(f.service->historyFile()));
              f.shelf.queue.advance(0.2);
              ASSERT_TRUE(fs::exists(f.service->historyFile()));
