@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MusicStartup.h"
+#include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
@@ -279,6 +280,8 @@ int main(int argc, char** argv) {
     WingMetrics::setTextMeasure(WingText::textWidth);
     ProfileService profiles;
     ScopedShared<ProfileService> profilesShared(profiles);
+    // The settings window, launch at login and the pages of the services above.
+    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };

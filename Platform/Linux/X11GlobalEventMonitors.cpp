@@ -177,7 +177,8 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
 }
 
 void X11GlobalEventMonitors::describeKey(Display* display, EventMonitorEvent& event) {
-    if (auto positional = X11KeyMap::positionalKeyCode(event.keyCode)) event.positionalKeyCode = *positional;
+    if (event.keyCode >= 8)
+        if (auto positional = X11KeyMap::keyCodeForEvdev(event.keyCode - 8)) event.positionalKeyCode = *positional;
     XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return;
     const unsigned mods = state.mods;

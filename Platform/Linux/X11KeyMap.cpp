@@ -39,10 +39,9 @@ std::optional<std::uint32_t> x11KeyCode(std::uint32_t keyCode) {
     return *evdev + 8;
 }
 
-std::optional<std::uint32_t> positionalKeyCode(std::uint32_t x11KeyCode) {
-    if (x11KeyCode < 8) return std::nullopt;
-    for (const auto& [positional, evdev] : kTable)
-        if (evdev + 8 == x11KeyCode) return positional;
+std::optional<std::uint32_t> keyCodeForEvdev(std::uint32_t evdev) {
+    for (const auto& [code, key] : kTable)
+        if (key == evdev) return code;
     return std::nullopt;
 }
 

@@ -15,8 +15,7 @@ std::optional<std::uint32_t> evdevCode(std::uint32_t keyCode);
 // The X11 keycode of a positional key code: evdevCode + 8.
 std::optional<std::uint32_t> x11KeyCode(std::uint32_t keyCode);
 
-// The positional key code of an X11 keycode (the inverse of x11KeyCode); no
-// value for a key outside the table.
-std::optional<std::uint32_t> positionalKeyCode(std::uint32_t x11KeyCode);
+// The positional key code of an evdev code (the inverse of evdevCode).
+std::optional<std::uint32_t> keyCodeForEvdev(std::uint32_t evdev);
 
 }  // namespace X11KeyMap

@@ -66,7 +66,9 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         out.type = Type::keyDown;
         out.keyCode = key->nativeScanCode();
-        if (auto positional = X11KeyMap::positionalKeyCode(out.keyCode)) out.positionalKeyCode = *positional;
+        // X keycodes are evdev codes + 8.
+        if (out.keyCode >= 8)
+            if (auto positional = X11KeyMap::keyCodeForEvdev(out.keyCode - 8)) out.positionalKeyCode = *positional;
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         // Control plays Command's part on this desktop; Super (Meta) plays Control's.
         if (modifiers & Qt::ControlModifier) out.modifierFlags |= EventModifierFlag::command;

@@ -1,16 +1,20 @@
 #include "Services/Settings/SettingsWindowController.h"
 
 #include "Platform/Log.h"
+#include "Services/Settings/SettingsNavigation.h"
 
 SettingsWindowController& SettingsWindowController::shared() {
     static SettingsWindowController* controller = new SettingsWindowController();  // kept for the process
     return *controller;
 }
 
-void SettingsWindowController::show(std::optional<std::string> page) {
+void SettingsWindowController::show(std::optional<SettingsPage> page) {
+    if (page) SettingsNavigation::shared().page.set(*page);
     if (presenter) {
-        presenter(page);
+        presenter(page ? std::optional<std::string>(SettingsPageSupport::toString(*page)) : std::nullopt);
         return;
     }
     Log::app().info("Settings window is not available yet");
 }
+
+void SettingsWindowController::show(const std::string& pageID) { show(SettingsPageSupport::fromString(pageID)); }

@@ -1,12 +1,16 @@
 #pragma once
 
-// Opens the settings window. The window is a view: the view layer installs
-// the presenter at start-up, and services (the island, the tray menu) ask
-// through this object. Until the settings window exists, showing it logs
-// that it is not available. Main thread only.
+// The one entry to the settings window. The window is a view: the view layer
+// installs the presenter at start-up (Features/Settings/SettingsWindow), and
+// services (the island, the tray menu) ask through this object. show() first
+// selects the page asked for, so a window that is already open switches at
+// once, then has the presenter build the window on first use and bring it to
+// the front. Without a presenter it only logs. Main thread only.
 //
-//   SettingsWindowController::shared().show();                         // current page
-//   SettingsWindowController::shared().show(SettingsWindowController::kProfilesPage);
+//   SettingsWindowController::shared().show();                         // the page last shown
+//   SettingsWindowController::shared().show(SettingsPage::profiles);
+
+#include "IslandCore/Settings/SettingsPage.h"
 
 #include <functional>
 #include <optional>
@@ -14,13 +18,16 @@
 
 class SettingsWindowController {
 public:
-    // The page ids the window knows; none keeps the page on show.
+    // The page id the island's profile menu opens.
     static constexpr const char* kProfilesPage = "profiles";
 
     static SettingsWindowController& shared();
 
-    // Builds the window on first use, brings it to the front and focuses it.
-    void show(std::optional<std::string> page = std::nullopt);
+    void show(std::optional<SettingsPage> page = std::nullopt);
+    // A page named by its id; an id that names no page keeps the selection.
+    void show(const std::string& pageID);
 
+    // Builds the window when needed, brings it to the front and focuses it.
+    // Gets the page asked for (already selected), for callers that record it.
     std::function<void(const std::optional<std::string>& page)> presenter;
 };

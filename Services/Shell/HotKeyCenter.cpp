@@ -25,6 +25,8 @@ bool HotKeyCenter::registerAction(Action action, std::optional<KeyCombo> combo) 
         registrar_.unregisterHotKey(ref);
     }
     failed_.erase(action);
+    asked_[action] = combo;
+    if (suspensions_ > 0) return true;  // made on resume()
     if (!combo) return true;
     if (!combo->isValidGlobal()) return false;
 
@@ -37,6 +39,18 @@ bool HotKeyCenter::registerAction(Action action, std::optional<KeyCombo> combo) 
     Log::app().error("Hotkey %{public}s unavailable (%d)", combo->displayString(), result.status);
     failed_.insert(action);
     return false;
+}
+
+void HotKeyCenter::suspend() {
+    if (suspensions_++ > 0) return;
+    for (const auto& [action, ref] : refs_) registrar_.unregisterHotKey(ref);
+    refs_.clear();
+}
+
+void HotKeyCenter::resume() {
+    if (suspensions_ == 0 || --suspensions_ > 0) return;
+    const auto asked = asked_;
+    for (const auto& [action, combo] : asked) registerAction(action, combo);
 }
 
 std::int32_t HotKeyCenter::handlePress(HotKeyID id) {

@@ -43,6 +43,13 @@ public:
     // refuses: logged, marked failed, false.
     bool registerAction(Action action, std::optional<KeyCombo> combo);
 
+    // While the user records a new shortcut, Korvid's own grabs are lifted so
+    // that a held combination reaches the recorder. Registrations asked for
+    // meanwhile are kept and made when the last suspension ends (counted).
+    void suspend();
+    void resume();
+    bool isSuspended() const { return suspensions_ > 0; }
+
     // The platform hot-key mask of a modifier set.
     static std::uint32_t carbonModifiers(KeyCombo::Modifiers modifiers);
 
@@ -59,4 +66,6 @@ private:
     HotKeyRegistrar& registrar_;
     std::set<Action> failed_;
     std::map<Action, std::int64_t> refs_;
+    std::map<Action, std::optional<KeyCombo>> asked_;  // the last combination asked for, per action
+    int suspensions_ = 0;
 };

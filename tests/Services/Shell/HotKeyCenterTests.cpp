@@ -85,3 +85,28 @@ TEST_F(HotKeyCenterTest, PressesRunTheirActionsHandler) {
 }
 
 }  // namespace
+
+TEST_F(HotKeyCenterTest, SuspendingLiftsTheGrabsAndResumingMakesTheLatestOnes) {
+    ASSERT_TRUE(center.registerAction(Action::summonShelf, kControlOptionS));
+    ASSERT_TRUE(center.registerAction(Action::addClipboardToShelf, kOptionCommandV));
+    center.suspend();
+    center.suspend();  // counted
+    EXPECT_TRUE(registrar.registrations().empty());
+
+    // A change while suspended is kept, not made; a refusal shows only on resume.
+    registrar.markTaken(49, 4096u + 2048u);
+    EXPECT_TRUE(center.registerAction(Action::summonShelf, KeyCombo{49, M{M::control | M::option}}));
+    EXPECT_TRUE(registrar.registrations().empty());
+    EXPECT_TRUE(center.failed().empty());
+    center.resume();
+    EXPECT_TRUE(center.isSuspended());
+    EXPECT_TRUE(registrar.registrations().empty());
+
+    center.resume();
+    EXPECT_FALSE(center.isSuspended());
+    ASSERT_EQ(registrar.registrations().size(), 1u);
+    EXPECT_EQ(registrar.registrations().begin()->second.keyCode, 9u);
+    EXPECT_EQ(center.failed(), std::set<Action>{Action::summonShelf});
+    center.resume();  // unbalanced: nothing
+    EXPECT_EQ(registrar.registrations().size(), 1u);
+}

@@ -1,0 +1,59 @@
+#include "Features/Settings/AdvancedSettingsView.h"
+
+#include "Settings/SettingsStore.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QLabel* selectable(QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+AdvancedSettingsView::AdvancedSettingsView(SettingsStore& settings, std::function<void()> afterReset, QWidget* parent)
+    : SettingsForm(parent), settings_(settings), afterReset_(std::move(afterReset)) {
+    QFrame* section = addSection();
+    reset_ = new QPushButton(text("Reset all settings\u2026"));
+    QPalette palette = reset_->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0xD7, 0x26, 0x1E));
+    reset_->setPalette(palette);
+    addLeading(section, reset_);
+    connect(reset_, &QPushButton::clicked, this, [this] { confirmReset(); });
+
+    auto* acknowledgement = selectable(new QLabel(QStringLiteral(
+        "countwell is built on Tallyloom's tallyloom-core. Copyright \u00A9 2025 the Tallyloom contributors, MIT License.")));
+    acknowledgement->setFont(captionFont(font()));
+    acknowledgement->setMinimumWidth(300);
+    addRow(section, text("Acknowledgements"), acknowledgement);
+
+    log_ = selectable(new QLabel(QString::fromUtf8(logCommand)));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(captionFont(font()).pointSizeF());
+    log_->setFont(mono);
+    log_->setWordWrap(false);
+    addRow(section, text("Logs"), log_);
+    finish();
+}
+
+void AdvancedSettingsView::confirmReset() {
+    if (confirmation_) return;
+    auto* dialog = new QMessageBox(QMessageBox::Warning, text("Reset all settings to their defaults?"), QString(),
+                                   QMessageBox::Cancel, this);
+    dialog->setText(text("Reset all settings to their defaults?"));
+    QPushButton* reset = dialog->addButton(text("Reset"), QMessageBox::DestructiveRole);
+    reset->setObjectName(QStringLiteral("confirmReset"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        settings_.resetAll();
+        if (afterReset_) afterReset_();
+    });
+    confirmation_ = dialog;
+    dialog->open();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Small makers for the controls of the settings pages, so every page looks
+// the same: switches, pop-up pickers, sliders with a value text.
+
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+class QWidget;
+
+namespace SettingsControls {
+
+// A switch without a text of its own (the row's label names it).
+QCheckBox* toggle();
+QComboBox* picker(const QStringList& choices);
+QSlider* slider();
+// A value text in monospaced digits, right-aligned in a frame `width` points wide.
+QLabel* valueText(int width);
+// A slider followed by its value text, in one widget.
+QWidget* sliderWithText(QSlider* slider, QLabel* text);
+
+}  // namespace SettingsControls

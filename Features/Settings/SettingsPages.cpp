@@ -1,0 +1,86 @@
+#include "Features/Settings/SettingsPages.h"
+
+#include "Features/Onboarding/OnboardingWindowController.h"
+#include "Features/Settings/AdvancedSettingsView.h"
+#include "Features/Settings/AppearanceSettingsView.h"
+#include "Features/Settings/GeneralSettingsView.h"
+#include "Features/Settings/HoverSettingsView.h"
+#include "Features/Settings/SettingsForm.h"
+#include "Features/Settings/ShortcutsSettingsView.h"
+#include "Platform/LoginItem.h"
+#include "Settings/SettingsStore.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace SettingsPages {
+
+namespace {
+
+Context& currentContext() {
+    static Context shared;
+    return shared;
+}
+
+std::map<SettingsPage, Factory>& registered() {
+    static std::map<SettingsPage, Factory> factories;
+    return factories;
+}
+
+QWidget* placeholder(SettingsPage page) {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("settingsPlaceholder"));
+    auto* layout = new QVBoxLayout(view);
+    auto* label = new QLabel(SettingsForm::text("These settings are not available in this version."), view);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, SettingsForm::secondaryColor(palette));
+    label->setPalette(palette);
+    layout->addWidget(label);
+    view->setAccessibleName(QString::fromUtf8(SettingsPageSupport::toString(page).data()));
+    return view;
+}
+
+QWidget* builtIn(SettingsPage page) {
+    SettingsStore& settings = SettingsStore::shared();
+    switch (page) {
+    case SettingsPage::general:
+        return new GeneralSettingsView(settings, LoginItem::shared(), currentContext().screens,
+                                       [] { OnboardingWindowController::shared().show(); });
+    case SettingsPage::appearance:
+        return new AppearanceSettingsView(settings, currentContext().artworkColour, currentContext().reduceMotion);
+    case SettingsPage::hover: return new HoverSettingsView(settings);
+    case SettingsPage::shortcuts: return new ShortcutsSettingsView(settings, HotKeyCenter::shared());
+    case SettingsPage::advanced:
+        return new AdvancedSettingsView(settings, [] {
+            if (currentContext().applyAfterReset) currentContext().applyAfterReset();
+        });
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void setContext(Context context) { currentContext() = std::move(context); }
+const Context& context() { return currentContext(); }
+
+void registerPage(SettingsPage page, Factory factory) {
+    if (factory)
+        registered()[page] = std::move(factory);
+    else
+        registered().erase(page);
+}
+
+bool isRegistered(SettingsPage page) { return registered().count(page) != 0; }
+
+QWidget* make(SettingsPage page) {
+    if (auto found = registered().find(page); found != registered().end())
+        if (QWidget* view = found->second()) return view;
+    if (QWidget* view = builtIn(page)) return view;
+    return placeholder(page);
+}
+
+}  // namespace SettingsPages

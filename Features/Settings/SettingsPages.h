@@ -1,0 +1,52 @@
+#pragma once
+
+// Which view the settings window shows for each page. The pages of this area
+// are built in; a page that belongs to another area (profiles, API, AI usage)
+// is registered by whoever can build it, usually App/ at start-up:
+//
+//   SettingsPages::registerPage(SettingsPage::profiles, [] {
+//       return new ProfilesSettingsView(SettingsStore::shared(), ProfileService::shared());
+//   });
+//
+// The window calls the factory each time the page is selected and deletes the
+// view when another page is selected, so a page starts with fresh state every
+// time. A page without a view shows a placeholder. Main thread only.
+
+#include "IslandCore/Settings/SettingsPage.h"
+
+#include <QColor>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class Screens;
+
+namespace SettingsPages {
+
+using Factory = std::function<QWidget*()>;
+
+// The backends this area's own pages read that are not shared instances,
+// given by App/ at start-up (tests give Fakes). Missing ones read as empty.
+struct Context {
+    const Screens* screens = nullptr;
+    // After "Reset all settings": the owners that do not observe their
+    // settings apply them again (the local API, the notification mirror,
+    // the copy toast, Claude's activity).
+    std::function<void()> applyAfterReset;
+    // Whether the desktop asks for reduced motion (asked when the page is built).
+    std::function<bool()> reduceMotion;
+    // The now-playing glow colour, when music is known.
+    std::function<std::optional<QColor>()> artworkColour;
+};
+void setContext(Context context);
+const Context& context();
+
+// Replaces the view of `page`; an empty factory gives it back its own (or the placeholder).
+void registerPage(SettingsPage page, Factory factory);
+bool isRegistered(SettingsPage page);
+
+// A new view for `page`, owned by the caller.
+QWidget* make(SettingsPage page);
+
+}  // namespace SettingsPages

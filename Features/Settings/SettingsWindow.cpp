@@ -1,0 +1,143 @@
+#include "Features/Settings/SettingsWindow.h"
+
+#include "Features/Settings/SettingsForm.h"
+#include "Features/Settings/SettingsPages.h"
+#include "Services/Settings/SettingsNavigation.h"
+#include "Services/Settings/SettingsWindowController.h"
+#include "UI/Components/SymbolTable.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<SettingsWindow>& sharedWindow() {
+    static QPointer<SettingsWindow> window;
+    return window;
+}
+
+QIcon symbolIcon(SettingsPage page, const QColor& color) {
+    QIcon icon;
+    for (double ratio : {1.0, 2.0}) {
+        icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12, color, ratio)));
+        // On the selection highlight the symbol takes the highlighted text's colour.
+        icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12,
+                                                             QApplication::palette().color(QPalette::HighlightedText), ratio)),
+                       QIcon::Selected);
+    }
+    return icon;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), sidebar_(new QListWidget(this)), title_(new QLabel(this)), detail_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("settingsWindow"));
+    setWindowTitle(SettingsForm::text("Korvid Settings"));
+    setFixedSize(width, height);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    sidebar_->setFixedWidth(sidebarWidth);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setIconSize(QSize(18, 18));
+    sidebar_->setSpacing(1);
+    sidebar_->setStyleSheet(QStringLiteral("QListWidget { padding: 8px 4px; }"));
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QColor iconColor = QColor(0x3A, 0x7B, 0xD5);
+    for (SettingsPage page : SettingsPageSupport::allPages()) {
+        auto* item = new QListWidgetItem(symbolIcon(page, iconColor), SettingsForm::text(SettingsPageSupport::title(page)), sidebar_);
+        item->setData(Qt::UserRole, static_cast<int>(page));
+        item->setSizeHint(QSize(sidebarWidth - 16, 26));
+    }
+    QPalette sidebarPalette = sidebar_->palette();
+    sidebarPalette.setColor(QPalette::Base, palette().color(QPalette::Window).darker(104));
+    sidebar_->setPalette(sidebarPalette);
+    layout->addWidget(sidebar_);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    layout->addWidget(line);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    QFont titleFont = title_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() + 4);
+    titleFont.setWeight(QFont::Bold);
+    title_->setFont(titleFont);
+    title_->setContentsMargins(22, 14, 20, 4);
+    title_->setObjectName(QStringLiteral("settingsPageTitle"));
+    right->addWidget(title_);
+    right->addLayout(detail_, 1);
+    layout->addLayout(right, 1);
+
+    connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto chosen = sidebar_->selectedItems();
+        if (chosen.isEmpty()) {
+            SettingsNavigation::shared().page.set(std::nullopt);
+            return;
+        }
+        SettingsNavigation::shared().page.set(static_cast<SettingsPage>(chosen.front()->data(Qt::UserRole).toInt()));
+    });
+    navigation_ = SettingsNavigation::shared().page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
+}
+
+QString SettingsWindow::pageTitle() const { return title_->text(); }
+
+void SettingsWindow::follow(const std::optional<SettingsPage>& page) {
+    {
+        const QSignalBlocker quiet(sidebar_);
+        if (page)
+            sidebar_->setCurrentRow(static_cast<int>(*page), QItemSelectionModel::ClearAndSelect);
+        else
+            sidebar_->clearSelection();
+    }
+    title_->setText(page ? SettingsForm::text(SettingsPageSupport::title(*page)) : QString());
+
+    const SettingsPage shown = page.value_or(SettingsPage::general);
+    if (pageView_ && shown == shownPage_) return;
+    if (QWidget* old = pageView_.data()) {
+        detail_->removeWidget(old);
+        delete old;  // its state goes with it
+    }
+    shownPage_ = shown;
+    QWidget* view = SettingsPages::make(shown);
+    view->setParent(this);
+    detail_->addWidget(view, 1);
+    view->show();
+    pageView_ = view;
+}
+
+SettingsWindow* SettingsWindow::instance() { return sharedWindow().data(); }
+
+void SettingsWindow::installPresenter() {
+    SettingsWindowController::shared().presenter = [](const std::optional<std::string>&) {
+        QPointer<SettingsWindow>& window = sharedWindow();
+        if (!window) {
+            auto* made = new SettingsWindow;
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                made->move(screen->availableGeometry().center() - made->rect().center());
+            // Kept across closes; it goes with the application.
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, [made] { delete made; });
+            window = made;
+        }
+        window->show();
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    };
+}

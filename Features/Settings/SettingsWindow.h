@@ -1,0 +1,57 @@
+#pragma once
+
+// The settings window: one normal top-level window ("Korvid Settings", fixed
+// 780 × 500 points) with a 170-point sidebar of every page and, beside it,
+// the selected page under its title. The selection is SettingsNavigation's:
+// the sidebar writes it and follows it. The page view is built when its page
+// is selected and deleted when another is; with no selection the General
+// page shows under an empty title. Closing only hides the window.
+//
+// installPresenter() (App/, at start-up) makes SettingsWindowController show
+// this window: built on the first show, then the same window, where the user
+// left it. Main thread only.
+
+#include "IslandCore/Settings/SettingsPage.h"
+#include "Platform/Cancellable.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QVBoxLayout;
+
+class SettingsWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 780;
+    static constexpr int height = 500;
+    static constexpr int sidebarWidth = 170;
+
+    explicit SettingsWindow(QWidget* parent = nullptr);
+
+    // SettingsWindowController::shared().show() opens the shared window.
+    static void installPresenter();
+    // The shared window, once shown (none before).
+    static SettingsWindow* instance();
+
+    QListWidget* sidebar() const { return sidebar_; }
+    // The navigation title above the page ("" when nothing is selected).
+    QString pageTitle() const;
+    // The page on show and its view.
+    SettingsPage shownPage() const { return shownPage_; }
+    QWidget* pageView() const { return pageView_.data(); }
+
+private:
+    void follow(const std::optional<SettingsPage>& page);
+
+    QListWidget* sidebar_;
+    QLabel* title_;
+    QVBoxLayout* detail_;
+    QPointer<QWidget> pageView_;
+    SettingsPage shownPage_ = SettingsPage::general;
+    Cancellable navigation_;
+};

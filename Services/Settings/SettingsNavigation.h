@@ -1,0 +1,23 @@
+#pragma once
+
+// The settings window's page selection, kept for the life of the process so
+// that closing and reopening the window comes back to the page last shown.
+// The sidebar writes it when the user picks a row (no value when the user
+// clears the selection); SettingsWindowController::show writes it when a
+// caller asks for a page. Main thread only.
+
+#include "IslandCore/Settings/SettingsPage.h"
+#include "Platform/Published.h"
+
+#include <optional>
+
+class SettingsNavigation {
+public:
+    static SettingsNavigation& shared();
+
+    SettingsNavigation() = default;
+    SettingsNavigation(const SettingsNavigation&) = delete;
+    SettingsNavigation& operator=(const SettingsNavigation&) = delete;
+
+    Published<std::optional<SettingsPage>> page{SettingsPage::general};
+};

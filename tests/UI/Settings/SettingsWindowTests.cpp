@@ -1,0 +1,130 @@
+#include "Features/Settings/SettingsPages.h"
+#include "Features/Settings/SettingsWindow.h"
+#include "Services/Settings/SettingsNavigation.h"
+#include "Services/Settings/SettingsWindowController.h"
+#include "tests/UI/RenderSupport.h"
+#include "tests/UI/Settings/SettingsTestBench.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window and the navigation live for the process: each test starts from General.
+struct WindowBench : SettingsTestBench {
+    WindowBench() {
+        SettingsNavigation::shared().page.set(SettingsPage::general);
+        SettingsWindow::installPresenter();
+    }
+    ~WindowBench() {
+        SettingsWindowController::shared().presenter = nullptr;
+        if (SettingsWindow* window = SettingsWindow::instance()) window->hide();
+        SettingsPages::registerPage(SettingsPage::profiles, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
+    WindowBench bench;
+    auto& controller = SettingsWindowController::shared();
+    controller.show();
+    SettingsWindow* window = SettingsWindow::instance();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvid Settings"));
+    EXPECT_EQ(window->size(), QSize(780, 500));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+    EXPECT_EQ(window->sidebar()->width(), 170);
+    EXPECT_EQ(window->sidebar()->count(), 16);
+    EXPECT_EQ(window->sidebar()->item(4)->text(), QStringLiteral("Profiles"));
+    EXPECT_EQ(window->shownPage(), SettingsPage::general);
+    EXPECT_EQ(window->pageTitle(), QStringLiteral("General"));
+
+    window->move(window->pos() + QPoint(37, 21));
+    const QPoint moved = window->pos();
+    controller.show(SettingsWindowController::kProfilesPage);
+    EXPECT_EQ(SettingsWindow::instance(), window);
+    EXPECT_EQ(window->pos(), moved);
+    EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
+    EXPECT_EQ(window->pageTitle(), QStringLiteral("Profiles"));
+    EXPECT_EQ(window->sidebar()->currentRow(), 4);
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    controller.show();
+    EXPECT_EQ(SettingsWindow::instance(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), moved);
+    EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
+
+    controller.show(std::string("no-such-page"));  // keeps the selection
+    EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
+}
+
+TEST(SettingsWindow, SidebarDrivesTheDetailAndAClearedSelectionShowsGeneral) {
+    WindowBench bench;
+    SettingsWindowController::shared().show();
+    SettingsWindow* window = SettingsWindow::instance();
+    ASSERT_TRUE(window);
+
+    window->sidebar()->setCurrentRow(15);
+    EXPECT_EQ(SettingsNavigation::shared().page.value(), SettingsPage::advanced);
+    EXPECT_EQ(window->shownPage(), SettingsPage::advanced);
+    EXPECT_EQ(window->pageTitle(), QStringLiteral("Advanced"));
+
+    window->sidebar()->clearSelection();
+    EXPECT_EQ(SettingsNavigation::shared().page.value(), std::nullopt);
+    EXPECT_EQ(window->shownPage(), SettingsPage::general);
+    EXPECT_EQ(window->pageTitle(), QString());
+    EXPECT_TRUE(window->pageView());
+}
+
+TEST(SettingsWindow, APageIsBuiltWhenSelectedAndDroppedWhenLeft) {
+    WindowBench bench;
+    int built = 0;
+    SettingsPages::registerPage(SettingsPage::profiles, [&built] {
+        ++built;
+        auto* view = new QLabel(QStringLiteral("profiles page"));
+        view->setObjectName(QStringLiteral("registeredProfiles"));
+        return view;
+    });
+    SettingsWindowController::shared().show(SettingsPage::profiles);
+    SettingsWindow* window = SettingsWindow::instance();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(built, 1);
+    QPointer<QWidget> first = window->pageView();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("registeredProfiles"));
+
+    SettingsWindowController::shared().show(SettingsPage::profiles);  // already shown: not rebuilt
+    EXPECT_EQ(built, 1);
+    window->sidebar()->setCurrentRow(0);
+    EXPECT_FALSE(first);  // deleted with its state
+    window->sidebar()->setCurrentRow(4);
+    EXPECT_EQ(built, 2);
+    EXPECT_NE(window->pageView(), nullptr);
+}
+
+TEST(SettingsWindow, EveryPageRendersInTheWindow) {
+    WindowBench bench;
+    for (SettingsPage page : SettingsPageSupport::allPages()) {
+        SettingsWindowController::shared().show(page);
+        SettingsWindow* window = SettingsWindow::instance();
+        ASSERT_TRUE(window);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->pageView()) << SettingsPageSupport::toString(page);
+        EXPECT_EQ(window->shownPage(), page);
+        EXPECT_FALSE(window->pageView()->isHidden());
+        // The page fills the detail column beside the sidebar.
+        EXPECT_GE(window->pageView()->geometry().left(), SettingsWindow::sidebarWidth);
+        EXPECT_LE(window->pageView()->geometry().right(), SettingsWindow::width);
+        const QImage picture = window->grab().toImage();
+        EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(780, 500));
+        RenderSupport::save(picture, "settings-" + std::string(SettingsPageSupport::toString(page)));
+    }
+}
