@@ -7,6 +7,8 @@
 #include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
+#include "Services/Clipboard/ClipboardHUD.h"
+#include "Services/Clipboard/ClipboardService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandController.h"
 #include "Services/Island/IslandProbe.h"
@@ -103,3 +105,11 @@ void KorvidEnvironment::showShelfPanelAtCursor() {
 bool KorvidEnvironment::addPasteboardToShelf() { return parts_.shelf.addClipboard(); }
 
 void KorvidEnvironment::beep() { QApplication::beep(); }
+
+void KorvidEnvironment::refreshClipboardHUD() {
+    if (auto* hud = ClipboardHUD::installed()) hud->refresh();
+}
+
+void KorvidEnvironment::focusClipboardSearch() {
+    if (auto* clipboard = ClipboardService::installed()) clipboard->requestSearchFocus();
+}

@@ -52,7 +52,7 @@ public:
     void refreshNotificationMirror() override { NotificationMirrorService::shared().refresh(); }
     void startClaudeActivity() override {}
     void stopClaudeActivity() override {}
-    void refreshClipboardHUD() override {}
+    void refreshClipboardHUD() override;
     void startAPIServer(int) override {}
     void stopAPIServer() override {}
     void startKeepAwakeService() override {}
@@ -74,7 +74,7 @@ public:
     void hideShelfPanel() override;
     void showShelfPanelAtCursor() override;
     bool addPasteboardToShelf() override;
-    void focusClipboardSearch() override {}
+    void focusClipboardSearch() override;
     void beep() override;
 
     void flushNotes() override {}

@@ -21,6 +21,8 @@
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
+#include "Services/Clipboard/ClipboardHUD.h"
+#include "Services/Clipboard/ClipboardService.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "Settings/SettingsStore.h"
@@ -35,6 +37,7 @@ SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIS
         api.applyEnabledSetting();  // "APIEnabled" is false again: the server stops
         NotificationMirrorService::shared().refresh();
         if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
+        if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
     };
     context.reduceMotion = [] { return DesktopMotion::reduceMotion(); };
     SettingsPages::setContext(std::move(context));
@@ -62,8 +65,13 @@ void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
         std::vector<std::filesystem::path> folders;
         for (const auto& data : XdgWorkspace::dataFoldersFromEnvironment()) folders.push_back(data / "applications");
         ClipboardSettingsView::Backends backends{settings, *permissions, Workspace::shared(), &openPanel_, folders};
-        // The clipboard history and its copy alerts hook in here once they run in the application.
         ClipboardSettingsView::Actions actions;
+        actions.clearHistory = [] {
+            if (ClipboardService* history = ClipboardService::installed()) history->clearHistory();
+        };
+        actions.refreshToast = [] {
+            if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
+        };
         return new ClipboardSettingsView(std::move(backends), std::move(actions));
     });
     SettingsPages::registerPage(SettingsPage::timer, [&settings] { return new TimerSettingsView(settings); });

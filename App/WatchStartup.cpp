@@ -22,6 +22,7 @@ WatchStartup::WatchStartup(MainQueue& queue, LiveActivityCenter& activities, Win
     backends.screenCaptureAllowed = [] { return granted(PrivacyAccess::shared().screenCapture()); };
     backends.requestScreenCapture = [] { return granted(PrivacyAccess::shared().requestScreenCapture()); };
     backends.sleepChanges = session.sleepChanges();
+    backends.lockChanges = session.lockChanges();
     backends.supportFolder = AppPaths::support();
     backends.shortcutsFolder = AppPaths::support() / "Shortcuts";
     service_ = std::make_unique<WatchService>(std::move(backends));

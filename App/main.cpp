@@ -14,6 +14,7 @@
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
 #include "Features/Camera/CameraPane.h"
+#include "Features/Clipboard/ClipboardViews.h"
 #include "Features/Notes/NotesSectionViews.h"
 #include "Features/Quick/CleanModeOverlay.h"
 #include "Features/Quick/QuickGrid.h"
@@ -53,6 +54,7 @@
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
+#include "Platform/Linux/X11PasteKeystrokes.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Linux/X11WindowList.h"
@@ -76,6 +78,9 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Camera/CameraService.h"
+#include "Services/Clipboard/ClipboardHUD.h"
+#include "Services/Clipboard/ClipboardService.h"
+#include "Services/Clipboard/PasteController.h"
 #include "Services/Notes/NotesService.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
@@ -210,9 +215,9 @@ int main(int argc, char** argv) {
     ScopedShared<CleanModeController> cleanModeShared(cleanMode);
     QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
     cleanMode.setOverlays(&cleanModeOverlays);
-    // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep.
+    // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep or the screen locks.
     QtCameraCapture cameraCapture;
-    CameraService camera(mainQueue, cameraCapture, privacy, {sessionEvents.sleepChanges()});
+    CameraService camera(mainQueue, cameraCapture, privacy, {sessionEvents.sleepChanges(), sessionEvents.lockChanges()});
     ScopedShared<CameraService> cameraShared(camera);
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.
@@ -226,6 +231,27 @@ int main(int argc, char** argv) {
     ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
+    // The clipboard history (recording while its section is enabled), direct
+    // paste through XTest, and the copy toast, all over the shelf's clipboard
+    // so that every change is counted once.
+    X11PasteKeystrokes pasteKeystrokes;
+    PasteController pasteController(mainQueue, shelf.pasteboard(), pasteKeystrokes);
+    ScopedShared<PasteController> pasteControllerShared(pasteController);
+    ClipboardService clipboard(
+        {mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
+         [&permissions, &pasteKeystrokes] { return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted(); },
+         // The source application: the desktop-file id of the window in front.
+         [&desktop, &workspace]() -> std::optional<std::string> {
+             const auto window = desktop.frontmostWindow();
+             return window ? workspace.applicationID(*window) : std::nullopt;
+         },
+         AppPaths::support()});
+    ScopedShared<ClipboardService> clipboardShared(clipboard);
+    ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
+                               [&globalMonitors] { return globalMonitors.isAvailable(); },
+                               [&clipboard] { return clipboard.quietChangeCounts(); },
+                               [&cleanMode] { return cleanMode.active.value(); }});
+    ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
     // The AI usage meters and Claude Code's activity wings.
     AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
     // The local API, listening while the "APIEnabled" setting is on; at quit it
@@ -250,6 +276,7 @@ int main(int argc, char** argv) {
     NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
+    ClipboardViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
     CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 enum class EventMonitorEventType : std::uint32_t {
     mouseMoved,
@@ -36,6 +38,14 @@ struct EventMonitorMask {
 // Where a scroll event lies in a touchpad gesture; a classic mouse wheel has none.
 enum class ScrollPhase : std::uint8_t { none, began, changed, ended, momentum };
 
+// Bits of EventMonitorEvent::modifierFlags.
+namespace EventModifierFlag {
+inline constexpr std::uint64_t shift = std::uint64_t{1} << 17;
+inline constexpr std::uint64_t control = std::uint64_t{1} << 18;
+inline constexpr std::uint64_t option = std::uint64_t{1} << 19;
+inline constexpr std::uint64_t command = std::uint64_t{1} << 20;
+}  // namespace EventModifierFlag
+
 struct EventMonitorEvent {
     EventMonitorEventType type = EventMonitorEventType::mouseMoved;
     double x = 0;
@@ -52,5 +62,15 @@ struct EventMonitorEvent {
     // Local monitors: the native id of our window the event was sent to; 0
     // for global monitors.
     std::uint64_t window = 0;
+    // Key down only: the key's position as the original design numbers it (the
+    // C key 8, X 7, V 9, whatever the layout types there); what the key types
+    // with no modifier held (none when it types nothing); the modifiers held,
+    // one bit each: Shift 17, Control 18, Option (Alt) 19, Command 20 (on Linux,
+    // Control counts as Command and Super as Control); and whether the key was
+    // already down (auto-repeat).
+    std::int64_t positionalKeyCode = -1;
+    std::optional<std::string> charactersIgnoringModifiers{};
+    std::uint64_t modifierFlags = 0;
+    bool isARepeat = false;
     friend bool operator==(const EventMonitorEvent&, const EventMonitorEvent&) = default;
 };

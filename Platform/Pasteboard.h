@@ -1,11 +1,40 @@
 #pragma once
 
-// The general pasteboard: the desktop's clipboard.
+// The general pasteboard: the desktop's clipboard (the CLIPBOARD selection on
+// X11; the PRIMARY selection is never touched).
+//
+// Every change of the clipboard's contents, ours or another application's,
+// raises the change count by one; clear() and write() answer the count their
+// own change produced. Types are named as the clipboard rules name them (see
+// PasteboardType); other formats keep their own names.
 //
 // Backends: QtPasteboard (QClipboard, Platform/Qt) in the application,
 // FakePasteboard in tests. Main thread only.
 
 #include "Platform/PasteboardContents.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace PasteboardType {
+inline constexpr const char* string = "public.utf8-plain-text";  // UTF8_STRING, text/plain
+inline constexpr const char* fileURL = "public.file-url";        // text/uri-list holding file:// URLs
+inline constexpr const char* png = "public.png";                 // image/png
+inline constexpr const char* tiff = "public.tiff";               // image/tiff
+// Password managers mark what they copy (x-kde-passwordManagerHint "secret").
+inline constexpr const char* concealed = "org.nspasteboard.ConcealedType";
+}  // namespace PasteboardType
+
+// Every format the clipboard offered with its bytes, as the owner gave them.
+struct PasteboardSnapshot {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> formats;
+    bool isEmpty() const { return formats.empty(); }
+    friend bool operator==(const PasteboardSnapshot&, const PasteboardSnapshot&) = default;
+};
 
 class Pasteboard {
 public:
@@ -13,6 +42,25 @@ public:
 
     // What the clipboard holds now.
     virtual PasteboardContents contents() const = 0;
-    // Replaces the clipboard's contents.
-    virtual void write(const PasteboardContents& contents) = 0;
+    // Replaces the clipboard's contents; answers the new change count.
+    virtual std::int64_t write(const PasteboardContents& contents) = 0;
+
+    virtual std::int64_t changeCount() const = 0;
+    // How many items the clipboard holds (X11: 0 when it is empty, else 1);
+    // none when that cannot be read.
+    virtual std::optional<std::int64_t> itemCount() const = 0;
+    // The identifiers of what the clipboard offers, without duplicates.
+    virtual std::vector<std::string> types() const = 0;
+    // The bytes of one type (PasteboardType names or a format's own name).
+    virtual std::optional<std::vector<std::uint8_t>> data(std::string_view type) const = 0;
+    // Empties the clipboard; answers the new change count.
+    virtual std::int64_t clear() = 0;
+
+    // Every format with its bytes, fetched now.
+    virtual PasteboardSnapshot snapshot() const = 0;
+    // Offers exactly the formats of `snapshot`; answers the new change count.
+    virtual std::int64_t restore(const PasteboardSnapshot& snapshot) = 0;
+
+    // TIFF bytes converted to PNG; none when they do not decode.
+    virtual std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const = 0;
 };

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 SystemBusSignals::SystemBusSignals(std::vector<Match> matches, std::function<void(sd_bus_message*)> onMessage,
-                                   LogLines lines)
-    : matches_(std::move(matches)), onMessage_(std::move(onMessage)), lines_(lines) {
+                                   LogLines lines, Bus bus)
+    : matches_(std::move(matches)), onMessage_(std::move(onMessage)), lines_(lines), bus_(bus) {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { run(); });
 }
@@ -37,7 +37,9 @@ void SystemBusSignals::run() {
         state_.notify_all();
     };
     sd_bus* bus = nullptr;
-    if (wakeFd_ < 0 || sd_bus_open_system(&bus) < 0) {
+    // The session bus is only the one the environment names: none is started here.
+    const int opened = bus_ == Bus::system ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus);
+    if (wakeFd_ < 0 || opened < 0) {
         if (bus) sd_bus_unref(bus);
         Log::app().info(lines_.noBus);
         settle(-1);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Listens for signals on the system bus from a thread of its own: opens the
-// bus, adds one match per signal asked for, and hands each matching message
+// Listens for signals on the system bus (or, when asked, the user's session
+// bus) from a thread of its own: opens the bus, adds one match per signal asked for, and hands each matching message
 // to `onMessage` on that thread (which reads what it needs and posts the rest
 // to the main queue). Without a bus, or when a match cannot be added, it logs
 // the line given for that case and listens to nothing. Destruction stops the
@@ -32,7 +32,10 @@ public:
         const char* noMatch;  // a match could not be added
     };
 
-    SystemBusSignals(std::vector<Match> matches, std::function<void(sd_bus_message*)> onMessage, LogLines lines);
+    enum class Bus { system, session };
+
+    SystemBusSignals(std::vector<Match> matches, std::function<void(sd_bus_message*)> onMessage, LogLines lines,
+                     Bus bus = Bus::system);
     ~SystemBusSignals();
     SystemBusSignals(const SystemBusSignals&) = delete;
     SystemBusSignals& operator=(const SystemBusSignals&) = delete;
@@ -47,6 +50,7 @@ private:
     std::vector<Match> matches_;
     std::function<void(sd_bus_message*)> onMessage_;
     LogLines lines_;
+    Bus bus_;
     std::atomic<bool> running_{true};
     mutable std::atomic<int> state_{0};  // 0 starting, 1 listening, -1 failed or ended
     int wakeFd_ = -1;

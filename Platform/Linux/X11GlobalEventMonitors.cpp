@@ -1,8 +1,11 @@
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11KeyMap.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <vector>
 
@@ -39,6 +42,7 @@ void X11GlobalEventMonitors::updateSelection() {
             XISetMask(bits, XI_RawButtonPress);
             XISetMask(bits, XI_RawButtonRelease);
             XISetMask(bits, XI_RawKeyPress);
+            XISetMask(bits, XI_RawKeyRelease);
         }
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
@@ -46,6 +50,7 @@ void X11GlobalEventMonitors::updateSelection() {
         XSync(display, False);
     });
     selected_ = wanted;
+    if (wanted) ++selections_;
 }
 
 X11GlobalEventMonitors::~X11GlobalEventMonitors() { connection_.reset(); }
@@ -115,7 +120,17 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
     case XI_RawKeyPress:
         out.type = EventMonitorEventType::keyDown;
         out.keyCode = std::uint32_t(detail);
+        // A press without a release in between is the key repeating.
+        if (const unsigned generation = selections_.load(); generation != keysDownGeneration_) {
+            keysDown_.clear();  // releases were not seen while nothing was selected
+            keysDownGeneration_ = generation;
+        }
+        out.isARepeat = !keysDown_.insert(detail).second;
+        describeKey(display, out);
         break;
+    case XI_RawKeyRelease:
+        keysDown_.erase(detail);
+        return;
     default: return;
     }
     {
@@ -159,6 +174,26 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         }
         deliver(state, latest);
     });
+}
+
+void X11GlobalEventMonitors::describeKey(Display* display, EventMonitorEvent& event) {
+    if (event.keyCode >= 8)
+        if (auto positional = X11KeyMap::keyCodeForEvdev(event.keyCode - 8)) event.positionalKeyCode = *positional;
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return;
+    const unsigned mods = state.mods;
+    // Control plays Command's part on this desktop; Super plays Control's.
+    if (mods & ControlMask) event.modifierFlags |= EventModifierFlag::command;
+    if (mods & ShiftMask) event.modifierFlags |= EventModifierFlag::shift;
+    if (mods & Mod1Mask) event.modifierFlags |= EventModifierFlag::option;
+    if (mods & Mod4Mask) event.modifierFlags |= EventModifierFlag::control;
+    // What the key types in the current group with no modifier held.
+    const KeySym symbol = XkbKeycodeToKeysym(display, KeyCode(event.keyCode), state.group, 0);
+    if (symbol == NoSymbol) return;
+    char utf8[8] = {};
+    const int length = xkb_keysym_to_utf8(xkb_keysym_t(symbol), utf8, sizeof utf8);
+    // Control characters (Return, Tab, Escape…) are no text.
+    if (length > 1 && static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7f) event.charactersIgnoringModifiers = std::string(utf8);
 }
 
 void X11GlobalEventMonitors::deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event) {

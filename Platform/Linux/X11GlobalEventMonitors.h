@@ -2,7 +2,9 @@
 
 // Global pointer and key monitors on X11 through XInput2 raw events on the
 // root window: they see input wherever it goes, whatever window has the
-// focus or a grab. Raw events carry no position, so each one is paired with
+// focus or a grab. Key-downs carry the positional code, the modifiers held
+// (XKB state), what the key types unmodified in the current group, and
+// whether it repeats (pressed again without a release). Raw events carry no position, so each one is paired with
 // the pointer position read right after it; motion while the left (or right)
 // button is held counts as a drag. Handlers run through `post`, which must
 // run them on the main queue; motion that arrives while earlier motion still
@@ -14,8 +16,10 @@
 
 #include "Platform/EventMonitorBackend.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -55,6 +59,7 @@ private:
     // Selects the raw events on the root window while any monitor exists, and none otherwise.
     void updateSelection();
     void onEvent(_XDisplay* display, _XEvent& event);
+    static void describeKey(_XDisplay* display, EventMonitorEvent& event);
     static void deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event);
 
     Post post_;
@@ -62,6 +67,9 @@ private:
     int xiOpcode_ = 0;
     bool leftHeld_ = false;   // event thread only
     bool rightHeld_ = false;  // event thread only
+    std::set<int> keysDown_;  // event thread only
+    unsigned keysDownGeneration_ = 0;  // event thread only
+    std::atomic<unsigned> selections_{0};
     std::shared_ptr<MotionSlot> pendingMotion_;  // event thread only
 
     std::shared_ptr<State> state_ = std::make_shared<State>();

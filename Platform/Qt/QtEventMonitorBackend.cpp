@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
+#include "Platform/Linux/X11KeyMap.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -61,8 +63,27 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
         return out;
     }
     case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
         out.type = Type::keyDown;
-        out.keyCode = static_cast<const QKeyEvent*>(event)->nativeScanCode();
+        out.keyCode = key->nativeScanCode();
+        // X keycodes are evdev codes + 8.
+        if (out.keyCode >= 8)
+            if (auto positional = X11KeyMap::keyCodeForEvdev(out.keyCode - 8)) out.positionalKeyCode = *positional;
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        // Control plays Command's part on this desktop; Super (Meta) plays Control's.
+        if (modifiers & Qt::ControlModifier) out.modifierFlags |= EventModifierFlag::command;
+        if (modifiers & Qt::ShiftModifier) out.modifierFlags |= EventModifierFlag::shift;
+        if (modifiers & Qt::AltModifier) out.modifierFlags |= EventModifierFlag::option;
+        if (modifiers & Qt::MetaModifier) out.modifierFlags |= EventModifierFlag::control;
+        // Qt names a printable key by the upper-case code point of what it
+        // types; special keys lie above the Unicode range.
+        const int code = key->key();
+        if (code >= 0x20 && code < 0x110000 && code != 0x7f) {
+            const char32_t scalar = char32_t(code);
+            const QString typed = QString::fromUcs4(&scalar, 1).toLower();
+            out.charactersIgnoringModifiers = typed.toStdString();
+        }
+        out.isARepeat = key->isAutoRepeat();
         return out;
     }
     default: return std::nullopt;

@@ -1,20 +1,47 @@
 #include "Platform/Qt/QtPasteboard.h"
 
+#include <algorithm>
+
 #include <QBuffer>
+#include <QObject>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
 namespace {
+
+constexpr const char* kGnomeCopiedFiles = "x-special/gnome-copied-files";
+constexpr const char* kPasswordHint = "x-kde-passwordManagerHint";
+constexpr const char* kClipboardManagerHidden = "application/x-copyq-hidden";
+
+QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Targets of the selection protocol itself, which some owners list among their
+// formats: they describe the selection and are no content.
+bool isProtocolTarget(const QString& format) {
+    return format == "TARGETS" || format == "MULTIPLE" || format == "TIMESTAMP" || format == "SAVE_TARGETS" ||
+           format == "DELETE" || format == "INCR";
+}
+
+bool hasFileURL(const QMimeData& data) {
+    if (!data.hasUrls()) return false;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) return true;
+    return false;
+}
 
 std::vector<std::uint8_t> bytesOf(const QByteArray& data) {
     return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                      reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
 }
 
-std::optional<std::vector<std::uint8_t>> pngFromTIFF(const QByteArray& tiff) {
+std::optional<std::vector<std::uint8_t>> pngBytesFromTIFF(const QByteArray& tiff) {
     QImage image;
     if (!image.loadFromData(tiff, "TIFF") || image.isNull()) return std::nullopt;
     QByteArray png;
@@ -42,7 +69,7 @@ PasteboardContents QtPasteboard::contentsOf(const QMimeData& data) {
         const QByteArray png = data.data("image/png");
         if (!png.isEmpty()) out.png = bytesOf(png);
     } else if (data.hasFormat("image/tiff")) {
-        out.png = pngFromTIFF(data.data("image/tiff"));
+        out.png = pngBytesFromTIFF(data.data("image/tiff"));
     }
     if (data.hasText()) out.text = data.text().toStdString();
     return out;
@@ -57,18 +84,133 @@ QMimeData* QtPasteboard::mimeDataFor(const PasteboardContents& contents) {
         else
             urls.push_back(QUrl(QString::fromStdString(url.absoluteString()), QUrl::StrictMode));
     }
-    if (!urls.isEmpty()) data->setUrls(urls);
+    if (!urls.isEmpty()) {
+        data->setUrls(urls);
+        QByteArray copied("copy");
+        for (const QUrl& url : urls)
+            if (url.isLocalFile()) copied += "\n" + url.toEncoded();
+        if (copied != "copy") data->setData(kGnomeCopiedFiles, copied);
+    }
     if (contents.png)
         data->setData("image/png", QByteArray(reinterpret_cast<const char*>(contents.png->data()), static_cast<qsizetype>(contents.png->size())));
     if (contents.text) data->setText(QString::fromStdString(*contents.text));
     return data;
 }
 
+std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
+    std::vector<std::string> out;
+    const auto add = [&](std::string type) {
+        if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
+    };
+    if (data.hasText()) add(PasteboardType::string);
+    if (hasFileURL(data)) add(PasteboardType::fileURL);
+    for (const QString& format : data.formats()) {
+        if (isProtocolTarget(format)) continue;
+        if (format == "image/png") add(PasteboardType::png);
+        else if (format == "image/tiff") add(PasteboardType::tiff);
+        else if (format == kPasswordHint) {
+            if (data.data(format).trimmed() == "secret") add(PasteboardType::concealed);
+            else add(format.toStdString());
+        } else if (format == kClipboardManagerHidden) {
+            if (data.data(format).trimmed() != "0") add(ClipboardSupport::kClipboardManagerTransientType);
+        } else if (format.startsWith("text/plain") || format == "UTF8_STRING" || format == "STRING" || format == "TEXT") {
+            // The plain text under its several names is the one string type.
+        } else if (format == "text/uri-list" && hasFileURL(data)) {
+        } else add(format.toStdString());
+    }
+    return out;
+}
+
+QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()) {
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, context_.get(), [this](QClipboard::Mode mode) {
+        if (mode != QClipboard::Clipboard || replacing_) return;
+        // The window system tells of our own clear late (after a write that
+        // may have followed it): while we own the clipboard, no other
+        // application has changed it.
+        if (QGuiApplication::clipboard()->ownsClipboard()) return;
+        if (clearedLast_) {
+            const QMimeData* now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+            if (!now || now->formats().isEmpty()) return;
+        }
+        clearedLast_ = false;
+        ++changeCount_;
+    });
+}
+
+QtPasteboard::~QtPasteboard() = default;
+
 PasteboardContents QtPasteboard::contents() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     return data ? contentsOf(*data) : PasteboardContents{};
 }
 
-void QtPasteboard::write(const PasteboardContents& contents) {
-    QGuiApplication::clipboard()->setMimeData(mimeDataFor(contents), QClipboard::Clipboard);
+std::int64_t QtPasteboard::replace(QMimeData* data) {
+    replacing_ = true;
+    if (data)
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    else
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    replacing_ = false;
+    clearedLast_ = data == nullptr;
+    return ++changeCount_;
+}
+
+std::int64_t QtPasteboard::write(const PasteboardContents& contents) { return replace(mimeDataFor(contents)); }
+
+std::int64_t QtPasteboard::clear() { return replace(nullptr); }
+
+std::optional<std::int64_t> QtPasteboard::itemCount() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data) return std::nullopt;
+    return data->formats().isEmpty() ? 0 : 1;
+}
+
+std::vector<std::string> QtPasteboard::types() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data ? typesOf(*data) : std::vector<std::string>{};
+}
+
+std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view type) const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data) return std::nullopt;
+    QByteArray bytes;
+    if (type == PasteboardType::string) {
+        if (!data->hasText()) return std::nullopt;
+        bytes = data->text().toUtf8();
+    } else if (type == PasteboardType::fileURL) {
+        if (!hasFileURL(*data)) return std::nullopt;
+        bytes = data->data("text/uri-list");
+    } else {
+        QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+        if (type == PasteboardType::png) format = "image/png";
+        else if (type == PasteboardType::tiff) format = "image/tiff";
+        else if (type == PasteboardType::concealed) format = kPasswordHint;
+        else if (type == ClipboardSupport::kClipboardManagerTransientType) format = kClipboardManagerHidden;
+        if (!data->hasFormat(format)) return std::nullopt;
+        bytes = data->data(format);
+    }
+    return bytesOf(bytes);
+}
+
+PasteboardSnapshot QtPasteboard::snapshot() const {
+    PasteboardSnapshot out;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data) return out;
+    for (const QString& format : data->formats()) {
+        if (isProtocolTarget(format)) continue;
+        const QByteArray bytes = data->data(format);
+        out.formats.emplace_back(format.toStdString(), bytesOf(bytes));
+    }
+    return out;
+}
+
+std::int64_t QtPasteboard::restore(const PasteboardSnapshot& snapshot) {
+    if (snapshot.isEmpty()) return replace(nullptr);
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : snapshot.formats) data->setData(QString::fromStdString(format), byteArrayOf(bytes));
+    return replace(data);
+}
+
+std::optional<std::vector<std::uint8_t>> QtPasteboard::pngFromTIFF(const std::vector<std::uint8_t>& tiff) const {
+    return pngBytesFromTIFF(byteArrayOf(tiff));
 }

@@ -6,18 +6,52 @@
 //   text/uri-list  → urls (file URLs re-encoded from their local path)
 //   image/png      → png as given; else image/tiff → png (converted with QImage)
 //   text/plain     → text
+// Files are written as text/uri-list and x-special/gnome-copied-files.
+//
+// X11 keeps no change count: this one counts QClipboard::changed for the
+// CLIPBOARD selection from its creation on, and each clear or write of its
+// own counts exactly once.
 // Create and use on the GUI thread.
 
 #include "Platform/Pasteboard.h"
 
+#include <memory>
+
 class QMimeData;
+class QObject;
 
 class QtPasteboard final : public Pasteboard {
 public:
+    QtPasteboard();
+    ~QtPasteboard() override;
+    QtPasteboard(const QtPasteboard&) = delete;
+    QtPasteboard& operator=(const QtPasteboard&) = delete;
+
     PasteboardContents contents() const override;
-    void write(const PasteboardContents& contents) override;
+    std::int64_t write(const PasteboardContents& contents) override;
+    std::int64_t changeCount() const override { return changeCount_; }
+    std::optional<std::int64_t> itemCount() const override;
+    std::vector<std::string> types() const override;
+    std::optional<std::vector<std::uint8_t>> data(std::string_view type) const override;
+    std::int64_t clear() override;
+    PasteboardSnapshot snapshot() const override;
+    std::int64_t restore(const PasteboardSnapshot& snapshot) override;
+    std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const override;
 
     static PasteboardContents contentsOf(const QMimeData& data);
     // New mime data holding `contents` (file promises are left out); the caller owns it.
     static QMimeData* mimeDataFor(const PasteboardContents& contents);
+    // The type identifiers of mime data (see Pasteboard::types).
+    static std::vector<std::string> typesOf(const QMimeData& data);
+
+private:
+    // Hands `data` (or nothing) to the clipboard as one change of our own.
+    std::int64_t replace(QMimeData* data);
+
+    std::unique_ptr<QObject> context_;
+    std::int64_t changeCount_ = 0;
+    bool replacing_ = false;
+    // Our last change emptied the clipboard: a late notice of that same
+    // clearing (the clipboard still empty) is not another change.
+    bool clearedLast_ = false;
 };

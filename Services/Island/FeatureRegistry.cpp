@@ -4,7 +4,7 @@
 #include "Services/Audio/AudioModule.h"
 #include "Services/Calendar/CalendarModule.h"
 #include "Services/Camera/CameraModule.h"
-#include "Services/Island/Modules/ClipboardModule.h"
+#include "Services/Clipboard/ClipboardModule.h"
 #include "Services/Home/HomeModule.h"
 #include "Services/Music/MusicModule.h"
 #include "Services/Notes/NotesModule.h"

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -118,7 +119,11 @@ std::optional<std::string> TestProcess::readLine(Clock::duration timeout) {
             buffer_.erase(0, newline + 1);
             return line;
         }
-        if (outputEnded_ || output_ < 0) return std::nullopt;
+        if (outputEnded_ || output_ < 0) {
+            // What follows the last line feed is a last line of its own.
+            if (buffer_.empty()) return std::nullopt;
+            return std::exchange(buffer_, std::string());
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return std::nullopt;
         pollfd p{output_, POLLIN, 0};

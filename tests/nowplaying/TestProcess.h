@@ -27,7 +27,8 @@ public:
     bool write(const std::string& bytes);
     void closeInput();
 
-    // The next line without its line feed; none at end of output or when the deadline passes.
+    // The next line without its line feed (the output's last line may have
+    // none); none at end of output or when the deadline passes.
     std::optional<std::string> readLine(Clock::duration timeout);
     // Every remaining line until the output ends (or the deadline passes).
     std::vector<std::string> readAll(Clock::duration timeout);

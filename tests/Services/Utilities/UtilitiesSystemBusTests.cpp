@@ -221,4 +221,35 @@ TEST_F(UtilitiesSystemBusTest, SleepAndWakeFromTheLoginManager) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
+TEST_F(UtilitiesSystemBusTest, LockAndUnlockOfOwnSessionFromTheLoginManager) {
+    REQUIRE_MOCK_DAEMONS();
+    MockSystemDaemon daemon("logind", "{}");
+    ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
+    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                           "login.AddSession('c7', 'seat0', 1000, 'user', True,\n"
+                           "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    // Outside a logind session (as here) the environment names it.
+    ::setenv("XDG_SESSION_ID", "c7", 1);
+    LogindSessionEvents events(queue);
+    ::unsetenv("XDG_SESSION_ID");
+    std::vector<bool> seen;
+    Cancellable watching = events.lockChanges().sink([&](bool locked) { seen.push_back(locked); });
+    ASSERT_TRUE(events.isListening());
+    // Another session's lock comes first and is not ours; signals keep their order.
+    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                           "login.AddSession('c8', 'seat0', 1001, 'other', True, dbus_interface='org.freedesktop.DBus.Mock')\n"
+                           "bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c8').EmitSignal(\n"
+                           "    'org.freedesktop.login1.Session', 'Lock', '', [], dbus_interface='org.freedesktop.DBus.Mock')\n"
+                           "session = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c7')\n"
+                           "for member in ('Lock', 'Unlock'):\n"
+                           "    session.EmitSignal('org.freedesktop.login1.Session', member, '', [],\n"
+                           "        dbus_interface='org.freedesktop.DBus.Mock')\n"
+                           "session.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',\n"
+                           "    ['org.freedesktop.login1.Session', {'LockedHint': dbus.Boolean(True, variant_level=1)},\n"
+                           "     dbus.Array([], signature='s')],\n"
+                           "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(queue.runUntil([&] { return seen.size() >= 3; }, 20.0));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
+// The clipboard history section: while the section is among the island's
+// sections the clipboard service records (start), otherwise it does not (stop).
+
 #include "Services/Island/FeatureModule.h"
 
-// The clipboard history section. A stand-in until its feature lands: the section's id,
-// title, symbol, size and keyboard need, an empty view and no activation.
 class ClipboardModule final : public BasicFeatureModule {
 public:
     ClipboardModule() : BasicFeatureModule({"clipboard", "Clipboard", "doc.on.clipboard.fill", SectionSizeClass::large, true}) {}
+    void setActive(bool active) override;
 };

@@ -1,0 +1,409 @@
+#include "Services/Clipboard/ClipboardService.h"
+
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "IslandCore/Shelf/ShelfSupport.h"
+#include "Platform/Linux/AtomicFile.h"
+#include "Platform/RandomUUID.h"
+#include "Services/Clipboard/PasteController.h"
+#include "Services/Shell/AppPaths.h"
+#include "Services/Shelf/ShelfService.h"
+#include "Settings/SettingsStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kFileMode = 0600;
+
+std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+ClipboardService::ClipboardService(Backends backends) : backends_(std::move(backends)) {
+    lastChangeCount_ = backends_.pasteboard.changeCount();
+}
+
+ClipboardService::~ClipboardService() {
+    *alive_ = false;
+    autoClearWork_.cancel();
+    saveWork_.cancel();
+}
+
+bool ClipboardService::isImageFileName(const std::string& name) {
+    // ^[0-9]+-[0-9a-f]{16}\.png$
+    const auto dash = name.find('-');
+    if (dash == std::string::npos || dash == 0) return false;
+    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const std::string rest = name.substr(dash + 1);
+    if (rest.size() != 20 || rest.substr(16) != ".png") return false;
+    return std::all_of(rest.begin(), rest.begin() + 16, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// ---- lifecycle
+
+void ClipboardService::start() {
+    load();
+    if (timer_) return;
+    lastChangeCount_ = backends_.pasteboard.changeCount();
+    std::weak_ptr<bool> alive = alive_;
+    timer_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
+        if (alive.lock()) poll();
+    });
+    observers_.push_back(backends_.session.sleepChanges().sink([this](bool sleeping) {
+        if (sleeping && backends_.settings.clipboardClearOnSleep.value()) clearForSession();
+    }));
+    observers_.push_back(backends_.session.lockChanges().sink([this](bool locked) {
+        if (locked && backends_.settings.clipboardClearOnLock.value()) clearForSession();
+    }));
+}
+
+void ClipboardService::stop() {
+    timer_.reset();
+    autoClearWork_.cancel();
+    autoClearWork_ = WorkItem();
+    observers_.clear();
+    flushSave();
+}
+
+void ClipboardService::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    const fs::path file = historyFile();
+    std::error_code error;
+    if (!fs::exists(file, error)) return;
+    std::optional<std::vector<ClipboardEntry>> decoded;
+    if (auto bytes = readFile(file)) {
+        const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        if (!json.is_discarded()) decoded = ClipboardEntry::listFromJson(json);
+    }
+    if (decoded)
+        entries_.set(std::move(*decoded));
+    else
+        unreadableFile_ = true;
+}
+
+// ---- capture
+
+void ClipboardService::poll() {
+    const std::int64_t n = backends_.pasteboard.changeCount();
+    if (n == lastChangeCount_) return;
+    lastChangeCount_ = n;
+    const bool own = ownChangeCounts_.count(n) > 0;
+    // Our counts at or below this one can never be met again.
+    ownChangeCounts_.erase(ownChangeCounts_.begin(), ownChangeCounts_.upper_bound(n));
+    if (own) return;
+    if (!backends_.settings.clipboardEnabled.value() || backends_.settings.clipboardPaused.value()) return;
+    capture(n);
+}
+
+void ClipboardService::capture(std::int64_t changeCount) {
+    auto& pasteboard = backends_.pasteboard;
+    const std::vector<std::string> types = pasteboard.types();
+    const std::optional<std::string> source =
+        backends_.frontmostApplicationID ? backends_.frontmostApplicationID() : std::nullopt;
+    if (types.empty()) return;
+    const auto& excludedList = backends_.settings.clipboardExcludedApps.value();
+    const std::set<std::string> excluded(excludedList.begin(), excludedList.end());
+    if (ClipboardSupport::shouldIgnore(types, source, excluded)) return;
+
+    const PasteboardContents contents = pasteboard.contents();
+    const std::optional<std::string>& string = contents.text;
+    std::vector<std::string> paths;
+    for (const auto& path : contents.filePaths()) paths.push_back(path.string());
+
+    ClipboardEntry entry;
+    bool recorded = false;
+    if (!paths.empty()) {
+        entry.kind = ClipboardEntry::Kind::files;
+        std::vector<std::string> keyed{"files"};
+        keyed.insert(keyed.end(), paths.begin(), paths.end());
+        entry.contentHash = ClipboardSupport::hash(keyed);
+        entry.filePaths = std::move(paths);
+        recorded = true;
+    } else {
+        const bool plainText = string && !ShelfSupport::linkURL(*string);
+        if (!plainText) {
+            if (auto png = imageData()) {
+                const std::string key = ClipboardSupport::hashData(
+                    std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+                const std::string name = key + ".png";
+                const fs::path file = ensureImageFolder() / name;
+                // Sampled keys can collide: a different image under the same key replaces the file.
+                const auto existing = readFile(file);
+                if (!existing || *existing != *png) {
+                    AtomicFile::write(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()),
+                                      kFileMode);
+                    imageCache_.remove_if([&](const auto& cached) { return cached.first == name; });
+                }
+                entry.kind = ClipboardEntry::Kind::image;
+                entry.imageFile = name;
+                entry.contentHash = "img:" + key;
+                recorded = true;
+            }
+        }
+        if (!recorded && string) {
+            if (ShelfSupport::isBlank(*string) || string->size() > kMaxTextBytes) return;
+            entry.kind = ShelfSupport::linkURL(*string) ? ClipboardEntry::Kind::link : ClipboardEntry::Kind::text;
+            entry.text = *string;
+            entry.contentHash = ClipboardSupport::hash(std::vector<std::string>{*string});
+            recorded = true;
+        }
+    }
+    if (!recorded) return;
+    entry.id = randomUUID();
+    entry.copiedAt = backends_.mainQueue.now();
+    entry.sourceBundleID = source;
+    entry.isPinned = false;
+    insert(entry);
+    scheduleAutoClear(changeCount);
+}
+
+std::optional<std::vector<std::uint8_t>> ClipboardService::imageData() {
+    auto& pasteboard = backends_.pasteboard;
+    if (auto png = pasteboard.data(PasteboardType::png); png && png->size() <= kMaxPNGBytes) return png;
+    if (auto tiff = pasteboard.data(PasteboardType::tiff); tiff && tiff->size() <= kMaxTIFFBytes) {
+        if (auto png = pasteboard.pngFromTIFF(*tiff); png && png->size() <= kMaxPNGBytes) return png;
+    }
+    return std::nullopt;
+}
+
+// ---- the list and its file
+
+void ClipboardService::insert(const ClipboardEntry& entry) {
+    auto result = ClipboardSupport::inserting(entry, entries_.value(), backends_.settings.clipboardLimit.value());
+    entries_.set(std::move(result.list));
+    deleteImages(result.evicted);
+    scheduleSave();
+}
+
+void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
+    std::set<std::string> kept;
+    for (const auto& entry : entries_.value())
+        if (entry.imageFile) kept.insert(*entry.imageFile);
+    for (const auto& entry : gone) {
+        if (!entry.imageFile || kept.count(*entry.imageFile) || !isImageFileName(*entry.imageFile)) continue;
+        std::error_code error;
+        fs::remove(ensureImageFolder() / *entry.imageFile, error);
+        const std::string name = *entry.imageFile;
+        imageCache_.remove_if([&](const auto& cached) {
+            if (cached.first != name) return false;
+            imageCacheBytes_ -= cached.second->size();
+            return true;
+        });
+    }
+}
+
+void ClipboardService::scheduleSave() {
+    saveWork_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    saveWork_ = backends_.mainQueue.postAfter(kSaveDelay, [this, alive] {
+        if (alive.lock()) flushSave();
+    });
+}
+
+void ClipboardService::flushSave() {
+    saveWork_.cancel();
+    saveWork_ = WorkItem();
+    if (!loaded_) return;
+    const fs::path file = historyFile();
+    if (unreadableFile_) {
+        // Keep what could not be read rather than overwrite it.
+        std::error_code error;
+        fs::rename(file, fs::path(file).concat(".unreadable"), error);
+        unreadableFile_ = false;
+    }
+    AppPaths::writeData(ClipboardEntry::listToJson(entries_.value()).dump(), file, kFileMode);
+}
+
+// ---- clearing the desktop clipboard
+
+void ClipboardService::scheduleAutoClear(std::int64_t changeCount) {
+    autoClearWork_.cancel();
+    autoClearWork_ = WorkItem();
+    const double delay = backends_.settings.clipboardAutoClear.value();
+    if (!(delay > 0)) return;
+    std::weak_ptr<bool> alive = alive_;
+    autoClearWork_ = backends_.mainQueue.postAfter(delay, [this, alive, changeCount] {
+        if (!alive.lock()) return;
+        if (backends_.pasteboard.changeCount() != changeCount) return;
+        const std::int64_t cleared = backends_.pasteboard.clear();
+        ownChangeCounts_.insert(cleared);
+        markQuiet({cleared});
+    });
+}
+
+void ClipboardService::clearForSession() {
+    const std::int64_t cleared = backends_.pasteboard.clear();
+    ownChangeCounts_.insert(cleared);
+    markQuiet({cleared});
+}
+
+void ClipboardService::markQuiet(const std::set<std::int64_t>& counts) {
+    for (auto count : counts) quietChangeCounts_.push_back(count);
+    while (quietChangeCounts_.size() > kQuietCountsKept) quietChangeCounts_.pop_front();
+}
+
+// ---- actions on entries
+
+bool ClipboardService::copy(const ClipboardEntry& entry, bool plainText) {
+    auto& pasteboard = backends_.pasteboard;
+    const std::int64_t cleared = pasteboard.clear();
+    bool ok = false;
+    PasteboardContents contents;
+    switch (entry.kind) {
+        case ClipboardEntry::Kind::text:
+        case ClipboardEntry::Kind::link:
+            contents.text = entry.text.value_or("");
+            if (entry.kind == ClipboardEntry::Kind::link && !plainText)
+                if (auto url = URL::parse(*contents.text)) contents.urls.push_back(*url);
+            ok = true;
+            break;
+        case ClipboardEntry::Kind::image:
+            if (auto png = image(entry)) {
+                contents.png = *png;
+                ok = true;
+            }
+            break;
+        case ClipboardEntry::Kind::files:
+            for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
+                contents.urls.push_back(URL::fileURL(path));
+            ok = true;
+            break;
+    }
+    ownChangeCounts_.insert(cleared);
+    if (ok) ownChangeCounts_.insert(pasteboard.write(contents));
+
+    ClipboardEntry moved = entry;
+    moved.copiedAt = backends_.mainQueue.now();
+    insert(moved);
+    return ok;
+}
+
+void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
+    const bool direct = backends_.settings.clipboardDirectPaste.value() && backends_.pasteAllowed && backends_.pasteAllowed();
+    if (!direct) {
+        copy(entry, plainText);
+        return;
+    }
+    std::optional<std::string> text = entry.text;
+    if (!text && entry.filePaths) {
+        std::string joined;
+        for (const auto& path : *entry.filePaths) joined += (joined.empty() ? "" : "\n") + path;
+        text = joined;
+    }
+    if (!plainText || !text) {
+        if (copy(entry, false)) backends_.paste.paste();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    backends_.paste.pastePreservingClipboard(*text, [this, alive](const std::set<std::int64_t>& counts) {
+        if (!alive.lock()) return;
+        ownChangeCounts_.insert(counts.begin(), counts.end());
+        markQuiet(counts);
+    });
+}
+
+fs::path ClipboardService::ensureImageFolder() const {
+    const fs::path folder = imageFolder();
+    std::error_code error;
+    if (!fs::exists(folder, error)) {
+        fs::create_directories(folder, error);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    }
+    return folder;
+}
+
+void ClipboardService::cacheImage(const std::string& name, ImageData data) {
+    imageCacheBytes_ += data->size();
+    imageCache_.emplace_front(name, std::move(data));
+    while (imageCacheBytes_ > kImageCacheBytes && imageCache_.size() > 1) {
+        imageCacheBytes_ -= imageCache_.back().second->size();
+        imageCache_.pop_back();
+    }
+}
+
+ClipboardService::ImageData ClipboardService::image(const ClipboardEntry& entry) {
+    if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return nullptr;
+    const std::string& name = *entry.imageFile;
+    for (auto it = imageCache_.begin(); it != imageCache_.end(); ++it)
+        if (it->first == name) {
+            imageCache_.splice(imageCache_.begin(), imageCache_, it);
+            return imageCache_.front().second;
+        }
+    auto bytes = readFile(ensureImageFolder() / name);
+    if (!bytes || bytes->empty()) return nullptr;
+    auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    cacheImage(name, data);
+    return data;
+}
+
+void ClipboardService::togglePin(const ClipboardEntry& entry) {
+    auto list = entries_.value();
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.id == entry.id; });
+    if (it == list.end()) return;
+    it->isPinned = !it->isPinned;
+    entries_.set(std::move(list));
+    scheduleSave();
+}
+
+void ClipboardService::remove(const ClipboardEntry& entry) {
+    // `entry` may be an element of the list about to be replaced.
+    const ClipboardEntry gone = entry;
+    auto list = entries_.value();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.id == gone.id; }), list.end());
+    entries_.set(std::move(list));
+    deleteImages({gone});
+    scheduleSave();
+}
+
+void ClipboardService::clearHistory() {
+    load();
+    std::vector<ClipboardEntry> kept, removed;
+    for (const auto& entry : entries_.value()) (entry.isPinned ? kept : removed).push_back(entry);
+    entries_.set(std::move(kept));
+    deleteImages(removed);
+    flushSave();
+}
+
+void ClipboardService::addToShelf(const ClipboardEntry& entry) {
+    ShelfService* shelf = ShelfService::installed();
+    if (!shelf) return;
+    switch (entry.kind) {
+        case ClipboardEntry::Kind::text:
+        case ClipboardEntry::Kind::link:
+            if (entry.text) shelf->add({shelf->textItem(*entry.text)});
+            break;
+        case ClipboardEntry::Kind::image: {
+            if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return;
+            auto bytes = readFile(ensureImageFolder() / *entry.imageFile);
+            if (!bytes) return;
+            PasteboardContents contents;
+            contents.png = std::move(*bytes);
+            auto items = shelf->itemsFrom(contents);
+            if (!items.empty()) shelf->add(items);
+            break;
+        }
+        case ClipboardEntry::Kind::files: {
+            if (!entry.filePaths || entry.filePaths->empty()) return;
+            PasteboardContents contents;
+            for (const auto& path : *entry.filePaths) contents.urls.push_back(URL::fileURL(path));
+            auto items = shelf->itemsFrom(contents);
+            if (!items.empty()) shelf->add(items);
+            break;
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// The clipboard history: while started it looks at the clipboard every 0.5 s,
+// records each change another application made as a ClipboardEntry (text,
+// link, image or files), keeps the list in clipboard.json and image copies
+// in the support folder's Clipboard folder, and empties the desktop clipboard
+// when the settings ask for it (some seconds after a copy, at sleep, at
+// screen lock). It puts entries back on the clipboard, pastes them through the
+// PasteController, pins, deletes and clears entries and hands them to the shelf.
+//
+// Changes the service makes itself are never recorded; those that only clear
+// or restore the clipboard are listed in quietChangeCounts() so the copy
+// toast stays silent for them.
+//
+// Files: clipboard.json (0600) and Clipboard/<data key>.png (folder 0700,
+// files 0600). An undecodable clipboard.json is kept as
+// clipboard.json.unreadable before the first save replaces it.
+//
+// Main queue only; time from the main queue.
+
+#include "IslandCore/Clipboard/ClipboardEntry.h"
+#include "Platform/Cancellable.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/Published.h"
+#include "Platform/SessionEvents.h"
+#include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class PasteController;
+class SettingsStore;
+
+class ClipboardService : public SharedInstance<ClipboardService> {
+public:
+    using ImageData = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    struct Backends {
+        MainQueue& mainQueue;
+        SettingsStore& settings;
+        Pasteboard& pasteboard;
+        SessionEvents& session;
+        PasteController& paste;
+        // Whether synthesised keystrokes are allowed (the accessibility permission).
+        std::function<bool()> pasteAllowed;
+        // The desktop-file id of the application in front; none when there is none.
+        std::function<std::optional<std::string>()> frontmostApplicationID;
+        // Where clipboard.json and the Clipboard folder live.
+        std::filesystem::path supportFolder;
+    };
+
+    static constexpr double kPollInterval = 0.5;
+    static constexpr double kPollTolerance = 0.25;
+    static constexpr double kSaveDelay = 1.0;
+    static constexpr std::size_t kMaxTextBytes = 1'000'000;
+    static constexpr std::size_t kMaxPNGBytes = 20 * 1024 * 1024;
+    static constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
+    static constexpr std::size_t kQuietCountsKept = 20;
+
+    explicit ClipboardService(Backends backends);
+    ~ClipboardService();
+    ClipboardService(const ClipboardService&) = delete;
+    ClipboardService& operator=(const ClipboardService&) = delete;
+
+    // The history, newest first.
+    const Published<std::vector<ClipboardEntry>>& entries() const { return entries_; }
+    // Raised by the clipboard-history hot key: the section focuses its search field.
+    const Published<std::int64_t>& focusSearchToken() const { return focusSearchToken_; }
+    void requestSearchFocus() { focusSearchToken_.set(focusSearchToken_.value() + 1); }
+    // The last change counts of our own clearing and restoring writes, oldest first.
+    const std::deque<std::int64_t>& quietChangeCounts() const { return quietChangeCounts_; }
+    bool isStarted() const { return timer_.has_value(); }
+
+    // Loads the history once, then watches the clipboard, sleep and lock.
+    void start();
+    // Stops watching, drops a pending automatic clear and saves at once.
+    void stop();
+
+    // Puts the entry back on the clipboard and moves it to the top. Answers
+    // whether the clipboard took the content.
+    bool copy(const ClipboardEntry& entry, bool plainText);
+    // What picking an entry does: copy it and, with direct paste on and
+    // allowed, paste it (plain text through a temporary clipboard write that
+    // is restored afterwards, leaving the history as it was).
+    void choose(const ClipboardEntry& entry, bool plainText);
+    // The PNG bytes of an image entry (cached); none without a readable file.
+    ImageData image(const ClipboardEntry& entry);
+    void togglePin(const ClipboardEntry& entry);
+    void remove(const ClipboardEntry& entry);
+    // Removes every unpinned entry and saves at once.
+    void clearHistory();
+    void addToShelf(const ClipboardEntry& entry);
+
+    // Runs one poll now (the timer's work).
+    void poll();
+
+    std::filesystem::path historyFile() const { return backends_.supportFolder / "clipboard.json"; }
+    std::filesystem::path imageFolder() const { return backends_.supportFolder / "Clipboard"; }
+
+    // Only image file names of this form ever reach the file system.
+    static bool isImageFileName(const std::string& name);
+
+private:
+    void load();
+    void capture(std::int64_t changeCount);
+    std::optional<std::vector<std::uint8_t>> imageData();
+    void insert(const ClipboardEntry& entry);
+    void deleteImages(const std::vector<ClipboardEntry>& gone);
+    void scheduleSave();
+    void flushSave();
+    void scheduleAutoClear(std::int64_t changeCount);
+    void clearForSession();
+    void markQuiet(const std::set<std::int64_t>& counts);
+    std::filesystem::path ensureImageFolder() const;
+    void cacheImage(const std::string& name, ImageData data);
+
+    Backends backends_;
+    Published<std::vector<ClipboardEntry>> entries_{std::vector<ClipboardEntry>{}};
+    Published<std::int64_t> focusSearchToken_{0};
+    std::optional<Cancellable> timer_;
+    std::int64_t lastChangeCount_ = 0;
+    std::set<std::int64_t> ownChangeCounts_;
+    std::deque<std::int64_t> quietChangeCounts_;
+    WorkItem autoClearWork_;
+    WorkItem saveWork_;
+    std::vector<Cancellable> observers_;
+    bool loaded_ = false;
+    bool unreadableFile_ = false;
+    // Decoded-image stand-in: PNG bytes by file name, the least recently used
+    // dropped beyond kImageCacheBytes.
+    static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;
+    std::list<std::pair<std::string, ImageData>> imageCache_;
+    std::size_t imageCacheBytes_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

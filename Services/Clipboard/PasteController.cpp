@@ -1,0 +1,50 @@
+#include "Services/Clipboard/PasteController.h"
+
+#include <memory>
+
+PasteController::PasteController(MainQueue& mainQueue, Pasteboard& pasteboard, PasteKeystrokes& keystrokes)
+    : mainQueue_(mainQueue), pasteboard_(pasteboard), keystrokes_(keystrokes) {}
+
+PasteController::~PasteController() { *alive_ = false; }
+
+void PasteController::postKeystroke() {
+    if (!keystrokes_.isTrusted()) return;
+    const auto window = keystrokes_.focusedWindow();
+    if (!window || window->ours) return;
+    const PasteChord chord = PasteChordSupport::chord(window->wmClassInstance, window->wmClassClass);
+    if (chord == PasteChord::none) return;
+    keystrokes_.post(chord);
+}
+
+void PasteController::paste() {
+    std::weak_ptr<bool> alive = alive_;
+    mainQueue_.postAfter(kKeystrokeDelay, [this, alive] {
+        if (alive.lock()) postKeystroke();
+    });
+}
+
+void PasteController::pastePreservingClipboard(const std::string& text,
+                                               std::function<void(const ChangeCounts&)> ownChanges) {
+    auto saved = std::make_shared<PasteboardSnapshot>(pasteboard_.snapshot());
+    ChangeCounts written{pasteboard_.clear()};
+    PasteboardContents contents;
+    contents.text = text;
+    const std::int64_t ours = pasteboard_.write(contents);
+    written.insert(ours);
+    if (ownChanges) ownChanges(written);
+
+    std::weak_ptr<bool> alive = alive_;
+    mainQueue_.postAfter(kKeystrokeDelay, [this, alive, saved, ours, ownChanges = std::move(ownChanges)] {
+        if (!alive.lock()) return;
+        postKeystroke();
+        mainQueue_.postAfter(kRestoreDelay, [this, alive, saved, ours, ownChanges] {
+            if (!alive.lock()) return;
+            ChangeCounts restored;
+            if (pasteboard_.changeCount() == ours) {
+                restored.insert(pasteboard_.clear());
+                if (!saved->isEmpty()) restored.insert(pasteboard_.restore(*saved));
+            }
+            if (ownChanges) ownChanges(restored);
+        });
+    });
+}

@@ -1,0 +1,81 @@
+// The clipboard section's search, one keystroke at a time, over a history of
+// 250 entries of which ten are texts of 1,000,000 bytes: each keystroke
+// searches the whole list again with the query typed so far. The index keeps
+// every entry's folded texts, so only the first search folds
+// (TypeQueryWithIndex, after a warm-up); FirstSearch shows the cost of that
+// first fold; TypeQueryWithoutIndex folds on every keystroke.
+//
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=ON
+//   cmake --build build/bench --target clipboardSearchBench && taskset -c 0 build/bench/bin/clipboardSearchBench
+
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<ClipboardEntry> history() {
+    std::vector<ClipboardEntry> list;
+    const std::string words = "Grüße aus Köln, the quick brown fox jumps over the lazy dog ";
+    for (int i = 0; i < 250; ++i) {
+        ClipboardEntry entry;
+        entry.id.bytes[0] = static_cast<std::uint8_t>(i);
+        entry.id.bytes[1] = static_cast<std::uint8_t>(i >> 8);
+        entry.copiedAt = Date::fromSecondsSince1970(1767225600.0 - i);
+        if (i % 25 == 0) {
+            std::string big;
+            while (big.size() + words.size() <= 1'000'000) big += words;
+            big.resize(1'000'000, ' ');
+            entry.text = big;
+        } else if (i % 5 == 0) {
+            entry.kind = ClipboardEntry::Kind::files;
+            entry.filePaths = std::vector<std::string>{"/home/user/Documents/Report " + std::to_string(i) + ".pdf"};
+        } else {
+            entry.text = "Entry " + std::to_string(i) + ": " + words;
+        }
+        entry.isPinned = i % 40 == 7;
+        entry.contentHash = std::to_string(i);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+const std::string kTyped = "report 12";
+
+void TypeQueryWithIndex(benchmark::State& state) {
+    const auto list = history();
+    ClipboardSearchIndex index;
+    benchmark::DoNotOptimize(index.search(list, "warm"));
+    size_t at = 0;
+    for (auto _ : state) {
+        at = at % kTyped.size() + 1;
+        benchmark::DoNotOptimize(index.search(list, kTyped.substr(0, at)));
+    }
+}
+BENCHMARK(TypeQueryWithIndex)->Unit(benchmark::kMillisecond);
+
+void FirstSearch(benchmark::State& state) {
+    const auto list = history();
+    for (auto _ : state) {
+        ClipboardSearchIndex index;
+        benchmark::DoNotOptimize(index.search(list, "r"));
+    }
+}
+BENCHMARK(FirstSearch)->Unit(benchmark::kMillisecond);
+
+void TypeQueryWithoutIndex(benchmark::State& state) {
+    const auto list = history();
+    size_t at = 0;
+    for (auto _ : state) {
+        at = at % kTyped.size() + 1;
+        benchmark::DoNotOptimize(ClipboardSupport::search(list, kTyped.substr(0, at)));
+    }
+}
+BENCHMARK(TypeQueryWithoutIndex)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

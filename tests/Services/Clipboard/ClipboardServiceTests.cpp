@@ -1,0 +1,380 @@
+#include "tests/Services/Clipboard/ClipboardTestSupport.h"
+
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <fstream>
+
+namespace {
+
+using namespace ClipboardTesting;
+namespace fs = std::filesystem;
+
+using Strings = std::vector<std::string>;
+
+PasteboardContents textContents(const std::string& text) {
+    PasteboardContents c;
+    c.text = text;
+    return c;
+}
+
+PasteboardContents pngContents(const std::string& png, std::optional<std::string> text = std::nullopt) {
+    PasteboardContents c;
+    c.png = bytes(png);
+    c.text = std::move(text);
+    return c;
+}
+
+std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+struct Scenario {
+    const char* name;
+    std::function<void(ClipboardFixture&)> run;
+};
+
+TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboardWhenAsked) {
+    const Scenario scenarios[] = {
+        {"the same text twice leaves one entry with the second copy's id, time and source",
+         [](ClipboardFixture& f) {
+             f.copiedText("hello", "a");
+             f.copiedText("other", "a");
+             const UUID firstID = f.entries()[1].id;
+             f.copiedText("hello", "b");
+             ASSERT_EQ(f.texts(), (Strings{"hello", "other"}));
+             EXPECT_NE(f.entries()[0].id, firstID);
+             EXPECT_EQ(f.entries()[0].sourceBundleID, "b");
+             EXPECT_EQ(f.entries()[0].copiedAt, f.shelf.queue.now());
+             EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::text);
+             EXPECT_EQ(f.entries()[0].contentHash, "b7cbf8cf7d4d67da");
+         }},
+        {"excluded applications and ignored types record nothing and arm no clear",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardAutoClear.set(30);
+             f.copiedText("secret", "org.keepassxc.KeePassXC");
+             PasteboardContents c = textContents("pw");
+             f.copied(c, "firefox", {"org.nspasteboard.ConcealedType"});
+             EXPECT_TRUE(f.entries().empty());
+             f.shelf.queue.advance(31);
+             EXPECT_EQ(f.pasteboard.clears, 0);
+         }},
+        {"paused copies are not recorded, not even after resuming",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardPaused.set(true);
+             f.copiedText("while paused");
+             f.shelf.settings.clipboardPaused.set(false);
+             f.shelf.queue.advance(1);
+             EXPECT_TRUE(f.entries().empty());
+             f.copiedText("later");
+             EXPECT_EQ(f.texts(), Strings{"later"});
+         }},
+        {"what was copied while stopped is not recorded",
+         [](ClipboardFixture& f) {
+             f.service->stop();
+             f.copiedText("between");
+             f.service->start();
+             f.shelf.queue.advance(1);
+             EXPECT_TRUE(f.entries().empty());
+         }},
+        {"disabled: nothing recorded, the lock clear still happens",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardEnabled.set(false);
+             f.shelf.settings.clipboardClearOnLock.set(true);
+             f.copiedText("x");
+             EXPECT_TRUE(f.entries().empty());
+             f.session.sendLock(true);
+             EXPECT_EQ(f.pasteboard.clears, 1);
+             EXPECT_TRUE(f.quiet(f.pasteboard.changeCount()));
+         }},
+        {"image with a link text: image; plain text with an image: text; blank text with an image: nothing",
+         [](ClipboardFixture& f) {
+             f.copied(pngContents("PNG1", "https://example.com/a.png"));
+             ASSERT_EQ(f.entries().size(), 1u);
+             EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::image);
+             EXPECT_EQ(f.entries()[0].imageFile, pngName("PNG1"));
+             EXPECT_EQ(f.entries()[0].contentHash, "img:" + ClipboardSupport::hashData("PNG1"));
+             EXPECT_EQ(readText(f.service->imageFolder() / pngName("PNG1")), "PNG1");
+             f.copied(pngContents("PNG2", "just words"));
+             EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::text);
+             f.copied(pngContents("PNG3", " \n\t"));
+             EXPECT_EQ(f.entries().size(), 2u);
+         }},
+        {"files with their names as text and an icon: files",
+         [](ClipboardFixture& f) {
+             PasteboardContents c = pngContents("ICON", "a.txt\nb.txt");
+             c.urls = {URL::fileURL("/tmp/a.txt"), URL::fileURL("/tmp/b.txt")};
+             f.copied(c);
+             ASSERT_EQ(f.entries().size(), 1u);
+             EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::files);
+             EXPECT_EQ(f.entries()[0].filePaths, (Strings{"/tmp/a.txt", "/tmp/b.txt"}));
+             EXPECT_EQ(f.entries()[0].contentHash, ClipboardSupport::hash(Strings{"files", "/tmp/a.txt", "/tmp/b.txt"}));
+             EXPECT_FALSE(f.entries()[0].text);
+         }},
+        {"an oversized PNG falls back to the TIFF; an oversized conversion gives the link instead",
+         [](ClipboardFixture& f) {
+             PasteboardContents big;
+             big.png = std::vector<std::uint8_t>(ClipboardService::kMaxPNGBytes + 1, 'p');
+             f.copied(big, "gimp", {}, bytes("TIFF:small"));
+             ASSERT_EQ(f.entries().size(), 1u);
+             EXPECT_EQ(f.entries()[0].imageFile, pngName("small"));
+             std::vector<std::uint8_t> hugeTIFF = bytes("TIFF:");
+             hugeTIFF.resize(ClipboardService::kMaxPNGBytes + 10, 'q');
+             f.copied(textContents("https://example.com"), "firefox", {}, hugeTIFF);
+             EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::link);
+         }},
+        {"a text of exactly 1,000,000 bytes is recorded, one more byte is not",
+         [](ClipboardFixture& f) {
+             f.copiedText(std::string(ClipboardService::kMaxTextBytes + 1, 'b'));
+             EXPECT_TRUE(f.entries().empty());
+             f.copiedText(std::string(ClipboardService::kMaxTextBytes, 'a'));
+             EXPECT_EQ(f.entries().size(), 1u);
+         }},
+        {"auto-clear 30 s: copies at 0 and 10 clear at 40; the clear is quiet and leaves the history",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardAutoClear.set(30);
+             f.copiedText("one");     // seen at 0.5
+             f.shelf.queue.advance(9.5);
+             f.copiedText("two");     // seen at 10.5
+             f.shelf.queue.advance(29.9);
+             EXPECT_EQ(f.pasteboard.clears, 0);
+             f.shelf.queue.advance(0.2);
+             EXPECT_EQ(f.pasteboard.clears, 1);
+             EXPECT_TRUE(f.pasteboard.contents().isEmpty());
+             EXPECT_TRUE(f.quiet(f.pasteboard.changeCount()));
+             f.shelf.queue.advance(1);
+             EXPECT_EQ(f.texts(), (Strings{"two", "one"}));
+         }},
+        {"copying back arms nothing, and the armed clear then finds another change count",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardAutoClear.set(30);
+             f.copiedText("one");
+             f.copiedText("two");
+             f.shelf.queue.advance(5);
+             EXPECT_TRUE(f.service->copy(f.entries()[1], false));
+             f.shelf.queue.advance(60);
+             EXPECT_EQ(f.pasteboard.clears, 1);  // only copy's own clear
+             EXPECT_EQ(f.pasteboard.contents().text, "one");
+             EXPECT_EQ(f.texts(), (Strings{"one", "two"}));
+         }},
+        {"an excluded copy inside the delay leaves the clear armed, which then does nothing",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardAutoClear.set(30);
+             f.copiedText("one");
+             f.copiedText("pw", "org.keepassxc.keepassxc");
+             f.shelf.queue.advance(40);
+             EXPECT_EQ(f.pasteboard.clears, 0);
+             EXPECT_EQ(f.pasteboard.contents().text, "pw");
+         }},
+        {"sleep clears the clipboard when asked, quietly, and records nothing",
+         [](ClipboardFixture& f) {
+             f.copiedText("one");
+             f.session.sendSleep(true);
+             EXPECT_EQ(f.pasteboard.clears, 0);
+             f.shelf.settings.clipboardClearOnSleep.set(true);
+             f.session.sendSleep(true);
+             EXPECT_EQ(f.pasteboard.clears, 1);
+             EXPECT_TRUE(f.quiet(f.pasteboard.changeCount()));
+             f.shelf.queue.advance(1);
+             EXPECT_EQ(f.texts(), Strings{"one"});
+         }},
+        {"copy: an image without its file fails and leaves the clipboard empty; a plain link is only text",
+         [](ClipboardFixture& f) {
+             f.copied(pngContents("PNG"));
+             f.shelf.queue.advance(1.0);  // saved, for the new service to read
+             fs::remove(f.service->imageFolder() / pngName("PNG"));
+             f.makeService();
+             f.service->start();
+             EXPECT_FALSE(f.service->copy(f.entries()[0], false));
+             EXPECT_TRUE(f.pasteboard.contents().isEmpty());
+             f.copiedText("https://example.com/x");
+             EXPECT_TRUE(f.service->copy(f.entries()[0], true));
+             EXPECT_TRUE(f.pasteboard.contents().urls.empty());
+             EXPECT_TRUE(f.service->copy(f.entries()[0], false));
+             ASSERT_EQ(f.pasteboard.contents().urls.size(), 1u);
+             EXPECT_EQ(f.pasteboard.contents().text, "https://example.com/x");
+             f.shelf.queue.advance(1);  // our own writes are not recorded
+             EXPECT_EQ(f.entries().size(), 2u);
+         }},
+        {"choose as plain text with direct paste pastes the paths and restores the clipboard; history unchanged",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardDirectPaste.set(true);
+             PasteboardContents files;
+             files.urls = {URL::fileURL("/tmp/a.txt"), URL::fileURL("/tmp/b.txt")};
+             f.copied(files);
+             f.copiedText("previous");
+             const auto before = f.entries();
+             f.service->choose(f.entries()[1], true);
+             EXPECT_EQ(f.pasteboard.contents().text, "/tmp/a.txt\n/tmp/b.txt");
+             f.shelf.queue.advance(0.6);
+             EXPECT_EQ(f.keystrokes.posted, std::vector<PasteChord>{PasteChord::controlV});
+             EXPECT_EQ(f.pasteboard.contents().text, "previous");
+             EXPECT_TRUE(f.quiet(f.pasteboard.changeCount()));
+             f.shelf.queue.advance(1);
+             EXPECT_EQ(f.entries(), before);
+         }},
+        {"choose without trust only copies; with trust and not plain it copies and pastes",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardDirectPaste.set(true);
+             f.copiedText("a");
+             f.copiedText("b");
+             f.pasteAllowed = false;
+             f.service->choose(f.entries()[1], false);
+             f.shelf.queue.advance(1);
+             EXPECT_TRUE(f.keystrokes.posted.empty());
+             EXPECT_EQ(f.texts(), (Strings{"a", "b"}));
+             f.pasteAllowed = true;
+             f.service->choose(f.entries()[1], false);
+             f.shelf.queue.advance(1);
+             EXPECT_EQ(f.keystrokes.posted.size(), 1u);
+             EXPECT_EQ(f.pasteboard.contents().text, "b");
+         }},
+        {"clearing keeps pinned entries and their images and deletes the others' images",
+         [](ClipboardFixture& f) {
+             f.copied(pngContents("KEEP"));
+             f.service->togglePin(f.entries()[0]);
+             f.copied(pngContents("GONE"));
+             f.copiedText("text");
+             f.service->clearHistory();
+             EXPECT_EQ(f.texts(), Strings{pngName("KEEP")});
+             EXPECT_TRUE(f.entries()[0].isPinned);
+             EXPECT_TRUE(fs::exists(f.service->imageFolder() / pngName("KEEP")));
+             EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("GONE")));
+             // Saved at once.
+             EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile())).size(), 1u);
+         }},
+        {"delete and eviction remove the PNG; a new copy of the same image keeps it",
+         [](ClipboardFixture& f) {
+             f.shelf.settings.clipboardLimit.set(2);
+             f.copied(pngContents("A"));
+             f.copiedText("x");
+             f.copied(pngContents("A"));
+             EXPECT_TRUE(fs::exists(f.service->imageFolder() / pngName("A")));
+             f.service->remove(f.entries()[0]);
+             EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("A")));
+             f.copied(pngContents("B"));
+             f.copiedText("y");
+             f.copiedText("z");
+             EXPECT_EQ(f.texts(), (Strings{"z", "y"}));
+             EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("B")));
+         }},
+        {"saves one second after the last change, then on stop; file 0600, folder 0700",
+         [](ClipboardFixture& f) {
+             f.copied(pngContents("P"));  // recorded by the poll that ends copied()
+             f.shelf.queue.advance(0.9);
+             EXPECT_FALSE(fs::exists(f.service->historyFile()));
+             f.shelf.queue.advance(0.2);
+             ASSERT_TRUE(fs::exists(f.service->historyFile()));
+             EXPECT_EQ(modeOf(f.service->historyFile()), 0600u);
+             EXPECT_EQ(modeOf(f.service->imageFolder()), 0700u);
+             EXPECT_EQ(modeOf(f.service->imageFolder() / pngName("P")), 0600u);
+             f.copiedText("t");
+             f.service->stop();
+             EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile())).size(), 2u);
+             f.makeService();
+             f.service->start();
+             EXPECT_EQ(f.texts(), (Strings{"t", pngName("P")}));
+         }},
+    };
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        ClipboardFixture f;
+        f.service->start();
+        scenario.run(f);
+    }
+}
+
+TEST(ClipboardServiceTests, KeepsAnUnreadableHistoryAsideAndOverwritesItOnTheNextChange) {
+    ClipboardFixture f;
+    fs::create_directories(f.service->historyFile().parent_path());
+    std::ofstream(f.service->historyFile()) << R"([{"id":"00000000-0000-0000-0000-000000000001","kind":"video"}])";
+    f.service->start();
+    EXPECT_TRUE(f.entries().empty());
+    f.copiedText("new");
+    f.shelf.queue.advance(1.0);
+    EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile()))[0]["text"], "new");
+    EXPECT_NE(readText(fs::path(f.service->historyFile()).concat(".unreadable")).find("video"), std::string::npos);
+}
+
+TEST(ClipboardServiceTests, ClearingBeforeAnyStartLoadsTheHistoryFirst) {
+    ClipboardFixture f;
+    f.service->start();
+    f.copiedText("pinned");
+    f.service->togglePin(f.entries()[0]);
+    f.copiedText("loose");
+    f.service->stop();
+    f.makeService();
+    f.service->clearHistory();
+    EXPECT_EQ(f.texts(), Strings{"pinned"});
+    EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile())).size(), 1u);
+}
+
+TEST(ClipboardServiceTests, OnlyImageFileNamesOfItsOwnFormReachTheFileSystem) {
+    ClipboardFixture f;
+    f.service->start();
+    const fs::path outside = f.shelf.support.path() / "victim.png";
+    std::ofstream(outside) << "keep";
+    ClipboardEntry forged;
+    forged.kind = ClipboardEntry::Kind::image;
+    forged.imageFile = "../victim.png";
+    forged.contentHash = "img:forged";
+    EXPECT_EQ(f.service->image(forged), nullptr);
+    f.service->remove(forged);
+    EXPECT_TRUE(fs::exists(outside));
+
+    const std::pair<const char*, bool> names[] = {
+        {"3-e16801510db89efd.png", true}, {"0-14650fb0739d0383.png", true}, {"3-E16801510DB89EFD.png", false},
+        {"-e16801510db89efd.png", false}, {"3-e16801510db89ef.png", false},  {"x3-e16801510db89efd.png", false},
+        {"3-e16801510db89efd.png/..", false}, {"3-e16801510db89efd.pngx", false},
+    };
+    for (const auto& [name, valid] : names) EXPECT_EQ(ClipboardService::isImageFileName(name), valid) << name;
+}
+
+TEST(ClipboardServiceTests, ADifferentImageUnderAnExistingKeyRewritesTheFile) {
+    ClipboardFixture f;
+    f.service->start();
+    fs::create_directories(f.service->imageFolder());
+    std::ofstream(f.service->imageFolder() / pngName("REAL")) << "STALE";
+    f.copied(pngContents("REAL"));
+    EXPECT_EQ(readText(f.service->imageFolder() / pngName("REAL")), "REAL");
+    ASSERT_TRUE(f.service->image(f.entries()[0]));
+    EXPECT_EQ(*f.service->image(f.entries()[0]), bytes("REAL"));
+}
+
+TEST(ClipboardServiceTests, AddsEntriesToTheShelf) {
+    ClipboardFixture f;
+    ScopedShared<ShelfService> shelfShared(f.shelf.service());
+    f.service->start();
+    const fs::path a = ShelfTesting::writeFile(f.shelf.files / "a.txt");
+    const fs::path b = ShelfTesting::writeFile(f.shelf.files / "b.txt");
+    f.copiedText("https://example.com");
+    f.service->addToShelf(f.entries()[0]);
+    f.copied(pngContents("IMG"));
+    f.service->addToShelf(f.entries()[0]);
+    PasteboardContents files;
+    files.urls = {URL::fileURL(a), URL::fileURL(b)};
+    f.copied(files);
+    f.service->addToShelf(f.entries()[0]);
+    const auto& items = f.shelf.service().items().value();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].kind, ShelfItem::Kind::batch);
+    EXPECT_EQ(items[0].children->size(), 2u);
+    EXPECT_TRUE(items[1].ownedCopy);
+    EXPECT_EQ(items[2].kind, ShelfItem::Kind::link);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+// The clipboard service over a fake clipboard, fake keystrokes and session
+// events, the virtual clock and a temporary support folder (borrowed from the
+// shelf's fixture, whose service takes "Add to Shelf").
+
+#include "Services/Clipboard/ClipboardService.h"
+#include "Services/Clipboard/PasteController.h"
+#include "Platform/Fake/FakePasteKeystrokes.h"
+#include "Platform/Fake/FakePasteboard.h"
+#include "Platform/Fake/FakeSessionEvents.h"
+#include "tests/Services/Shelf/ShelfTestSupport.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ClipboardTesting {
+
+using ShelfTesting::TempFolder;
+
+struct ClipboardFixture {
+    ClipboardFixture() { makeService(); }
+
+    void makeService() {
+        service.reset();
+        ClipboardService::Backends backends{shelf.queue, shelf.settings, pasteboard, session, paste,
+                                            [this] { return pasteAllowed; }, [this] { return frontmost; },
+                                            shelf.support.path()};
+        service = std::make_unique<ClipboardService>(backends);
+    }
+
+    // Another application copies `contents`; the next poll runs.
+    void copied(PasteboardContents contents, std::optional<std::string> source = "org.gnome.TextEditor",
+                std::vector<std::string> extraTypes = {}, std::optional<std::vector<std::uint8_t>> tiff = std::nullopt) {
+        frontmost = std::move(source);
+        pasteboard.set(std::move(contents), std::move(extraTypes), std::move(tiff));
+        shelf.queue.advance(ClipboardService::kPollInterval);
+    }
+    void copiedText(const std::string& text, std::optional<std::string> source = "org.gnome.TextEditor") {
+        PasteboardContents contents;
+        contents.text = text;
+        copied(std::move(contents), std::move(source));
+    }
+
+    const std::vector<ClipboardEntry>& entries() const { return service->entries().value(); }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& e : entries()) out.push_back(e.text.value_or(e.imageFile.value_or("files")));
+        return out;
+    }
+    bool quiet(std::int64_t count) const {
+        const auto& q = service->quietChangeCounts();
+        return std::find(q.begin(), q.end(), count) != q.end();
+    }
+
+    ShelfTesting::ShelfFixture shelf;
+    FakePasteboard pasteboard;
+    FakeSessionEvents session;
+    FakePasteKeystrokes keystrokes;
+    PasteController paste{shelf.queue, pasteboard, keystrokes};
+    bool pasteAllowed = true;
+    std::optional<std::string> frontmost;
+    std::unique_ptr<ClipboardService> service;
+};
+
+inline std::vector<std::uint8_t> bytes(std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+}  // namespace ClipboardTesting

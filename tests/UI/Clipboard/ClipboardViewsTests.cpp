@@ -1,0 +1,305 @@
+// The clipboard section's views over a clipboard service with a fake
+// clipboard: what the rows and the two views show, what keys and clicks do,
+// and PNGs for a look (in <temp>/clipboard-png/).
+
+#include "Features/Clipboard/ClipboardViews.h"
+#include "Platform/Fake/FakePrivacyAccess.h"
+#include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/MainQueue.h"
+#include "Services/Island/IslandCommands.h"
+#include "Services/Island/IslandInteraction.h"
+#include "Services/Permissions/Permissions.h"
+#include "UI/Components/EmptyStateView.h"
+#include "UI/Components/IconButton.h"
+#include "UI/Components/ToolbarTextButton.h"
+#include "tests/Services/Clipboard/ClipboardTestSupport.h"
+#include "tests/UI/RenderSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ClipboardTesting;
+
+class ClipboardViewsTest : public ::testing::Test {
+protected:
+    ClipboardViewsTest() {
+        // Relative dates in English whatever the machine's locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        DesktopEntry editor;
+        editor.id = "org.example.FixtureEditor";
+        editor.name = "Fixture Editor.app";
+        fixture.shelf.workspace.install(editor);
+        IslandCommands::shared().dismiss = [this] { ++dismissals; };
+        fixture.service->start();
+    }
+    ~ClipboardViewsTest() override { IslandCommands::shared().dismiss = nullptr; }
+
+    QImage look(QWidget& widget, QSize size, const QString& name) {
+        widget.resize(size);
+        widget.show();
+        settle();
+        const QImage image = RenderSupport::render(widget, Qt::black, 2);
+        const QString folder = QDir::temp().filePath("clipboard-png");
+        QDir().mkpath(folder);
+        image.save(folder + "/" + name + ".png");
+        return image;
+    }
+    static void settle() { QApplication::processEvents(); }
+    static void key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &press);
+        settle();
+    }
+    static QStringList titles(const std::vector<ClipboardRow*>& rows) {
+        QStringList out;
+        for (auto* row : rows) out << row->titleText();
+        return out;
+    }
+
+    ClipboardFixture fixture;
+    ScopedShared<MainQueue> queueShared{fixture.shelf.queue};
+    ScopedShared<SettingsStore> settingsShared{fixture.shelf.settings};
+    ScopedShared<Workspace> workspaceShared{fixture.shelf.workspace};
+    ScopedShared<ClipboardService> serviceShared{*fixture.service};
+    ScopedShared<PasteController> pasteShared{fixture.paste};
+    int dismissals = 0;
+};
+
+TEST_F(ClipboardViewsTest, RowTitlesAndSubtitlesByKind) {
+    const Date now = fixture.shelf.queue.now();
+    struct Case {
+        ClipboardEntry::Kind kind;
+        std::optional<std::string> text;
+        std::optional<std::vector<std::string>> paths;
+        std::optional<std::string> source;
+        double age;
+        QString title;
+        QString subtitle;
+    };
+    const std::vector<Case> cases{
+        {ClipboardEntry::Kind::text, "  two\n\nlines  ", {}, "org.example.FixtureEditor", 300, "two lines",
+         "Fixture Editor \u00b7 5 minutes ago"},
+        {ClipboardEntry::Kind::link, "https://example.org", {}, "not.installed", 7200, "https://example.org", "2 hours ago"},
+        {ClipboardEntry::Kind::image, {}, {}, {}, 86400, "Image", "yesterday"},
+        {ClipboardEntry::Kind::files, {}, std::vector<std::string>{"/tmp/x/a.txt"}, {}, 0, "a.txt", "now"},
+        {ClipboardEntry::Kind::files, {}, std::vector<std::string>{"/a/a.txt", "/b/b.txt", "/c/c.txt"}, {}, 0,
+         "3 files \u2014 a.txt, b.txt, c.txt", "now"},
+        {ClipboardEntry::Kind::files, {}, {}, {}, 0, "0 files \u2014 ", "now"},
+    };
+    for (const auto& c : cases) {
+        ClipboardEntry entry;
+        entry.kind = c.kind;
+        entry.text = c.text;
+        entry.filePaths = c.paths;
+        entry.sourceBundleID = c.source;
+        entry.copiedAt = now.adding(-c.age);
+        EXPECT_EQ(ClipboardRow::title(entry), c.title);
+        EXPECT_EQ(ClipboardRow::subtitle(entry, now), c.subtitle) << c.title.toStdString();
+    }
+}
+
+TEST_F(ClipboardViewsTest, EmptyHistoryAndSearchesThatFindNothing) {
+    ClipboardExpandedView expanded(*fixture.service);
+    look(expanded, {420, 80}, "expanded-empty");
+    ASSERT_NE(expanded.emptyState(), nullptr);
+    EXPECT_EQ(expanded.emptyState()->title(), "Nothing copied yet");
+
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-empty");
+    ASSERT_NE(full.emptyState(), nullptr);
+    EXPECT_EQ(full.emptyState()->title(), "Nothing copied yet");
+    // The raw query decides: blanks over an empty history searched and found nothing.
+    full.searchField()->setText("   ");
+    settle();
+    ASSERT_NE(full.emptyState(), nullptr);
+    EXPECT_EQ(full.emptyState()->title(), "No matches");
+    EXPECT_EQ(full.emptyState()->message(), "Try a different search");
+
+    fixture.copiedText("alpha");
+    settle();
+    full.searchField()->setText("zzz");
+    settle();
+    EXPECT_EQ(full.emptyState()->title(), "No matches");
+    full.searchField()->clear();
+    settle();
+    EXPECT_EQ(full.emptyState(), nullptr);
+    ASSERT_EQ(full.rows().size(), 1u);
+    EXPECT_TRUE(full.rows()[0]->isHighlighted());
+}
+
+TEST_F(ClipboardViewsTest, ExpandedViewShowsTheTwoNewestInStoredOrderWhileTheFullViewListsPinnedFirst) {
+    fixture.copiedText("oldest");
+    fixture.copiedText("middle");
+    fixture.copiedText("newest");
+    fixture.service->togglePin(fixture.entries().back());
+    settle();
+    ClipboardExpandedView expanded(*fixture.service);
+    look(expanded, {420, 80}, "expanded-two");
+    EXPECT_EQ(titles(expanded.rows()), (QStringList{"newest", "middle"}));
+    for (auto* row : expanded.rows()) EXPECT_FALSE(row->isHighlighted());
+
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-list");
+    EXPECT_EQ(titles(full.rows()), (QStringList{"oldest", "newest", "middle"}));
+    // The pinned row shows its pin without hovering; the others do not.
+    EXPECT_TRUE(full.rows()[0]->pinButton()->isVisibleTo(full.rows()[0]));
+    EXPECT_EQ(full.rows()[0]->pinButton()->label(), "Unpin");
+    EXPECT_FALSE(full.rows()[1]->pinButton()->isVisibleTo(full.rows()[1]));
+}
+
+TEST_F(ClipboardViewsTest, ArrowsMoveWithinTheResultsAndReturnChoosesTheHighlightedEntry) {
+    fixture.copiedText("one");
+    fixture.copiedText("two");
+    fixture.copiedText("three");
+    settle();
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-keys");
+    QWidget* field = full.searchField();
+
+    key(field, Qt::Key_Up);
+    EXPECT_EQ(full.highlighted(), 0);
+    key(field, Qt::Key_Down);
+    key(field, Qt::Key_Down);
+    key(field, Qt::Key_Down);
+    EXPECT_EQ(full.highlighted(), 2);
+    EXPECT_TRUE(full.rows()[2]->isHighlighted());
+    EXPECT_FALSE(full.rows()[0]->isHighlighted());
+    look(full, {520, 260}, "full-highlight");
+
+    // Typing sends the highlight back to the first result.
+    full.searchField()->setText("t");
+    settle();
+    EXPECT_EQ(full.highlighted(), 0);
+    key(field, Qt::Key_Down);
+    EXPECT_EQ(full.highlighted(), 1);
+
+    // Option+Return (Alt here) chooses as plain text: a link keeps only its string.
+    key(field, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(fixture.pasteboard.contents().text, std::optional<std::string>("two"));
+    settle();
+    EXPECT_EQ(fixture.entries().front().text, std::optional<std::string>("two"));
+
+    // No results: arrows pass on, Return does nothing.
+    full.searchField()->setText("nothing like it");
+    settle();
+    EXPECT_FALSE(full.move(1));
+    key(field, Qt::Key_Return);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ClipboardViewsTest, ClickPastesOnlyWhenDirectPasteIsOnAllowedAndTheCopyWorked) {
+    fixture.copiedText("hello");
+    PasteboardContents image;
+    image.png = bytes("not really a png");
+    fixture.copied(image);
+    settle();
+    // The image file goes away: copying the image back fails.
+    std::filesystem::remove_all(fixture.service->imageFolder());
+    fixture.shelf.settings.clipboardDirectPaste.set(true);
+    Permissions* none = nullptr;
+    ASSERT_EQ(Permissions::installed(), none);
+
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-click");
+    ASSERT_EQ(full.rows().size(), 2u);
+    auto click = [&](ClipboardRow* row) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(row, &release);
+        fixture.shelf.queue.advance(1.0);
+        settle();
+    };
+    // Without the accessibility permission a click only copies.
+    click(full.rows()[1]);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(fixture.pasteboard.contents().text, std::optional<std::string>("hello"));
+    EXPECT_TRUE(fixture.keystrokes.posted.empty());
+
+    FakePrivacyAccess access;
+    access.accessibilityAccess = SessionAccess::granted;
+    Permissions permissions{access, fixture.shelf.defaults, fixture.shelf.queue};
+    ScopedShared<Permissions> permissionsShared(permissions);
+    ASSERT_TRUE(permissions.accessibilityGranted.value());
+    // Allowed: the copy is pasted, 0.18 s later.
+    click(full.rows()[0]);
+    EXPECT_EQ(fixture.keystrokes.posted, std::vector<PasteChord>{PasteChord::controlV});
+    // The image's file is gone, so its copy failed: nothing is pasted.
+    ClipboardRow* imageRow = nullptr;
+    for (auto* row : full.rows())
+        if (row->entry().kind == ClipboardEntry::Kind::image) imageRow = row;
+    ASSERT_NE(imageRow, nullptr);
+    click(imageRow);
+    EXPECT_EQ(fixture.keystrokes.posted.size(), 1u);
+    EXPECT_EQ(dismissals, 3);
+}
+
+TEST_F(ClipboardViewsTest, ContextMenuOffersPlainTextOnlyForTextAndRunsItsItems) {
+    fixture.copiedText("https://example.org");
+    PasteboardContents files;
+    files.urls = {URL::fileURL("/tmp/a.txt")};
+    fixture.copied(files);
+    settle();
+    const auto& entries = fixture.entries();
+    EXPECT_EQ(ClipboardRow::menuItems(entries[1]),
+              (QStringList{"Paste", "Paste as Plain Text", "Copy", "Add to Shelf", "Pin", "Delete"}));
+    EXPECT_EQ(ClipboardRow::menuItems(entries[0]), (QStringList{"Paste", "Copy", "Add to Shelf", "Pin", "Delete"}));
+
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-menu");
+    ClipboardRow* link = full.rows()[1];
+    link->runMenuItem("Copy");
+    EXPECT_EQ(dismissals, 0);  // the island stays open
+    EXPECT_EQ(fixture.pasteboard.contents().text, std::optional<std::string>("https://example.org"));
+    settle();
+    full.rows()[0]->runMenuItem("Pin");
+    settle();
+    EXPECT_TRUE(fixture.entries()[0].isPinned);
+    full.rows()[1]->runMenuItem("Delete");
+    settle();
+    EXPECT_EQ(fixture.entries().size(), 1u);
+}
+
+TEST_F(ClipboardViewsTest, PauseShowsTheLabelAndClearKeepsPinnedRows) {
+    fixture.copiedText("keep me");
+    fixture.copiedText("drop me");
+    fixture.service->togglePin(fixture.entries().back());
+    settle();
+    ClipboardFullView full(*fixture.service);
+    look(full, {520, 260}, "full-unpaused");
+    EXPECT_FALSE(full.pausedLabel()->isVisibleTo(&full));
+    EXPECT_EQ(full.pauseButton()->text(), "Pause");
+    full.pauseButton()->click();
+    settle();
+    EXPECT_TRUE(fixture.shelf.settings.clipboardPaused.value());
+    EXPECT_TRUE(full.pausedLabel()->isVisibleTo(&full));
+    EXPECT_EQ(full.pauseButton()->text(), "Resume");
+    look(full, {520, 260}, "full-paused");
+
+    full.clearButton()->click();
+    settle();
+    EXPECT_EQ(titles(full.rows()), (QStringList{"keep me"}));
+}
+
+TEST_F(ClipboardViewsTest, TheHotKeyFocusesTheSearchWhichHoldsTheIslandOpenUntilTheViewGoes) {
+    IslandInteraction& interaction = IslandInteraction::shared();
+    const auto held = interaction.count(CloseBlocker::textInput);
+    auto full = std::make_unique<ClipboardFullView>(*fixture.service);
+    look(*full, {520, 260}, "full-focus");
+    full->activateWindow();
+    fixture.service->requestSearchFocus();
+    settle();
+    ASSERT_TRUE(full->searchField()->hasFocus() || full->searchField()->holdsIslandOpen());
+    EXPECT_EQ(interaction.count(CloseBlocker::textInput), held + 1);
+    full.reset();
+    EXPECT_EQ(interaction.count(CloseBlocker::textInput), held);
+}
+
+}  // namespace

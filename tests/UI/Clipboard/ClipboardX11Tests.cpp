@@ -1,0 +1,181 @@
+// The clipboard history, direct paste and the copy toast against a real X
+// server: a private Xvfb with openbox, the history and a text field as
+// programs of their own (korvid-clipboard-x11-helper), xclip and xdotool as
+// the other applications. Outside CI a missing tool skips the test; in CI
+// (CI=true) it fails with the reason.
+
+#include "tests/Support/OpenboxDesktop.h"
+#include "tests/Support/TempFolder.h"
+#include "tests/TestComponents.h"
+#include "tests/nowplaying/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-clipboard-x11-helper";
+
+class ClipboardX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"openbox", "xdotool", "xclip"})
+            REQUIRE_COMPONENT(TestComponents::findProgram(tool), std::string(tool) + " is not installed (scripts/setup installs it)");
+        desktop_ = std::make_unique<OpenboxDesktop>();
+        REQUIRE_COMPONENT(desktop_->ready(), "no private X desktop: " + desktop_->failure());
+        environment_ = {{"DISPLAY", desktop_->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", desktop_->home().string()}};
+    }
+
+    std::unique_ptr<TestProcess> helper(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), kHelper.string());
+        auto process = std::make_unique<TestProcess>(std::move(arguments), environment_);
+        return process;
+    }
+    // Reads lines until one starts with `prefix`; answers it.
+    static std::optional<std::string> waitFor(TestProcess& process, const std::string& prefix,
+                                              TestProcess::Clock::duration limit = 20s) {
+        const auto end = TestProcess::Clock::now() + limit;
+        while (TestProcess::Clock::now() < end) {
+            auto line = process.readLine(end - TestProcess::Clock::now());
+            if (!line) return std::nullopt;
+            if (line->rfind(prefix, 0) == 0) return line;
+        }
+        return std::nullopt;
+    }
+    static std::optional<std::int64_t> count(TestProcess& history) {
+        history.write("count\n");
+        auto line = waitFor(history, "count ");
+        if (!line) return std::nullopt;
+        return std::stoll(line->substr(6));
+    }
+
+    // `printf <text> | xclip -selection clipboard`: xclip stays as the owner.
+    std::unique_ptr<TestProcess> xclipOwning(const std::string& text) {
+        auto owner = std::make_unique<TestProcess>(
+            std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet"}, environment_);
+        owner->write(text);
+        owner->closeInput();
+        return owner;
+    }
+    std::optional<RunResult> clipboardText() {
+        return runProgram({"xclip", "-selection", "clipboard", "-o"}, environment_, 10s);
+    }
+    bool eventually(const std::function<bool()>& probe) { return OpenboxDesktop::eventually(probe); }
+
+    std::unique_ptr<OpenboxDesktop> desktop_;
+    Environment environment_;
+    TempFolder support_{"clipboard-x11"};
+};
+
+TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtLock) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const auto before = count(*history);
+    ASSERT_TRUE(before);
+
+    auto xclip = xclipOwning("hello");
+    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) == *before + 1; }));
+    const auto recorded = waitFor(*history, "entries 1 ");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(*recorded, "entries 1 hello");
+    // Written a second after the change.
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream in(support_.path() / "clipboard.json");
+        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return json.find("\"hello\"") != std::string::npos;
+    }));
+
+    // A password manager's copy is seen (the count moves) but not recorded.
+    auto secret = helper({"hint", "hunter2"});
+    ASSERT_TRUE(waitFor(*secret, "ready"));
+    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 2; }));
+    auto after = xclipOwning("after");
+    const auto next = waitFor(*history, "entries 2 ");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, "entries 2 after");
+
+    // The lock empties the clipboard: nobody owns it any more.
+    history->write("lock\n");
+    ASSERT_TRUE(waitFor(*history, "locked"));
+    EXPECT_TRUE(eventually([&] {
+        auto read = clipboardText();
+        return read && read->status != 0;
+    }));
+}
+
+TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThePreviousClipboardBack) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    auto first = xclipOwning("pasted entry");
+    ASSERT_TRUE(waitFor(*history, "entries 1 "));
+
+    auto field = helper({"field", "gedit", "Gedit"});
+    ASSERT_TRUE(waitFor(*field, "ready"));
+    history->write("choose 0 rich\n");
+    EXPECT_TRUE(waitFor(*field, "text pasted entry"));
+
+    // Plain text over another owner's clipboard: the field gets the entry,
+    // the owner's text comes back afterwards.
+    auto previous = xclipOwning("previous");
+    ASSERT_TRUE(waitFor(*history, "entries 2 previous"));
+    history->write("choose 1 plain\n");
+    EXPECT_TRUE(waitFor(*field, "text pasted entrypasted entry"));
+    EXPECT_TRUE(eventually([&] {
+        auto read = clipboardText();
+        return read && read->status == 0 && read->output == "previous\n";
+    }));
+}
+
+TEST_F(ClipboardX11Test, TerminalsGetTheirOwnChordOrNone) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    auto copied = xclipOwning("ls -l");
+    ASSERT_TRUE(waitFor(*history, "entries 1 "));
+
+    {
+        auto xterm = helper({"field", "xterm", "XTerm"});
+        ASSERT_TRUE(waitFor(*xterm, "ready"));
+        auto previous = xclipOwning("previous");
+        ASSERT_TRUE(waitFor(*history, "entries 2 previous"));
+        const auto before = count(*history);
+        ASSERT_TRUE(before);
+        history->write("choose 1 plain\n");
+        // Cleared and written for the keystroke, then (after the skipped
+        // keystroke) cleared and restored: four changes.
+        ASSERT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 4; }));
+        xterm->closeInput();
+        for (const auto& line : xterm->readAll(20s)) EXPECT_EQ(line.rfind("key ", 0), std::string::npos) << line;
+    }
+    auto terminal = helper({"field", "gnome-terminal", "Gnome-terminal"});
+    ASSERT_TRUE(waitFor(*terminal, "ready"));
+    history->write("choose 1 rich\n");
+    const auto chord = waitFor(*terminal, "key ");
+    ASSERT_TRUE(chord);
+    EXPECT_EQ(*chord, "key ctrl+shift+v");
+    EXPECT_TRUE(waitFor(*terminal, "text ls -l"));
+}
+
+TEST_F(ClipboardX11Test, ControlCInAnotherApplicationShowsCopied) {
+    auto toast = helper({"toast"});
+    const auto ready = waitFor(*toast, "ready");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(*ready, "ready keys");
+    auto field = helper({"field", "gedit", "Gedit", "copy me"});
+    ASSERT_TRUE(waitFor(*field, "ready"));
+    const auto typed = runProgram({"xdotool", "key", "ctrl+c"}, environment_, 10s);
+    ASSERT_TRUE(typed && typed->status == 0);
+    const auto wing = waitFor(*toast, "wing ");
+    ASSERT_TRUE(wing);
+    EXPECT_EQ(*wing, "wing Copied");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// A helper program for the clipboard's X11 tests, run on a private X server:
+//
+//   history <support folder>   the clipboard history over the real clipboard
+//                              and XTest keystrokes, recording; prints
+//                              "ready", then "entries <n> <first text>"
+//                              whenever the history changes. Commands on
+//                              standard input, one per line:
+//                                count          prints "count <change count>"
+//                                lock           the screen locks (clear on lock is on)
+//                                choose <i> plain|rich
+//                                               picks entry i with direct paste on
+//   hint <text>                owns the clipboard with the text marked as a
+//                              password manager's secret; prints "ready"
+//   field <instance> <class> [<text>]
+//                              a window with a focused text field holding
+//                              <text> selected, under that WM_CLASS; prints
+//                              "ready", "text <text>" for every change and
+//                              "key <chord>" for every key press with Control
+//   toast                      the copy toast over the real key monitors;
+//                              prints "ready", then "wing <text>" for every toast
+//
+// Every mode ends when standard input closes.
+
+// The services come before any Qt header (Qt's "slots" macro).
+#include "Platform/Fake/FakeSessionEvents.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Clipboard/ClipboardHUD.h"
+#include "Services/Clipboard/ClipboardService.h"
+#include "Services/Clipboard/PasteController.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+
+#include "Platform/Linux/X11GlobalEventMonitors.h"
+#include "Platform/Linux/X11PasteKeystrokes.h"
+#include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtMainQueue.h"
+#include "Platform/Qt/QtPasteboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void say(const std::string& line) { std::cout << line << std::endl; }
+
+// Hands each line of standard input to `onLine`; quits when it closes.
+void readCommands(QApplication& app, std::function<void(const std::string&)> onLine) {
+    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, &app);
+    auto buffer = std::make_shared<std::string>();
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, notifier, buffer, onLine] {
+        char chunk[256];
+        const ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            app.quit();
+            return;
+        }
+        buffer->append(chunk, size_t(n));
+        for (auto end = buffer->find('\n'); end != std::string::npos; end = buffer->find('\n')) {
+            const std::string line = buffer->substr(0, end);
+            buffer->erase(0, end + 1);
+            if (onLine) onLine(line);
+        }
+    });
+}
+
+int history(QApplication& app, const std::string& support) {
+    QtMainQueue queue;
+    ScopedShared<MainQueue> queueShared(queue);
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, support);
+    settings.clipboardClearOnLock.set(true);
+    settings.clipboardDirectPaste.set(true);
+    QtPasteboard pasteboard;
+    FakeSessionEvents session;
+    X11PasteKeystrokes keystrokes;
+    PasteController paste(queue, pasteboard, keystrokes);
+    ClipboardService service({queue, settings, pasteboard, session, paste, [&keystrokes] { return keystrokes.isTrusted(); },
+                              [] { return std::optional<std::string>(); }, support});
+    Cancellable watching = service.entries().sink([](const std::vector<ClipboardEntry>& entries) {
+        say("entries " + std::to_string(entries.size()) + " " +
+            (entries.empty() ? std::string() : entries.front().text.value_or("")));
+    });
+    service.start();
+    readCommands(app, [&](const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "count") {
+            say("count " + std::to_string(pasteboard.changeCount()));
+        } else if (command == "snapshot") {
+            for (const auto& [format, bytes] : pasteboard.snapshot().formats)
+                say("format " + format + " " + std::to_string(bytes.size()));
+            say("end");
+        } else if (command == "lock") {
+            session.sendLock(true);
+            say("locked");
+        } else if (command == "choose") {
+            size_t index = 0;
+            std::string how;
+            words >> index >> how;
+            const auto entries = service.entries().value();
+            if (index < entries.size()) service.choose(entries[index], how == "plain");
+            say("chosen");
+        }
+    });
+    say("ready");
+    const int status = QApplication::exec();
+    service.stop();
+    return status;
+}
+
+int hint(QApplication& app, const std::string& text) {
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(text));
+    data->setData("x-kde-passwordManagerHint", "secret");
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    readCommands(app, nullptr);
+    say("ready");
+    return QApplication::exec();
+}
+
+class Field final : public QLineEdit {
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool modifierKey = event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
+                                 event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
+        if ((event->modifiers() & Qt::ControlModifier) && !modifierKey) {
+            std::string chord = "ctrl+";
+            if (event->modifiers() & Qt::ShiftModifier) chord += "shift+";
+            if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) chord += char('a' + (event->key() - Qt::Key_A));
+            say("key " + chord);
+        }
+        QLineEdit::keyPressEvent(event);
+        // Control+Shift+V is no paste chord to a line edit: paste as a terminal would.
+        if (event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) paste();
+    }
+};
+
+int field(QApplication& app, const std::string& text) {
+    Field edit;
+    edit.setText(QString::fromStdString(text));
+    edit.selectAll();
+    edit.resize(400, 60);
+    edit.move(100, 100);
+    QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& now) { say("text " + now.toStdString()); });
+    edit.show();
+    edit.activateWindow();
+    edit.raise();
+    edit.setFocus();
+    readCommands(app, nullptr);
+    QMetaObject::invokeMethod(&app, [] { say("ready"); }, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+int toast(QApplication& app) {
+    QtMainQueue queue;
+    ScopedShared<MainQueue> queueShared(queue);
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, "/nonexistent-support");
+    QtPasteboard pasteboard;
+    LiveActivityCenter activities(queue);
+    X11GlobalEventMonitors global([&queue](std::function<void()> work) { queue.post(std::move(work)); });
+    QtEventMonitorBackend monitors(&global);
+    ClipboardHUD hud({queue, settings, pasteboard, activities, monitors, [&global] { return global.isAvailable(); },
+                      [] { return std::deque<std::int64_t>(); }, [] { return false; }});
+    Cancellable watching = activities.current().sink([](const LiveActivityRef& activity) {
+        if (!activity || activity->id.rfind("clipboard.hud.", 0) != 0 || !activity->trailing) return;
+        const WingContent content = activity->trailing();
+        if (const auto* text = std::get_if<WingContent::Text>(&content.value)) say("wing " + text->text);
+    });
+    hud.refresh();
+    readCommands(app, nullptr);
+    say(std::string("ready") + (hud.keysInstalled() ? " keys" : ""));
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "field" && argc > 2) ::setenv("RESOURCE_NAME", argv[2], 1);
+    QApplication app(argc, argv);
+    if (mode == "field" && argc > 3) QApplication::setApplicationName(argv[3]);
+    if (mode == "history" && argc > 2) return history(app, argv[2]);
+    if (mode == "hint" && argc > 2) return hint(app, argv[2]);
+    if (mode == "field" && argc > 3) return field(app, argc > 4 ? argv[4] : "");
+    if (mode == "toast") return toast(app);
+    std::cerr << "usage: korvid-clipboard-x11-helper history|hint|field|toast …\n";
+    return 2;
+}
