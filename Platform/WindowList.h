@@ -12,6 +12,7 @@
 // Backends: X11WindowList (Platform/Linux, EWMH) in the application,
 // FakeWindowList in tests. Any thread may ask.
 
+#include "IslandCore/Foundation/WindowIdentity.h"
 #include "IslandCore/Island/WindowSample.h"
 #include "Platform/SharedInstance.h"
 
@@ -31,6 +32,17 @@ struct WindowInfo {
     // Viewable, not hidden, and on the current desktop (or on all of them):
     // what windows() lists.
     bool onScreen = true;
+
+    // What the window says about its application, for Workspace::applicationID.
+    WindowIdentity identity() const {
+        WindowIdentity identity;
+        if (sample.ownerPID != 0) identity.pid = sample.ownerPID;
+        identity.gtkApplicationID = gtkApplicationID;
+        identity.kdeDesktopFile = kdeDesktopFile;
+        identity.wmClassInstance = windowInstance;
+        identity.wmClassClass = windowClass;
+        return identity;
+    }
 
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };

@@ -22,13 +22,7 @@ std::set<std::string> ids(WindowList& windows, Workspace& workspace) {
         if (!seen.emplace(window.gtkApplicationID, window.kdeDesktopFile, window.windowInstance, window.windowClass)
                  .second)
             continue;
-        WindowIdentity identity;
-        if (window.sample.ownerPID != 0) identity.pid = window.sample.ownerPID;
-        identity.gtkApplicationID = window.gtkApplicationID;
-        identity.kdeDesktopFile = window.kdeDesktopFile;
-        identity.wmClassInstance = window.windowInstance;
-        identity.wmClassClass = window.windowClass;
-        if (auto id = ApplicationIdentity::resolve(identity, installed)) found.insert(std::move(*id));
+        if (auto id = ApplicationIdentity::resolve(window.identity(), installed)) found.insert(std::move(*id));
     }
     return found;
 }

@@ -29,8 +29,8 @@ std::string PlatformWatchScreen::recognizeText(const RasterImage& image) {
 }
 
 std::optional<WatchWindow::Application> PlatformWatchScreen::applicationOf(const WindowInfo& window) {
-    const std::string& id = window.windowClass.empty() ? window.windowInstance : window.windowClass;
-    if (id.empty()) return std::nullopt;
-    const auto entry = workspace_.application(id);
-    return WatchWindow::Application{id, entry && !entry->name.empty() ? entry->name : id};
+    const std::optional<std::string> id = workspace_.applicationID(window.identity());
+    if (!id) return std::nullopt;
+    const auto entry = workspace_.application(*id);
+    return WatchWindow::Application{*id, entry && !entry->name.empty() ? entry->name : *id};
 }

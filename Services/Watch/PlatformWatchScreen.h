@@ -22,9 +22,8 @@ public:
     }
     std::string recognizeText(const RasterImage& image) override;
 
-    // The application of a window: its desktop-file id and the entry's name.
-    // For now the WM_CLASS class names it (the instance when there is no
-    // class), its name from the entry of that id when one is installed.
+    // The application of a window: its desktop-file id (the workspace's
+    // application-identity rule) and the entry's name, else the id.
     std::optional<WatchWindow::Application> applicationOf(const WindowInfo& window);
 
 private:
