@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace ShelfTesting;
 using json = nlohmann::json;
@@ -274,15 +277,27 @@ TEST_F(ShelfStoreTests, AScanStartedBeforeANewerOneChangesNothing) {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
     };
+    // Whatever happens below, the held scan is let go before the test ends.
+    const auto letGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    };
+    struct LetGoAtExit {
+        std::function<void()> run;
+        ~LetGoAtExit() { run(); }
+    } letGoAtExit{letGo};
     shelf.refreshMissing();
+    // The first scan is held before the newer one starts, so it is the one
+    // that waits however the threads are scheduled.
+    for (int i = 0; i < 2000 && calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(calls.load(), 1);
     const ShelfItem gone = shelf.fileItem(fixture.files / "never-there.txt");
     shelf.add({gone});  // starts the newer scan
     ASSERT_TRUE(fixture.settle([&] { return shelf.missing().value().contains(gone.id); }));
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    letGo();
     shelf.waitForBackgroundWork();
     fixture.queue.runDue();
     EXPECT_TRUE(shelf.missing().value().contains(gone.id)) << "the older scan did not see the new item and must not win";
