@@ -55,6 +55,11 @@ X11Connection::~X11Connection() {
     {
         std::lock_guard lock(mutex_);
         if (display_) {
+            // Errors of requests still on their way (a watched window that
+            // went away) come back while the display is still ours; once it
+            // is unregistered they would reach Xlib's default handler, which
+            // ends the process.
+            if (!lossNoticed_) XSync(display_, False);
             {
                 std::lock_guard registry(gRegistryMutex);
                 gConnections.erase(display_);

@@ -54,6 +54,22 @@ protected:
         return active;
     }
 
+    // How many windows _NET_CLIENT_LIST names (-1 when it is not set).
+    long managedWindows() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, rest = 0;
+        unsigned char* data = nullptr;
+        long result = -1;
+        if (XGetWindowProperty(desktop.client(), DefaultRootWindow(desktop.client()),
+                               XInternAtom(desktop.client(), "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
+                               &type, &format, &count, &rest, &data) == Success &&
+            type == XA_WINDOW)
+            result = static_cast<long>(count);
+        if (data) XFree(data);
+        return result;
+    }
+
     OpenboxDesktop desktop;
     VirtualMainQueue queue;
 };
@@ -112,14 +128,17 @@ TEST_F(X11DesktopActivityTests, AWindowOpeningOrClosingIsSignalled) {
     REQUIRE_DESKTOP(desktop);
     X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
                                 desktop.display().c_str());
+    ASSERT_TRUE(activity.isAvailable());
     int changes = 0;
     Cancellable watch = activity.windowsChanged().sink([&](std::monostate) { ++changes; });
     const Window opened = desktop.makeWindow(200, 100, 3333, "opened");
-    ASSERT_TRUE(queue.runUntil([&] { return changes > 0; }, 20)) << "opening";
+    ASSERT_TRUE(queue.runUntil([&] { return changes > 0; }, 20))
+        << "opening; the window manager lists " << managedWindows() << " windows";
     const int before = changes;
     XDestroyWindow(desktop.client(), opened);
     XSync(desktop.client(), False);
-    EXPECT_TRUE(queue.runUntil([&] { return changes > before; }, 20)) << "closing";
+    EXPECT_TRUE(queue.runUntil([&] { return changes > before; }, 20))
+        << "closing; the window manager lists " << managedWindows() << " windows";
 }
 
 TEST_F(X11DesktopActivityTests, ThePointerIsReadFromTheServerInPoints) {
