@@ -19,7 +19,9 @@ protected:
         return path;
     }
     TempFolder temp;
-    LibarchiveExtractor extractor;
+    // The test machine's own disk may be nearly full: only the free-space
+    // test below sees a disk, a made-up one.
+    LibarchiveExtractor extractor{[](const fs::path&) { return std::optional<LibarchiveExtractor::Space>{}; }};
     std::function<bool()> never = [] { return false; };
 };
 

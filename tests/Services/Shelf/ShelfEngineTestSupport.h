@@ -57,7 +57,9 @@ struct LinuxEngineBackends {
     GrabCutSubjectMasker subjects;
     PopplerQpdfDocuments pdfs;
     FfmpegMediaTranscoder media;
-    LibarchiveExtractor archives;
+    // The test machine's own disk may be nearly full; the free-space stop has
+    // a test of its own.
+    LibarchiveExtractor archives{[](const fs::path&) { return std::optional<LibarchiveExtractor::Space>{}; }};
 };
 
 // A shelf service over the fixture's Fakes with this catalogue.
