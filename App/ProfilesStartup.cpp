@@ -1,8 +1,9 @@
 #include "App/ProfilesStartup.h"
 
 #include "Features/Profiles/ProfilesSettingsView.h"
-#include "Features/Profiles/RuleEditor.h"
+#include "Features/Settings/ApplicationPicker.h"
 #include "Features/Settings/SettingsPages.h"
+#include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SystemCalendar.h"
 #include "Services/Calendar/CalendarService.h"
@@ -24,8 +25,9 @@ ProfilesStartup::ProfilesStartup(Backends b)
     profilesShared_ = std::make_unique<ScopedShared<ProfileService>>(*profiles_);
     // The settings window's "Profiles" page, built afresh each time it is shown.
     SettingsPages::registerPage(SettingsPage::profiles, [this, &queue = b.queue, &settings = b.settings] {
-        return new ProfilesSettingsView(
-            {settings, *profiles_, FeatureRegistry::shared(), queue, &RuleEditor::pickApp});
+        ApplicationPicker apps(&openPanel_,
+                               ApplicationPicker::applicationFolders(XdgWorkspace::dataFoldersFromEnvironment()));
+        return new ProfilesSettingsView({settings, *profiles_, FeatureRegistry::shared(), queue, apps});
     });
 }
 

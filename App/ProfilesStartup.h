@@ -9,6 +9,7 @@
 
 #include "Platform/Linux/ProcCameraActivity.h"
 #include "Platform/Qt/QtFileChooser.h"
+#include "Platform/Qt/QtOpenPanel.h"
 #include "Platform/SharedInstance.h"
 #include "Services/Profiles/ContextService.h"
 #include "Services/Profiles/ProfileService.h"
@@ -45,6 +46,8 @@ public:
 private:
     ProcCameraActivity cameras_;
     QtFileChooser files_;
+    // The rule editor's application picker.
+    QtOpenPanel openPanel_;
     std::unique_ptr<ContextService> context_;
     std::unique_ptr<ProfileService> profiles_;
     std::unique_ptr<ScopedShared<ProfileService>> profilesShared_;

@@ -4,6 +4,7 @@
 #include "Services/API/APIServer.h"
 #include "Features/AIUsage/AIUsageSettingsView.h"
 #include "Features/API/APISettingsView.h"
+#include "Features/Settings/ApplicationPicker.h"
 #include "Features/Settings/CalendarSettingsView.h"
 #include "Features/Settings/ClipboardSettingsView.h"
 #include "Features/Settings/PermissionsSettingsView.h"
@@ -62,9 +63,9 @@ void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
     SettingsPages::registerPage(SettingsPage::clipboard, [&settings, this]() -> QWidget* {
         Permissions* permissions = Permissions::installed();
         if (!permissions) return nullptr;
-        std::vector<std::filesystem::path> folders;
-        for (const auto& data : XdgWorkspace::dataFoldersFromEnvironment()) folders.push_back(data / "applications");
-        ClipboardSettingsView::Backends backends{settings, *permissions, Workspace::shared(), &openPanel_, folders};
+        ClipboardSettingsView::Backends backends{
+            settings, *permissions, Workspace::shared(), &openPanel_,
+            ApplicationPicker::applicationFolders(XdgWorkspace::dataFoldersFromEnvironment())};
         ClipboardSettingsView::Actions actions;
         actions.clearHistory = [] {
             if (ClipboardService* history = ClipboardService::installed()) history->clearHistory();

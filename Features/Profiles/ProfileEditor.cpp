@@ -2,8 +2,10 @@
 
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "IslandCore/Profiles/ProfileSupport.h"
+#include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Profiles/ProfileService.h"
+#include "Services/Shell/AppResources.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -25,6 +27,11 @@ namespace {
 
 bool contains(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// A label that names a part of another desktop, in this desktop's words.
+QString linuxLabel(std::string_view english) {
+    return LabelSupport::text(SettingsWording::forLinux(AppResources::localized(english)));
 }
 
 }  // namespace
@@ -56,7 +63,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
     name_ = textField("profileName", &IslandProfile::name);
     form->addRow(localized("Name"), name_);
     symbol_ = textField("profileSymbol", &IslandProfile::symbol);
-    form->addRow(localized("Symbol (SF Symbols name)"), symbol_);
+    form->addRow(linuxLabel("Symbol (SF Symbols name)"), symbol_);
 
     defaultNote_ = new QLabel(
         localized("The default profile uses your normal sections and order (Settings › Sections)."), this);
@@ -142,7 +149,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         wingColumn->addWidget(toggle);
         wings_.emplace_back(id, toggle);
     }
-    form->addRow(localized("Hide beside the notch"), wings);
+    form->addRow(linuxLabel("Hide beside the notch"), wings);
 
     showProfile();
 }

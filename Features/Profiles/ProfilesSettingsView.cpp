@@ -3,6 +3,7 @@
 #include "Features/Profiles/ProfileEditor.h"
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "Features/Profiles/RuleEditor.h"
+#include "Features/Settings/SettingsStepper.h"
 #include "IslandCore/Profiles/ProfileSupport.h"
 #include "Platform/MainQueue.h"
 #include "Services/Profiles/ProfileService.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,14 +62,11 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     form->addRow(paused_);
     holdLabel_ = new QLabel(switching);
     holdLabel_->setObjectName(QStringLiteral("holdLabel"));
-    hold_ = new QSpinBox(switching);
+    // The label shows the number of seconds; the stepper only steps it.
+    hold_ = new SettingsStepper(0, 15, switching);
     hold_->setObjectName(QStringLiteral("hold"));
-    hold_->setRange(0, 15);
-    hold_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    connect(hold_, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value != wholeSeconds(b_.settings.profileHoldSeconds.value()))
-            b_.settings.profileHoldSeconds.set(static_cast<double>(value));
-    });
+    connect(hold_, &SettingsStepper::stepped, this,
+            [this](int value) { b_.settings.profileHoldSeconds.set(static_cast<double>(value)); });
     auto* holdRow = new QHBoxLayout();
     holdRow->addWidget(holdLabel_, 1);
     holdRow->addWidget(hold_);
@@ -176,10 +173,7 @@ void ProfilesSettingsView::refresh() {
     const int seconds = wholeSeconds(b_.settings.profileHoldSeconds.value());
     holdLabel_->setText(localized("Wait %d s before switching (avoids flicker)")
                             .replace(QStringLiteral("%d"), QString::number(seconds)));
-    if (hold_->value() != seconds) {
-        const QSignalBlocker block(hold_);
-        hold_->setValue(seconds);
-    }
+    hold_->setValue(seconds);
     explanation_->setText(LabelSupport::text(b_.service.explanation()));
     refreshProfiles();
     refreshRules();

@@ -25,10 +25,10 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 class RuleEditor;
+class SettingsStepper;
 class SettingsStore;
 
 class ProfilesSettingsView : public QWidget {
@@ -39,7 +39,7 @@ public:
         const FeatureRegistry& registry;
         // Where the service's and the settings' changes are picked up.
         MainQueue& queue;
-        // Asks the user for an application (RuleEditor::pickApp in the application).
+        // Asks the user for an application (the settings' ApplicationPicker in the application).
         ConditionRow::PickApp pickApp;
     };
 
@@ -74,7 +74,7 @@ private:
     QCheckBox* enabled_ = nullptr;
     QCheckBox* paused_ = nullptr;
     QLabel* holdLabel_ = nullptr;
-    QSpinBox* hold_ = nullptr;
+    SettingsStepper* hold_ = nullptr;
     QLabel* explanation_ = nullptr;
     QComboBox* picker_ = nullptr;
     std::vector<std::string> pickerIDs_;

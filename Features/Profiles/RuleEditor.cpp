@@ -1,19 +1,17 @@
 #include "Features/Profiles/RuleEditor.h"
 
 #include "Features/Profiles/ProfileViewSupport.h"
+#include "Features/Settings/SettingsStepper.h"
 #include "Services/Profiles/ProfileService.h"
 #include "UI/LabelSupport.h"
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +22,10 @@ using LabelSupport::localized;
 namespace {
 
 using C = ProfileCondition;
+
+QString priorityText(int64_t priority) {
+    return localized("Priority %d").replace(QStringLiteral("%d"), QString::number(priority));
+}
 
 QString categoryLabel(AppCategory category) {
     QString label = LabelSupport::text(std::string(kAppCategoryNames.toString(category)));
@@ -58,16 +60,17 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     });
     form->addRow(localized("Switch to"), target_);
 
+    // The label shows the number ("Priority 40"); the stepper only steps it.
     priorityLabel_ = new QLabel(this);
-    priority_ = new QSpinBox(this);
+    priorityLabel_->setObjectName(QStringLiteral("priorityLabel"));
+    priority_ = new SettingsStepper(0, 100, this);
     priority_->setObjectName(QStringLiteral("priority"));
-    priority_->setRange(0, 100);
     priority_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(priority_, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value == rule_.priority) return;
+    connect(priority_, &SettingsStepper::stepped, this, [this](int value) {
         ProfileRule next = rule_;
         next.priority = value;
         store(next);
+        priorityLabel_->setText(priorityText(value));
     });
     form->addRow(priorityLabel_, priority_);
 
@@ -143,11 +146,8 @@ void RuleEditor::setRule(const ProfileRule& rule) {
     const QString name = LabelSupport::text(rule.name);
     if (name_->text() != name) name_->setText(name);
     updateProfiles(service_.profiles().value());
-    priorityLabel_->setText(localized("Priority %d").replace(QStringLiteral("%d"), QString::number(rule.priority)));
-    if (priority_->value() != rule.priority) {
-        const QSignalBlocker block(priority_);
-        priority_->setValue(static_cast<int>(std::clamp<int64_t>(rule.priority, 0, 100)));
-    }
+    priorityLabel_->setText(priorityText(rule.priority));
+    priority_->setValue(static_cast<int>(std::clamp<int64_t>(rule.priority, 0, 100)));
     when_->setCurrentIndex(rule.matchAll ? 0 : 1);
     updateConditions();
 }
@@ -196,13 +196,4 @@ void RuleEditor::updateConditions() {
             conditions_->addWidget(row);
         }
     }
-}
-
-std::optional<std::string> RuleEditor::pickApp() {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QStringLiteral("/usr/share/applications"),
-                                                      localized("Applications") + QStringLiteral(" (*.desktop)"));
-    if (path.isEmpty()) return std::nullopt;
-    const QString id = QFileInfo(path).completeBaseName();
-    if (id.isEmpty()) return std::nullopt;
-    return id.toStdString();
 }

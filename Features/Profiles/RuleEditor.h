@@ -18,7 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class SettingsStepper;
 class QVBoxLayout;
 
 class RuleEditor : public QWidget {
@@ -28,10 +28,6 @@ public:
 
     void setRule(const ProfileRule& rule);
     const ProfileRule& rule() const { return rule_; }
-
-    // The desktop-file id of an application entry the user picks in a file
-    // panel that starts in the system's applications folder; none when cancelled.
-    static std::optional<std::string> pickApp();
 
 private:
     void store(ProfileRule rule);
@@ -44,7 +40,7 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* target_ = nullptr;
     QLabel* priorityLabel_ = nullptr;
-    QSpinBox* priority_ = nullptr;
+    SettingsStepper* priority_ = nullptr;
     QComboBox* when_ = nullptr;
     QVBoxLayout* conditions_ = nullptr;
     std::vector<ConditionRow*> rows_;

@@ -1,10 +1,10 @@
 #include "Features/Settings/ClipboardSettingsView.h"
 
+#include "Features/Settings/ApplicationPicker.h"
 #include "Features/Settings/SettingsControls.h"
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "IslandCore/Settings/FeaturePagesSupport.h"
 #include "IslandCore/Settings/SettingsWording.h"
-#include "Platform/OpenPanel.h"
 #include "Platform/Workspace.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
@@ -19,9 +19,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 const std::vector<std::int64_t> kLimits{50, 100, 200, 500, 1000};
@@ -30,14 +27,6 @@ const std::vector<double> kDurations{1.5, 2.5, 4, 6};
 
 QString linuxText(std::string_view english) {
     return QString::fromStdString(SettingsWording::forLinux(SettingsForm::text(english).toStdString()));
-}
-
-std::optional<DesktopEntry> readEntry(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return DesktopEntry::parse(text);
 }
 
 }  // namespace
@@ -194,16 +183,7 @@ void ClipboardSettingsView::showExcluded(const std::vector<std::string>& ids) {
 }
 
 void ClipboardSettingsView::addApp() {
-    if (!b_.panel) return;
-    std::filesystem::path start;
-    for (const std::filesystem::path& folder : b_.applicationFolders) {
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error)) start = folder;
-    }
-    const std::optional<std::filesystem::path> chosen =
-        b_.panel->chooseFileIn(start, text("Choose an application").toStdString(), {"desktop"});
-    if (!chosen || !readEntry(*chosen)) return;
-    const std::optional<std::string> id = FeaturePagesSupport::desktopFileID(*chosen, b_.applicationFolders);
+    const std::optional<std::string> id = ApplicationPicker(b_.panel, b_.applicationFolders).choose();
     if (!id) return;
     if (auto longer = FeaturePagesSupport::appendingNew(b_.settings.clipboardExcludedApps.value(), *id))
         b_.settings.clipboardExcludedApps.set(std::move(*longer));

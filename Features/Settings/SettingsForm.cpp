@@ -82,8 +82,8 @@ QFrame* SettingsForm::addSection(const QString& header) {
     return section;
 }
 
-QWidget* SettingsForm::addRow(QFrame* section, const QString& label, QWidget* control) {
-    auto* row = new QWidget(section);
+QWidget* SettingsForm::makeRow(const QString& label, QWidget* control, QWidget* parent) {
+    auto* row = new QWidget(parent);
     row->setMinimumHeight(kRowHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
@@ -98,6 +98,11 @@ QWidget* SettingsForm::addRow(QFrame* section, const QString& label, QWidget* co
         control->setParent(row);
         layout->addWidget(control, label.isEmpty() ? 1 : 0, Qt::AlignVCenter);
     }
+    return row;
+}
+
+QWidget* SettingsForm::addRow(QFrame* section, const QString& label, QWidget* control) {
+    QWidget* row = makeRow(label, control, section);
     rowsOf(section)->addWidget(row);
     return row;
 }

@@ -28,6 +28,9 @@ public:
     QFrame* addSection(const QString& header = QString());
     // A labelled row; returns the row (to show or hide it with a setting).
     QWidget* addRow(QFrame* section, const QString& label, QWidget* control);
+    // The same row, for a part of a page that lays out its own rows: the
+    // label on the leading side, the control on the trailing side.
+    static QWidget* makeRow(const QString& label, QWidget* control, QWidget* parent);
     // A button (or other control) on its own row, on the leading side.
     QWidget* addLeading(QFrame* section, QWidget* control);
     // A widget across the whole width of the section.

@@ -1,12 +1,13 @@
 #include "Features/Utilities/WeatherSettingsSection.h"
 
+#include "Features/Settings/SettingsControls.h"
+#include "Features/Settings/SettingsForm.h"
 #include "Platform/MainQueue.h"
 #include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,20 +27,20 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
     setObjectName(QStringLiteral("weatherSettings"));
     auto* column = new QVBoxLayout(this);
 
-    enabled_ = new QCheckBox(LabelSupport::localized("Show weather (Open-Meteo)"), this);
+    // A switch row like every other row of the settings pages.
+    enabled_ = SettingsControls::toggle();
+    enabled_->setObjectName(QStringLiteral("weatherEnabled"));
     connect(enabled_, &QCheckBox::toggled, this,
             [](bool on) { SettingsStore::shared().weatherEnabled.set(on); });
-    column->addWidget(enabled_);
+    column->addWidget(SettingsForm::makeRow(LabelSupport::localized("Show weather (Open-Meteo)"), enabled_, this));
 
     details_ = new QWidget(this);
     auto* details = new QVBoxLayout(details_);
     details->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout;
-    city_ = new QLabel(details_);
+    city_ = new QLabel;
     city_->setObjectName(QStringLiteral("weatherCity"));
     city_->setForegroundRole(QPalette::PlaceholderText);
-    form->addRow(LabelSupport::localized("City"), city_);
-    details->addLayout(form);
+    details->addWidget(SettingsForm::makeRow(LabelSupport::localized("City"), city_, details_));
 
     query_ = new QLineEdit(details_);
     query_->setPlaceholderText(LabelSupport::localized("Search for a city"));
@@ -67,8 +68,10 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
         LabelSupport::localized("The city's coordinates are sent to open-meteo.com every 30 minutes. "
                                 "No account or key, no precise location."),
         details_);
+    // A caption like the other settings rows' captions.
     note->setWordWrap(true);
-    note->setForegroundRole(QPalette::PlaceholderText);
+    note->setFont(SettingsForm::captionFont(note->font()));
+    LabelSupport::setTextColor(note, SettingsForm::secondaryColor(note->palette()));
     details->addWidget(note);
     column->addWidget(details_);
 

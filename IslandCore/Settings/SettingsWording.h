@@ -1,8 +1,9 @@
 #pragma once
 
 // The settings pages' texts were written for another desktop; the words that
-// name its parts (the file browser, the system's settings, its shortcuts and
-// its machines) are replaced by the Linux ones from this one table.
+// name its parts (the file browser, the system's settings, its shortcuts, its
+// machines and their notch, its symbol library) are replaced by the Linux ones
+// from this one table.
 
 #include <string>
 #include <string_view>

@@ -191,6 +191,9 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         {"Machine and Macro stay", "Machine and Macro stay"},  // whole words only
         {"your Mac", "your computer"},
         {"If you use a macOS hot corner", "If you use a desktop hot corner"},
+        {"Symbol (SF Symbols name)", "Symbol (name in Korvid's symbol set)"},
+        {"Hide beside the notch", "Hide in the island"},
+        {"Displays without a notch", "Displays without a notch"},  // only the wings' place changes
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
 }

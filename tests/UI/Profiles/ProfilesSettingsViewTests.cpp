@@ -6,10 +6,12 @@
 #include "Features/Profiles/ProfileEditor.h"
 #include "Features/Profiles/ProfilesSettingsView.h"
 #include "Features/Profiles/RuleEditor.h"
+#include "Features/Settings/SettingsStepper.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 #include "tests/UI/RenderSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -48,6 +50,21 @@ std::vector<T*> viewsOf(QObject* root) {
     for (QWidget* widget : root->findChildren<QWidget*>())
         if (auto* view = dynamic_cast<T*>(widget)) found.push_back(view);
     return found;
+}
+
+// The texts shown below `root` that hold `number` as a whole word.
+int textsShowing(QWidget* root, int64_t number) {
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(number));
+    int count = 0;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        if (auto* field = qobject_cast<QAbstractSpinBox*>(widget)) text = field->text();
+        if (text.contains(word)) ++count;
+    }
+    return count;
 }
 
 QStringList comboTexts(QComboBox* combo) {
@@ -111,13 +128,19 @@ TEST_F(ProfilesPageTest, AFreshStart) {
     EXPECT_EQ(child<QLabel>(page.get(), "explanation")->text(), "Default (no rule matches)");
     EXPECT_EQ(child<QLineEdit>(page.get(), "profileName")->text(), "Meeting");
     EXPECT_EQ(child<QLabel>(ruleRow("builtin.media"), "ruleTarget")->text(), "→ Media");
+    // The profile editor names this desktop's parts: Korvid's symbols, the island.
+    QStringList labels;
+    for (QLabel* label : viewsOf<ProfileEditor>(page.get()).front()->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains("Symbol (name in Korvid's symbol set)")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Hide in the island")) << labels.join('|').toStdString();
 }
 
 TEST_F(ProfilesPageTest, SwitchingSettings) {
     makePage();
     auto* enabled = child<QCheckBox>(page.get(), "enabled");
     auto* paused = child<QCheckBox>(page.get(), "paused");
-    auto* hold = child<QSpinBox>(page.get(), "hold");
+    auto* hold = child<SettingsStepper>(page.get(), "hold");
+    auto* holdLabel = child<QLabel>(page.get(), "holdLabel");
     paused->click();
     enabled->click();
     settle();
@@ -125,15 +148,22 @@ TEST_F(ProfilesPageTest, SwitchingSettings) {
     EXPECT_FALSE(paused->isEnabled());
     EXPECT_TRUE(paused->isChecked()) << "dimmed, its value kept";
     EXPECT_TRUE(hold->isEnabled());
-    EXPECT_EQ(hold->minimum(), 0);
-    EXPECT_EQ(hold->maximum(), 15);
-    hold->setValue(20);
+
+    // The label carries the number, once; the stepper stops at 15 and at 0.
+    EXPECT_EQ(textsShowing(hold->parentWidget(), 3), 1);
+    for (int i = 0; i < 20; ++i) hold->upButton()->click();
     settle();
     EXPECT_EQ(settings->profileHoldSeconds.value(), 15);
-    EXPECT_EQ(child<QLabel>(page.get(), "holdLabel")->text(), "Wait 15 s before switching (avoids flicker)");
+    EXPECT_FALSE(hold->upButton()->isEnabled());
+    EXPECT_EQ(holdLabel->text(), "Wait 15 s before switching (avoids flicker)");
+    for (int i = 0; i < 20; ++i) hold->downButton()->click();
+    settle();
+    EXPECT_EQ(settings->profileHoldSeconds.value(), 0);
+    EXPECT_FALSE(hold->downButton()->isEnabled());
     settings->profileHoldSeconds.set(2.9);
     settle();
     EXPECT_EQ(hold->value(), 2) << "truncated";
+    EXPECT_EQ(holdLabel->text(), "Wait 2 s before switching (avoids flicker)");
 }
 
 TEST_F(ProfilesPageTest, NewAndDeletedProfiles) {
@@ -249,6 +279,7 @@ TEST_F(ProfilesPageTest, ProfileSections) {
     child<QCheckBox>(editor, "hide.downloads")->click();
     settle();
     EXPECT_EQ(service->profiles().value()[2].suppressedActivities, Strings{"downloads"});
+    RenderSupport::save(RenderSupport::render(*editor, editor->palette().color(QPalette::Window), 2), "profile-editor");
 }
 
 TEST_F(ProfilesPageTest, RuleEditorConditions) {
@@ -324,14 +355,29 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     EXPECT_EQ(conditions(), (std::vector<C>{{C::CategoryFrontmost{AppCategory::ides}}, {C::AppFrontmost{{}}},
                                             {C::ExternalDisplay{false}}}));
 
-    auto* priority = child<QSpinBox>(editor, "priority");
-    priority->setValue(150);
+    // The priority is shown once, by the label; the stepper steps it within 0…100, and a
+    // stored value beyond that (from a file) shows as it is until stepped.
+    auto* priority = child<SettingsStepper>(editor, "priority");
+    auto* priorityLabel = child<QLabel>(editor, "priorityLabel");
+    const int64_t stored = service->rules().value()[2].priority;
+    EXPECT_EQ(priorityLabel->text(), QStringLiteral("Priority %1").arg(stored));
+    EXPECT_EQ(textsShowing(editor, stored), 1);
+    priority->upButton()->click();
     settle();
-    EXPECT_EQ(service->rules().value()[2].priority, 100);
-    priority->setValue(-4);
+    EXPECT_EQ(service->rules().value()[2].priority, stored + 1);
+    EXPECT_EQ(priorityLabel->text(), QStringLiteral("Priority %1").arg(stored + 1));
+    rule = service->rules().value()[2];
+    rule.priority = 150;
+    service->update(rule);
     settle();
-    EXPECT_EQ(service->rules().value()[2].priority, 0);
+    EXPECT_EQ(priorityLabel->text(), "Priority 150");
+    EXPECT_FALSE(priority->upButton()->isEnabled());
+    priority->downButton()->click();
+    settle();
+    EXPECT_EQ(service->rules().value()[2].priority, 99);
+    EXPECT_EQ(textsShowing(editor, 99), 1);
 
+    RenderSupport::save(RenderSupport::render(*editor, editor->palette().color(QPalette::Window), 2), "rule-editor");
     page->resize(640, 1300);
     RenderSupport::save(RenderSupport::render(*page, page->palette().color(QPalette::Window), 2), "profiles-page");
 }

@@ -63,6 +63,10 @@ TEST(UtilitiesSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
     ASSERT_TRUE(page.weather());
     EXPECT_FALSE(page.weather()->enabledSwitch()->isChecked());
     EXPECT_FALSE(page.weather()->query()->isVisibleTo(&page));
+    // The weather's switch is a row like the others: its label leads, the switch lines up with theirs.
+    EXPECT_TRUE(page.weather()->enabledSwitch()->text().isEmpty());
+    const auto left = [&page](const QWidget* control) { return control->mapTo(&page, QPoint()).x(); };
+    EXPECT_EQ(left(page.weather()->enabledSwitch()), left(page.keepDisplayToggle()));
     EXPECT_TRUE(page.noBatteryText()->isHidden());
     EXPECT_TRUE(page.batteryAlertsToggle()->isChecked());
     EXPECT_EQ(page.batteryThresholdPicker()->currentText(), QStringLiteral("20%"));
