@@ -225,6 +225,20 @@ std::string folded(std::string_view text) {
 
 }  // namespace ClipboardSupport
 
+void ClipboardSearchIndex::update(const std::vector<ClipboardEntry>& list) {
+    std::unordered_map<UUID, Folded> kept;
+    kept.reserve(list.size());
+    for (const auto& entry : list) {
+        if (kept.count(entry.id)) continue;
+        auto it = cache_.find(entry.id);
+        if (it != cache_.end() && it->second.contentHash == entry.contentHash)
+            kept.emplace(entry.id, std::move(it->second));
+        else
+            kept.emplace(entry.id, folding(entry));
+    }
+    cache_ = std::move(kept);
+}
+
 std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntry>& list, std::string_view query) {
     const std::string needle = ClipboardSupport::folded(UnicodeText::trimmingWhitespace(query));
     std::vector<size_t> pinned, others;
@@ -249,12 +263,17 @@ std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntr
     return pinned;
 }
 
-const ClipboardSearchIndex::Folded& ClipboardSearchIndex::foldedTexts(const ClipboardEntry& entry) {
-    auto it = cache_.find(entry.id);
-    if (it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
+ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry& entry) {
+    ++foldCount_;
     Folded folded{entry.contentHash, {}};
     folded.texts.push_back(ClipboardSupport::folded(entry.text.value_or("")));
     if (entry.filePaths)
         for (const auto& path : *entry.filePaths) folded.texts.push_back(ClipboardSupport::folded(PathSupport::lastPathComponent(path)));
-    return cache_.insert_or_assign(entry.id, std::move(folded)).first->second;
+    return folded;
+}
+
+const ClipboardSearchIndex::Folded& ClipboardSearchIndex::foldedTexts(const ClipboardEntry& entry) {
+    auto it = cache_.find(entry.id);
+    if (it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
+    return cache_.insert_or_assign(entry.id, folding(entry)).first->second;
 }

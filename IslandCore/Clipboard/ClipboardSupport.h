@@ -66,17 +66,30 @@ std::string hashData(std::string_view data);
 
 // The search, keeping each entry's folded texts from one search to the next
 // (keyed by id and content key), so typing in a long history folds nothing again.
+// The owner of a history keeps one index with it and calls update() after each
+// change of the list; the search then folds nothing at all.
 class ClipboardSearchIndex {
 public:
-    // Indices into `list`, in the order ClipboardSupport::search gives.
+    // Brings the index in step with `list`: folds each entry it does not hold
+    // yet, or holds under another content key, and forgets every entry that is
+    // no longer in the list. A pin or a move folds nothing.
+    void update(const std::vector<ClipboardEntry>& list);
+    // Indices into `list`, in the order ClipboardSupport::search gives. An entry
+    // the index does not hold yet is folded now.
     std::vector<size_t> search(const std::vector<ClipboardEntry>& list, std::string_view query);
+    // How many times an entry's texts were folded since the index was made.
+    std::int64_t foldCount() const { return foldCount_; }
+    // How many entries the index holds.
+    size_t size() const { return cache_.size(); }
 
 private:
     struct Folded {
         std::string contentHash;
         std::vector<std::string> texts;
     };
+    Folded folding(const ClipboardEntry& entry);
     const Folded& foldedTexts(const ClipboardEntry& entry);
 
     std::unordered_map<UUID, Folded> cache_;
+    std::int64_t foldCount_ = 0;
 };

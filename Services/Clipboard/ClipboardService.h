@@ -19,6 +19,7 @@
 // Main queue only; time from the main queue.
 
 #include "IslandCore/Clipboard/ClipboardEntry.h"
+#include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
@@ -37,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PasteController;
@@ -82,6 +84,15 @@ public:
     const std::deque<std::int64_t>& quietChangeCounts() const { return quietChangeCounts_; }
     bool isStarted() const { return timer_.has_value(); }
 
+    // Indices into entries() of what the section's search shows for `query`:
+    // pinned matches first, then the others, each in list order (see
+    // ClipboardSupport::search). The history keeps one index of its entries'
+    // folded texts, brought in step with every change of the list (an entry is
+    // folded when it arrives or its content changes), so searching folds nothing.
+    std::vector<std::size_t> search(std::string_view query);
+    // How many times the search index folded an entry's texts since creation.
+    std::int64_t searchFoldCount() const { return searchIndex_.foldCount(); }
+
     // Loads the history once, then watches the clipboard, sleep and lock.
     void start();
     // Stops watching, drops a pending automatic clear and saves at once.
@@ -116,6 +127,8 @@ private:
     void capture(std::int64_t changeCount);
     std::optional<std::vector<std::uint8_t>> imageData();
     void insert(const ClipboardEntry& entry);
+    // Every change of the history goes through here: the search index follows it.
+    void setEntries(std::vector<ClipboardEntry> list);
     void deleteImages(const std::vector<ClipboardEntry>& gone);
     void scheduleSave();
     void flushSave();
@@ -127,6 +140,7 @@ private:
 
     Backends backends_;
     Published<std::vector<ClipboardEntry>> entries_{std::vector<ClipboardEntry>{}};
+    ClipboardSearchIndex searchIndex_;
     Published<std::int64_t> focusSearchToken_{0};
     std::optional<Cancellable> timer_;
     std::int64_t lastChangeCount_ = 0;
