@@ -21,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -128,6 +131,8 @@ public:
         service->start();
         return service;
     }
+    // Runs the queue's work that is due now, the indexing's slices among it.
+    void runDue() { queue_.runDue(); }
 
 private:
     std::filesystem::path folder_;
@@ -144,6 +149,7 @@ private:
 void OpenThenFirstQuery(benchmark::State& state, bool perOpening) {
     LongHistoryBench bench;
     auto service = bench.started();
+    bench.runDue();
     const auto& list = service->entries().value();
     for (auto _ : state) {
         if (perOpening) {
@@ -164,6 +170,31 @@ void StartWithLongHistory(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench.started());
 }
 BENCHMARK(StartWithLongHistory)->Unit(benchmark::kMillisecond);
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The slices the service folds after reading the history, each one turn of the main queue.
+void IndexLongHistory(benchmark::State& state) {
+    const auto list = longHistory();
+    double longest = 0;
+    int64_t slices = 0;
+    for (auto _ : state) {
+        ClipboardSearchIndex index;
+        slices = 0;
+        for (bool done = false; !done; ++slices) {
+            const double begin = threadMilliseconds();
+            done = index.foldMissing(list, ClipboardService::kIndexBytesPerTurn);
+            longest = std::max(longest, threadMilliseconds() - begin);
+        }
+    }
+    state.counters["slices"] = static_cast<double>(slices);
+    state.counters["MaxSlice_ms"] = longest;
+}
+BENCHMARK(IndexLongHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -225,20 +225,6 @@ std::string folded(std::string_view text) {
 
 }  // namespace ClipboardSupport
 
-void ClipboardSearchIndex::update(const std::vector<ClipboardEntry>& list) {
-    std::unordered_map<UUID, Folded> kept;
-    kept.reserve(list.size());
-    for (const auto& entry : list) {
-        if (kept.count(entry.id)) continue;
-        auto it = cache_.find(entry.id);
-        if (it != cache_.end() && it->second.contentHash == entry.contentHash)
-            kept.emplace(entry.id, std::move(it->second));
-        else
-            kept.emplace(entry.id, folding(entry));
-    }
-    cache_ = std::move(kept);
-}
-
 std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntry>& list, std::string_view query) {
     const std::string needle = ClipboardSupport::folded(UnicodeText::trimmingWhitespace(query));
     std::vector<size_t> pinned, others;
@@ -263,6 +249,30 @@ std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntr
     return pinned;
 }
 
+void ClipboardSearchIndex::forgetAllBut(const std::vector<ClipboardEntry>& list) {
+    std::unordered_map<UUID, Folded> kept;
+    kept.reserve(list.size());
+    for (const auto& entry : list)
+        if (auto it = cache_.find(entry.id); it != cache_.end() && it->second.contentHash == entry.contentHash)
+            kept.emplace(entry.id, std::move(it->second));
+    cache_ = std::move(kept);
+}
+
+bool ClipboardSearchIndex::foldMissing(const std::vector<ClipboardEntry>& list, size_t byteBudget) {
+    size_t folded = 0;
+    for (const auto& entry : list) {
+        if (holds(entry)) continue;
+        if (folded > 0 && folded >= byteBudget) return false;
+        for (const auto& text : foldedTexts(entry).texts) folded += text.size() + 1;
+    }
+    return true;
+}
+
+bool ClipboardSearchIndex::holds(const ClipboardEntry& entry) const {
+    auto it = cache_.find(entry.id);
+    return it != cache_.end() && it->second.contentHash == entry.contentHash;
+}
+
 ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry& entry) {
     ++foldCount_;
     Folded folded{entry.contentHash, {}};
@@ -273,7 +283,6 @@ ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry&
 }
 
 const ClipboardSearchIndex::Folded& ClipboardSearchIndex::foldedTexts(const ClipboardEntry& entry) {
-    auto it = cache_.find(entry.id);
-    if (it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
+    if (auto it = cache_.find(entry.id); it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
     return cache_.insert_or_assign(entry.id, folding(entry)).first->second;
 }

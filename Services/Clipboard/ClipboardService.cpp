@@ -191,8 +191,20 @@ void ClipboardService::insert(const ClipboardEntry& entry) {
 }
 
 void ClipboardService::setEntries(std::vector<ClipboardEntry> list) {
-    searchIndex_.update(list);
+    searchIndex_.forgetAllBut(list);
     entries_.set(std::move(list));
+    scheduleIndexing();
+}
+
+void ClipboardService::scheduleIndexing() {
+    if (indexing_) return;
+    indexing_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    backends_.mainQueue.post([this, alive] {
+        if (!alive.lock()) return;
+        indexing_ = false;
+        if (!searchIndex_.foldMissing(entries_.value(), kIndexBytesPerTurn)) scheduleIndexing();
+    });
 }
 
 std::vector<std::size_t> ClipboardService::search(std::string_view query) {

@@ -69,6 +69,7 @@ public:
     static constexpr std::size_t kMaxPNGBytes = 20 * 1024 * 1024;
     static constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
     static constexpr std::size_t kQuietCountsKept = 20;
+    static constexpr std::size_t kIndexBytesPerTurn = 128 * 1024;
 
     explicit ClipboardService(Backends backends);
     ~ClipboardService();
@@ -87,8 +88,10 @@ public:
     // Indices into entries() of what the section's search shows for `query`:
     // pinned matches first, then the others, each in list order (see
     // ClipboardSupport::search). The history keeps one index of its entries'
-    // folded texts, brought in step with every change of the list (an entry is
-    // folded when it arrives or its content changes), so searching folds nothing.
+    // folded texts. It follows every change of the list: entries that arrive
+    // (a copy, or the whole history when it is read) are folded on the main
+    // queue soon after, kIndexBytesPerTurn at a time, so a search folds nothing
+    // (one made before that folds what is missing itself).
     std::vector<std::size_t> search(std::string_view query);
     // How many times the search index folded an entry's texts since creation.
     std::int64_t searchFoldCount() const { return searchIndex_.foldCount(); }
@@ -129,6 +132,8 @@ private:
     void insert(const ClipboardEntry& entry);
     // Every change of the history goes through here: the search index follows it.
     void setEntries(std::vector<ClipboardEntry> list);
+    // Folds the entries the search index lacks, a slice per turn of the main queue.
+    void scheduleIndexing();
     void deleteImages(const std::vector<ClipboardEntry>& gone);
     void scheduleSave();
     void flushSave();
@@ -141,6 +146,7 @@ private:
     Backends backends_;
     Published<std::vector<ClipboardEntry>> entries_{std::vector<ClipboardEntry>{}};
     ClipboardSearchIndex searchIndex_;
+    bool indexing_ = false;
     Published<std::int64_t> focusSearchToken_{0};
     std::optional<Cancellable> timer_;
     std::int64_t lastChangeCount_ = 0;

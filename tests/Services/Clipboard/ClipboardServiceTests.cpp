@@ -379,7 +379,8 @@ TEST(ClipboardServiceTests, AddsEntriesToTheShelf) {
 
 // The history's own search index follows every change of the list: after each
 // step the service's search gives what a fresh search of the list gives, and
-// only entries that arrived (or came back from the file at a restart) were folded.
+// only entries that arrived (or came back from the file at a restart) were
+// folded, each once.
 TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndRestarts) {
     ClipboardFixture f;
     f.service->start();
@@ -430,6 +431,10 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
              f.service->stop();
              f.makeService();
              f.service->start();
+             // Read but not folded yet: the first search folds what it needs, the queue nothing more.
+             EXPECT_EQ(f.service->searchFoldCount(), 0);
+             EXPECT_EQ(f.service->search("second").size(), 1u);
+             f.shelf.queue.runDue();
          },
          2, {{"köln", {"Grüße aus Köln"}}, {"DRAFT", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
         {"unpinning after the restart", [&] { f.service->togglePin(named("Grüße aus Köln")); }, 2,
