@@ -400,7 +400,7 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
     struct Step {
         const char* what;
         std::function<void()> run;
-        std::int64_t folds;  // the service's fold count after the step
+        std::int64_t folds;  // the service's fold count after the step and after its searches
         std::vector<Query> queries;
     };
     const Step steps[] = {
@@ -443,6 +443,8 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.run();
+        // Folded ahead of the search, which then folds nothing.
+        EXPECT_EQ(f.service->searchFoldCount(), step.folds);
         const auto& list = f.entries();
         for (const auto& q : step.queries) {
             SCOPED_TRACE(q.query);

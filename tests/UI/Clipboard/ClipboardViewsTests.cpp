@@ -169,6 +169,8 @@ TEST_F(ClipboardViewsTest, OpeningTheFullViewAndTypingFoldsNoEntry) {
         settle();
         full.searchField()->setText("KÖ");
         settle();
+        // Rows of earlier results go at the event loop's next turn: let them go before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         look(full, {520, 260}, "full-typed");
         EXPECT_EQ(titles(full.rows()), (QStringList{"Grüße aus Köln"}));
         full.searchField()->setText("resume");
