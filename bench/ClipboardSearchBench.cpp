@@ -32,19 +32,30 @@
 
 namespace {
 
+const std::string words = "Grüße aus Köln, the quick brown fox jumps over the lazy dog ";
+
+// The i-th entry of a history: its own id, one second older than the one before.
+ClipboardEntry entryAt(int i) {
+    ClipboardEntry entry;
+    entry.id.bytes[0] = static_cast<std::uint8_t>(i);
+    entry.id.bytes[1] = static_cast<std::uint8_t>(i >> 8);
+    entry.copiedAt = Date::fromSecondsSince1970(1767225600.0 - i);
+    return entry;
+}
+
+// `start` followed by the words again and again, `bytes` long.
+std::string filled(std::string start, size_t bytes) {
+    while (start.size() + words.size() <= bytes) start += words;
+    start.resize(bytes, ' ');
+    return start;
+}
+
 std::vector<ClipboardEntry> history() {
     std::vector<ClipboardEntry> list;
-    const std::string words = "Grüße aus Köln, the quick brown fox jumps over the lazy dog ";
     for (int i = 0; i < 250; ++i) {
-        ClipboardEntry entry;
-        entry.id.bytes[0] = static_cast<std::uint8_t>(i);
-        entry.id.bytes[1] = static_cast<std::uint8_t>(i >> 8);
-        entry.copiedAt = Date::fromSecondsSince1970(1767225600.0 - i);
+        ClipboardEntry entry = entryAt(i);
         if (i % 25 == 0) {
-            std::string big;
-            while (big.size() + words.size() <= 1'000'000) big += words;
-            big.resize(1'000'000, ' ');
-            entry.text = big;
+            entry.text = filled("", 1'000'000);
         } else if (i % 5 == 0) {
             entry.kind = ClipboardEntry::Kind::files;
             entry.filePaths = std::vector<std::string>{"/home/user/Documents/Report " + std::to_string(i) + ".pdf"};
@@ -94,15 +105,9 @@ BENCHMARK(TypeQueryWithoutIndex)->Unit(benchmark::kMillisecond);
 // 1,000 text entries of 40,000 bytes, one in fifty pinned.
 std::vector<ClipboardEntry> longHistory() {
     std::vector<ClipboardEntry> list;
-    const std::string words = "Grüße aus Köln, the quick brown fox jumps over the lazy dog ";
     for (int i = 0; i < 1000; ++i) {
-        ClipboardEntry entry;
-        entry.id.bytes[0] = static_cast<std::uint8_t>(i);
-        entry.id.bytes[1] = static_cast<std::uint8_t>(i >> 8);
-        entry.copiedAt = Date::fromSecondsSince1970(1767225600.0 - i);
-        std::string text = "Note " + std::to_string(i) + ": ";
-        while (text.size() + words.size() <= 40'000) text += words;
-        text.resize(40'000, ' ');
+        ClipboardEntry entry = entryAt(i);
+        std::string text = filled("Note " + std::to_string(i) + ": ", 40'000);
         entry.contentHash = ClipboardSupport::hash({text});
         entry.text = std::move(text);
         entry.isPinned = i % 50 == 3;
