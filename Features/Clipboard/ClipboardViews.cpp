@@ -383,7 +383,7 @@ protected:
 }  // namespace
 
 ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent)
-    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)), index_(std::make_unique<ClipboardSearchIndex>()) {
+    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
 
@@ -460,9 +460,11 @@ ClipboardFullView::~ClipboardFullView() { search_->releaseHold(); }
 std::vector<ClipboardEntry> ClipboardFullView::results() const {
     const auto& entries = service_.entries().value();
     std::vector<ClipboardEntry> out;
-    for (size_t index : index_->search(entries, search_->text().toStdString())) out.push_back(entries[index]);
+    for (size_t index : found()) out.push_back(entries[index]);
     return out;
 }
+
+std::vector<size_t> ClipboardFullView::found() const { return service_.search(search_->text().toStdString()); }
 
 EmptyStateView* ClipboardFullView::emptyState() const { return empty_; }
 
@@ -507,7 +509,7 @@ void ClipboardFullView::buildMoreRows(int atLeast) {
 }
 
 bool ClipboardFullView::move(int step) {
-    const int count = int(results().size());
+    const int count = int(found().size());
     if (count == 0) return false;
     const int next = std::clamp(highlighted_ + step, 0, count - 1);
     if (next != highlighted_) {
@@ -526,10 +528,12 @@ void ClipboardFullView::scrollToHighlight() {
 }
 
 void ClipboardFullView::chooseHighlighted(bool plain) {
-    const auto found = results();
-    if (highlighted_ < 0 || highlighted_ >= int(found.size())) return;
+    const auto indices = found();
+    if (highlighted_ < 0 || highlighted_ >= int(indices.size())) return;
+    // Dismissing may change the history: choose a copy of the entry.
+    const ClipboardEntry entry = service_.entries().value()[indices[size_t(highlighted_)]];
     IslandCommands::shared().dismiss();
-    service_.choose(found[size_t(highlighted_)], plain);
+    service_.choose(entry, plain);
 }
 
 void ClipboardFullView::keyPressEvent(QKeyEvent* event) {

@@ -18,7 +18,6 @@
 // Forward declared: their headers bring in <compare>, which moc cannot read.
 struct ClipboardEntry;
 struct Date;
-class ClipboardSearchIndex;
 class ClipboardService;
 class EmptyStateView;
 class IconButton;
@@ -150,6 +149,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Indices into the history of what the search finds now (the service's index).
+    std::vector<size_t> found() const;
     void rebuild();
     void buildMoreRows(int atLeast);
     void refreshPaused();
@@ -165,8 +166,6 @@ private:
     QVBoxLayout* listLayout_;
     QVBoxLayout* layout_;
     EmptyStateView* empty_ = nullptr;
-    // Folded texts kept per entry, so a keystroke in a long history folds nothing again.
-    std::unique_ptr<ClipboardSearchIndex> index_;
     std::vector<ClipboardEntry> shown_;
     std::vector<ClipboardRow*> rows_;
     int highlighted_ = 0;

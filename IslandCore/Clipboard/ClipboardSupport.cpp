@@ -249,12 +249,40 @@ std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntr
     return pinned;
 }
 
-const ClipboardSearchIndex::Folded& ClipboardSearchIndex::foldedTexts(const ClipboardEntry& entry) {
+void ClipboardSearchIndex::forgetAllBut(const std::vector<ClipboardEntry>& list) {
+    std::unordered_map<UUID, Folded> kept;
+    kept.reserve(list.size());
+    for (const auto& entry : list)
+        if (auto it = cache_.find(entry.id); it != cache_.end() && it->second.contentHash == entry.contentHash)
+            kept.emplace(entry.id, std::move(it->second));
+    cache_ = std::move(kept);
+}
+
+bool ClipboardSearchIndex::foldMissing(const std::vector<ClipboardEntry>& list, size_t byteBudget) {
+    size_t folded = 0;
+    for (const auto& entry : list) {
+        if (holds(entry)) continue;
+        if (folded > 0 && folded >= byteBudget) return false;
+        for (const auto& text : foldedTexts(entry).texts) folded += text.size() + 1;
+    }
+    return true;
+}
+
+bool ClipboardSearchIndex::holds(const ClipboardEntry& entry) const {
     auto it = cache_.find(entry.id);
-    if (it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
+    return it != cache_.end() && it->second.contentHash == entry.contentHash;
+}
+
+ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry& entry) {
+    ++foldCount_;
     Folded folded{entry.contentHash, {}};
     folded.texts.push_back(ClipboardSupport::folded(entry.text.value_or("")));
     if (entry.filePaths)
         for (const auto& path : *entry.filePaths) folded.texts.push_back(ClipboardSupport::folded(PathSupport::lastPathComponent(path)));
-    return cache_.insert_or_assign(entry.id, std::move(folded)).first->second;
+    return folded;
+}
+
+const ClipboardSearchIndex::Folded& ClipboardSearchIndex::foldedTexts(const ClipboardEntry& entry) {
+    if (auto it = cache_.find(entry.id); it != cache_.end() && it->second.contentHash == entry.contentHash) return it->second;
+    return cache_.insert_or_assign(entry.id, folding(entry)).first->second;
 }

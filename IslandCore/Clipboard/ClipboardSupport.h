@@ -66,17 +66,35 @@ std::string hashData(std::string_view data);
 
 // The search, keeping each entry's folded texts from one search to the next
 // (keyed by id and content key), so typing in a long history folds nothing again.
+// The owner of a history keeps one index with it: after each change of the
+// list it calls forgetAllBut(), and foldMissing() folds the new entries ahead
+// of any search, a slice at a time.
 class ClipboardSearchIndex {
 public:
-    // Indices into `list`, in the order ClipboardSupport::search gives.
+    // Indices into `list`, in the order ClipboardSupport::search gives. An entry
+    // the index does not hold yet is folded now.
     std::vector<size_t> search(const std::vector<ClipboardEntry>& list, std::string_view query);
+    // Forgets every entry that is not in `list`, and each held under another
+    // content key than its own there (an edited entry). Folds nothing.
+    void forgetAllBut(const std::vector<ClipboardEntry>& list);
+    // Folds entries of `list` that the index does not hold, in list order,
+    // until at least `byteBudget` bytes of text were folded (one entry at
+    // least). Answers whether the index now holds every entry of the list.
+    bool foldMissing(const std::vector<ClipboardEntry>& list, size_t byteBudget);
+    // How many times an entry's texts were folded since the index was made.
+    std::int64_t foldCount() const { return foldCount_; }
+    // How many entries the index holds.
+    size_t size() const { return cache_.size(); }
 
 private:
     struct Folded {
         std::string contentHash;
         std::vector<std::string> texts;
     };
+    bool holds(const ClipboardEntry& entry) const;
+    Folded folding(const ClipboardEntry& entry);
     const Folded& foldedTexts(const ClipboardEntry& entry);
 
     std::unordered_map<UUID, Folded> cache_;
+    std::int64_t foldCount_ = 0;
 };

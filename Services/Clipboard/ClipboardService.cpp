@@ -91,7 +91,7 @@ void ClipboardService::load() {
         if (!json.is_discarded()) decoded = ClipboardEntry::listFromJson(json);
     }
     if (decoded)
-        entries_.set(std::move(*decoded));
+        setEntries(std::move(*decoded));
     else
         unreadableFile_ = true;
 }
@@ -185,9 +185,30 @@ std::optional<std::vector<std::uint8_t>> ClipboardService::imageData() {
 
 void ClipboardService::insert(const ClipboardEntry& entry) {
     auto result = ClipboardSupport::inserting(entry, entries_.value(), backends_.settings.clipboardLimit.value());
-    entries_.set(std::move(result.list));
+    setEntries(std::move(result.list));
     deleteImages(result.evicted);
     scheduleSave();
+}
+
+void ClipboardService::setEntries(std::vector<ClipboardEntry> list) {
+    searchIndex_.forgetAllBut(list);
+    entries_.set(std::move(list));
+    scheduleIndexing();
+}
+
+void ClipboardService::scheduleIndexing() {
+    if (indexing_) return;
+    indexing_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    backends_.mainQueue.post([this, alive] {
+        if (!alive.lock()) return;
+        indexing_ = false;
+        if (!searchIndex_.foldMissing(entries_.value(), kIndexBytesPerTurn)) scheduleIndexing();
+    });
+}
+
+std::vector<std::size_t> ClipboardService::search(std::string_view query) {
+    return searchIndex_.search(entries_.value(), query);
 }
 
 void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
@@ -356,7 +377,7 @@ void ClipboardService::togglePin(const ClipboardEntry& entry) {
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.id == entry.id; });
     if (it == list.end()) return;
     it->isPinned = !it->isPinned;
-    entries_.set(std::move(list));
+    setEntries(std::move(list));
     scheduleSave();
 }
 
@@ -365,7 +386,7 @@ void ClipboardService::remove(const ClipboardEntry& entry) {
     const ClipboardEntry gone = entry;
     auto list = entries_.value();
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.id == gone.id; }), list.end());
-    entries_.set(std::move(list));
+    setEntries(std::move(list));
     deleteImages({gone});
     scheduleSave();
 }
@@ -374,7 +395,7 @@ void ClipboardService::clearHistory() {
     load();
     std::vector<ClipboardEntry> kept, removed;
     for (const auto& entry : entries_.value()) (entry.isPinned ? kept : removed).push_back(entry);
-    entries_.set(std::move(kept));
+    setEntries(std::move(kept));
     deleteImages(removed);
     flushSave();
 }

@@ -19,6 +19,7 @@
 // Main queue only; time from the main queue.
 
 #include "IslandCore/Clipboard/ClipboardEntry.h"
+#include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
@@ -37,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PasteController;
@@ -67,6 +69,7 @@ public:
     static constexpr std::size_t kMaxPNGBytes = 20 * 1024 * 1024;
     static constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
     static constexpr std::size_t kQuietCountsKept = 20;
+    static constexpr std::size_t kIndexBytesPerTurn = 128 * 1024;
 
     explicit ClipboardService(Backends backends);
     ~ClipboardService();
@@ -81,6 +84,17 @@ public:
     // The last change counts of our own clearing and restoring writes, oldest first.
     const std::deque<std::int64_t>& quietChangeCounts() const { return quietChangeCounts_; }
     bool isStarted() const { return timer_.has_value(); }
+
+    // Indices into entries() of what the section's search shows for `query`:
+    // pinned matches first, then the others, each in list order (see
+    // ClipboardSupport::search). The history keeps one index of its entries'
+    // folded texts. It follows every change of the list: entries that arrive
+    // (a copy, or the whole history when it is read) are folded on the main
+    // queue soon after, kIndexBytesPerTurn at a time, so a search folds nothing
+    // (one made before that folds what is missing itself).
+    std::vector<std::size_t> search(std::string_view query);
+    // How many times the search index folded an entry's texts since creation.
+    std::int64_t searchFoldCount() const { return searchIndex_.foldCount(); }
 
     // Loads the history once, then watches the clipboard, sleep and lock.
     void start();
@@ -116,6 +130,10 @@ private:
     void capture(std::int64_t changeCount);
     std::optional<std::vector<std::uint8_t>> imageData();
     void insert(const ClipboardEntry& entry);
+    // Every change of the history goes through here: the search index follows it.
+    void setEntries(std::vector<ClipboardEntry> list);
+    // Folds the entries the search index lacks, a slice per turn of the main queue.
+    void scheduleIndexing();
     void deleteImages(const std::vector<ClipboardEntry>& gone);
     void scheduleSave();
     void flushSave();
@@ -127,6 +145,8 @@ private:
 
     Backends backends_;
     Published<std::vector<ClipboardEntry>> entries_{std::vector<ClipboardEntry>{}};
+    ClipboardSearchIndex searchIndex_;
+    bool indexing_ = false;
     Published<std::int64_t> focusSearchToken_{0};
     std::optional<Cancellable> timer_;
     std::int64_t lastChangeCount_ = 0;

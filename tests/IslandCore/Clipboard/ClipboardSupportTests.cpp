@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -214,6 +215,47 @@ TEST(ClipboardSupportTests, SearchIndexRefoldsAnEntryWhoseContentChanged) {
     e.contentHash = "key-beta";
     EXPECT_EQ(index.search({e}, "alp"), std::vector<size_t>{});
     EXPECT_EQ(index.search({e}, "BET"), std::vector<size_t>{0});
+}
+
+TEST(ClipboardSupportTests, SearchIndexFoldsOnlyNewOrChangedEntriesInSlicesAndForgetsTheOthers) {
+    ClipboardSearchIndex index;
+    auto list = listOf("alpha beta gamma");
+    // Slices: one entry at least, then as many as the budget allows.
+    EXPECT_FALSE(index.foldMissing(list, 1));
+    EXPECT_EQ(index.foldCount(), 1);
+    EXPECT_TRUE(index.foldMissing(list, 1000));
+    EXPECT_EQ(index.foldCount(), 3);
+    EXPECT_TRUE(index.foldMissing(list, 1));
+    EXPECT_EQ(index.foldCount(), 3);
+
+    // An edit keeps the id under a new content key: forgotten, folded again, the old text is gone.
+    list[1].text = "delta";
+    list[1].contentHash = "key-delta";
+    index.forgetAllBut(list);
+    EXPECT_EQ(index.size(), 2u);
+    EXPECT_TRUE(index.foldMissing(list, 0));
+    EXPECT_EQ(index.foldCount(), 4);
+    EXPECT_EQ(index.search(list, "beta"), std::vector<size_t>{});
+    EXPECT_EQ(index.search(list, "DELTA"), std::vector<size_t>{1});
+
+    // Pins and moves fold nothing; removals are forgotten.
+    list[2].isPinned = true;
+    std::rotate(list.begin(), list.begin() + 1, list.end());  // delta gamma* alpha
+    index.forgetAllBut(list);
+    EXPECT_TRUE(index.foldMissing(list, 0));
+    EXPECT_EQ(index.search(list, ""), (std::vector<size_t>{1, 0, 2}));
+    list.pop_back();
+    index.forgetAllBut(list);
+    EXPECT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.search(list, "a"), (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(index.foldCount(), 4);
+
+    // An entry not folded yet is folded when a search meets it, and only then.
+    list.push_back(entry("epsilon"));
+    EXPECT_EQ(index.search(list, "EPS"), std::vector<size_t>{2});
+    EXPECT_EQ(index.foldCount(), 5);
+    EXPECT_TRUE(index.foldMissing(list, 0));
+    EXPECT_EQ(index.foldCount(), 5);
 }
 
 TEST(ClipboardSupportTests, ShouldIgnoreMarkedContentAndExcludedApplicationsExactly) {

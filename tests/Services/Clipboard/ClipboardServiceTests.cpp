@@ -377,4 +377,88 @@ TEST(ClipboardServiceTests, AddsEntriesToTheShelf) {
     EXPECT_EQ(items[2].kind, ShelfItem::Kind::link);
 }
 
+// The history's own search index follows every change of the list: after each
+// step the service's search gives what a fresh search of the list gives, and
+// only entries that arrived (or came back from the file at a restart) were
+// folded, each once.
+TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndRestarts) {
+    ClipboardFixture f;
+    f.service->start();
+    auto named = [&f](const std::string& text) {
+        for (const auto& e : f.entries())
+            if (e.text == text) return e;
+        ADD_FAILURE() << "no entry " << text;
+        return ClipboardEntry{};
+    };
+    PasteboardContents report;
+    report.urls = {URL::fileURL("/home/u/Papers/Report Final.pdf")};
+
+    struct Query {
+        const char* query;
+        Strings expected;  // texts of the results, "files" for a files entry
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::int64_t folds;  // the service's fold count after the step and after its searches
+        std::vector<Query> queries;
+    };
+    const Step steps[] = {
+        {"three copies",
+         [&] {
+             f.copiedText("Grüße aus Köln");
+             f.copiedText("alpha beta");
+             f.copiedText("Résumé draft");
+         },
+         3,
+         {{"KOLN", {"Grüße aus Köln"}}, {"resume", {"Résumé draft"}}, {"", {"Résumé draft", "alpha beta", "Grüße aus Köln"}}}},
+        {"pinning the oldest folds nothing and lists it first", [&] { f.service->togglePin(named("Grüße aus Köln")); }, 3,
+         {{"", {"Grüße aus Köln", "Résumé draft", "alpha beta"}}, {"a", {"Grüße aus Köln", "Résumé draft", "alpha beta"}}}},
+        {"the same text copied again replaces its entry", [&] { f.copiedText("alpha beta"); }, 4,
+         {{"beta", {"alpha beta"}}, {"", {"Grüße aus Köln", "alpha beta", "Résumé draft"}}}},
+        {"files are found by their last path component", [&] { f.copied(report); }, 5,
+         {{"report final", {"files"}}, {"papers", {}}}},
+        {"a removed entry is no longer found", [&] { f.service->remove(named("alpha beta")); }, 5,
+         {{"alpha", {}}, {"", {"Grüße aus Köln", "files", "Résumé draft"}}}},
+        {"putting an entry back moves it up without folding", [&] { f.service->copy(named("Résumé draft"), false); }, 5,
+         {{"", {"Grüße aus Köln", "Résumé draft", "files"}}, {"DRAFT", {"Résumé draft"}}}},
+        {"clearing keeps only the pinned entry", [&] { f.service->clearHistory(); }, 5,
+         {{"draft", {}}, {"report", {}}, {"", {"Grüße aus Köln"}}}},
+        {"a copy after clearing", [&] { f.copiedText("second draft"); }, 6,
+         {{"draft", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
+        {"a restart folds what it reads once",
+         [&] {
+             f.service->stop();
+             f.makeService();
+             f.service->start();
+             // Read but not folded yet: the first search folds what it needs, the queue nothing more.
+             EXPECT_EQ(f.service->searchFoldCount(), 0);
+             EXPECT_EQ(f.service->search("second").size(), 1u);
+             f.shelf.queue.runDue();
+         },
+         2, {{"köln", {"Grüße aus Köln"}}, {"DRAFT", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
+        {"unpinning after the restart", [&] { f.service->togglePin(named("Grüße aus Köln")); }, 2,
+         {{"", {"second draft", "Grüße aus Köln"}}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        // Folded ahead of the search, which then folds nothing.
+        EXPECT_EQ(f.service->searchFoldCount(), step.folds);
+        const auto& list = f.entries();
+        for (const auto& q : step.queries) {
+            SCOPED_TRACE(q.query);
+            Strings texts;
+            std::vector<ClipboardEntry> found;
+            for (size_t i : f.service->search(q.query)) {
+                found.push_back(list.at(i));
+                texts.push_back(list[i].text.value_or("files"));
+            }
+            EXPECT_EQ(texts, q.expected);
+            EXPECT_EQ(found, ClipboardSupport::search(list, q.query));
+        }
+        EXPECT_EQ(f.service->searchFoldCount(), step.folds);
+    }
+}
+
 }  // namespace

@@ -154,6 +154,40 @@ TEST_F(ClipboardViewsTest, ExpandedViewShowsTheTwoNewestInStoredOrderWhileTheFul
     EXPECT_FALSE(full.rows()[1]->pinButton()->isVisibleTo(full.rows()[1]));
 }
 
+TEST_F(ClipboardViewsTest, OpeningTheFullViewAndTypingFoldsNoEntry) {
+    fixture.copiedText("Grüße aus Köln");
+    fixture.copiedText("alpha");
+    fixture.copiedText("Résumé");
+    settle();
+    const std::int64_t folds = fixture.service->searchFoldCount();
+    EXPECT_EQ(folds, 3);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        ClipboardFullView full(*fixture.service);
+        look(full, {520, 260}, "full-typed");
+        full.searchField()->setText("k");
+        settle();
+        full.searchField()->setText("KÖ");
+        settle();
+        // Rows of earlier results go at the event loop's next turn: let them go before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        look(full, {520, 260}, "full-typed");
+        EXPECT_EQ(titles(full.rows()), (QStringList{"Grüße aus Köln"}));
+        full.searchField()->setText("resume");
+        settle();
+        EXPECT_EQ(titles(full.rows()), (QStringList{"Résumé"}));
+    }
+    EXPECT_EQ(fixture.service->searchFoldCount(), folds);
+    // A new entry is folded once, when it arrives.
+    fixture.copiedText("Köln again");
+    settle();
+    ClipboardFullView full(*fixture.service);
+    full.searchField()->setText("koln");
+    settle();
+    EXPECT_EQ(titles(full.rows()), (QStringList{"Köln again", "Grüße aus Köln"}));
+    EXPECT_EQ(fixture.service->searchFoldCount(), folds + 1);
+}
+
 TEST_F(ClipboardViewsTest, ArrowsMoveWithinTheResultsAndReturnChoosesTheHighlightedEntry) {
     fixture.copiedText("one");
     fixture.copiedText("two");
