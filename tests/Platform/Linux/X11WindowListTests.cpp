@@ -220,10 +220,16 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
             if (i.sample.id == w) return &i;
         return nullptr;
     };
+    // openbox lists a window as soon as it manages it, before it maps its
+    // frame: until then the window is off screen for a reason of its own.
+    auto shown = [&](const std::vector<WindowInfo>& windows, Window w) {
+        const WindowInfo* i = info(windows, w);
+        return i && i->onScreen;
+    };
     ASSERT_TRUE(eventually([&] {
         auto windows = all();
-        return info(windows, named) && info(windows, latin1) && info(windows, minimised);
-    })) << "openbox did not list the windows";
+        return shown(windows, named) && shown(windows, latin1) && shown(windows, minimised);
+    })) << "openbox did not show the windows";
     XIconifyWindow(client_, minimised, DefaultScreen(client_));
     XSync(client_, False);
 

@@ -85,7 +85,14 @@ TEST_F(ProfilesX11Test, ActivatingWindowsSwitchesProfiles) {
     };
     auto profile = [&] { return service->decision().value(); };
 
-    ASSERT_TRUE(run(x.display(), {"xdotool", "search", "--sync", "--class", "^Code$", "windowactivate", "--sync"}));
+    // Both windows shown first: openbox ignores the activation of a window it
+    // does not manage yet, and gives the focus to each new window it shows.
+    // A viewable window is one openbox has framed and mapped.
+    for (const char* cls : {"^Code$", "^vlc$"})
+        ASSERT_TRUE(run(x.display(), {"xdotool", "search", "--sync", "--onlyvisible", "--class", cls})) << cls;
+
+    ASSERT_TRUE(run(x.display(),
+                    {"xdotool", "search", "--sync", "--onlyvisible", "--class", "^Code$", "windowactivate", "--sync"}));
     ASSERT_TRUE(waitFor([&] { return profile().profileID == "coding"; }))
         << "in front: " << context->snapshot.value().frontmostBundleID.value_or("<none>");
     EXPECT_EQ(profile().ruleID, "builtin.coding");
@@ -93,7 +100,8 @@ TEST_F(ProfilesX11Test, ActivatingWindowsSwitchesProfiles) {
     EXPECT_TRUE(activities.activity("downloads"));
     EXPECT_TRUE(queuedPriority("downloads"));
 
-    ASSERT_TRUE(run(x.display(), {"xdotool", "search", "--sync", "--class", "^vlc$", "windowactivate", "--sync"}));
+    ASSERT_TRUE(run(x.display(),
+                    {"xdotool", "search", "--sync", "--onlyvisible", "--class", "^vlc$", "windowactivate", "--sync"}));
     ASSERT_TRUE(waitFor([&] { return profile().profileID == "media"; }));
     EXPECT_EQ(context->snapshot.value().frontmostBundleID, "vlc");
     EXPECT_FALSE(queuedPriority("downloads")) << "the media profile holds the downloads wing back";
