@@ -4,6 +4,7 @@
 #include "Features/Settings/SettingsControls.h"
 #include "IslandCore/Settings/SettingsWording.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/SymbolTable.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -145,7 +146,7 @@ void ShelfSettingsView::showDestinations() {
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(6);
         auto* symbol = new QLabel(row);
-        symbol->setPixmap(SettingsControls::symbolIcon("folder", 12, ink).pixmap(16, 16));
+        symbol->setPixmap(SymbolTable::icon("folder", 12, ink).pixmap(16, 16));
         layout->addWidget(symbol);
         auto* name = new QLabel(QString::fromStdString(folder.filename().string()), row);
         name->setTextFormat(Qt::PlainText);
