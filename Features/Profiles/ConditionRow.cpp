@@ -37,7 +37,7 @@ ConditionRow::ConditionRow(ProfileCondition condition, Change change, PickApp pi
     row->setSpacing(6);
     auto* bullet = new QLabel(this);
     bullet->setObjectName(QStringLiteral("bullet"));
-    bullet->setPixmap(symbolIcon("smallcircle.filled.circle", 6).pixmap(8, 8));
+    bullet->setPixmap(SymbolTable::icon("smallcircle.filled.circle", 6).pixmap(8, 8));
     bullet->setContentsMargins(0, 5, 0, 0);
     row->addWidget(bullet, 0, Qt::AlignTop);
     content_ = new QVBoxLayout();

@@ -97,7 +97,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         auto* line = new QHBoxLayout(row.row);
         line->setContentsMargins(0, 0, 0, 0);
         row.toggle = new QCheckBox(LabelSupport::text(module->title()), row.row);
-        row.toggle->setIcon(symbolIcon(module->systemImage()));
+        row.toggle->setIcon(SymbolTable::icon(module->systemImage(), 12));
         connect(row.toggle, &QCheckBox::clicked, this, [this, id = row.id](bool on) {
             if (!profile_.sections) return;
             IslandProfile next = profile_;

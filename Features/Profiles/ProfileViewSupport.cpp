@@ -1,11 +1,8 @@
 #include "Features/Profiles/ProfileViewSupport.h"
 
-#include "UI/Components/SymbolTable.h"
 #include "UI/LabelSupport.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QToolButton>
 
 namespace ProfileViewSupport {
@@ -27,20 +24,10 @@ void makeCaption(QLabel* label) {
     makeSecondary(label);
 }
 
-QIcon symbolIcon(std::string_view symbol, double pointSize) {
-    const QColor color = QApplication::palette().color(QPalette::WindowText);
-    QIcon icon;
-    for (double ratio : {1.0, 2.0}) {
-        QImage image = SymbolTable::image(symbol, pointSize, color, ratio);
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-
 QToolButton* symbolButton(std::string_view symbol, const QString& accessibleName, QWidget* parent, double pointSize) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(symbolIcon(symbol, pointSize));
+    button->setIcon(SymbolTable::icon(symbol, pointSize));
     const int side = static_cast<int>(SymbolTable::boxSize(pointSize));
     button->setIconSize(QSize(side, side));
     button->setAccessibleName(accessibleName);

@@ -1,7 +1,9 @@
 #pragma once
 
-// Small pieces the profile views share: the secondary text style, symbol
-// icons and borderless symbol buttons. Texts come from UI/LabelSupport.
+// Small pieces the profile views share: the secondary text style and
+// borderless symbol buttons (symbol icons: SymbolTable::icon). Texts come from UI/LabelSupport.
+
+#include "UI/Components/SymbolTable.h"
 
 #include <QColor>
 #include <QIcon>
@@ -20,7 +22,6 @@ void makeSecondary(QLabel* label);
 void makeCaption(QLabel* label);
 QColor secondaryColor(const QWidget* widget);
 
-QIcon symbolIcon(std::string_view symbol, double pointSize = 12);
 // A borderless button showing a symbol, with an accessible name.
 QToolButton* symbolButton(std::string_view symbol, const QString& accessibleName, QWidget* parent, double pointSize = 12);
 

@@ -192,7 +192,7 @@ void ProfilesSettingsView::refreshProfiles() {
         pickerEntries_ = entries;
         const QSignalBlocker block(picker_);
         picker_->clear();
-        for (const auto& [name, symbol] : entries) picker_->addItem(symbolIcon(symbol), LabelSupport::text(name));
+        for (const auto& [name, symbol] : entries) picker_->addItem(SymbolTable::icon(symbol, 12), LabelSupport::text(name));
     }
     const auto selected = std::find(pickerIDs_.begin(), pickerIDs_.end(), selectedProfile_);
     picker_->setCurrentIndex(selected == pickerIDs_.end() ? -1 : static_cast<int>(selected - pickerIDs_.begin()));

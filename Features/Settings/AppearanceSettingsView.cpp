@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<IslandTrimStyle, 5> kStyles{IslandTrimStyle::none, IslandTrimStyle::blossom, IslandTrimStyle::leaves,
                                                  IslandTrimStyle::sparkles, IslandTrimStyle::neon};
 
-QIcon swatchIcon(const QColor& colour) { return SettingsControls::symbolIcon("circle.fill", 11, colour); }
+QIcon swatchIcon(const QColor& colour) { return SymbolTable::icon("circle.fill", 11, colour); }
 
 }  // namespace
 

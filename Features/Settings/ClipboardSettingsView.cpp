@@ -4,7 +4,6 @@
 #include "Features/Settings/SettingsControls.h"
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "IslandCore/Settings/FeaturePagesSupport.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Platform/Workspace.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
@@ -24,10 +23,6 @@ namespace {
 const std::vector<std::int64_t> kLimits{50, 100, 200, 500, 1000};
 const std::vector<double> kAutoClear{0, 30, 60, 300, 900};
 const std::vector<double> kDurations{1.5, 2.5, 4, 6};
-
-QString linuxText(std::string_view english) {
-    return QString::fromStdString(SettingsWording::forLinux(SettingsForm::text(english).toStdString()));
-}
 
 }  // namespace
 

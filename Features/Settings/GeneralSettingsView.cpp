@@ -1,7 +1,6 @@
 #include "Features/Settings/GeneralSettingsView.h"
 
 #include "Features/Settings/SettingsControls.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Platform/LoginItem.h"
 #include "Platform/Screens.h"
 #include "Services/Shell/UpdateService.h"
@@ -15,10 +14,6 @@
 #include <QSlider>
 
 namespace {
-
-QString linuxText(std::string_view english) {
-    return QString::fromStdString(SettingsWording::forLinux(SettingsForm::text(english).toStdString()));
-}
 
 const SettingsFormSupport::SliderScale kSizeScale{0.85, 1.4, 0.05};
 

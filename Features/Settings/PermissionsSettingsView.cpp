@@ -1,7 +1,6 @@
 #include "Features/Settings/PermissionsSettingsView.h"
 
 #include "IslandCore/Permissions/PermissionState.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
@@ -17,10 +16,6 @@
 namespace {
 
 const QColor kGreen(0x28, 0xA7, 0x45);
-
-QString linuxText(std::string_view english) {
-    return QString::fromStdString(SettingsWording::forLinux(SettingsForm::text(english).toStdString()));
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "Features/Settings/SettingsControls.h"
 #include "Features/Settings/SettingsForm.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/SymbolTable.h"
 #include "UI/LabelSupport.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ QLabel* secondaryLabel(const QString& value, QWidget* parent, bool monospacedDig
 QToolButton* symbolButton(const char* symbol, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SettingsControls::symbolIcon(symbol, 12, button->palette().color(QPalette::WindowText)));
+    button->setIcon(SymbolTable::icon(symbol, 12, button->palette().color(QPalette::WindowText)));
     button->setAccessibleName(name);
     button->setToolTip(name);
     return button;
@@ -65,7 +66,7 @@ RecipeEditor::RecipeEditor(ShelfRecipe recipe, SettingsStore& settings, QWidget*
     header_->setAccessibleName(words("Show Steps"));
     top->addWidget(header_);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(SettingsControls::symbolIcon("wand.and.stars", 12, palette().color(QPalette::WindowText)).pixmap(16, 16));
+    symbol->setPixmap(SymbolTable::icon("wand.and.stars", 12, palette().color(QPalette::WindowText)).pixmap(16, 16));
     top->addWidget(symbol);
     name_ = new QLabel(this);
     name_->setTextFormat(Qt::PlainText);

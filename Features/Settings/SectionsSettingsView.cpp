@@ -5,6 +5,7 @@
 #include "IslandCore/Island/SectionOrderSupport.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/SymbolTable.h"
 
 #include <QAbstractItemModel>
 #include <QButtonGroup>
@@ -28,7 +29,7 @@ const std::vector<SatelliteSide> kSides{SatelliteSide::left, SatelliteSide::unde
 QToolButton* arrow(const char* symbol, const QString& tip, const QColor& colour) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(SettingsControls::symbolIcon(symbol, 11, colour));
+    button->setIcon(SymbolTable::icon(symbol, 11, colour));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     return button;
@@ -134,7 +135,7 @@ QWidget* SectionsSettingsView::makeRow(const std::string& id) {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(4, 0, 4, 0);
     r.toggle = new QCheckBox(QString::fromStdString(module->title()));
-    r.toggle->setIcon(SettingsControls::symbolIcon(module->systemImage(), 12, ink));
+    r.toggle->setIcon(SymbolTable::icon(module->systemImage(), 12, ink));
     layout->addWidget(r.toggle);
     layout->addStretch(1);
     auto* arrows = new QHBoxLayout;
@@ -152,7 +153,7 @@ QWidget* SectionsSettingsView::makeRow(const std::string& id) {
                                                                      {"rectangle.righthalf.inset.filled", "Right of the island"}}};
     for (int i = 0; i < 3; ++i) {
         QAbstractButton* segment = r.side->button(i);
-        segment->setIcon(SettingsControls::symbolIcon(sides[static_cast<std::size_t>(i)].first, 12, ink));
+        segment->setIcon(SymbolTable::icon(sides[static_cast<std::size_t>(i)].first, 12, ink));
         segment->setToolTip(text(sides[static_cast<std::size_t>(i)].second));
         segment->setAccessibleName(segment->toolTip());
     }

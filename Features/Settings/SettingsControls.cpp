@@ -1,13 +1,11 @@
 #include "Features/Settings/SettingsControls.h"
 
-#include "UI/Components/SymbolTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QSlider>
 
 namespace SettingsControls {
@@ -53,12 +51,6 @@ QWidget* sliderWithText(QSlider* slider, QLabel* text) {
     layout->addWidget(slider, 1);
     layout->addWidget(text);
     return box;
-}
-
-QIcon symbolIcon(std::string_view name, double pointSize, const QColor& colour) {
-    QIcon icon;
-    for (double ratio : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(SymbolTable::image(name, pointSize, colour, ratio)));
-    return icon;
 }
 
 }  // namespace SettingsControls

@@ -26,7 +26,5 @@ QSlider* slider();
 QLabel* valueText(int width);
 // A slider followed by its value text, in one widget.
 QWidget* sliderWithText(QSlider* slider, QLabel* text);
-// A symbol of the symbol table as an icon, sharp at 1× and 2×.
-QIcon symbolIcon(std::string_view name, double pointSize, const QColor& colour);
 
 }  // namespace SettingsControls

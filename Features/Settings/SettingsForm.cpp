@@ -1,5 +1,6 @@
 #include "Features/Settings/SettingsForm.h"
 
+#include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Shell/AppResources.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,10 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), content_(new 
 }
 
 QString SettingsForm::text(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+
+QString SettingsForm::linuxText(std::string_view english) {
+    return QString::fromStdString(SettingsWording::forLinux(text(english).toStdString()));
+}
 
 QFont SettingsForm::captionFont(const QFont& base) {
     QFont font = base;

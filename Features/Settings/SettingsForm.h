@@ -48,6 +48,8 @@ public:
 
     // The page's texts are English keys looked up in the application's strings.
     static QString text(std::string_view english);
+    // The same with the Linux names for the other desktop's parts (SettingsWording).
+    static QString linuxText(std::string_view english);
     static QFont captionFont(const QFont& base);
     static QColor secondaryColor(const QPalette& palette);
 

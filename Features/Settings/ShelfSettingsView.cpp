@@ -2,8 +2,8 @@
 
 #include "Features/Settings/RecipeEditor.h"
 #include "Features/Settings/SettingsControls.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/SymbolTable.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -56,8 +56,7 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     auto* reveal = SettingsControls::toggle();
     addRow(summon, text("Open the shelf in the island when a drag nears the notch"), reveal);
     bind.toggle(reveal, settings.shelfRevealOnDrag);
-    addCaption(summon, QString::fromStdString(SettingsWording::forLinux(
-                           text("If you use a macOS hot corner in the same place, pick another corner here.").toStdString())));
+    addCaption(summon, linuxText("If you use a macOS hot corner in the same place, pick another corner here."));
 
     QFrame* items = addSection(text("Items"));
     auto* removeAfterDrag = SettingsControls::toggle();
@@ -66,7 +65,7 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     expiry_ = SettingsControls::picker({text("Never"), text("After 1 hour"), text("After 1 day"), text("After 1 week")});
     addRow(items, text("Remove items automatically"), expiry_);
     bind.choice(expiry_, settings.shelfExpiry, {ShelfExpiry::off, ShelfExpiry::oneHour, ShelfExpiry::oneDay, ShelfExpiry::oneWeek});
-    showFiles_ = new QPushButton(QString::fromStdString(SettingsWording::forLinux(text("Show Shelf Files in Finder").toStdString())));
+    showFiles_ = new QPushButton(linuxText("Show Shelf Files in Finder"));
     addLeading(items, showFiles_);
     connect(showFiles_, &QPushButton::clicked, this, [this] {
         if (shelf_.showShelfFiles) shelf_.showShelfFiles();
@@ -145,7 +144,7 @@ void ShelfSettingsView::showDestinations() {
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(6);
         auto* symbol = new QLabel(row);
-        symbol->setPixmap(SettingsControls::symbolIcon("folder", 12, ink).pixmap(16, 16));
+        symbol->setPixmap(SymbolTable::icon("folder", 12, ink).pixmap(16, 16));
         layout->addWidget(symbol);
         auto* name = new QLabel(QString::fromStdString(folder.filename().string()), row);
         name->setTextFormat(Qt::PlainText);

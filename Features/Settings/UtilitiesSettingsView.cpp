@@ -2,7 +2,6 @@
 
 #include "Features/Settings/SettingsControls.h"
 #include "Features/Utilities/WeatherSettingsSection.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
@@ -20,10 +19,6 @@
 namespace {
 
 const std::vector<std::int64_t> kThresholds{10, 15, 20, 30};
-
-QString linuxText(std::string_view english) {
-    return QString::fromStdString(SettingsWording::forLinux(SettingsForm::text(english).toStdString()));
-}
 
 QComboBox* thresholdPicker() {
     QStringList choices;

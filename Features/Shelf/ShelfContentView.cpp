@@ -50,29 +50,6 @@ private:
 
 }  // namespace
 
-// ---- spinner
-
-ShelfSpinner::ShelfSpinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(12, 12);
-    tick_.setInterval(50);
-    connect(&tick_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 30) % 360;
-        update();
-    });
-}
-
-void ShelfSpinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(DesignTokens::Palette::secondaryText, 1.5);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -angle_ * 16, 270 * 16);
-}
-
-void ShelfSpinner::showEvent(QShowEvent*) { tick_.start(); }
-void ShelfSpinner::hideEvent(QHideEvent*) { tick_.stop(); }
-
 // ---- tile area
 
 ShelfTileArea::ShelfTileArea(ShelfService& service, SettingsStore& settings, Axis axis, bool compact, QWidget* parent)
@@ -191,7 +168,7 @@ ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& setting
         count_->setPalette(secondary);
         count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         destinations_ = new ShelfDestinationsRow(service_, settings_, toolbar_);
-        spinner_ = new ShelfSpinner(toolbar_);
+        spinner_ = new ActivitySpinner(12, 1.5, toolbar_);
         removeSelected_ = new ToolbarTextButton(ShelfViewSupport::localized("Remove Selected"),
                                                 [this] { service_.remove(service_.selection().value()); }, toolbar_);
         selectAll_ = new ToolbarTextButton(ShelfViewSupport::localized("Select All"), [this] {

@@ -10,9 +10,9 @@
 // view scrolls, so a long shelf costs what fits on screen.
 
 #include "Features/Shelf/ShelfRefresh.h"
+#include "UI/Components/ActivitySpinner.h"
 
 #include <QScrollArea>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -26,24 +26,6 @@ class ShelfDropPrompt;
 class ShelfService;
 class ShelfTile;
 class ToolbarTextButton;
-
-// A small spinning arc: something is still arriving.
-class ShelfSpinner : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ShelfSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {12, 12}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer tick_;
-    int angle_ = 0;
-};
 
 // The scrolling area of tiles: a row, or a grid of adaptive columns.
 class ShelfTileArea : public QScrollArea {
@@ -97,7 +79,7 @@ public:
     ToolbarTextButton* removeSelectedButton() const { return removeSelected_; }
     ToolbarTextButton* selectAllButton() const { return selectAll_; }
     ToolbarTextButton* clearButton() const { return clear_; }
-    ShelfSpinner* spinner() const { return spinner_; }
+    ActivitySpinner* spinner() const { return spinner_; }
     // The drop ring's opacity now (it fades over 0.15 s).
     double ringOpacity() const { return ringOpacity_; }
     double ringTarget() const { return ringTarget_; }
@@ -116,7 +98,7 @@ private:
     QWidget* toolbar_ = nullptr;
     QLabel* count_ = nullptr;
     ShelfDestinationsRow* destinations_ = nullptr;
-    ShelfSpinner* spinner_ = nullptr;
+    ActivitySpinner* spinner_ = nullptr;
     ToolbarTextButton* removeSelected_ = nullptr;
     ToolbarTextButton* selectAll_ = nullptr;
     ToolbarTextButton* clear_ = nullptr;

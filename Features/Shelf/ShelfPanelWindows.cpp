@@ -5,6 +5,7 @@
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "Platform/PanelWindows.h"
 #include "Services/Shelf/ShelfService.h"
+#include "UI/Components/ActivitySpinner.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/Components/SymbolView.h"
@@ -65,7 +66,7 @@ ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, s
     secondary.setColor(QPalette::WindowText, DesignTokens::Palette::secondaryText);
     count_->setPalette(secondary);
     header->addWidget(count_);
-    spinner_ = new ShelfSpinner(this);
+    spinner_ = new ActivitySpinner(12, 1.5, this);
     header->addWidget(spinner_);
     header->addStretch(1);
     clear_ = new ToolbarTextButton(ShelfViewSupport::localized("Clear"), [this] { service_.clearAll(); }, this);

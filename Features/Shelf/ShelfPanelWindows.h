@@ -22,9 +22,9 @@
 class PanelWindows;
 class SettingsStore;
 class ShelfService;
+class ActivitySpinner;
 class ShelfContentView;
 class QLabel;
-class ShelfSpinner;
 class ToolbarTextButton;
 
 // The panel's content: header ("Shelf", the count, a spinner while files
@@ -49,7 +49,7 @@ private:
     bool opaque_;
     std::vector<Cancellable> subscriptions_;
     QLabel* count_;
-    ShelfSpinner* spinner_;
+    ActivitySpinner* spinner_;
     ToolbarTextButton* clear_;
     ShelfContentView* content_;
 };

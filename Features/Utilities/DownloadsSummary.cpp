@@ -4,6 +4,7 @@
 #include "Platform/MainQueue.h"
 #include "Services/Utilities/DownloadsService.h"
 #include "Services/Utilities/UtilityTints.h"
+#include "UI/Components/ActivitySpinner.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,36 +48,6 @@ private:
     double fraction_;
 };
 
-// A small turning arc, for a download whose size is not known.
-class MiniSpinner : public QWidget {
-public:
-    explicit MiniSpinner(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("downloadSpinner"));
-        setFixedSize(12, 12);
-        auto* timer = new QTimer(this);
-        timer->setInterval(50);
-        connect(timer, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-        timer->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(DesignTokens::Palette::secondaryText, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        const QRectF arc = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter.drawArc(arc, -angle_ * 16, 270 * 16);
-    }
-
-private:
-    int angle_ = 0;
-};
-
 QLabel* caption(const QString& text, QWidget* parent) {
     QLabel* label = LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText,
                                             parent);
@@ -108,7 +78,10 @@ QWidget* activeRow(const DownloadsService::Item& item, QWidget* parent) {
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(text, 0, Qt::AlignVCenter);
     } else {
-        layout->addWidget(new MiniSpinner(row), 0, Qt::AlignVCenter);
+        // A size not known yet: a turning arc in its place.
+        auto* spinner = new ActivitySpinner(12, 1.6, row);
+        spinner->setObjectName(QStringLiteral("downloadSpinner"));
+        layout->addWidget(spinner, 0, Qt::AlignVCenter);
     }
     return row;
 }

@@ -4,7 +4,11 @@
 
 #include <QPainter>
 
-ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent) : QWidget(parent) {
+#include <algorithm>
+
+ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent) : ActivitySpinner(diameter, diameter / 8.0, parent) {}
+
+ActivitySpinner::ActivitySpinner(int diameter, double lineWidth, QWidget* parent) : QWidget(parent), lineWidth_(lineWidth) {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     tick_.setInterval(50);
@@ -17,11 +21,11 @@ ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent) : QWidget(parent
 void ActivitySpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double stroke = width() / 8.0;
-    QPen pen(DesignTokens::Palette::secondaryText, stroke);
+    QPen pen(DesignTokens::Palette::secondaryText, lineWidth_);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const double inset = stroke / 2 + 0.5;
+    // At least 1.5 points in from the edge, more for a line too thick for that.
+    const double inset = std::max(1.5, lineWidth_ / 2 + 0.5);
     painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -angle_ * 16, 270 * 16);
 }
 

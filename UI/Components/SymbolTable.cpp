@@ -1,7 +1,10 @@
 #include "UI/Components/SymbolTable.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -255,6 +258,16 @@ QImage image(std::string_view name, double pointSize, const QColor& color, doubl
     if (images.size() > 512) images.clear();
     images.insert(key, result);
     return result;
+}
+
+QIcon icon(std::string_view name, double pointSize, const QColor& color) {
+    QIcon result;
+    for (double ratio : {1.0, 2.0}) result.addPixmap(QPixmap::fromImage(image(name, pointSize, color, ratio)));
+    return result;
+}
+
+QIcon icon(std::string_view name, double pointSize) {
+    return icon(name, pointSize, QGuiApplication::palette().color(QPalette::WindowText));
 }
 
 void paint(QPainter& painter, const QRectF& rect, std::string_view name, double pointSize, const QColor& color) {

@@ -11,6 +11,7 @@
 // The icons are single-colour and drawn in the colour asked for.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -37,6 +38,11 @@ double boxSize(double pointSize);
 // The symbol in `color`, `boxSize(pointSize)` points square, for a device
 // pixel ratio. Images are cached.
 QImage image(std::string_view name, double pointSize, const QColor& color, double devicePixelRatio);
+
+// The symbol as an icon, sharp at 1× and 2× device pixels; without a colour,
+// in the application palette's text colour.
+QIcon icon(std::string_view name, double pointSize, const QColor& color);
+QIcon icon(std::string_view name, double pointSize);
 
 // Draws the symbol centred in `rect`.
 void paint(QPainter& painter, const QRectF& rect, std::string_view name, double pointSize, const QColor& color);

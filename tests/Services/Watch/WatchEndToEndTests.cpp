@@ -12,15 +12,15 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Watch/PlatformWatchScreen.h"
 #include "Services/Watch/WatchService.h"
+#include "tests/Support/LineProgram.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -28,49 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using RunState = WatchService::RunState;
 
-// The fixture program, fed lines on its standard input.
-class Fixture {
-public:
-    Fixture(const std::string& display, const fs::path& home, const std::string& title) {
-        ChildProcessOptions options;
-        options.executable = fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture";
-        options.arguments = {title};
-        options.environment = {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", home.string()}};
-        options.input = ChildProcessOptions::Stream::pipe;
-        options.output = ChildProcessOptions::Stream::pipe;
-        std::error_code error;
-        child_ = ChildProcess::spawn(options, error);
-        ready_ = child_ && readLine() == "ready";
-    }
-    bool ready() const { return ready_; }
-
-    // Sends one line and waits until the fixture has taken it.
-    bool send(const std::string& line) {
-        const std::string text = line + "\n";
-        if (::write(child_->input().get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
-        return readLine() == "ok";
-    }
-
-private:
-    std::string readLine() {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{child_->output().get(), POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            const ssize_t n = ::read(child_->output().get(), &c, 1);
-            if (n == 0) return line;
-            if (n < 0) continue;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return line;
-    }
-
-    std::unique_ptr<ChildProcess> child_;
-    bool ready_ = false;
-};
+// The fixture program: it answers "ok" to each line once it has taken it.
+std::unique_ptr<LineProgram> startFixture(const std::string& display, const fs::path& home, const std::string& title) {
+    return std::make_unique<LineProgram>(
+        fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture", std::vector<std::string>{title},
+        std::map<std::string, std::string>{{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", home.string()}});
+}
 
 class WatchEndToEndTest : public ::testing::Test {
 protected:
@@ -127,7 +90,7 @@ protected:
 };
 
 TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
-    auto fixture = std::make_unique<Fixture>(desktop.display(), desktop.home(), "Watch Fixture - 3 items");
+    auto fixture = startFixture(desktop.display(), desktop.home(), "Watch Fixture - 3 items");
     ASSERT_TRUE(fixture->ready());
     const auto window = fixtureWindow("Watch Fixture - 3 items");
     ASSERT_TRUE(window);
@@ -157,10 +120,10 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     service->setActive(true);
 
     ASSERT_TRUE(pumpUntil([&] { return status(label.id).lastOCR == "Build running"; })) << status(label.id).lastOCR;
-    ASSERT_TRUE(fixture->send("bar 0.3"));
+    ASSERT_EQ(fixture->ask("bar 0.3"), "ok");
     ASSERT_TRUE(pumpUntil([&] { return status(bar.id).text == "30%"; })) << status(bar.id).text;
 
-    ASSERT_TRUE(fixture->send("label Build DONE"));
+    ASSERT_EQ(fixture->ask("label Build DONE"), "ok");
     ASSERT_TRUE(pumpUntil([&] { return status(label.id).matched; })) << status(label.id).lastOCR;
     EXPECT_EQ(status(label.id).lastOCR, "Build DONE");
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"Hero"}));
@@ -189,7 +152,7 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     // Closed and started again under another id and title: found by the title's beginning.
     fixture.reset();
     ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::missing; }));
-    fixture = std::make_unique<Fixture>(desktop.display(), desktop.home(), "Watch Fixture - 4 items");
+    fixture = startFixture(desktop.display(), desktop.home(), "Watch Fixture - 4 items");
     ASSERT_TRUE(fixture->ready());
     ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::watching; }));
     EXPECT_EQ(status(label.id).lastOCR, "Build running");

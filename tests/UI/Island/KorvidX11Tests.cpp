@@ -4,6 +4,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "tests/Support/OpenboxDesktop.h"
+#include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -61,16 +62,7 @@ protected:
     }
 
     // Runs xdotool on the private desktop.
-    void xdotool(std::vector<std::string> arguments) {
-        ChildProcessOptions options;
-        options.executable = *TestComponents::findProgram("xdotool");
-        options.arguments = std::move(arguments);
-        options.environment = {{"DISPLAY", desktop.display()}};
-        std::error_code error;
-        auto tool = ChildProcess::spawn(options, error);
-        ASSERT_TRUE(tool) << error.message();
-        ASSERT_EQ(tool->reap(), 0);
-    }
+    void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
 
     std::vector<json> records() const {
         std::vector<json> all;

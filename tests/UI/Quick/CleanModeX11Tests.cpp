@@ -14,6 +14,7 @@
 #include "Services/Permissions/Permissions.h"
 #include "Services/Quick/CleanModeController.h"
 #include "tests/Support/OpenboxDesktop.h"
+#include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
 
 #include <QApplication>
@@ -62,16 +63,8 @@ protected:
         ASSERT_TRUE(xevPrints("ButtonPress")) << xevOutput_;
     }
 
-    void xdotool(std::vector<std::string> arguments) {
-        ChildProcessOptions options;
-        options.executable = *TestComponents::findProgram("xdotool");
-        options.arguments = std::move(arguments);
-        options.environment = {{"DISPLAY", desktop.display()}};
-        std::error_code error;
-        auto tool = ChildProcess::spawn(options, error);
-        ASSERT_TRUE(tool) << error.message();
-        ASSERT_EQ(tool->reap(), 0);
-    }
+    // Runs xdotool on the private desktop.
+    void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
 
     // Runs the Qt event loop (the main queue) until `done` holds or `limit` ms passed.
     static bool pumpUntil(const std::function<bool()>& done, int limit = 20000) {

@@ -6,6 +6,7 @@
 
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/X11WindowList.h"
+#include "tests/Support/LineProgram.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
@@ -28,49 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "Watch Fixture - 3 items";
 
-// A program of ours fed lines on its standard input, answering with lines.
-class LineProgram {
-public:
-    LineProgram(const std::string& program, std::vector<std::string> arguments,
-                std::map<std::string, std::string> environment) {
-        ChildProcessOptions options;
-        options.executable = fs::path(KORVID_BIN_DIR) / program;
-        options.arguments = std::move(arguments);
-        options.environment = std::move(environment);
-        options.input = ChildProcessOptions::Stream::pipe;
-        options.output = ChildProcessOptions::Stream::pipe;
-        std::error_code error;
-        child_ = ChildProcess::spawn(options, error);
-        ready_ = child_ && readLine() == "ready";
-    }
-    bool ready() const { return ready_; }
-
-    std::string ask(const std::string& line) {
-        const std::string text = line + "\n";
-        if (::write(child_->input().get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
-        return readLine();
-    }
-
-private:
-    std::string readLine() {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{child_->output().get(), POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            const ssize_t n = ::read(child_->output().get(), &c, 1);
-            if (n == 0) return line;
-            if (n < 0) continue;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return line;
-    }
-
-    std::unique_ptr<ChildProcess> child_;
-    bool ready_ = false;
-};
+// The programs' answers may wait for the editor's screen work.
+constexpr std::chrono::seconds kAnswerLimit{30};
 
 std::vector<double> numbers(const std::string& line) {
     std::istringstream in(line);
@@ -132,7 +92,7 @@ protected:
 TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
     const std::map<std::string, std::string> common = {
         {"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", desktop.home().string()}};
-    LineProgram fixture("korvid-watch-fixture", {kTitle}, common);
+    LineProgram fixture(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture", {kTitle}, common, kAnswerLimit);
     ASSERT_TRUE(fixture.ready());
     ASSERT_EQ(fixture.ask("label Build DONE"), "ok");
 
@@ -141,7 +101,7 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
     hostEnvironment["XDG_CONFIG_HOME"] = (desktop.home() / "config").string();
     hostEnvironment["XDG_SESSION_TYPE"] = "x11";
     hostEnvironment["LSAN_OPTIONS"] = "detect_leaks=0";
-    LineProgram host("korvid-watch-editor-host", {}, hostEnvironment);
+    LineProgram host(fs::path(KORVID_BIN_DIR) / "korvid-watch-editor-host", {}, hostEnvironment, kAnswerLimit);
     ASSERT_TRUE(host.ready());
 
     const auto click = [&](const std::string& where) {
