@@ -14,7 +14,8 @@
 //   field <instance> <class> [<text>]
 //                              a window with a focused text field holding
 //                              <text> selected, under that WM_CLASS; prints
-//                              "ready", "text <text>" for every change and
+//                              "ready" once the window has the keyboard focus,
+//                              "text <text>" for every change and
 //                              "key <chord>" for every key press with Control
 //   toast                      the copy toast over the real key monitors;
 //                              prints "ready", then "wing <text>" for every toast
@@ -133,6 +134,16 @@ int hint(QApplication& app, const std::string& text) {
 
 class Field final : public QLineEdit {
 protected:
+    // Keystrokes go to the window that has the X server's focus, which the
+    // window manager gives some time after the window is shown: "ready" says
+    // the field has it.
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (!announced_ && isActiveWindow()) {
+            announced_ = true;
+            say("ready");
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool modifierKey = event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
                                  event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
@@ -146,6 +157,9 @@ protected:
         // Control+Shift+V is no paste chord to a line edit: paste as a terminal would.
         if (event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) paste();
     }
+
+private:
+    bool announced_ = false;
 };
 
 int field(QApplication& app, const std::string& text) {
@@ -160,7 +174,6 @@ int field(QApplication& app, const std::string& text) {
     edit.raise();
     edit.setFocus();
     readCommands(app, nullptr);
-    QMetaObject::invokeMethod(&app, [] { say("ready"); }, Qt::QueuedConnection);
     return QApplication::exec();
 }
 

@@ -154,8 +154,11 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::missing; }));
     fixture = startFixture(desktop.display(), desktop.home(), "Watch Fixture - 4 items");
     ASSERT_TRUE(fixture->ready());
-    ASSERT_TRUE(pumpUntil([&] { return status(label.id).state == RunState::watching; }));
-    EXPECT_EQ(status(label.id).lastOCR, "Build running");
+    // The first samples of the new window may come before it has drawn its label.
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto now = status(label.id);
+        return now.state == RunState::watching && now.lastOCR == "Build running";
+    })) << "state " << static_cast<int>(status(label.id).state) << ", read \"" << status(label.id).lastOCR << "\"";
     service.reset();
 }
 
