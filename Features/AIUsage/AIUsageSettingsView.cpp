@@ -2,6 +2,7 @@
 
 #include "Features/AIUsage/AIUsageViewSupport.h"
 #include "IslandCore/AIUsage/AIUsageSupport.h"
+#include "IslandCore/Settings/SettingsWording.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/Shell/AppResources.h"
@@ -126,7 +127,7 @@ AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService
 
     // The limit beside the notch, used or remaining, alerts.
     auto* limits = new QFormLayout();
-    liveActivity_ = new QCheckBox(text("Show the current limit beside the notch"), this);
+    liveActivity_ = new QCheckBox(QString::fromStdString(SettingsWording::forLinux(text("Show the current limit beside the notch").toStdString())), this);
     limits->addRow(liveActivity_);
     showAs_ = new QComboBox(this);
     showAs_->addItem(text("Used"), false);

@@ -1,11 +1,10 @@
 #include "Features/Profiles/ProfileEditor.h"
 
 #include "Features/Profiles/ProfileViewSupport.h"
+#include "Features/Settings/SettingsForm.h"
 #include "IslandCore/Profiles/ProfileSupport.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Profiles/ProfileService.h"
-#include "Services/Shell/AppResources.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -27,11 +26,6 @@ namespace {
 
 bool contains(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-// A label that names a part of another desktop, in this desktop's words.
-QString linuxLabel(std::string_view english) {
-    return LabelSupport::text(SettingsWording::forLinux(AppResources::localized(english)));
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
     name_ = textField("profileName", &IslandProfile::name);
     form->addRow(localized("Name"), name_);
     symbol_ = textField("profileSymbol", &IslandProfile::symbol);
-    form->addRow(linuxLabel("Symbol (SF Symbols name)"), symbol_);
+    form->addRow(SettingsForm::linuxText("Symbol (SF Symbols name)"), symbol_);
 
     defaultNote_ = new QLabel(
         localized("The default profile uses your normal sections and order (Settings › Sections)."), this);
@@ -149,7 +143,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         wingColumn->addWidget(toggle);
         wings_.emplace_back(id, toggle);
     }
-    form->addRow(linuxLabel("Hide beside the notch"), wings);
+    form->addRow(SettingsForm::linuxText("Hide beside the notch"), wings);
 
     showProfile();
 }

@@ -66,7 +66,7 @@ CalendarSettingsView::CalendarSettingsView(SettingsStore& settings, CalendarServ
     static_cast<QVBoxLayout*>(wing->parentWidget()->layout())->insertWidget(0, promptHolder_);
 
     activity_ = SettingsControls::toggle();
-    addRow(wing, text("Show upcoming events beside the notch"), activity_);
+    addRow(wing, linuxText("Show upcoming events beside the notch"), activity_);
     binder().toggle(activity_, settings_.calendarActivity);
     QStringList leads;
     for (std::int64_t minutes : kLeadMinutes) leads << LabelSupport::localized("%@ min", {QString::number(minutes)});

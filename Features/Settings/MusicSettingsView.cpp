@@ -41,7 +41,7 @@ MusicSettingsView::MusicSettingsView(SettingsStore& settings, Music music, QWidg
     musicFirst_ = boundToggle(*this, first, text("Show music first while a song plays (hovering opens on it)"),
                               settings.musicFirstWhilePlaying);
 
-    QFrame* beside = addSection(text("Beside the notch while playing"));
+    QFrame* beside = addSection(linuxText("Beside the notch while playing"));
     wings_ = boundToggle(*this, beside, text("Show"), settings.musicLiveActivity);
     left_ = SettingsControls::picker({text("Artwork"), text("App icon"), text("Nothing")});
     addRow(beside, text("Left"), left_);

@@ -88,7 +88,7 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     connect(choose_, &QPushButton::clicked, this, [this] { b_.downloads.chooseFolder(); });
     connect(stop_, &QPushButton::clicked, this, [this] { b_.settings.downloadsFolder.set(std::nullopt); });
     downloads_ = SettingsControls::toggle();
-    addRow(downloads, text("Show download progress beside the notch"), downloads_);
+    addRow(downloads, linuxText("Show download progress beside the notch"), downloads_);
     bind.toggle(downloads_, settings.downloadsActivity);
     addCaption(downloads, text("Works with browsers that download into a partial file first (Firefox, Chrome and most "
                                "Chromium browsers)."));

@@ -8,10 +8,11 @@ namespace SettingsWording {
 namespace {
 
 // Longer phrases first, so "a closed MacBook" wins over "MacBook" and "Mac".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kWords{{
     {"a closed MacBook", "a closed laptop"},
     {"SF Symbols name", "name in Korvid's symbol set"},
     {"beside the notch", "in the island"},
+    {"Beside the notch", "In the island"},
     {"System Settings", "the system settings"},
     {"MacBook", "laptop"},
     {"menu bar icon", "tray icon"},

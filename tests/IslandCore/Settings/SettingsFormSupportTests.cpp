@@ -193,6 +193,7 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         {"If you use a macOS hot corner", "If you use a desktop hot corner"},
         {"Symbol (SF Symbols name)", "Symbol (name in Korvid's symbol set)"},
         {"Hide beside the notch", "Hide in the island"},
+        {"Beside the notch while playing", "In the island while playing"},
         {"Displays without a notch", "Displays without a notch"},  // only the wings' place changes
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
