@@ -23,4 +23,7 @@ struct RasterImage {
     const std::uint8_t* pixel(int x, int y) const {
         return pixels.data() + static_cast<std::size_t>(y) * rowBytes() + static_cast<std::size_t>(x) * bands;
     }
+    // One grey sample a pixel (luma 0.299/0.587/0.114), rows top to bottom;
+    // transparency is laid over white. The image must be valid.
+    std::vector<std::uint8_t> greyOnWhite() const;
 };

@@ -15,6 +15,7 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
+#include "UI/RebuiltContent.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -346,19 +347,7 @@ void CalendarSectionView::setSelectedDay(Date day) {
 }
 
 void CalendarSectionView::rebuild() {
-    if (content_) {
-        // Not deleted at once: a click inside it may be what asked for the rebuild.
-        layout()->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
-    // Shown once filled: widgets added to a visible parent stay hidden otherwise.
-    struct ShowWhenDone {
-        QWidget* widget;
-        ~ShowWhenDone() { widget->show(); }
-    } showWhenDone{content_};
+    const RebuiltContent::Fresh fresh(this, content_);
     CalendarService& service = CalendarService::shared();
     const Date current = now();
 
@@ -399,21 +388,13 @@ void CalendarSectionView::rebuild() {
         none->setObjectName(QStringLiteral("calendarNoEvents"));
         dayColumn->addWidget(none);
     }
-    auto* scroll = new QScrollArea(day);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* list = new QWidget(scroll);
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(4);
-    for (const AgendaEvent& event : events) listColumn->addWidget(new CalendarEventRow(event, false, current, calendar_, list));
-    listColumn->addStretch(1);
-    scroll->setWidget(list);
-    dayColumn->addWidget(scroll, 1);
+    dayColumn->addWidget(RebuiltContent::scrollingRows(day,
+                                                       [&](QWidget* list, QVBoxLayout* rows) {
+                                                           for (const AgendaEvent& event : events)
+                                                               rows->addWidget(new CalendarEventRow(event, false, current,
+                                                                                                    calendar_, list));
+                                                       }),
+                         1);
     row->addWidget(day, 1, Qt::AlignTop);
     day->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 

@@ -12,6 +12,7 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
+#include "UI/RebuiltContent.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -179,18 +180,7 @@ void NotificationListView::showEvent(QShowEvent* event) {
 void NotificationListView::clear() { NotificationMirrorService::shared().recent.set({}); }
 
 void NotificationListView::rebuild() {
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
-    // Shown once filled: widgets added to a visible parent stay hidden otherwise.
-    struct ShowWhenDone {
-        QWidget* widget;
-        ~ShowWhenDone() { widget->show(); }
-    } showWhenDone{content_};
+    const RebuiltContent::Fresh fresh(this, content_);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -228,21 +218,13 @@ void NotificationListView::rebuild() {
                                                 content_));
         column->addLayout(header);
     }
-    auto* scroll = new QScrollArea(content_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* list = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
     const size_t shown = compact_ ? std::min<size_t>(recent.size(), 2) : recent.size();
-    for (size_t i = 0; i < shown; ++i) rows->addWidget(new NotificationRow(recent[i], compact_, list));
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    column->addWidget(RebuiltContent::scrollingRows(content_,
+                                                    [&](QWidget* list, QVBoxLayout* rows) {
+                                                        for (size_t i = 0; i < shown; ++i)
+                                                            rows->addWidget(new NotificationRow(recent[i], compact_, list));
+                                                    }),
+                      1);
 }
 
 EmptyStateView* NotificationListView::emptyState() const { return content_ ? content_->findChild<EmptyStateView*>() : nullptr; }

@@ -44,25 +44,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-// One grey band; transparency is laid over white.
-std::vector<std::uint8_t> greyOnWhite(const RasterImage& image) {
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    std::size_t i = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = image.pixel(x, y);
-            int value = 0, alpha = 255;
-            switch (image.bands) {
-            case 1: value = p[0]; break;
-            case 2: value = p[0], alpha = p[1]; break;
-            case 3: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000; break;
-            default: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000, alpha = p[3]; break;
-            }
-            grey[i++] = static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha)) / 255);
-        }
-    return grey;
-}
-
 }  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) : localeName_(std::move(localeName)) {}
@@ -117,7 +98,7 @@ std::string TesseractTextRecognizer::languages() const {
 
 std::string TesseractTextRecognizer::recognize(const RasterImage& image) {
     if (!image.isValid()) return {};
-    const std::vector<std::uint8_t> grey = greyOnWhite(image);
+    const std::vector<std::uint8_t> grey = image.greyOnWhite();
     std::lock_guard lock(mutex_);
     start();
     if (!api_) return {};

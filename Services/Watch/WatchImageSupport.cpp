@@ -6,19 +6,6 @@
 
 namespace {
 
-// Grey and alpha of one pixel, whatever the bands; transparency lies over white.
-int greyOf(const RasterImage& image, int x, int y) {
-    const std::uint8_t* p = image.pixel(x, y);
-    int value = 0, alpha = 255;
-    switch (image.bands) {
-    case 1: value = p[0]; break;
-    case 2: value = p[0], alpha = p[1]; break;
-    case 3: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000; break;
-    default: value = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000, alpha = p[3]; break;
-    }
-    return (value * alpha + 255 * (255 - alpha)) / 255;
-}
-
 constexpr int kMargin = 8;
 
 }  // namespace
@@ -56,14 +43,9 @@ std::optional<Pixels> rgba(const RasterImage& image, int maxWidth) {
 
 RasterImage preparedForRecognition(const RasterImage& image) {
     if (!image.isValid()) return {};
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * image.height);
+    std::vector<std::uint8_t> grey = image.greyOnWhite();
     uint64_t total = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const int g = greyOf(image, x, y);
-            grey[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(g);
-            total += static_cast<uint64_t>(g);
-        }
+    for (std::uint8_t g : grey) total += g;
     const bool dark = total < static_cast<uint64_t>(grey.size()) * 128;
     if (dark)
         for (auto& g : grey) g = static_cast<std::uint8_t>(255 - g);

@@ -1,0 +1,40 @@
+#include "UI/RebuiltContent.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace RebuiltContent {
+
+Fresh::Fresh(QWidget* host, QWidget*& content) {
+    if (content) {
+        host->layout()->removeWidget(content);
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget(host);
+    host->layout()->addWidget(content);
+    content_ = content;
+}
+
+Fresh::~Fresh() { content_->show(); }
+
+QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* list, QVBoxLayout* rows)>& fill) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    fill(list, rows);
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+}  // namespace RebuiltContent
