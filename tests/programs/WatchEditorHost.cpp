@@ -72,6 +72,8 @@ std::string answer(const std::string& command) {
         if (!field->isVisible()) return "none";
         return point(field->mapToGlobal(field->rect().center()));
     }
+    if (command == "text focused") return view->ruleForm()->textField()->hasFocus() ? "yes" : "no";
+    if (command == "text") return view->ruleForm()->textField()->text().toStdString();
     if (command == "preview") return view->model().preview();
     return "unknown";
 }

@@ -123,7 +123,12 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
     run({"mousemove", "--sync", std::to_string((fromX + toX) / 2), std::to_string((fromY + toY) / 2)});
     run({"mousemove", "--sync", std::to_string(toX), std::to_string(toY), "mouseup", "1"});
 
-    click(await(host, "where text"));
+    // A click can miss while the editor still lays itself out on a loaded
+    // machine; the text is typed once the field has the focus.
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] {
+        click(await(host, "where text"));
+        return host.ask("text focused") == "yes";
+    })) << "the text field never took the focus";
     run({"type", "--delay", "40", "done"});
     std::string preview;
     const bool matches = OpenboxDesktop::eventually(
@@ -132,7 +137,7 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
             return preview.find("matches now") != std::string::npos;
         },
         std::chrono::seconds(40));
-    ASSERT_TRUE(matches) << preview;
+    ASSERT_TRUE(matches) << "preview: \"" << preview << "\", text: \"" << host.ask("text") << "\"";
     EXPECT_NE(preview.find("\u201CBuild DONE\u201D"), std::string::npos) << preview;
     run({"key", "Return"});
 
