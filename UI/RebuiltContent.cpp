@@ -6,18 +6,32 @@
 
 namespace RebuiltContent {
 
+namespace {
+
+void retire(QWidget* host, QWidget* old) {
+    if (!old) return;
+    host->layout()->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+}
+
+}  // namespace
+
 Fresh::Fresh(QWidget* host, QWidget*& content) {
-    if (content) {
-        host->layout()->removeWidget(content);
-        content->hide();
-        content->deleteLater();
-    }
+    retire(host, content);
     content = new QWidget(host);
     host->layout()->addWidget(content);
     content_ = content;
 }
 
 Fresh::~Fresh() { content_->show(); }
+
+void replaceInWindow(QWidget* window, QWidget* old, QWidget* next) {
+    retire(window, old);
+    next->setParent(window);
+    window->layout()->addWidget(next);
+    next->show();
+}
 
 QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* list, QVBoxLayout* rows)>& fill) {
     auto* scroll = new QScrollArea(parent);

@@ -34,6 +34,11 @@ private:
     QWidget* content_;
 };
 
+// Puts `next` in place of `old` (none for the first) at the end of the
+// layout of `window`, a window kept across uses, and shows it. `old` is hidden
+// now and deleted later: the request to replace it may come from inside it.
+void replaceInWindow(QWidget* window, QWidget* old, QWidget* next);
+
 // A scrolling column of rows without frame, scroll bars or background; `fill`
 // adds the rows (made as children of `list`), a stretch follows them.
 QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* list, QVBoxLayout* rows)>& fill);

@@ -6,6 +6,7 @@
 #include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppResources.h"
+#include "UI/RebuiltContent.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,15 +46,8 @@ void OnboardingWindowController::show() {
         window_ = window;
     }
     // A new flow replaces the old one in the same window.
-    if (OnboardingView* old = view_.data()) {
-        window_->layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    content->setParent(window_);
-    window_->layout()->addWidget(content);
+    RebuiltContent::replaceInWindow(window_, view_.data(), content);
     view_ = content;
-    content->show();
 
     window_->show();
     window_->raise();

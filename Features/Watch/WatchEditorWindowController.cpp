@@ -6,6 +6,7 @@
 #include "Services/Shell/AppResources.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "Services/Watch/WatchService.h"
+#include "UI/RebuiltContent.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -50,15 +51,8 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
             window_->move(screen->availableGeometry().center() - window_->rect().center());
     }
     // A new editor replaces the old one, unsaved changes and all.
-    if (WatchEditorView* old = view_.data()) {
-        window_->layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    content->setParent(window_);
-    window_->layout()->addWidget(content);
+    RebuiltContent::replaceInWindow(window_, view_.data(), content);
     view_ = content;
-    content->show();
 
     window_->setWindowTitle(QString::fromStdString(AppResources::localized(watch ? "Edit Watch" : "New Watch")));
     window_->show();
