@@ -399,19 +399,33 @@ TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
     EXPECT_FALSE(bar.hasContent());
 }
 
-TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
+TEST_F(ShelfViewsTests, AJobWithoutATotalShowsABarThatMovesWhileOnScreen) {
     std::atomic<bool> release{false};
     fixture.catalog.actions = {action("slow", {ShelfFileKind::other}, [&](const ShelfActionInput& input) {
         while (!release.load() && !input.progress->isCancelled()) std::this_thread::yield();
         return std::vector<ShelfActionResult>{};
     })};
     put({fileItem("thing.bin")});
+    // With no job the bar's track is hidden, and its segment does not move.
+    ShelfActionBar idle(shelf());
+    idle.show();
+    settle();
+    EXPECT_FALSE(idle.progressBar()->isSpinning());
+
     shelf().run(fixture.catalog.actions[0], shelf().items().value());
     ShelfActionBar bar(shelf());
     settle();
     ASSERT_TRUE(bar.hasContent());
     EXPECT_EQ(bar.jobTitle(), "slow");
     EXPECT_TRUE(bar.progressBar()->isIndeterminate());
+    // The segment moves only while the bar is on screen.
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
+    bar.show();
+    EXPECT_TRUE(bar.progressBar()->isSpinning());
+    bar.hide();
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
+    bar.show();
+    EXPECT_TRUE(bar.progressBar()->isSpinning());
     bar.resize(400, 60);
     RenderSupport::save(RenderSupport::render(bar, Qt::black, 2), "shelf-action-bar-job");
     shelf().jobs().value().front().progress->setTotalUnitCount(4);
@@ -419,6 +433,7 @@ TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
     bar.refresh();
     ASSERT_FALSE(bar.progressBar()->isIndeterminate());
     EXPECT_DOUBLE_EQ(*bar.progressBar()->fraction(), 0.25);
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
     release = true;
     shelf().waitForBackgroundWork();
     fixture.settle([&] { return shelf().jobs().value().empty(); });
