@@ -10,11 +10,13 @@
 #   playing   mpv (with its MPRIS plugin) plays a tone into the null sink:
 #             the music wing shows and the live equalizer listens;
 #   music     the island open on the music section, still playing;
-#   system    the island open on the system statistics section.
+#   system    the island open on the system statistics section (nothing
+#             playing; Korvid started again with that section first).
 #
 # For each state it reports, for Korvid and for its helper processes (the
 # now-playing host):
-#   - CPU: utime + stime from /proc/PID/stat, as % of one core;
+#   - CPU: the threads' time on a processor (/proc/PID/task/*/schedstat),
+#     as % of one core;
 #   - wake-ups a second: voluntary context switches of every thread (each
 #     one is a thread going to sleep and being woken again), with the threads
 #     that woke most;
@@ -114,25 +116,32 @@ sox -n -r 48000 -c 2 "$work/tone.flac" synth 20 sine 220-3520 vol 0.5
 # instead of reaching for the network.
 probe="$work/probe.jsonl"
 frames="$work/frames.txt"
-mkdir -p "$work/config/Korvid"
-cat >"$work/config/Korvid/defaults.json" <<'EOF'
-{"format": 1, "values": {"OnboardingCompleted": true,
-  "SectionOrder": ["music", "system", "home", "shelf", "clipboard", "timer", "calendar", "notes", "audio",
-                   "quick", "watch", "aiusage", "camera", "notifications"]}}
-EOF
-QT_QPA_PLATFORM=xcb KORVID_PROBE_FILE="$probe" KORVID_FRAME_TRACE="$frames" \
-  KORVID_LYRICS_ENDPOINT="http://127.0.0.1:9/api/get" "$korvid" >"$work/korvid.log" 2>&1 &
-pid=$!
-pids+=($pid)
-wait_for grep -q '"kind":"relocate"' "$probe"
+# The island opens on the first of the sections named.
+write_defaults() {
+  mkdir -p "$work/config/Korvid"
+  local order others='"home", "shelf", "clipboard", "timer", "calendar", "notes", "audio", "quick", "watch", "aiusage", "camera", "notifications"'
+  order="\"$1\", \"$2\", $others"
+  echo "{\"format\": 1, \"values\": {\"OnboardingCompleted\": true, \"SectionOrder\": [$order]}}" \
+    >"$work/config/Korvid/defaults.json"
+}
+start_korvid() {
+  : >"$probe"
+  QT_QPA_PLATFORM=xcb KORVID_PROBE_FILE="$probe" KORVID_FRAME_TRACE="$frames" \
+    KORVID_LYRICS_ENDPOINT="http://127.0.0.1:9/api/get" "$korvid" >>"$work/korvid.log" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  wait_for grep -q '"kind":"relocate"' "$probe"
+}
+write_defaults music system
+start_korvid
 settled() { grep -c "\"kind\":\"settled\".*\"section\":\"$1\".*\"to\":\"full\"" "$probe" || true; }
 
 # Measures Korvid and its child processes for $seconds and prints one line
 # (and the threads that woke most).
 measure() {
-  python3 - "$1" "$pid" "$seconds" "$(getconf CLK_TCK)" "$(getconf PAGESIZE)" <<'EOF'
+  python3 - "$1" "$pid" "$seconds" <<'EOF'
 import os, sys, time
-name, root, seconds, hz = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+name, root, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 
 def read(path):
     try:
@@ -163,11 +172,17 @@ def sample():
             continue
         comm = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat.rsplit(")", 1)[1].split()
-        cpu[p] = (comm, int(fields[11]) + int(fields[12]))
         try:
             threads = os.listdir(f"/proc/{p}/task")
         except OSError:
             continue
+        # Time on a processor in nanoseconds, from each thread's schedstat
+        # (the ticks of /proc/PID/stat are too coarse for an idle program).
+        ran = 0
+        for t in threads:
+            schedstat = read(f"/proc/{p}/task/{t}/schedstat")
+            ran += int(schedstat.split()[0]) if schedstat else 0
+        cpu[p] = (comm, ran)
         for t in threads:
             status = read(f"/proc/{p}/task/{t}/status")
             if not status:
@@ -197,8 +212,8 @@ time.sleep(seconds)
 cpu1, tasks1 = sample()
 elapsed = time.monotonic() - start
 
-def share(ticks):
-    return 100 * ticks / hz / elapsed
+def share(nanoseconds):
+    return 100 * nanoseconds / 1e9 / elapsed
 
 own = cpu1.get(root, ("", 0))[1] - cpu0.get(root, ("", 0))[1]
 helpers = sum(t - cpu0.get(p, ("", 0))[1] for p, (_, t) in cpu1.items() if p != root)
@@ -238,7 +253,8 @@ fi
 # Playing: the music wing shows and the equalizer taps the player's stream.
 mpv --no-config --script="$mpris" --ao=pulse --vo=null --no-terminal --loop-file=inf "$work/tone.flac" \
   >/dev/null 2>&1 &
-pids+=($!)
+player=$!
+pids+=($player)
 wait_for grep -q '"kind":"activity".*"section":"music"' "$probe"
 wait_for sh -c 'pactl list short source-outputs | grep -q .'
 sleep 3
@@ -251,13 +267,16 @@ wait_for sh -c "[ \$(grep -c '\"kind\":\"settled\".*\"section\":\"music\".*\"to\
 sleep 2
 measure music
 
-# Open on system statistics: the next section, by a sideways scroll on the
-# island's header (a wheel's notches, in whichever direction pages forward).
+# Open on system statistics: nothing playing, and Korvid started again with
+# that section first, so a click on the island opens it.
+kill "$player" "$pid"
+wait "$player" "$pid" 2>/dev/null || true
+write_defaults system music
+start_korvid
+xdotool mousemove 960 700
+sleep 3
 before=$(settled system)
-for button in 7 6; do
-  xdotool click --repeat 6 --delay 40 "$button"
-  for _ in $(seq 30); do [ "$(settled system)" -gt "$before" ] && break 2; sleep 0.1; done
-done
+xdotool mousemove 960 8 click 1
 wait_for sh -c "[ \$(grep -c '\"kind\":\"settled\".*\"section\":\"system\".*\"to\":\"full\"' '$probe') -gt $before ]"
 sleep 2
 measure system
