@@ -406,25 +406,28 @@ TEST_F(ShelfViewsTests, AJobWithoutATotalShowsABarThatMovesWhileOnScreen) {
         return std::vector<ShelfActionResult>{};
     })};
     put({fileItem("thing.bin")});
-    // With no job the bar's track is hidden, and its segment does not move.
-    ShelfActionBar idle(shelf());
-    idle.show();
+    // The bar sits in a window, as in the shelf's panel and the island. With
+    // no job its track is hidden, and its segment does not move.
+    QWidget idleWindow;
+    auto* idle = new ShelfActionBar(shelf(), &idleWindow);
+    idleWindow.show();
     settle();
-    EXPECT_FALSE(idle.progressBar()->isSpinning());
+    EXPECT_FALSE(idle->progressBar()->isSpinning());
 
     shelf().run(fixture.catalog.actions[0], shelf().items().value());
-    ShelfActionBar bar(shelf());
+    QWidget window;
+    auto& bar = *new ShelfActionBar(shelf(), &window);
     settle();
     ASSERT_TRUE(bar.hasContent());
     EXPECT_EQ(bar.jobTitle(), "slow");
     EXPECT_TRUE(bar.progressBar()->isIndeterminate());
-    // The segment moves only while the bar is on screen.
+    // The segment moves only while the window is on screen.
     EXPECT_FALSE(bar.progressBar()->isSpinning());
-    bar.show();
+    window.show();
     EXPECT_TRUE(bar.progressBar()->isSpinning());
-    bar.hide();
+    window.hide();
     EXPECT_FALSE(bar.progressBar()->isSpinning());
-    bar.show();
+    window.show();
     EXPECT_TRUE(bar.progressBar()->isSpinning());
     bar.resize(400, 60);
     RenderSupport::save(RenderSupport::render(bar, Qt::black, 2), "shelf-action-bar-job");
