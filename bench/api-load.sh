@@ -111,11 +111,21 @@ probe_token=$(head -n1 "$work/tokens")
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status"; }
 monotonic() { python3 -c 'import time; print(f"{time.monotonic():.6f}")'; }
 
-# Start-up work (fonts, first paints, the sections) settles first.
+# Start-up work (fonts, first paints, the sections) settles first; then the
+# main thread's delay without any load, as the machine gives it.
 sleep 5
+quiet_start=$(monotonic)
+sleep 10
+quiet=$(python3 - "$trace" "$quiet_start" "$(monotonic)" <<'EOF'
+import sys
+start, end = float(sys.argv[2]), float(sys.argv[3])
+d = sorted(float(l.split()[1]) for l in open(sys.argv[1]) if len(l.split()) == 2 and start <= float(l.split()[0]) <= end)
+print(f"p99 {d[min(len(d) - 1, int(0.99 * len(d)))]:.1f} ms, longest {d[-1]:.1f} ms" if d else "no samples")
+EOF
+)
 rss_before=$(rss)
 echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg); Korvid pid $pid on port $port; $clients clients"
-echo "resident memory before: $((rss_before / 1024)) MB"
+echo "resident memory before: $((rss_before / 1024)) MB; main-thread delay over 10 s without load: $quiet"
 echo
 
 results="$work/results.txt"
@@ -181,11 +191,14 @@ row = (f"| {name} | {c} | {float(rate.group(1)) if rate else 0:,.0f} | {ms(p50.g
        f"| {max(rss) // 1024 if rss else 0} MB | {load} |")
 print(row)
 if probe_file:
-    times = sorted(float(l.split()[0]) * 1000 for l in open(probe_file) if l.strip())
-    codes = sorted({l.split()[1] for l in open(probe_file) if l.strip()})
-    if times:
-        print(f"PROBE {len(times)} requests with a token during the load: median {pct(times, 50):.1f} ms, "
-              f"longest {times[-1]:.1f} ms, statuses {' '.join(codes)}")
+    probes = [l.split() for l in open(probe_file) if l.strip()]
+    times = sorted(float(t) * 1000 for t, code in probes if code == "200")
+    refused = sum(1 for t, code in probes if code == "000")
+    if probes:
+        print(f"PROBE {len(probes)} requests with a token during the load: {len(times)} answered 200 "
+              f"(median {pct(times, 50):.1f} ms, longest {times[-1] if times else float('nan'):.1f} ms), "
+              f"{refused} closed unanswered (no free place among the 64), "
+              f"{len(probes) - len(times) - refused} other")
 EOF
     grep -v '^PROBE' "$results" | tail -n1
     sleep 2
@@ -200,5 +213,6 @@ echo "|---|---|---|---|---|---|---|---|---|---|"
 grep -v '^PROBE' "$results"
 echo
 grep '^PROBE' "$results" | sed 's/^PROBE //' || true
+echo "main-thread delay over 10 s before the load: $quiet"
 echo "resident memory: before $((rss_before / 1024)) MB, 10 s after the last run $((rss_after / 1024)) MB ($(((rss_after - rss_before) / 1024)) MB more)"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,9 +93,11 @@ protected:
         arguments.push_back(base + path);
         const auto result = runProgram(arguments, {}, 30s);
         if (!result) return {};
-        const auto split = result->output.rfind('\n');
+        std::string output = result->output;  // the body, a line feed, the status and the line feed runProgram adds
+        while (!output.empty() && output.back() == '\n') output.pop_back();
+        const auto split = output.rfind('\n');
         if (split == std::string::npos) return {};
-        return {std::stoi(result->output.substr(split + 1)), json::parse(result->output.substr(0, split), nullptr, false)};
+        return {std::atoi(output.c_str() + split + 1), json::parse(output.substr(0, split), nullptr, false)};
     }
 
     // The next event of the stream with that name, its data; none when the stream ends first.
