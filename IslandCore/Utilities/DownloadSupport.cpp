@@ -122,14 +122,15 @@ DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEven
 
 void DownloadFolderState::adopt(const std::vector<Entry>& entries, Date now) {
     for (const Entry& entry : entries)
-        if (entry.modified && now.secondsSince(*entry.modified) < kStaleSeconds &&
+        if (entry.modified && entry.modified->adding(kStaleSeconds) > now &&
             apply({DownloadFolderEvent::Kind::appeared, entry.name, {}}, now).changed)
             downloads_.at(entry.name).lastWritten = std::min(*entry.modified, now);
 }
 
 bool DownloadFolderState::dropStale(Date now) {
+    // The same sum as nextStale() and adopt(): a check at that moment always drops the download.
     return std::erase_if(downloads_, [now](const auto& entry) {
-               return now.secondsSince(entry.second.lastWritten) >= kStaleSeconds;
+               return entry.second.lastWritten.adding(kStaleSeconds) <= now;
            }) > 0;
 }
 
