@@ -14,7 +14,8 @@ bool granted(SessionAccess access) { return access == SessionAccess::granted; }
 
 WatchStartup::WatchStartup(MainQueue& queue, LiveActivityCenter& activities, WindowList& windows, Workspace& workspace,
                            SessionEvents& session)
-    : recognizer_("en_US.UTF-8"), screen_(windows, capture_, recognizer_, workspace) {
+    : recognizer_(TesseractTextRecognizer::currentLocaleName(), {"tur"}),
+      screen_(windows, capture_, recognizer_, workspace) {
     WatchService::Backends backends{
         .queue = queue, .activities = activities, .screen = screen_, .sounds = SoundPlayer::shared(), .workspace = workspace};
     backends.timer = [] { return TimerService::installed(); };

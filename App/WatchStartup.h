@@ -4,6 +4,9 @@
 // window list, pixels through the Composite extension, text through
 // Tesseract, the watch service installed as WatchService::shared(). Made
 // once by main() after the shared services it uses.
+//
+// Watches read English and Turkish (the words their rules know) and the
+// language of the user's locale, where the trained data is installed.
 
 #include "Platform/Linux/TesseractTextRecognizer.h"
 #include "Platform/Linux/X11CompositeWindowCapture.h"
@@ -28,6 +31,7 @@ public:
     WatchStartup& operator=(const WatchStartup&) = delete;
 
     WatchService& service() { return *service_; }
+    WatchScreen& screen() { return screen_; }
 
 private:
     X11CompositeWindowCapture capture_;

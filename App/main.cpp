@@ -32,6 +32,7 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/DesktopMotion.h"
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/GioShareTargets.h"
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
     AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
-    MusicSectionViews::registerViews();
+    MusicSectionViews::registerViews([] { return DesktopMotion::reduceMotion(); });
     CalendarViews::registerViews(registry);
     NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();

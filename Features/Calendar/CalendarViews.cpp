@@ -138,11 +138,10 @@ CalendarAccessPrompt::CalendarAccessPrompt(bool denied, QWidget* parent) : QWidg
                             DesignTokens::Palette::secondaryText, this));
     row->addLayout(column);
     row->addStretch(1);
-    if (denied)
-        button_ = new ToolbarTextButton(localized("Open System Settings"),
-                                        [] { CalendarService::shared().openPrivacySettings(); }, this);
-    else
-        button_ = new ToolbarTextButton(localized("Allow Access"), [] { CalendarService::shared().requestAccess(); }, this);
+    // Denied here means Evolution Data Server could not be reached, which no
+    // settings application can change: the calendars are asked for again.
+    button_ = new ToolbarTextButton(localized(denied ? "Try Again" : "Allow Access"),
+                                    [] { CalendarService::shared().requestAccess(); }, this);
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 

@@ -7,19 +7,41 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 ArtworkView::ArtworkView(double tileSize, double cornerRadius, int glowMargin, QWidget* parent)
     : QWidget(parent), tileSize_(tileSize), cornerRadius_(cornerRadius), glowMargin_(glowMargin) {
     const int side = static_cast<int>(std::ceil(tileSize)) + 2 * glowMargin;
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Runs only while a picture fades in.
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(fadeMilliseconds);
+    fade_->setEasingCurve(QEasingCurve::InOutQuad);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        fadingOut_ = QImage();
+        update();
+    });
 }
 
 void ArtworkView::setImage(const QImage& image) {
     if (image == image_) return;
+    fade_->stop();
+    fadingOut_ = QImage();
+    if (isVisible() && !reduceMotion_) {
+        fadingOut_ = image_;
+        fade_->start();
+    }
     image_ = image;
     update();
 }
+
+bool ArtworkView::isFading() const { return fade_->state() == QAbstractAnimation::Running; }
+
+double ArtworkView::fadeProgress() const { return isFading() ? fade_->currentValue().toDouble() : 1.0; }
 
 void ArtworkView::setGlow(std::optional<QColor> glow) {
     if (glow == glow_) return;
@@ -67,19 +89,30 @@ void ArtworkView::paintEvent(QPaintEvent*) {
 
     painter.save();
     painter.setClipPath(shape);
-    if (!image_.isNull()) {
+    if (isFading()) {
+        // The old picture (or the empty tile) fades out as the new one fades in.
+        const double progress = fadeProgress();
+        painter.setOpacity(1 - progress);
+        paintTile(painter, tile, fadingOut_);
+        painter.setOpacity(progress);
+    }
+    paintTile(painter, tile, image_);
+    painter.restore();
+}
+
+void ArtworkView::paintTile(QPainter& painter, const QRectF& tile, const QImage& image) const {
+    if (!image.isNull()) {
         // Fill the tile, keeping the aspect ratio; the overflow is clipped.
-        const QSizeF scaled = QSizeF(image_.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+        const QSizeF scaled = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(tile.center().x() - scaled.width() / 2, tile.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
-        painter.drawImage(target, image_);
-    } else {
-        painter.fillRect(tile, Qt::black);
-        QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-        gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.14f));
-        gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
-        painter.fillRect(tile, gradient);
-        SymbolTable::paint(painter, tile, "music.note", 14, DesignTokens::Palette::tertiaryText);
+        painter.drawImage(target, image);
+        return;
     }
-    painter.restore();
+    painter.fillRect(tile, Qt::black);
+    QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
+    gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.14f));
+    gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
+    painter.fillRect(tile, gradient);
+    SymbolTable::paint(painter, tile, "music.note", 14, DesignTokens::Palette::tertiaryText);
 }

@@ -158,6 +158,7 @@ void LyricsPanel::rebuild() {
             box->addLayout(row);
             box->addStretch(1);
             index_.reset();
+            linesShown_ = false;
             tick();
             if (NowPlayingSupport::isAdvancing(*snapshot)) clock_.start();
         } else {
@@ -188,14 +189,26 @@ void LyricsPanel::tick() {
     const double position = snapshot ? NowPlayingSupport::position(*snapshot, context_.now()).value_or(0) : 0;
     const auto index = LyricsSupport::currentLineIndex(state.lyrics, position, lyrics_.userOffset().value());
     const auto window = MusicViewSupport::lyricsWindow(state.lyrics, index);
-    for (size_t i = 0; i < 3; ++i) lines_[i]->setFullText(text(window.texts[i]));
+    // A move to another line (or to or from none) fades the three lines over.
+    const bool moved = linesShown_ && index != index_;
+    for (size_t i = 0; i < 3; ++i) {
+        if (moved && !context_.reduceMotion)
+            lines_[i]->fadeTo(text(window.texts[i]), lineFadeMilliseconds);
+        else
+            lines_[i]->setFullText(text(window.texts[i]));
+    }
     index_ = index;
+    linesShown_ = true;
     offset_->setText(text(MusicViewSupport::offsetText(lyrics_.userOffset().value())));
 }
 
 std::array<QString, 3> LyricsPanel::lineTexts() const {
     if (!lines_[0]) return {};
     return {lines_[0]->fullText(), lines_[1]->fullText(), lines_[2]->fullText()};
+}
+
+bool LyricsPanel::linesFading() const {
+    return std::any_of(lines_.begin(), lines_.end(), [](const ElidedLabel* line) { return line && line->isFading(); });
 }
 
 QString LyricsPanel::offsetText() const { return offset_ ? offset_->text() : QString(); }

@@ -31,6 +31,7 @@ MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(12 - 6);  // the artwork's glow margin counts toward the gap
     artwork_ = new ArtworkView(44, 8, 6, content_);
+    artwork_->setReduceMotion(context.reduceMotion);
     row->addWidget(artwork_, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);

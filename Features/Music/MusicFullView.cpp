@@ -54,6 +54,7 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
     artworkButton_ = new ArtworkButton([this] { openPlayingApp(); }, content_);
     artworkButton_->setToolTip(localized("Open the playing app"));
     artwork_ = new ArtworkView(128, 14, kArtworkMargin, artworkButton_);
+    artwork_->setReduceMotion(context.reduceMotion);
     artworkButton_->setFixedSize(artwork_->size());
     row->addWidget(artworkButton_, 0, Qt::AlignTop);
 

@@ -14,10 +14,24 @@
 
 namespace {
 
+std::function<bool()>& reduceMotionSource() {
+    static std::function<bool()> source;
+    return source;
+}
+
+// The views' context: the installed instances, and the desktop's wish for
+// reduced motion as it was when the first view was made.
+std::shared_ptr<MusicViewContext> makeContext(NowPlayingService& service) {
+    static const bool reduceMotion = reduceMotionSource() && reduceMotionSource()();
+    auto context = std::make_shared<MusicViewContext>(MusicViewContext::standard(service));
+    context->reduceMotion = reduceMotion;
+    return context;
+}
+
 // A context for one view, kept as long as the view lives.
 template <typename View>
 View* withContext(NowPlayingService& service) {
-    auto context = std::make_shared<MusicViewContext>(MusicViewContext::standard(service));
+    auto context = makeContext(service);
     auto* view = new View(*context);
     QObject::connect(view, &QObject::destroyed, [context] {});
     return view;
@@ -25,7 +39,8 @@ View* withContext(NowPlayingService& service) {
 
 }  // namespace
 
-void MusicSectionViews::registerViews() {
+void MusicSectionViews::registerViews(std::function<bool()> reduceMotion) {
+    reduceMotionSource() = std::move(reduceMotion);
     FeatureRegistry::shared().setViewFactory("music", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
         auto* service = NowPlayingService::installed();
         if (!service) return nullptr;
@@ -35,11 +50,11 @@ void MusicSectionViews::registerViews() {
     WingView::registerCustom(MusicModule::kLeftWingKind, [](const std::string&) -> QWidget* {
         auto* service = NowPlayingService::installed();
         if (!service) return new QWidget;
-        return new MusicLeftWingView(std::make_shared<MusicViewContext>(MusicViewContext::standard(*service)));
+        return new MusicLeftWingView(makeContext(*service));
     });
     WingView::registerCustom(MusicModule::kRightWingKind, [](const std::string&) -> QWidget* {
         auto* service = NowPlayingService::installed();
         if (!service) return new QWidget;
-        return new MusicRightWingView(std::make_shared<MusicViewContext>(MusicViewContext::standard(*service)));
+        return new MusicRightWingView(makeContext(*service));
     });
 }

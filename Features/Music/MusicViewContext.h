@@ -35,6 +35,8 @@ struct MusicViewContext {
     std::function<void()> openPlayingApp;
     // The desktop entry of the playing application (its name and icon); none when it is not known.
     std::function<std::optional<DesktopEntry>()> playingApp;
+    // The desktop asks for reduced motion: lines and pictures change without fading.
+    bool reduceMotion = false;
 
     // The installed shared instances, the main queue's clock and the desktop's opener.
     static MusicViewContext standard(NowPlayingService& service);

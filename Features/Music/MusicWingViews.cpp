@@ -29,6 +29,7 @@ void centre(QWidget* child, const QSize& size, const QWidget* in) {
 MusicLeftWingView::MusicLeftWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
     artwork_ = new ArtworkView(24, 6, 0, this);
+    artwork_->setReduceMotion(context_->reduceMotion);
     icon_ = new QLabel(this);
     icon_->setFixedSize(22, 22);
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });

@@ -128,6 +128,7 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
     form->addRow(localized("Open first"), openFirst_);
 
     auto* wings = new QWidget(this);
+    wings->setObjectName(QStringLiteral("hiddenWings"));
     auto* wingColumn = new QVBoxLayout(wings);
     wingColumn->setContentsMargins(0, 0, 0, 0);
     wingColumn->setSpacing(2);
@@ -144,6 +145,8 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
         wings_.emplace_back(id, toggle);
     }
     form->addRow(SettingsForm::linuxText("Hide beside the notch"), wings);
+    form_ = form;
+    wingsBox_ = wings;
 
     showProfile();
 }
@@ -179,6 +182,10 @@ void ProfileEditor::showProfile() {
 
     const bool isDefault = profile_.id == ProfileSupport::defaultProfileID;
     defaultNote_->setVisible(isDefault);
+    // The default profile is never the one in force: a section to open first
+    // or wings to hide would never apply.
+    form_->setRowVisible(openFirst_, !isDefault);
+    form_->setRowVisible(wingsBox_, !isDefault);
     normalSections_->setVisible(!isDefault);
     normalSections_->setChecked(!profile_.sections);
     sectionList_->setVisible(!isDefault && profile_.sections.has_value());

@@ -16,6 +16,7 @@ class FeatureRegistry;
 class ProfileService;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -60,4 +61,6 @@ private:
     QComboBox* openFirst_ = nullptr;
     std::vector<std::string> openFirstOptions_;
     std::vector<std::pair<std::string, QCheckBox*>> wings_;
+    QFormLayout* form_ = nullptr;
+    QWidget* wingsBox_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,6 +158,11 @@ void LinkField::focusOutEvent(QFocusEvent* event) {
 
 // ---- the section view
 
+QString QuickGrid::screenshotLabel() const {
+    return service_.screenshotTool() ? localized("Screenshot or Record…")
+                                     : QString::fromStdString(QuickService::missingScreenshotToolText());
+}
+
 QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
     : QWidget(parent), service_(service), compact_(compact) {
     auto* column = new QVBoxLayout(this);
@@ -166,9 +172,16 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         const QColor tint = DesignTokens::Palette::secondaryText;
-        screenshotButton_ = new IconButton("camera.viewfinder", localized("Screenshot or Record…"), tint, [this] {
-            IslandCommands::shared().dismiss();
-            service_.openScreenshotTool();
+        screenshotButton_ = new IconButton("camera.viewfinder", screenshotLabel(), tint, [this] {
+            screenshotButton_->setLabel(screenshotLabel());
+            if (service_.screenshotTool()) {
+                IslandCommands::shared().dismiss();
+                service_.openScreenshotTool();
+                return;
+            }
+            // Nothing to start: it says which tools it looks for, and the island stays open.
+            QToolTip::showText(screenshotButton_->mapToGlobal(screenshotButton_->rect().bottomLeft()),
+                               screenshotButton_->label(), screenshotButton_);
         }, this);
         folderButton_ = new IconButton("folder", localized("Screenshots Folder"), tint, [this] { service_.openScreenshotsFolder(); }, this);
         cleanButton_ = new IconButton("keyboard.badge.ellipsis", localized("Clean keyboard & screen (Esc ×5 to unlock)"), tint, [] {

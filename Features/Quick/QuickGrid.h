@@ -85,6 +85,8 @@ protected:
 
 private:
     void rebuild();
+    // "Screenshot or Record…", or which tools it looks for when none is installed.
+    QString screenshotLabel() const;
 
     QuickService& service_;
     bool compact_;

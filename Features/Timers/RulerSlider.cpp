@@ -2,6 +2,7 @@
 
 #include "IslandCore/Timers/RulerSupport.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,8 +18,9 @@ constexpr std::array<int, 6> kMajorMinutes{5, 15, 30, 60, 120, 180};
 
 RulerSlider::RulerSlider(std::function<double()> seconds, std::function<void(double)> setSeconds, QWidget* parent)
     : QWidget(parent), seconds_(std::move(seconds)), setSeconds_(std::move(setSeconds)) {
+    installAccessibility();
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Duration"));
+    setAccessibleName(accessibilityLabel());
     setCursor(Qt::PointingHandCursor);
     refresh();
 }
@@ -36,9 +38,12 @@ void RulerSlider::write(double seconds) {
 void RulerSlider::increment() { write(std::max(RulerSupport::snap(seconds_() + 60), minimumSeconds)); }
 void RulerSlider::decrement() { write(std::max(RulerSupport::snap(seconds_() - 60), minimumSeconds)); }
 
-void RulerSlider::refresh() {
-    if (seconds_) setAccessibleDescription(QString::fromStdString(RulerSupport::clock(seconds_())));
-    update();
+void RulerSlider::refresh() { update(); }
+
+QString RulerSlider::accessibilityLabel() const { return LabelSupport::localized("Duration"); }
+
+QString RulerSlider::accessibilityValue() const {
+    return seconds_ ? QString::fromStdString(RulerSupport::clock(seconds_())) : QString();
 }
 
 void RulerSlider::paintEvent(QPaintEvent*) {

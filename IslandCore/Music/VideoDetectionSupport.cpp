@@ -39,7 +39,20 @@ std::set<std::string> tokens(std::string_view text) {
     return out;
 }
 
+// Lower case, hyphens as spaces, without surrounding white space.
+std::string titleKey(std::string_view title) {
+    std::string key = UnicodeText::lowercased(UnicodeText::trimmingWhitespaceAndNewlines(title));
+    std::replace(key.begin(), key.end(), '-', ' ');
+    return key;
+}
+
 }  // namespace
+
+bool isPictureInPictureWindow(std::string_view title, std::string_view windowClass, std::string_view windowInstance) {
+    if (!contains(pictureInPictureTitles, titleKey(title))) return false;
+    return contains(browsers, UnicodeText::lowercased(windowClass)) ||
+           contains(browsers, UnicodeText::lowercased(windowInstance));
+}
 
 MediaKind kind(const std::optional<std::string>& bundleID, const std::optional<std::string>& parentBundleID,
                std::string_view title, std::string_view artist, bool hasLargeWindow) {

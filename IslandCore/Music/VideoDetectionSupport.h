@@ -39,6 +39,15 @@ inline constexpr std::array<std::string_view, 15> videoKeywords{
     "youtube", "netflix", "twitch", "prime video", "disney+", "vimeo", "dailymotion", "hbo max",
     "max", "apple tv+", "crunchyroll", "mubi", "blutv", "exxen", "puhutv"};
 
+// The titles browsers give their picture-in-picture player windows, in lower
+// case with hyphens read as spaces ("Picture-in-Picture", "Picture in picture").
+inline constexpr std::array<std::string_view, 1> pictureInPictureTitles{"picture in picture"};
+
+// Whether a window is a browser's picture-in-picture player: a top-level
+// window with one of those titles whose WM_CLASS class or instance names one
+// of the browsers (any letter case).
+bool isPictureInPictureWindow(std::string_view title, std::string_view windowClass, std::string_view windowInstance);
+
 // Video players give video, audio players audio (the parent id decides when
 // present). Another non-browser application is video when it shows a large
 // window, else unknown. A browser session is video when its title and

@@ -21,10 +21,10 @@ const std::unordered_set<std::string>& meetingApps() {
     static const std::unordered_set<std::string> apps{
         "us.zoom.xos", "com.microsoft.teams2", "com.microsoft.teams", "com.cisco.webexmeetingsapp",
         "com.webex.meetingmanager", "com.apple.FaceTime", "com.hnc.Discord", "com.tinyspeck.slackmacgap.huddle",
-        // Linux
+        // Linux. Not Slack itself: only its huddles are meetings, and on Linux
+        // a huddle is a window of the same application.
         "zoom", "Zoom", "us.zoom.Zoom", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux", "discord",
-        "com.discordapp.Discord", "slack", "com.slack.Slack", "webex", "skypeforlinux", "com.skype.Client",
-        "org.jitsi.jitsi-meet"};
+        "com.discordapp.Discord", "webex", "skypeforlinux", "com.skype.Client", "org.jitsi.jitsi-meet"};
     return apps;
 }
 
@@ -105,6 +105,13 @@ bool isBuiltInProfile(std::string_view id) {
     return false;
 }
 
+const IslandProfile* activeProfile(const std::vector<IslandProfile>& profiles, std::string_view decidedID) {
+    if (decidedID == defaultProfileID) return nullptr;
+    for (const IslandProfile& profile : profiles)
+        if (profile.id == decidedID) return &profile;
+    return nullptr;
+}
+
 double holdSeconds(double stored) {
     if (!std::isfinite(stored)) return 3;
     return std::clamp(stored, 0.0, 3600.0);
@@ -116,7 +123,7 @@ std::vector<std::string> sections(const std::optional<IslandProfile>& profile,
     if (!profile || !profile->sections || profile->sections->empty()) return userVisible;
     std::vector<std::string> result;
     for (const std::string& id : *profile->sections)
-        if (contains(userVisible, id) && !contains(result, id)) result.push_back(id);
+        if (contains(userVisible, id)) result.push_back(id);
     if (result.empty()) return userVisible;
     for (const std::string& id : userVisible)
         if (contains(running, id) && !contains(result, id)) result.push_back(id);

@@ -38,6 +38,12 @@ const std::vector<IslandProfile>& builtInProfiles();
 const std::vector<ProfileRule>& builtInRules();
 bool isBuiltInProfile(std::string_view id);
 
+// The profile in force for a decided profile id: the first of `profiles`
+// with that id; none for the default profile and for an id that no profile
+// carries (a profile deleted or reset away), which leave the island as the
+// user set it up.
+const IslandProfile* activeProfile(const std::vector<IslandProfile>& profiles, std::string_view decidedID);
+
 // The hold time to use for a stored "ProfileHoldSeconds": not finite gives
 // 3, a negative value 0, and more than an hour an hour.
 double holdSeconds(double stored);
@@ -47,7 +53,7 @@ double holdSeconds(double stored);
 // sections that are user-visible, in the profile's order (the user-visible
 // list when none remains), followed by every user-visible section with a
 // running activity that is not yet listed, in user-visible order. A section
-// the profile lists twice is shown once.
+// the profile lists twice comes out twice.
 std::vector<std::string> sections(const std::optional<IslandProfile>& profile,
                                   const std::vector<std::string>& userVisible,
                                   const std::vector<std::string>& running);

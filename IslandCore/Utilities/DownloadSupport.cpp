@@ -74,13 +74,13 @@ bool namesInOrder(std::string_view a, std::string_view b) {
 
 }  // namespace DownloadSupport
 
-DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEvent& event) {
+DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEvent& event, Date now) {
     using Kind = DownloadFolderEvent::Kind;
     Outcome outcome;
     switch (event.kind) {
         case Kind::appeared:
             if (DownloadSupport::isPartial(event.name) && !downloads_.count(event.name)) {
-                downloads_[event.name] = {nextID_++, event.name};
+                downloads_[event.name] = {nextID_++, event.name, now};
                 outcome.changed = true;
             }
             break;
@@ -89,7 +89,7 @@ DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEven
             const bool toPartial = DownloadSupport::isPartial(event.newName);
             if (it == downloads_.end()) {
                 // A file renamed to a partial name is a download from then on.
-                if (toPartial) return apply({Kind::appeared, event.newName, {}});
+                if (toPartial) return apply({Kind::appeared, event.newName, {}}, now);
                 break;
             }
             Download download = it->second;
@@ -97,6 +97,7 @@ DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEven
             outcome.changed = true;
             if (toPartial) {
                 download.fileName = event.newName;
+                download.lastWritten = now;
                 downloads_[event.newName] = download;
             } else {
                 outcome.finishedAs = event.newName;
@@ -107,12 +108,36 @@ DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEven
             outcome.changed = downloads_.erase(event.name) > 0;
             break;
         case Kind::modified:
-            outcome.sizeChanged = downloads_.count(event.name) > 0;
+            if (auto it = downloads_.find(event.name); it != downloads_.end()) {
+                it->second.lastWritten = now;
+                outcome.sizeChanged = true;
+            } else {
+                // A partial file written to again (a resumed download) is one once more.
+                outcome = apply({Kind::appeared, event.name, {}}, now);
+            }
             break;
     }
     return outcome;
 }
 
-void DownloadFolderState::adopt(const std::vector<std::string>& names) {
-    for (const auto& name : names) apply({DownloadFolderEvent::Kind::appeared, name, {}});
+void DownloadFolderState::adopt(const std::vector<Entry>& entries, Date now) {
+    for (const Entry& entry : entries)
+        if (entry.modified && entry.modified->adding(kStaleSeconds) > now &&
+            apply({DownloadFolderEvent::Kind::appeared, entry.name, {}}, now).changed)
+            downloads_.at(entry.name).lastWritten = std::min(*entry.modified, now);
+}
+
+bool DownloadFolderState::dropStale(Date now) {
+    // The same sum as nextStale() and adopt(): a check at that moment always drops the download.
+    return std::erase_if(downloads_, [now](const auto& entry) {
+               return entry.second.lastWritten.adding(kStaleSeconds) <= now;
+           }) > 0;
+}
+
+std::optional<Date> DownloadFolderState::nextStale() const {
+    std::optional<Date> first;
+    for (const auto& [name, download] : downloads_)
+        if (!first || download.lastWritten < *first) first = download.lastWritten;
+    if (!first) return std::nullopt;
+    return first->adding(kStaleSeconds);
 }

@@ -5,6 +5,8 @@
 // of several downloads, and how changes of the folder's entries move a
 // download along (DownloadFolderState).
 
+#include "IslandCore/Foundation/Date.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,15 +55,26 @@ struct DownloadFolderEvent {
 };
 
 // The downloads in progress in one folder, keyed by the partial file's
-// current name. A download begins when a partial file appears (or a file is
-// renamed to a partial name), keeps its id across renames to partial names,
-// finishes when renamed to a final name, and is cancelled when its file goes.
+// current name. A download begins when a partial file appears, is written to
+// or a file is renamed to a partial name; it keeps its id across renames to
+// partial names, finishes when renamed to a final name, and is cancelled when
+// its file goes. A partial file nobody writes to for kStaleSeconds is left
+// over from a download that ended unfinished (a browser that quit or
+// crashed): it is dropped, and counts again once it is written to.
 class DownloadFolderState {
 public:
+    static constexpr double kStaleSeconds = 180;
+
     struct Download {
         int64_t id = 0;
         std::string fileName;  // the partial file's current name
+        Date lastWritten;      // when it appeared or was last written to
         friend bool operator==(const Download&, const Download&) = default;
+    };
+    // A file already in the folder.
+    struct Entry {
+        std::string name;
+        std::optional<Date> modified;  // none when it cannot be read
     };
     // What an event did to the downloads.
     struct Outcome {
@@ -70,9 +83,14 @@ public:
         bool sizeChanged = false;                // a tracked file was written
     };
 
-    Outcome apply(const DownloadFolderEvent& event);
-    // Starts tracking the partial files already in the folder.
-    void adopt(const std::vector<std::string>& names);
+    Outcome apply(const DownloadFolderEvent& event, Date now);
+    // Starts tracking the partial files already in the folder that were
+    // written to within kStaleSeconds before `now`.
+    void adopt(const std::vector<Entry>& entries, Date now);
+    // Drops the downloads nobody wrote to for kStaleSeconds; whether any went.
+    bool dropStale(Date now);
+    // When the first of the downloads goes stale; none without downloads.
+    std::optional<Date> nextStale() const;
     void clear() { downloads_.clear(); }
 
     // Ordered by file name.

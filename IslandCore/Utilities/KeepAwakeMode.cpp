@@ -5,11 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace {
 
 constexpr std::array<std::string_view, 6> kCaseNames{"off", "indefinitely", "until", "whileApps", "whileOnPower", "whileExternalDisplay"};
+
+// A whole number of seconds is written without a fraction ("90", not "90.0").
+nlohmann::json seconds(double value) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double below it is exact
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < kExact)
+        return static_cast<std::int64_t>(value);
+    return value;
+}
 
 }  // namespace
 
@@ -17,7 +27,7 @@ nlohmann::json KeepAwakeMode::toJson() const {
     using json = nlohmann::json;
     const std::string name(kCaseNames[value.index()]);
     json payload = json::object();
-    if (const auto* until = std::get_if<Until>(&value)) payload["_0"] = until->end.referenceSeconds();
+    if (const auto* until = std::get_if<Until>(&value)) payload["_0"] = seconds(until->end.referenceSeconds());
     if (const auto* apps = std::get_if<WhileApps>(&value)) payload["_0"] = apps->bundleIDs;
     return json{{name, std::move(payload)}};
 }

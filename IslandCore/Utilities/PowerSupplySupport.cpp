@@ -46,6 +46,9 @@ std::optional<BatteryReading> internalBattery(const std::vector<PowerDevice>& de
     for (const auto& device : devices) {
         if (device.type != kBatteryType || !device.powerSupply) continue;
         auto p = percent(device.energy, device.energyFull);
+        // Some batteries report no energy figures, only the daemon's
+        // percentage; a percentage of 0 there is a battery it cannot read.
+        if (!p && device.percentage > 0) p = percent(device.percentage, 100);
         if (!p) continue;
         return BatteryReading{*p, device.state == kChargingState, !onBattery};
     }

@@ -45,8 +45,10 @@ inline constexpr int64_t kChargingState = 1;
 // `full` is not above 0 or the result is not a finite whole number in range.
 std::optional<int64_t> percent(double current, double full);
 
-// The first battery device that powers the machine; charging is state 1,
-// on AC is "not on battery".
+// The first battery device that powers the machine with a level: from its
+// energy and full energy, else from the daemon's percentage when that is
+// above 0. Charging is
+// state 1, on AC is "not on battery".
 std::optional<BatteryReading> internalBattery(const std::vector<PowerDevice>& devices, bool onBattery);
 
 // The first entry (in the given order) of type "Battery" whose scope is not

@@ -7,12 +7,6 @@
 
 #include <cmath>
 
-const std::string WatchTemplate::donePattern =
-    "\\b(done|complete(d)?|finished|downloaded|uploaded|exported|saved|tamamland[\u0131i]|bitti)\\b";
-const std::string WatchTemplate::resultPattern =
-    "\\b(succeeded|success|passed|failed|failure|errors?|ba[s\u015f]ar[\u0131i]l[\u0131i]|ba[s\u015f]ar[\u0131i]s[\u0131i]z)\\b|"
-    "[\u2713\u2714\u2717\u2718]";
-
 namespace {
 
 constexpr double kBarAspectRatio = 5;
@@ -24,7 +18,7 @@ constexpr double kSettleSeconds = 10;
 const std::vector<WatchTemplate>& WatchTemplate::builtIns() {
     static const std::vector<WatchTemplate> catalogue{
         {"builtin.download", "Download finished", "arrow.down.circle", WatchRule::progressBar(kFinishedBar), {}, true},
-        {"builtin.build", "Build or CI result", "hammer", WatchRule::textMatches(resultPattern), {}, false},
+        {"builtin.build", "Build or CI result", "hammer", WatchRule::textMatches(std::string(resultPattern)), {}, false},
         {"builtin.upload", "Upload or export finished", "square.and.arrow.up", WatchRule::progressBar(kFinishedBar), {},
          true},
         {"builtin.render", "Video render finished", "film", WatchRule::stopsChanging(kSettleSeconds), {}, true},
@@ -54,7 +48,7 @@ WatchRule WatchTemplate::proposedRule(std::string_view text, double aspectRatio)
                                                                            : WatchRule::stopsChanging(kSettleSeconds);
     if (!WatchTextSupport::percentages(trimmed).empty()) return WatchRule::number(WatchComparison::atLeast, 100);
     if (WatchTextSupport::remaining(trimmed)) return WatchRule::countdownEnds();
-    return WatchRule::textMatches(donePattern);
+    return WatchRule::textMatches(std::string(donePattern));
 }
 
 nlohmann::json WatchTemplate::toJson() const {

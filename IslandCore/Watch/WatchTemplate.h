@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WatchTemplate {
@@ -23,10 +24,15 @@ struct WatchTemplate {
 
     static constexpr const char* kBuiltInPrefix = "builtin.";
 
+    // Constants, so that they hold their text before any static of the
+    // program is made (the catalogue may be asked for by one).
     // "done", "complete", "saved", "tamamlandı", … as whole words.
-    static const std::string donePattern;
+    static constexpr std::string_view donePattern =
+        "\\b(done|complete(d)?|finished|downloaded|uploaded|exported|saved|tamamland[\u0131i]|bitti)\\b";
     // A build or CI result: success and failure words and check or cross marks.
-    static const std::string resultPattern;
+    static constexpr std::string_view resultPattern =
+        "\\b(succeeded|success|passed|failed|failure|errors?|ba[s\u015f]ar[\u0131i]l[\u0131i]|"
+        "ba[s\u015f]ar[\u0131i]s[\u0131i]z)\\b|[\u2713\u2714\u2717\u2718]";
 
     static const std::vector<WatchTemplate>& builtIns();
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// A logind inhibitor lock ("idle:sleep", who "Korvid", why "Korvid Keep
-// Awake", mode "block"), held as the descriptor logind hands out and ended by
-// closing it. The display kind also asks the session's screen saver
-// (org.freedesktop.ScreenSaver) not to blank, where one answers.
+// A logind inhibitor lock ("idle", who "Korvid", why "Korvid Keep Awake",
+// mode "block"), held as the descriptor logind hands out and ended by closing
+// it. Only idle is held: the user's own Suspend still works. The display
+// kind also asks the session's screen saver (org.freedesktop.ScreenSaver)
+// not to blank, where one answers.
 // Calls block for a few seconds at most; main thread only.
 
 #include "Platform/IdleInhibitor.h"
@@ -24,7 +25,7 @@ public:
     int hold(bool display) override;
     void release() override;
 
-    static constexpr const char* kWhat = "idle:sleep";
+    static constexpr const char* kWhat = "idle";
     static constexpr const char* kWho = "Korvid";
     static constexpr const char* kWhy = "Korvid Keep Awake";
 

@@ -46,7 +46,8 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName) : localeName_(std::move(localeName)) {}
+TesseractTextRecognizer::TesseractTextRecognizer(std::string localeName, std::vector<std::string> alsoRead)
+    : localeName_(std::move(localeName)), alsoRead_(std::move(alsoRead)) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
     if (api_) api_->End();
@@ -58,12 +59,17 @@ std::string TesseractTextRecognizer::currentLocaleName() {
     return {};
 }
 
-std::string TesseractTextRecognizer::languagesFor(std::string_view localeName,
-                                                  const std::vector<std::string>& installed) {
-    std::string languages = "eng";
-    const std::string local = tesseractLanguage(localeName);
-    if (!local.empty() && local != "eng" && std::find(installed.begin(), installed.end(), local) != installed.end())
-        languages += "+" + local;
+std::string TesseractTextRecognizer::languagesFor(std::string_view localeName, const std::vector<std::string>& installed,
+                                                  const std::vector<std::string>& alsoRead) {
+    std::vector<std::string> chosen{"eng"};
+    std::vector<std::string> wanted = alsoRead;
+    wanted.push_back(tesseractLanguage(localeName));
+    for (const std::string& language : wanted)
+        if (!language.empty() && std::find(chosen.begin(), chosen.end(), language) == chosen.end() &&
+            std::find(installed.begin(), installed.end(), language) != installed.end())
+            chosen.push_back(language);
+    std::string languages;
+    for (const std::string& language : chosen) languages += (languages.empty() ? "" : "+") + language;
     return languages;
 }
 
@@ -77,7 +83,7 @@ void TesseractTextRecognizer::start() const {
     }
     std::vector<std::string> installed;
     api->GetAvailableLanguagesAsVector(&installed);
-    std::string languages = languagesFor(localeName_, installed);
+    std::string languages = languagesFor(localeName_, installed, alsoRead_);
     if (languages != "eng") {
         api->End();
         if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {

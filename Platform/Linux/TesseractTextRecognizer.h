@@ -1,8 +1,9 @@
 #pragma once
 
 // TextRecognizer over Tesseract 5 (LSTM engine, automatic page layout). There
-// is no language detection: it reads English ("eng") plus the language of the
-// user's locale when that language's trained data is installed. The trained
+// is no language detection: it reads English ("eng"), the languages its
+// owner asks for and the language of the user's locale, each when its
+// trained data is installed. The trained
 // data is loaded at the first recognition, not at construction. One engine
 // instance, used by one caller at a time; safe from any thread. When no
 // trained data can be loaded, recognition gives "" and the failure is logged
@@ -23,8 +24,10 @@ class TessBaseAPI;
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // `localeName` as in LANG ("de_DE.UTF-8"); by default the process's
-    // LC_ALL, LC_MESSAGES or LANG, the first one set.
-    explicit TesseractTextRecognizer(std::string localeName = currentLocaleName());
+    // LC_ALL, LC_MESSAGES or LANG, the first one set. `alsoRead`: Tesseract
+    // names of further languages ("tur").
+    explicit TesseractTextRecognizer(std::string localeName = currentLocaleName(),
+                                     std::vector<std::string> alsoRead = {});
     ~TesseractTextRecognizer() override;
 
     std::string recognize(const RasterImage& image) override;
@@ -32,9 +35,10 @@ public:
     // The Tesseract language list in use ("eng", "eng+deu"); "" when unavailable.
     std::string languages() const;
 
-    // "eng", plus "+" and the Tesseract name of the locale's language when it
-    // is among `installed` and is not English.
-    static std::string languagesFor(std::string_view localeName, const std::vector<std::string>& installed);
+    // "eng", then each of `alsoRead` and the Tesseract name of the locale's
+    // language that is among `installed`, once each, joined by "+".
+    static std::string languagesFor(std::string_view localeName, const std::vector<std::string>& installed,
+                                    const std::vector<std::string>& alsoRead = {});
     static std::string currentLocaleName();
 
 private:
@@ -42,6 +46,7 @@ private:
     void start() const;
 
     const std::string localeName_;
+    const std::vector<std::string> alsoRead_;
     mutable std::mutex mutex_;
     mutable bool started_ = false;
     mutable std::unique_ptr<tesseract::TessBaseAPI> api_;

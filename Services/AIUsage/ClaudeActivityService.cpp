@@ -7,10 +7,10 @@
 #include "Platform/SoundPlayer.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Shell/FileDates.h"
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -28,14 +28,6 @@ std::string sessionID(const fs::path& path) {
     std::string name = path.filename().string();
     for (size_t at; (at = name.find(kLogExtension)) != std::string::npos;) name.erase(at, kLogExtension.size());
     return name;
-}
-
-std::optional<Date> modificationDate(const fs::directory_entry& entry) {
-    std::error_code error;
-    const auto time = entry.last_write_time(error);
-    if (error) return std::nullopt;
-    const auto system = std::chrono::file_clock::to_sys(time);
-    return Date::fromSecondsSince1970(std::chrono::duration<double>(system.time_since_epoch()).count());
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ void ClaudeActivityService::catchUp() {
             std::error_code sizeError;
             uint64_t size = it->file_size(sizeError);
             if (sizeError) size = 0;
-            const auto modified = modificationDate(*it);
+            const auto modified = FileDates::modificationDate(*it);
             if (modified && *modified > cutoff) {
                 offsets_[path] = size > kCatchUpTail ? size - kCatchUpTail : 0;
                 partial_.erase(path);

@@ -8,6 +8,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Settings/SettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,8 +48,10 @@ void IslandController::updateSatellites() {
     }
 
     if (recompute) {
+        // One button per section, however often a profile lists it.
         std::vector<std::string> order;
-        for (const SectionDescriptor& d : model_.sections.value()) order.push_back(d.id);
+        for (const SectionDescriptor& d : model_.sections.value())
+            if (std::find(order.begin(), order.end(), d.id) == order.end()) order.push_back(d.id);
         std::vector<SatelliteButton> buttons;
         if (sides) buttons = satelliteButtons(order, settings_.sectionSides.value());
         if (buttons != model_.satellites.value()) {

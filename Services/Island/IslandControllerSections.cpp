@@ -104,11 +104,10 @@ void IslandController::profileChanged() {
     const std::optional<std::string> remembered = machine_.selectedSection();
     refreshSections();
     ProfileService& profiles = ProfileService::shared();
-    if (const auto& active = profiles.activeProfile(); active && active->defaultSection)
-        machine_.focus(*active->defaultSection);
+    const std::optional<IslandProfile> active = profiles.activeProfile();
+    if (active && active->defaultSection) machine_.focus(*active->defaultSection);
     model_.profileSymbol.set(profiles.activeProfileForDisplay().symbol);
-    model_.profileName.set(profiles.activeProfile() ? std::optional<std::string>(profiles.activeProfile()->name)
-                                                    : std::nullopt);
+    model_.profileName.set(active ? std::optional<std::string>(active->name) : std::nullopt);
     if (machine_.selectedSection() == remembered) return;
     if (islandIsOpen())
         apply(IslandTransition::replace, machine_.presentation());
@@ -225,14 +224,12 @@ void IslandController::installObservers() {
         .receiveOn(queue)
         .sink(weakly([](IslandController& c, const auto&) { c.refreshSections(); }))
         .store(cancellables_);
+    // A new decision, or an edit that changes or removes the profile in force.
     ProfileService::shared()
-        .decision()
-        .publisher()
-        .map([](const ProfileService::Decision& d) { return d.profileID; })
-        .removeDuplicates()
+        .activeProfileChanges()
         .dropFirst()
         .receiveOn(queue)
-        .sink(weakly([](IslandController& c, const std::string&) { c.profileChanged(); }))
+        .sink(weakly([](IslandController& c, const std::optional<IslandProfile>&) { c.profileChanged(); }))
         .store(cancellables_);
     settings_.musicFirstWhilePlaying.publisher()
         .dropFirst()

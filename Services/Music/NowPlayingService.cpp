@@ -271,18 +271,14 @@ void NowPlayingService::decodeArtwork(std::vector<uint8_t> bytes, int64_t genera
         auto result = std::make_shared<std::optional<DecodedArtwork>>(std::move(decoded));
         queue.post([this, life, generation, result] {
             if (life.expired() || generation != artworkGeneration_) return;
-            // Artwork that cannot be shown, or has no colour, never leaves the
-            // previous track's image or glow behind.
-            if (!*result) {
-                if (artwork_.value()) artwork_.set(nullptr);
-                if (glowColor_.value() != ArtworkColorSupport::kAccent) glowColor_.set(ArtworkColorSupport::kAccent);
-                return;
-            }
+            // Bytes that are no picture change nothing; a picture without a
+            // colour (all transparent) keeps the glow as it was.
+            if (!*result) return;
             auto image = std::make_shared<const ArtworkImage>(std::move((*result)->thumbnail));
             const auto colour = ArtworkColorSupport::dominant((*result)->sample, ArtworkDecoder::kSampleSide,
                                                               ArtworkDecoder::kSampleSide);
             artwork_.set(std::move(image));
-            glowColor_.set(colour.value_or(ArtworkColorSupport::kAccent));
+            if (colour) glowColor_.set(*colour);
         });
     });
 }
@@ -432,8 +428,14 @@ bool NowPlayingService::hasLargeWindow(std::optional<int32_t> pid) {
     });
 }
 
-// Linux desktops have no picture-in-picture agent whose window could be seen.
-bool NowPlayingService::pictureInPictureVisible() { return false; }
+// Browsers show picture-in-picture video in a top-level window of their own.
+bool NowPlayingService::pictureInPictureVisible() {
+    const auto windows = backends_.windows.allWindows();
+    if (!windows) return false;
+    return std::any_of(windows->begin(), windows->end(), [](const WindowInfo& w) {
+        return w.onScreen && VideoDetectionSupport::isPictureInPictureWindow(w.title, w.windowClass, w.windowInstance);
+    });
+}
 
 WatchTimeLog NowPlayingService::readWatchLog() {
     const std::filesystem::path path = configuration_.supportFolder / kWatchLogFile;

@@ -158,20 +158,15 @@ void ProfileService::evaluate() {
 
 void ProfileService::publish(const Decision& decision) {
     const bool profileChanged = decision.profileID != decision_.value().profileID;
-    active_.reset();
-    if (decision.profileID != ProfileSupport::defaultProfileID)
-        for (const IslandProfile& profile : profiles_.value())
-            if (profile.id == decision.profileID) {
-                active_ = profile;
-                break;
-            }
     decision_.set(decision);
     if (parts_) {
         LiveActivityCenter& activities = parts_->backends.activities;
         std::weak_ptr<bool> life = life_;
         activities.isSuppressed = [this, life](const std::string& id) {
             auto alive = life.lock();
-            return alive && *alive && active_ && active_->suppresses(id);
+            if (!alive || !*alive) return false;
+            const IslandProfile* active = ProfileSupport::activeProfile(profiles_.value(), decision_.value().profileID);
+            return active && active->suppresses(id);
         };
         // Suppressed wings leave the queue; re-admitted ones keep what is
         // left of their dismissal time.
@@ -180,6 +175,21 @@ void ProfileService::publish(const Decision& decision) {
     if (profileChanged)
         Log::island().info("Profile \u2192 %{public}s rule=%{public}s", decision.profileID,
                            decision.ruleID.value_or("-"));
+}
+
+std::optional<IslandProfile> ProfileService::activeProfile() const {
+    const IslandProfile* active = ProfileSupport::activeProfile(profiles_.value(), decision_.value().profileID);
+    return active ? std::optional<IslandProfile>(*active) : std::nullopt;
+}
+
+Publisher<std::optional<IslandProfile>> ProfileService::activeProfileChanges() const {
+    // From the announced values: a published value is announced before it is stored.
+    return combineLatest(decision_.publisher(), profiles_.publisher())
+        .map([](const std::tuple<Decision, std::vector<IslandProfile>>& now) {
+            const IslandProfile* active = ProfileSupport::activeProfile(std::get<1>(now), std::get<0>(now).profileID);
+            return active ? std::optional<IslandProfile>(*active) : std::nullopt;
+        })
+        .removeDuplicates();
 }
 
 IslandProfile ProfileService::activeProfileForDisplay() const {
@@ -248,13 +258,13 @@ void ProfileService::updateMinuteTicks() {
 }
 
 void ProfileService::setSet(std::vector<IslandProfile> profiles, std::vector<ProfileRule> rules) {
+    const std::optional<IslandProfile> before = activeProfile();
     profiles_.set(std::move(profiles));
     rules_.set(std::move(rules));
-    // The active profile's stored copy follows edits at once.
-    if (active_)
-        for (const IslandProfile& profile : profiles_.value())
-            if (profile.id == active_->id) active_ = profile;
     save();
+    // An edit that changed or removed the profile in force (the decision may
+    // still name it) applies to the wings at once.
+    if (activeProfile() != before) publish(decision_.value());
 }
 
 void ProfileService::update(const IslandProfile& profile) {
@@ -265,8 +275,6 @@ void ProfileService::update(const IslandProfile& profile) {
     else
         list.push_back(profile);
     setSet(std::move(list), rules_.value());
-    // An edited suppression list takes effect on the wings at once.
-    if (profile.id == decision_.value().profileID) publish(decision_.value());
 }
 
 IslandProfile ProfileService::addProfile() {

@@ -72,8 +72,12 @@ public:
     const Published<std::vector<ProfileRule>>& rules() const { return rules_; }
     const Published<Decision>& decision() const { return decision_; }
 
-    // The decided profile; none for the default profile or an unknown id.
-    const std::optional<IslandProfile>& activeProfile() const { return active_; }
+    // The decided profile as the profiles stand now; none for the default
+    // profile or an id no profile carries.
+    std::optional<IslandProfile> activeProfile() const;
+    // activeProfile() as it changes, by a new decision or an edit of the
+    // profiles; the current value at once.
+    Publisher<std::optional<IslandProfile>> activeProfileChanges() const;
     // The decided profile, the default profile included; the first built-in
     // profile when the id is unknown.
     IslandProfile activeProfileForDisplay() const;
@@ -118,7 +122,6 @@ private:
     bool started_ = false;
     // The file on disk did not decode: it is moved aside before the first save.
     bool unreadableFile_ = false;
-    std::optional<IslandProfile> active_;
     std::vector<Cancellable> cancellables_;
     WorkItem deadlineWork_;
     Published<std::vector<IslandProfile>> profiles_;

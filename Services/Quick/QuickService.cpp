@@ -84,10 +84,23 @@ const std::vector<std::vector<std::string>>& QuickService::defaultApplications()
     return lists;
 }
 
-const std::vector<std::string>& QuickService::screenshotApplications() {
-    static const std::vector<std::string> list = {"org.gnome.Screenshot", "gnome-screenshot", "org.kde.spectacle",
-                                                  "xfce4-screenshooter"};
-    return list;
+const std::vector<QuickService::ScreenshotTool>& QuickService::screenshotTools() {
+    static const std::vector<ScreenshotTool> tools = {{"GNOME Screenshot", {"org.gnome.Screenshot", "gnome-screenshot"}},
+                                                      {"Spectacle", {"org.kde.spectacle"}},
+                                                      {"Xfce Screenshooter", {"xfce4-screenshooter"}}};
+    return tools;
+}
+
+std::string QuickService::missingScreenshotToolText() {
+    std::string names;
+    const auto& tools = screenshotTools();
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (i > 0) names += i + 1 == tools.size() ? " " + AppResources::localized("or") + " " : ", ";
+        names += tools[i].name;
+    }
+    std::string text = AppResources::localized("No screenshot tool is installed. Install %@.");
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, names);
+    return text;
 }
 
 QuickService::QuickService(Backends backends) : backends_(std::move(backends)) {
@@ -234,8 +247,9 @@ bool QuickService::open(const QuickItem& item) {
 }
 
 std::optional<DesktopEntry> QuickService::screenshotTool() const {
-    for (const std::string& id : screenshotApplications())
-        if (auto entry = backends_.workspace.application(id)) return entry;
+    for (const ScreenshotTool& tool : screenshotTools())
+        for (const std::string& id : tool.ids)
+            if (auto entry = backends_.workspace.application(id)) return entry;
     return std::nullopt;
 }
 

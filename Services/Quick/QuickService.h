@@ -44,10 +44,16 @@ public:
     // $HOME, the first applications folder and $XDG_CONFIG_HOME/user-dirs.dirs.
     static Backends userBackends(MainQueue& queue, Bookmarks& bookmarks, Workspace& workspace, FilePanels* panels);
 
-    // The desktop-file ids tried, in order, for each built-in item, and for
-    // the screenshot tool.
+    // The desktop-file ids tried, in order, for each built-in item.
     static const std::vector<std::vector<std::string>>& defaultApplications();
-    static const std::vector<std::string>& screenshotApplications();
+    // The screenshot tools looked for, in order: each one's name and desktop-file ids.
+    struct ScreenshotTool {
+        std::string name;
+        std::vector<std::string> ids;
+    };
+    static const std::vector<ScreenshotTool>& screenshotTools();
+    // What the screenshot button says when none of them is installed: which it looks for.
+    static std::string missingScreenshotToolText();
 
     explicit QuickService(Backends backends);
     QuickService(const QuickService&) = delete;

@@ -157,8 +157,10 @@ void TimerService::togglePomodoro() {
             save(s);
         }
         // A phase without length would end at once and, with auto-start,
-        // start the next one at once, for ever: it never starts.
-        if (s.pomodoro.remaining(now) > 0) {
+        // start the next one at once, for ever: it never starts. A phase
+        // paused in its last instant (nothing left) has ended: it runs out
+        // now and the end check moves the cycle on.
+        if (s.pomodoro.isPaused() || s.pomodoro.remaining(now) > 0) {
             s.pomodoro.start(now);
             save(std::move(s));
             finishedMessage_.set(std::nullopt);

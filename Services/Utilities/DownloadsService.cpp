@@ -9,6 +9,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Services/Shell/AppResources.h"
+#include "Services/Shell/FileDates.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
 
@@ -29,6 +30,7 @@ DownloadsService::DownloadsService(MainQueue& mainQueue, SettingsStore& settings
 DownloadsService::~DownloadsService() {
     *self_ = nullptr;
     refreshWork_.cancel();
+    staleWork_.cancel();
     watch_.reset();
 }
 
@@ -63,6 +65,8 @@ void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark
     watch_.reset();
     refreshWork_.cancel();
     refreshPending_ = false;
+    staleWork_.cancel();
+    staleCheckAt_.reset();
     state_.clear();
     active_.set({});
     folder_.set(std::nullopt);
@@ -82,19 +86,21 @@ void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark
     watch_ = std::move(handle);
     folder_.set(*folder);
     Log::app().info("Watching downloads in %{public}s", folder->string());
-    // Downloads already under way when watching begins.
-    std::vector<std::string> names;
+    // Downloads already under way when watching begins: the partial files
+    // written to lately, not the leftovers of downloads that never finished.
+    std::vector<DownloadFolderState::Entry> entries;
     for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename().string());
-    state_.adopt(names);
+        entries.push_back({it->path().filename().string(), FileDates::modificationDate(*it)});
+    state_.adopt(entries, mainQueue_->now());
     refresh();
 }
 
 void DownloadsService::handle(const std::vector<DownloadFolderEvent>& events) {
     bool changed = false;
     bool written = false;
+    const Date now = mainQueue_->now();
     for (const auto& event : events) {
-        const auto outcome = state_.apply(event);
+        const auto outcome = state_.apply(event, now);
         changed = changed || outcome.changed;
         written = written || outcome.sizeChanged;
         if (outcome.finishedAs && folder_.value()) {
@@ -120,6 +126,7 @@ void DownloadsService::refreshSoon() {
 void DownloadsService::refresh() {
     refreshWork_.cancel();
     refreshPending_ = false;
+    scheduleStaleCheck();
     std::vector<Item> items;
     for (const auto& [fileName, download] : state_.downloads()) {
         Item item;
@@ -135,6 +142,31 @@ void DownloadsService::refresh() {
     });
     active_.set(std::move(items));
     updateActivity();
+}
+
+void DownloadsService::scheduleStaleCheck() {
+    // One check, at the moment the first download would go stale; writes
+    // meanwhile only move that moment later, so the check is not moved for them.
+    const std::optional<Date> next = state_.nextStale();
+    if (!next) {
+        staleWork_.cancel();
+        staleCheckAt_.reset();
+        return;
+    }
+    if (staleCheckAt_ && *staleCheckAt_ <= *next) return;
+    staleWork_.cancel();
+    staleCheckAt_ = next;
+    std::weak_ptr<DownloadsService*> weak = self_;
+    staleWork_ = mainQueue_->postAfter(std::max(0.0, next->secondsSince(mainQueue_->now())), [weak] {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        DownloadsService& service = **self;
+        service.staleCheckAt_.reset();
+        if (service.state_.dropStale(service.mainQueue_->now()))
+            service.refresh();
+        else
+            service.scheduleStaleCheck();
+    });
 }
 
 std::optional<double> DownloadsService::combinedFraction() const {

@@ -1,8 +1,10 @@
 #pragma once
 
 // Follows browser downloads in the folder the user chose: a download is a
-// partial file ("….crdownload", "….part", …) from its appearance until it is
-// renamed to its final name (finished) or goes away (cancelled). Keeps the
+// partial file ("….crdownload", "….part", …) being written, from its
+// appearance until it is renamed to its final name (finished) or goes away
+// (cancelled); one nobody writes to for a few minutes is dropped (see
+// DownloadFolderState). Keeps the
 // list of active downloads, shows the ongoing wing "downloads" while any
 // runs, announces each finished one with "downloads.done", and remembers the
 // last finished file for the home section. Main queue only.
@@ -85,6 +87,8 @@ private:
     void handle(const std::vector<DownloadFolderEvent>& events);
     void refresh();
     void refreshSoon();
+    // Drops the downloads that went stale when the first of them does.
+    void scheduleStaleCheck();
     void updateActivity();
     void announceFinished(const std::filesystem::path& file);
 
@@ -100,6 +104,8 @@ private:
     std::optional<Cancellable> watch_;
     Cancellable settingSubscription_;
     WorkItem refreshWork_;
+    WorkItem staleWork_;
+    std::optional<Date> staleCheckAt_;
     bool refreshPending_ = false;
     bool started_ = false;
     std::shared_ptr<DownloadsService*> self_ = std::make_shared<DownloadsService*>(this);

@@ -188,6 +188,7 @@ void WatchService::saveTemplates() {
 
 void WatchService::forget(const UUID& id) {
     evaluators_.erase(id);
+    runOnWorker([id](Worker& worker) { worker.readings.erase(id); });
     if (statuses_.value().count(id)) {
         auto statuses = statuses_.value();
         statuses.erase(id);
@@ -321,7 +322,8 @@ void WatchService::restartLoop() {
         return;
     }
     if (asleep_ || locked_ || !allowed) {
-        const RunState state = allowed ? RunState::paused : RunState::noPermission;
+        // A locked or sleeping session pauses the watches whatever the permission says.
+        const RunState state = asleep_ || locked_ ? RunState::paused : RunState::noPermission;
         for (const UUID& id : enabled) setStatus(id, [state](Status& s) { s.state = state; });
         updateActivity();
         return;

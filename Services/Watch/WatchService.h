@@ -159,6 +159,7 @@ private:
 
     void saveWatches();
     void saveTemplates();
+    // Drops the watch's status, evaluation memory and last picture.
     void forget(const UUID& id);
     void restartLoop();
     void observeSystem();

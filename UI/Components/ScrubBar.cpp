@@ -4,8 +4,6 @@
 #include "UI/Components/BloomBar.h"
 #include "UI/DesignTokens.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,46 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The bar as one adjustable element: a slider whose value is the percent
-// text and whose increase and decrease actions step 5 %.
-class ScrubBarAccessible final : public QAccessibleWidget {
-public:
-    explicit ScrubBarAccessible(ScrubBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
-
-    ScrubBar* bar() const { return static_cast<ScrubBar*>(widget()); }
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return ScrubBar::accessibilityLabel();
-        if (t == QAccessible::Value) return bar()->accessibilityValue();
-        return QAccessibleWidget::text(t);
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
-    void doAction(const QString& name) override {
-        if (name == increaseAction()) bar()->accessibilityIncrement();
-        if (name == decreaseAction()) bar()->accessibilityDecrement();
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-};
-
-QAccessibleInterface* scrubBarAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("ScrubBar") && object && object->isWidgetType())
-        return new ScrubBarAccessible(static_cast<ScrubBar*>(object));
-    return nullptr;
-}
-
-}  // namespace
-
 ScrubBar::ScrubBar(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(scrubBarAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installAccessibility();
 
     setAttribute(Qt::WA_Hover);
     setMouseTracking(false);
@@ -130,7 +90,7 @@ double ScrubBar::thickness() const {
     return (hovering_ || dragFraction_) && seekEnabled_ ? activeThickness : restingThickness;
 }
 
-QString ScrubBar::accessibilityLabel() {
+QString ScrubBar::accessibilityLabel() const {
     return QString::fromStdString(AppResources::localized("Playback position"));
 }
 

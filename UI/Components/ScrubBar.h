@@ -16,6 +16,8 @@
 // look draws a 44-point canvas centred on it; when the bar has a parent the
 // canvas is a sibling over it, so the blossoms are not cut at the bar's edges.
 
+#include "UI/Components/AdjustableElement.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +29,7 @@
 class BloomBar;
 class QVariantAnimation;
 
-class ScrubBar : public QWidget {
+class ScrubBar : public QWidget, public AdjustableElement {
     Q_OBJECT
 
 public:
@@ -64,12 +66,12 @@ public:
     // The thickness the bar is heading for (4, or 6 while hovered or dragged).
     double thickness() const;
 
-    // What assistive technology reads and does: the whole percent ("42%",
-    // empty without a progress), and the 5 % steps.
-    static QString accessibilityLabel();
-    QString accessibilityValue() const;
-    void accessibilityIncrement();
-    void accessibilityDecrement();
+    // What assistive technology reads and does: "Playback position", the
+    // whole percent ("42%", empty without a progress), and the 5 % steps.
+    QString accessibilityLabel() const override;
+    QString accessibilityValue() const override;
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
 
     QSize sizeHint() const override { return {200, controlHeight}; }
     QSize minimumSizeHint() const override { return {0, controlHeight}; }

@@ -60,6 +60,31 @@ TEST(VideoDetectionTest, KindOfASession) {
             << c.bundleID.value_or("-") << " / " << c.parentBundleID.value_or("-") << " / " << c.title << " / " << c.artist;
 }
 
+TEST(VideoDetectionTest, BrowsersPictureInPictureWindows) {
+    const struct {
+        const char* title;
+        const char* windowClass;
+        const char* instance;
+        bool expected;
+    } cases[] = {
+        {"Picture-in-Picture", "firefox", "Toolkit", true},
+        {"Picture-in-Picture", "firefox-esr", "Toolkit", true},
+        {"Picture in picture", "Google-chrome", "google-chrome", true},
+        {"Picture in Picture", "Chromium", "chromium", true},
+        {"Picture in picture", "Brave-browser", "brave-browser", true},
+        {"Picture in picture", "Microsoft-edge", "microsoft-edge", true},
+        {"  picture-in-picture ", "Vivaldi-stable", "vivaldi-stable", true},
+        {"Picture-in-Picture", "Navigator", "firefox", true},  // the class on the instance's side
+        {"Picture-in-Picture", "mpv", "gl", false},            // not a browser
+        {"Picture-in-Picture - Mozilla Firefox", "firefox", "Navigator", false},  // a page about it
+        {"Lofi beats - YouTube — Mozilla Firefox", "firefox", "Navigator", false},
+        {"", "firefox", "Toolkit", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VideoDetectionSupport::isPictureInPictureWindow(c.title, c.windowClass, c.instance), c.expected)
+            << c.title << " / " << c.windowClass;
+}
+
 TEST(WatchTimeLogTest, DayKeysFollowTheCalendarsTimeZone) {
     // 2026-03-01 00:30 UTC is still February 28th in New York and already March 1st in Tokyo.
     const Date moment = Date::fromSecondsSince1970(1772325000);

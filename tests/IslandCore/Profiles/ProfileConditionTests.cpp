@@ -55,6 +55,9 @@ TEST(AppCategoryTest, ClassifiesApplicationIDs) {
         {"code", AppCategory::ides},
         {"org.gnome.Terminal", AppCategory::ides},
         {"zoom", AppCategory::meetings},
+        {"com.tinyspeck.slackmacgap.huddle", AppCategory::meetings},
+        {"slack", AppCategory::other},  // chatting is not a meeting
+        {"com.slack.Slack", AppCategory::other},
         {"vlc", AppCategory::media},
         {"spotify", AppCategory::media},
         {"firefox-esr", AppCategory::browsers},

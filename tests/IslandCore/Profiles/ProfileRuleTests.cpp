@@ -85,7 +85,7 @@ TEST(ProfileSupportTest, SectionsUnderAProfile) {
         {"every section hidden", hidden, {"home", "music"}, {"music"}, {"home", "music"}},
         {"hidden running section", meeting, {"calendar", "home"}, {"music"}, {"calendar", "home"}},
         {"running section already listed", meeting, {"calendar", "home"}, {"home"}, {"calendar", "home"}},
-        {"listed twice", twice, {"notes", "timer"}, {}, {"notes", "timer"}},
+        {"listed twice", twice, {"notes", "timer"}, {"timer"}, {"notes", "timer", "notes"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileSupport::sections(c.profile, c.visible, c.running), c.expected) << c.name;

@@ -117,6 +117,30 @@ TEST(PowerSupplySupportTest, TheDaemonsFirstBatteryThatPowersTheMachine) {
     EXPECT_EQ(internalBattery({second, battery}, false), (BatteryReading{100, false, true}));
     EXPECT_EQ(internalBattery({mouse, peripheralBattery}, false), std::nullopt);
     EXPECT_EQ(internalBattery(std::vector<PowerDevice>{}, false), std::nullopt);
+
+    // Without energy figures the daemon's percentage gives the level.
+    const auto withPercentage = [&](double energy, double full, double percentage) {
+        PowerDevice d = device(2, true, energy, full, 2);
+        d.percentage = percentage;
+        return d;
+    };
+    const struct {
+        const char* name;
+        PowerDevice device;
+        std::optional<int64_t> percent;
+    } cases[] = {
+        {"energy figures win", withPercentage(30, 60, 80), 50},
+        {"percentage alone", withPercentage(0, 0, 42), 42},
+        {"rounded", withPercentage(0, 0, 42.5), 43},
+        {"no full energy", withPercentage(12, 0, 7), 7},
+        {"nothing readable", withPercentage(0, 0, 0), std::nullopt},
+        {"not a number", withPercentage(0, 0, NAN), std::nullopt},
+        {"negative", withPercentage(0, 0, -5), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto reading = internalBattery({c.device}, true);
+        EXPECT_EQ(reading ? std::optional<int64_t>(reading->percent) : std::nullopt, c.percent) << c.name;
+    }
 }
 
 TEST(PowerSupplySupportTest, TheKernelsFirstSystemBattery) {

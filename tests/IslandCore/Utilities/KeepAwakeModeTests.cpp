@@ -38,7 +38,17 @@ TEST(KeepAwakeModeTest, ReadsOnlyObjectsNamingExactlyOneCase) {
 
 TEST(KeepAwakeModeTest, WritesCaseObjectsWithReferenceDateSeconds) {
     EXPECT_EQ(KeepAwakeMode::off().toJson(), json::parse(R"({"off":{}})"));
-    EXPECT_EQ(KeepAwakeMode::until(Date::fromSecondsSince1970(978307200 + 90)).toJson(), json::parse(R"({"until":{"_0":90.0}})"));
+    // Whole seconds are written without a fraction, as the stored form has them.
+    const struct {
+        double referenceSeconds;
+        const char* text;
+    } times[] = {{90, R"({"until":{"_0":90}})"},
+                 {90.5, R"({"until":{"_0":90.5}})"},
+                 {-12, R"({"until":{"_0":-12}})"},
+                 {0, R"({"until":{"_0":0}})"},
+                 {1e300, R"({"until":{"_0":1e+300}})"}};
+    for (const auto& t : times)
+        EXPECT_EQ(KeepAwakeMode::until(Date::fromReferenceSeconds(t.referenceSeconds)).toJson().dump(), t.text);
     const KeepAwakeMode modes[] = {KeepAwakeMode::indefinitely(), KeepAwakeMode::whileApps({"x", "x"}),
                                    KeepAwakeMode::whileApps({}), KeepAwakeMode::whileExternalDisplay(),
                                    KeepAwakeMode::until(Date::fromReferenceSeconds(-12.25))};

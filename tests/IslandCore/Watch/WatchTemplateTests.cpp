@@ -10,6 +10,19 @@ namespace {
 
 using json = nlohmann::json;
 
+// The build template's pattern as the catalogue held it when it was first
+// asked for while the program's statics were still being made.
+const std::string buildPatternAtStart = [] {
+    const WatchRule& rule = WatchTemplate::builtIns()[1].rule;
+    const auto* matches = std::get_if<WatchRule::TextMatches>(&rule.kind);
+    return matches ? matches->pattern : std::string("(not a text match)");
+}();
+
+TEST(WatchTemplateTest, TheCatalogueIsWholeWhenAskedForDuringStartUp) {
+    EXPECT_EQ(buildPatternAtStart, WatchTemplate::resultPattern);
+    EXPECT_FALSE(buildPatternAtStart.empty());
+}
+
 TEST(WatchTemplateTest, BuiltInCatalogue) {
     const auto& builtIns = WatchTemplate::builtIns();
     ASSERT_EQ(builtIns.size(), 8u);
@@ -20,7 +33,7 @@ TEST(WatchTemplateTest, BuiltInCatalogue) {
         EXPECT_TRUE(builtIns[i].isBuiltIn());
         EXPECT_EQ(builtIns[i].outcome, WatchOutcome{});
     }
-    EXPECT_EQ(builtIns[1].rule, WatchRule::textMatches(WatchTemplate::resultPattern));
+    EXPECT_EQ(builtIns[1].rule, WatchRule::textMatches(std::string(WatchTemplate::resultPattern)));
     EXPECT_EQ(WatchTemplate::donePattern.size(), 88u);
     EXPECT_EQ(WatchTemplate::resultPattern.size(), 111u);
     EXPECT_TRUE((WatchTemplate{"builtin.custom", "", "", WatchRule::textChanges(), {}, false}.isBuiltIn()));
@@ -43,7 +56,7 @@ TEST(WatchTemplateTest, ProposedRules) {
         {download, "", NAN, WatchRule::stopsChanging(10)},
         {download, "45% \u2014 2:00 left", 1, WatchRule::number(WatchComparison::atLeast, 100)},
         {download, "2 min left", 1, WatchRule::countdownEnds()},
-        {download, "Saving file", 1, WatchRule::textMatches(WatchTemplate::donePattern)},
+        {download, "Saving file", 1, WatchRule::textMatches(std::string(WatchTemplate::donePattern))},
     };
     for (const auto& c : cases) EXPECT_EQ(c.from.proposedRule(c.text, c.aspect), c.expected) << c.text << " " << c.aspect;
 }

@@ -52,6 +52,13 @@ TEST(TesseractTextRecognizerTest, LanguagesAreEnglishPlusTheLocalesWhenInstalled
           Case{"C", "eng"}, Case{"", "eng"}, Case{"zh_TW.UTF-8", "eng+chi_tra"}, Case{"zh_CN.UTF-8", "eng"},
           Case{"de_AT.UTF-8@euro", "eng+deu"}})
         EXPECT_EQ(TesseractTextRecognizer::languagesFor(c.locale, installed), c.expected) << c.locale;
+
+    // Languages asked for besides come before the locale's, each once, and only when installed.
+    const std::vector<std::string> withTurkish{"eng", "tur", "deu"};
+    for (const Case& c : {Case{"de_DE.UTF-8", "eng+tur+deu"}, Case{"tr_TR.UTF-8", "eng+tur"}, Case{"C", "eng+tur"},
+                          Case{"fr_FR.UTF-8", "eng+tur"}})
+        EXPECT_EQ(TesseractTextRecognizer::languagesFor(c.locale, withTurkish, {"tur", "eng", "ita"}), c.expected)
+            << c.locale;
 }
 
 }  // namespace

@@ -57,6 +57,20 @@ TEST_F(IslandControllerSatellitesTests, OpeningShowsTheButtonsUnderTheIslandAfte
     EXPECT_TRUE(controller->satelliteScreenBounds().empty());
 }
 
+TEST_F(IslandControllerSatellitesTests, ASectionAProfileListsTwiceHasOneButton) {
+    openFull();
+    profiles().update(IslandProfile{"twice", "Twice", "star", std::vector<std::string>{"notes", "calendar", "notes"},
+                                    std::nullopt, {}});
+    profiles().choose("twice");
+    queue.advance(0.2);
+    std::vector<std::string> tabs;
+    for (const SectionDescriptor& d : controller->model().sections.value()) tabs.push_back(d.id);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"notes", "calendar", "notes"}));
+    std::vector<std::string> buttons;
+    for (const SatelliteButton& b : satellites()) buttons.push_back(b.id());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"notes", "calendar"}));
+}
+
 TEST_F(IslandControllerSatellitesTests, PlacementsOtherThanSidesHaveNoButtons) {
     openFull();
     settings->buttonPlacement.set(SectionButtonPlacement::inside);

@@ -102,6 +102,28 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     EXPECT_EQ(controller->model().profileName.value(), std::nullopt);
 }
 
+TEST_F(IslandControllerSectionsTests, DeletingTheProfileInForceBringsBackTheUsersSections) {
+    start();
+    profiles().choose("work");
+    queue.runDue();
+    ASSERT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes"}));
+
+    // Edits of the profile in force show at once.
+    IslandProfile work = *profiles().activeProfile();
+    work.sections = std::vector<std::string>{"notes"};
+    work.name = "Focus";
+    profiles().update(work);
+    queue.runDue();
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"notes"}));
+    EXPECT_EQ(controller->model().profileName.value(), "Focus");
+
+    profiles().deleteProfile("work");
+    queue.runDue();
+    EXPECT_EQ(tabs().size(), 7u);
+    EXPECT_EQ(controller->model().profileName.value(), std::nullopt);
+    EXPECT_EQ(controller->model().profileSymbol.value(), "circle.grid.2x2");
+}
+
 TEST_F(IslandControllerSectionsTests, PlayingMusicLeadsTheTabsAndTheHoverOpening) {
     start();
     LiveActivityCenter::shared().post(activity("music", std::string("music"), 50), ActivityPriority::media);

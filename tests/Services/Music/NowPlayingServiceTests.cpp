@@ -229,29 +229,31 @@ TEST_F(NowPlayingServiceTest, TheNewestArtworkWins) {
     EXPECT_FALSE(s.artwork().value());
 }
 
-TEST_F(NowPlayingServiceTest, ArtworkWithoutImageOrColourNeverKeepsTheLastTracks) {
+TEST_F(NowPlayingServiceTest, ArtworkWithoutImageOrColourKeepsWhatIsShown) {
     auto& s = started();
     children.emit(state({{"artwork", "AQID"}, {"artworkHash", "3-a"}}));
     decoder.complete(0, FakeArtworkDecoder::uniform(8, 8, 255, 0, 0));
     queue.runDue();
     ASSERT_TRUE(s.artwork().value());
+    const auto red = s.glowColor().value();
+    ASSERT_NE(red, ArtworkColorSupport::kAccent);
 
+    // Bytes that are not a picture: neither the image nor the glow changes.
     children.emit(state({{"artwork", "AAAA"}, {"artworkHash", "3-b"}}));
     EXPECT_TRUE(s.artwork().value()) << "the old image stays while the new one decodes";
     decoder.complete(1, std::nullopt);
     queue.runDue();
-    EXPECT_FALSE(s.artwork().value()) << "undecodable";
-    EXPECT_EQ(s.glowColor().value(), ArtworkColorSupport::kAccent);
+    ASSERT_TRUE(s.artwork().value());
+    EXPECT_EQ(s.artwork().value()->width, 8);
+    EXPECT_EQ(s.glowColor().value(), red);
 
-    children.emit(state({{"artwork", "AQID"}, {"artworkHash", "3-c"}}));
-    decoder.complete(2, FakeArtworkDecoder::uniform(8, 8, 255, 0, 0));
-    queue.runDue();
+    // A fully transparent picture is shown, and the glow stays as it was.
     children.emit(state({{"artwork", "AAAB"}, {"artworkHash", "3-d"}}));
-    decoder.complete(3, FakeArtworkDecoder::uniform(5, 5, 0, 0, 0, 0));  // fully transparent
+    decoder.complete(2, FakeArtworkDecoder::uniform(5, 5, 0, 0, 0, 0));
     queue.runDue();
     ASSERT_TRUE(s.artwork().value());
     EXPECT_EQ(s.artwork().value()->width, 5);
-    EXPECT_EQ(s.glowColor().value(), ArtworkColorSupport::kAccent) << "no colour: the accent, not the red of before";
+    EXPECT_EQ(s.glowColor().value(), red);
 }
 
 TEST_F(NowPlayingServiceTest, StoppingPublishesThatNothingPlays) {

@@ -61,7 +61,46 @@ TEST_F(NowPlayingVideoTest, KindFromTheApplicationAndItsWindows) {
     windows.setWindows(std::vector<WindowSample>{{4242, 0, Rect(0, 0, 1280, 720), 1}});
     children.emit(R"({"v":1,"type":"state"})");
     EXPECT_EQ(s.mediaKind().value(), MediaKind::unknown);
-    EXPECT_FALSE(s.isPictureInPicture().value()) << "Linux has no picture-in-picture agent";
+    EXPECT_FALSE(s.isPictureInPicture().value());
+}
+
+TEST_F(NowPlayingVideoTest, APictureInPicturePlayerOfTheBrowserOnScreen) {
+    auto& s = started();
+    const auto window = [](uint64_t id, const char* title, const char* windowClass, const char* instance, bool onScreen) {
+        WindowInfo info;
+        info.sample = WindowSample{4242, 0, Rect(0, 0, id == 2 ? 320 : 1280, id == 2 ? 180 : 720), id};
+        info.title = title;
+        info.windowClass = windowClass;
+        info.windowInstance = instance;
+        info.onScreen = onScreen;
+        return info;
+    };
+    const WindowInfo browser = window(1, "Lofi beats - YouTube \u2014 Mozilla Firefox", "firefox", "Navigator", true);
+    const WindowInfo player = window(2, "Picture-in-Picture", "firefox", "Toolkit", true);
+    const std::string video =
+        state({{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", true}, {"rate", 1}});
+
+    windows.setAllWindows(std::vector<WindowInfo>{browser, player});
+    children.emit(video);
+    ASSERT_EQ(s.mediaKind().value(), MediaKind::video);
+    EXPECT_TRUE(s.isPictureInPicture().value());
+
+    // The player closed: the next tick of the playing video sees it gone.
+    windows.setAllWindows(std::vector<WindowInfo>{browser});
+    queue.advance(NowPlayingService::kVideoTickInterval);
+    EXPECT_FALSE(s.isPictureInPicture().value());
+
+    // On another desktop it is not on screen.
+    windows.setAllWindows(std::vector<WindowInfo>{browser, window(2, "Picture-in-Picture", "firefox", "Toolkit", false)});
+    queue.advance(NowPlayingService::kVideoTickInterval);
+    EXPECT_FALSE(s.isPictureInPicture().value());
+
+    // Paused with the player showing; music never counts.
+    windows.setAllWindows(std::vector<WindowInfo>{browser, player});
+    children.emit(state({{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", false}}));
+    EXPECT_TRUE(s.isPictureInPicture().value());
+    children.emit(session("spotify"));
+    EXPECT_FALSE(s.isPictureInPicture().value());
 }
 
 TEST_F(NowPlayingVideoTest, RepeatedKindsAreNotRepublished) {

@@ -145,6 +145,43 @@ TEST_F(ProfileServiceTest, SuppressedWingsLeaveAndComeBack) {
     EXPECT_TRUE(queuedPriority("music.lyrics") == std::nullopt);
 }
 
+TEST_F(ProfileServiceTest, AProfileThatGoesIsNoLongerInForce) {
+    start();
+    postWing("music", 40);
+    queue.runDue();
+    std::vector<std::optional<std::string>> seen;
+    Cancellable watching = service->activeProfileChanges().sink([&](const std::optional<IslandProfile>& p) {
+        seen.push_back(p ? std::optional<std::string>(p->id) : std::nullopt);
+    });
+
+    const struct {
+        const char* name;
+        std::function<void(const std::string& id)> removal;
+    } removals[] = {
+        {"deleted", [&](const std::string& id) { service->deleteProfile(id); }},
+        {"reset away", [&](const std::string&) { service->resetToBuiltIns(); }},
+    };
+    for (const auto& r : removals) {
+        SCOPED_TRACE(r.name);
+        IslandProfile quiet = service->addProfile();
+        quiet.suppressedActivities = {"music"};
+        service->update(quiet);
+        service->choose(quiet.id);
+        ASSERT_EQ(service->activeProfile(), quiet);
+        EXPECT_FALSE(queuedPriority("music"));
+
+        seen.clear();
+        r.removal(quiet.id);
+        EXPECT_EQ(service->decision().value().profileID, quiet.id) << "the choice still names it";
+        EXPECT_EQ(service->activeProfile(), std::nullopt);
+        EXPECT_EQ(service->activeProfileForDisplay().id, "default");
+        EXPECT_EQ(queuedPriority("music"), 40) << "nothing is held back any more";
+        postWing("music", 40);
+        EXPECT_EQ(queuedPriority("music"), 40);
+        EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{std::nullopt})) << "announced once";
+    }
+}
+
 TEST_F(ProfileServiceTest, Explanations) {
     start();
     EXPECT_EQ(service->explanation(), "Default (no rule matches)");

@@ -204,6 +204,22 @@ TEST_F(TimerServiceTest, AZeroLengthPlanNeverStartsAPhase) {
     EXPECT_EQ(queue.pendingCount(), 0) << "nothing left to ring";
 }
 
+TEST_F(TimerServiceTest, APhasePausedWithNothingLeftEndsWhenStarted) {
+    service->setActive(true);
+    service->togglePomodoro();
+    queue.advance(1500);  // the very end, before the check
+    service->togglePomodoro();
+    ASSERT_EQ(service->state().value().pomodoro.pausedRemaining, 0.0);
+    EXPECT_EQ(service->state().value().pomodoroPhase, PomodoroPhase::work);
+
+    service->togglePomodoro();
+    queue.advance(0.05);
+    EXPECT_EQ(service->state().value().pomodoroPhase, PomodoroPhase::shortBreak);
+    EXPECT_EQ(service->state().value().pomodoroCompletedWork, 1);
+    EXPECT_EQ(service->finishedMessage().value(), "Focus session done. Time for a break");
+    EXPECT_EQ(sounds.played.size(), 1u);
+}
+
 TEST_F(TimerServiceTest, StateSurvivesARestartAndAPassedEndRingsAfterActivation) {
     service->setDuration(300);
     service->startCountdown();

@@ -15,6 +15,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +147,44 @@ TEST_F(DownloadsServiceTest, WritesAreCoalescedAndTheWingCountsDownloads) {
     EXPECT_FALSE(center.activity("downloads.done"));
     EXPECT_EQ(service->lastFinished().value(), folder / "one");
     EXPECT_EQ(names(), std::vector<std::string>{"two"});
+}
+
+TEST_F(DownloadsServiceTest, LeftoverPartialFilesAreNoDownloads) {
+    FakeFolderWatcher watcher;
+    make(watcher);
+    const auto writtenAt = [this](const std::string& name, double secondsAgo) {
+        writeFile(name, 10);
+        const auto when = std::chrono::sys_time<std::chrono::duration<double>>(
+            std::chrono::duration<double>(queue.now().adding(-secondsAgo).secondsSince1970));
+        fs::last_write_time(folder / name, std::chrono::file_clock::from_sys(
+                                               std::chrono::time_point_cast<std::chrono::system_clock::duration>(when)));
+    };
+    writtenAt("aborted.part", 2 * 86400);  // a download the browser never finished
+    writtenAt("fresh.crdownload", 10);
+    watchFolder();
+    EXPECT_EQ(names(), std::vector<std::string>{"fresh"});
+
+    // Nobody writes to it any more: gone a few minutes after its last write, and the wing with it.
+    queue.advance(DownloadFolderState::kStaleSeconds - 10 - 0.5);
+    EXPECT_EQ(names(), std::vector<std::string>{"fresh"});
+    ASSERT_TRUE(center.activity("downloads"));
+    queue.advance(1);
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(center.activity("downloads"));
+    EXPECT_FALSE(service->lastFinished().value()) << "dropped, not finished";
+
+    // Written to again, a leftover is a download once more, for as long as it is written to.
+    watcher.send({{Kind::modified, "aborted.part", {}}});
+    EXPECT_EQ(names(), std::vector<std::string>{"aborted"});
+    for (int i = 0; i < 4; ++i) {
+        queue.advance(DownloadFolderState::kStaleSeconds / 2);
+        watcher.send({{Kind::modified, "aborted.part", {}}});
+    }
+    queue.advance(DownloadFolderState::kStaleSeconds - 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"aborted"});
+    queue.advance(1.5);
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(queue.pendingCount(), 0) << "nothing left to wake up for";
 }
 
 TEST_F(DownloadsServiceTest, ANewFolderEmptiesTheListFirst) {

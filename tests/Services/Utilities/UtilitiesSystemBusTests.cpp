@@ -122,31 +122,48 @@ constexpr const char* kUPower = "org.freedesktop.UPower";
 
 TEST_F(UtilitiesSystemBusTest, BatteryAlertsFromThePowerDaemon) {
     REQUIRE_MOCK_DAEMONS();
-    MockSystemDaemon daemon("upower", R"({"OnBattery": true})");
-    ASSERT_TRUE(daemon.waitForName(kUPower));
-    ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
-                           "upower.AddDischargingBattery('mock_BAT', 'Mock Battery', 15.0, 1200,\n"
-                           "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
-    ASSERT_TRUE(UPowerClient::isRunning());
+    const struct {
+        const char* name;
+        const char* addBattery;  // Python, with the daemon's object as `upower`
+        ShownWing alert;
+    } batteries[] = {
+        {"with energy figures",
+         "upower.AddDischargingBattery('mock_BAT', 'Mock Battery', 15.0, 1200,\n"
+         "    dbus_interface='org.freedesktop.DBus.Mock')\n",
+         {"battery.25percent", "15%", UtilityTints::orange, 80, 8}},
+        // Some firmware gives UPower no energy figures: it then reports only its percentage.
+        {"with a percentage only",
+         "upower.AddObject('/org/freedesktop/UPower/devices/battery_BAT0', 'org.freedesktop.UPower.Device', {\n"
+         "    'Type': dbus.UInt32(2), 'PowerSupply': True, 'IsPresent': True, 'State': dbus.UInt32(2),\n"
+         "    'Percentage': 9.0, 'Energy': 0.0, 'EnergyFull': 0.0}, [], dbus_interface='org.freedesktop.DBus.Mock')\n",
+         {"battery.0percent", "9%", UtilityTints::red, 100, 8}},
+    };
+    for (const auto& battery : batteries) {
+        SCOPED_TRACE(battery.name);
+        MockSystemDaemon daemon("upower", R"({"OnBattery": true})");
+        ASSERT_TRUE(daemon.waitForName(kUPower));
+        ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n" +
+                               std::string(battery.addBattery)));
+        ASSERT_TRUE(UPowerClient::isRunning());
 
-    FakeSoundPlayer sounds;
-    UPowerPowerSources sources(queue);
-    BatteryService service(settings, center, sounds, sources);
-    service.start();
-    ASSERT_TRUE(queue.runUntil([&] { return service.reading.value().has_value(); }, 20.0));
-    EXPECT_EQ(service.reading.value(), (BatteryReading{15, false, false}));
-    EXPECT_EQ(ShownWing::of(center, BatteryService::kWingID, queue.now()),
-              (ShownWing{"battery.25percent", "15%", UtilityTints::orange, 80, 8}));
+        FakeSoundPlayer sounds;
+        UPowerPowerSources sources(queue);
+        BatteryService service(settings, center, sounds, sources);
+        service.start();
+        ASSERT_TRUE(queue.runUntil([&] { return service.reading.value().has_value(); }, 20.0));
+        EXPECT_EQ(ShownWing::of(center, BatteryService::kWingID, queue.now()), battery.alert);
 
-    // Plugged in: the daemon announces it and the service reads again.
-    ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
-                           "upower.Set('org.freedesktop.UPower', 'OnBattery', False,\n"
-                           "    dbus_interface='org.freedesktop.DBus.Properties')\n"));
-    ASSERT_TRUE(queue.runUntil([&] { return service.reading.value() && service.reading.value()->onAC; }, 20.0));
-    const auto wing = ShownWing::of(center, BatteryService::kWingID, queue.now());
-    ASSERT_TRUE(wing);
-    EXPECT_EQ(wing->symbol, "bolt.fill");
-    EXPECT_EQ(wing->text, "15%");
+        // Plugged in: the daemon announces it and the service reads again.
+        ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
+                               "upower.Set('org.freedesktop.UPower', 'OnBattery', False,\n"
+                               "    dbus_interface='org.freedesktop.DBus.Properties')\n"));
+        ASSERT_TRUE(queue.runUntil([&] { return service.reading.value() && service.reading.value()->onAC; }, 20.0));
+        const auto wing = ShownWing::of(center, BatteryService::kWingID, queue.now());
+        ASSERT_TRUE(wing);
+        EXPECT_EQ(wing->symbol, "bolt.fill");
+        EXPECT_EQ(wing->text, battery.alert.text);
+        center.end(BatteryService::kWingID);
+    }
 }
 
 TEST_F(UtilitiesSystemBusTest, AnAccessoryTheDaemonAddsIsAnnounced) {
@@ -191,7 +208,8 @@ TEST_F(UtilitiesSystemBusTest, KeepAwakeHoldsAnInhibitorLockUntilReleased) {
 
     LogindIdleInhibitor inhibitor;
     ASSERT_EQ(inhibitor.hold(false), 0);
-    EXPECT_EQ(daemon.run(list), "idle:sleep|Korvid|Korvid Keep Awake|block\n");
+    // An idle lock only: a "sleep" one would also block the user's own Suspend.
+    EXPECT_EQ(daemon.run(list), "idle|Korvid|Korvid Keep Awake|block\n");
 
     // Closing our end of the lock is what ends it.
     inhibitor.release();

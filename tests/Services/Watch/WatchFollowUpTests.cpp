@@ -85,7 +85,7 @@ TEST_F(WatchFollowUpTest, AFiredWatchRunsItsFollowUpWhateverItsSoundAndAlert) {
     makeTimers();
     showWindow(1, "make");
     recognizer.setDefaultText("Render finished");
-    RegionWatch watch = watchOf(1, WatchRule::textMatches(WatchTemplate::donePattern), "Render");
+    RegionWatch watch = watchOf(1, WatchRule::textMatches(std::string(WatchTemplate::donePattern)), "Render");
     watch.outcome = {false, false, WatchFollowUp::startTimer(90)};
     service->add(watch);
     service->setActive(true);

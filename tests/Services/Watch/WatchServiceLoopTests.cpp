@@ -264,6 +264,30 @@ TEST_F(WatchServiceLoopTest, LockSleepAndPermissionStopSampling) {
     const int64_t refused = capturesOf(1);
     queue.advance(30);
     EXPECT_EQ(capturesOf(1), refused);
+
+    // Suspension comes first: a locked or sleeping session is paused, with or without permission.
+    for (auto* suspension : {&lock, &sleep}) {
+        suspension->send(true);
+        EXPECT_EQ(statusOf(watch.id)->state, RunState::paused);
+        suspension->send(false);
+        EXPECT_EQ(statusOf(watch.id)->state, RunState::noPermission);
+    }
+}
+
+TEST_F(WatchServiceLoopTest, ARemovedWatchLeavesNoPictureBehind) {
+    recognizer.setDefaultText("done");
+    const RegionWatch watch = watchOf(1, WatchRule::textAppears("done"));
+    service->add(watch);
+    service->setActive(true);
+    queue.runDue();
+    ASSERT_EQ(recognizer.recognizedSizes().size(), 1u);
+
+    // Its last picture went with it: the same watch added back reads the same pixels anew.
+    service->remove(watch.id);
+    queue.runDue();
+    service->add(watch);
+    queue.runDue();
+    EXPECT_EQ(recognizer.recognizedSizes().size(), 2u);
 }
 
 TEST_F(WatchServiceLoopTest, ASampleTakenBeforeAChangeIsDropped) {

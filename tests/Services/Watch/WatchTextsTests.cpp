@@ -11,8 +11,8 @@ namespace {
 TEST(WatchRuleTextTest, DescribesEveryRule) {
     const std::pair<WatchRule, const char*> cases[] = {
         {WatchRule::textAppears("Done"), "text shows \"Done\""},
-        {WatchRule::textMatches(WatchTemplate::donePattern), "text says done or complete"},
-        {WatchRule::textMatches(WatchTemplate::resultPattern), "a build result shows"},
+        {WatchRule::textMatches(std::string(WatchTemplate::donePattern)), "text says done or complete"},
+        {WatchRule::textMatches(std::string(WatchTemplate::resultPattern)), "a build result shows"},
         {WatchRule::textMatches("^ok"), "text matches /^ok/"},
         {WatchRule::textChanges(), "text changes"},
         {WatchRule::number(WatchComparison::atLeast, 100), "number \u2265 100"},

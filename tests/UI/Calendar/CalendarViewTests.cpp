@@ -112,12 +112,17 @@ TEST_F(CalendarViewTest, PromptsFollowAccessAndGiveWayToTheAgenda) {
     store.accessValue = CalendarAccess::denied;
     service.reload();
     queue.runDue();
-    ASSERT_NE(view->prompt(), nullptr);
-    EXPECT_EQ(view->prompt()->title(), "Calendar access is off");
-    EXPECT_EQ(view->prompt()->button()->text(), "Open System Settings");
+    // Off means the calendars could not be reached: no settings page helps, asking again may.
+    for (const bool full : {false, true}) {
+        make(full, full ? QSize(600, 200) : QSize(440, 70));
+        ASSERT_NE(view->prompt(), nullptr);
+        EXPECT_EQ(view->prompt()->title(), "Calendar access is off");
+        EXPECT_EQ(view->prompt()->button()->text(), "Try Again");
+        picture(full ? "calendar-prompt-denied-full" : "calendar-prompt-denied");
+    }
     view->prompt()->button()->click();
-    EXPECT_EQ(privacyOpened, 1);
-    picture("calendar-prompt-denied");
+    EXPECT_EQ(store.accessRequests, 2);
+    EXPECT_EQ(privacyOpened, 0);
 }
 
 TEST_F(CalendarViewTest, ThePeekShowsTheMeetingUnderWayBeforeTheNextOne) {

@@ -28,7 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 // The scripted children's emit(), not Qt's keyword.
@@ -352,6 +354,76 @@ TEST_F(MusicViewsTest, LyricsPanelStates) {
     view.lyricsButton()->click();
     EXPECT_EQ(lyrics->state().value().kind, LyricsService::State::Kind::idle);
     EXPECT_FALSE(view.lyricsPanel());
+}
+
+// Lets the event loop run until `done` or a generous deadline.
+bool within(int milliseconds, const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST_F(MusicViewsTest, TheLyricsFadeToAnotherLineUnlessMotionIsReduced) {
+    settings.lyricsOnlineLookup.set(true);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        context->reduceMotion = reduced;
+        MusicFullView view(*context);
+        play({{"title", reduced ? "Song" : "Other song"}, {"elapsed", 0.5}});
+        view.lyricsButton()->click();
+        settle();
+        http.answer(http.requests.size() - 1,
+                    {R"({"syncedLyrics":"[00:01.00]First line\n[00:03.00]Second line"})", {}, 200});
+        settle();
+        ASSERT_TRUE(view.lyricsPanel());
+        auto& synced = *view.lyricsPanel();
+        ASSERT_EQ(synced.shows(), Shows::synced);
+        EXPECT_FALSE(synced.linesFading()) << "the first lines appear as they are";
+
+        // Still before the first line: nothing moves.
+        queue.advance(0.25);
+        synced.tick();
+        EXPECT_FALSE(synced.linesFading());
+
+        queue.advance(0.5);  // the first line begins
+        synced.tick();
+        EXPECT_EQ(synced.lineTexts()[1], "First line");
+        EXPECT_EQ(synced.linesFading(), !reduced);
+        EXPECT_TRUE(within(5000, [&] { return !synced.linesFading(); })) << "the fade ends";
+        EXPECT_EQ(synced.lineTexts()[1], "First line");
+        view.lyricsButton()->click();
+        settle();
+    }
+}
+
+TEST_F(MusicViewsTest, ANewPictureFadesInOnScreenUnlessMotionIsReduced) {
+    const auto filled = [](QColor colour) {
+        QImage image(16, 16, QImage::Format_RGBA8888);
+        image.fill(colour);
+        return image;
+    };
+    ArtworkView artwork(44, 8, 6);
+    artwork.setImage(filled(Qt::red));
+    EXPECT_FALSE(artwork.isFading()) << "not on screen: nothing to watch";
+    look(artwork, artwork.size(), "artwork-red");
+
+    artwork.setImage(filled(Qt::blue));
+    EXPECT_TRUE(artwork.isFading());
+    ASSERT_TRUE(within(5000, [&] { return !artwork.isFading(); })) << "the fade ends";
+    const QColor after = RenderSupport::at(RenderSupport::render(artwork, Qt::black, 2), 28, 28);
+    EXPECT_GT(after.blueF(), 0.9);
+    EXPECT_LT(after.redF(), 0.1);
+
+    artwork.setImage(filled(Qt::blue));
+    EXPECT_FALSE(artwork.isFading()) << "the same picture again";
+    artwork.setImage(QImage());
+    EXPECT_TRUE(artwork.isFading()) << "to the empty tile too";
+
+    artwork.setReduceMotion(true);
+    artwork.setImage(filled(Qt::green));
+    EXPECT_FALSE(artwork.isFading());
+    EXPECT_GT(RenderSupport::at(RenderSupport::render(artwork, Qt::black, 2), 28, 28).greenF(), 0.9);
 }
 
 TEST_F(MusicViewsTest, PlainLyricsAndTheClosedView) {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -280,6 +281,29 @@ TEST_F(ProfilesPageTest, ProfileSections) {
     settle();
     EXPECT_EQ(service->profiles().value()[2].suppressedActivities, Strings{"downloads"});
     RenderSupport::save(RenderSupport::render(*editor, editor->palette().color(QPalette::Window), 2), "profile-editor");
+}
+
+TEST_F(ProfilesPageTest, TheDefaultProfileOffersOnlyWhatCanApply) {
+    makePage();
+    // Each row with its label: the default profile is never in force, so
+    // neither a section to open first nor wings to hide could apply.
+    const auto shown = [&](const char* field) {
+        QWidget* widget = child<QWidget>(page.get(), field);
+        auto* form = qobject_cast<QFormLayout*>(widget->parentWidget()->layout());
+        return std::pair{widget->isVisible(), form && form->labelForField(widget)->isVisible()};
+    };
+    for (const char* id : {"default", "meeting"}) {
+        SCOPED_TRACE(id);
+        page->selectProfile(id);
+        settle();
+        const bool offered = std::string(id) != "default";
+        EXPECT_EQ(shown("openFirst"), std::pair(offered, offered));
+        EXPECT_EQ(shown("hiddenWings"), std::pair(offered, offered));
+        EXPECT_EQ(child<QLabel>(page.get(), "defaultNote")->isVisible(), !offered);
+        auto* editor = viewsOf<ProfileEditor>(page.get()).front();
+        RenderSupport::save(RenderSupport::render(*editor, editor->palette().color(QPalette::Window), 2),
+                            std::string("profile-editor-") + id);
+    }
 }
 
 TEST_F(ProfilesPageTest, RuleEditorConditions) {

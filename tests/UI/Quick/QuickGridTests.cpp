@@ -25,6 +25,7 @@
 #include <QFocusEvent>
 #include <QScrollArea>
 #include <QKeyEvent>
+#include <QToolTip>
 
 #include <chrono>
 #include <thread>
@@ -161,6 +162,31 @@ TEST_F(QuickGridTest, ToolsAndTilesCloseTheIslandFirstButTheScreenshotsFolderDoe
     QuickTile tile(*quick, broken, 36);
     tile.openItem();
     EXPECT_EQ(dismissed, 2);
+    IslandCommands::shared().dismiss = nullptr;
+}
+
+TEST_F(QuickGridTest, WithoutAScreenshotToolTheButtonSaysWhichItLooksFor) {
+    int dismissed = 0;
+    IslandCommands::shared().dismiss = [&] { ++dismissed; };
+    auto quick = make(workspace);
+    QuickGrid full(*quick, false);
+    look(full, {480, 200}, "full-no-screenshot-tool");
+    const QString missing = "No screenshot tool is installed. Install GNOME Screenshot, Spectacle or Xfce Screenshooter.";
+    EXPECT_EQ(full.screenshotButton()->label(), missing);
+    EXPECT_EQ(full.screenshotButton()->accessibleName(), missing);
+
+    full.screenshotButton()->click();
+    EXPECT_EQ(dismissed, 0) << "nothing started: the island stays open with the message";
+    EXPECT_TRUE(workspace.launchedApplications.empty());
+    EXPECT_EQ(QToolTip::text(), missing);
+    QToolTip::hideText();
+
+    // One installed since the view was made: the button starts it.
+    workspace.install(DesktopEntry{"org.kde.spectacle", folder / "apps/org.kde.spectacle.desktop", "Spectacle", "", "", ""});
+    full.screenshotButton()->click();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(workspace.launchedApplications.back(), "org.kde.spectacle");
+    EXPECT_EQ(full.screenshotButton()->label(), "Screenshot or Record…");
     IslandCommands::shared().dismiss = nullptr;
 }
 

@@ -120,7 +120,7 @@ TEST(CalendarSettingsView, PromptFollowsAccessAndTheWingSettingsBind) {
     bench.settle();
     ASSERT_TRUE(page.prompt());
     EXPECT_EQ(page.prompt()->title(), QStringLiteral("Calendar access is off"));
-    EXPECT_EQ(page.prompt()->button()->text(), QStringLiteral("Open System Settings"));
+    EXPECT_EQ(page.prompt()->button()->text(), QStringLiteral("Try Again"));
 
     bench.store.accessValue = CalendarAccess::granted;
     bench.service.reload();

@@ -23,6 +23,7 @@
 
 #include "tests/UI/RenderSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -287,6 +288,40 @@ TEST_F(TimerViewsTest, TheRulerSetsTheLengthByPointerAndByKeys) {
     seconds = 30;
     ruler.decrement();
     EXPECT_EQ(seconds, RulerSlider::minimumSeconds);
+}
+
+TEST_F(TimerViewsTest, TheRulerIsOneAdjustableDurationForAssistiveTechnology) {
+    double seconds = 300;
+    RulerSlider ruler([&] { return seconds; }, [&](double value) { seconds = value; });
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&ruler);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Slider);
+    EXPECT_EQ(element->text(QAccessible::Name), "Duration");
+    EXPECT_EQ(element->childCount(), 0);
+    ASSERT_NE(element->actionInterface(), nullptr);
+
+    // The value is the clock text; the actions step a minute, never below 15 s.
+    const struct {
+        double from;
+        const char* action;
+        const char* before;
+        double after;
+    } cases[] = {
+        {300, "increase", "5:00", 360},
+        {300, "decrease", "5:00", 240},
+        {15, "increase", "0:15", 75},
+        {15, "decrease", "0:15", 15},
+        {30, "decrease", "0:30", 15},
+        {3540, "increase", "59:00", 3600},
+    };
+    for (const auto& c : cases) {
+        seconds = c.from;
+        EXPECT_EQ(element->text(QAccessible::Value), c.before);
+        element->actionInterface()->doAction(std::string(c.action) == "increase"
+                                                 ? QAccessibleActionInterface::increaseAction()
+                                                 : QAccessibleActionInterface::decreaseAction());
+        EXPECT_EQ(seconds, c.after) << c.from << " " << c.action;
+    }
 }
 
 TEST_F(TimerViewsTest, TheAlertBellSwingsWhenItComesOnScreenThenRests) {
