@@ -412,35 +412,49 @@ TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
     openUserWindow();
     launch();
 
-    xdotool({"key", "ctrl+alt+v"});
-    const auto shown = nextEvent("selectSection(\"clipboard\")");
-    ASSERT_TRUE(shown) << "the hot key did not open the clipboard";
-    ASSERT_TRUE(next([](const json& r) { return r["kind"] == "event" && r["pinned"] == true; }));
-    const auto rested = nextSettled("full");
-    ASSERT_TRUE(rested);
-    // The list under the search bar: its rows' light text.
-    const Box island = box(*rested);
-    const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
-    int before = 0;
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-        before = ScreenArea(desktop.client(), list).count(isLight);
-        return before > 100;
-    })) << "no rows under the search bar";
+    // The hot key opens the history full and pinned; typing filters it at once.
+    const auto hotKeyThenType = [&] {
+        xdotool({"key", "ctrl+alt+v"});
+        ASSERT_TRUE(nextEvent("selectSection(\"clipboard\")")) << "the hot key did not open the clipboard";
+        const auto rested = nextSettled("full");
+        ASSERT_TRUE(rested);
+        EXPECT_EQ((*rested)["pinned"], true);
+        // The list under the search bar: its rows' light text.
+        const Box island = box(*rested);
+        const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
+        int before = 0;
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] {
+            before = ScreenArea(desktop.client(), list).count(isLight);
+            return before > 100;
+        })) << "no rows under the search bar";
 
-    xdotool({"type", "abc"});
-    int after = before;
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        after = ScreenArea(desktop.client(), list).count(isLight);
-        return after < before / 2;
-    })) << "typing did not filter the list (light pixels " << before << " then " << after << ")";
+        xdotool({"type", "abc"});
+        int after = before;
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+            after = ScreenArea(desktop.client(), list).count(isLight);
+            return after < before / 2;
+        })) << "typing did not filter the list (light pixels " << before << " then " << after << ")";
 
-    // Escape closes the island and gives the keyboard back.
-    xdotool({"key", "Escape"});
-    const auto escaped = nextEvent("escape");
-    ASSERT_TRUE(escaped) << "Escape did not reach the island";
-    EXPECT_EQ((*escaped)["to"], "compact");
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return desktop.focusWindow() == user; }))
-        << "the keyboard did not come back to the user's window";
+        // Escape closes the island and gives the keyboard back.
+        xdotool({"key", "Escape"});
+        const auto escaped = nextEvent("escape");
+        ASSERT_TRUE(escaped) << "Escape did not reach the island";
+        EXPECT_EQ((*escaped)["to"], "compact");
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return desktop.focusWindow() == user; }))
+            << "the keyboard did not come back to the user's window";
+        // Away from the island until it rests closed (its section's view goes then).
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextSettled("compact"));
+    };
+    {
+        SCOPED_TRACE("from the island pinned open on another section");
+        ASSERT_TRUE(openPinned());
+        hotKeyThenType();
+    }
+    {
+        SCOPED_TRACE("from the compact island");
+        hotKeyThenType();
+    }
 }
 
 TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
