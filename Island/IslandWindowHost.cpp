@@ -143,12 +143,14 @@ QRegion IslandWindowHost::inputRegion(double scale) const {
 
 void IslandWindowHost::updateShape() {
     if (!metrics_) return;
-    // The event monitors learn the same area, in window coordinates: pointer
-    // events elsewhere in the window belong to the windows below it.
-    if (QWindow* window = panel_->windowHandle()) QtEventMonitorBackend::setInputRegion(*window, inputRegion(1));
+    // The event monitors learn the area in window coordinates: pointer events
+    // elsewhere in the window belong to the windows below it.
+    const QRegion points = inputRegion(1);
+    if (QWindow* window = panel_->windowHandle()) QtEventMonitorBackend::setInputRegion(*window, points);
     // Input (and, without a compositor, visibility) in device pixels.
+    const double scale = panel_->devicePixelRatioF();
     std::vector<PanelWindows::PixelRect> rects;
-    for (const QRect& r : inputRegion(panel_->devicePixelRatioF())) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    for (const QRect& r : scale == 1 ? points : inputRegion(scale)) rects.push_back({r.x(), r.y(), r.width(), r.height()});
     if (shaped_ && rects == shape_) return;
     shaped_ = true;
     shape_ = std::move(rects);
