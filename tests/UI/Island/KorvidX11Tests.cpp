@@ -137,9 +137,9 @@ protected:
     // Runs xdotool on the private desktop.
     void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
 
-    // Moves the pointer in small steps, as a hand does.
-    void glide(int fromX, int fromY, int toX, int toY) {
-        const int steps = std::max({1, std::abs(toX - fromX) / 8, std::abs(toY - fromY) / 8});
+    // Moves the pointer in small steps (of about `step` pixels), as a hand does.
+    void glide(int fromX, int fromY, int toX, int toY, int step = 8) {
+        const int steps = std::max({1, std::abs(toX - fromX) / step, std::abs(toY - fromY) / step});
         for (int i = 1; i <= steps; ++i) {
             desktop.movePointer(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
@@ -343,6 +343,8 @@ TEST_F(KorvidOnX11, TheHoverSlopOpensTheIslandAndLeavingByTheBandAboveOrSideways
         EXPECT_EQ((*opened)["to"], "expanded");
         desktop.movePointer(pill.midX(), 700);
         ASSERT_TRUE(nextEvent("hoverCloseElapsed")) << "the island did not close when the pointer went";
+        // Back to the pill alone before the next point.
+        ASSERT_TRUE(nextSettled("compact"));
     }
 
     // Up into the band between the open island and the screen's top edge (it
@@ -365,7 +367,12 @@ TEST_F(KorvidOnX11, TheHoverSlopOpensTheIslandAndLeavingByTheBandAboveOrSideways
     // Sideways out of the open island, inside its window.
     desktop.movePointer(pill.midX(), pill.midY());
     ASSERT_TRUE(nextEvent("hoverOpenElapsed"));
-    glide(pill.midX(), open.midY(), open.x - 20, open.midY());
+    ASSERT_TRUE(nextSettled("expanded"));
+    // Pixel by pixel over the edge: the window's own leave event comes while
+    // the pointer is still within the island's 2 px margin, so only the moves
+    // after it tell that the pointer went.
+    glide(pill.midX(), open.midY(), open.x + 4, open.midY());
+    glide(open.x + 4, open.midY(), open.x - 20, open.midY(), 1);
     ASSERT_TRUE(nextEvent("hoverCloseElapsed")) << "leaving the open island sideways did not close it";
 }
 
