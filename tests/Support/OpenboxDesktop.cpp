@@ -105,8 +105,7 @@ OpenboxDesktop::~OpenboxDesktop() {
     if (client_) XCloseDisplay(client_);
     compositor_.reset();
     wm_.reset();
-    // A helper of the program under test may still be removing its own files:
-    // what is left then stays behind in the temporary folder.
+    // Never throws: a helper of a program under test may still be writing there.
     std::error_code ignored;
     if (!home_.empty()) fs::remove_all(home_, ignored);
 }
