@@ -7,10 +7,12 @@
 #include "IslandCore/Island/SilhouettePath.h"
 #include "IslandCore/Island/TrimSupport.h"
 #include "Platform/MainQueue.h"
+#include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Services/Island/IslandProbe.h"
 #include "Settings/SettingsStore.h"
 
 #include <QRegion>
+#include <QWindow>
 
 #include <charconv>
 #include <cmath>
@@ -84,7 +86,9 @@ void IslandWindowHost::updateTrim(IslandPresentation presentation, const Path& p
     IslandTrimLayer& trim = canvas_->trim();
     const IslandTrimStyle style = settings_.islandTrim.value();
     const bool open = presentation == IslandPresentation::expanded || presentation == IslandPresentation::full;
-    if (!metrics_ || !open || style == IslandTrimStyle::none) {
+    // Without a compositor the window shows only the outline and the buttons
+    // (updateShape): a trim cut to them would be left in specks.
+    if (!metrics_ || !open || style == IslandTrimStyle::none || !windows_.isCompositing()) {
         trim.hide(animated);
         return;
     }
@@ -125,17 +129,28 @@ void IslandWindowHost::refreshOverlayHitRects() {
     updateShape();
 }
 
-void IslandWindowHost::updateShape() {
-    if (!metrics_) return;
-    // Input (and, without a compositor, visibility) follows the outline on
-    // screen plus the overlay's buttons, in device pixels.
-    const double scale = panel_->devicePixelRatioF();
+QRegion IslandWindowHost::inputRegion(double scale) const {
+    // The outline on screen plus the overlay's round buttons (each the circle
+    // inside its hit rectangle: X shapes take any region, so the buttons stay
+    // round where no compositor blends their corners away).
     QRegion region(canvas_->shownPath().toFillPolygon(QTransform::fromScale(scale, scale)).toPolygon(),
                    Qt::WindingFill);
     for (const QRectF& r : canvas_->overlay().hitRects())
-        region += QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+        region += QRegion(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect(),
+                          QRegion::Ellipse);
+    return region;
+}
+
+void IslandWindowHost::updateShape() {
+    if (!metrics_) return;
+    // The event monitors learn the area in window coordinates: pointer events
+    // elsewhere in the window belong to the windows below it.
+    const QRegion points = inputRegion(1);
+    if (QWindow* window = panel_->windowHandle()) QtEventMonitorBackend::setInputRegion(*window, points);
+    // Input (and, without a compositor, visibility) in device pixels.
+    const double scale = panel_->devicePixelRatioF();
     std::vector<PanelWindows::PixelRect> rects;
-    for (const QRect& r : region) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    for (const QRect& r : scale == 1 ? points : inputRegion(scale)) rects.push_back({r.x(), r.y(), r.width(), r.height()});
     if (shaped_ && rects == shape_) return;
     shaped_ = true;
     shape_ = std::move(rects);

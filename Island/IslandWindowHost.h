@@ -7,8 +7,11 @@
 // The window is placed once per screen (place) and is always as large as the
 // largest island plus the section buttons around it, so opening, closing or
 // switching sections never moves or resizes it: only the outline morphs
-// (reshape). Outside the outline and the overlay's hit rectangles, clicks pass
-// through the window to what lies below.
+// (reshape). Outside the outline and the overlay's round buttons (the circle
+// inside each of its hit rectangles), the pointer passes through the window to
+// what lies below, and the event monitors count it as elsewhere. Without a
+// compositing manager the window shows only that area, and the rim trim,
+// which grows outside the outline, is left out.
 //
 // Geometry is in points; frames are in screen coordinates and the silhouette in
 // window coordinates, both with the origin at the bottom left.
@@ -21,6 +24,7 @@
 #include "Platform/PanelWindows.h"
 
 #include <QRectF>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -81,6 +85,8 @@ public:
 private:
     void updateTrim(IslandPresentation presentation, const Path& path, double radius, bool animated);
     void updateShape();
+    // Where the panel takes pointer input, at `scale` pixels per point, from the window's top left.
+    QRegion inputRegion(double scale) const;
 
     PanelWindows& windows_;
     MainQueue& queue_;

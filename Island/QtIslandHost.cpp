@@ -89,7 +89,7 @@ bool QtIslandHost::isKeyWindow() const { return window_->panel().isActiveWindow(
 void QtIslandHost::orderFrontAndMakeKey() {
     IslandPanel& panel = window_->panel();
     panel.raise();
-    if (panel.allowsKey()) panel.activateWindow();
+    panel.makeKey();
 }
 
 std::uint64_t QtIslandHost::windowID() const { return window_->panel().nativeId(); }

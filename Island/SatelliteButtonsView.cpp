@@ -3,6 +3,7 @@
 #include "Island/SectionTabRow.h"
 #include "Platform/MainQueue.h"
 #include "Services/Island/IslandViewModel.h"
+#include "Services/Shell/AppResources.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
@@ -21,13 +22,19 @@ constexpr double kMargin = 10;
 constexpr double kStagger = 0.025;
 constexpr double kBadgeScale = 0.85;
 
+// The section's title and how the button is moved.
+QString movableToolTip(const std::string& title) {
+    return QString::fromStdString(title) + QStringLiteral(" — ") +
+           QString::fromStdString(AppResources::localized("drag to move"));
+}
+
 }  // namespace
 
 // MARK: - SatelliteButtonView
 
 SatelliteButtonView::SatelliteButtonView(SatelliteButton button, QWidget* parent) :
     HoverButton(nullptr, parent), button_(std::move(button)) {
-    setToolTip(QString::fromStdString(button_.section.title));
+    setToolTip(movableToolTip(button_.section.title));
     setAccessibleName(QString::fromStdString(button_.section.title));
 }
 
@@ -37,7 +44,7 @@ void SatelliteButtonView::set(const SatelliteButton& button, bool selected, int6
     badge_ = badge;
     size_ = size;
     const QString title = QString::fromStdString(button_.section.title);
-    setToolTip(title);
+    setToolTip(movableToolTip(button_.section.title));
     setAccessibleName(badge_ >= 1 ? title + QStringLiteral(", ") + QString::number(badge_) : title);
     const int side = int(std::ceil(size_ * kLiftedScale + 2 * kMargin));
     setFixedSize(side, side);

@@ -41,6 +41,12 @@ public:
     // An empty list lets every click through.
     virtual void setShape(WindowId window, const std::vector<PixelRect>& rects) = 0;
 
+    // Moves the keyboard focus to the window. Panels are shown as windows that
+    // never take the focus by themselves (the window manager gives it to them
+    // neither on a click nor when they appear); this is how one takes it when
+    // a view in it needs typed keys. False when the window system refused.
+    virtual bool focus(WindowId window) = 0;
+
     // Whether a compositing manager blends translucent windows (else their
     // transparent parts show as black and fades do not show).
     virtual bool isCompositing() { return true; }

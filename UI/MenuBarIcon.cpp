@@ -1,9 +1,9 @@
 #include "UI/MenuBarIcon.h"
 
-#include <QGuiApplication>
+#include "UI/DesignTokens.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <QPixmap>
 
 #include <cmath>
@@ -50,12 +50,24 @@ QImage image(double scale, const QColor& color) {
     return result;
 }
 
-QIcon make(const QColor& color) {
-    QIcon icon;
-    for (double scale : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(image(scale, color)));
-    return icon;
+QImage trayImage(double scale) {
+    const QImage rim = image(scale, QColor::fromRgbF(0, 0, 0, 0.75f));
+    QImage result(rim.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    result.setDevicePixelRatio(scale);
+    QPainter painter(&result);
+    // Dark copies one point around, then the white emblem over them.
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) painter.drawImage(QPointF(dx, dy), rim);
+    painter.drawImage(QPointF(0, 0), image(scale, DesignTokens::Palette::primaryText));
+    return result;
 }
 
-QIcon make() { return make(QGuiApplication::palette().color(QPalette::WindowText)); }
+QIcon make() {
+    QIcon icon;
+    for (double scale : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(trayImage(scale)));
+    return icon;
+}
 
 }  // namespace MenuBarIcon

@@ -382,7 +382,8 @@ protected:
 
 }  // namespace
 
-ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent)
+ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent,
+                                     std::shared_ptr<std::int64_t> focusTaken)
     : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
@@ -439,13 +440,12 @@ ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent)
     service_.entries().publisher().sink([this](const auto&) {
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     }).store(subscriptions_);
-    bool first = true;
-    service_.focusSearchToken().publisher().sink([this, first](const auto&) mutable {
-        // The current value arrives at once on subscribing: only changes move the focus.
-        if (first) {
-            first = false;
-            return;
-        }
+    if (!focusTaken) focusTaken = std::make_shared<std::int64_t>(service_.focusSearchToken().value());
+    // The current value arrives at once on subscribing: it moves the focus
+    // only when no view took it yet.
+    service_.focusSearchToken().publisher().sink([this, focusTaken](std::int64_t token) {
+        if (token <= *focusTaken) return;
+        *focusTaken = token;
         QMetaObject::invokeMethod(this, [this] { search_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }).store(subscriptions_);
     SettingsStore::shared().clipboardPaused.publisher().sink([this](const auto&) {
@@ -572,10 +572,11 @@ void ClipboardFullView::hideEvent(QHideEvent* event) {
 // ---- registration
 
 void ClipboardViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("clipboard", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+    auto focusTaken = std::make_shared<std::int64_t>(0);
+    FeatureRegistry::shared().setViewFactory("clipboard", [focusTaken](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
         auto* service = ClipboardService::installed();
         if (!service) return nullptr;
         if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new ClipboardExpandedView(*service));
-        return std::make_unique<WidgetView>(new ClipboardFullView(*service));
+        return std::make_unique<WidgetView>(new ClipboardFullView(*service, nullptr, focusTaken));
     });
 }

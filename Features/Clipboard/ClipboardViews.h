@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -118,13 +119,20 @@ private:
 
 // The opened section: search bar (field, "Paused", Pause/Resume, Clear) over
 // the results, rows built in batches as the list scrolls.
+//
+// Each rise of the service's search-focus token moves the keyboard focus to
+// the search field. `focusTaken` is the last token a view took: the views one
+// section makes share it, so a view made just after the rise (the hot key
+// opens the section and asks at once, before the view exists) still takes
+// it. Without one the view takes only the rises that come after it.
 class ClipboardFullView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int rowBatch = 40;
 
-    explicit ClipboardFullView(ClipboardService& service, QWidget* parent = nullptr);
+    explicit ClipboardFullView(ClipboardService& service, QWidget* parent = nullptr,
+                               std::shared_ptr<std::int64_t> focusTaken = nullptr);
     ~ClipboardFullView() override;
 
     ClipboardSearchField* searchField() const { return search_; }

@@ -10,6 +10,11 @@ void FakePanelWindows::setShape(WindowId window, const std::vector<PixelRect>& r
     shapes[window] = rects;
 }
 
+bool FakePanelWindows::focus(WindowId window) {
+    focusRequests.push_back(window);
+    return available;
+}
+
 bool FakePanelWindows::takesInput(WindowId window, int x, int y) const {
     const auto it = shapes.find(window);
     if (it == shapes.end()) return true;  // an unshaped window takes input everywhere

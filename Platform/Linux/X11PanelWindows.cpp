@@ -170,6 +170,18 @@ void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& rects)
     });
 }
 
+bool X11PanelWindows::focus(WindowId id) {
+    if (!connection_) return false;
+    const auto window = static_cast<Window>(id);
+    bool viewable = false;
+    const int error = connection_->trapErrors([&](Display* display) {
+        XWindowAttributes attributes{};
+        viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+        if (viewable) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    });
+    return viewable && error == 0;
+}
+
 bool X11PanelWindows::isCompositing() {
     if (!connection_) return false;
     return connection_->withDisplay([](Display* display) { return compositing(display); });

@@ -11,6 +11,7 @@
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
+#include <cerrno>
 
 AccessoryService::AccessoryService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,
                                    PowerDevices& devices, SessionEvents& session)
@@ -49,8 +50,12 @@ void AccessoryService::scheduleRead(double delay) {
 void AccessoryService::read() {
     auto result = devices_->read();
     if (!result.devices) {
-        // The accessories seen last stay as they were.
-        Log::app().error("accessories: UPower failed (%d)", static_cast<int64_t>(result.error));
+        // The accessories seen last stay as they were. A session without a
+        // system bus is not a fault: like the other services it says so at
+        // info level.
+        const bool noBus = result.error == -ENOENT || result.error == -ECONNREFUSED;
+        Log::app().log(noBus ? LogLevel::info : LogLevel::error, "accessories: UPower failed (%d)",
+                       {LogArgument(static_cast<int64_t>(result.error))});
         return;
     }
     auto parsed = AccessorySupport::accessories(*result.devices);

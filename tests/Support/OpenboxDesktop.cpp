@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -102,14 +103,17 @@ OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
 
 OpenboxDesktop::~OpenboxDesktop() {
     if (client_) XCloseDisplay(client_);
+    compositor_.reset();
     wm_.reset();
     // Never throws: a helper of a program under test may still be writing there.
     std::error_code ignored;
     if (!home_.empty()) fs::remove_all(home_, ignored);
 }
 
-unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid, const char* title) {
-    Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, width, height, 0, 0, 0);
+unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid, const char* title,
+                                         std::uint32_t background) {
+    // The screens are TrueColor at depth 24: a pixel value is its RGB.
+    Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, width, height, 0, 0, background);
     XStoreName(client_, w, title);
     XWMHints hints{};
     hints.flags = InputHint;
@@ -138,4 +142,49 @@ void OpenboxDesktop::setFullscreen(unsigned long window, bool fullscreen) {
     event.xclient.data.l[3] = 1;
     XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(client_, False);
+}
+
+void OpenboxDesktop::movePointer(int x, int y) {
+    XTestFakeMotionEvent(client_, -1, x, y, CurrentTime);
+    XSync(client_, False);
+}
+
+void OpenboxDesktop::click(int button) {
+    XTestFakeButtonEvent(client_, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(client_, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(client_, False);
+}
+
+unsigned long OpenboxDesktop::activeWindow() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    unsigned long window = 0;
+    if (XGetWindowProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &rest, &data) == Success &&
+        data && count == 1 && format == 32)
+        window = *reinterpret_cast<unsigned long*>(data);  // 32-bit items arrive as longs
+    if (data) XFree(data);
+    return window;
+}
+
+unsigned long OpenboxDesktop::focusWindow() const {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(client_, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+bool OpenboxDesktop::startCompositor() {
+    const auto xcompmgr = findProgram("xcompmgr");
+    if (!ready_ || !xcompmgr) return false;
+    ChildProcessOptions options;
+    options.executable = *xcompmgr;
+    options.environment = {{"DISPLAY", server_.display()}};
+    std::error_code error;
+    compositor_ = ChildProcess::spawn(options, error);
+    if (!compositor_) return false;
+    const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
+    return eventually([&] { return XGetSelectionOwner(client_, selection) != None; });
 }

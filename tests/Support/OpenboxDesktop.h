@@ -37,10 +37,24 @@ public:
     // A folder for the test's HOME and XDG folders, removed at the end.
     const std::filesystem::path& home() const { return home_; }
 
-    // A mapped window of a fixed size naming `pid` as its process; waits until it is viewable.
-    unsigned long makeWindow(int width, int height, std::int32_t pid, const char* title = "test");
+    // A mapped window of a fixed size naming `pid` as its process, filled with
+    // `background` (0xRRGGBB); waits until it is viewable.
+    unsigned long makeWindow(int width, int height, std::int32_t pid, const char* title = "test",
+                             std::uint32_t background = 0);
     // Asks the window manager to make the window fullscreen (or not).
     void setFullscreen(unsigned long window, bool fullscreen);
+
+    // Moves the pointer with XTest, as a pointing device does: XInput2 raw
+    // motion reaches every client (a warp, xdotool's mousemove, sends none on Xvfb).
+    void movePointer(int x, int y);
+    // Presses and releases a pointer button with XTest where the pointer is.
+    void click(int button = 1);
+    // The window manager's _NET_ACTIVE_WINDOW and the server's input focus (0 for none).
+    unsigned long activeWindow() const;
+    unsigned long focusWindow() const;
+    // Starts a compositing manager (xcompmgr) and waits until it owns the
+    // screen's _NET_WM_CM_S0; false when it is missing or did not start.
+    bool startCompositor();
     // The path of a program on PATH.
     static std::optional<std::filesystem::path> findProgram(const std::string& name);
 
@@ -53,6 +67,7 @@ private:
     std::filesystem::path home_;
     struct _XDisplay* client_ = nullptr;
     std::unique_ptr<ChildProcess> wm_;
+    std::unique_ptr<ChildProcess> compositor_;
     bool ready_ = false;
     std::string failure_;
 };

@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -117,11 +120,20 @@ TEST_F(AccessoryServiceTest, AFailedReadKeepsWhatWasKnown) {
     LogCapture log;
     devices.devices = {headphones(50)};
     queue.advance(3);
+    // A session without a system bus is no fault; anything else is.
+    const std::pair<int, LogLevel> failures[] = {
+        {-EIO, LogLevel::error}, {-ENOENT, LogLevel::info}, {-ECONNREFUSED, LogLevel::info}};
     devices.devices.reset();
-    devices.announceChange();
-    queue.advance(2);
-    EXPECT_EQ(log.messages("app").back(), "accessories: UPower failed (-5)");
-    EXPECT_EQ(service.accessories().size(), 1u);
+    for (const auto& [error, level] : failures) {
+        SCOPED_TRACE(error);
+        devices.error = error;
+        devices.announceChange();
+        queue.advance(2);
+        const LogRecord last = log.records().back();
+        EXPECT_EQ(last.message, "accessories: UPower failed (" + std::to_string(error) + ")");
+        EXPECT_EQ(last.level, level);
+        EXPECT_EQ(service.accessories().size(), 1u);
+    }
 
     devices.devices = {headphones(50)};
     devices.announceChange();

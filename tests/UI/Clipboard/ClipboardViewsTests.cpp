@@ -6,6 +6,8 @@
 #include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/MainQueue.h"
+#include "Island/WidgetView.h"
+#include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandCommands.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Permissions/Permissions.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 
@@ -334,6 +337,44 @@ TEST_F(ClipboardViewsTest, TheHotKeyFocusesTheSearchWhichHoldsTheIslandOpenUntil
     EXPECT_EQ(interaction.count(CloseBlocker::textInput), held + 1);
     full.reset();
     EXPECT_EQ(interaction.count(CloseBlocker::textInput), held);
+}
+
+TEST_F(ClipboardViewsTest, AFullViewMadeJustAfterTheHotKeysRequestStillFocusesTheSearch) {
+    // The hot key opens the section and asks for the focus at once; the island
+    // makes the view on a later turn of the queue.
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ClipboardViews::registerViews();
+    // The island's window, with the focus on another field of it.
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    window.resize(520, 300);
+    window.show();
+    window.activateWindow();
+    other->setFocus();
+    settle();
+    const auto fullView = [&] {
+        auto view = registry.module("clipboard")->fullView();
+        auto* widget = static_cast<ClipboardFullView*>(dynamic_cast<WidgetView&>(*view).widget());
+        widget->setParent(&window);
+        widget->setGeometry(0, 40, 520, 260);
+        widget->show();
+        settle();
+        return std::make_pair(std::move(view), widget);
+    };
+    const auto focused = [](ClipboardFullView* view) { return view->searchField()->hasFocus(); };
+    fixture.service->requestSearchFocus();
+    auto [first, firstView] = fullView();
+    EXPECT_TRUE(focused(firstView)) << "the request made before the view was lost";
+    first.reset();
+    other->setFocus();
+
+    // Taken once: the section opened again later by hand leaves the focus alone.
+    auto [second, secondView] = fullView();
+    EXPECT_FALSE(focused(secondView));
+    fixture.service->requestSearchFocus();
+    settle();
+    EXPECT_TRUE(focused(secondView));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Settings/SettingsStore.h"
 #include "UI/DesignTokens.h"
 
@@ -20,6 +21,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -207,6 +211,61 @@ TEST_F(IslandWindowHostTest, onlyTheOutlineAndTheOverlayButtonsTakeClicks) {
     EXPECT_FALSE(windows.takesInput(id, 362, 13));
 }
 
+TEST_F(IslandWindowHostTest, theButtonsAreRoundAndWithoutACompositorTheTrimIsLeftOut) {
+    host.place(pillScreen(), IslandPresentation::expanded, 0);
+    queue.advance(1);
+    const auto id = panelId();
+    // A button's hit rectangle (10, 10, 24, 24) bottom-left is (10, 329, 24, 24) from the top left.
+    host.setOverlayHitRects([] { return std::vector<Rect>{Rect(10, 10, 24, 24)}; });
+    EXPECT_TRUE(windows.takesInput(id, 22, 341));
+    EXPECT_TRUE(windows.takesInput(id, 22, 330));
+    EXPECT_FALSE(windows.takesInput(id, 11, 330)) << "the button's corner is shaped";
+    EXPECT_FALSE(windows.takesInput(id, 32, 351));
+    EXPECT_TRUE(host.canvas().trim().shownKey());
+
+    windows.compositing = false;
+    host.reshape(IslandPresentation::full, 0, true);
+    EXPECT_FALSE(host.canvas().trim().shownKey());
+    windows.compositing = true;
+    host.reshape(IslandPresentation::expanded, 0, true);
+    EXPECT_TRUE(host.canvas().trim().shownKey());
+}
+
+TEST_F(IslandWindowHostTest, theEventMonitorsCountOnlyTheShapedAreaAsTheIsland) {
+    host.place(pillScreen(), IslandPresentation::compact, 0);
+    // At a point of the window, from its top left.
+    const auto ours = [&](int x, int y) {
+        const QPoint at = host.panel().geometry().topLeft() + QPoint(x, y);
+        EventMonitorEvent event;
+        event.type = EventMonitorEventType::mouseMoved;
+        event.x = at.x();
+        event.y = at.y();
+        return QtEventMonitorBackend::isForOwnWindow(event);
+    };
+    // The compact pill is (282, 3, 160, 20) from the window's top left.
+    EXPECT_TRUE(ours(362, 13));
+    // In the window, off the outline: the hover slop, the top row, far below.
+    EXPECT_FALSE(ours(278, 13));
+    EXPECT_FALSE(ours(446, 13));
+    EXPECT_FALSE(ours(362, 26));
+    EXPECT_FALSE(ours(362, 0));
+    EXPECT_FALSE(ours(100, 300));
+
+    // In step with the outline as it morphs, not with where it goes: the
+    // expanded island is (142, 3, 440, 124).
+    host.reshape(IslandPresentation::expanded, 0, true);
+    queue.advance(0.02);
+    EXPECT_FALSE(ours(202, 60));
+    queue.advance(1);
+    EXPECT_TRUE(ours(202, 60));
+    EXPECT_FALSE(ours(362, 1));  // the band above the open island
+    EXPECT_FALSE(ours(120, 60));  // beside it
+
+    host.setOverlayHitRects([] { return std::vector<Rect>{Rect(10, 10, 24, 24)}; });
+    EXPECT_TRUE(ours(22, 341));
+    EXPECT_FALSE(ours(11, 330));
+}
+
 TEST_F(IslandWindowHostTest, thePanelFloatsWithoutTakingFocus) {
     host.place(pillScreen(), IslandPresentation::compact, 0);
     IslandPanel& panel = host.panel();
@@ -217,10 +276,55 @@ TEST_F(IslandWindowHostTest, thePanelFloatsWithoutTakingFocus) {
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_GE(windows.floatRequests[panelId()], 2);  // at creation and at every placement
 
+    // Allowed to take the keyboard, it still never asks the window manager
+    // for it: it takes it itself when a view needs typed keys.
     panel.setAllowsKey(true);
-    EXPECT_FALSE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    panel.setAllowsKey(false);
     EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.makeKey());
+    EXPECT_EQ(windows.focusRequests, std::vector<PanelWindows::WindowId>{panelId()});
+    panel.setAllowsKey(false);
+    EXPECT_FALSE(panel.makeKey());
+    EXPECT_EQ(windows.focusRequests.size(), 1u);
+}
+
+TEST(IslandPanelFocus, onlyAPressOnAViewThatTakesTypedTextTakesTheKeyboard) {
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    settings.islandTrim.set(IslandTrimStyle::none);
+    FakePanelWindows windows;
+    VirtualMainQueue queue;
+    auto* content = new QWidget;
+    auto* button = new QPushButton(QStringLiteral("Tab"), content);
+    button->setGeometry(150, 20, 80, 24);
+    auto* field = new QLineEdit(content);
+    field->setGeometry(250, 20, 120, 24);
+    auto* readOnly = new QLineEdit(content);
+    readOnly->setReadOnly(true);
+    readOnly->setGeometry(380, 20, 120, 24);
+    auto* editor = new QPlainTextEdit(content);
+    editor->setGeometry(150, 60, 200, 60);
+    IslandWindowHost host(content, nullptr, windows, queue, settings);
+    host.place(pillScreen(), IslandPresentation::full, 0);
+    IslandPanel& panel = host.panel();
+
+    const auto press = [&](QPoint at) {
+        windows.focusRequests.clear();
+        QMouseEvent event(QEvent::MouseButtonPress, at, panel.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(panel.windowHandle(), &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, panel.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(panel.windowHandle(), &release);
+        return windows.focusRequests.size();
+    };
+    const QPoint onButton(190, 32), onField(300, 32), onReadOnly(420, 32), onEditor(250, 90), onBody(362, 150);
+    // Not allowed: nothing takes it.
+    EXPECT_EQ(press(onField), 0u);
+
+    panel.setAllowsKey(true);
+    EXPECT_EQ(press(onButton), 0u);
+    EXPECT_EQ(press(onBody), 0u);
+    EXPECT_EQ(press(onReadOnly), 0u);
+    EXPECT_EQ(press(onField), 1u);
+    EXPECT_EQ(press(onEditor), 1u);
 }
 
 TEST_F(IslandWindowHostTest, theTrimShowsOnlyOnTheOpenIslandAndRedrawsOnlyForANewShape) {

@@ -1,5 +1,7 @@
 // The real Korvid program on a private desktop (Xvfb 1920x1080 with openbox),
-// driven with xdotool like a user, and watched through its probe file.
+// driven like a user (the pointer through XTest, keys through xdotool) and
+// watched through its probe file, the window manager's properties and the
+// pixels on screen.
 
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JsonUserDefaults.h"
@@ -17,20 +19,76 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) clash with other headers.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+constexpr int kScreenHeight = 1080;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
 double wallClock() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+// A rectangle of screen pixels, origin at the top left.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width - 1; }
+    int bottom() const { return y + height - 1; }
+    int midX() const { return x + width / 2; }
+    int midY() const { return y + height / 2; }
+};
+
+// The probe's rectangles are screen points with the origin at the bottom left.
+Box box(const json& record, const char* key = "silhouette") {
+    const auto r = record[key].get<std::vector<double>>();
+    return {int(r[0]), int(kScreenHeight - r[1] - r[3]), int(r[2]), int(r[3])};
+}
+
+std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
+
+// What the screen shows in an area, as 0xRRGGBB pixels.
+class ScreenArea {
+public:
+    ScreenArea(struct _XDisplay* display, const Box& area) : area_(area) {
+        image_ = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
+                           unsigned(area.height), AllPlanes, ZPixmap);
+    }
+    ~ScreenArea() {
+        if (image_) XDestroyImage(image_);
+    }
+    ScreenArea(const ScreenArea&) = delete;
+    ScreenArea& operator=(const ScreenArea&) = delete;
+
+    bool valid() const { return image_ != nullptr; }
+    // At a point of the screen inside the area.
+    std::uint32_t at(int x, int y) const {
+        return image_ ? std::uint32_t(XGetPixel(image_, x - area_.x, y - area_.y) & 0xFFFFFF) : 0;
+    }
+    int count(const std::function<bool(std::uint32_t)>& matches) const {
+        int n = 0;
+        for (int y = area_.y; y <= area_.bottom(); ++y)
+            for (int x = area_.x; x <= area_.right(); ++x) n += matches(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+private:
+    Box area_;
+    XImage* image_ = nullptr;
+};
+
+bool isBlack(std::uint32_t pixel) { return pixel == 0; }
+bool isLight(std::uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 && (pixel & 0xFF) > 160; }
 
 class KorvidOnX11 : public ::testing::Test {
 protected:
@@ -40,21 +98,6 @@ protected:
         probe = desktop.home() / "probe.jsonl";
         // A returning user: no first-run window over the desktop.
         JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json").set("OnboardingCompleted", true);
-
-        ChildProcessOptions options;
-        options.executable = fs::path(KORVID_BIN_DIR) / "Korvid";
-        options.environment = {{"DISPLAY", desktop.display()},
-                               {"QT_QPA_PLATFORM", "xcb"},
-                               {"HOME", desktop.home().string()},
-                               {"XDG_CONFIG_HOME", (desktop.home() / "config").string()},
-                               {"XDG_DATA_HOME", (desktop.home() / "data").string()},
-                               {"XDG_CACHE_HOME", (desktop.home() / "cache").string()},
-                               {"KORVID_SUPPORT_DIR", (desktop.home() / "support").string()},
-                               {"KORVID_PROBE_FILE", probe.string()}};
-        std::error_code error;
-        korvid = ChildProcess::spawn(options, error);
-        ASSERT_TRUE(korvid) << error.message();
-        ASSERT_TRUE(next([](const json& r) { return r["kind"] == "relocate"; })) << "Korvid never placed the island";
     }
 
     void TearDown() override {
@@ -63,8 +106,47 @@ protected:
         if (korvid && korvid->signal(SIGTERM)) korvid->reapWithin(20);
     }
 
+    // Starts Korvid and waits until it placed the island.
+    void launch() {
+        ChildProcessOptions options;
+        options.executable = fs::path(KORVID_BIN_DIR) / "Korvid";
+        options.environment = {{"DISPLAY", desktop.display()},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"HOME", desktop.home().string()},
+                               {"XDG_CONFIG_HOME", (desktop.home() / "config").string()},
+                               {"XDG_DATA_HOME", (desktop.home() / "data").string()},
+                               {"XDG_CACHE_HOME", (desktop.home() / "cache").string()},
+                               {"KORVID_SUPPORT_DIR", support().string()},
+                               {"KORVID_PROBE_FILE", probe.string()}};
+        std::error_code error;
+        korvid = ChildProcess::spawn(options, error);
+        ASSERT_TRUE(korvid) << error.message();
+        const auto placed = next([](const json& r) { return r["kind"] == "relocate"; });
+        ASSERT_TRUE(placed) << "Korvid never placed the island";
+        pill = box(*placed);
+        window = box(*placed, "window");
+    }
+
+    fs::path support() const { return desktop.home() / "support"; }
+
+    // The user's own application: a white window over the top of the screen, in front.
+    void openUserWindow() {
+        user = desktop.makeWindow(1920, 1000, ::getpid() + 1, "editor", kWhite);
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == user; }))
+            << "the window manager did not activate the user's window";
+    }
+
     // Runs xdotool on the private desktop.
     void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
+
+    // Moves the pointer in small steps (of about `step` pixels), as a hand does.
+    void glide(int fromX, int fromY, int toX, int toY, int step = 8) {
+        const int steps = std::max({1, std::abs(toX - fromX) / step, std::abs(toY - fromY) / step});
+        for (int i = 1; i <= steps; ++i) {
+            desktop.movePointer(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }
+    }
 
     std::vector<json> records() const {
         std::vector<json> all;
@@ -95,15 +177,110 @@ protected:
         return next([&](const json& r) { return r["kind"] == "event" && r.value("event", "") == event; });
     }
 
+    std::optional<json> nextSettled(const std::string& presentation) {
+        return next([&](const json& r) { return r["kind"] == "settled" && r["to"] == presentation; });
+    }
+
+    // Whether the pointer is over the island's window (once the window manager
+    // manages it), as the server finds the window under it: through the
+    // windows' input shapes.
+    bool pointerIsOverIsland() {
+        Display* display = desktop.client();
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window island = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                               1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !island; ++i) {
+                char* name = nullptr;
+                if (XFetchName(display, windows[i], &name) && name && std::string(name) == "Korvid Island")
+                    island = windows[i];
+                if (name) XFree(name);
+            }
+        }
+        if (data) XFree(data);
+        Window under = DefaultRootWindow(display);
+        while (island && under && under != island) {
+            Window root = 0, child = 0;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned mask = 0;
+            if (!XQueryPointer(display, under, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+            under = child;
+        }
+        return island && under == island;
+    }
+
+    // Clicks the island at a point once it takes clicks there.
+    void clickIsland(int x, int y) {
+        desktop.movePointer(x, y);
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }))
+            << "the island never took the pointer at " << x << ", " << y;
+        desktop.click();
+    }
+
+    // Rests on the compact pill until the island opens, clicks it and waits
+    // until the full island rests: its outline.
+    std::optional<Box> openPinned() {
+        desktop.movePointer(pill.midX(), pill.midY());
+        if (!nextEvent("hoverOpenElapsed") || !nextSettled("expanded")) {
+            ADD_FAILURE() << "resting on the island did not open it";
+            return std::nullopt;
+        }
+        clickIsland(pill.midX(), pill.midY());
+        const auto clicked = nextEvent("click");
+        if (!clicked || (*clicked)["to"] != "full" || (*clicked)["pinned"] != true) {
+            ADD_FAILURE() << "the click on the island was not seen; the probe said:\n" << dump();
+            return std::nullopt;
+        }
+        if (!nextSettled("full")) return std::nullopt;
+        return box(*clicked);
+    }
+
+    std::string dump() const {
+        std::string text;
+        for (const json& r : records()) text += r.dump() + "\n";
+        return text;
+    }
+
+    // The section buttons in the row under the island: the centre of the first.
+    std::optional<std::pair<int, int>> firstButtonUnder(const Box& island) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const Box row{window.x, island.bottom() + 1, window.width, 40};
+            const ScreenArea shown(desktop.client(), row);
+            // The first column of the row that is not the white window below, then its extent.
+            for (int x = row.x; x <= row.right() && !centre; ++x)
+                for (int y = row.y; y <= row.bottom() && !centre; ++y) {
+                    if (shown.at(x, y) == kWhite) continue;
+                    int top = y, bottom = y;
+                    while (bottom < row.bottom() && shown.at(x, bottom + 1) != kWhite) ++bottom;
+                    centre = std::make_pair(x, (top + bottom) / 2);
+                }
+            return centre.has_value();
+        });
+        if (!centre) return std::nullopt;
+        // The leftmost column of a disc meets it at its middle row; the centre
+        // lies a radius to the right, where the row is widest.
+        const ScreenArea shown(desktop.client(), {centre->first, centre->second, 40, 1});
+        int right = centre->first;
+        while (right + 1 < centre->first + 40 && shown.at(right + 1, centre->second) != kWhite) ++right;
+        return std::make_pair((centre->first + right) / 2, centre->second);
+    }
+
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
     size_t seen = 0;
+    Box pill, window;  // the compact outline and the island's window, when placed
+    unsigned long user = 0;
 };
 
-std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
-
 TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
+    launch();
     // The open and close delays themselves are checked on the virtual clock
     // (IslandControllerInputTests); here the real program must take the same steps.
     xdotool({"mousemove", "960", "10"});
@@ -129,40 +306,220 @@ TEST_F(KorvidOnX11, HoverOpensAndClosesTheIslandAndAClickPinsItOpen) {
     EXPECT_EQ((*clicked)["pinned"], true);
     EXPECT_EQ(rect(*clicked), (std::vector<double>{720, 885, 480, 192}));
     // The section buttons pop out while the outline grows; they are there once it rests.
-    ASSERT_TRUE(next([](const json& r) { return r["kind"] == "settled" && r["to"] == "full"; }));
+    ASSERT_TRUE(nextSettled("full"));
 
-    // The pinned island takes the keyboard from the next click on it: here the
-    // second section button in the row under the full home island (24-point
-    // buttons, 6 apart).
+    // The second section button in the row under the full home island
+    // (24-point buttons, 6 apart).
     xdotool({"mousemove", "795", "214", "click", "1"});
     const auto selected = nextEvent("selectSection(\"music\")");
     ASSERT_TRUE(selected) << "the section button under the island did not select its section";
     EXPECT_EQ((*selected)["to"], "full");
 
-    // Sideways scrolling over the header pages through the sections; Escape closes.
+    // Sideways scrolling over the header pages through the sections.
     xdotool({"mousemove", "960", "15", "click", "--repeat", "6", "--delay", "0", "6"});
     const auto paged = next([](const json& r) {
         return r["kind"] == "event" && (r["event"] == "pageNext" || r["event"] == "pagePrevious");
     });
     ASSERT_TRUE(paged) << "scrolling sideways over the header did not change the section";
     EXPECT_NE((*paged)["section"], "music");
-    xdotool({"key", "Escape"});
-    const auto escaped = nextEvent("escape");
-    ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
-    EXPECT_EQ((*escaped)["to"], "compact");
+}
+
+TEST_F(KorvidOnX11, TheHoverSlopOpensTheIslandAndLeavingByTheBandAboveOrSidewaysClosesIt) {
+    launch();
+    // Around the compact pill but off its outline, where the window lets the
+    // pointer through to the windows below.
+    struct Case {
+        const char* name;
+        int x, y;
+    };
+    const Case slop[] = {{"4 px left", pill.x - 4, pill.midY()},
+                         {"4 px right", pill.right() + 4, pill.midY()},
+                         {"4 px below", pill.midX(), pill.bottom() + 4},
+                         {"the screen's top row", pill.midX(), 0}};
+    for (const Case& c : slop) {
+        SCOPED_TRACE(c.name);
+        desktop.movePointer(pill.midX(), 700);
+        desktop.movePointer(c.x, c.y);
+        const auto opened = nextEvent("hoverOpenElapsed");
+        ASSERT_TRUE(opened) << "resting in the hover slop did not open the island";
+        EXPECT_EQ((*opened)["to"], "expanded");
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextEvent("hoverCloseElapsed")) << "the island did not close when the pointer went";
+        // Back to the pill alone before the next point.
+        ASSERT_TRUE(nextSettled("compact"));
+    }
+
+    // Up into the band between the open island and the screen's top edge (it
+    // counts as the island), then along the top row out of it, still inside
+    // the island's window.
+    desktop.movePointer(pill.midX(), pill.midY());
+    auto opened = nextEvent("hoverOpenElapsed");
+    ASSERT_TRUE(opened);
+    const Box open = box(*opened);
+    ASSERT_GT(open.x - 20, window.x);
+    glide(pill.midX(), pill.midY(), pill.midX(), 0);
+    glide(pill.midX(), 0, open.x, 0);
+    const double leftAt = wallClock();
+    glide(open.x, 0, open.x - 20, 0);
+    auto closed = nextEvent("hoverCloseElapsed");
+    ASSERT_TRUE(closed) << "leaving the open island by the band above it did not close it";
+    // The close delay (0.35 s) runs from leaving the band, not from entering it.
+    EXPECT_GE((*closed)["time"].get<double>() - leftAt, 0.3) << "the band above the island did not count as the island";
+
+    // Sideways out of the open island, inside its window.
+    desktop.movePointer(pill.midX(), pill.midY());
+    ASSERT_TRUE(nextEvent("hoverOpenElapsed"));
+    ASSERT_TRUE(nextSettled("expanded"));
+    // Pixel by pixel over the edge: the window's own leave event comes while
+    // the pointer is still within the island's 2 px margin, so only the moves
+    // after it tell that the pointer went.
+    glide(pill.midX(), open.midY(), open.x + 4, open.midY());
+    glide(open.x + 4, open.midY(), open.x - 20, open.midY(), 1);
+    ASSERT_TRUE(nextEvent("hoverCloseElapsed")) << "leaving the open island sideways did not close it";
+}
+
+TEST_F(KorvidOnX11, ClicksOnThePinnedIslandLeaveTheKeyboardWithTheUserAndAClickBesideItClosesIt) {
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island) << "a click did not pin the island open";
+    EXPECT_EQ(desktop.activeWindow(), user);
+
+    // The second section button in the row under the island.
+    clickIsland(795, 214);
+    ASSERT_TRUE(nextEvent("selectSection(\"music\")")) << "the section button did not select its section";
+    EXPECT_EQ(desktop.focusWindow(), user) << "a click on a section button took the keyboard";
+    EXPECT_EQ(desktop.activeWindow(), user);
+
+    // The user's window beside the island, inside the island's window.
+    ASSERT_LT(window.x + 20, island->x);
+    desktop.movePointer(window.x + 20, island->midY());
+    desktop.click();
+    const auto closed = nextEvent("clickOutside");
+    ASSERT_TRUE(closed) << "a click on another window beside the island did not close it";
+    EXPECT_EQ((*closed)["to"], "compact");
+    EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
+    // Five copies; one holds "abc".
+    json history = json::array();
+    const char* texts[] = {"Quarterly report draft", "abc shopping list", "Lunch with Sam at noon",
+                           "https://example.org/pages/42", "Meeting minutes from Monday"};
+    int n = 0;
+    for (const char* text : texts) {
+        ++n;
+        history.push_back({{"id", "00000000-0000-4000-8000-00000000000" + std::to_string(n)},
+                           {"kind", "text"},
+                           {"copiedAt", wallClock() - 60.0 * n},
+                           {"text", text},
+                           {"isPinned", false},
+                           {"contentHash", "hash-" + std::to_string(n)}});
+    }
+    fs::create_directories(support());
+    std::ofstream(support() / "clipboard.json") << history.dump();
+    openUserWindow();
+    launch();
+
+    // The hot key opens the history full and pinned; typing filters it at once.
+    const auto hotKeyThenType = [&] {
+        xdotool({"key", "ctrl+alt+v"});
+        ASSERT_TRUE(nextEvent("selectSection(\"clipboard\")")) << "the hot key did not open the clipboard";
+        const auto rested = nextSettled("full");
+        ASSERT_TRUE(rested);
+        EXPECT_EQ((*rested)["pinned"], true);
+        // The list under the search bar: its rows' light text.
+        const Box island = box(*rested);
+        const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
+        int before = 0;
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] {
+            before = ScreenArea(desktop.client(), list).count(isLight);
+            return before > 100;
+        })) << "no rows under the search bar";
+
+        xdotool({"type", "abc"});
+        int after = before;
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+            after = ScreenArea(desktop.client(), list).count(isLight);
+            return after < before / 2;
+        })) << "typing did not filter the list (light pixels " << before << " then " << after << ")";
+
+        // Escape closes the island and gives the keyboard back.
+        xdotool({"key", "Escape"});
+        const auto escaped = nextEvent("escape");
+        ASSERT_TRUE(escaped) << "Escape did not reach the island";
+        EXPECT_EQ((*escaped)["to"], "compact");
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return desktop.focusWindow() == user; }))
+            << "the keyboard did not come back to the user's window";
+        // Away from the island until it rests closed (its section's view goes then).
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextSettled("compact"));
+    };
+    {
+        SCOPED_TRACE("from the island pinned open on another section");
+        ASSERT_TRUE(openPinned());
+        hotKeyThenType();
+    }
+    {
+        SCOPED_TRACE("from the compact island");
+        hotKeyThenType();
+    }
+}
+
+TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
+    openUserWindow();
+    launch();
+    auto island = openPinned();
+    ASSERT_TRUE(island);
+    // The rim decoration straddles the outline; beside the island (the
+    // buttons are under it) it shows on the white window.
+    const auto trimBeside = [&] {
+        int trim = 0;
+        for (int x0 : {island->x - 12, island->right() + 1}) {
+            const Box strip{x0, island->y + 20, 12, island->height - 40};
+            trim += ScreenArea(desktop.client(), strip).count([](std::uint32_t p) { return p != kWhite && !isBlack(p); });
+        }
+        return trim;
+    };
+
+    const auto button = firstButtonUnder(*island);
+    ASSERT_TRUE(button) << "no section buttons under the island";
+    const auto [cx, cy] = *button;
+    {
+        const ScreenArea shown(desktop.client(), {cx - 14, cy - 14, 29, 29});
+        EXPECT_NE(shown.at(cx, cy), kWhite);
+        // The corners of the button's square show the window below.
+        for (const auto& [x, y] : {std::pair{cx - 13, cy - 13}, {cx + 13, cy - 13}, {cx - 13, cy + 13}, {cx + 13, cy + 13}})
+            EXPECT_EQ(shown.at(x, y), kWhite) << "at " << x - cx << ", " << y - cy << " from the button's centre";
+    }
+    // No trim, not even specks of it on the rim inside the outline.
+    const Box rim{island->x + 24, island->bottom() - 5, island->width - 48, 6};
+    EXPECT_EQ(ScreenArea(desktop.client(), rim).count([](std::uint32_t p) { return !isBlack(p); }), 0);
+    EXPECT_EQ(trimBeside(), 0);
+
+    // Once a compositing manager runs, the trim grows round the island when it opens again.
+    ASSERT_TRUE(desktop.startCompositor()) << "xcompmgr did not start";
+    desktop.movePointer(window.x + 20, island->midY());
+    desktop.click();
+    ASSERT_TRUE(nextEvent("clickOutside"));
+    island = openPinned();
+    ASSERT_TRUE(island);
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return trimBeside() > 20; }))
+        << "no trim round the island with a compositor";
 }
 
 TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
+    launch();
     // Another application's window in front, then made fullscreen (as its F11 key would).
-    const unsigned long window = desktop.makeWindow(800, 600, ::getpid() + 1, "player");
+    const unsigned long player = desktop.makeWindow(800, 600, ::getpid() + 1, "player");
     const double fullscreenAt = wallClock();
-    desktop.setFullscreen(window, true);
+    desktop.setFullscreen(player, true);
     const auto concealed = nextEvent("conceal");
     ASSERT_TRUE(concealed) << "the island stayed over the fullscreen window";
     EXPECT_EQ((*concealed)["to"], "hidden");
     EXPECT_GE((*concealed)["time"].get<double>() - fullscreenAt, 0.6) << "concealed before the window stayed 0.6 s";
 
-    XDestroyWindow(desktop.client(), window);
+    XDestroyWindow(desktop.client(), player);
     XSync(desktop.client(), False);
     const auto shown = nextEvent("unconceal");
     ASSERT_TRUE(shown) << "the island did not come back after the fullscreen window went";

@@ -88,6 +88,7 @@ TEST_F(SatelliteButtonsViewTest, ButtonsSitOnTheirCentresTheSelectedOneLit) {
     EXPECT_EQ(view->button("timer")->badge(), 120);
     EXPECT_EQ(view->button("timer")->accessibleName(), QStringLiteral("timer, 120"));
     EXPECT_EQ(view->button("home")->accessibleName(), QStringLiteral("home"));
+    EXPECT_EQ(view->button("home")->toolTip(), QStringLiteral("home — drag to move"));
 
     const QImage image = RenderSupport::render(*view, Qt::black);
     // The selected disc is the accent colour; the others are black.
