@@ -1,9 +1,9 @@
 // The tray's emblem must read on whatever panel the desktop draws it on
-// (PNGs for a look in <temp>/tray-png/).
+// (PNGs for a look with KORVID_VIEW_PNG_DIR set).
 
 #include "UI/MenuBarIcon.h"
+#include "tests/UI/RenderSupport.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -19,9 +19,8 @@ std::pair<double, double> valueRange(const QImage& icon, const QColor& panel) {
     QImage shown(icon.size(), QImage::Format_ARGB32_Premultiplied);
     shown.fill(panel);
     QPainter(&shown).drawImage(QPoint(0, 0), icon);
-    const QString folder = QDir::temp().filePath("tray-png");
-    QDir().mkpath(folder);
-    shown.scaled(shown.size() * 4).save(QStringLiteral("%1/on-%2-%3x.png").arg(folder, panel.name().mid(1)).arg(icon.width() / 18));
+    RenderSupport::save(shown.scaled(shown.size() * 4),
+                        QStringLiteral("tray-on-%1-%2x").arg(panel.name().mid(1)).arg(icon.width() / 18).toStdString());
     double lightest = 0, darkest = 1;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
