@@ -105,7 +105,8 @@ void SectionGallery::show(const std::string& section, IslandPresentation present
 }
 
 ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::string& name,
-                                        const std::vector<IslandPresentation>& presentations) {
+                                        const std::vector<IslandPresentation>& presentations,
+                                        const Checked& checked) {
     // Pictures only for a person to look at.
     const char* folder = std::getenv("KORVID_VIEW_PNG_DIR");
     const bool pictures = folder && *folder;
@@ -129,8 +130,9 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
                 }
                 ViewFit::Options options;
                 options.listsOnBlack = true;
-                for (const QString& fault : ViewFit::check(window(), *body, options).faults)
-                    all.faults << where + QStringLiteral(": ") + fault;
+                if (!checked || checked(presentation, size, placement))
+                    for (const QString& fault : ViewFit::check(window(), *body, options).faults)
+                        all.faults << where + QStringLiteral(": ") + fault;
                 if (!pictures) continue;
 
                 const QRectF outline =

@@ -56,11 +56,15 @@ public:
     explicit SectionGallery(Backends backends);
     ~SectionGallery();
 
+    // Whether a size and placement is checked (every one is pictured).
+    using Checked = std::function<bool(IslandPresentation, const IslandSize&, SectionButtonPlacement)>;
+
     // Shows the section in every size and placement; returns what does not fit,
     // each fault prefixed with where it was seen.
     ViewFit::Findings shoot(const std::string& section, const std::string& name,
                             const std::vector<IslandPresentation>& presentations = {IslandPresentation::expanded,
-                                                                                   IslandPresentation::full});
+                                                                                   IslandPresentation::full},
+                            const Checked& checked = {});
 
     // The island as last shown, and the section's view in it.
     QWidget& window();
