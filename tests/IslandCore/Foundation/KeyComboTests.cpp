@@ -40,7 +40,7 @@ TEST(KeyComboTest, ValidityAndDisplay) {
         {1, 0, false, "S", "S"},
         {1, 16, false, "S", "S"},  // an unknown bit alone is no modifier
         {53, M::command | 32, true, "\u2318\u238B", "Super+Escape"},
-        {36, M::option, false, "\u2325\u21A9", "Alt+Return"},
+        {36, M::option, true, "\u2325\u21A9", "Alt+Return"},
         {123, M::control, true, "\u2303\u2190", "Ctrl+Left"},
         {51, M::control, true, "\u2303\u232B", "Ctrl+Backspace"},
     };
