@@ -168,6 +168,12 @@ void IslandRootView::updateCompact() {
     dots_->set(count, model_.activityIndex.value());
     dots_->setVisible(count >= 2);
     const QSize dots = dots_->sizeHint();
+    // The dots lie over the wing's bottom corner where they stay clear of its
+    // centred content; on a shorter pill they take a column of their own at
+    // the wing's end, and the content is centred in what is left.
+    const double contentBottom = (notch.height + QFontMetricsF(WingText::font()).height()) / 2;
+    const bool ownColumn = count >= 2 && notch.height - dots.height() < contentBottom;
+    trailing_->setContentsMargins(0, 0, ownColumn ? dots.width() : 0, 0);
     dots_->setGeometry(right.right() + 1 - dots.width(), right.bottom() + 1 - dots.height(), dots.width(),
                        dots.height());
     dots_->raise();
@@ -302,9 +308,12 @@ void IslandRootView::layoutOpen() {
     double top = headerHeight;
     if (tabs_) {
         const QSize row = tabs_->sizeHint();
-        // The row's badge overhang takes the gap above the buttons.
-        tabs_->setGeometry(px((width - row.width()) / 2), px(top + kTabRowGap - SectionTabRow::overhang().top()),
-                           row.width(), row.height());
+        // As wide as the section's body (the badges may overhang its margins);
+        // a longer row scrolls. The badge overhang takes the gap above the buttons.
+        const QMargins overhang = SectionTabRow::overhang();
+        const int rowWidth =
+            tabs_->fittingWidth(px(std::max(0.0, width - 2 * kBodyMarginX)) + overhang.left() + overhang.right());
+        tabs_->setGeometry(px((width - rowWidth) / 2), px(top + kTabRowGap - overhang.top()), rowWidth, row.height());
         top += kTabRowGap + SectionTabRow::buttonSize;
     }
     const QRect body(px(kBodyMarginX), px(top + kBodyMarginY), px(std::max(0.0, width - 2 * kBodyMarginX)),

@@ -15,6 +15,8 @@ constexpr int kBadgePixelSize = 8;
 // The badge's top-right corner sits this far right of and above the button's.
 constexpr int kBadgeShiftRight = 5;
 constexpr int kBadgeShiftUp = 4;
+// A button at an edge with more beyond it.
+constexpr double kFadedOpacity = 0.4;
 
 QFont badgeFont() {
     QFont font;
@@ -76,8 +78,16 @@ void SectionTabButton::set(const SectionDescriptor& section, bool selected, int6
     setAccessibleName(badge_ >= 1 ? title + QStringLiteral(", ") + QString::number(badge_) : title);
     const QString text = SectionTabRow::badgeText(badge_);
     badgeView_->setText(text);
-    badgeView_->setVisible(!text.isEmpty());
+    badgeView_->setVisible(inView_ && !text.isEmpty());
     placeBadge();
+    update();
+}
+
+void SectionTabButton::setShown(bool shown, bool faded) {
+    faded_ = faded;
+    inView_ = shown;
+    setVisible(shown);
+    badgeView_->setVisible(shown && !badgeView_->text().isEmpty());
     update();
 }
 
@@ -92,6 +102,7 @@ void SectionTabButton::moveEvent(QMoveEvent*) { placeBadge(); }
 void SectionTabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (faded_) painter.setOpacity(kFadedOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(selected_   ? DesignTokens::Palette::controlSelected
                      : isHovering() ? DesignTokens::Palette::controlHover
@@ -159,21 +170,56 @@ void SectionTabRow::set(std::vector<SectionDescriptor> sections, std::optional<s
     updateGeometry();
 }
 
-QSize SectionTabRow::sizeHint() const {
-    const int n = int(buttons_.size());
+int SectionTabRow::widthOf(int count) const {
     const QMargins m = overhang();
-    const int width = n == 0 ? 0 : n * buttonSize + (n - 1) * spacing;
-    return {width + m.left() + m.right(), buttonSize + m.top() + m.bottom()};
+    const int buttons = count <= 0 ? 0 : count * buttonSize + (count - 1) * spacing;
+    return buttons + m.left() + m.right();
+}
+
+QSize SectionTabRow::sizeHint() const {
+    const QMargins m = overhang();
+    return {widthOf(int(buttons_.size())), buttonSize + m.top() + m.bottom()};
+}
+
+int SectionTabRow::fitting(int width) const {
+    const QMargins m = overhang();
+    const int room = width - m.left() - m.right() + spacing;
+    return std::clamp(room / (buttonSize + spacing), 1, std::max(1, int(buttons_.size())));
+}
+
+int SectionTabRow::fittingWidth(int available) const {
+    if (buttons_.empty() || sizeHint().width() <= available) return sizeHint().width();
+    return widthOf(fitting(available));
 }
 
 void SectionTabRow::resizeEvent(QResizeEvent*) { layoutButtons(); }
 
 void SectionTabRow::layoutButtons() {
+    const int n = int(buttons_.size());
+    shown_ = std::min(n, fitting(width()));
+    if (shown_ < n) {
+        // Scrolled as little as keeps the selection in view with a neighbour
+        // on either side (where the row has one).
+        const auto selected = std::find_if(buttons_.begin(), buttons_.end(), [](auto* b) { return b->isSelected(); });
+        if (selected != buttons_.end()) {
+            const int index = int(selected - buttons_.begin());
+            const int margin = shown_ >= 3 ? 1 : 0;
+            first_ = std::clamp(first_, index + 1 + margin - shown_, index - margin);
+        }
+        first_ = std::clamp(first_, 0, n - shown_);
+    } else {
+        first_ = 0;
+    }
     const QMargins m = overhang();
     // Centred in whatever width the row is given.
-    const int contentWidth = sizeHint().width() - m.left() - m.right();
+    const int contentWidth = widthOf(shown_) - m.left() - m.right();
     int x = std::max(m.left(), (width() - contentWidth) / 2);
-    for (SectionTabButton* button : buttons_) {
+    for (int i = 0; i < n; ++i) {
+        SectionTabButton* button = buttons_[size_t(i)];
+        const bool shown = i >= first_ && i < first_ + shown_;
+        const bool faded = (i == first_ && first_ > 0) || (i == first_ + shown_ - 1 && first_ + shown_ < n);
+        button->setShown(shown, faded);
+        if (!shown) continue;
         button->move(x, m.top());
         button->placeBadge();
         x += buttonSize + spacing;

@@ -10,6 +10,12 @@
 // The row reserves room for the badges that overhang the buttons: 4 points
 // above and 5 on each side (overhang()), so the buttons start at
 // (overhang().left(), overhang().top()).
+//
+// A row narrower than all its buttons (fourteen sections need 496 points, the
+// expanded island has 440) shows as many whole buttons as fit and scrolls
+// sideways by whole buttons: the selected section is always shown, with a
+// neighbour beside it where there is one, and a button at an edge with more
+// beyond it is drawn faded. Clicking it selects it, which moves the row on.
 
 #include "IslandCore/Island/SectionDescriptor.h"
 
@@ -59,18 +65,29 @@ public:
     static void paintBadge(QPainter& painter, const QRectF& capsule, const QString& text, bool bordered = false);
     static QMargins overhang() { return {5, 4, 5, 0}; }
 
+    // The size with every button shown.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The widest row of whole buttons (with the overhang) at most `available` wide.
+    int fittingWidth(int available) const;
+    // The buttons on show, from the first.
+    int firstShown() const { return first_; }
+    int shownCount() const { return shown_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutButtons();
+    // How many whole buttons fit in a row `width` wide (at least one).
+    int fitting(int width) const;
+    int widthOf(int count) const;
 
     std::vector<SectionDescriptor> sections_;
     std::vector<SectionTabButton*> buttons_;
     OnSelect onSelect_;
+    int first_ = 0;
+    int shown_ = 0;
 };
 
 // One button of the row.
@@ -84,10 +101,14 @@ public:
     const SectionDescriptor& section() const { return section_; }
     bool isSelected() const { return selected_; }
     int64_t badge() const { return badge_; }
+    // Drawn faded: the row goes on beyond this button.
+    bool isFaded() const { return faded_; }
     // The badge as shown, or null when there is none.
     QWidget* badgeView() const;
 
     void set(const SectionDescriptor& section, bool selected, int64_t badge);
+    // Shows or hides the button with its badge; `faded` draws it faded.
+    void setShown(bool shown, bool faded);
     // Puts the badge at the button's top-right corner (after the button moved).
     void placeBadge();
 
@@ -100,6 +121,8 @@ private:
 
     SectionDescriptor section_;
     bool selected_ = false;
+    bool faded_ = false;
+    bool inView_ = true;
     int64_t badge_ = 0;
     Badge* badgeView_;
 };

@@ -4,6 +4,7 @@
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -201,11 +202,16 @@ void WingView::setContent(const WingContent& content) {
         }
     }
     if (view_) {
-        view_->setGeometry(rect());
+        view_->setGeometry(contentsRect());
         view_->show();
     }
 }
 
 void WingView::resizeEvent(QResizeEvent*) {
-    if (view_) view_->setGeometry(rect());
+    if (view_) view_->setGeometry(contentsRect());
+}
+
+bool WingView::event(QEvent* event) {
+    if (event->type() == QEvent::ContentsRectChange && view_) view_->setGeometry(contentsRect());
+    return QWidget::event(event);
 }

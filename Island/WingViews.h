@@ -128,7 +128,9 @@ public:
     static bool registerCustom(const std::string& kind, CustomRenderer renderer);
 
 protected:
+    // The content fills the contents rectangle (the whole view unless margins are set).
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     WingContent content_;

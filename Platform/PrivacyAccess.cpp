@@ -12,6 +12,7 @@ public:
     void runSystemAudioProbe() override {}
     int64_t calendarStatus() override { return AuthorizationStatus::notDetermined; }
     int64_t cameraStatus() override { return AuthorizationStatus::notDetermined; }
+    bool hasCamera() override { return false; }
     void requestCameraAccess() override {}
     std::optional<std::string> refusalReason(OnboardingPermission) override { return std::nullopt; }
     bool canOpenSettings() override { return false; }

@@ -42,6 +42,8 @@ public:
     // AuthorizationStatus numbers.
     virtual int64_t calendarStatus() = 0;
     virtual int64_t cameraStatus() = 0;
+    // Whether there is a camera at all; without one it cannot be allowed.
+    virtual bool hasCamera() = 0;
     // Asks for the camera; the answer is read later through cameraStatus().
     virtual void requestCameraAccess() = 0;
 

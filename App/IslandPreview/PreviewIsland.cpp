@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-PreviewIsland::PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings) :
-    queue_(queue), registry_(FeatureRegistry::makeModules()), center_(queue) {
+PreviewIsland::PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings,
+                             FeatureRegistry& registry, LiveActivityCenter& center) :
+    queue_(queue), registry_(registry), center_(center) {
     setSections(registry_.ids());
     model_.buttonPlacement.set(SectionButtonPlacement::inside);
 

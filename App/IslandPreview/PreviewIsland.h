@@ -1,8 +1,9 @@
 #pragma once
 
-// The island assembled on its own for IslandPreview: the window host with the
-// root view, a view model filled the way the island controller fills it, the
-// registry's fourteen sections and two live activities of sample wings.
+// The island assembled on its own for IslandPreview and the view gallery: the
+// window host with the root view, a view model filled the way the island
+// controller fills it, the registry's sections and (on request) two live
+// activities of sample wings.
 
 #include "Island/IslandRootView.h"
 #include "Island/IslandWindowHost.h"
@@ -22,7 +23,8 @@ class SettingsStore;
 
 class PreviewIsland {
 public:
-    PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings);
+    PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings, FeatureRegistry& registry,
+                  LiveActivityCenter& center);
 
     void place(const NotchMetrics& metrics);
     // Shows a presentation as the controller would: outline and content together.
@@ -39,12 +41,13 @@ public:
     IslandPresentation presentation() const { return presentation_; }
     IslandWindowHost& host() { return *host_; }
     IslandViewModel& model() { return model_; }
+    IslandRootView& root() { return *root_; }
 
 private:
     MainQueue& queue_;
     IslandViewModel model_;
-    FeatureRegistry registry_;
-    LiveActivityCenter center_;
+    FeatureRegistry& registry_;
+    LiveActivityCenter& center_;
     IslandRootView* root_;
     std::unique_ptr<IslandWindowHost> host_;
     IslandPresentation presentation_ = IslandPresentation::compact;

@@ -152,7 +152,9 @@ int render(const QString& folder, MainQueue& queue) {
     FakePanelWindows windows;
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-island-preview");
-    PreviewIsland island(windows, queue, settings);
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    PreviewIsland island(windows, queue, settings, registry, center);
     island.setActivities(1);
     island.setSections(kPreviewSections);
     island.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, kMenuBarHeight, 2, true));
@@ -204,7 +206,9 @@ int main(int argc, char** argv) {
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-island-preview");
 
-    PreviewIsland island(*windows, queue, settings);
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    PreviewIsland island(*windows, queue, settings, registry, center);
     IslandWindowHost& host = island.host();
     island.setActivities(1);
     island.setSections(kPreviewSections);

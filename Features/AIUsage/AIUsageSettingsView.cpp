@@ -2,16 +2,15 @@
 
 #include "Features/AIUsage/AIUsageViewSupport.h"
 #include "IslandCore/AIUsage/AIUsageSupport.h"
-#include "IslandCore/Settings/SettingsWording.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
+#include "Features/Settings/SettingsControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,27 +19,13 @@
 
 #include <algorithm>
 
-using AIUsageViewSupport::text;
-
 namespace {
-
-QLabel* explanation(const QString& words, QWidget* parent) {
-    auto* label = new QLabel(words, parent);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() - 1);
-    label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
 
 void setColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
-
-QColor secondary(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
 
 }  // namespace
 
@@ -51,113 +36,88 @@ const std::vector<AIUsageSettingsView::LiveTool>& AIUsageSettingsView::liveTools
 
 AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService& service,
                                          std::function<void()> claudeRefresh, MainQueue& queue, QWidget* parent)
-    : QWidget(parent), settings_(settings), service_(service), claudeRefresh_(std::move(claudeRefresh)), queue_(queue) {
-    auto* page = new QVBoxLayout(this);
-
+    : SettingsForm(parent), settings_(settings), service_(service), claudeRefresh_(std::move(claudeRefresh)), queue_(queue) {
     // Claude Code activity.
-    auto* claude = new QGroupBox(text("Claude Code activity"), this);
-    auto* claudeLayout = new QVBoxLayout(claude);
-    claudeActivity_ = new QCheckBox(text("Show how long Claude has been working, and alert when it's done"), claude);
-    claudeSound_ = new QCheckBox(text("Play a sound when Claude is done"), claude);
-    claudeLayout->addWidget(claudeActivity_);
-    claudeLayout->addWidget(claudeSound_);
-    claudeLayout->addWidget(explanation(
-        text("Reads only when each turn starts and ends in Claude Code's session files (~/.claude/projects), never "
-             "the conversation. Turns under 15 seconds finish without an alert."),
-        claude));
+    QFrame* claude = addSection(text("Claude Code activity"));
+    claudeActivity_ = SettingsControls::toggle();
+    addRow(claude, text("Show how long Claude has been working, and alert when it's done"), claudeActivity_);
+    claudeSound_ = SettingsControls::toggle();
+    claudeSoundRow_ = addRow(claude, text("Play a sound when Claude is done"), claudeSound_);
+    addCaption(claude, text("Reads only when each turn starts and ends in Claude Code's session files (~/.claude/projects), "
+                            "never the conversation. Turns under 15 seconds finish without an alert."));
     connect(claudeActivity_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.claudeActivity.set(on);
         if (claudeRefresh_) claudeRefresh_();
     });
     connect(claudeSound_, &QCheckBox::toggled, this, [this](bool on) { settings_.claudeDoneSound.set(on); });
-    page->addWidget(claude);
 
     // Live limit reading.
-    auto* live = new QGroupBox(text("Live limit reading (optional)"), this);
-    auto* liveLayout = new QVBoxLayout(live);
-    liveLayout->addWidget(explanation(
-        text("Asks your own installed CLIs for current plan limits, the same way their /usage commands do: no model "
-             "request, no tokens spent, using your existing login. Without this, limits come only from what the logs "
-             "already contain and may be out of date. Korvid never installs a CLI; it only uses ones you already "
-             "have."),
-        live));
+    QFrame* live = addSection(text("Live limit reading (optional)"));
+    addCaption(live, text("Asks your own installed CLIs for current plan limits, the same way their /usage commands do: no "
+                          "model request, no tokens spent, using your existing login. Without this, limits come only from "
+                          "what the logs already contain and may be out of date. Korvid never installs a CLI; it only uses "
+                          "ones you already have."));
     for (const LiveTool& tool : liveTools()) {
         ToolRow row{tool.id};
-        auto* box = new QWidget(live);
+        auto* box = new QWidget;
         auto* boxLayout = new QHBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        row.toggle = new QCheckBox(box);
-        auto* labels = new QVBoxLayout();
+        boxLayout->setContentsMargins(0, 2, 0, 2);
+        boxLayout->setSpacing(10);
+        auto* labels = new QVBoxLayout;
         labels->setSpacing(1);
-        auto* name = new QLabel(QString::fromUtf8(tool.name), box);
+        labels->addWidget(new QLabel(QString::fromUtf8(tool.name), box));
         row.path = new QLabel(box);
         row.path->setTextFormat(Qt::PlainText);
-        QFont small = row.path->font();
-        small.setPointSizeF(small.pointSizeF() - 1);
-        row.path->setFont(small);
+        row.path->setFont(captionFont(font()));
         row.status = new QLabel(box);
         row.status->setTextFormat(Qt::PlainText);
         row.status->setWordWrap(true);
-        QFont smaller = small;
-        smaller.setPointSizeF(small.pointSizeF() - 1);
-        row.status->setFont(smaller);
-        labels->addWidget(name);
+        row.status->setFont(captionFont(font()));
         labels->addWidget(row.path);
         labels->addWidget(row.status);
-        boxLayout->addWidget(row.toggle, 0, Qt::AlignTop);
         boxLayout->addLayout(labels, 1);
-        liveLayout->addWidget(box);
+        row.toggle = SettingsControls::toggle();
+        row.toggle->setAccessibleName(QString::fromUtf8(tool.name));
+        boxLayout->addWidget(row.toggle, 0, Qt::AlignVCenter);
+        addWide(live, box);
         const std::string id = tool.id;
         connect(row.toggle, &QCheckBox::toggled, this, [this, id](bool on) {
             settings_.aiLiveTools.set(AIUsageSupport::settingLiveTool(settings_.aiLiveTools.value(), id, on));
         });
         tools_.push_back(row);
     }
-    auto* intervalRow = new QFormLayout();
-    interval_ = new QComboBox(live);
+    interval_ = new QComboBox;
     for (int minutes : kReadingIntervals)
         interval_->addItem(QString::fromStdString(AIUsageSupport::substitute(
                                AppResources::localized("%d min"), std::to_string(minutes))),
                            minutes);
-    intervalRow->addRow(text("Read every"), interval_);
-    liveLayout->addLayout(intervalRow);
+    addRow(live, text("Read every"), interval_);
     connect(interval_, &QComboBox::activated, this,
             [this](int index) { settings_.aiLiveMinutes.set(interval_->itemData(index).toInt()); });
-    page->addWidget(live);
 
-    // The limit beside the notch, used or remaining, alerts.
-    auto* limits = new QFormLayout();
-    liveActivity_ = new QCheckBox(QString::fromStdString(SettingsWording::forLinux(text("Show the current limit beside the notch").toStdString())), this);
-    limits->addRow(liveActivity_);
-    showAs_ = new QComboBox(this);
-    showAs_->addItem(text("Used"), false);
-    showAs_->addItem(text("Remaining"), true);
-    limits->addRow(text("Show limits as"), showAs_);
-    alerts_ = new QCheckBox(text("Alert at 80% and 95% of a limit"), this);
-    limits->addRow(alerts_);
-    page->addLayout(limits);
+    // The limit in the island, used or remaining, alerts.
+    QFrame* limits = addSection();
+    liveActivity_ = SettingsControls::toggle();
+    addRow(limits, linuxText("Show the current limit beside the notch"), liveActivity_);
+    showAs_ = SettingsControls::picker({text("Used"), text("Remaining")});
+    addRow(limits, text("Show limits as"), showAs_);
+    alerts_ = SettingsControls::toggle();
+    addRow(limits, text("Alert at 80% and 95% of a limit"), alerts_);
     connect(liveActivity_, &QCheckBox::toggled, this, [this](bool on) { settings_.aiLiveActivity.set(on); });
-    connect(showAs_, &QComboBox::activated, this,
-            [this](int index) { settings_.aiShowRemaining.set(showAs_->itemData(index).toBool()); });
+    connect(showAs_, &QComboBox::activated, this, [this](int index) { settings_.aiShowRemaining.set(index == 1); });
     connect(alerts_, &QCheckBox::toggled, this, [this](bool on) { settings_.aiLimitAlerts.set(on); });
 
     // What is read and kept.
-    auto* about = new QGroupBox(this);
-    auto* aboutLayout = new QVBoxLayout(about);
-    aboutLayout->addWidget(explanation(
-        text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid' own "
-             "archive (usage.db). Prompts and responses are never stored, only counts. Korvid makes no network "
-             "requests for this and never installs or runs those tools."),
-        about));
-    aboutLayout->addWidget(explanation(
-        text("Usage reading is built on Tallyloom by its author, under the MIT licence. Figures are labelled Exact, "
-             "Estimated or Captured."),
-        about));
-    reveal_ = new QPushButton(text("Show Archive in File Manager"), about);
+    QFrame* about = addSection();
+    addCaption(about, text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid' "
+                           "own archive (usage.db). Prompts and responses are never stored, only counts. Korvid makes no "
+                           "network requests for this and never installs or runs those tools."));
+    addCaption(about, text("Usage reading is built on Tallyloom by its author, under the MIT licence. Figures are labelled "
+                           "Exact, Estimated or Captured."));
+    reveal_ = new QPushButton(text("Show Archive in File Manager"));
     connect(reveal_, &QPushButton::clicked, this, [this] { service_.revealArchive(); });
-    aboutLayout->addWidget(reveal_, 0, Qt::AlignLeft);
-    page->addWidget(about);
-    page->addStretch(1);
+    addLeading(about, reveal_);
+    finish();
 
     const auto redraw = [this](const auto&) { refreshControls(); };
     refreshControls();
@@ -189,7 +149,7 @@ QLabel* AIUsageSettingsView::statusLabel(const std::string& tool) const {
 }
 
 void AIUsageSettingsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    SettingsForm::showEvent(event);
     service_.detectCLIs();
 }
 
@@ -200,7 +160,7 @@ void AIUsageSettingsView::refreshControls() {
     };
     setChecked(claudeActivity_, settings_.claudeActivity.value());
     setChecked(claudeSound_, settings_.claudeDoneSound.value());
-    claudeSound_->setVisible(settings_.claudeActivity.value());
+    claudeSoundRow_->setVisible(settings_.claudeActivity.value());
 
     const auto& selected = settings_.aiLiveTools.value();
     const auto& detected = service_.detectedCLIs().value();
@@ -216,7 +176,7 @@ void AIUsageSettingsView::refreshControls() {
         if (path) {
             row.path->setText(row.path->fontMetrics().elidedText(QString::fromStdString(*path), Qt::ElideMiddle, 360));
             row.path->setToolTip(QString::fromStdString(*path));
-            setColor(row.path, secondary(this));
+            setColor(row.path, secondaryColor(palette()));
         } else {
             row.path->setText(text("Not installed"));
             row.path->setToolTip(QString());
@@ -232,7 +192,7 @@ void AIUsageSettingsView::refreshControls() {
         row.status->setVisible(status != nullptr);
         if (status) {
             row.status->setText(QString::fromStdString(AIUsageSupport::liveText(*status, format)));
-            setColor(row.status, status->status == "error" ? AIUsageViewSupport::systemRed() : secondary(this));
+            setColor(row.status, status->status == "error" ? AIUsageViewSupport::systemRed() : secondaryColor(palette()));
         }
     }
 

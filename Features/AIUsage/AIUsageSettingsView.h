@@ -1,14 +1,14 @@
 #pragma once
 
-// The settings page of the AI usage meters and Claude Code's activity wings.
-// Every control writes its setting at once; the page keeps nothing itself.
+// The settings page of the AI usage meters and Claude Code's activity wings,
+// a settings form like the other pages. Every control writes its setting at
+// once; the page keeps nothing itself.
 // Each time it is shown it asks the usage service which AI tools' command
 // lines are installed, and it shows those paths and the latest live-reading
 // status of each tool.
 
+#include "Features/Settings/SettingsForm.h"
 #include "Platform/Cancellable.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -22,7 +22,7 @@ class QLabel;
 class QPushButton;
 class SettingsStore;
 
-class AIUsageSettingsView : public QWidget {
+class AIUsageSettingsView : public SettingsForm {
     Q_OBJECT
 
 public:
@@ -71,6 +71,7 @@ private:
     MainQueue& queue_;
     QCheckBox* claudeActivity_ = nullptr;
     QCheckBox* claudeSound_ = nullptr;
+    QWidget* claudeSoundRow_ = nullptr;
     std::vector<ToolRow> tools_;
     QComboBox* interval_ = nullptr;
     QCheckBox* liveActivity_ = nullptr;

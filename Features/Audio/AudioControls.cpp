@@ -40,7 +40,6 @@ QScrollArea* quietScrollArea(int spacing, QVBoxLayout*& rows, QWidget* parent) {
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget(area);
-    column->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -50,6 +49,8 @@ QScrollArea* quietScrollArea(int spacing, QVBoxLayout*& rows, QWidget* parent) {
     layout->addLayout(rows);
     layout->addStretch(1);
     area->setWidget(column);
+    // setWidget() turns the column's background filling on; the island shows through.
+    column->setAutoFillBackground(false);
     return area;
 }
 

@@ -73,10 +73,9 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
     iconSymbol_ = new SymbolView("waveform", 10, DesignTokens::Palette::secondaryText, this);
     iconSymbol_->setFixedSize(kIconSize, kIconSize);
     first->addWidget(iconSymbol_);
-    name_ = label({}, DesignTokens::Typography::caption(), DesignTokens::Palette::primaryText, this);
+    // A long program name ends in an ellipsis; the tooltip has it whole.
+    name_ = new ElidedLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::primaryText, this);
     name_->setObjectName(QStringLiteral("name"));
-    name_->setMinimumWidth(0);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(name_, 1);
     marker_ = new SymbolView("exclamationmark.triangle.fill", 9, kOrange, this);
     marker_->setObjectName(QStringLiteral("marker"));
@@ -130,7 +129,7 @@ void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const s
         iconSymbol_->setVisible(themed.isNull());
     }
     const QString name = QString::fromStdString(app.name);
-    name_->setText(name);
+    name_->setFullText(name);
     name_->setToolTip(name);
     setColor(*name_, app.playing ? DesignTokens::Palette::primaryText : DesignTokens::Palette::tertiaryText);
 

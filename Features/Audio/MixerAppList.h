@@ -10,6 +10,7 @@
 // slider is dragged (the drag's own writes, another app starting) neither
 // ends the drag nor moves the slider under the pointer.
 
+#include "Features/Music/ElidedLabel.h"
 #include "Platform/Cancellable.h"
 
 #include <QWidget>
@@ -51,7 +52,7 @@ private:
     std::string key_;
     QLabel* iconImage_;
     SymbolView* iconSymbol_;
-    QLabel* name_;
+    ElidedLabel* name_;
     SymbolView* marker_;
     PlainSymbolButton* mute_;
     QSlider* slider_;

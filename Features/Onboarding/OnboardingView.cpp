@@ -2,6 +2,7 @@
 
 #include "Features/Onboarding/IslandIllustration.h"
 #include "Features/Onboarding/OnboardingStyle.h"
+#include "Features/Settings/SettingsForm.h"
 #include "IslandCore/Onboarding/OnboardingInfo.h"
 #include "IslandCore/Onboarding/OnboardingSupport.h"
 #include "Services/Onboarding/OnboardingFlow.h"
@@ -19,7 +20,8 @@ namespace {
 
 using namespace OnboardingStyle;
 
-using LabelSupport::localized;
+// The texts in the same Linux wording as the settings pages.
+QString localized(std::string_view english) { return SettingsForm::linuxText(english); }
 
 QLabel* text(const QString& string, const QFont& font, QWidget* parent, std::optional<QColor> color = std::nullopt) {
     auto* label = new QLabel(string, parent);
@@ -230,7 +232,13 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         return b;
     };
     QWidget* status = nullptr;
-    if (state == PermissionState::granted || state == PermissionState::asked) {
+    if (!Permissions::shared().canAsk(permission)) {
+        // Nothing to allow (no camera): say so; the footer goes on.
+        const auto reason = Permissions::shared().refusalReason(permission);
+        status = symbolLabel("xmark.circle",
+                             reason ? QString::fromStdString(*reason) : localized("There is no camera on this computer."),
+                             OnboardingStyle::font(bodySize), secondary(this), page);
+    } else if (state == PermissionState::granted || state == PermissionState::asked) {
         status = symbolLabel("checkmark.circle.fill", localized(state == PermissionState::granted ? "Allowed" : "Asked"),
                              OnboardingStyle::font(bodySize), green(), page);
     } else if (state == PermissionState::denied) {
@@ -327,7 +335,7 @@ QWidget* OnboardingView::makeFooter() {
         case OnboardingPage::Kind::welcome: add(localized("Continue"), true, [this] { flow_->advance(); }); break;
         case OnboardingPage::Kind::permission:
             add(localized("Skip"), false, [this] { flow_->advance(); });
-            if (OnboardingSupport::isDone(flow_->state(page.permission)))
+            if (OnboardingSupport::isDone(flow_->state(page.permission)) || !Permissions::shared().canAsk(page.permission))
                 add(localized("Next"), true, [this] { flow_->advance(); });
             else
                 add(localized("Allow\u2026"), true, [this] { flow_->ask(); });

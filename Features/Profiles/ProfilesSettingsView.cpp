@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,22 +34,13 @@ int wholeSeconds(double seconds) {
     return static_cast<int>(std::clamp(std::trunc(seconds), -1e6, 1e6));
 }
 
-QGroupBox* group(const QString& title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    box->setFlat(false);
-    return box;
-}
-
 }  // namespace
 
-ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) : QWidget(parent), b_(std::move(backends)) {
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(16);
-
+ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) : SettingsForm(parent), b_(std::move(backends)) {
     // Switching.
-    auto* switching = group(QString(), this);
+    auto* switching = new QWidget;
     auto* form = new QFormLayout(switching);
+    form->setContentsMargins(0, 4, 0, 4);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     enabled_ = new QCheckBox(localized("Switch profiles automatically"), switching);
     enabled_->setObjectName(QStringLiteral("enabled"));
@@ -84,11 +74,12 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     note->setWordWrap(true);
     makeCaption(note);
     form->addRow(note);
-    page->addWidget(switching);
+    addWide(addSection(), switching);
 
     // Profiles.
-    auto* profiles = group(localized("Profiles"), this);
+    auto* profiles = new QWidget;
     auto* profileColumn = new QVBoxLayout(profiles);
+    profileColumn->setContentsMargins(0, 4, 0, 4);
     auto* pickerRow = new QHBoxLayout();
     pickerRow->addWidget(new QLabel(localized("Edit"), profiles));
     picker_ = new QComboBox(profiles);
@@ -117,11 +108,12 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     profileColumn->addLayout(buttons);
     editorSlot_ = new QVBoxLayout();
     profileColumn->addLayout(editorSlot_);
-    page->addWidget(profiles);
+    addWide(addSection(localized("Profiles")), profiles);
 
     // Rules.
-    auto* rules = group(localized("Rules (highest priority wins)"), this);
+    auto* rules = new QWidget;
     auto* ruleColumn = new QVBoxLayout(rules);
+    ruleColumn->setContentsMargins(0, 4, 0, 4);
     ruleList_ = new QVBoxLayout();
     ruleList_->setSpacing(2);
     ruleColumn->addLayout(ruleList_);
@@ -139,8 +131,8 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     addButton("Export…", "export", [this] { b_.service.exportJSON(); });
     addButton("Reset to Built-ins", "reset", [this] { b_.service.resetToBuiltIns(); });
     ruleColumn->addLayout(controls);
-    page->addWidget(rules);
-    page->addStretch(1);
+    addWide(addSection(localized("Rules (highest priority wins)")), rules);
+    finish();
 
     // Changes of the service and the settings, picked up once they are stored.
     auto later = [this](auto publisher) {

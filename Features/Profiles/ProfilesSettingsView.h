@@ -1,6 +1,7 @@
 #pragma once
 
-// The "Profiles" page of the settings window: automatic switching, pause
+// The "Profiles" page of the settings window, a scrolling settings form like
+// the other pages: automatic switching, pause
 // and hold time, the decision and why, the profile editor with its picker,
 // the rules (one opened at a time) and export, import and reset. It owns no
 // data: every change goes to the profile service or the settings at once,
@@ -8,9 +9,8 @@
 // chosen profile, the open rule and the focused field stay).
 
 #include "Features/Profiles/ConditionRow.h"
+#include "Features/Settings/SettingsForm.h"
 #include "Platform/Cancellable.h"
-
-#include <QWidget>
 
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ class RuleEditor;
 class SettingsStepper;
 class SettingsStore;
 
-class ProfilesSettingsView : public QWidget {
+class ProfilesSettingsView : public SettingsForm {
 public:
     struct Backends {
         SettingsStore& settings;

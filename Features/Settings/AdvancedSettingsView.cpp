@@ -1,5 +1,6 @@
 #include "Features/Settings/AdvancedSettingsView.h"
 
+#include "Features/Settings/SettingsControls.h"
 #include "Settings/SettingsStore.h"
 
 #include <QFontDatabase>
@@ -44,16 +45,9 @@ AdvancedSettingsView::AdvancedSettingsView(SettingsStore& settings, std::functio
 
 void AdvancedSettingsView::confirmReset() {
     if (confirmation_) return;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, text("Reset all settings to their defaults?"), QString(),
-                                   QMessageBox::Cancel, this);
-    dialog->setText(text("Reset all settings to their defaults?"));
-    QPushButton* reset = dialog->addButton(text("Reset"), QMessageBox::DestructiveRole);
-    reset->setObjectName(QStringLiteral("confirmReset"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(reset, &QPushButton::clicked, this, [this] {
-        settings_.resetAll();
-        if (afterReset_) afterReset_();
-    });
-    confirmation_ = dialog;
-    dialog->open();
+    confirmation_ = SettingsControls::confirmation(this, text("Reset all settings to their defaults?"), text("Reset"),
+                                                   QStringLiteral("confirmReset"), [this] {
+                                                       settings_.resetAll();
+                                                       if (afterReset_) afterReset_();
+                                                   });
 }

@@ -186,15 +186,8 @@ void ClipboardSettingsView::addApp() {
 
 void ClipboardSettingsView::confirmClear() {
     if (confirmation_ || !actions_.clearHistory) return;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, text("Clear clipboard history?"), QString(), QMessageBox::Cancel,
-                                   this);
-    dialog->setText(text("Clear clipboard history?"));
-    QPushButton* clear = dialog->addButton(text("Clear"), QMessageBox::DestructiveRole);
-    clear->setObjectName(QStringLiteral("confirmClear"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(clear, &QPushButton::clicked, this, [this] { actions_.clearHistory(); });
-    confirmation_ = dialog;
-    dialog->open();
+    confirmation_ = SettingsControls::confirmation(this, text("Clear clipboard history?"), text("Clear"),
+                                                   QStringLiteral("confirmClear"), [this] { actions_.clearHistory(); });
 }
 
 void ClipboardSettingsView::updateHints() {

@@ -91,9 +91,6 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     menuBarIcon_ = SettingsControls::toggle();
     addRow(behaviour, linuxText("Show menu bar icon"), menuBarIcon_);
     bind.toggle(menuBarIcon_, settings.showMenuBarIcon);
-    haptics_ = SettingsControls::toggle();
-    addRow(behaviour, text("Haptic feedback"), haptics_);
-    bind.toggle(haptics_, settings.hapticsEnabled);
 
     // Updates come from the system's package manager: there is no schedule to switch.
     QFrame* updates = addSection(text("Updates"));

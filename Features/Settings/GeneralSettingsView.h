@@ -3,8 +3,9 @@
 // The General page: launch at login (the session's state, read when the page
 // is built; a failed change shows the system's reason in red and the real
 // state), the display the island uses and its shape on displays without a
-// notch, the island's size, hiding in fullscreen, the tray icon, haptic
-// feedback, the first-run window again, and updates.
+// notch, the island's size, hiding in fullscreen, the tray icon, the
+// first-run window again, and updates. Linux has no haptic feedback, so its
+// switch is not shown (the stored setting stays as it is).
 
 #include "Features/Settings/SettingsForm.h"
 #include "Services/Settings/LaunchAtLogin.h"
@@ -43,7 +44,6 @@ public:
     QWidget* widthRow() const { return widthRow_; }
     QCheckBox* fullscreenToggle() const { return fullscreen_; }
     QCheckBox* menuBarIconToggle() const { return menuBarIcon_; }
-    QCheckBox* hapticsToggle() const { return haptics_; }
     QPushButton* welcomeButton() const { return welcome_; }
     QPushButton* checkUpdatesButton() const { return checkUpdates_; }
 
@@ -66,7 +66,6 @@ private:
     QWidget* heightRow_ = nullptr;
     QCheckBox* fullscreen_ = nullptr;
     QCheckBox* menuBarIcon_ = nullptr;
-    QCheckBox* haptics_ = nullptr;
     QPushButton* welcome_ = nullptr;
     QPushButton* checkUpdates_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
 
 namespace SettingsControls {
@@ -51,6 +53,21 @@ QWidget* sliderWithText(QSlider* slider, QLabel* text) {
     layout->addWidget(slider, 1);
     layout->addWidget(text);
     return box;
+}
+
+QMessageBox* confirmation(QWidget* parent, const QString& question, const QString& action, const QString& actionName,
+                          std::function<void()> confirmed) {
+    auto* dialog = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, parent);
+    QPushButton* destructive = dialog->addButton(action, QMessageBox::DestructiveRole);
+    destructive->setObjectName(actionName);
+    // A destructive button must never answer Return.
+    destructive->setAutoDefault(false);
+    dialog->setDefaultButton(QMessageBox::Cancel);
+    dialog->setEscapeButton(QMessageBox::Cancel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(destructive, &QPushButton::clicked, dialog, std::move(confirmed));
+    dialog->open();
+    return dialog;
 }
 
 }  // namespace SettingsControls

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string_view>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QSlider;
 class QWidget;
 
@@ -26,5 +28,12 @@ QSlider* slider();
 QLabel* valueText(int width);
 // A slider followed by its value text, in one widget.
 QWidget* sliderWithText(QSlider* slider, QLabel* text);
+
+// The question before something that cannot be undone, opened over `parent`
+// (window-modal, deleted when closed): Cancel is the default button, so Return
+// and Escape both cancel; only the destructive button, titled `action` and
+// named `actionName`, runs `confirmed`.
+QMessageBox* confirmation(QWidget* parent, const QString& question, const QString& action, const QString& actionName,
+                          std::function<void()> confirmed);
 
 }  // namespace SettingsControls

@@ -150,7 +150,7 @@ void ShortcutRecorder::showState() {
     if (recording_)
         button_->setText(SettingsForm::text("Press keys\u2026"));
     else if (combo_)
-        button_->setText(QString::fromStdString(combo_->displayString()));
+        button_->setText(QString::fromStdString(combo_->linuxDisplayString()));
     else
         button_->setText(SettingsForm::text("None"));
     QPalette palette = button_->palette();

@@ -55,8 +55,8 @@ ShortcutsSettingsView::ShortcutsSettingsView(SettingsStore& settings, HotKeyCent
 
     QFrame* island = addSection(text("In the island"));
     addRow(island, text("Close island"), new QLabel(QStringLiteral("Esc")));
-    addRow(island, text("Clipboard: choose / paste as plain text"), new QLabel(QStringLiteral("\u21A9  /  \u2325\u21A9")));
-    addRow(island, text("Clipboard: move selection"), new QLabel(QStringLiteral("\u2191 \u2193")));
+    addRow(island, text("Clipboard: choose / paste as plain text"), new QLabel(QStringLiteral("Return  /  Alt+Return")));
+    addRow(island, text("Clipboard: move selection"), new QLabel(QStringLiteral("Up, Down")));
     finish();
 }
 

@@ -6,6 +6,7 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TimerViewSupport;
@@ -40,23 +42,26 @@ void showRunning(CircleButton* button, bool running) {
 
 CountdownPane::CountdownPane(TimerService& service, QWidget* parent)
     : QWidget(parent), observer_(service, [this] { rebuild(); }) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    top_ = new QHBoxLayout;
+    top_->setSpacing(12);
     time_ = makeLabel(DesignTokens::Typography::display(), DesignTokens::Palette::primaryText);
     time_->setAlignment(Qt::AlignCenter);
-    column->addWidget(time_);
+    top_->addWidget(time_, 1);
+    column_->addLayout(top_);
 
     ruler_ = new RulerSlider([this] { return observer_.state().countdown.duration; },
                              [this](double seconds) { observer_.service().setDuration(seconds); });
     ruler_->setFixedHeight(30);
-    column->addWidget(ruler_);
+    column_->addWidget(ruler_);
     bar_ = new QWidget;  // the progress bar is painted by the pane over this space
     bar_->setFixedHeight(30);
-    column->addWidget(bar_);
+    column_->addWidget(bar_);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row_ = new QHBoxLayout;
+    row_->setSpacing(12);
     for (int minutes : quickMinutes) {
         auto* button = new ToolbarTextButton(QString(), [this, minutes] {
             if (observer_.state().countdown.isIdle())
@@ -65,20 +70,20 @@ CountdownPane::CountdownPane(TimerService& service, QWidget* parent)
                 observer_.service().extendCountdown(minutes * 60.0);
         });
         quick_.push_back(button);
-        row->addWidget(button);
+        row_->addWidget(button);
     }
-    row->addStretch(1);
+    row_->addStretch(1);
     reset_ = new CircleButton("arrow.counterclockwise", localized("Reset"), false,
                               [this] { observer_.service().resetCountdown(); });
-    row->addWidget(reset_);
+    row_->addWidget(reset_);
     primary_ = new CircleButton("play.fill", localized("Start"), true, [this] {
         if (observer_.state().countdown.isRunning())
             observer_.service().pauseCountdown();
         else
             observer_.service().startCountdown();
     });
-    row->addWidget(primary_);
-    column->addLayout(row);
+    row_->addWidget(primary_);
+    column_->addLayout(row_);
 
     connect(&timeline_, &QTimer::timeout, this, [this] { tick(); });
     timeline_.start(1000);
@@ -100,6 +105,30 @@ void CountdownPane::rebuild() {
     reset_->setVisible(!idle);
     showRunning(primary_, countdown.isRunning());
     tick();
+}
+
+void CountdownPane::resizeEvent(QResizeEvent*) {
+    // The three rows as the regular layout stacks them.
+    const int quickHeight = quick_.front()->sizeHint().height();
+    const int rows = QFontMetrics(DesignTokens::Typography::display()).height() + ruler_->height() +
+                     std::max({quickHeight, reset_->sizeHint().height(), primary_->sizeHint().height()});
+    setCompact(height() < rows + 2 * column_->spacing());
+}
+
+void CountdownPane::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    QHBoxLayout* from = compact ? row_ : top_;
+    QHBoxLayout* to = compact ? top_ : row_;
+    for (QWidget* button : {static_cast<QWidget*>(reset_), static_cast<QWidget*>(primary_)}) {
+        from->removeWidget(button);
+        to->addWidget(button);
+    }
+    time_->setAlignment(compact ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    time_->setFont(compact ? DesignTokens::Typography::displaySmall() : DesignTokens::Typography::display());
+    // The bar itself is 4 points high; a short pane keeps only a little room around it.
+    bar_->setFixedHeight(compact ? 12 : 30);
+    column_->setSpacing(compact ? 4 : 8);
 }
 
 void CountdownPane::tick() {
@@ -307,6 +336,11 @@ std::vector<bool> PomodoroPane::dots() const {
 }
 
 double PomodoroPane::ringProgress() const { return observer_.state().pomodoro.progress(now(observer_.service())); }
+
+void PomodoroPane::resizeEvent(QResizeEvent*) {
+    const int side = std::clamp(height(), 60, 110);
+    if (ringSpace_->width() != side) ringSpace_->setFixedSize(side, side);
+}
 
 QRectF PomodoroPane::ringRect() const { return QRectF(ringSpace_->geometry()); }
 

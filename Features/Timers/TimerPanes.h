@@ -19,7 +19,8 @@ class RulerSlider;
 class ToolbarTextButton;
 
 // Countdown: the time, the ruler (idle) or a progress bar, quick buttons that
-// set the length (idle) or add to it, Reset and Start/Pause.
+// set the length (idle) or add to it, Reset and Start/Pause. Where the pane is
+// too short for the three rows, Reset and Start/Pause move up beside the time.
 class CountdownPane : public QWidget {
     Q_OBJECT
 
@@ -36,15 +37,23 @@ public:
     std::optional<double> barProgress() const;
 
     static constexpr int quickMinutes[] = {1, 5, 10, 25};
+    // Whether Reset and Start/Pause sit beside the time (a short pane).
+    bool isCompact() const { return compact_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void tick();
+    void setCompact(bool compact);
 
     TimerViewSupport::Observer observer_;
+    QVBoxLayout* column_;
+    QHBoxLayout* top_;
+    QHBoxLayout* row_;
+    bool compact_ = false;
     QLabel* time_;
     RulerSlider* ruler_;
     QWidget* bar_;
@@ -105,6 +114,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The ring is 110 points across, less where the pane is shorter.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();

@@ -114,7 +114,8 @@ void TimerPeekView::paintEvent(QPaintEvent*) {
 TimerFullView::TimerFullView(TimerService& service, QWidget* parent)
     : QWidget(parent), observer_(service, [this] { rebuild(); }) {
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(12, 4, 12, 8);
+    // The island's body has margins of its own above and below.
+    column_->setContentsMargins(12, 0, 12, 0);
     column_->setSpacing(8);
     modeSwitch_ =
         new SegmentedControl({localized("Timer"), localized("Stopwatch"), localized("Pomodoro")}, [this](int index) {
@@ -164,6 +165,16 @@ void TimerFullView::rebuild() {
         paneMode_ = state.mode;
         column_->addWidget(pane_, 1);
     }
+    makeRoomForBanner();
+}
+
+void TimerFullView::resizeEvent(QResizeEvent*) { makeRoomForBanner(); }
+
+void TimerFullView::makeRoomForBanner() {
+    const bool banner = observer_.message().has_value();
+    const int both = modeSwitch_->sizeHint().height() + banner_->sizeHint().height() + 2 * column_->spacing() +
+                     (pane_ ? pane_->sizeHint().height() : 0);
+    modeSwitch_->setVisible(!banner || height() >= both);
 }
 
 // MARK: Registration

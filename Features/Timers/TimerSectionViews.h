@@ -42,6 +42,7 @@ private:
 };
 
 // Mode switch, the end banner while there is a message, and the pane of the mode.
+// In a short island the banner stands in for the mode switch.
 class TimerFullView : public QWidget {
     Q_OBJECT
 
@@ -54,8 +55,14 @@ public:
     QWidget* pane() const { return pane_; }
     void dismissBanner();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    // Where the view is too short for the mode switch, the banner and the
+    // pane, the banner takes the switch's place until it is dismissed.
+    void makeRoomForBanner();
 
     TimerViewSupport::Observer observer_;
     SegmentedControl* modeSwitch_;

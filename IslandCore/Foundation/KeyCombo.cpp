@@ -41,6 +41,23 @@ std::string KeyCombo::displayString() const {
     return out;
 }
 
+std::string KeyCombo::linuxDisplayString() const {
+    static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+        {"\u21A9", "Return"}, {"\u21E5", "Tab"},  {"\u232B", "Backspace"}, {"\u238B", "Escape"},
+        {"\u2190", "Left"},   {"\u2192", "Right"}, {"\u2193", "Down"},      {"\u2191", "Up"},
+    };
+    std::string out;
+    if (modifiers.contains(Modifiers::control)) out += "Ctrl+";
+    if (modifiers.contains(Modifiers::option)) out += "Alt+";
+    if (modifiers.contains(Modifiers::shift)) out += "Shift+";
+    if (modifiers.contains(Modifiers::command)) out += "Super+";
+    std::string_view key = keyName(keyCode).value_or("?");
+    for (const auto& [glyph, word] : kWords)
+        if (key == glyph) key = word;
+    out += key;
+    return out;
+}
+
 nlohmann::json KeyCombo::toJson() const {
     return nlohmann::json{{"keyCode", keyCode}, {"modifiers", modifiers.rawValue}};
 }

@@ -40,6 +40,10 @@ struct KeyCombo {
     bool isValidGlobal() const;
     // Modifier glyphs in the order ⌃ ⌥ ⇧ ⌘, then the key's name or "?".
     std::string displayString() const;
+    // The same as a Linux desktop names it: "Ctrl+", "Alt+", "Shift+" and
+    // "Super+" in that order (command is Super for global keys), then the
+    // key's name in words where keyNames has a glyph ("Return", "Left", …).
+    std::string linuxDisplayString() const;
 
     // Stored form: {"keyCode": <number>, "modifiers": <raw value>}.
     nlohmann::json toJson() const;

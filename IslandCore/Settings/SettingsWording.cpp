@@ -8,7 +8,11 @@ namespace SettingsWording {
 namespace {
 
 // Longer phrases first, so "a closed MacBook" wins over "MacBook" and "Mac".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kWords{{
+    {"On displays without a notch it's a pill in the menu bar.",
+     "It's a pill at the top centre of the screen, or a bar (Settings \u203a General)."},
+    {"Your notch becomes an island", "The top of your screen becomes an island"},
+    {"Hover the notch", "Hover the island"},
     {"a closed MacBook", "a closed laptop"},
     {"SF Symbols name", "name in Korvid's symbol set"},
     {"beside the notch", "in the island"},

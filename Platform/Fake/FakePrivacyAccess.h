@@ -18,6 +18,7 @@ public:
     bool systemAudioProbeSupported = true;
     int64_t calendarAuthorization = AuthorizationStatus::notDetermined;
     int64_t cameraAuthorization = AuthorizationStatus::notDetermined;
+    bool cameraPresent = true;
     std::map<OnboardingPermission, std::string> reasons;
     bool settingsAvailable = true;
     // When true, a request for accessibility or screen capture grants it.
@@ -42,6 +43,7 @@ public:
     void runSystemAudioProbe() override { ++probes; }
     int64_t calendarStatus() override { return calendarAuthorization; }
     int64_t cameraStatus() override { return cameraAuthorization; }
+    bool hasCamera() override { return cameraPresent; }
     void requestCameraAccess() override { calls.push_back("requestCameraAccess"); }
     std::optional<std::string> refusalReason(OnboardingPermission permission) override {
         const auto it = reasons.find(permission);

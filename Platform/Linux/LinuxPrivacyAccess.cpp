@@ -79,7 +79,8 @@ std::optional<std::string> LinuxPrivacyAccess::refusalReason(OnboardingPermissio
         }
         case OnboardingPermission::camera: {
             const auto devices = videoDevices();
-            if (devices.empty() || cameraStatus() != AuthorizationStatus::denied) return std::nullopt;
+            if (devices.empty()) return "There is no camera on this computer.";
+            if (cameraStatus() != AuthorizationStatus::denied) return std::nullopt;
             return "Your user cannot open " + devices.front().string() +
                    ". Adding it to the \xe2\x80\x9cvideo\xe2\x80\x9d group allows the camera.";
         }

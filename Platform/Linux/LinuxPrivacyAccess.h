@@ -48,6 +48,7 @@ public:
     void runSystemAudioProbe() override {}
     int64_t calendarStatus() override { return AuthorizationStatus::notDetermined; }
     int64_t cameraStatus() override;
+    bool hasCamera() override { return !videoDevices().empty(); }
     void requestCameraAccess() override {}
     std::optional<std::string> refusalReason(OnboardingPermission permission) override;
     bool canOpenSettings() override;

@@ -88,6 +88,10 @@ std::optional<std::string> Permissions::refusalReason(OnboardingPermission permi
     return access_.refusalReason(permission);
 }
 
+bool Permissions::canAsk(OnboardingPermission permission) const {
+    return permission != OnboardingPermission::camera || access_.hasCamera();
+}
+
 bool Permissions::canOpenSettings() const { return access_.canOpenSettings(); }
 
 void Permissions::openPrivacySettings(OnboardingPermission permission) {

@@ -55,6 +55,8 @@ public:
     // Why the permission cannot be had on this system, for the user; none
     // when nothing is known.
     std::optional<std::string> refusalReason(OnboardingPermission permission) const;
+    // Whether the permission can be asked for at all: the camera needs a camera.
+    bool canAsk(OnboardingPermission permission) const;
 
     // Whether the desktop's settings can be opened (else the buttons that
     // lead there are hidden), and opening them at a permission's place.

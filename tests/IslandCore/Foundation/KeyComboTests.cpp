@@ -25,24 +25,30 @@ TEST(KeyComboTest, ValidityAndDisplay) {
         std::uint64_t modifiers;
         bool valid;
         const char* display;
+        const char* linuxName;
     };
     const Case cases[] = {
-        {0, M::shift, false, "\u21E7A"},
-        {0, M::control | M::shift, true, "\u2303\u21E7A"},
-        {10, M::command, false, "\u2318?"},
-        {52, M::command, false, "\u2318?"},
-        {200, M::control, false, "\u2303?"},
-        {49, M::control | M::option | M::shift | M::command, true, "\u2303\u2325\u21E7\u2318Space"},
-        {9, M::option | M::command, true, "\u2325\u2318V"},
-        {1, M::control | M::option, true, "\u2303\u2325S"},
-        {1, 0, false, "S"},
-        {1, 16, false, "S"},  // an unknown bit alone is no modifier
-        {53, M::command | 32, true, "\u2318\u238B"},
+        {0, M::shift, false, "\u21E7A", "Shift+A"},
+        {0, M::control | M::shift, true, "\u2303\u21E7A", "Ctrl+Shift+A"},
+        {10, M::command, false, "\u2318?", "Super+?"},
+        {52, M::command, false, "\u2318?", "Super+?"},
+        {200, M::control, false, "\u2303?", "Ctrl+?"},
+        {49, M::control | M::option | M::shift | M::command, true, "\u2303\u2325\u21E7\u2318Space",
+         "Ctrl+Alt+Shift+Super+Space"},
+        {9, M::option | M::command, true, "\u2325\u2318V", "Alt+Super+V"},
+        {1, M::control | M::option, true, "\u2303\u2325S", "Ctrl+Alt+S"},
+        {1, 0, false, "S", "S"},
+        {1, 16, false, "S", "S"},  // an unknown bit alone is no modifier
+        {53, M::command | 32, true, "\u2318\u238B", "Super+Escape"},
+        {36, M::option, true, "\u2325\u21A9", "Alt+Return"},
+        {123, M::control, true, "\u2303\u2190", "Ctrl+Left"},
+        {51, M::control, true, "\u2303\u232B", "Ctrl+Backspace"},
     };
     for (const auto& c : cases) {
         const KeyCombo combo{c.keyCode, M{c.modifiers}};
         EXPECT_EQ(combo.isValidGlobal(), c.valid) << c.keyCode << "/" << c.modifiers;
         EXPECT_EQ(combo.displayString(), c.display) << c.keyCode << "/" << c.modifiers;
+        EXPECT_EQ(combo.linuxDisplayString(), c.linuxName) << c.keyCode << "/" << c.modifiers;
     }
 }
 

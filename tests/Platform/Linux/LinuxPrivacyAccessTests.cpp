@@ -83,13 +83,15 @@ TEST_F(LinuxPrivacyAccessTest, TheSessionDecidesAccessibilityAndScreenCapture) {
 TEST_F(LinuxPrivacyAccessTest, CameraFollowsTheVideoDevices) {
     auto access = make({});
     EXPECT_EQ(access.cameraStatus(), AuthorizationStatus::notDetermined);
-    EXPECT_EQ(access.refusalReason(OnboardingPermission::camera), std::nullopt);
+    EXPECT_FALSE(access.hasCamera());
+    EXPECT_EQ(access.refusalReason(OnboardingPermission::camera), "There is no camera on this computer.");
 
     std::ofstream(devices_ / "null") << "";
     // A device that cannot be opened (a dangling link stands in for one the
     // user may not read; the tests may run as root, who reads everything).
     fs::create_symlink(devices_ / "gone", devices_ / "video0");
     EXPECT_EQ(access.cameraStatus(), AuthorizationStatus::denied);
+    EXPECT_TRUE(access.hasCamera());
     const auto reason = access.refusalReason(OnboardingPermission::camera);
     ASSERT_TRUE(reason);
     EXPECT_NE(reason->find("video0"), std::string::npos);

@@ -18,6 +18,11 @@
 #include "UI/Components/SegmentedControl.h"
 #include "UI/DesignTokens.h"
 
+#include "Features/AIUsage/AIUsageViews.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/UI/Gallery/SectionGallery.h"
+#include "Features/Settings/SettingsPages.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -278,16 +283,69 @@ TEST_F(AIUsageSettingsTest, StatusLinesAndTheClaudeSwitch) {
     view->show();
     save(*view, "ai-settings", view->palette().color(QPalette::Window));
 
-    EXPECT_FALSE(view->claudeSoundToggle()->isHidden());
+    EXPECT_TRUE(view->claudeSoundToggle()->isVisibleTo(view.get()));
     view->claudeActivityToggle()->click();
     queue.runDue();
     EXPECT_FALSE(settings.claudeActivity.value());
     EXPECT_EQ(claudeRefreshes, 1);
-    EXPECT_TRUE(view->claudeSoundToggle()->isHidden());
+    EXPECT_FALSE(view->claudeSoundToggle()->isVisibleTo(view.get()));
     view->claudeActivityToggle()->click();
     queue.runDue();
-    EXPECT_FALSE(view->claudeSoundToggle()->isHidden());
+    EXPECT_TRUE(view->claudeSoundToggle()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->claudeSoundToggle()->isChecked());
+}
+
+// The section as the island shows it, at every size: reading, and the usage of
+// every tool with limits of every provider near and over their ends.
+// Does not pass yet: the provider names and "Exact" badges are cut by their labels, "~120%" runs out of its row.
+// scripts/screenshot --all still draws it.
+TEST_F(AIUsageViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<AIUsageService> serviceShared(service);
+    ScopedShared<SettingsStore> settingsShared(settings);
+    ScopedShared<MainQueue> queueShared(queue);
+    AIUsageViews::registerViews(registry);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("ai", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("ai-reading");
+
+    const struct {
+        const char* key;
+        const char* label;
+        double cost;
+    } used[] = {{"claude", "Claude Code", 31.2}, {"codex", "Codex", 8.75}, {"antigravity", "Antigravity", 1.4},
+                {"opencode", "OpenCode", 0.35}};
+    Json tools = Json::array();
+    for (const auto& tool : used)
+        tools.push_back(
+            {{"key", tool.key}, {"label", tool.label}, {"tokens", 1234567}, {"cost_usd", tool.cost}, {"events", 120}});
+    show(snapshotLine(Json::array({limitJson("anthropic", "five_hour", 72), limitJson("anthropic", "seven_day", 88),
+                                   limitJson("openai", "five_hour", 120, "stale"), limitJson("openai", "seven_day", 41),
+                                   limitJson("google", "daily", 12)}),
+                      {{"by_tool", tools}, {"by_model", groups("claude-sonnet-4-5-20250929 with a long name", 4)},
+                       {"by_project", groups("a project folder with a long name", 6)}}));
+    queue.runDue();
+    shoot("ai-all-tools");
+}
+
+// With a status for every tool, in the settings window.
+TEST_F(AIUsageSettingsTest, GalleryFitsTheSettingsWindow) {
+    fs::remove(folder / "countwell");
+    Json live = Json::array({{{"tool", "claude"}, {"status", "ok"}},
+                             {{"tool", "codex"}, {"status", "waiting"}},
+                             {{"tool", "antigravity"}, {"status", "error"}, {"message", "the CLI asked to log in again"}}});
+    show(snapshotLine(Json::array(), {{"live", live}}));
+    settings.aiLiveTools.set({"claude", "codex"});
+    queue.runDue();
+    SettingsPages::registerPage(SettingsPage::aiUsage, [this] {
+        return new AIUsageSettingsView(settings, service, [] {}, queue);
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::aiUsage, [this] { queue.runDue(); });
+    SettingsPages::registerPage(SettingsPage::aiUsage, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "Features/API/APIConsentWindow.h"
 #include "Features/API/APISettingsView.h"
 #include "Features/API/QtConsentPresenter.h"
+#include "Features/Settings/SettingsPages.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +194,25 @@ TEST(APISettingsView, AllowedAppsAndRemove) {
     EXPECT_EQ(bench.server->clients().value().size(), 1u);
     EXPECT_EQ(bench.view.removeButtons().size(), 1u);
     EXPECT_EQ(bench.call("GET", "/v1/me", "", token).status, 401);
+}
+
+// Switched on with two allowed applications, in the settings window.
+TEST(APISettingsView, GalleryFitsTheSettingsWindow) {
+    SettingsBench bench;
+    bench.enabled = true;
+    bench.view.enabledSwitch()->click();
+    bench.callers.answer = CallerInfo{1000u, std::string("/usr/bin/curl")};
+    bench.allow(R"(["shelf","activities","island"])", "Deploy bot with a long name");
+    bench.callers.answer = CallerInfo{};
+    bench.allow(R"(["events"])", "Watcher");
+    bench.settle();
+    SettingsPages::registerPage(SettingsPage::api, [&bench] {
+        return new APISettingsView(*bench.server, bench.settings, bench.pasteboard, "/opt/Korvid/bin",
+                                   [&bench] { return bench.queue.now().secondsSince1970; });
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::api, [&bench] { bench.settle(); });
+    SettingsPages::registerPage(SettingsPage::api, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 #include "Services/Audio/MixerService.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/Components/SymbolView.h"
+#include "Island/WidgetView.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -303,6 +308,37 @@ TEST(AudioSymbols, everySymbolTheSectionDrawsHasAnIconOfItsOwn) {
         EXPECT_TRUE(SymbolTable::contains(name)) << name;
         EXPECT_NE(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
     }
+}
+
+// The section as the island shows it, at every size, with several outputs,
+// inputs and applications playing.
+TEST_F(AudioViewsTest, GalleryFitsEveryIslandSize) {
+    hardware.update([](AudioHardwareState& s) {
+        s.sinks.push_back(sink(2, "usb", "USB Audio Device Headset with a Long Product Name"));
+        s.sinks.push_back(sink(3, "bt", "WH-1000XM4 Wireless Noise Cancelling Headphones"));
+        s.sources.push_back(sink(1, "usb-mic", "USB Audio Device Headset Microphone"));
+        s.sources.push_back(sink(2, "webcam", "HD Pro Webcam C920 Analog Stereo"));
+        s.streams.push_back(program(3, "firefox"));
+        s.streams.push_back(program(4, "spotify"));
+        s.streams.push_back(program(5, "discord"));
+        s.streams.push_back(program(6, "a-program-with-a-rather-long-binary-name"));
+    });
+    settle();
+    // The section's views as its factory makes them, over this test's services
+    // (the application's are made on first use over the shared hardware).
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    registry.setViewFactory("audio", [this](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new AudioPeekView(audio));
+        return std::make_unique<WidgetView>(new AudioFullView(audio, mixer));
+    });
+    const std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("korvid-audio-gallery-" + std::to_string(::getpid()));
+    SettingsStore settings(defaults, support);
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
+    const ViewFit::Findings findings = gallery.shoot("audio", "audio-devices-and-apps");
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    std::filesystem::remove_all(support);
 }
 
 }  // namespace

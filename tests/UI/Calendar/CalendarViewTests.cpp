@@ -12,6 +12,8 @@
 #include "Settings/SettingsStore.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QCoreApplication>
@@ -246,6 +248,34 @@ TEST_F(CalendarViewTest, TheMonthGridStartsOnTheFirstWeekdayAndPagesThroughYears
     EXPECT_EQ(calendar.day(view->grid()->days().front()), (Calendar::Day{2025, 12, 28}));
     EXPECT_EQ(UserCalendar::weekdayFromQt(Qt::Monday), 2);
     EXPECT_EQ(UserCalendar::weekdayFromQt(Qt::Saturday), 7);
+}
+
+// The section as the island shows it, at every size: asking for access, and
+// a busy day (one meeting under way, one with a link to join, long titles).
+// Does not pass yet: long event titles are cut without an ellipsis; the month grid leaves the body in the short islands.
+// scripts/screenshot --all still draws it.
+TEST_F(CalendarViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    CalendarViews::registerViews(registry);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("calendar", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+
+    store.accessValue = CalendarAccess::unknown;
+    service.setActive(true);
+    queue.runDue();
+    shoot("calendar-access");
+
+    store.accessValue = CalendarAccess::granted;
+    AgendaEvent call = event("Design review with the product team and the external agency in the big room", 20, 90);
+    call.url = URL::parse("https://meet.example.org/abc-defg-hij");
+    AgendaEvent holiday = event("Company holiday: the office is closed all day", -540, 1440);
+    holiday.isAllDay = true;
+    load({event("Stand-up", -10, 15), call, event("Lunch with Alex", 180, 60),
+          event("One-to-one with Maximiliane Oberhauser-Wittgenstein", 300, 30), event("Dentist", 420, 45), holiday});
+    shoot("calendar-busy-day");
 }
 
 }  // namespace

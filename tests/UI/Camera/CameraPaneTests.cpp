@@ -21,6 +21,11 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -261,6 +266,31 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
     capture.videoSink()->setVideoFrame(halfRedFrame(64, 48));
     QApplication::processEvents();
     EXPECT_EQ(pane.preview()->image().size(), QSize(64, 48));
+}
+
+// The section as the island shows it in every state, at every size.
+TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    CameraSectionViews::registerViews(nullptr);
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-camera-gallery");
+    LiveActivityCenter center(queue);
+    // Every state's service lives until the end: a view of the last one may still be shown.
+    std::vector<std::unique_ptr<FakeCameraCapture>> captures;
+    std::vector<std::unique_ptr<CameraService>> services;
+    SectionGallery gallery({registry, center, queue, settings, [this] { process(); }});
+    for (State state : {State::off, State::starting, State::running, State::denied, State::unavailable}) {
+        const std::string name(CameraService::toString(state));
+        SCOPED_TRACE(name);
+        access.cameraAuthorization = AuthorizationStatus::authorized;
+        captures.push_back(std::make_unique<FakeCameraCapture>());
+        services.push_back(std::make_unique<CameraService>(queue, *captures.back(), access, std::vector<Publisher<bool>>{}));
+        ScopedShared<CameraService> serviceShared(*services.back());
+        drive(*services.back(), *captures.back(), state);
+        const ViewFit::Findings findings = gallery.shoot("camera", "camera-" + name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    }
 }
 
 }  // namespace

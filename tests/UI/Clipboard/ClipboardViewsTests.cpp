@@ -15,6 +15,8 @@
 #include "UI/Components/IconButton.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -375,6 +377,43 @@ TEST_F(ClipboardViewsTest, AFullViewMadeJustAfterTheHotKeysRequestStillFocusesTh
     fixture.service->requestSearchFocus();
     settle();
     EXPECT_TRUE(focused(secondView));
+}
+
+// The section as the island shows it, at every size, with a full history of
+// texts, links, files and a picture, two of them pinned.
+// Does not pass yet: the "now" and kind captions of a row leave their area.
+// scripts/screenshot --all still draws it.
+TEST_F(ClipboardViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ClipboardViews::registerViews();
+    LiveActivityCenter center(fixture.shelf.queue);
+    SectionGallery gallery({registry, center, fixture.shelf.queue, fixture.shelf.settings, [] { settle(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("clipboard", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+
+    shoot("clipboard-empty");
+    for (int i = 0; i < 12; ++i) {
+        fixture.copiedText("Meeting notes " + std::to_string(i) +
+                           ": the quarterly review moves to Thursday at 14:00 in the large room on the third floor, "
+                           "bring the printed figures");
+        PasteboardContents link;
+        link.urls = {*URL::parse("https://example.org/a/very/long/path/to/an/article-about-islands-" + std::to_string(i))};
+        fixture.copied(link, "firefox");
+        PasteboardContents files;
+        files.urls = {URL::fileURL("/home/user/Documents/Quarterly report " + std::to_string(i) + ".pdf"),
+                      URL::fileURL("/home/user/Pictures/Holiday photo with a long name.jpg")};
+        fixture.copied(files, "org.gnome.Nautilus");
+    }
+    PasteboardContents image;
+    image.png = bytes("not really a png");
+    fixture.copied(image);
+    fixture.service->togglePin(fixture.entries().back());
+    fixture.service->togglePin(fixture.entries()[5]);
+    settle();
+    shoot("clipboard-full");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QLabel>
@@ -219,3 +221,24 @@ TEST_F(HomeViewTest, TheFactoryBuildsTheExpandedAndFullViews) {
 }
 
 }  // namespace
+
+// The section as the island shows it, at every size, with the battery and the
+// next meeting (a long title) on show.
+// Does not pass yet: the clock leaves the expanded body when the tab row is inside.
+// scripts/screenshot --all still draws it.
+TEST_F(HomeViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    HomeViews::registerFactory(registry);
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("home", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("home-quiet");
+    battery().reading.set(BatteryReading{64, false, false});
+    AgendaEvent call = event("Design review with the product team and the external agency", 20 * 60, 60);
+    call.url = URL::parse("https://meet.example.org/abc-defg-hij");
+    show({call});
+    shoot("home-meeting-soon");
+}

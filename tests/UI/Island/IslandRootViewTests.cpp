@@ -16,6 +16,7 @@
 #include "UI/Components/IconButton.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -115,6 +116,45 @@ TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) 
     EXPECT_GT(brightness[4], 200);
     // Nothing left of the fifth dot's row.
     EXPECT_LT(qRed(image.pixel(right.right() - 6 - 1 - 5 * 5, y)), 10);
+}
+
+// On a pill the dots would lie on the right wing's text: there they take a
+// column of their own; on a taller bar they stay over the corner.
+TEST_F(IslandRootViewTest, activityDotsNeverLieOnTheWingsText) {
+    const struct {
+        double height;
+        const char* text;
+        bool column;
+    } cases[] = {{20, "12:04", true}, {20, "Midnight City", true}, {24, "Midnight City", true}, {32, "Midnight City", false}};
+    for (const auto& c : cases) {
+        center.end("music");
+        center.end("timer");
+        LiveActivity music;
+        music.id = "music";
+        music.wingWidth = 60;
+        music.leading = [] { return WingContent::icon("music.note", WingTint::primaryText()); };
+        music.trailing = [text = std::string(c.text)] { return WingContent::text(text, WingTint::secondaryText()); };
+        center.post(std::move(music), ActivityPriority::ongoing);
+        post("timer", 60);
+        model.notchSize.set({160, c.height});
+        model.activityCount.set(5);
+        model.activityIndex.set(0);
+        showCompact("music", 60);
+        model.contentSize.set({160 + 120, c.height});
+        settle();
+        ActivityDots* dots = root->dots();
+        ASSERT_TRUE(dots && dots->isVisible());
+        const QRect dotsAt = inRoot(dots).adjusted(0, 0, -6, -3);
+        for (const ViewFit::PaintedText& text : ViewFit::paintedTexts(*root))
+            EXPECT_FALSE(text.ink.intersects(QRectF(dotsAt)))
+                << c.height << " " << text.text.toStdString() << " ink " << text.ink.x() << "," << text.ink.y() << " "
+                << text.ink.width() << "x" << text.ink.height();
+        const QRect wing = inRoot(root->trailingWing());
+        EXPECT_EQ(root->trailingWing()->contentsRect().width(), c.column ? wing.width() - dots->sizeHint().width() : wing.width())
+            << c.height;
+        RenderSupport::save(RenderSupport::render(*root, Qt::black, 2),
+                            "compact-dots-" + std::to_string(int(c.height)) + "-" + std::string(c.text));
+    }
 }
 
 TEST_F(IslandRootViewTest, compactWingsLeaveTheLeftContentAtMost56PointsAgainstTheOuterEdge) {
@@ -239,6 +279,54 @@ TEST_F(IslandRootViewTest, theTabRowAppearsOnlyInsideAndSits4PointsBelowTheHeade
     EXPECT_EQ(tabs->buttons()[2]->badge(), 3);
     tabs->buttons()[2]->click();
     EXPECT_EQ(selected, std::vector<std::string>{"ai"});
+}
+
+// Fourteen tabs need 496 points; the expanded island has 440 and the full 480.
+// The row shows whole buttons within the body's width and scrolls to keep the
+// chosen section in view.
+TEST_F(IslandRootViewTest, aTabRowWiderThanTheIslandScrollsToTheSelectedSection) {
+    std::vector<SectionDescriptor> sections;
+    for (const auto& module : registry.modules()) sections.push_back({module->id(), module->title(), module->systemImage()});
+    ASSERT_EQ(sections.size(), 14u);
+    model.buttonPlacement.set(SectionButtonPlacement::inside);
+    const struct {
+        IslandPresentation presentation;
+        Size size;
+        int selected;
+        int shown;
+    } cases[] = {
+        {IslandPresentation::expanded, {440, 124}, 0, 11},   {IslandPresentation::expanded, {440, 124}, 13, 11},
+        {IslandPresentation::expanded, {440, 124}, 6, 11},   {IslandPresentation::full, {480, 192}, 12, 12},
+        {IslandPresentation::expanded, {374, 108}, 9, 9},    {IslandPresentation::full, {690, 308}, 13, 14},
+    };
+    for (const auto& c : cases) {
+        model.sections.set(sections);
+        model.section.set(sections[size_t(c.selected)].id);
+        model.contentPresentation.set(c.presentation);
+        model.contentSize.set(c.size);
+        settle();
+        SectionTabRow* tabs = root->tabRow();
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->shownCount(), c.shown) << c.size.width;
+        const QRect content = inRoot(root->content());
+        int visible = 0;
+        for (size_t i = 0; i < tabs->buttons().size(); ++i) {
+            const SectionTabButton* button = tabs->buttons()[i];
+            if (button->isHidden()) continue;
+            ++visible;
+            const QRect at = inRoot(button);
+            EXPECT_GE(at.left(), content.left() + 16) << c.size.width << " " << i;
+            EXPECT_LE(at.right(), content.right() - 16) << c.size.width << " " << i;
+        }
+        EXPECT_EQ(visible, c.shown);
+        const SectionTabButton* chosen = tabs->buttons()[size_t(c.selected)];
+        EXPECT_FALSE(chosen->isHidden()) << c.selected;
+        EXPECT_FALSE(chosen->isFaded()) << c.selected;
+        // An edge with more beyond it is faded; the row's ends are not.
+        const int first = tabs->firstShown(), last = first + tabs->shownCount() - 1;
+        EXPECT_EQ(tabs->buttons()[size_t(first)]->isFaded(), first > 0);
+        EXPECT_EQ(tabs->buttons()[size_t(last)]->isFaded(), last < 13);
+    }
 }
 
 TEST_F(IslandRootViewTest, theSectionBodyIsTheModulesViewOrTheEmptyText) {

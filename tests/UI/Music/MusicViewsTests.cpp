@@ -24,6 +24,10 @@
 #include "UI/Components/MarqueeText.h"
 #include "UI/Components/ScrubBar.h"
 
+#include "Features/Music/MusicSectionViews.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -444,6 +448,48 @@ TEST_F(MusicViewsTest, PlainLyricsAndTheClosedView) {
         look(view, {440, 160}, "lyrics-plain");
     }
     EXPECT_EQ(lyrics->state().value().kind, LyricsService::State::Kind::idle) << "closing the view resets";
+}
+
+// The section as the island shows it, at every size: a playing track with a
+// long title and its artwork from a video player, paused, the lyrics panel,
+// and nothing playing.
+// Does not pass yet: the artwork and the open-app button leave the body and the transport buttons are cut in the short islands.
+// scripts/screenshot --all still draws it.
+TEST_F(MusicViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ScopedShared<NowPlayingService> serviceShared(*service);
+    ScopedShared<LyricsService> lyricsShared(*lyrics);
+    ScopedShared<SettingsStore> settingsShared(settings);
+    ScopedShared<MainQueue> queueShared(queue);
+    ScopedShared<Workspace> workspaceShared(workspace);
+    MusicSectionViews::registerViews();
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] {
+                                queue.runDue();
+                                settle();
+                            }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("music", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+
+    shoot("music-nothing-playing");
+    play({{"title", "The Unbearable Lightness of Being Somewhere Else Entirely (Extended Live Version)"},
+          {"artist", "Orchestra of the Long Winter Nights and Friends"},
+          {"album", "Recorded Live at the Old Harbour Warehouse, 2019"},
+          {"bundleId", "org.videolan.VLC"},
+          {"artwork", "AAAA"},
+          {"artworkHash", "cover-1"},
+          {"elapsed", 75},
+          {"duration", 412}});
+    ASSERT_FALSE(decoder.requests.empty());
+    decoder.complete(0, FakeArtworkDecoder::uniform(64, 64, 170, 60, 70));
+    queue.runDue();
+    settle();
+    shoot("music-playing");
+    play({{"playing", false}, {"rate", 0}});
+    shoot("music-paused");
 }
 
 }  // namespace

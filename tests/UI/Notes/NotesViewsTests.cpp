@@ -11,6 +11,12 @@
 #include "UI/Components/IconButton.h"
 #include "UI/DesignTokens.h"
 
+#include "Features/Notes/NotesSectionViews.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -170,3 +176,33 @@ TEST_F(NotesViewsTest, TheFocusedEditorHoldsTheIslandOpenAndClosingTheViewFlushe
 }
 
 }  // namespace
+
+// The section as the island shows it, at every size: no note yet, and five
+// notes with long titles and Markdown.
+// Does not pass yet: the note tabs scroll sideways and the check counts their cut edge as a fault.
+// scripts/screenshot --all still draws it.
+TEST_F(NotesViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ScopedShared<NotesService> serviceShared(service);
+    NotesSectionViews::registerViews();
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, folder / "support");
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("notes", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("notes-empty");
+    service.update("# Groceries for the long weekend at the lake house\n- milk\n- eggs\n- **fresh bread** from the "
+                   "bakery on the corner\n- butter\n- coffee beans, the dark roast\n- apples");
+    for (const char* text : {"## Ideas for the garden\nRaised beds along the south fence; ask about the soil.",
+                             "Call the plumber", "# Reading list\n*The Long Way Home*, *Islands in the Stream*",
+                             "A note whose first line is far too long to fit on any tab of the island at all"}) {
+        service.add();
+        service.update(text);
+    }
+    settle();
+    shoot("notes-five");
+}

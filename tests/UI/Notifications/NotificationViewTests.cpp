@@ -10,6 +10,8 @@
 #include "Settings/SettingsStore.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/ToolbarTextButton.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QCoreApplication>
@@ -128,6 +130,27 @@ TEST_F(NotificationViewTest, CompactShowsTwoNewestAndFullListsAllWithClear) {
     EXPECT_EQ(emptyTitle(), "No notifications yet");
     send({call("Mail", "Five", "See you at noon")});
     EXPECT_TRUE(view->rows().empty());
+}
+
+// The section as the island shows it, at every size: off, and a list of
+// notifications with long summaries and bodies.
+TEST_F(NotificationViewTest, GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    NotificationViews::registerViews(registry);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("notifications", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("notifications-off");
+    settings.notificationMirror.set(true);
+    service.refresh();
+    send({call("Mail", "Lunch on Friday?", "Are you free for lunch on Friday? The new place by the river has a terrace."),
+          call("Calendar", "Design review with the product team and the external agency in ten minutes"),
+          call("Chat", "Alex", "Did you see the figures for the third quarter? We need to talk before the board meeting."),
+          call("A Messenger With A Long Name", "Someone", "ok"), call("Downloads", "Download finished", "report.pdf"),
+          call("Mail", "Newsletter", "This week: ten ways to keep your desk tidy, and why it matters more than you think.")});
+    shoot("notifications-list");
 }
 
 }  // namespace

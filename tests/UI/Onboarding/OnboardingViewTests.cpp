@@ -5,12 +5,14 @@
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "UI/Components/SymbolView.h"
 #include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ TEST_F(OnboardingViewTest, WelcomePageShowsTheIslandTheTitleAndTheTips) {
     const QStringList shown = texts(view->page());
     ASSERT_GE(shown.size(), 6);
     EXPECT_EQ(shown[0], QStringLiteral("Welcome to Korvid"));
-    EXPECT_EQ(shown.last(), QStringLiteral("On displays without a notch it's a pill in the menu bar."));
+    EXPECT_EQ(shown.last(), QStringLiteral("It's a pill at the top centre of the screen, or a bar (Settings \u203a General)."));
     EXPECT_EQ(buttons(view->footer()), QStringList{QStringLiteral("Continue")});
     EXPECT_TRUE(view->defaultButton()->isDefault());
 }
@@ -94,7 +96,7 @@ TEST_F(OnboardingViewTest, PermissionPagesCarryTheirPlaceAndTheirButtons) {
     picture("onboarding-calendars-waiting");
     QWidget* status = view->page()->findChild<QWidget*>(QStringLiteral("statusLine"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(texts(status).contains(QStringLiteral("Waiting\u2026 turn Korvid on in System Settings, then come back")));
+    EXPECT_TRUE(texts(status).contains(QStringLiteral("Waiting\u2026 turn Korvid on in the system settings, then come back")));
     auto* open = status->findChild<QPushButton*>(QStringLiteral("openSettings"));
     ASSERT_NE(open, nullptr);
     open->click();
@@ -137,6 +139,88 @@ TEST_F(OnboardingViewTest, ARefusedPermissionSaysWhyAndHidesSettingsWithoutAnApp
     EXPECT_EQ(status->findChild<QLabel*>(QStringLiteral("refusalReason"))->text(),
               QStringLiteral("Your user cannot open /dev/video0."));
     EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("openSettings")), nullptr);
+}
+
+TEST_F(OnboardingViewTest, WithoutACameraThePageSaysSoAndGoesOn) {
+    access.cameraPresent = false;
+    access.reasons[P::camera] = "There is no camera on this computer.";
+    open();
+    click(QStringLiteral("Continue"));
+    click(QStringLiteral("Skip"));
+    picture("onboarding-camera-none");
+    ASSERT_EQ(view->page()->findChild<QLabel*>(QStringLiteral("permissionCaption"))->text(),
+              QStringLiteral("Permission 2 of 2"));
+    QWidget* status = view->page()->findChild<QWidget*>(QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(texts(status), QStringList{QStringLiteral("There is no camera on this computer.")});
+    EXPECT_EQ(buttons(view->footer()),
+              (QStringList{QStringLiteral("Skip All"), QStringLiteral("Skip"), QStringLiteral("Next")}));
+    EXPECT_EQ(view->defaultButton()->text(), QStringLiteral("Next"));
+    click(QStringLiteral("Next"));
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("summaryPage"));
+    EXPECT_TRUE(access.calls.empty()) << "nothing was asked for";
+}
+
+// Every page speaks of this desktop: the island, the top panel, the system
+// settings and the computer, never of the other system's parts.
+TEST_F(OnboardingViewTest, EveryPageUsesTheLinuxWording) {
+    access.accessibilityAccess = SessionAccess::notGranted;
+    access.screenCaptureAccess = SessionAccess::notGranted;
+    defaults.remove(Permissions::systemAudioAskedKey);
+    open();
+    QStringList seen;
+    const auto read = [&] {
+        for (QWidget* w : view->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(view.get())) continue;
+            if (auto* label = qobject_cast<QLabel*>(w)) seen << label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) seen << button->text();
+        }
+    };
+    read();
+    click(QStringLiteral("Continue"));
+    int pages = 0;
+    while (view->flow().page().isPermission()) {
+        ++pages;
+        if (footerButton(QStringLiteral("Allow\u2026"))) click(QStringLiteral("Allow\u2026"));
+        read();
+        click(QStringLiteral("Skip"));
+    }
+    EXPECT_EQ(pages, 5);
+    read();
+    const QRegularExpression otherSystem(QStringLiteral("notch|menu bar|\\bMac\\b|System Settings|Finder"));
+    for (const QString& text : seen) EXPECT_FALSE(text.contains(otherSystem)) << text.toStdString();
+}
+
+// Every page in the window's size, its waiting and refused states and the
+// page without a camera included: nothing cut, nothing on top of anything.
+TEST_F(OnboardingViewTest, GalleryEveryPageFitsTheWindow) {
+    access.accessibilityAccess = SessionAccess::notGranted;
+    access.screenCaptureAccess = SessionAccess::notGranted;
+    access.calendarAuthorization = AuthorizationStatus::denied;
+    access.reasons[P::calendars] = "Evolution Data Server is not running, so Korvid cannot read your calendars.";
+    access.cameraPresent = false;
+    access.reasons[P::camera] = "There is no camera on this computer.";
+    defaults.remove(Permissions::systemAudioAskedKey);
+    open();
+    const auto shoot = [&](const std::string& name) {
+        flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const ViewFit::Findings findings = ViewFit::check(*view, *view);
+        EXPECT_TRUE(findings.empty()) << name << ":\n" << findings.text().toStdString();
+        picture("onboarding-" + name);
+    };
+    shoot("welcome");
+    click(QStringLiteral("Continue"));
+    while (view->flow().page().isPermission()) {
+        const std::string name(toString(view->flow().page().permission));
+        shoot(name);
+        if (footerButton(QStringLiteral("Allow\u2026"))) {
+            click(QStringLiteral("Allow\u2026"));
+            shoot(name + "-asked");
+        }
+        click(QStringLiteral("Skip"));
+    }
+    shoot("summary");
 }
 
 TEST_F(OnboardingViewTest, AGrantedPageSaysAllowedOffersNextAndMovesOnByItself) {

@@ -9,6 +9,8 @@
 #include "Features/Settings/SettingsStepper.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
+#include "Features/Settings/SettingsPages.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QAbstractSpinBox>
@@ -404,6 +406,19 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     RenderSupport::save(RenderSupport::render(*editor, editor->palette().color(QPalette::Window), 2), "rule-editor");
     page->resize(640, 1300);
     RenderSupport::save(RenderSupport::render(*page, page->palette().color(QPalette::Window), 2), "profiles-page");
+}
+
+// The page in the settings window with the profile editor and a rule's editor open.
+TEST_F(ProfilesPageTest, GalleryFitsTheSettingsWindow) {
+    SettingsPages::registerPage(SettingsPage::profiles, [this] {
+        auto* made = new ProfilesSettingsView(ProfilesSettingsView::Backends{
+            *settings, *service, registry, queue, [this]() -> std::optional<std::string> { return picked; }});
+        made->setExpandedRule("builtin.meeting");
+        return made;
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::profiles, [this] { settle(); });
+    SettingsPages::registerPage(SettingsPage::profiles, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }
 
 }  // namespace

@@ -17,6 +17,12 @@
 #include "Features/Quick/QuickGrid.h"
 #include "UI/Components/IconButton.h"
 
+#include "Features/Quick/QuickGrid.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -234,3 +240,35 @@ TEST_F(QuickGridTest, ATileOfADesktopEntryLaunchesItThroughGio) {
 }
 
 }  // namespace
+
+// The section as the island shows it, at every size: empty, and with more
+// pinned folders, files and links than one row holds.
+// Does not pass yet: elided link captions are still cut by their tiles.
+// scripts/screenshot --all still draws it.
+TEST_F(QuickGridTest, DISABLED_GalleryFitsEveryIslandSize) {
+    auto quick = make(workspace);
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ScopedShared<QuickService> quickShared(*quick);
+    QuickSectionViews::registerViews();
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, folder / "support");
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("quick", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("quick-empty");
+    fs::create_directories(folder / "home/Projects with a long folder name");
+    TempFolder::write(folder / "home/Quarterly report for the board.pdf", "%PDF");
+    TempFolder::write(folder / "home/notes.txt", "notes");
+    quick->pin({folder / "home/Projects with a long folder name", folder / "home/Quarterly report for the board.pdf",
+                folder / "home/notes.txt"});
+    for (const char* link : {"https://example.com", "https://docs.example.org/guide/getting-started", "www.news.example.net",
+                             "https://a.example.com", "https://b.example.com", "https://calendar.example.org",
+                             "https://mail.example.org", "https://wiki.example.org/Main_Page"})
+        quick->addLink(link);
+    QApplication::processEvents();
+    shoot("quick-many");
+}

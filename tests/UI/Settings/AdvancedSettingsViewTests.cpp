@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ TEST(AdvancedSettingsView, OnlyTheConfirmedResetResets) {
     EXPECT_FALSE(bench.page.confirmation());
     EXPECT_TRUE(bench.takeWrites().empty());
     EXPECT_EQ(bench.settings.islandTrim.value(), IslandTrimStyle::neon);
+    EXPECT_EQ(bench.ownersTold, 0);
+
+    // Return and Escape both cancel.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        bench.page.resetButton()->click();
+        ASSERT_TRUE(bench.page.confirmation());
+        EXPECT_EQ(bench.page.confirmation()->defaultButton(), bench.page.confirmation()->button(QMessageBox::Cancel));
+        QTest::keyClick(bench.page.confirmation(), key);
+        bench.settle();
+        EXPECT_FALSE(bench.page.confirmation()) << key;
+        EXPECT_EQ(bench.settings.islandTrim.value(), IslandTrimStyle::neon) << key;
+    }
     EXPECT_EQ(bench.ownersTold, 0);
 }
 

@@ -2,12 +2,15 @@
 #include "Platform/Fake/FakeOpenPanel.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,15 @@ TEST(ClipboardSettingsView, ClearingTheHistoryAsksFirst) {
     bench.settle();
     EXPECT_FALSE(page.confirmation());
     EXPECT_EQ(bench.cleared, 0);
+    // Return and Escape both cancel.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        page.clearButton()->click();
+        ASSERT_TRUE(page.confirmation());
+        QTest::keyClick(page.confirmation(), key);
+        bench.settle();
+        EXPECT_FALSE(page.confirmation()) << key;
+    }
+    EXPECT_EQ(bench.cleared, 0);
 
     page.clearButton()->click();
     auto* clear = page.confirmation()->findChild<QPushButton*>(QStringLiteral("confirmClear"));
@@ -208,4 +220,18 @@ TEST(ClipboardSettingsView, ClearingTheHistoryAsksFirst) {
 
     // No clipboard history running: nothing to clear.
     EXPECT_FALSE(bench.open(false).clearButton()->isEnabled());
+}
+
+TEST(ClipboardSettingsView, GalleryFitsTheSettingsWindow) {
+    ClipboardBench bench;
+    bench.settings.clipboardExcludedApps.set({"org.keepassxc.KeePassXC", "com.example.PasswordSafe"});
+    SettingsPages::registerPage(SettingsPage::clipboard, [&bench] {
+        return new ClipboardSettingsView(
+            ClipboardSettingsView::Backends{bench.settings, bench.permissions, bench.workspace, &bench.panel,
+                                            {bench.folder / "missing", bench.applications}},
+            ClipboardSettingsView::Actions{[] {}, [] {}});
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::clipboard, [&bench] { bench.queue.runDue(); });
+    SettingsPages::registerPage(SettingsPage::clipboard, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }

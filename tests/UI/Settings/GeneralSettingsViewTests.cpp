@@ -54,6 +54,15 @@ TEST(GeneralSettingsView, LaunchAtLoginShowsTheSessionsStateAndItsFailures) {
     EXPECT_TRUE(bench.takeWrites().empty());  // not a setting of the store
 }
 
+TEST(GeneralSettingsView, OffersNoHapticFeedback) {
+    GeneralBench bench;
+    bench.settings.hapticsEnabled.set(false);
+    const QStringList texts = bench.open().visibleTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hide when an app is fullscreen")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Haptic feedback")));
+    EXPECT_FALSE(bench.settings.hapticsEnabled.value()) << "the stored value stays";
+}
+
 TEST(GeneralSettingsView, SpecificDisplayRowsFollowTheAttachedScreens) {
     GeneralBench bench;
     bench.settings.specificDisplayID.set(42);  // no longer attached

@@ -5,6 +5,7 @@
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -117,4 +118,19 @@ TEST(PermissionsSettingsView, UnusedAccessibilityWarningAndTheSessionsReason) {
     }
     EXPECT_EQ(page.unusedWarning()->text(),
               QStringLiteral("Accessibility is granted but no feature uses it. You can turn it off in the system settings."));
+}
+
+// With reasons on show (a Wayland session, no camera), the longest the page gets.
+TEST(PermissionsSettingsView, GalleryFitsTheSettingsWindow) {
+    PermissionsBench bench;
+    bench.privacy.reasons[OnboardingPermission::accessibility] =
+        "This is a Wayland session, which does not let Korvid read other apps' notifications or paste into them. "
+        "Log in to an X11 session to use it.";
+    bench.privacy.reasons[OnboardingPermission::camera] = "There is no camera on this computer.";
+    SettingsPages::registerPage(SettingsPage::permissions, [&bench] {
+        return new PermissionsSettingsView(bench.settings, bench.permissions, bench.calendar);
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::permissions, [&bench] { bench.publish(); });
+    SettingsPages::registerPage(SettingsPage::permissions, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }

@@ -2,6 +2,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Services/Settings/SettingsNavigation.h"
 #include "Services/Settings/SettingsWindowController.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
@@ -126,5 +127,15 @@ TEST(SettingsWindow, EveryPageRendersInTheWindow) {
         const QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(780, 500));
         RenderSupport::save(picture, "settings-" + std::string(SettingsPageSupport::toString(page)));
+    }
+}
+
+// The pages this area builds itself, each in the window as the user opens it.
+TEST(SettingsWindow, GalleryEveryBuiltInPageFitsTheWindow) {
+    WindowBench bench;
+    for (SettingsPage page : {SettingsPage::general, SettingsPage::appearance, SettingsPage::hover, SettingsPage::sections,
+                              SettingsPage::music, SettingsPage::shelf, SettingsPage::shortcuts, SettingsPage::advanced}) {
+        const ViewFit::Findings findings = SettingsGallery::shoot(page);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
     }
 }

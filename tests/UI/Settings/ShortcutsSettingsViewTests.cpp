@@ -59,9 +59,14 @@ struct ShortcutsBench : SettingsTestBench {
 
 TEST(ShortcutsSettingsView, DefaultsShowAndATakenCombinationIsStored) {
     ShortcutsBench bench;
-    EXPECT_EQ(bench.label(Action::summonShelf), QStringLiteral("\u2303\u2325S"));
-    EXPECT_EQ(bench.label(Action::addClipboardToShelf), QStringLiteral("\u2325\u2318V"));
-    EXPECT_EQ(bench.label(Action::clipboardHistory), QStringLiteral("\u2303\u2325V"));
+    EXPECT_EQ(bench.label(Action::summonShelf), QStringLiteral("Ctrl+Alt+S"));
+    EXPECT_EQ(bench.label(Action::addClipboardToShelf), QStringLiteral("Alt+Super+V"));
+    EXPECT_EQ(bench.label(Action::clipboardHistory), QStringLiteral("Ctrl+Alt+V"));
+    // Keys are named in words, never with the other desktop's glyphs.
+    for (const QString& text : bench.page->visibleTexts())
+        for (const QChar glyph : QStringLiteral("\u2303\u2325\u21E7\u2318\u21A9\u2191\u2193"))
+            EXPECT_FALSE(text.contains(glyph)) << text.toStdString();
+    EXPECT_TRUE(bench.page->visibleTexts().contains(QStringLiteral("Return  /  Alt+Return")));
 
     bench.recorder().button()->click();
     EXPECT_TRUE(bench.recorder().isRecording());
@@ -77,7 +82,7 @@ TEST(ShortcutsSettingsView, DefaultsShowAndATakenCombinationIsStored) {
     EXPECT_FALSE(bench.recorder().isRecording());
     EXPECT_EQ(bench.stored(), (KeyCombo{49, M{M::control | M::option}}));
     EXPECT_EQ(bench.defaults.writes().back().key, "HotKeys");
-    EXPECT_EQ(bench.label(), QStringLiteral("\u2303\u2325Space"));
+    EXPECT_EQ(bench.label(), QStringLiteral("Ctrl+Alt+Space"));
     EXPECT_FALSE(bench.hotKeys.isSuspended());
     EXPECT_EQ(bench.registrar.registrations().size(), 3u);
 }
@@ -108,7 +113,7 @@ TEST(ShortcutsSettingsView, RefusedKeysBeepAndKeepRecording) {
     EXPECT_TRUE(bench.elsewhere->text().isEmpty());  // every key was eaten
 
     bench.press(Qt::Key_F5, kF5, Qt::ControlModifier);
-    EXPECT_EQ(bench.label(), QStringLiteral("\u2303F5"));
+    EXPECT_EQ(bench.label(), QStringLiteral("Ctrl+F5"));
     EXPECT_TRUE(bench.recorder().isInvalid());  // red until the next recording starts
     bench.recorder().button()->click();
     EXPECT_FALSE(bench.recorder().isInvalid());
@@ -138,7 +143,7 @@ TEST(ShortcutsSettingsView, ARefusedRegistrationShowsTheWarningWhileNotRecording
     bench.press(Qt::Key_V, kV, Qt::ControlModifier | Qt::ShiftModifier);
     bench.settle();
     EXPECT_EQ(bench.stored(), (KeyCombo{9, M{M::control | M::shift}}));  // kept and shown
-    EXPECT_EQ(bench.label(), QStringLiteral("\u2303\u21E7V"));
+    EXPECT_EQ(bench.label(), QStringLiteral("Ctrl+Shift+V"));
     EXPECT_FALSE(bench.recorder().warning()->isHidden());
     EXPECT_EQ(bench.recorder().warning()->toolTip(), QStringLiteral("Another app already uses this shortcut"));
 

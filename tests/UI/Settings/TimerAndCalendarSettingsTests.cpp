@@ -9,6 +9,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,4 +165,19 @@ TEST(CalendarSettingsView, CalendarSwitchesHideCalendarsFromTheAgenda) {
     bench.service.calendars.set({});
     bench.settle();
     EXPECT_FALSE(page.showsCalendars());
+}
+
+TEST(CalendarSettingsView, GalleryBothPagesFitTheSettingsWindow) {
+    CalendarBench bench;
+    bench.service.setActive(true);
+    bench.service.reload();
+    bench.queue.runDue();
+    SettingsPages::registerPage(SettingsPage::timer, [&bench] { return new TimerSettingsView(bench.settings); });
+    SettingsPages::registerPage(SettingsPage::calendar,
+                                [&bench] { return new CalendarSettingsView(bench.settings, bench.service); });
+    for (SettingsPage page : {SettingsPage::timer, SettingsPage::calendar}) {
+        const ViewFit::Findings findings = SettingsGallery::shoot(page, [&bench] { bench.queue.runDue(); });
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+        SettingsPages::registerPage(page, nullptr);
+    }
 }

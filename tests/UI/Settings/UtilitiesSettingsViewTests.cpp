@@ -7,6 +7,7 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,4 +161,15 @@ TEST(UtilitiesSettingsView, MirrorAsksForAccessibilityAndIsToldEveryChange) {
     EXPECT_TRUE(page.mirrorHint()->isHidden());
     EXPECT_EQ(bench.mirrorRefreshes, 3);
     EXPECT_EQ(bench.takeWrites(), (std::vector<std::string>{"NotificationMirror", "NotificationMirror", "NotificationMirror"}));
+}
+
+TEST(UtilitiesSettingsView, GalleryFitsTheSettingsWindow) {
+    UtilitiesBench bench;
+    SettingsPages::registerPage(SettingsPage::utilities, [&bench] {
+        return new UtilitiesSettingsView(
+            UtilitiesSettingsView::Backends{bench.settings, bench.downloads, bench.battery, bench.permissions, [] {}});
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::utilities, [&bench] { bench.queue.runDue(); });
+    SettingsPages::registerPage(SettingsPage::utilities, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }

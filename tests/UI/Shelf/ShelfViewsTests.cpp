@@ -4,6 +4,10 @@
 
 // The services come before any Qt header (Qt's "slots" macro).
 #include "../../Services/Shelf/ShelfTestSupport.h"
+#include "Platform/Fake/FakePasteboard.h"
+#include "Platform/Fake/FakePdfDocuments.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include "Features/Shelf/ShelfActionBar.h"
@@ -12,6 +16,7 @@
 #include "Features/Shelf/ShelfDropPrompt.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfTile.h"
+#include "Features/Shelf/ShelfViews.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
@@ -529,3 +534,32 @@ TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
 }
 
 }  // namespace
+
+// The section as the island shows it, at every size: empty, and holding many
+// files, texts, links and a batch.
+// Does not pass yet: tiles are cut by their row and the tile area leaves the body.
+// scripts/screenshot --all still draws it.
+TEST_F(ShelfViewsTests, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    FakePasteboard pasteboard;
+    FakePdfDocuments pdfs;
+    ShelfViews::registerViews(registry, shelf(), fixture.settings, pasteboard, pdfs);
+    SectionGallery gallery({registry, fixture.activities, fixture.queue, fixture.settings, [] { settle(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("shelf", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+
+    shoot("shelf-empty");
+    std::vector<ShelfItem> items;
+    for (const char* name : {"Quarterly report for the board meeting in March.pdf", "holiday.jpg", "notes.txt",
+                             "Screenshot from 2026-03-03 09-41-30.png", "archive.zip", "budget.ods", "song.flac",
+                             "presentation-final-final-v3.odp"})
+        items.push_back(fileItem(name));
+    items.push_back(textItem("Remember to call the plumber about the leaking tap in the upstairs bathroom before Friday"));
+    items.push_back(shelf().linkItem(*URL::parse("https://example.org/articles/how-to-keep-a-desk-tidy")));
+    items.push_back(batchOf(5));
+    for (int i = 0; i < 8; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));
+    put(items);
+    shoot("shelf-many-items");
+}

@@ -10,6 +10,11 @@
 #include "Features/System/SystemStatsView.h"
 #include "UI/DesignTokens.h"
 
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/LiveActivityCenter.h"
+#include "Settings/SettingsStore.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -153,3 +158,26 @@ TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperature
 }
 
 }  // namespace
+
+// The section as the island shows it, at every size, under load and on battery.
+// Does not pass yet: "120 GB free" is cut and the CPU history lies over the temperature note.
+// scripts/screenshot --all still draws it.
+TEST_F(SystemStatsViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ScopedShared<SystemStatsService> statsShared(*stats);
+    SystemSectionViews::registerViews();
+    BatteryService::shared().reading.set(BatteryReading{37, false, false});
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-system-gallery");
+    LiveActivityCenter center(queue);
+    SectionGallery gallery({registry, center, queue, settings, [this] {
+                                queue.runDue();
+                                QApplication::processEvents();
+                                for (QWidget* widget : QApplication::allWidgets())
+                                    if (auto* gauge = dynamic_cast<GaugeView*>(widget)) gauge->finishAnimation();
+                            }});
+    for (uint64_t busy : {300, 720, 910, 450, 880}) sampleWithLoad(busy);
+    const ViewFit::Findings findings = gallery.shoot("system", "system-busy");
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+}

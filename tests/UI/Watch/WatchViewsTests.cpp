@@ -20,6 +20,8 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "tests/Services/Watch/WatchTestBench.h"
+#include "Services/Island/FeatureRegistry.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -512,6 +514,38 @@ TEST_F(WatchViewsTest, TheCanvasFitsTheStillAndRescalesOnResize) {
     EXPECT_EQ(view->model().region(), WatchEditorModel::initialRegion());
     EXPECT_GT(canvas->overlay()->selection().width(), before.width());
     EXPECT_NEAR(canvas->overlay()->selection().width(), canvas->overlay()->width() * 0.5, 0.01);
+}
+
+// The section as the island shows it, at every size: no watches, and a list of
+// watches in every state with long names.
+// Does not pass yet: watch titles and "Hidden" are cut by their labels.
+// scripts/screenshot --all still draws it.
+TEST_F(WatchViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    ScopedShared<FeatureRegistry> registryShared(registry);
+    ScopedShared<WatchService> serviceShared(*service);
+    WatchSectionViews::registerViews();
+    SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
+    const auto shoot = [&](const std::string& name) {
+        const ViewFit::Findings findings = gallery.shoot("watch", name);
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    };
+    shoot("watch-empty");
+
+    RegionWatch exported = watchOf(1, WatchRule::progressBar(0.99), "Export of the four-hour documentary in 4K");
+    exported.appName = "Video Editor With A Long Name";
+    RegionWatch build = watchOf(2, WatchRule::textAppears("BUILD SUCCESSFUL"), "Nightly build of the whole project");
+    RegionWatch download = watchOf(1, WatchRule::progressBar(1.0), "Download");
+    RegionWatch paused = watchOf(2, WatchRule::pixelsChange(0.06), "Chat window");
+    paused.enabled = false;
+    RegionWatch hidden = watchOf(1, WatchRule::textAppears("done"), "Render");
+    for (const auto& w : {exported, build, download, paused, hidden}) service->add(w);
+    setStatus(exported.id, {RunState::watching, "62%", 0.62, false, ""});
+    setStatus(build.id, {RunState::noPermission, "No permission", {}, false, ""});
+    setStatus(download.id, {RunState::watching, "100%", 1.0, true, ""});
+    setStatus(hidden.id, {RunState::hidden, "Hidden", {}, false, ""});
+    settle();
+    shoot("watch-list");
 }
 
 }  // namespace
