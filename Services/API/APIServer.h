@@ -32,6 +32,7 @@
 #include "Services/API/APIMusic.h"
 #include "Services/API/APIShelf.h"
 #include "Services/API/APITokens.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,7 @@ public:
     static constexpr double kTouchInterval = 60;
     static constexpr const char* kDiscoveryFile = "api.json";
     static constexpr const char* kClientsFile = "api-clients.json";
+    static constexpr std::size_t kClientsSizeLimit = StoreFile::kSmall;
 
     struct Backends {
         MainQueue& queue;
@@ -161,6 +163,7 @@ private:
 
     Backends backends_;
     Configuration configuration_;
+    StoreFile clientsFile_;
     Published<std::optional<uint16_t>> port_;
     Published<std::optional<std::string>> problem_;
     Published<std::vector<APIClient>> clients_;
