@@ -125,6 +125,17 @@ unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid
     return w;
 }
 
+void OpenboxDesktop::activate(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(client_, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(client_, False);
+}
+
 void OpenboxDesktop::setFullscreen(unsigned long window, bool fullscreen) {
     XEvent event{};
     event.xclient.type = ClientMessage;

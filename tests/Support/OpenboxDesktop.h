@@ -41,6 +41,8 @@ public:
     unsigned long makeWindow(int width, int height, std::int32_t pid, const char* title = "test");
     // Asks the window manager to make the window fullscreen (or not).
     void setFullscreen(unsigned long window, bool fullscreen);
+    // Asks the window manager to activate the window, as a pager would.
+    void activate(unsigned long window);
     // The path of a program on PATH.
     static std::optional<std::filesystem::path> findProgram(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,47 +212,33 @@ TEST_F(JsonUserDefaultsTest, AFailedWriteStaysPendingUntilTheFolderIsWritableAga
     };
     const auto writable = [&] { fs::permissions(config, fs::perms::owner_all); };
     const auto stored = [&](const char* key) { return JsonUserDefaults(file).object(key); };
+    // A value whose write failed in the read-only folder; the folder is writable again.
+    const auto failedWrite = [&](const char* key, std::int64_t value, std::chrono::milliseconds retry) {
+        readOnly();
+        auto defaults = std::make_unique<JsonUserDefaults>(file, retry);
+        defaults->set(key, value);
+        defaults->flush();
+        EXPECT_FALSE(defaults->lastWriteSucceeded());
+        writable();
+        return defaults;
+    };
     // Root bypasses the folder's mode; this thread cannot.
     withoutPermissionOverride([&] {
-        {
-            SCOPED_TRACE("at quit");
-            readOnly();
-            {
-                JsonUserDefaults defaults(file, 1h);
-                defaults.set("AtQuit", 1);
-                defaults.flush();
-                EXPECT_FALSE(defaults.lastWriteSucceeded());
-                writable();
-            }
-            EXPECT_EQ(stored("AtQuit"), DefaultsValue(1));
-        }
-        {
-            SCOPED_TRACE("on the timer, with no other change");
-            readOnly();
-            JsonUserDefaults defaults(file, 20ms);
-            defaults.set("OnTimer", 2);
-            defaults.flush();
-            EXPECT_FALSE(defaults.lastWriteSucceeded());
-            writable();
-            const auto deadline = std::chrono::steady_clock::now() + 30s;
-            while (!defaults.lastWriteSucceeded() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(10ms);
-            EXPECT_TRUE(defaults.lastWriteSucceeded());
-            EXPECT_EQ(stored("OnTimer"), DefaultsValue(2));
-        }
-        {
-            SCOPED_TRACE("at the next change");
-            readOnly();
-            JsonUserDefaults defaults(file, 1h);
-            defaults.set("Failed", 3);
-            defaults.flush();
-            EXPECT_FALSE(defaults.lastWriteSucceeded());
-            writable();
-            defaults.set("Next", 4);
-            defaults.flush();
-            EXPECT_EQ(stored("Failed"), DefaultsValue(3));
-            EXPECT_EQ(stored("Next"), DefaultsValue(4));
-        }
+        failedWrite("AtQuit", 1, 1h).reset();
+        EXPECT_EQ(stored("AtQuit"), DefaultsValue(1)) << "written at quit";
+
+        auto defaults = failedWrite("OnTimer", 2, 20ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!defaults->lastWriteSucceeded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(stored("OnTimer"), DefaultsValue(2)) << "written on the timer, with no other change";
+        defaults.reset();
+
+        defaults = failedWrite("Failed", 3, 1h);
+        defaults->set("Next", 4);
+        defaults->flush();
+        EXPECT_EQ(stored("Failed"), DefaultsValue(3)) << "written with the next change";
+        EXPECT_EQ(stored("Next"), DefaultsValue(4));
     });
 }
 

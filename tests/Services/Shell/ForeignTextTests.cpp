@@ -39,17 +39,6 @@ void setText(Display* display, Window window, const char* property, Atom type, c
                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-void activate(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(display, False);
-}
-
 TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
     OpenboxDesktop desktop;
     REQUIRE_COMPONENT(desktop.ready(), "no private X desktop: " + desktop.failure());
@@ -82,8 +71,8 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
         const Window window = desktop.makeWindow(300, 200, pid, "plain");
         setText(client, window, "_NET_WM_NAME", XInternAtom(client, "UTF8_STRING", False), c.title);
         setText(client, window, "WM_CLASS", XA_STRING, c.wmClass + '\0');
-        activate(client, elsewhere);
-        activate(client, window);
+        desktop.activate(elsewhere);
+        desktop.activate(window);
         ASSERT_TRUE(OpenboxDesktop::eventually([&] { return front.frontmostPID() == pid; }));
 
         // The window list names the window as it shows; the watch editor

@@ -66,6 +66,18 @@ std::vector<std::string> names(const fs::path& folder) {
     return out;
 }
 
+// The region watches keep two files; `file` is the one under test.
+void watchStore(const Scenario& s, const char* file, const std::function<bool(WatchService&)>& empty,
+                const std::function<void(WatchService&)>& change) {
+    WatchTestBench bench;
+    LogCapture log;
+    s.arrange(bench.support / file);
+    bench.make();
+    s.started(empty(*bench.service), log.messages("app"));
+    change(*bench.service);
+    s.written(bench.support);
+}
+
 const std::vector<Store>& stores() {
     static const std::vector<Store> list = {
         {"notes.json", NotesService::kSizeLimit,
@@ -121,28 +133,22 @@ const std::vector<Store>& stores() {
          }},
         {"watches.json", WatchService::kSizeLimit,
          [](const Scenario& s) {
-             WatchTestBench bench;
-             LogCapture log;
-             s.arrange(bench.support / "watches.json");
-             bench.make();
-             s.started(bench.service->watches().value().empty(), log.messages("app"));
-             RegionWatch watch;
-             watch.name = "written";
-             bench.service->add(watch);
-             s.written(bench.support);
+             watchStore(s, "watches.json", [](WatchService& w) { return w.watches().value().empty(); },
+                        [](WatchService& w) {
+                            RegionWatch watch;
+                            watch.name = "written";
+                            w.add(watch);
+                        });
          }},
         {"watch-templates.json", WatchService::kSizeLimit,
          [](const Scenario& s) {
-             WatchTestBench bench;
-             LogCapture log;
-             s.arrange(bench.support / "watch-templates.json");
-             bench.make();
-             s.started(bench.service->templates().value().empty(), log.messages("app"));
-             WatchTemplate mine;
-             mine.id = "user.written";
-             mine.name = "written";
-             bench.service->saveTemplate(mine);
-             s.written(bench.support);
+             watchStore(s, "watch-templates.json", [](WatchService& w) { return w.templates().value().empty(); },
+                        [](WatchService& w) {
+                            WatchTemplate mine;
+                            mine.id = "user.written";
+                            mine.name = "written";
+                            w.saveTemplate(mine);
+                        });
          }},
         {"profiles.json", ProfileService::kSizeLimit,
          [](const Scenario& s) {
