@@ -4,6 +4,7 @@
 #include "Platform/Linux/OwnedFile.h"
 
 #include "tests/Support/TempFolder.h"
+#include "tests/Support/WithoutPermissionOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,16 @@ TEST(OwnedFileTests, ReadsARegularFileWithinItsLimitAndNothingElse) {
 }
 
 TEST(OwnedFileTests, AFileWithoutReadPermissionIsUnusable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000; the store tests use a folder and a pipe instead";
     TempFolder folder("korvid-ownedfile");
     TempFolder::write(folder / "store.json", "[]");
     fs::permissions(folder / "store.json", fs::perms::none);
-    const auto contents = OwnedFile::read(folder / "store.json", 1024);
-    EXPECT_EQ(contents.outcome, Outcome::unusable);
-    EXPECT_EQ(contents.problem, "Permission denied");
+    // Root reads a file of mode 000; this thread cannot.
+    withoutPermissionOverride([&] {
+        if (::access((folder / "store.json").c_str(), R_OK) == 0) GTEST_SKIP() << "mode 000 stays readable here";
+        const auto contents = OwnedFile::read(folder / "store.json", 1024);
+        EXPECT_EQ(contents.outcome, Outcome::unusable);
+        EXPECT_EQ(contents.problem, "Permission denied");
+    });
 }
 
 TEST(OwnedFileTests, AKeptFileNeverTakesTheNameOfAnEarlierOne) {

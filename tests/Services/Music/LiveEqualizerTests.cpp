@@ -192,7 +192,7 @@ TEST_F(LiveEqualizerTest, ABuildThatEndsAfterThePauseIsDiscarded) {
 
 TEST_F(LiveEqualizerTest, TheTapFollowsTheApplicationsStreams) {
     const auto setStreams = [this](std::vector<AudioStreamState> streams) {
-        audio.update([&](AudioHardwareState& state) { state.streams = streams; });
+        audio.update([streams](AudioHardwareState& state) { state.streams = streams; });
     };
     const auto onSink = [](AudioStreamState s, uint32_t sink) {
         s.sink = sink;

@@ -71,7 +71,9 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
         const Window window = desktop.makeWindow(300, 200, pid, "plain");
         setText(client, window, "_NET_WM_NAME", XInternAtom(client, "UTF8_STRING", False), c.title);
         setText(client, window, "WM_CLASS", XA_STRING, c.wmClass + '\0');
+        // Read when it comes to the front, so after its properties are set.
         desktop.activate(elsewhere);
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return front.frontmostPID() == 2000; }));
         desktop.activate(window);
         ASSERT_TRUE(OpenboxDesktop::eventually([&] { return front.frontmostPID() == pid; }));
 

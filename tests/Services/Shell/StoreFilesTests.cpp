@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -268,7 +269,8 @@ const std::vector<Case>& cases() {
          },
          [](const fs::path& kept, std::size_t limit) {
              EXPECT_EQ(fs::file_size(kept), limit + 1);
-             EXPECT_EQ(TempFolder::read(kept).substr(0, 1), "[");
+             std::ifstream in(kept, std::ios::binary);
+             EXPECT_EQ(in.get(), '[');
          }},
     };
     return list;
@@ -285,7 +287,11 @@ TEST(StoreFilesTest, EveryStoreStartsOverAnythingInPlaceOfItsFileAndNeverOverwri
                 Scenario scenario;
                 scenario.arrange = [&](const fs::path& file) {
                     c.arrange(file, store.limit);
-                    if (std::string(c.name) == "mode 000") unreadable = ::access(file.c_str(), R_OK) != 0;
+                    if (std::string(c.name) == "mode 000") {
+                        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                        unreadable = fd < 0;
+                        if (fd >= 0) ::close(fd);
+                    }
                 };
                 scenario.started = [&](bool emptyOrDefault, const std::vector<std::string>& logged) {
                     EXPECT_TRUE(emptyOrDefault);
@@ -298,8 +304,9 @@ TEST(StoreFilesTest, EveryStoreStartsOverAnythingInPlaceOfItsFileAndNeverOverwri
                     }
                     ASSERT_EQ(naming.size(), 1u) << testing::PrintToString(logged);
                     EXPECT_EQ(naming[0].rfind(name, 0), 0u) << naming[0];
-                    if (std::string(c.name) == "over the size limit")
+                    if (std::string(c.name) == "over the size limit") {
                         EXPECT_NE(naming[0].find("more than its limit"), std::string::npos) << naming[0];
+                    }
                 };
                 scenario.written = [&](const fs::path& folder) {
                     const fs::path file = folder / name;
