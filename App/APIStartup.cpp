@@ -26,7 +26,7 @@ APIStartup::APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCe
               [&settings] {
                   APIServer::Configuration configuration;
                   configuration.supportFolder = AppPaths::support();
-                  configuration.version = "dev";
+                  configuration.version = KORVID_VERSION;
                   configuration.pid = ::getpid();
                   configuration.uid = ::getuid();
                   configuration.apiEnabled = [&settings] { return settings.apiEnabled.value(); };

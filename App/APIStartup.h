@@ -2,8 +2,8 @@
 
 // The local API as the application runs it: the epoll listener, the /proc
 // caller lookup, the Qt consent window, the activities in the shared
-// live-activity centre, and the server, installed as APIServer::shared()
-// while this object lives. Start-up calls applyEnabledSetting() (or
+// live-activity centre, and the server (reporting the version the project
+// declares), installed as APIServer::shared() while this object lives. Start-up calls applyEnabledSetting() (or
 // start(7419) / stop() as the "APIEnabled" setting says); the API settings
 // page does the same after the switch changes. Destroying it stops the
 // server and removes api.json.

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/EmergencyExit.h"
 #include "App/KorvidEnvironment.h"
+#include "App/MainThreadProbe.h"
 #include "App/MusicStartup.h"
 #include "App/ProfilesStartup.h"
 #include "App/SettingsStartup.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     // settings window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     TerminationSignals::quitOnSignal(app);
+    // With KORVID_MAIN_THREAD_TRACE set, how late the main thread runs due work (benchmarks).
+    MainThreadProbe mainThreadProbe;
 
     // Backends of the platform layer, given before any service exists; each
     // ScopedShared removes its instance again before the instance goes away.
@@ -258,15 +261,16 @@ int main(int argc, char** argv) {
     ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
     // The AI usage meters and Claude Code's activity wings.
     AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
-    // The local API, listening while the "APIEnabled" setting is on; at quit it
-    // stops and removes api.json. Music is not given to it yet.
-    APIStartup api(mainQueue, settings, liveActivities, workspace, nullptr, APIShelf::over(shelf.service()));
-    api.applyEnabledSetting();
-    // Battery, accessories, downloads, keep-awake and weather.
-    UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Now playing (its section starts and stops it) and the lyrics of the music section.
     MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
                        QCoreApplication::applicationDirPath().toStdString());
+    // The local API, listening while the "APIEnabled" setting is on; at quit it
+    // stops and removes api.json.
+    APIStartup api(mainQueue, settings, liveActivities, workspace, APIMusic::over(music.nowPlaying()),
+                   APIShelf::over(shelf.service()));
+    api.applyEnabledSetting();
+    // Battery, accessories, downloads, keep-awake and weather.
+    UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Region watches: Composite capture and Tesseract over the shared window list.
     WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // The sections, made once after the services their modules hold.

@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# The cost of Korvid sitting idle, and the smoothness of opening and closing
-# the island. Starts the release build of Korvid on a private X desktop
-# (Xvfb 1920x1080 with openbox, a fresh HOME, no compositing manager), waits
-# until the island is placed, then:
+# What Korvid costs while little or nothing happens, and the smoothness of
+# opening and closing the island. Starts the release build of Korvid on a
+# private desktop: Xvfb 1920x1080 with openbox (no compositing manager), a
+# private session bus, a private PulseAudio with a null sink, a fresh HOME
+# of a returning user. Then it measures the program in four states, each for
+# the same number of seconds:
 #
-# - idle: leaves the island compact for 30 s and reports the CPU time the
-#   process used meanwhile (utime + stime from /proc/PID/stat) as a share of
-#   one core, and the peak resident memory (VmHWM from /proc/PID/status);
-# - open and close: opens the island by a click on it and closes it by a
-#   click elsewhere, several times, and counts the frames of the outline animation that came
-#   late against 60 Hz (a gap between frames longer than 1.5 frame periods,
-#   25 ms), from the frame trace of KORVID_FRAME_TRACE.
+#   closed    the island compact, nothing playing;
+#   playing   mpv (with its MPRIS plugin) plays a tone into the null sink:
+#             the music wing shows and the live equalizer listens;
+#   music     the island open on the music section, still playing;
+#   system    the island open on the system statistics section (nothing
+#             playing; Korvid started again with that section first).
 #
-#   bench/korvid-idle.sh [--seconds N] [--cycles N] [--no-build]
+# For each state it reports, for Korvid and for its helper processes (the
+# now-playing host):
+#   - CPU: the threads' time on a processor (/proc/PID/task/*/schedstat),
+#     as % of one core;
+#   - wake-ups a second: voluntary context switches of every thread (each
+#     one is a thread going to sleep and being woken again), with the threads
+#     that woke most;
+#   - RSS and PSS (/proc/PID/smaps_rollup) and the thread count at the end.
 #
-# Goals: under 0.5 % of one core and under 80 MB when idle.
+# Then (unless --cycles 0) it opens the island by a click and closes it by a
+# click elsewhere several times and counts the frames of the outline
+# animation that came late against 60 Hz (a gap over 25 ms, from the frame
+# trace of KORVID_FRAME_TRACE).
+#
+#   bench/korvid-idle.sh [--seconds N] [--cycles N] [--strace] [--no-build]
+#
+# --strace also counts the system calls of the closed state (strace -c -f;
+# strace slows every call it sees, so the CPU figure of that state is then
+# the traced one).
+#
+# Goals: closed under 0.3 % of one core, under 5 wake-ups a second beyond
+# the clipboard's and the copy toast's fixed polls, RSS under 80 MB;
+# playing under 2 %; open on music under 5 %.
 set -euo pipefail
 
-seconds=30
+seconds=60
 cycles=10
 build=1
+trace=0
 while (($#)); do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --cycles) cycles="$2"; shift 2 ;;
+    --strace) trace=1; shift ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,36p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -33,9 +56,12 @@ done
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 korvid="$repo/build/release/bin/Korvid"
 ((build)) && "$repo/scripts/build-release"
-for tool in Xvfb openbox xdotool xprop python3; do
+mpris=/usr/lib/mpv-mpris/mpris.so
+for tool in Xvfb openbox xdotool xprop python3 dbus-daemon pulseaudio pactl mpv sox; do
   command -v "$tool" >/dev/null || { echo "korvid-idle: needs $tool (scripts/setup installs it)" >&2; exit 2; }
 done
+[ -e "$mpris" ] || { echo "korvid-idle: needs mpv-mpris (scripts/setup installs it)" >&2; exit 2; }
+((trace)) && ! command -v strace >/dev/null && { echo "korvid-idle: --strace needs strace" >&2; exit 2; }
 
 work=$(mktemp -d)
 pids=()
@@ -55,41 +81,212 @@ wait_for() {
   exit 1
 }
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+
+# The desktop.
 Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_for test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
-HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox >/dev/null 2>&1 &
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+openbox >/dev/null 2>&1 &
 pids+=($!)
 wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
+# A private session bus and sound server.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -S "$work/bus"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+mkdir -p "$work/pulse"
+cat >"$work/pulse/default.pa" <<EOF
+load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
+load-module module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1
+EOF
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+  -F "$work/pulse/default.pa" >/dev/null 2>&1 &
+pids+=($!)
+export PULSE_SERVER="unix:$work/pulse/native"
+wait_for pactl info
+sox -n -r 48000 -c 2 "$work/tone.flac" synth 20 sine 220-3520 vol 0.5
+
+# A returning user (no first-run window); lyrics lookups fail at once
+# instead of reaching for the network.
 probe="$work/probe.jsonl"
-# A returning user: no first-run window over the desktop.
-mkdir -p "$work/config/Korvid"
-echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$work/config/Korvid/defaults.json"
 frames="$work/frames.txt"
-HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb \
-  KORVID_PROBE_FILE="$probe" KORVID_FRAME_TRACE="$frames" "$korvid" >"$work/korvid.log" 2>&1 &
-pid=$!
-pids+=($pid)
-wait_for grep -q '"kind":"relocate"' "$probe"
-# Let start-up work (fonts, first paints) finish before measuring.
+# The island opens on the first of the sections named.
+write_defaults() {
+  mkdir -p "$work/config/Korvid"
+  local order others='"home", "shelf", "clipboard", "timer", "calendar", "notes", "audio", "quick", "watch", "aiusage", "camera", "notifications"'
+  order="\"$1\", \"$2\", $others"
+  echo "{\"format\": 1, \"values\": {\"OnboardingCompleted\": true, \"SectionOrder\": [$order]}}" \
+    >"$work/config/Korvid/defaults.json"
+}
+start_korvid() {
+  : >"$probe"
+  QT_QPA_PLATFORM=xcb KORVID_PROBE_FILE="$probe" KORVID_FRAME_TRACE="$frames" \
+    KORVID_LYRICS_ENDPOINT="http://127.0.0.1:9/api/get" "$korvid" >>"$work/korvid.log" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  wait_for grep -q '"kind":"relocate"' "$probe"
+}
+write_defaults music system
+start_korvid
+settled() { grep -c "\"kind\":\"settled\".*\"section\":\"$1\".*\"to\":\"full\"" "$probe" || true; }
+
+# Measures Korvid and its child processes for $seconds and prints one line
+# (and the threads that woke most).
+measure() {
+  python3 - "$1" "$pid" "$seconds" <<'EOF'
+import os, sys, time
+name, root, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+def family():
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            stat = read(f"/proc/{entry}/stat")
+            if stat:
+                children.setdefault(int(stat.rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+    out, todo = [], [root]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo += children.get(p, [])
+    return out
+
+def sample():
+    cpu, tasks = {}, {}
+    for p in family():
+        stat = read(f"/proc/{p}/stat")
+        if not stat:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat.rsplit(")", 1)[1].split()
+        try:
+            threads = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        # Time on a processor in nanoseconds, from each thread's schedstat
+        # (the ticks of /proc/PID/stat are too coarse for an idle program).
+        ran = 0
+        for t in threads:
+            schedstat = read(f"/proc/{p}/task/{t}/schedstat")
+            ran += int(schedstat.split()[0]) if schedstat else 0
+        cpu[p] = (comm, ran)
+        for t in threads:
+            status = read(f"/proc/{p}/task/{t}/status")
+            if not status:
+                continue
+            values = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+            # Threads without a name of their own carry the program's: tell
+            # them apart by where they wait (poll, futex, nanosleep, ...).
+            name = values["Name"].strip()
+            wchan = read(f"/proc/{p}/task/{t}/wchan")
+            if name == stat[stat.index("(") + 1:stat.rindex(")")] and wchan and wchan != "0":
+                name = f"{name}[{wchan}]"
+            tasks[(p, int(t))] = (name, int(values["voluntary_ctxt_switches"]))
+    return cpu, tasks
+
+def memory(p):
+    values = {}
+    for line in (read(f"/proc/{p}/smaps_rollup") or "").splitlines()[1:]:
+        key, rest = line.split(":", 1)
+        values[key] = int(rest.split()[0])
+    status = read(f"/proc/{p}/status") or ""
+    threads = next((int(l.split()[1]) for l in status.splitlines() if l.startswith("Threads:")), 0)
+    return values.get("Rss", 0) / 1024, values.get("Pss", 0) / 1024, threads
+
+cpu0, tasks0 = sample()
+start = time.monotonic()
+time.sleep(seconds)
+cpu1, tasks1 = sample()
+elapsed = time.monotonic() - start
+
+def share(nanoseconds):
+    return 100 * nanoseconds / 1e9 / elapsed
+
+own = cpu1.get(root, ("", 0))[1] - cpu0.get(root, ("", 0))[1]
+helpers = sum(t - cpu0.get(p, ("", 0))[1] for p, (_, t) in cpu1.items() if p != root)
+wakes, ownWakes, helperWakes = {}, 0, 0
+for key, (comm, count) in tasks1.items():
+    woke = count - tasks0.get(key, (comm, 0))[1]
+    label = comm if key[0] == root else f"{cpu1.get(key[0], ('?',))[0]}/{comm}"
+    wakes[label] = wakes.get(label, 0) + woke
+    if key[0] == root:
+        ownWakes += woke
+    else:
+        helperWakes += woke
+rss, pss, threads = memory(root)
+helperRss = sum(memory(p)[0] for p in cpu1 if p != root)
+print(f"{name:8} CPU {share(own):6.3f} % (helpers {share(helpers):.3f} %)   wake-ups {ownWakes / elapsed:6.1f}/s"
+      f" (helpers {helperWakes / elapsed:.1f}/s)   RSS {rss:.1f} MB  PSS {pss:.1f} MB (helpers' RSS {helperRss:.1f} MB)"
+      f"   threads {threads}")
+top = sorted(((n, label) for label, n in wakes.items() if n > 0), reverse=True)[:6]
+print("         woke most: " + ", ".join(f"{label} {n / elapsed:.1f}/s" for n, label in top))
+EOF
+}
+
+# Closed: start-up work (fonts, first paints) ends before measuring.
+xdotool mousemove 960 700
+sleep 5
+if ((trace)); then
+  strace -c -f -p "$pid" -o "$work/strace.txt" &
+  tracer=$!
+fi
+measure closed
+if ((trace)); then
+  kill -INT "$tracer"; wait "$tracer" 2>/dev/null || true
+  echo "         system calls (strace -c -f, $seconds s):"
+  awk 'NR > 2 && $1 !~ /^-/ && NF >= 5 {print}' "$work/strace.txt" | sort -k4 -n -r | head -8 | sed 's/^/           /'
+fi
+
+# Playing: the music wing shows and the equalizer taps the player's stream.
+mpv --no-config --script="$mpris" --ao=pulse --vo=null --no-terminal --loop-file=inf "$work/tone.flac" \
+  >/dev/null 2>&1 &
+player=$!
+pids+=($player)
+wait_for grep -q '"kind":"activity".*"section":"music"' "$probe"
+wait_for sh -c 'pactl list short source-outputs | grep -q .'
+sleep 3
+measure playing
+
+# Open on music: a click on the music wing opens its section.
+before=$(settled music)
+xdotool mousemove 960 8 click 1
+wait_for sh -c "[ \$(grep -c '\"kind\":\"settled\".*\"section\":\"music\".*\"to\":\"full\"' '$probe') -gt $before ]"
+sleep 2
+measure music
+
+# Open on system statistics: nothing playing, and Korvid started again with
+# that section first, so a click on the island opens it.
+kill "$player" "$pid"
+wait "$player" "$pid" 2>/dev/null || true
+write_defaults system music
+start_korvid
 xdotool mousemove 960 700
 sleep 3
+before=$(settled system)
+xdotool mousemove 960 8 click 1
+wait_for sh -c "[ \$(grep -c '\"kind\":\"settled\".*\"section\":\"system\".*\"to\":\"full\"' '$probe') -gt $before ]"
+sleep 2
+measure system
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-start=$(ticks)
-sleep "$seconds"
-end=$(ticks)
-hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
-python3 - "$start" "$end" "$hz" "$seconds" "$hwm" <<'EOF'
-import sys
-start, end, hz, seconds, hwm_kb = (float(v) for v in sys.argv[1:])
-cpu = (end - start) / hz
-print(f"idle {seconds:.0f} s compact: CPU {cpu:.3f} s = {100 * cpu / seconds:.3f} % of one core; peak RSS {hwm_kb / 1024:.1f} MB")
-EOF
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+((cycles)) || exit 0
 
+# Opening and closing.
+xdotool mousemove 960 700 click 1
+sleep 1
 : >"$frames"
 for _ in $(seq "$cycles"); do
   before=$(grep -c '"kind":"settled"' "$probe")

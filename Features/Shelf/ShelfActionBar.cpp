@@ -52,16 +52,33 @@ ShelfProgressBar::ShelfProgressBar(QWidget* parent) : QWidget(parent) {
         phase_ = (phase_ + 1) % 100;
         update();
     });
-    spin_.start();
 }
 
 void ShelfProgressBar::setFraction(std::optional<double> fraction) {
     fraction_ = fraction;
-    if (fraction_)
-        spin_.stop();
-    else if (!spin_.isActive())
-        spin_.start();
+    updateSpin();
     update();
+}
+
+void ShelfProgressBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateSpin();
+}
+
+void ShelfProgressBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateSpin();
+}
+
+void ShelfProgressBar::updateSpin() {
+    // The segment moves only where it can be seen: a hidden bar (the shelf's
+    // windows and the island's sections are hidden far more often than not)
+    // wakes nothing.
+    if (!fraction_ && isVisible()) {
+        if (!spin_.isActive()) spin_.start();
+    } else {
+        spin_.stop();
+    }
 }
 
 void ShelfProgressBar::paintEvent(QPaintEvent*) {

@@ -23,7 +23,7 @@ class ShelfService;
 class ToolbarTextButton;
 
 // A thin progress track in the accent colour: a fraction, or (with none) a
-// segment that keeps moving.
+// segment that keeps moving while the bar is on screen.
 class ShelfProgressBar : public QWidget {
     Q_OBJECT
 
@@ -32,12 +32,18 @@ public:
     void setFraction(std::optional<double> fraction);
     std::optional<double> fraction() const { return fraction_; }
     bool isIndeterminate() const { return !fraction_; }
+    // Whether the segment's timer runs.
+    bool isSpinning() const { return spin_.isActive(); }
     QSize sizeHint() const override { return {120, 4}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void updateSpin();
+
     std::optional<double> fraction_;
     QTimer spin_;
     int phase_ = 0;

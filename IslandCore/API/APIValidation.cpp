@@ -4,6 +4,7 @@
 #include "IslandCore/Foundation/UnicodeText.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -94,13 +95,30 @@ constexpr std::array<std::pair<MediaCommand::Action, std::string_view>, 7> kMedi
     {MediaCommand::Action::skip, "skip"},
 }};
 
-// Whether `text` has at most `limit` user-perceived characters. A text of
-// more than eight times as many code points fails before it is segmented.
+// Whether `text` has at most `limit` user-perceived characters. There is no
+// bound on the bytes of one character (a letter may carry any number of
+// marks), so the text is segmented, stopping after the limit; the body's own
+// limit bounds that work.
 bool withinCharacters(std::string_view text, size_t limit) {
     if (text.size() <= limit) return true;  // never more characters than bytes
-    if (UnicodeText::codePointCount(text) > 8 * limit) return false;
-    return UnicodeText::characterCount(text) <= limit;
+    return UnicodeText::prefixCharacters(text, limit).size() == text.size();
 }
+
+// Whether any code point of `text` is of one of the general categories; a
+// byte sequence that is not UTF-8 counts as one.
+bool hasCharacterOfType(std::string_view text, std::initializer_list<int8_t> types) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || std::ranges::find(types, u_charType(c)) != types.end()) return true;
+    }
+    return false;
+}
+
+// Cc: U+0000 to U+001F and U+007F to U+009F.
+bool hasControlCharacters(std::string_view text) { return hasCharacterOfType(text, {U_CONTROL_CHAR}); }
 
 std::string loweredASCII(std::string_view text) {
     std::string out(text);
@@ -241,8 +259,12 @@ void check(const ShelfRequest& request) {
     if (request.url && !isWebURL(*request.url)) fail("bad_url", "url must be http or https");
     if (hasFiles) {
         if (request.files->size() > 50) fail("too_many_files", "at most 50 files");
-        for (const std::string& path : *request.files)
+        for (const std::string& path : *request.files) {
             if (!path.starts_with('/')) fail("bad_path", "file paths must be absolute");
+            // The file system would see a path only up to a NUL, and a line
+            // break or escape in a name can pass off one file as another.
+            if (hasControlCharacters(path)) fail("bad_path", "file paths can't contain control characters");
+        }
     }
 }
 
@@ -282,18 +304,7 @@ std::optional<RGB> rgb(std::string_view tint) {
     return RGB{((value >> 16) & 255) / 255.0, ((value >> 8) & 255) / 255.0, (value & 255) / 255.0};
 }
 
-bool hasHiddenCharacters(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return true;  // not text at all
-        const int8_t type = u_charType(c);
-        if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR) return true;
-    }
-    return false;
-}
+bool hasHiddenCharacters(std::string_view text) { return hasCharacterOfType(text, {U_CONTROL_CHAR, U_FORMAT_CHAR}); }
 
 bool isOpenableURL(std::string_view link) {
     if (!withinCharacters(link, 2048)) return false;

@@ -3,8 +3,8 @@
 // Every body of the local API passes through here before it has any effect:
 // decode() turns the bytes into the route's type, check() applies its rules
 // in order and throws the APIError (status 400) of the first that fails.
-// Lengths are user-perceived characters; a text longer than eight times its
-// limit in code points is refused before it is counted. Pure functions.
+// Lengths are user-perceived characters (extended grapheme clusters), counted
+// up to the limit. Pure functions.
 
 #include "IslandCore/API/APIError.h"
 #include "IslandCore/API/APIRequests.h"

@@ -33,7 +33,7 @@ public:
         if (c.gone) return;
         c.written += bytes;
         c.finished = true;
-        hangUp(id);
+        c.gone = true;  // closed, without telling the service that ended it
     }
     void write(ConnectionID id, std::string bytes) override {
         if (!connections[id].gone) connections[id].written += bytes;
@@ -42,14 +42,14 @@ public:
         Connection& c = connections[id];
         if (c.gone) return;
         c.cancelled = true;
-        hangUp(id);
+        c.gone = true;
     }
 
     // ---- the test's side
+    // A connection whose request is still on its way: the service hears of it with send().
     ConnectionID connect() {
         const ConnectionID id = ++lastID_;
         connections[id];
-        if (handlers_.accepted) handlers_.accepted(id);
         return id;
     }
     void send(ConnectionID id, HTTPRequest request, uint16_t callerPort = 50000) {
@@ -58,7 +58,7 @@ public:
     void sendInvalid(ConnectionID id, std::string reason) {
         if (handlers_.invalid) handlers_.invalid(id, std::move(reason));
     }
-    // The peer closes (or the connection fails).
+    // The peer closes (or the connection fails) while the service holds the connection.
     void hangUp(ConnectionID id) {
         Connection& c = connections[id];
         if (c.gone) return;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 
 namespace {
 
@@ -25,8 +26,8 @@ std::chrono::steady_clock::duration seconds(double s) {
 
 }  // namespace
 
-EpollHTTPListener::EpollHTTPListener(MainQueue& queue)
-    : queue_(queue), epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+EpollHTTPListener::EpollHTTPListener(MainQueue& queue, double readTimeout)
+    : queue_(queue), readTimeout_(seconds(readTimeout)), epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = kWakeTag;
@@ -40,6 +41,13 @@ EpollHTTPListener::~EpollHTTPListener() {
 }
 
 // ---- main thread
+
+int EpollHTTPListener::listenBacklog() {
+    std::ifstream in("/proc/sys/net/core/somaxconn");
+    int value = 0;
+    if (in >> value && value > 0) return value;
+    return SOMAXCONN;
+}
 
 void EpollHTTPListener::post(std::function<void(Handlers&)> delivery) {
     std::weak_ptr<int> life = life_;
@@ -59,7 +67,7 @@ std::error_code EpollHTTPListener::listen(uint16_t port, Handlers handlers) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.get(), 128) != 0)
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.get(), listenBacklog()) != 0)
         return {errno, std::system_category()};
     *handlers_ = std::move(handlers);
     send({Command::Kind::adoptListener, 0, {}, fd.release()});
@@ -114,6 +122,7 @@ void EpollHTTPListener::run() {
     }
     // Quitting: every socket closes with the thread; nobody is told any more.
     connections_.clear();
+    deadlines_.clear();
     closing_ = 0;
     listener_.reset();
     std::lock_guard lock(mutex_);
@@ -145,8 +154,9 @@ void EpollHTTPListener::runCommands() {
             Connection& c = it->second;
             c.output += command.bytes;
             c.state = Connection::State::finishing;
+            c.reportGone = false;  // the main thread is done with it
             ++closing_;
-            c.deadline = Clock::now() + seconds(kFinishSeconds);
+            setDeadline(command.id, c, Clock::now() + seconds(kFinishSeconds));
             flush(command.id);
             break;
         }
@@ -161,9 +171,13 @@ void EpollHTTPListener::runCommands() {
             flush(command.id);
             break;
         }
-        case Command::Kind::cancel:
-            if (connections_.contains(command.id)) close(command.id);
+        case Command::Kind::cancel: {
+            const auto it = connections_.find(command.id);
+            if (it == connections_.end()) break;
+            it->second.reportGone = false;  // the main thread ended it
+            close(command.id);
             break;
+        }
         case Command::Kind::quit: break;
         }
     }
@@ -191,13 +205,12 @@ void EpollHTTPListener::acceptAll() {
         Connection& c = connections_[id];
         c.fd.reset(fd);
         c.callerPort = ntohs(peer.sin_port);
+        // Counted from acceptance: the whole request must be in within the limit.
+        setDeadline(id, c, Clock::now() + readTimeout_);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.u64 = id;
         ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event);
-        post([id](Handlers& h) {
-            if (h.accepted) h.accepted(id);
-        });
     }
 }
 
@@ -212,12 +225,9 @@ void EpollHTTPListener::readable(ConnectionID id) {
             // The request was handed over and its answer may still be on its
             // way: stop reading, report the hang-up, keep the socket briefly.
             c.peerClosed = true;
-            c.deadline = Clock::now() + seconds(kAnswerGraceSeconds);
+            setDeadline(id, c, Clock::now() + seconds(kAnswerGraceSeconds));
             updateInterest(id, c);
-            c.goneReported = true;
-            post([id](Handlers& h) {
-                if (h.gone) h.gone(id);
-            });
+            reportGone(id);
             return;
         }
         if (c.state == Connection::State::finishing && n == 0) {
@@ -233,6 +243,8 @@ void EpollHTTPListener::readable(ConnectionID id) {
     HTTPParseResult result = HTTPSupport::parse(c.input);
     if (result.isIncomplete()) return;
     c.state = Connection::State::handedOver;
+    c.reportGone = true;
+    setDeadline(id, c, std::nullopt);  // held by the main thread from here
     std::string().swap(c.input);
     if (HTTPRequest* request = std::get_if<HTTPRequest>(&result.value)) {
         const uint16_t callerPort = c.callerPort;
@@ -276,7 +288,7 @@ void EpollHTTPListener::afterFlush(ConnectionID id) {
     }
     ::shutdown(c.fd.get(), SHUT_WR);
     c.state = Connection::State::draining;
-    c.deadline = Clock::now() + seconds(kDrainSeconds);
+    setDeadline(id, c, Clock::now() + seconds(kDrainSeconds));
 }
 
 void EpollHTTPListener::updateInterest(ConnectionID id, Connection& c) {
@@ -287,32 +299,45 @@ void EpollHTTPListener::updateInterest(ConnectionID id, Connection& c) {
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, c.fd.get(), &event);
 }
 
+void EpollHTTPListener::setDeadline(ConnectionID id, Connection& c, std::optional<Clock::time_point> deadline) {
+    if (c.deadline) deadlines_.erase({*c.deadline, id});
+    c.deadline = deadline;
+    if (deadline) deadlines_.emplace(*deadline, id);
+}
+
+void EpollHTTPListener::reportGone(ConnectionID id) {
+    Connection& c = connections_.at(id);
+    if (!c.reportGone) return;
+    c.reportGone = false;
+    post([id](Handlers& h) {
+        if (h.gone) h.gone(id);
+    });
+}
+
 void EpollHTTPListener::close(ConnectionID id) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    const bool report = !it->second.goneReported;
-    if (it->second.isClosing()) --closing_;
-    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->second.fd.get(), nullptr);
+    reportGone(id);
+    Connection& c = it->second;
+    setDeadline(id, c, std::nullopt);
+    if (c.isClosing()) --closing_;
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, c.fd.get(), nullptr);
     connections_.erase(it);
-    if (report)
-        post([id](Handlers& h) {
-            if (h.gone) h.gone(id);
-        });
 }
 
-int EpollHTTPListener::nextTimeoutMillis() {
-    std::optional<Clock::time_point> next;
-    for (const auto& [id, c] : connections_)
-        if (c.deadline && (!next || *c.deadline < *next)) next = c.deadline;
-    if (!next) return -1;
-    const auto millis = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
+int EpollHTTPListener::nextTimeoutMillis() const {
+    if (deadlines_.empty()) return -1;
+    const auto millis = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now()).count();
     return static_cast<int>(std::clamp<int64_t>(millis, 0, INT_MAX));
 }
 
 void EpollHTTPListener::expireDeadlines() {
     const auto now = Clock::now();
-    std::vector<ConnectionID> expired;
-    for (const auto& [id, c] : connections_)
-        if (c.deadline && *c.deadline <= now) expired.push_back(id);
-    for (ConnectionID id : expired) close(id);
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+        const ConnectionID id = deadlines_.begin()->second;
+        if (connections_.contains(id))
+            close(id);
+        else
+            deadlines_.erase(deadlines_.begin());
+    }
 }

@@ -6,8 +6,11 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <chrono>
+#include <system_error>
 
 namespace {
 
@@ -35,12 +38,9 @@ X11InputGrab::X11InputGrab(Post post, const char* displayName)
         XkbSetDetectableAutoRepeat(display, True, &supported);
     });
     connection_->start([this](Display*, XEvent& event) { onEvent(event); });
-    keeper_ = std::thread([this] { keepHolding(); });
 }
 
 X11InputGrab::~X11InputGrab() {
-    stopping_ = true;
-    if (keeper_.joinable()) keeper_.join();
     release();
     if (connection_ && blank_)
         connection_->withDisplay([this](Display* display) { XFreeCursor(display, blank_); });
@@ -88,6 +88,7 @@ bool X11InputGrab::grab(std::function<void(const Event&)> onEvent) {
         return false;
     }
     held_ = true;
+    startKeeper();
     return true;
 }
 
@@ -98,6 +99,7 @@ void X11InputGrab::release() {
         onEvent_.reset();
     }
     if (!held_.exchange(false)) return;
+    stopKeeper();
     connection_->withDisplay([](Display* display) {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
@@ -105,12 +107,34 @@ void X11InputGrab::release() {
     });
 }
 
+void X11InputGrab::startKeeper() {
+    {
+        std::lock_guard lock(keeperMutex_);
+        keeperStop_ = false;
+    }
+    try {
+        keeper_ = std::thread([this] { keepHolding(); });
+        pthread_setname_np(keeper_.native_handle(), "korvid-grab");
+    } catch (const std::system_error&) {
+        // No thread to be had: the grab holds, but one the server broke stays broken.
+    }
+}
+
+void X11InputGrab::stopKeeper() {
+    {
+        std::lock_guard lock(keeperMutex_);
+        keeperStop_ = true;
+    }
+    keeperWake_.notify_all();
+    if (keeper_.joinable()) keeper_.join();
+}
+
 void X11InputGrab::keepHolding() {
     // A grab ends when the server breaks it (another client's grab cannot, but
     // a VT switch or the server's own policy can): take it again while held.
-    while (!stopping_) {
-        for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (stopping_ || !held_) continue;
+    std::unique_lock lock(keeperMutex_);
+    while (!keeperWake_.wait_for(lock, std::chrono::seconds(1), [this] { return keeperStop_; })) {
+        lock.unlock();
         connection_->withDisplay([this](Display* display) {
             if (!held_) return;
             const Window root = connection_->root();
@@ -118,6 +142,7 @@ void X11InputGrab::keepHolding() {
             XGrabPointer(display, root, False, kPointerMask, GrabModeAsync, GrabModeAsync, None, blank_, CurrentTime);
             XFlush(display);
         });
+        lock.lock();
     }
 }
 

@@ -6,12 +6,14 @@
 // down (a press without a release in between is a repeat; modifier keys
 // become flags changes), a release a key up, buttons 4 to 7 scrolling and
 // the others mouse down and up. Key codes are positional (X11KeyMap). A grab
-// the server broke is taken again once a second while held. When the
+// the server broke is taken again once a second while held, by a keeper
+// thread ("korvid-grab") that exists only while the grab is held. When the
 // process ends, the server lets go of everything by itself.
 
 #include "Platform/InputGrab.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,8 @@ public:
 private:
     bool takeBoth(_XDisplay* display);
     void onEvent(_XEvent& event);
+    void startKeeper();
+    void stopKeeper();
     void keepHolding();
 
     Post post_;
@@ -50,6 +54,8 @@ private:
     std::set<unsigned int> keysDown_;  // event thread only
     std::shared_ptr<std::function<void(const Event&)>> onEvent_;
     std::mutex mutex_;  // guards onEvent_
-    std::thread keeper_;
-    std::atomic<bool> stopping_{false};
+    std::thread keeper_;  // runs only while a grab is held: grab() starts it, release() joins it
+    std::mutex keeperMutex_;
+    std::condition_variable keeperWake_;
+    bool keeperStop_ = false;  // guarded by keeperMutex_
 };

@@ -1,7 +1,6 @@
 #include "Services/API/APIServer.h"
 
 #include "IslandCore/API/APIJSON.h"
-#include "IslandCore/API/APILimits.h"
 #include "IslandCore/API/HTTPSupport.h"
 #include "Platform/Log.h"
 #include "Services/Island/IslandCommands.h"
@@ -26,6 +25,7 @@ APIServer::APIServer(Backends backends, Configuration configuration)
 }
 
 APIServer::~APIServer() {
+    if (!stamps_.empty()) save();
     if (started_) stop();
     // A discovery file must not outlive the process it names.
     removeDiscovery();
@@ -73,9 +73,9 @@ void APIServer::stop() {
     if (port_.value()) port_.set(std::nullopt);
     if (problem_.value()) problem_.set(std::nullopt);
     keepAlive_.cancel();
-    const auto streams = std::move(streams_);
-    streams_.clear();
-    for (const auto& [id, stream] : streams) backends_.listener.cancel(id);
+    std::vector<ConnectionID> streams;
+    for (const auto& [id, stream] : streams_) streams.push_back(id);
+    for (ConnectionID id : streams) cancel(id);
     removeDiscovery();
 }
 
@@ -102,17 +102,14 @@ void APIServer::removeDiscovery() {
 HTTPListener::Handlers APIServer::handlers() {
     std::weak_ptr<int> life = life_;
     HTTPListener::Handlers handlers;
-    handlers.accepted = [this, life](ConnectionID id) {
-        if (life.lock()) accepted(id);
-    };
     handlers.request = [this, life](ConnectionID id, HTTPRequest request, uint16_t callerPort) {
         if (!life.lock()) return;
-        reading_.erase(id);
+        open_.insert(id);
         handle(request, id, callerPort);
     };
     handlers.invalid = [this, life](ConnectionID id, std::string reason) {
         if (!life.lock()) return;
-        reading_.erase(id);
+        open_.insert(id);
         reply(id, APIError(400, "bad_request", reason));
     };
     handlers.gone = [this, life](ConnectionID id) {
@@ -121,19 +118,8 @@ HTTPListener::Handlers APIServer::handlers() {
     return handlers;
 }
 
-void APIServer::accepted(ConnectionID id) {
-    open_.insert(id);
-    reading_.insert(id);
-    std::weak_ptr<int> life = life_;
-    // Counted from acceptance: the whole request must be in within the limit.
-    backends_.queue.postAfter(APILimits::readTimeout, [this, life, id] {
-        if (life.lock() && reading_.contains(id)) backends_.listener.cancel(id);
-    });
-}
-
 void APIServer::gone(ConnectionID id) {
     open_.erase(id);
-    reading_.erase(id);
     streams_.erase(id);
     if (pending_ == id) {
         // The caller hung up while its access request waited: withdraw it,
@@ -145,11 +131,20 @@ void APIServer::gone(ConnectionID id) {
 }
 
 void APIServer::send(ConnectionID id, int status, const nlohmann::json& body) {
-    backends_.listener.finish(id, HTTPSupport::response(status, APIJSON::body(body)));
+    finish(id, HTTPSupport::response(status, APIJSON::body(body)));
 }
 
-void APIServer::reply(ConnectionID id, const APIError& error) {
-    backends_.listener.finish(id, HTTPSupport::response(error.status, error.json()));
+void APIServer::reply(ConnectionID id, const APIError& error) { finish(id, HTTPSupport::response(error.status, error.json())); }
+
+void APIServer::finish(ConnectionID id, std::string response) {
+    open_.erase(id);
+    backends_.listener.finish(id, std::move(response));
+}
+
+void APIServer::cancel(ConnectionID id) {
+    open_.erase(id);
+    streams_.erase(id);
+    backends_.listener.cancel(id);
 }
 
 // ---- the client registry
@@ -168,6 +163,14 @@ void APIServer::loadClients() {
 }
 
 void APIServer::save() {
+    saveWork_.cancel();
+    if (!stamps_.empty()) {
+        auto clients = clients_.value();
+        for (APIClient& client : clients)
+            if (const auto stamp = stamps_.find(client.id); stamp != stamps_.end()) client.lastUsed = stamp->second;
+        stamps_.clear();
+        clients_.set(std::move(clients));
+    }
     nlohmann::json list = nlohmann::json::array();
     for (const APIClient& client : clients_.value()) list.push_back(client.toJson());
     clientsFile_.write(list, backends_.queue.now());
@@ -180,14 +183,19 @@ const APIClient* APIServer::clientWithID(const std::string& id) const {
 }
 
 void APIServer::touch(const APIClient& client) {
+    const APIClient* entry = clientWithID(client.id);
+    if (!entry) return;  // revoked meanwhile
     const Date now = backends_.queue.now();
-    auto clients = clients_.value();
-    const auto it = std::ranges::find_if(clients, [&](const APIClient& c) { return c.id == client.id; });
-    if (it == clients.end()) return;
-    if (it->lastUsed && now.secondsSince(*it->lastUsed) <= kTouchInterval) return;
-    it->lastUsed = now;
-    clients_.set(std::move(clients));
-    save();
+    const auto stamp = stamps_.find(client.id);
+    const std::optional<Date> lastUsed = stamp != stamps_.end() ? std::optional(stamp->second) : entry->lastUsed;
+    if (lastUsed && now.secondsSince(*lastUsed) <= kTouchInterval) return;
+    const bool writeDue = !stamps_.empty();
+    stamps_[client.id] = now;
+    if (writeDue) return;
+    std::weak_ptr<int> life = life_;
+    saveWork_ = backends_.queue.postAfter(kSaveDelay, [this, life] {
+        if (life.lock()) save();
+    });
 }
 
 void APIServer::revoke(const std::string& clientID) {
@@ -199,10 +207,7 @@ void APIServer::revoke(const std::string& clientID) {
     std::vector<ConnectionID> closing;
     for (const auto& [id, stream] : streams_)
         if (stream.client.id == clientID) closing.push_back(id);
-    for (ConnectionID id : closing) {
-        streams_.erase(id);
-        backends_.listener.cancel(id);
-    }
+    for (ConnectionID id : closing) cancel(id);
 }
 
 bool APIServer::hasApproved(const std::string& scheme, const std::string& clientID) const {

@@ -7,10 +7,16 @@
 // the access throttle. It writes the discovery file api.json (mode 0600)
 // while it listens and removes it when it stops and when it is destroyed.
 //
-// Everything runs on the main queue: the listener hands connections,
-// requests and hang-ups over by connection id; the caller lookup and the
-// link-handler lookup run elsewhere and come back. App/ makes it, installs
-// it (shared()) and calls start()/stop() as the "APIEnabled" setting says.
+// Everything runs on the main queue: the listener hands complete requests
+// and the hang-ups of held connections over by connection id (it times out
+// incomplete requests itself); the caller lookup and the link-handler lookup
+// run elsewhere and come back. App/ makes it, installs it (shared()) and
+// calls start()/stop() as the "APIEnabled" setting says.
+//
+// A client's last use is kept to within a minute; new stamps are written to
+// api-clients.json together, kSaveDelay seconds after the first of them (and
+// when the server is destroyed), while approvals, revocations and approved
+// link schemes are written at once.
 //
 //   APIServer server(backends, configuration);
 //   ScopedShared<APIServer> installed(server);
@@ -27,6 +33,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/WorkItem.h"
 #include "Services/API/APIActivities.h"
 #include "Services/API/APIConsent.h"
 #include "Services/API/APIMusic.h"
@@ -52,6 +59,7 @@ public:
     static constexpr uint16_t kLastPort = 7429;
     static constexpr double kKeepAliveInterval = 25;
     static constexpr double kTouchInterval = 60;
+    static constexpr double kSaveDelay = 5;
     static constexpr const char* kDiscoveryFile = "api.json";
     static constexpr const char* kClientsFile = "api-clients.json";
     static constexpr std::size_t kClientsSizeLimit = StoreFile::kSmall;
@@ -116,6 +124,8 @@ public:
     // Writes the keep-alive comment to every stream.
     void broadcastComment();
 
+    // Connections handed over and not yet answered or closed: event streams
+    // and a waiting access request.
     size_t openConnectionCount() const { return open_.size(); }
     size_t streamCount() const { return streams_.size(); }
 
@@ -130,10 +140,11 @@ private:
 
     // Connections.
     HTTPListener::Handlers handlers();
-    void accepted(ConnectionID id);
     void gone(ConnectionID id);
     void send(ConnectionID id, int status, const nlohmann::json& body);
     void reply(ConnectionID id, const APIError& error);
+    void finish(ConnectionID id, std::string response);
+    void cancel(ConnectionID id);
     void writeDiscovery();
     void removeDiscovery();
 
@@ -167,6 +178,9 @@ private:
     Published<std::optional<uint16_t>> port_;
     Published<std::optional<std::string>> problem_;
     Published<std::vector<APIClient>> clients_;
+    // Last uses not yet in clients_, by client id, and their pending write.
+    std::map<std::string, Date> stamps_;
+    WorkItem saveWork_;
     APIRateLimiter limiter_{20, 40};
     AuthThrottle authThrottle_{5, 60};
     bool started_ = false;
@@ -174,7 +188,6 @@ private:
     Cancellable keepAlive_;
     Cancellable nowPlayingObserver_;
     std::set<ConnectionID> open_;
-    std::set<ConnectionID> reading_;
     std::map<ConnectionID, Stream> streams_;
     // The connection whose access request waits, and its consent question once shown.
     std::optional<ConnectionID> pending_;

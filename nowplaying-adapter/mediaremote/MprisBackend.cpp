@@ -383,7 +383,9 @@ void MprisBackend::startNotifications(NotificationCenter& center) {
         };
         for (const char* rule : rules) dbus_bus_add_match(connection, rule, nullptr);
         dbus_connection_flush(connection);
-        while (dbus_connection_read_write(connection, 500)) {
+        // Sleeps until the bus has something (no timeout: nothing here is due
+        // at any time); it answers false once the bus has gone away.
+        while (dbus_connection_read_write(connection, -1)) {
             while (DBusMessage* message = dbus_connection_pop_message(connection)) {
                 if (dbus_message_is_signal(message, kPropertiesInterface, "PropertiesChanged")) {
                     DBusMessageIter iter;

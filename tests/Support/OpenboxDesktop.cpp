@@ -103,7 +103,9 @@ OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
 OpenboxDesktop::~OpenboxDesktop() {
     if (client_) XCloseDisplay(client_);
     wm_.reset();
-    if (!home_.empty()) fs::remove_all(home_);
+    // Never throws: a helper of a program under test may still be writing there.
+    std::error_code ignored;
+    if (!home_.empty()) fs::remove_all(home_, ignored);
 }
 
 unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid, const char* title) {

@@ -24,6 +24,11 @@ std::string repeated(const std::string& piece, size_t count) {
     return out;
 }
 
+// A family of four with skin tones, joined by U+200D: one character.
+const std::string kFamily =
+    "\xF0\x9F\x91\xA8\xF0\x9F\x8F\xBB\xE2\x80\x8D\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBB\xE2\x80\x8D"
+    "\xF0\x9F\x91\xA7\xF0\x9F\x8F\xBB\xE2\x80\x8D\xF0\x9F\x91\xA6\xF0\x9F\x8F\xBB";
+
 ActivityRequest activity(std::string text) {
     ActivityRequest request;
     request.text = std::move(text);
@@ -62,23 +67,63 @@ TEST(APIValidationDecode, TypesAndRequiredKeys) {
     }
 }
 
-TEST(APIValidationText, CountsCharactersNotBytes) {
-    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 5 code points
+TEST(APIValidationText, MissingText) {
+    EXPECT_EQ(errorCode([] { APIValidation::checkText(" \n\t\xE2\x80\xA8 "); }), "missing_text");
+    EXPECT_EQ(errorCode([] { APIValidation::checkText(" x "); }), "");
+}
+
+// Every length rule counts user-perceived characters, whatever their size in
+// bytes or code points: a rule's limit of them passes, one more fails.
+TEST(APIValidationLengths, CountUserPerceivedCharacters) {
     const struct {
-        std::string text;
-        std::string code;
-    } cases[] = {
-        {" \n\t\xE2\x80\xA8 ", "missing_text"},
-        {repeated("a", 120), ""},
-        {repeated("a", 121), "text_too_long"},
-        {repeated("a", 120) + " ", "text_too_long"},
-        {repeated(family, 120), ""},
-        {repeated(family, 121), "text_too_long"},
-        {repeated("e\xCC\x81", 120), ""},
-        // A single character built of more than 8 x 120 code points is refused unsegmented.
-        {"e" + repeated("\xCC\x81", 1000), "text_too_long"},
+        const char* name;
+        std::string character;
+        bool formatCharacters;  // U+200D joins it: never allowed in a name or reason
+    } characters[] = {
+        {"ASCII", "a", false},
+        {"combining marks", "e\xCC\x81\xCC\xA3", false},  // e, acute, dot below
+        {"a letter with thirty marks", "e" + repeated("\xCC\x81", 30), false},
+        {"flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", false},  // two regional indicators
+        {"emoji with skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", false},
+        {"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", false},
+        {"ZWJ family with skin tones", kFamily, true},  // 11 code points, 41 bytes
     };
-    for (const auto& c : cases) EXPECT_EQ(errorCode([&] { APIValidation::checkText(c.text); }), c.code) << c.text.size();
+    const struct {
+        const char* rule;
+        size_t limit;
+        std::function<void(const std::string&)> check;
+        const char* refusal;
+        bool refusesFormatCharacters;
+    } rules[] = {
+        {"activity text", 120, [](const std::string& s) { APIValidation::check(activity(s)); }, "text_too_long", false},
+        {"alert text", 120, [](const std::string& s) {
+             AlertRequest alert;
+             alert.text = s;
+             APIValidation::check(alert);
+         }, "text_too_long", false},
+        {"shelf text", 20000, [](const std::string& s) { APIValidation::check(ShelfRequest{s, std::nullopt, std::nullopt}); },
+         "text_too_long", false},
+        {"access name", 40, [](const std::string& s) { APIValidation::check(AuthRequest{" " + s + "\t", {APIScope::shelf}, std::nullopt}); },
+         "bad_name", true},
+        {"access reason", 200, [](const std::string& s) { APIValidation::check(AuthRequest{"Deploy", {APIScope::shelf}, s}); },
+         "bad_reason", true},
+    };
+    for (const auto& rule : rules)
+        for (const auto& c : characters) {
+            if (rule.refusesFormatCharacters && c.formatCharacters) continue;
+            EXPECT_EQ(errorCode([&] { rule.check(repeated(c.character, rule.limit)); }), "") << rule.rule << ", " << c.name;
+            EXPECT_EQ(errorCode([&] { rule.check(repeated(c.character, rule.limit + 1)); }), rule.refusal)
+                << rule.rule << ", " << c.name;
+        }
+    // 88 families are 968 code points and 3,608 bytes, and 88 characters.
+    EXPECT_EQ(errorCode([] { APIValidation::checkText(repeated(kFamily, 88)); }), "");
+    // In a name the joiners are hidden characters, whatever the length.
+    try {
+        APIValidation::check(AuthRequest{repeated(kFamily, 40), {APIScope::shelf}, std::nullopt});
+        ADD_FAILURE() << "a name with joiners passed";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.message, "name can't contain control or direction characters");
+    }
 }
 
 TEST(APIValidationActivity, RulesInOrder) {
@@ -153,6 +198,38 @@ TEST(APIValidationShelf, ExactlyOnePart) {
     EXPECT_EQ(code({std::nullopt, "ftp://example.com", std::nullopt}), "bad_url");
     EXPECT_EQ(code({std::nullopt, std::nullopt, std::vector<std::string>(51, "relative")}), "too_many_files");
     EXPECT_EQ(code({std::nullopt, std::nullopt, std::vector<std::string>{"/tmp/a", "~/b"}}), "bad_path");
+}
+
+// A control character in a path is refused before anything looks for the
+// file: the file system would see a path only up to a NUL.
+TEST(APIValidationShelf, PathsWithControlCharacters) {
+    const struct {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {std::string("/tmp/report.pdf\0.png", 20), true},
+        {std::string("/tmp/\0", 6), true},
+        {"/tmp/report\n.png", true},
+        {"/tmp/report\r", true},
+        {"/tmp/a\tb", true},
+        {"/tmp/\x1B[31mred", true},
+        {"/tmp/\x7F", true},
+        {"/tmp/next\xC2\x85line", true},  // U+0085
+        {"/tmp/\xC2\x9B" "31m", true},     // U+009B
+        {"/tmp/with space/r\xC3\xA9sum\xC3\xA9.pdf", false},
+        {"/tmp/" + kFamily + ".png", false},
+        {"/tmp/\xE2\x80\xAEgnp.exe", false},  // a direction mark is a format character, not a control
+    };
+    for (const auto& c : cases) {
+        try {
+            APIValidation::check(ShelfRequest{std::nullopt, std::nullopt, std::vector<std::string>{"/tmp/first", c.path}});
+            EXPECT_FALSE(c.refused) << c.path;
+        } catch (const APIError& error) {
+            EXPECT_TRUE(c.refused) << c.path;
+            EXPECT_EQ(error.code, "bad_path");
+            EXPECT_EQ(error.message, "file paths can't contain control characters");
+        }
+    }
 }
 
 TEST(APIValidationValues, IdsSymbolsAndTints) {

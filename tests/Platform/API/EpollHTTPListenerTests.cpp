@@ -1,6 +1,9 @@
+#include "IslandCore/API/APILimits.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/EpollHTTPListener.h"
 #include "Platform/Linux/UniqueFd.h"
+#include "tests/TestComponents.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +13,28 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Listens on a port that was free a moment ago.
+// Listens on a port that was free a moment ago. The main queue hears of
+// everything the listener posts to it, in `posted`.
 struct ListenerBench {
     VirtualMainQueue queue;
-    EpollHTTPListener listener{queue};
+    EpollHTTPListener listener;
     uint16_t port = 0;
     std::map<HTTPListener::ConnectionID, HTTPRequest> requests;
     std::map<HTTPListener::ConnectionID, std::string> invalid;
-    std::vector<HTTPListener::ConnectionID> accepted, gone;
+    std::vector<HTTPListener::ConnectionID> gone;
 
-    ListenerBench() {
+    explicit ListenerBench(double readTimeout = APILimits::readTimeout) : listener(queue, readTimeout) {
         HTTPListener::Handlers handlers;
-        handlers.accepted = [this](auto id) { accepted.push_back(id); };
         handlers.request = [this](auto id, HTTPRequest request, uint16_t) { requests[id] = std::move(request); };
         handlers.invalid = [this](auto id, std::string reason) { invalid[id] = std::move(reason); };
         handlers.gone = [this](auto id) { gone.push_back(id); };
@@ -103,16 +110,62 @@ TEST(EpollHTTPListener, ARequestInSeveralSegmentsIsHandedOverWhole) {
     ASSERT_NE(bench.port, 0);
     UniqueFd client = bench.connect();
     sendAll(client.get(), "PUT /v1/activities/x HTTP/1.1\r\nContent-Length: 12\r\n\r\n{\"text\"");
-    ASSERT_TRUE(bench.waitFor([&] { return bench.accepted.size() == 1; }));
-    EXPECT_TRUE(bench.requests.empty());
     sendAll(client.get(), ":\"a\"}");
     ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 1; }));
-    const auto id = bench.accepted[0];
+    const auto id = bench.requests.begin()->first;
     EXPECT_EQ(bench.requests[id].body, "{\"text\":\"a\"}");
 
     bench.listener.finish(id, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
     EXPECT_EQ(readToEnd(client.get()), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
-    EXPECT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
+    // The main thread ended it: nothing more is told.
+    bench.queue.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(bench.gone.empty());
+}
+
+// Incomplete requests are the listener's alone: the main queue is never
+// woken for them, and the read timeout (counted from acceptance, not from
+// the last byte) closes them unanswered on the listener's own thread.
+TEST(EpollHTTPListener, IncompleteRequestsTimeOutWithoutTheMainQueue) {
+    ListenerBench bench(0.5);
+    UniqueFd silent = bench.connect();
+    UniqueFd trickling = bench.connect();
+    sendAll(trickling.get(), "GET /v1 HTTP/1.1\r\n");
+    const auto connected = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sendAll(trickling.get(), "X-Slow: 1\r\n");
+    }
+    EXPECT_EQ(readToEnd(silent.get()), "");
+    EXPECT_EQ(readToEnd(trickling.get()), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - connected, std::chrono::milliseconds(450));
+    EXPECT_EQ(bench.queue.pendingCount(), 0u) << "the main queue was woken for connections it never held";
+
+    // A request that is complete in time is handed over and held past the limit.
+    UniqueFd prompt = bench.connect();
+    sendAll(prompt.get(), "GET /v1 HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 1; }));
+    bench.queue.runUntil([] { return false; }, 0.8);
+    EXPECT_TRUE(bench.gone.empty());
+    bench.listener.finish(bench.requests.begin()->first, "HTTP/1.1 204 No Content\r\n\r\n");
+    EXPECT_EQ(readToEnd(prompt.get()), "HTTP/1.1 204 No Content\r\n\r\n");
+}
+
+// The listening socket's queue is the system's maximum, not a fixed 128.
+TEST(EpollHTTPListener, TheListenQueueIsTheSystemsMaximum) {
+    std::ifstream in("/proc/sys/net/core/somaxconn");
+    int maximum = 0;
+    REQUIRE_COMPONENT(static_cast<bool>(in >> maximum), "no /proc/sys/net/core/somaxconn");
+    EXPECT_EQ(EpollHTTPListener::listenBacklog(), maximum);
+    REQUIRE_COMPONENT(TestComponents::findProgram("ss"), "needs ss (iproute2)");
+    ListenerBench bench;
+    // For a listening socket, ss shows the queue's size as Send-Q.
+    const auto listed = runProgram({"ss", "-Hltn", "sport = :" + std::to_string(bench.port)}, {}, std::chrono::seconds(30));
+    ASSERT_TRUE(listed && listed->status == 0);
+    std::istringstream columns(listed->output);
+    std::string state;
+    int received = -1, queue = -1;
+    columns >> state >> received >> queue;
+    EXPECT_EQ(queue, maximum) << listed->output;
 }
 
 TEST(EpollHTTPListener, HalfARequestThenEndOfInputIsDroppedUnanswered) {
@@ -120,9 +173,8 @@ TEST(EpollHTTPListener, HalfARequestThenEndOfInputIsDroppedUnanswered) {
     UniqueFd client = bench.connect();
     sendAll(client.get(), "GET /v1 HTTP/1.1\r\nHost: 127");
     ::shutdown(client.get(), SHUT_WR);
-    ASSERT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
-    EXPECT_TRUE(bench.requests.empty());
     EXPECT_EQ(readToEnd(client.get()), "");
+    EXPECT_EQ(bench.queue.pendingCount(), 0u) << "the main queue never held it";
 }
 
 TEST(EpollHTTPListener, AnAnswerSurvivesUnreadInput) {
@@ -164,7 +216,7 @@ TEST(EpollHTTPListener, AnsweredConnectionsGiveUpTheirPlaceButTheCapHolds) {
     ASSERT_TRUE(bench.waitFor([&] { return bench.requests.size() == 128; }));
     UniqueFd refused = bench.connect();
     EXPECT_EQ(readToEnd(refused.get()), "");
-    EXPECT_EQ(bench.accepted.size(), 128u);
+    EXPECT_EQ(bench.requests.size(), 128u);
     for (size_t i = 0; i < answered.size(); ++i) EXPECT_EQ(received[i] + readToEnd(answered[i].get()), answer);
 }
 

@@ -1,7 +1,8 @@
 // The input grab of clean mode on a private X server: while held, another
 // client's focused window receives no keys and no clicks, and the grab
 // reports them (with positional key codes); a keyboard held by another client
-// makes the grab fail without holding the pointer.
+// makes the grab fail without holding the pointer; the thread that keeps the
+// grab exists only while it is held.
 
 #include "Platform/Linux/X11InputGrab.h"
 
@@ -10,12 +11,37 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using Kind = InputGrab::Event::Kind;
+
+// How many threads of this process carry `name`.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name) ++count;
+    }
+    return count;
+}
+
+// A joined thread may still be listed for a moment while the kernel lets go of it.
+bool keepersSettleAt(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threadsNamed("korvid-grab") != count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class X11InputGrabTest : public X11TestFixture {
 protected:
@@ -108,6 +134,36 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
     EXPECT_TRUE(clientGetsInput(2000));
     queue.runUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(X11InputGrabTest, TheKeeperThreadRunsOnlyWhileTheGrabIsHeld) {
+    const auto record = [this](const InputGrab::Event& e) { events.push_back(e); };
+    {
+        X11InputGrab grab([this](std::function<void()> work) { queue.post(std::move(work)); }, server.display().c_str());
+        EXPECT_EQ(threadsNamed("korvid-grab"), 0);
+
+        ASSERT_TRUE(grab.grab(record));
+        EXPECT_EQ(threadsNamed("korvid-grab"), 1);
+        EXPECT_TRUE(grab.grab(record));  // held already: still one keeper
+        EXPECT_EQ(threadsNamed("korvid-grab"), 1);
+        grab.release();
+        EXPECT_TRUE(keepersSettleAt(0));
+
+        // A grab that fails starts none.
+        ASSERT_EQ(XGrabKeyboard(client, window, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XSync(client, False);
+        EXPECT_FALSE(grab.grab(record));
+        EXPECT_EQ(threadsNamed("korvid-grab"), 0);
+        XUngrabKeyboard(client, CurrentTime);
+        XSync(client, False);
+
+        // Held again, and gone while held.
+        ASSERT_TRUE(grab.grab(record));
+        EXPECT_EQ(threadsNamed("korvid-grab"), 1);
+    }
+    EXPECT_TRUE(keepersSettleAt(0));
+    // The server let go: another client can hold the keyboard.
+    EXPECT_EQ(XGrabKeyboard(client, window, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
 }
 
 TEST_F(X11InputGrabTest, AKeyboardHeldElsewhereFailsTheGrabAndLeavesThePointerFree) {

@@ -71,21 +71,9 @@ TEST(APIServerLifecycle, NoFreePortIsShownNotHidden) {
     EXPECT_EQ(bench.server->problem().value(), std::nullopt);
 }
 
-TEST(APIServerConnections, ReadTimeoutAndUnparseableBytes) {
+TEST(APIServerConnections, UnparseableBytes) {
     Bench bench;
     bench.server->start();
-    const auto silent = bench.listener.connect();
-    bench.advance(9.9);
-    EXPECT_FALSE(bench.listener.connections[silent].gone);
-    bench.advance(0.2);
-    EXPECT_TRUE(bench.listener.connections[silent].cancelled);
-    EXPECT_TRUE(bench.listener.connections[silent].written.empty());
-
-    const auto answered = bench.listener.connect();
-    bench.listener.send(answered, bench.request("GET", "/v1"));
-    bench.advance(20);
-    EXPECT_FALSE(bench.listener.connections[answered].cancelled);
-
     const auto garbled = bench.listener.connect();
     bench.listener.sendInvalid(garbled, "bad request line");
     const Response response = parseResponse(bench.listener.connections[garbled].written);
@@ -224,6 +212,11 @@ TEST(APIServerRoutes, ShelfTakesOnlyRegularFilesAndFolders) {
     EXPECT_EQ(call(R"({"files":[")" + a.string() + R"(","/tmp"]})").body, R"({"added":1})");
     EXPECT_EQ(call(R"({"text":"note","files":[]})").status, 201);
     EXPECT_EQ(call(R"({"text":"note","url":"https://example.com"})").code(), "bad_shelf");
+    // The file system would stop at the NUL and find a.txt; the shelf would show it as a.txt\0.png.
+    const size_t asked = bench.shelf.calls.size();
+    EXPECT_EQ(call(R"({"files":[")" + a.string() + R"(\u0000.png"]})").code(), "bad_path");
+    EXPECT_EQ(call(R"({"files":[")" + a.string() + R"(\n"]})").code(), "bad_path");
+    EXPECT_EQ(bench.shelf.calls.size(), asked);
 }
 
 TEST(APIServerRegistry, TokensAreShownOnceAndStoredHashed) {
@@ -252,29 +245,47 @@ TEST(APIServerRegistry, TokensAreShownOnceAndStoredHashed) {
     EXPECT_EQ(bench.call("GET", "/v1/me", "", token).status, 401);
 }
 
-TEST(APIServerRegistry, LastUseIsWrittenAtMostOnceAMinute) {
+// Last uses are kept to within a minute, and the stamps of several clients
+// are written (and the list published) together, a few seconds after the
+// first of them, not once per request.
+TEST(APIServerRegistry, LastUsesAreWrittenTogetherAtMostOnceAMinuteEach) {
     Bench bench;
     bench.server->start();
-    const std::string token = bench.allow(R"(["island"])");
+    const std::string first = bench.allow(R"(["island"])");
+    const std::string second = bench.allow(R"(["island"])", "Second");
     const fs::path file = bench.folder.path() / "api-clients.json";
-    bench.call("GET", "/v1/me", "", token);
-    const auto firstUse = bench.server->clients().value()[0].lastUsed;
-    ASSERT_TRUE(firstUse);
-    const auto written = fs::last_write_time(file);
-    fs::last_write_time(file, written - std::chrono::hours(1));
-    const auto marker = fs::last_write_time(file);
+    const auto stored = [&] { return nlohmann::json::parse(readFile(file)); };
+    int published = 0;
+    const Cancellable counting = bench.server->clients().sink([&](const auto&) { ++published; });
+    published = 0;
 
-    bench.advance(30);
-    bench.call("GET", "/v1/me", "", token);
+    const Date firstUse = bench.queue.now();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bench.call("GET", "/v1/me", "", first).status, 200);
+    bench.advance(2);
+    const Date secondUse = bench.queue.now();
+    bench.call("GET", "/v1/me", "", second);
+    EXPECT_FALSE(stored()[0].contains("lastUsed"));
+    EXPECT_EQ(published, 0);
+    bench.advance(APIServer::kSaveDelay - 2);
+    EXPECT_EQ(stored()[0]["lastUsed"], firstUse.secondsSince1970);
+    EXPECT_EQ(stored()[1]["lastUsed"], secondUse.secondsSince1970);
+    EXPECT_EQ(bench.server->clients().value()[1].lastUsed, secondUse);
+    EXPECT_EQ(published, 1);
+
+    // Within the minute nothing changes; errors are no use.
+    bench.advance(50);
+    bench.call("GET", "/v1/me", "", first);
+    bench.advance(11);
+    bench.call("GET", "/v1/state/x", "", first);
+    bench.advance(APIServer::kSaveDelay);
+    EXPECT_EQ(published, 1);
     EXPECT_EQ(bench.server->clients().value()[0].lastUsed, firstUse);
-    EXPECT_EQ(fs::last_write_time(file), marker);
-    // Errors are no use.
-    bench.advance(31);
-    bench.call("GET", "/v1/state/x", "", token);
-    EXPECT_EQ(bench.server->clients().value()[0].lastUsed, firstUse);
-    bench.call("GET", "/v1/me", "", token);
-    EXPECT_EQ(bench.server->clients().value()[0].lastUsed, bench.queue.now());
-    EXPECT_NE(fs::last_write_time(file), marker);
+    const Date thirdUse = bench.queue.now();
+    bench.call("GET", "/v1/me", "", first);
+
+    // A stamp still waiting is written when the server goes (the application quits).
+    bench.server.reset();
+    EXPECT_EQ(stored()[0]["lastUsed"], thirdUse.secondsSince1970);
 }
 
 TEST(APIServerRegistry, AnUndecodableRegistryIsSetAsideBeforeAnySave) {

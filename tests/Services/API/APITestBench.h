@@ -59,6 +59,8 @@ struct Bench {
     FakeWorkspace workspace;
     APIActivities activities{{queue, centre, sounds, workspace, consent}};
     FakeMusic music;
+    // What the server is made with: `music` unless a test gives another player.
+    APIMusic* player = &music;
     FakeShelf shelf;
     FakeIsland island;
     bool randomWorks = true;
@@ -71,7 +73,7 @@ struct Bench {
 
     void makeServer() {
         server.reset();
-        APIServer::Backends backends{queue, listener, callers, consent, activities, music, shelf,
+        APIServer::Backends backends{queue, listener, callers, consent, activities, *player, shelf,
                                      [this] { return monotonic + queue.now().secondsSince(start); },
                                      [this](std::span<uint8_t> bytes) {
                                          if (!randomWorks) return false;

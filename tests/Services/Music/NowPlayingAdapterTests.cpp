@@ -13,7 +13,7 @@
 #include "Platform/Linux/MprisNotificationSource.h"
 #include "Services/Shell/LineStreamProcess.h"
 #include "tests/TestComponents.h"
-#include "tests/nowplaying/TestProcess.h"
+#include "tests/nowplaying/MprisPlayer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,10 +30,8 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Source = NowPlayingService::Source;
 namespace fs = std::filesystem;
-using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr double kWait = 30;  // seconds of real time a condition may take
-constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 
 class NowPlayingAdapterTest : public ::testing::Test {
 protected:
@@ -130,56 +128,21 @@ class RealPlayerTest : public NowPlayingAdapterTest {
 protected:
     void SetUp() override {
         NowPlayingAdapterTest::SetUp();
-        std::string missing;
-        for (const char* program : {"dbus-run-session", "mpv", "playerctl", "sox"})
-            if (!TestComponents::findProgram(program)) missing += std::string(" ") + program;
-        if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
-        REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" + missing);
-
-        const std::string tone = (folder_ / "tone.flac").string();
-        auto made = runProgram({"sox", "-n", "-r", "44100", "-c", "2", "--comment", "TITLE=Korvid Tone", tone, "synth", "60", "sine", "440"},
-                               {}, 60s);
-        ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
-        bus_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
-            Environment{});
-        ASSERT_TRUE(bus_->started());
-        const auto address = bus_->readLine(30s);
-        ASSERT_TRUE(address && !address->empty()) << "dbus-run-session gave no bus address";
-        address_ = *address;
-        environment_ = {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"KORVID_MEDIAREMOTE_SCENARIO", std::nullopt},
-                        {"KORVID_MEDIAREMOTE_PATH", std::nullopt}, {"DISPLAY", std::nullopt}};
-        player_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null",
-                                     "--no-terminal", "--loop-file=inf", tone},
-            environment_);
-        ASSERT_TRUE(player_->started());
-        configuration_.adapterEnvironment = {{"DBUS_SESSION_BUS_ADDRESS", address_}};
+        REQUIRE_COMPONENT(MprisPlayer::missing().empty(),
+                          "needs the Debian packages that scripts/setup installs; missing:" + MprisPlayer::missing());
+        player_ = std::make_unique<MprisPlayer>(folder_);
+        ASSERT_TRUE(player_->ready()) << player_->failure();
+        configuration_.adapterEnvironment = {{"DBUS_SESSION_BUS_ADDRESS", player_->busAddress()}};
     }
     void TearDown() override {
         service_.reset();
         player_.reset();
-        if (bus_) {
-            bus_->closeInput();
-            bus_->wait(30s);
-        }
         NowPlayingAdapterTest::TearDown();
     }
 
-    std::string playerStatus() {
-        auto result = runProgram({"playerctl", "--player=mpv", "status"}, environment_, 30s);
-        return result ? result->output : "";
-    }
-    bool playerctl(const std::string& command) {
-        auto result = runProgram({"playerctl", "--player=mpv", command}, environment_, 30s);
-        return result && result->status == 0;
-    }
     bool playing(const NowPlayingService& s) const { return s.snapshot().value() && s.snapshot().value()->isPlaying; }
 
-    std::string address_;
-    Environment environment_;
-    std::unique_ptr<TestProcess> bus_;
-    std::unique_ptr<TestProcess> player_;
+    std::unique_ptr<MprisPlayer> player_;
 };
 
 TEST_F(RealPlayerTest, TheAdapterReportsAndCommandsMpv) {
@@ -195,7 +158,7 @@ TEST_F(RealPlayerTest, TheAdapterReportsAndCommandsMpv) {
     EXPECT_FALSE(playing(s)) << "shown at once";
     std::string status;
     for (int i = 0; i < 150 && status != "Paused\n"; ++i) {
-        status = playerStatus();
+        status = player_->status();
         if (status != "Paused\n") queue_.runUntil([] { return false; }, 0.2);
     }
     EXPECT_EQ(status, "Paused\n");
@@ -205,7 +168,8 @@ TEST_F(RealPlayerTest, TheAdapterReportsAndCommandsMpv) {
 
 TEST_F(RealPlayerTest, WithoutTheHostThePlayersNotificationsAreRead) {
     configuration_.adapter.host = folder_ / "missing-host";
-    MprisNotificationSource notifications([this](std::function<void()> work) { queue_.post(std::move(work)); }, address_);
+    MprisNotificationSource notifications([this](std::function<void()> work) { queue_.post(std::move(work)); },
+                                          player_->busAddress());
     auto& s = make(notifications);
     s.start();
     EXPECT_EQ(s.source().value(), Source::notifications);
@@ -215,11 +179,11 @@ TEST_F(RealPlayerTest, WithoutTheHostThePlayersNotificationsAreRead) {
     EXPECT_EQ(snapshot.bundleID, "mpv");
     EXPECT_NEAR(snapshot.duration.value_or(0), 60, 0.5);
 
-    ASSERT_TRUE(playerctl("pause"));
+    ASSERT_TRUE(player_->command("pause"));
     EXPECT_TRUE(until([&] { return s.snapshot().value() && !s.snapshot().value()->isPlaying; }));
     EXPECT_TRUE(s.isActive().value()) << "paused a moment ago";
 
-    player_.reset();  // mpv quits
+    player_->quit();
     ASSERT_TRUE(until([&] { return !s.snapshot().value().has_value(); })) << "the player's leaving was not seen";
     queue_.advance(0.29);
     EXPECT_TRUE(s.isActive().value());

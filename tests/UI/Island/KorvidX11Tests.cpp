@@ -58,7 +58,9 @@ protected:
     }
 
     void TearDown() override {
-        if (korvid) korvid->signal(SIGTERM);
+        // A quit of its own, so that Korvid stops its helpers (countwell writes
+        // into the private home) before the desktop removes that home.
+        if (korvid && korvid->signal(SIGTERM)) korvid->reapWithin(20);
     }
 
     // Runs xdotool on the private desktop.

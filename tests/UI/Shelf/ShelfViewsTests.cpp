@@ -399,19 +399,36 @@ TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
     EXPECT_FALSE(bar.hasContent());
 }
 
-TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
+TEST_F(ShelfViewsTests, AJobWithoutATotalShowsABarThatMovesWhileOnScreen) {
     std::atomic<bool> release{false};
     fixture.catalog.actions = {action("slow", {ShelfFileKind::other}, [&](const ShelfActionInput& input) {
         while (!release.load() && !input.progress->isCancelled()) std::this_thread::yield();
         return std::vector<ShelfActionResult>{};
     })};
     put({fileItem("thing.bin")});
+    // The bar sits in a window, as in the shelf's panel and the island. With
+    // no job its track is hidden, and its segment does not move.
+    QWidget idleWindow;
+    auto* idle = new ShelfActionBar(shelf(), &idleWindow);
+    idleWindow.show();
+    settle();
+    EXPECT_FALSE(idle->progressBar()->isSpinning());
+
     shelf().run(fixture.catalog.actions[0], shelf().items().value());
-    ShelfActionBar bar(shelf());
+    QWidget window;
+    auto& bar = *new ShelfActionBar(shelf(), &window);
     settle();
     ASSERT_TRUE(bar.hasContent());
     EXPECT_EQ(bar.jobTitle(), "slow");
     EXPECT_TRUE(bar.progressBar()->isIndeterminate());
+    // The segment moves only while the window is on screen.
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
+    window.show();
+    EXPECT_TRUE(bar.progressBar()->isSpinning());
+    window.hide();
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
+    window.show();
+    EXPECT_TRUE(bar.progressBar()->isSpinning());
     bar.resize(400, 60);
     RenderSupport::save(RenderSupport::render(bar, Qt::black, 2), "shelf-action-bar-job");
     shelf().jobs().value().front().progress->setTotalUnitCount(4);
@@ -419,6 +436,7 @@ TEST_F(ShelfViewsTests, AJobWithoutATotalShowsAMovingBar) {
     bar.refresh();
     ASSERT_FALSE(bar.progressBar()->isIndeterminate());
     EXPECT_DOUBLE_EQ(*bar.progressBar()->fraction(), 0.25);
+    EXPECT_FALSE(bar.progressBar()->isSpinning());
     release = true;
     shelf().waitForBackgroundWork();
     fixture.settle([&] { return shelf().jobs().value().empty(); });
