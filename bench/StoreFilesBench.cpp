@@ -1,5 +1,5 @@
 // What the stores' size limits bound: reading a store file at its limit on
-// the main thread at start (notes.json, 32 MB in one note), writing it at
+// the main thread at start (notes.json, 4 MB in one note), writing it at
 // quit, refusing a file over the limit (200 MB), and the clipboard history
 // at its limit (256 MB), which is read on a thread of the service's own:
 // how long until it arrives, and how long quitting waits when it quits in the

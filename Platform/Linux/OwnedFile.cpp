@@ -23,14 +23,14 @@ Contents unusable(std::string problem) {
     return contents;
 }
 
+}  // namespace
+
 std::string tooLarge(std::size_t size, std::size_t limit) {
     constexpr std::size_t kMB = 1u << 20;
     const std::string limitText =
         limit % kMB == 0 ? std::to_string(limit / kMB) + " MB" : std::to_string(limit) + " bytes";
     return std::to_string(size) + " bytes, more than its limit of " + limitText;
 }
-
-}  // namespace
 
 Contents read(const fs::path& file, std::size_t limit) {
     // Non-blocking: a pipe put in the file's place must not hold the caller.

@@ -31,6 +31,10 @@ struct Contents {
 // than `limit` are `unusable`, with the reason.
 Contents read(const std::filesystem::path& file, std::size_t limit);
 
+// Why `size` bytes are refused under `limit`, for a log line: "<size> bytes,
+// more than its limit of 4 MB".
+std::string tooLarge(std::size_t size, std::size_t limit);
+
 // Renames `file` (a file, a folder, whatever is there) to
 // "<name>.<reason>-<seconds>", or "<name>.<reason>-<seconds>-2", "-3", …
 // when that name is taken: nothing is ever renamed over. Answers the new

@@ -43,7 +43,9 @@ public:
 
     static constexpr double kSaveDelay = 0.8;
     static constexpr const char* kFileName = "notes.json";
-    static constexpr std::size_t kSizeLimit = StoreFile::kMedium;
+    // The editor takes about a second to open a note this long (and copies it
+    // at every keystroke): far longer notes would freeze the island.
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
 
     // notes.json in the support folder.
     static std::filesystem::path defaultFile();

@@ -7,9 +7,11 @@
 // it), else $XDG_DATA_HOME/Korvid, else ~/.local/share/Korvid.
 
 #include "Platform/DateCoding.h"
+#include "Platform/Linux/OwnedFile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -65,11 +67,13 @@ nlohmann::json encode(const T& value) {
 // Writes `value` as compact JSON, dates as seconds since 1970, through
 // writeData. Text that is not valid UTF-8 (which should have been mended
 // where it entered) is written with U+FFFD in place of the bad bytes rather
-// than failing the write. The result says whether the file was written;
-// callers that can lose nothing (notes at quit) check it, everyone else may
-// ignore it.
+// than failing the write. JSON longer than `maxBytes` is not written (the
+// failure line gives its size), so that a store never writes a file it would
+// refuse to read. The result says whether the file was written; callers that
+// can lose nothing (notes at quit) check it, everyone else may ignore it.
 template <typename T>
-bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt) {
+bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt,
+               std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
     std::string data;
     try {
         DateCoding::Scope dates(DateEncoding::secondsSince1970);
@@ -80,6 +84,10 @@ bool writeJSON(const T& value, const std::filesystem::path& destination, std::op
             data = encode(value).dump(-1, ' ', false, replace);
     } catch (const std::exception& e) {
         logWriteFailure(destination, e.what());
+        return false;
+    }
+    if (data.size() > maxBytes) {
+        logWriteFailure(destination, OwnedFile::tooLarge(data.size(), maxBytes));
         return false;
     }
     return writeData(data, destination, mode);

@@ -13,7 +13,9 @@
 //   it, it is moved aside with a numbered name
 //   (AppPaths::moveAsideUnreadable), and while it cannot be moved nothing is
 //   written over it.
-// - Writing goes through AppPaths::writeJSON, which never throws.
+// - Writing goes through AppPaths::writeJSON, which never throws. JSON over
+//   the size limit is not written (logged): the store never leaves a file
+//   that it would refuse at the next start, and the last one stays.
 //
 //   StoreFile file(support / "notes.json", StoreFile::kSmall);
 //   if (auto json = file.read("the notes start empty")) … decode, else file.reject(why, …)
@@ -33,8 +35,8 @@
 class StoreFile {
 public:
     // Size limits: a file above its store's limit is refused (logged, kept).
-    static constexpr std::size_t kSmall = 4u << 20;   // settings-like lists: pins, profiles, clients
-    static constexpr std::size_t kMedium = 32u << 20;  // what the user types or drops: notes, the shelf
+    static constexpr std::size_t kSmall = 4u << 20;   // lists and text the user types: pins, profiles, clients, notes
+    static constexpr std::size_t kMedium = 32u << 20;  // what the user drops: the shelf
 
     StoreFile(std::filesystem::path file, std::size_t sizeLimit, std::optional<mode_t> mode = std::nullopt);
 
@@ -53,11 +55,11 @@ public:
 
     // Replaces the file with `value` (see AppPaths::writeJSON) after moving a
     // kept file aside; `now` stamps the kept copy's name. False when nothing
-    // was written (logged).
+    // was written (logged), also when the JSON is over the size limit.
     template <typename T>
     bool write(const T& value, Date now) {
         if (!moveKeptFileAside(now)) return false;
-        return AppPaths::writeJSON(value, file_, mode_);
+        return AppPaths::writeJSON(value, file_, mode_, sizeLimit_);
     }
 
     // Whether a file that could not be used still waits to be moved aside.

@@ -14,6 +14,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "tests/Support/XvfbServer.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,8 @@ public:
                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
+    // A client message about `window` to the root window, as pagers send them.
+    void sendToRoot(unsigned long window, const char* message, std::array<long, 5> data);
     XvfbServer server_;
     std::filesystem::path home_;
     struct _XDisplay* client_ = nullptr;

@@ -333,6 +333,25 @@ TEST(StoreFilesTest, EveryStoreStartsOverAnythingInPlaceOfItsFileAndNeverOverwri
     }
 }
 
+TEST(StoreFilesTest, AStoreNeverWritesAFileOverItsLimitAndKeepsTheLastOne) {
+    TempFolder folder("korvid-stores");
+    VirtualMainQueue queue(kStart);
+    LogCapture log;
+    NotesService notes(queue, folder / "notes.json");
+    notes.update("kept");
+    ASSERT_TRUE(notes.flush());
+    // Written, the next start would refuse it and show no note at all.
+    notes.update(std::string(NotesService::kSizeLimit, 'x'));
+    EXPECT_FALSE(notes.flush());
+    const auto logged = log.messages("app");
+    ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+    EXPECT_TRUE(logged[0].starts_with("Write notes.json failed: ")) << logged[0];
+    EXPECT_NE(logged[0].find("more than its limit of 4 MB"), std::string::npos) << logged[0];
+    NotesService again(queue, folder / "notes.json");
+    ASSERT_EQ(again.notes().value().size(), 1u);
+    EXPECT_EQ(again.notes().value()[0].text, "kept");
+}
+
 TEST(StoreFilesTest, ASaveKilledMidWayLeavesNothingBehindOnceTheStoreIsReadAgain) {
     // The temporary file of a save whose process was killed.
     const pid_t killed = ::fork();
