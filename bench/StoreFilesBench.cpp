@@ -54,9 +54,11 @@ fs::path notesAtLimit() {
         const fs::path f = benchFolder() / "limit" / "notes.json";
         fs::create_directories(f.parent_path());
         nlohmann::json note = {{"id", "5B9E4B0C-2D0F-4C7E-9E59-4A7D8C1E2F30"},
-                               {"text", text(NotesService::kSizeLimit - 4096)},
+                               {"text", text(NotesService::kSizeLimit / 16 * 15)},  // each "\n" is written as two bytes
                                {"updatedAt", 1767225600}};
-        std::ofstream(f) << nlohmann::json::array({note}).dump();
+        const std::string json = nlohmann::json::array({note}).dump();
+        if (json.size() > NotesService::kSizeLimit) std::abort();  // it would be refused, not read
+        std::ofstream(f) << json;
         return f;
     }();
     return file;
