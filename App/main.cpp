@@ -1,6 +1,7 @@
 #include "App/AIUsageStartup.h"
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
+#include "App/EmergencyExit.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
 #include "App/MusicStartup.h"
@@ -112,6 +113,9 @@ constexpr int kStatusXServerLost = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, so that it outlives everything below: an exit() called by a
+    // library while Korvid runs goes through the quit at the end of main().
+    EmergencyExit emergencyExit;
     // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
     TerminationSignals::install();
 
@@ -249,7 +253,7 @@ int main(int argc, char** argv) {
              const auto window = desktop.frontmostWindow();
              return window ? workspace.applicationID(*window) : std::nullopt;
          },
-         AppPaths::support()});
+         AppPaths::support(), /*loadInBackground=*/true});
     ScopedShared<ClipboardService> clipboardShared(clipboard);
     ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
                                [&globalMonitors] { return globalMonitors.isAvailable(); },
@@ -313,12 +317,23 @@ int main(int argc, char** argv) {
                                    shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
+    // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
+    // the X server gone): the notes are written first, the island stops its
+    // sections (the clipboard saves, the helpers stop), app volumes the mixer
+    // changed go back, the local API stops and removes api.json, and the
+    // settings are written last.
+    emergencyExit.setQuit(
+        [&] {
+            notes.flush();
+            delegate.applicationWillTerminate();
+            ShelfViews::closePreview();
+            if (MixerService::hasShared()) MixerService::shared().shutdown();
+            api.stop();
+            defaults.flush();
+        },
+        [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });
     const int status = QApplication::exec();
-    delegate.applicationWillTerminate();
-    notes.flush();
-    ShelfViews::closePreview();
-    // App volumes the mixer changed go back to what they were before Korvid ends.
-    if (MixerService::hasShared()) MixerService::shared().shutdown();
+    emergencyExit.runQuit();
     AudioHardware::setShared(nullptr);
     return status;
 }

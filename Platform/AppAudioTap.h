@@ -24,6 +24,10 @@ public:
     // Ends the capture; the box is no longer written. Stopping twice is harmless.
     virtual void stop() = 0;
     virtual LevelBox& box() = 0;
+    // Whether the capture ended on its own (the sound server dropped it: the
+    // stream went away or moved); the box is no longer written then either.
+    // Any thread.
+    virtual bool failed() const = 0;
 };
 
 class AppAudioTaps : public SharedInstance<AppAudioTaps> {

@@ -1,9 +1,9 @@
 #include "Settings/SettingsStore.h"
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "Platform/Linux/OwnedFile.h"
+#include "Services/Shell/StoreFile.h"
 
-#include <fstream>
-#include <iterator>
 
 SettingBase::SettingBase(SettingsStore& store, std::string key) : store_(store), key_(std::move(key)) {
     store_.settings_.push_back(this);
@@ -122,10 +122,9 @@ bool isAPIClient(const nlohmann::json& client) {
 bool SettingsStore::hasAllowedAPIClients(const std::filesystem::path& supportFolder) {
     // Only a registry that holds at least one well-formed client turns the local
     // listener on by default: a damaged file, "[]" or "null" does not.
-    std::ifstream in(supportFolder / "api-clients.json", std::ios::binary);
-    if (!in) return false;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const OwnedFile::Contents contents = OwnedFile::read(supportFolder / "api-clients.json", StoreFile::kSmall);
+    if (contents.outcome != OwnedFile::Outcome::read) return false;
+    const auto json = nlohmann::json::parse(contents.bytes, nullptr, /*allow_exceptions=*/false);
     if (!json.is_array() || json.empty()) return false;
     return std::all_of(json.begin(), json.end(), isAPIClient);
 }

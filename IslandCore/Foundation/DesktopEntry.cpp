@@ -1,5 +1,7 @@
 #include "IslandCore/Foundation/DesktopEntry.h"
 
+#include "IslandCore/Foundation/UnicodeText.h"
+
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -62,7 +64,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
         else if (key == "StartupWMClass") field = &entry->startupWMClass, index = 3;
         if (!field || seen[index]) continue;
         seen[index] = true;
-        *field = unescaped(value);
+        *field = UnicodeText::validUTF8(unescaped(value));  // the file may be in any encoding
     }
     return entry;
 }

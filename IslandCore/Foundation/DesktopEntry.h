@@ -19,7 +19,8 @@ struct DesktopEntry {
 
     // Reads the [Desktop Entry] group of an entry's text. Keys with a locale
     // ("Name[de]") and other groups are ignored; the first occurrence of a
-    // key wins; the escapes \s \n \t \r \\ are undone. None when the text has
+    // key wins; the escapes \s \n \t \r \\ are undone; the values are made
+    // valid UTF-8 (UnicodeText::validUTF8). None when the text has
     // no [Desktop Entry] group. `id` and `path` are left empty.
     static std::optional<DesktopEntry> parse(std::string_view text);
 

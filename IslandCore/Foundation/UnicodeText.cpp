@@ -79,6 +79,26 @@ std::string_view trimmingWhitespace(std::string_view utf8) {
     return trimming(utf8, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
+std::string validUTF8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t length = bytes.size();
+    std::string out;
+    size_t copied = 0;  // bytes before this offset are in `out`
+    for (size_t i = 0; i < length;) {
+        const size_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0) continue;
+        if (out.empty()) out.reserve(length + 8);
+        out.append(bytes, copied, start - copied);
+        out += "\xEF\xBF\xBD";
+        copied = i;
+    }
+    if (copied == 0) return std::string(bytes);
+    out.append(bytes, copied, length - copied);
+    return out;
+}
+
 size_t codePointCount(std::string_view utf8) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = static_cast<int32_t>(utf8.size());

@@ -8,6 +8,11 @@
 
 namespace UnicodeText {
 
+// Bytes from another program (an X11 property, the clipboard, a file) as
+// valid UTF-8: each ill-formed sequence (overlong, truncated, a surrogate,
+// a stray byte) becomes U+FFFD; everything else, NUL included, stays.
+std::string validUTF8(std::string_view bytes);
+
 // Full Unicode lower-case mapping with the root locale (no Turkish or
 // Lithuanian special cases). Invalid UTF-8 sequences become U+FFFD.
 std::string lowercased(std::string_view utf8);

@@ -21,13 +21,17 @@ public:
             owner_.events.push_back("stop " + std::to_string(stream_));
         }
         LevelBox& box() override { return box_; }
+        bool failed() const override { return failed_; }
         bool stopped() const { return stopped_; }
+        // The sound server drops the capture.
+        void fail() { failed_ = true; }
 
     private:
         FakeAppAudioTaps& owner_;
         uint32_t stream_;
         LevelBox box_;
         bool stopped_ = false;
+        bool failed_ = false;
     };
 
     struct Build {

@@ -2,7 +2,10 @@
 
 #include "Platform/Linux/UniqueFd.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <csignal>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -29,12 +32,29 @@ std::error_code writeAll(int fd, std::string_view data) {
     return {};
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
 // A name beside the destination that no other writer (thread or process) uses.
 fs::path temporaryPath(const fs::path& destination) {
     static std::atomic<std::uint64_t> counter{0};
     fs::path temp = destination;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     return temp;
+}
+
+// The writer's process id in a temporary file's name, none when the name is not one.
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash || pid <= 0) return std::nullopt;
+    const std::string_view counter = rest.substr(dash + 1);
+    if (!std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return pid;
 }
 
 }  // namespace
@@ -71,6 +91,21 @@ std::error_code write(const fs::path& destination, std::string_view data, std::o
     if (UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd.valid())
         ::fsync(folderFd.get());
     return {};
+}
+
+int removeStaleTemporaries(const fs::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto owner = temporaryOwner(it->path().filename().native());
+        if (!owner || *owner == ::getpid()) continue;
+        // A writer that still runs may be about to rename it.
+        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        if (fs::remove(it->path(), kind)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace AtomicFile

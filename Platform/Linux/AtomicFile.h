@@ -20,4 +20,9 @@ namespace AtomicFile {
 std::error_code write(const std::filesystem::path& destination, std::string_view data,
                       std::optional<mode_t> mode = std::nullopt);
 
+// Removes the temporary files that writes into `folder` left behind when
+// their process was killed mid-write ("<name>.tmp-<pid>-<n>" of a process
+// that no longer runs). Answers how many went.
+int removeStaleTemporaries(const std::filesystem::path& folder);
+
 }  // namespace AtomicFile

@@ -3,17 +3,15 @@
 #include "IslandCore/Foundation/Base64.h"
 #include "Platform/Linux/AtomicFile.h"
 #include "Platform/Linux/HomeFolder.h"
+#include "Platform/Linux/OwnedFile.h"
 #include "Platform/Log.h"
-
-#include "IslandCore/Foundation/Base64.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <ctime>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -117,7 +115,8 @@ std::filesystem::path JsonUserDefaults::defaultPath() {
     return base / "Korvid" / kFileName;
 }
 
-JsonUserDefaults::JsonUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+JsonUserDefaults::JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds retryInterval)
+    : file_(std::move(file)), retryInterval_(retryInterval) {
     load();
     try {
         writer_ = std::thread([this] { writeLoop(); });
@@ -132,34 +131,44 @@ JsonUserDefaults::~JsonUserDefaults() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    if (writer_.joinable()) {
+        writer_.join();
+    } else if (!lastWriteSucceeded_) {
+        write(values_);  // the last try of a failed write
+    }
 }
 
 void JsonUserDefaults::load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        // A file that exists but cannot be opened must survive the next write.
-        if (std::filesystem::exists(file_, ec)) moveAsideSuffix_ = ".unreadable";
-        return;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const json root = json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+    AtomicFile::removeStaleTemporaries(file_.parent_path());
+    const std::string name = file_.filename().string();
+    // A file that cannot be used must survive the next write: it is moved aside then.
+    const auto keep = [&](const char* reason, std::string_view why) {
+        moveAsideReason_ = reason;
+        Log::app().error("%{public}s could not be used (%{public}s): the settings start from their defaults; the "
+                         "file is kept and moved aside before the first save",
+                         name, why);
+    };
+    const OwnedFile::Contents contents = OwnedFile::read(file_, kSizeLimit);
+    if (contents.outcome == OwnedFile::Outcome::missing) return;
+    if (contents.outcome == OwnedFile::Outcome::unusable) return keep("unreadable", contents.problem);
+    const json root = json::parse(contents.bytes, nullptr, /*allow_exceptions=*/false);
     if (!root.is_object() || !root.contains("format") || !root["format"].is_number_integer() ||
-        !root.contains("values") || !root["values"].is_object()) {
-        moveAsideSuffix_ = ".unreadable";
-        return;
-    }
-    if (root["format"].get<std::int64_t>() > kFormat) {
-        moveAsideSuffix_ = ".newer";
-        return;
-    }
+        !root.contains("values") || !root["values"].is_object())
+        return keep("unreadable", root.is_discarded() ? "not valid JSON" : "not a settings file");
+    if (root["format"].get<std::int64_t>() > kFormat) return keep("newer", "written by a newer version");
+    bool dropped = false;
     for (const auto& [key, element] : root["values"].items()) {
         if (auto decoded = decode(element))
             values_.emplace(key, std::move(*decoded));  // no other thread runs yet
         else
-            moveAsideSuffix_ = ".unreadable";  // keep the rest, but keep the original file too
+            dropped = true;
+    }
+    if (dropped) {
+        // The rest is used; the original file is kept too.
+        moveAsideReason_ = "unreadable";
+        Log::app().error("%{public}s holds values that cannot be read: they start from their defaults; the file is "
+                         "kept and moved aside before the first save",
+                         name);
     }
 }
 
@@ -226,7 +235,7 @@ void JsonUserDefaults::endChanges() {
 void JsonUserDefaults::flush() {
     std::unique_lock lock(mutex_);
     if (!writer_.joinable()) {
-        if (generation_ != writtenGeneration_) {
+        if (generation_ != writtenGeneration_ || !lastWriteSucceeded_) {
             lastWriteSucceeded_ = write(values_);
             ++fileWrites_;
             writtenGeneration_ = generation_;
@@ -254,10 +263,17 @@ void JsonUserDefaults::writeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // A change waits while a group is open, unless someone flushes or the domain closes.
-        changed_.wait(lock, [&] {
-            return stopping_ || (generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0));
-        });
-        if (generation_ == writtenGeneration_) {
+        const auto due = [&] {
+            return generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0);
+        };
+        // A write that failed stays pending: it is tried again at the next
+        // change, after retryInterval_, and once more when the domain closes.
+        if (lastWriteSucceeded_)
+            changed_.wait(lock, [&] { return stopping_ || due(); });
+        else
+            changed_.wait_for(lock, retryInterval_, [&] { return stopping_ || due(); });
+        const bool retry = !lastWriteSucceeded_ && (openGroups_ == 0 || stopping_);
+        if (!due() && !retry) {
             if (stopping_) return;
             continue;
         }
@@ -271,24 +287,19 @@ void JsonUserDefaults::writeLoop() {
         ++fileWrites_;
         writtenGeneration_ = generation;
         written_.notify_all();
+        if (stopping_ && !ok && generation_ == writtenGeneration_) return;  // that was the last try
     }
 }
 
 void JsonUserDefaults::moveAsideIfNeeded() {
-    if (!moveAsideSuffix_) return;
+    if (!moveAsideReason_) return;
     std::error_code ec;
-    if (std::filesystem::exists(file_, ec)) {
-        std::filesystem::path target = file_;
-        target += moveAsideSuffix_;
-        for (int n = 1; std::filesystem::exists(target, ec); ++n) {
-            target = file_;
-            target += std::string(moveAsideSuffix_) + "." + std::to_string(n);
-        }
-        std::filesystem::rename(file_, target, ec);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
+        const auto aside = OwnedFile::moveAside(file_, moveAsideReason_, static_cast<std::int64_t>(std::time(nullptr)), ec);
         if (ec) return;  // keep trying at the next write rather than overwrite it
-        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(), target.filename().string());
+        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(), aside.filename().string());
     }
-    moveAsideSuffix_ = nullptr;
+    moveAsideReason_ = nullptr;
 }
 
 bool JsonUserDefaults::write(const Values& values) {
@@ -298,7 +309,7 @@ bool JsonUserDefaults::write(const Values& values) {
         return false;
     };
     moveAsideIfNeeded();
-    if (moveAsideSuffix_) return fail("the unreadable file could not be kept");  // never replace it
+    if (moveAsideReason_) return fail("the unreadable file could not be kept");  // never replace it
 
     json encoded = json::object();
     for (const auto& [key, value] : values) encoded[key] = encode(value);

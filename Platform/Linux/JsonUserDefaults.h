@@ -17,13 +17,22 @@
 // {"$data":"<base64>"}; a dictionary whose one member name starts with "$" is
 // wrapped as {"$dictionary":{...}}.
 //
-// A file that cannot be read, holds malformed values, or was written by a
-// newer format is renamed with the suffix ".unreadable" or ".newer" (".1",
-// ".2", ... when taken) before the first write replaces it.
+// A write that failed (a read-only folder, a full disk) is logged and stays
+// pending: it is tried again at the next change, every retry interval, and
+// once more when the object goes.
+//
+// A file that cannot be read (a folder in its place, no permission, larger
+// than kSizeLimit), holds malformed values, or was written by a newer format
+// is reported when it is read, and renamed "<name>.unreadable-<seconds>" or
+// "<name>.newer-<seconds>" ("-2", "-3", ... when taken; OwnedFile::moveAside)
+// before the first write replaces it. Temporary files that killed writes
+// left beside it are removed when it is read.
 
 #include "Platform/UserDefaults.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,13 +43,15 @@ class JsonUserDefaults final : public UserDefaults {
 public:
     static constexpr std::int64_t kFormat = 1;
     static constexpr const char* kFileName = "defaults.json";
+    static constexpr std::size_t kSizeLimit = 16u << 20;
+    static constexpr std::chrono::milliseconds kRetryInterval{10'000};
 
     // The default file: $XDG_CONFIG_HOME/Korvid/defaults.json, or
     // ~/.config/Korvid/defaults.json when XDG_CONFIG_HOME is unset or relative.
     static std::filesystem::path defaultPath();
 
-    explicit JsonUserDefaults(std::filesystem::path file);
-    // Writes what is pending first.
+    explicit JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds retryInterval = kRetryInterval);
+    // Writes what is pending first (a failed write is tried once more).
     ~JsonUserDefaults() override;
     JsonUserDefaults(const JsonUserDefaults&) = delete;
     JsonUserDefaults& operator=(const JsonUserDefaults&) = delete;
@@ -76,7 +87,8 @@ private:
     void moveAsideIfNeeded();
 
     std::filesystem::path file_;
-    const char* moveAsideSuffix_ = nullptr;  // set when the file on disk must be kept; writing thread only
+    std::chrono::milliseconds retryInterval_;
+    const char* moveAsideReason_ = nullptr;  // set when the file on disk must be kept; writing thread only
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;

@@ -114,7 +114,7 @@ public:
         if (!stream_) return std::string("create tap: ") + pa_strerror(pa_context_errno(connection_->context));
         if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0)
             return fail("create tap: ");
-        pa_stream_set_state_callback(stream_, &PulseTap::stateChanged, connection_->loop);
+        pa_stream_set_state_callback(stream_, &PulseTap::stateChanged, this);
         pa_stream_set_read_callback(stream_, &PulseTap::readable, this);
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
@@ -140,6 +140,7 @@ public:
     }
 
     LevelBox& box() override { return box_; }
+    bool failed() const override { return failed_.load(); }
 
 private:
     // With the loop locked.
@@ -159,8 +160,13 @@ private:
         return why;
     }
 
-    static void stateChanged(pa_stream*, void* loop) {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    // The sound server's thread. Once ready, a stream that fails or ends was
+    // dropped by the server: the sink input it reads went away or moved.
+    static void stateChanged(pa_stream* stream, void* userdata) {
+        auto* self = static_cast<PulseTap*>(userdata);
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->failed_.store(true);
+        pa_threaded_mainloop_signal(self->connection_->loop, 0);
     }
 
     // The sound server's thread: every block into the analyzer.
@@ -184,6 +190,7 @@ private:
     size_t channels_ = 2;
     LevelBox box_;
     LevelAnalyzer analyzer_;
+    std::atomic<bool> failed_{false};
 };
 
 AppAudioTaps::Result buildTap(const std::shared_ptr<Connection>& connection, uint32_t streamIndex) {

@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11DesktopActivity.h"
 
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11Text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -27,22 +28,6 @@ std::optional<unsigned long> firstItem(Display* display, Window window, Atom nam
         item = reinterpret_cast<const unsigned long*>(data)[0];
     if (data) XFree(data);
     return item;
-}
-
-// A text property (UTF8_STRING or STRING), at most 4 KiB; "" when absent.
-std::string textProperty(Display* display, Window window, Atom name) {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &actualType, &actualFormat, &count,
-                           &remaining, &data) == Success &&
-        actualFormat == 8 && data)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return text;
 }
 
 }  // namespace
@@ -108,15 +93,11 @@ void X11DesktopActivity::readActiveWindow(Display* display) {
     if (pid && *pid == ownPID_) return;
     WindowIdentity identity;
     identity.pid = pid;
-    identity.gtkApplicationID = textProperty(display, *window, atoms_->gtkApplicationID);
-    identity.kdeDesktopFile = textProperty(display, *window, atoms_->kdeDesktopFile);
-    XClassHint hint{};
-    if (XGetClassHint(display, *window, &hint)) {
-        if (hint.res_name) identity.wmClassInstance = hint.res_name;
-        if (hint.res_class) identity.wmClassClass = hint.res_class;
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-    }
+    identity.gtkApplicationID = X11Text::property(display, *window, atoms_->gtkApplicationID, AnyPropertyType);
+    identity.kdeDesktopFile = X11Text::property(display, *window, atoms_->kdeDesktopFile, AnyPropertyType);
+    X11Text::ClassHint hint = X11Text::classHint(display, *window);
+    identity.wmClassInstance = std::move(hint.instance);
+    identity.wmClassClass = std::move(hint.windowClass);
     front_ = Front{*window, pid, std::move(identity)};
     // Its state changes are watched (a window that is gone only records an error).
     if (watched_ != *window) {

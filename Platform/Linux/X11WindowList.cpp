@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11WindowList.h"
 
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/Linux/X11Text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -16,6 +17,8 @@ struct X11WindowList::Atoms {
 };
 
 namespace {
+
+constexpr long kTitleBytes = 16384;
 
 // The 32-bit items of a window property of the given type (Xlib hands them
 // over as longs); none when the property is absent or of another type.
@@ -33,35 +36,6 @@ std::optional<std::vector<unsigned long>> property(Display* display, Window wind
     }
     if (data) XFree(data);
     return items;
-}
-
-// A text property (UTF8_STRING or STRING); "" when absent.
-std::string textProperty(Display* display, Window window, Atom name, Atom type) {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, name, 0, 4096, False, type, &actualType, &actualFormat, &count, &remaining,
-                           &data) == Success &&
-        actualType == type && actualFormat == 8 && data)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return text;
-}
-
-// Latin-1 (an ICCCM STRING) as UTF-8.
-std::string latin1ToUTF8(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 bool holds(const std::optional<std::vector<unsigned long>>& items, Atom atom) {
@@ -155,17 +129,13 @@ std::optional<std::vector<WindowInfo>> X11WindowList::list(bool offScreenToo) {
             WindowInfo info;
             info.sample = sample;
             info.onScreen = onScreen;
-            info.title = textProperty(d, window, a.netWMName, a.utf8String);
-            if (info.title.empty()) info.title = latin1ToUTF8(textProperty(d, window, XA_WM_NAME, XA_STRING));
-            XClassHint hint{nullptr, nullptr};
-            if (XGetClassHint(d, window, &hint)) {
-                if (hint.res_name) info.windowInstance = hint.res_name;
-                if (hint.res_class) info.windowClass = hint.res_class;
-                if (hint.res_name) XFree(hint.res_name);
-                if (hint.res_class) XFree(hint.res_class);
-            }
-            info.gtkApplicationID = textProperty(d, window, a.gtkApplicationID, a.utf8String);
-            info.kdeDesktopFile = textProperty(d, window, a.kdeDesktopFile, a.utf8String);
+            info.title = X11Text::property(d, window, a.netWMName, a.utf8String, kTitleBytes);
+            if (info.title.empty()) info.title = X11Text::property(d, window, XA_WM_NAME, XA_STRING, kTitleBytes);
+            X11Text::ClassHint hint = X11Text::classHint(d, window);
+            info.windowInstance = std::move(hint.instance);
+            info.windowClass = std::move(hint.windowClass);
+            info.gtkApplicationID = X11Text::property(d, window, a.gtkApplicationID, a.utf8String);
+            info.kdeDesktopFile = X11Text::property(d, window, a.kdeDesktopFile, a.utf8String);
             out.push_back(std::move(info));
         }
         return out;

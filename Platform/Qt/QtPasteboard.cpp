@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "IslandCore/Foundation/UnicodeText.h"
 
 namespace {
 
@@ -39,6 +40,25 @@ bool hasFileURL(const QMimeData& data) {
 std::vector<std::uint8_t> bytesOf(const QByteArray& data) {
     return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                      reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
+}
+
+// A plain-text format that names UTF-8 ("text/plain;charset=utf-8"), which
+// Qt does not count as text when it is the only one offered.
+bool isUTF8PlainText(const QString& format) {
+    return format.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive) &&
+           format.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive);
+}
+
+// The plain text of mime data as valid UTF-8: Qt's text (text/plain under its
+// X11 names, decoded by Qt), else the bytes of a UTF-8 plain-text offer.
+std::optional<std::string> plainText(const QMimeData& data) {
+    if (data.hasText()) return data.text().toStdString();
+    for (const QString& format : data.formats())
+        if (isUTF8PlainText(format)) {
+            const QByteArray bytes = data.data(format);
+            return UnicodeText::validUTF8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        }
+    return std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> pngBytesFromTIFF(const QByteArray& tiff) {
@@ -71,7 +91,7 @@ PasteboardContents QtPasteboard::contentsOf(const QMimeData& data) {
     } else if (data.hasFormat("image/tiff")) {
         out.png = pngBytesFromTIFF(data.data("image/tiff"));
     }
-    if (data.hasText()) out.text = data.text().toStdString();
+    out.text = plainText(data);
     return out;
 }
 
@@ -102,7 +122,7 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
     const auto add = [&](std::string type) {
         if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     };
-    if (data.hasText()) add(PasteboardType::string);
+    if (plainText(data)) add(PasteboardType::string);
     if (hasFileURL(data)) add(PasteboardType::fileURL);
     for (const QString& format : data.formats()) {
         if (isProtocolTarget(format)) continue;
@@ -175,8 +195,9 @@ std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view typ
     if (!data) return std::nullopt;
     QByteArray bytes;
     if (type == PasteboardType::string) {
-        if (!data->hasText()) return std::nullopt;
-        bytes = data->text().toUtf8();
+        const auto text = plainText(*data);
+        if (!text) return std::nullopt;
+        bytes = QByteArray::fromStdString(*text);
     } else if (type == PasteboardType::fileURL) {
         if (!hasFileURL(*data)) return std::nullopt;
         bytes = data->data("text/uri-list");

@@ -5,7 +5,8 @@
 // drop share:
 //   text/uri-list  → urls (file URLs re-encoded from their local path)
 //   image/png      → png as given; else image/tiff → png (converted with QImage)
-//   text/plain     → text
+//   text/plain     → text (Qt's, or the bytes of text/plain;charset=utf-8
+//                    when that is all that is offered: valid UTF-8 either way)
 // Files are written as text/uri-list and x-special/gnome-copied-files.
 //
 // X11 keeps no change count: this one counts QClipboard::changed for the

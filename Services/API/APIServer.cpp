@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -18,7 +17,9 @@ constexpr mode_t kPrivateFile = 0600;
 }  // namespace
 
 APIServer::APIServer(Backends backends, Configuration configuration)
-    : backends_(std::move(backends)), configuration_(std::move(configuration)) {
+    : backends_(std::move(backends)),
+      configuration_(std::move(configuration)),
+      clientsFile_(configuration_.supportFolder / kClientsFile, kClientsSizeLimit, kPrivateFile) {
     loadClients();
     backends_.activities.setOwner(this);
 }
@@ -149,27 +150,16 @@ void APIServer::cancel(ConnectionID id) {
 // ---- the client registry
 
 void APIServer::loadClients() {
-    const auto path = configuration_.supportFolder / kClientsFile;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in) {
-        const auto json = nlohmann::json::parse(text, nullptr, false);
-        if (auto clients = APIClient::listFromJson(json)) {
+    // An unusable registry is set aside at once; until it could be, nothing replaces it.
+    constexpr std::string_view instead = "no client is allowed";
+    if (auto json = clientsFile_.read(instead)) {
+        if (auto clients = APIClient::listFromJson(*json)) {
             clients_.set(std::move(*clients));
             return;
         }
+        clientsFile_.reject("not a list of clients", instead);
     }
-    // An undecodable registry is set aside before anything replaces it.
-    const auto epoch = static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970));
-    auto aside = path;
-    aside += ".bad-" + std::to_string(epoch);
-    std::filesystem::rename(path, aside, error);
-    if (error)
-        Log::app().error("api: %{public}s unreadable; could not move it aside: %{public}s", kClientsFile, error.message());
-    else
-        Log::app().error("api: %{public}s unreadable; moved to %{public}s", kClientsFile, aside.filename().string());
+    clientsFile_.moveKeptFileAside(backends_.queue.now());
 }
 
 void APIServer::save() {
@@ -183,7 +173,7 @@ void APIServer::save() {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const APIClient& client : clients_.value()) list.push_back(client.toJson());
-    AppPaths::writeJSON(list, configuration_.supportFolder / kClientsFile, kPrivateFile);
+    clientsFile_.write(list, backends_.queue.now());
 }
 
 const APIClient* APIServer::clientWithID(const std::string& id) const {

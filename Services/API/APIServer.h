@@ -39,6 +39,7 @@
 #include "Services/API/APIMusic.h"
 #include "Services/API/APIShelf.h"
 #include "Services/API/APITokens.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,7 @@ public:
     static constexpr double kSaveDelay = 5;
     static constexpr const char* kDiscoveryFile = "api.json";
     static constexpr const char* kClientsFile = "api-clients.json";
+    static constexpr std::size_t kClientsSizeLimit = StoreFile::kSmall;
 
     struct Backends {
         MainQueue& queue;
@@ -172,6 +174,7 @@ private:
 
     Backends backends_;
     Configuration configuration_;
+    StoreFile clientsFile_;
     Published<std::optional<uint16_t>> port_;
     Published<std::optional<std::string>> problem_;
     Published<std::vector<APIClient>> clients_;

@@ -4,9 +4,7 @@
 #include "Services/Shell/AppPaths.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -37,47 +35,45 @@ nlohmann::json encode(const MixerJournalRecord& r) {
 
 }  // namespace
 
-MixerJournal::MixerJournal(std::filesystem::path file) : file_(std::move(file)) {}
+MixerJournal::MixerJournal(std::filesystem::path file) : file_(std::move(file), kSizeLimit) {}
 
-void MixerJournal::load() {
+void MixerJournal::load(Date now) {
     records_.clear();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    bool readable = json.is_object() && json.contains("records") && json["records"].is_array();
-    std::vector<MixerJournalRecord> records;
-    if (readable) {
-        for (const auto& item : json["records"]) {
-            auto record = decode(item);
-            if (!record) {
-                readable = false;
-                break;
+    constexpr std::string_view instead = "no volume is given back";
+    const auto json = file_.read(instead);
+    if (json) {
+        bool readable = json->is_object() && json->contains("records") && (*json)["records"].is_array();
+        std::vector<MixerJournalRecord> records;
+        if (readable) {
+            for (const auto& item : (*json)["records"]) {
+                auto record = decode(item);
+                if (!record) {
+                    readable = false;
+                    break;
+                }
+                records.push_back(std::move(*record));
             }
-            records.push_back(std::move(*record));
         }
+        if (readable) {
+            records_ = std::move(records);
+            return;
+        }
+        file_.reject("not a volume journal", instead);
     }
-    if (!readable) {
-        std::error_code error;
-        std::filesystem::path aside = file_;
-        aside += ".unreadable";
-        std::filesystem::rename(file_, aside, error);
-        Log::app().error("mixer: volume journal unreadable, moved aside");
-        return;
-    }
-    records_ = std::move(records);
+    // A journal that could not be used is kept beside the new one at once.
+    if (file_.keepsUnusableFile()) file_.moveKeptFileAside(now);
 }
 
-bool MixerJournal::save() const {
+bool MixerJournal::save(Date now) {
     if (records_.empty()) {
+        if (file_.keepsUnusableFile()) return true;  // never removed: it is the user's to look at
         std::error_code error;
-        std::filesystem::remove(file_, error);
+        std::filesystem::remove(file_.path(), error);
         return !error;
     }
     nlohmann::json list = nlohmann::json::array();
     for (const auto& r : records_) list.push_back(encode(r));
-    return AppPaths::writeData(nlohmann::json{{"records", list}}.dump(), file_);
+    return file_.write(nlohmann::json{{"records", list}}, now);
 }
 
 MixerJournalRecord* MixerJournal::find(uint32_t index, int64_t pid) {

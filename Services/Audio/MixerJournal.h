@@ -11,10 +11,13 @@
 // volume is what they get back. One ended record per key is kept.
 //
 // File: JSON {"records": [{"index", "pid", "key", "priorVolumes", "priorMuted",
-// "volume", "muted", "ended"}]}. An unreadable file is moved aside (suffix
-// ".unreadable") and the journal starts empty.
+// "volume", "muted", "ended"}]}. A file that cannot be used is logged and
+// moved aside at once ("MixerVolumes.json.unreadable-<seconds>", numbered;
+// StoreFile), and the journal starts empty.
 
 #include "IslandCore/Audio/ChannelVolumes.h"
+#include "IslandCore/Foundation/Date.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,10 +42,13 @@ class MixerJournal {
 public:
     explicit MixerJournal(std::filesystem::path file);
 
-    // Reads the file (missing: empty; unreadable: moved aside, empty).
-    void load();
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
+
+    // Reads the file (missing: empty; unusable: moved aside, empty). `now`
+    // stamps the name of a kept copy.
+    void load(Date now);
     // Writes the file atomically (removes it when there is nothing to keep). Returns success.
-    bool save() const;
+    bool save(Date now);
 
     std::vector<MixerJournalRecord>& records() { return records_; }
     const std::vector<MixerJournalRecord>& records() const { return records_; }
@@ -56,9 +62,9 @@ public:
     void remove(uint32_t index, int64_t pid);
     void removeEnded(const std::string& key);
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return file_.path(); }
 
 private:
-    std::filesystem::path file_;
+    StoreFile file_;
     std::vector<MixerJournalRecord> records_;
 };

@@ -95,7 +95,7 @@ MixerService::~MixerService() {
 void MixerService::start() {
     if (listening_ || shutDown_) return;
     listening_ = true;
-    journal_.load();
+    journal_.load(deps_.queue.now());
     lastOutput_ = deps_.hardware.state().defaultSink;
     observation_ = deps_.hardware.observe([this] {
         const std::string output = deps_.hardware.state().defaultSink;
@@ -189,7 +189,7 @@ void MixerService::recover() {
         restore(record, *stream);
         journal_.remove(record.index, record.pid);
     }
-    journal_.save();
+    journal_.save(deps_.queue.now());
 }
 
 void MixerService::giveBackEnded() {
@@ -213,7 +213,7 @@ void MixerService::giveBackEnded() {
             changed = true;
         }
     }
-    if (changed) journal_.save();
+    if (changed) journal_.save(deps_.queue.now());
 }
 
 bool MixerService::holdsOurValue(const MixerJournalRecord& record, const AudioStreamState& stream) const {
@@ -261,7 +261,7 @@ void MixerService::reconcile(bool outputChanged, bool retryFailed) {
                             record.volume = value.volume;
                             record.muted = value.muted;
                         }
-                journal_.save();
+                journal_.save(deps_.queue.now());
             }
             tap->second->retune(value, setting.gain());
             continue;
@@ -298,7 +298,7 @@ void MixerService::build(const std::string& key, const MixerSetting& setting, co
         }
         journal_.records().push_back(std::move(record));
     }
-    if (!journal_.save()) {
+    if (!journal_.save(deps_.queue.now())) {
         setState(key, MixerTapState::failed(AppVolumeTap::Failure{"save volume journal", -1}.text()));
         return;
     }
@@ -363,7 +363,7 @@ void MixerService::teardown(const std::string& key, AppVolumeTap& tap, bool give
         if (holdsOurValue(copy, *stream) || holdsOneOfOurs || holdsPrior) restore(copy, *stream);
         journal_.remove(copy.index, copy.pid);
     }
-    journal_.save();
+    journal_.save(deps_.queue.now());
 }
 
 void MixerService::setState(const std::string& key, std::optional<MixerTapState> state) {

@@ -2,7 +2,7 @@
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
-#include "Platform/Linux/AtomicFile.h"
+#include "Platform/Linux/OwnedFile.h"
 #include "Platform/RandomUUID.h"
 #include "Services/Clipboard/PasteController.h"
 #include "Services/Shell/AppPaths.h"
@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -22,17 +21,17 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 
-std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// An image file's bytes; none when it is missing or cannot be used.
+std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
+    OwnedFile::Contents contents = OwnedFile::read(path, ClipboardService::kMaxPNGBytes);
+    if (contents.outcome != OwnedFile::Outcome::read) return std::nullopt;
+    return std::vector<std::uint8_t>(contents.bytes.begin(), contents.bytes.end());
 }
 
 }  // namespace
 
-ClipboardService::ClipboardService(Backends backends) : backends_(std::move(backends)) {
+ClipboardService::ClipboardService(Backends backends)
+    : backends_(std::move(backends)), store_(backends_.supportFolder / "clipboard.json", kSizeLimit, kFileMode) {
     lastChangeCount_ = backends_.pasteboard.changeCount();
 }
 
@@ -40,6 +39,8 @@ ClipboardService::~ClipboardService() {
     *alive_ = false;
     autoClearWork_.cancel();
     saveWork_.cancel();
+    cancelLoading();
+    reader_.reset();  // waits for a read under way, which stops at once
 }
 
 bool ClipboardService::isImageFileName(const std::string& name) {
@@ -56,7 +57,7 @@ bool ClipboardService::isImageFileName(const std::string& name) {
 // ---- lifecycle
 
 void ClipboardService::start() {
-    load();
+    beginLoading();
     if (timer_) return;
     lastChangeCount_ = backends_.pasteboard.changeCount();
     std::weak_ptr<bool> alive = alive_;
@@ -76,29 +77,66 @@ void ClipboardService::stop() {
     autoClearWork_.cancel();
     autoClearWork_ = WorkItem();
     observers_.clear();
+    cancelLoading();
     flushSave();
+}
+
+std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(const std::atomic<bool>* cancelled) {
+    constexpr std::string_view instead = "the history starts empty";
+    auto json = store_.read(instead, cancelled);
+    if (!json) return std::nullopt;
+    auto decoded = ClipboardEntry::listFromJson(*json);
+    if (!decoded) store_.reject("not a clipboard history", instead);
+    return decoded;
 }
 
 void ClipboardService::load() {
     if (loaded_) return;
-    loaded_ = true;
-    const fs::path file = historyFile();
-    std::error_code error;
-    if (!fs::exists(file, error)) return;
-    std::optional<std::vector<ClipboardEntry>> decoded;
-    if (auto bytes = readFile(file)) {
-        const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-        if (!json.is_discarded()) decoded = ClipboardEntry::listFromJson(json);
+    cancelLoading();
+    reader_.reset();  // waits for a cancelled read, which leaves store_ at once
+    finishLoading(readHistory(nullptr));
+}
+
+void ClipboardService::beginLoading() {
+    if (loaded_ || loading_) return;
+    if (!backends_.loadInBackground) {
+        load();
+        return;
     }
-    if (decoded)
-        setEntries(std::move(*decoded));
-    else
-        unreadableFile_ = true;
+    if (!reader_) reader_ = std::make_unique<SerialWorker>();
+    loading_ = true;
+    auto cancelled = loadCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<bool> alive = alive_;
+    MainQueue* queue = &backends_.mainQueue;
+    // The reader only touches store_, which nothing else uses while loading_ holds.
+    reader_->post([this, cancelled, alive, queue] {
+        auto history = std::make_shared<std::optional<std::vector<ClipboardEntry>>>(readHistory(cancelled.get()));
+        if (cancelled->load()) return;
+        queue->post([this, cancelled, alive, history] {
+            if (!alive.lock() || cancelled->load()) return;
+            finishLoading(std::move(*history));
+        });
+    });
+}
+
+void ClipboardService::cancelLoading() {
+    if (loadCancelled_) loadCancelled_->store(true);
+    loadCancelled_.reset();
+    loading_ = false;
+}
+
+void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> history) {
+    loading_ = false;
+    loadCancelled_.reset();
+    loaded_ = true;
+    if (history) setEntries(std::move(*history));
 }
 
 // ---- capture
 
 void ClipboardService::poll() {
+    // Nothing is recorded before the history is there: the change waits for the poll after.
+    if (!loaded_) return;
     const std::int64_t n = backends_.pasteboard.changeCount();
     if (n == lastChangeCount_) return;
     lastChangeCount_ = n;
@@ -143,10 +181,10 @@ void ClipboardService::capture(std::int64_t changeCount) {
                 const std::string name = key + ".png";
                 const fs::path file = ensureImageFolder() / name;
                 // Sampled keys can collide: a different image under the same key replaces the file.
-                const auto existing = readFile(file);
+                const auto existing = readImage(file);
                 if (!existing || *existing != *png) {
-                    AtomicFile::write(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()),
-                                      kFileMode);
+                    AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
+                                        kFileMode);
                     imageCache_.remove_if([&](const auto& cached) { return cached.first == name; });
                 }
                 entry.kind = ClipboardEntry::Kind::image;
@@ -229,6 +267,7 @@ void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
 }
 
 void ClipboardService::scheduleSave() {
+    unsaved_ = true;
     saveWork_.cancel();
     std::weak_ptr<bool> alive = alive_;
     saveWork_ = backends_.mainQueue.postAfter(kSaveDelay, [this, alive] {
@@ -239,15 +278,9 @@ void ClipboardService::scheduleSave() {
 void ClipboardService::flushSave() {
     saveWork_.cancel();
     saveWork_ = WorkItem();
-    if (!loaded_) return;
-    const fs::path file = historyFile();
-    if (unreadableFile_) {
-        // Keep what could not be read rather than overwrite it.
-        std::error_code error;
-        fs::rename(file, fs::path(file).concat(".unreadable"), error);
-        unreadableFile_ = false;
-    }
-    AppPaths::writeData(ClipboardEntry::listToJson(entries_.value()).dump(), file, kFileMode);
+    if (!loaded_ || !unsaved_) return;
+    unsaved_ = false;
+    store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
 }
 
 // ---- clearing the desktop clipboard
@@ -365,7 +398,7 @@ ClipboardService::ImageData ClipboardService::image(const ClipboardEntry& entry)
             imageCache_.splice(imageCache_.begin(), imageCache_, it);
             return imageCache_.front().second;
         }
-    auto bytes = readFile(ensureImageFolder() / name);
+    auto bytes = readImage(ensureImageFolder() / name);
     if (!bytes || bytes->empty()) return nullptr;
     auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
     cacheImage(name, data);
@@ -397,6 +430,7 @@ void ClipboardService::clearHistory() {
     for (const auto& entry : entries_.value()) (entry.isPinned ? kept : removed).push_back(entry);
     setEntries(std::move(kept));
     deleteImages(removed);
+    unsaved_ = true;
     flushSave();
 }
 
@@ -410,7 +444,7 @@ void ClipboardService::addToShelf(const ClipboardEntry& entry) {
             break;
         case ClipboardEntry::Kind::image: {
             if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return;
-            auto bytes = readFile(ensureImageFolder() / *entry.imageFile);
+            auto bytes = readImage(ensureImageFolder() / *entry.imageFile);
             if (!bytes) return;
             PasteboardContents contents;
             contents.png = std::move(*bytes);

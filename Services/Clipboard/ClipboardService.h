@@ -13,8 +13,11 @@
 // toast stays silent for them.
 //
 // Files: clipboard.json (0600) and Clipboard/<data key>.png (folder 0700,
-// files 0600). An undecodable clipboard.json is kept as
-// clipboard.json.unreadable before the first save replaces it.
+// files 0600). A clipboard.json that cannot be used (unreadable, not a
+// history, over kSizeLimit) is logged and kept: moved aside with a numbered
+// name before the first save (StoreFile). The history is read when the
+// service first starts, in the application on a thread of its own; nothing
+// is recorded until it is there. Only a changed history is written.
 //
 // Main queue only; time from the main queue.
 
@@ -26,8 +29,11 @@
 #include "Platform/Published.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/SharedInstance.h"
+#include "Platform/SerialWorker.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/StoreFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -60,6 +66,9 @@ public:
         std::function<std::optional<std::string>()> frontmostApplicationID;
         // Where clipboard.json and the Clipboard folder live.
         std::filesystem::path supportFolder;
+        // Whether clipboard.json is read on a thread of the service's own
+        // (the application) rather than in place (tests).
+        bool loadInBackground = false;
     };
 
     static constexpr double kPollInterval = 0.5;
@@ -70,6 +79,8 @@ public:
     static constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
     static constexpr std::size_t kQuietCountsKept = 20;
     static constexpr std::size_t kIndexBytesPerTurn = 128 * 1024;
+    // A full history of the longest texts is about this large.
+    static constexpr std::size_t kSizeLimit = 256u << 20;
 
     explicit ClipboardService(Backends backends);
     ~ClipboardService();
@@ -125,8 +136,18 @@ public:
     // Only image file names of this form ever reach the file system.
     static bool isImageFileName(const std::string& name);
 
+    // Whether the history has been read (recording waits for it).
+    bool isLoaded() const { return loaded_; }
+
 private:
+    // Reads the history now, unless it was read already.
     void load();
+    // Reads it on the reader thread, or now without one.
+    void beginLoading();
+    void cancelLoading();
+    void finishLoading(std::optional<std::vector<ClipboardEntry>> history);
+    // clipboard.json decoded; none when missing or unusable (then kept).
+    std::optional<std::vector<ClipboardEntry>> readHistory(const std::atomic<bool>* cancelled);
     void capture(std::int64_t changeCount);
     std::optional<std::vector<std::uint8_t>> imageData();
     void insert(const ClipboardEntry& entry);
@@ -155,12 +176,17 @@ private:
     WorkItem autoClearWork_;
     WorkItem saveWork_;
     std::vector<Cancellable> observers_;
+    StoreFile store_;
     bool loaded_ = false;
-    bool unreadableFile_ = false;
+    bool loading_ = false;
+    bool unsaved_ = false;
+    std::shared_ptr<std::atomic<bool>> loadCancelled_;
     // Decoded-image stand-in: PNG bytes by file name, the least recently used
     // dropped beyond kImageCacheBytes.
     static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;
     std::list<std::pair<std::string, ImageData>> imageCache_;
     std::size_t imageCacheBytes_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Last: it is stopped before anything it reads goes away.
+    std::unique_ptr<SerialWorker> reader_;
 };

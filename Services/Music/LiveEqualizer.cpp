@@ -9,6 +9,7 @@
 #include "Platform/Subject.h"
 #include "Settings/SettingsStore.h"
 
+#include <algorithm>
 #include <variant>
 
 LiveEqualizer::LiveEqualizer() = default;
@@ -63,19 +64,25 @@ std::optional<std::string> LiveEqualizer::wantedApp() const {
     return std::nullopt;
 }
 
-std::optional<uint32_t> LiveEqualizer::streamFor(const std::string& app) const {
+std::vector<LiveEqualizer::PlayingStream> LiveEqualizer::streamsFor(const std::string& app) const {
     auto& b = *backends_;
     const auto& snapshot = b.nowPlaying.snapshot().value();
     const std::optional<int64_t> pid = snapshot && snapshot->pid ? std::optional<int64_t>(*snapshot->pid) : std::nullopt;
-    std::optional<uint32_t> newest;
+    std::vector<PlayingStream> streams;
     for (const auto& stream : b.audio.state().streams) {
         if (stream.corked) continue;
         // The application's own streams, or those of its processes (browsers play from children).
         const bool ours = MixerService::appKey(stream) == app ||
                           (pid && stream.processID() && b.taps.descendsFrom(*stream.processID(), *pid));
-        if (ours && (!newest || stream.index > *newest)) newest = stream.index;
+        if (ours) streams.push_back({stream.index, stream.sink});
     }
-    return newest;
+    std::sort(streams.begin(), streams.end());
+    return streams;
+}
+
+std::optional<uint32_t> LiveEqualizer::tapStream() const {
+    if (!tap_ || tapStreams_.empty()) return std::nullopt;
+    return tapStreams_.back().index;
 }
 
 void LiveEqualizer::reconcile() {
@@ -87,36 +94,42 @@ void LiveEqualizer::reconcile() {
     }
     if (tapApp_ && *tapApp_ != *app) stopTap();
     if (!tapApp_) stopTap();  // clears leftovers
+    const auto streams = streamsFor(*app);
+    // Follow the application: a tap the sound server dropped, or one that
+    // reads a stream set that has changed, hears nothing more.
+    if (tap_ && (tap_->failed() || streams != tapStreams_)) stopTap();
     if (tap_ || starting_) return;
-    const auto stream = streamFor(*app);
-    if (!stream) return;
+    if (streams.empty()) return;
     starting_ = true;
     std::weak_ptr<bool> life = life_;
-    backends_->taps.build(*stream, [this, life, app = *app](AppAudioTaps::Result result) {
+    backends_->taps.build(streams.back().index, [this, life, app = *app, streams](AppAudioTaps::Result result) {
         if (life.expired()) {
             if (auto* tap = std::get_if<std::unique_ptr<AppAudioTap>>(&result); tap && *tap) (*tap)->stop();
             return;
         }
-        tapStarted(app, std::move(result));
+        tapStarted(app, streams, std::move(result));
     });
 }
 
-void LiveEqualizer::tapStarted(const std::string& app, AppAudioTaps::Result result) {
+void LiveEqualizer::tapStarted(const std::string& app, std::vector<PlayingStream> streams,
+                               AppAudioTaps::Result result) {
     starting_ = false;
     if (auto* failure = std::get_if<std::string>(&result)) {
         Log::app().error("equalizer: %{public}s", *failure);
         return;
     }
     auto tap = std::move(std::get<std::unique_ptr<AppAudioTap>>(result));
-    if (wantedApp() != app) {
-        // Built for an application that is no longer wanted (paused, switched):
-        // dropped, and the current wish is looked at once more.
+    if (wantedApp() != app || streamsFor(app) != streams) {
+        // Built for an application that is no longer wanted (paused, switched)
+        // or for streams that changed meanwhile: dropped, and the current wish
+        // is looked at once more.
         tap->stop();
         reconcile();
         return;
     }
     tap_ = std::move(tap);
     tapApp_ = app;
+    tapStreams_ = std::move(streams);
     gate_ = LiveLevelGate(kReleaseTicks);
     std::weak_ptr<bool> life = life_;
     timer_ = backends_->queue.scheduleRepeating(kTickInterval, 0, [this, life] {
@@ -127,6 +140,10 @@ void LiveEqualizer::tapStarted(const std::string& app, AppAudioTaps::Result resu
 
 void LiveEqualizer::tick() {
     if (!tap_) return;
+    if (tap_->failed()) {
+        reconcile();  // builds the next tap for what plays now
+        return;
+    }
     LevelBox& box = tap_->box();
     const float peak = box.takePeak();
     const auto powers = box.bandPowers();
@@ -151,6 +168,7 @@ void LiveEqualizer::stopTap() {
     if (tap_) tap_->stop();
     tap_.reset();
     tapApp_.reset();
+    tapStreams_.clear();
     timer_.cancel();
     setLive(false);
 }

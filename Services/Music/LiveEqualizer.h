@@ -8,6 +8,11 @@
 // while sound is audible. After 45 quiet ticks (1.5 s) the levels go back to
 // absent and the bars pulse on their own.
 //
+// The tap follows the application: it is built again when the sound server
+// drops it, and when the application's playing streams change (a player
+// opens the next file at another rate as a new stream, a stream is moved to
+// another output, the default output changes and takes the streams along).
+//
 // The observation (of the now-playing snapshot, the setting and the sound
 // server's streams, debounced by 0.3 s) starts with the first subscriber and
 // lasts for the rest of the run. Main queue only.
@@ -19,6 +24,7 @@
 #include "Platform/SharedInstance.h"
 
 #include <array>
+#include <compare>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +71,8 @@ public:
     std::optional<std::string> wantedApp() const;
     bool hasTap() const { return tap_ != nullptr; }
     const std::optional<std::string>& tapApp() const { return tapApp_; }
+    // The stream the tap reads, while there is one.
+    std::optional<uint32_t> tapStream() const;
     bool isStarting() const { return starting_; }
     bool isLive() const { return live_; }
     const std::array<float, LevelBox::kBands>& currentLevels() const { return levels_; }
@@ -76,8 +84,16 @@ private:
     LiveEqualizer();
     void observe();
     void reconcile();
-    std::optional<uint32_t> streamFor(const std::string& app) const;
-    void tapStarted(const std::string& app, AppAudioTaps::Result result);
+    // A playing stream of an application: its index and the sink it plays on.
+    struct PlayingStream {
+        uint32_t index = 0;
+        uint32_t sink = 0;
+        friend bool operator==(const PlayingStream&, const PlayingStream&) = default;
+        friend auto operator<=>(const PlayingStream&, const PlayingStream&) = default;
+    };
+    // The application's playing streams, oldest (lowest index) first.
+    std::vector<PlayingStream> streamsFor(const std::string& app) const;
+    void tapStarted(const std::string& app, std::vector<PlayingStream> streams, AppAudioTaps::Result result);
     void tick();
     void setLive(bool live);
     void stopTap();
@@ -85,6 +101,8 @@ private:
     std::optional<Backends> backends_;
     std::unique_ptr<AppAudioTap> tap_;
     std::optional<std::string> tapApp_;
+    // The application's streams when the tap was asked for; the tap reads the newest.
+    std::vector<PlayingStream> tapStreams_;
     Cancellable timer_;
     std::array<float, LevelBox::kBands> levels_{};
     LiveLevelGate gate_{kReleaseTicks};

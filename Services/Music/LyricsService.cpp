@@ -4,7 +4,6 @@
 #include "IslandCore/Foundation/URLSupport.h"
 #include "IslandCore/Music/LyricsSupport.h"
 #include "Platform/Log.h"
-#include "Platform/Linux/AtomicFile.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
@@ -214,16 +213,5 @@ std::optional<LyricsCacheEntry> LyricsService::readCache(const NowPlayingSnapsho
 }
 
 void LyricsService::writeCache(const LyricsCacheEntry& entry, const NowPlayingSnapshot& snapshot) const {
-    const auto file = cacheFile(snapshot);
-    std::string data;
-    try {
-        data = entry.toJson().dump();
-    } catch (const std::exception& e) {
-        Log::lyrics().error("Cache write failed: %{public}s", e.what());
-        return;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (const auto failure = AtomicFile::write(file, data))
-        Log::lyrics().error("Cache write failed: %{public}s", failure.message());
+    AppPaths::writeJSON(entry, cacheFile(snapshot));
 }

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -65,7 +64,9 @@ NowPlayingService::Configuration NowPlayingService::Configuration::standard(Adap
 // MARK: Life cycle
 
 NowPlayingService::NowPlayingService(Backends backends, Configuration configuration)
-    : backends_(std::move(backends)), configuration_(std::move(configuration)) {}
+    : backends_(std::move(backends)),
+      configuration_(std::move(configuration)),
+      watchLogFile_(configuration_.supportFolder / kWatchLogFile, StoreFile::kSmall) {}
 
 NowPlayingService::~NowPlayingService() {
     life_.reset();  // handlers still queued find the service gone
@@ -414,7 +415,7 @@ void NowPlayingService::videoTick() {
         log.add(*lastVideoTick_, now, kMaxWatchChunk, configuration_.calendar());
         log.prune(kWatchLogDays);
         watchLog_.set(log);
-        AppPaths::writeJSON(log, configuration_.supportFolder / kWatchLogFile);
+        watchLogFile_.write(log, now);
     }
     lastVideoTick_ = now;
 }
@@ -438,16 +439,12 @@ bool NowPlayingService::pictureInPictureVisible() {
 }
 
 WatchTimeLog NowPlayingService::readWatchLog() {
-    const std::filesystem::path path = configuration_.supportFolder / kWatchLogFile;
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.good() || in.eof()) {
-        const auto json = nlohmann::json::parse(text, nullptr, false);
-        if (auto log = WatchTimeLog::fromJson(json)) return *log;
+    constexpr std::string_view instead = "the watch time starts again";
+    if (auto json = watchLogFile_.read(instead)) {
+        if (auto log = WatchTimeLog::fromJson(*json)) return *log;
+        watchLogFile_.reject("not a watch-time log", instead);
     }
-    // Kept aside rather than overwritten by the next write.
-    AppPaths::moveAsideUnreadable(path, static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970)));
+    // Kept aside at once rather than overwritten by the next write.
+    watchLogFile_.moveKeptFileAside(backends_.queue.now());
     return {};
 }

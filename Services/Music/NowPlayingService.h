@@ -33,6 +33,7 @@
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Services/Shell/LineStreamChild.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <deque>
 #include <filesystem>
@@ -177,6 +178,7 @@ private:
 
     Backends backends_;
     Configuration configuration_;
+    StoreFile watchLogFile_;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);  // handlers hold it weakly
 
     Published<std::optional<NowPlayingSnapshot>> snapshot_;

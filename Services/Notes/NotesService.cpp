@@ -11,9 +11,6 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Shell/AppPaths.h"
 
-#include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -38,33 +35,30 @@ fs::path NotesService::defaultFile() { return AppPaths::support() / kFileName; }
 
 namespace {
 
-enum class Loaded { missing, unreadable, read };
-
-Loaded readNotes(const fs::path& file, std::vector<NotesService::Note>& notes) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) return Loaded::missing;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Loaded::unreadable;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return Loaded::unreadable;
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_array()) return Loaded::unreadable;
+// The notes in `json`; none when any element is not a note.
+std::optional<std::vector<NotesService::Note>> decodeNotes(const nlohmann::json& json) {
+    if (!json.is_array()) return std::nullopt;
+    std::vector<NotesService::Note> notes;
     for (const auto& element : json) {
         auto note = NotesService::Note::fromJson(element);
-        if (!note) return Loaded::unreadable;
+        if (!note) return std::nullopt;
         notes.push_back(std::move(*note));
     }
-    return Loaded::read;
+    return notes;
 }
 
 }  // namespace
 
 NotesService::NotesService(MainQueue& queue, fs::path file, FilePanels* panels)
-    : queue_(queue), file_(std::move(file)), panels_(panels) {
+    : queue_(queue), store_(std::move(file), kSizeLimit), panels_(panels) {
+    constexpr std::string_view instead = "the notes start with one empty note";
     std::vector<Note> loaded;
-    const Loaded outcome = readNotes(file_, loaded);
-    if (outcome != Loaded::read) loaded.clear();
-    moveAsideBeforeSave_ = outcome == Loaded::unreadable;
+    if (auto json = store_.read(instead)) {
+        if (auto notes = decodeNotes(*json))
+            loaded = std::move(*notes);
+        else
+            store_.reject("not a list of notes", instead);
+    }
     if (loaded.empty()) loaded.push_back(makeNote());
     assign(std::move(loaded));
     selectedID_.set(notes_.value().front().id);
@@ -129,13 +123,9 @@ void NotesService::update(const std::string& text) {
 
 bool NotesService::flush() {
     saveWork_.cancel();
-    if (moveAsideBeforeSave_) {
-        moveAsideBeforeSave_ = false;
-        AppPaths::moveAsideUnreadable(file_, static_cast<int64_t>(std::floor(queue_.now().secondsSince1970)));
-    }
     nlohmann::json array = nlohmann::json::array();
     for (const Note& note : notes_.value()) array.push_back(note.toJson());
-    return AppPaths::writeData(array.dump(), file_);
+    return store_.write(array, queue_.now());
 }
 
 void NotesService::exportNote(const Note& note) {

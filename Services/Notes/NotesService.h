@@ -15,6 +15,7 @@
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -42,12 +43,16 @@ public:
 
     static constexpr double kSaveDelay = 0.8;
     static constexpr const char* kFileName = "notes.json";
+    // The editor takes about a second to open a note this long (and copies it
+    // at every keystroke): far longer notes would freeze the island.
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
 
     // notes.json in the support folder.
     static std::filesystem::path defaultFile();
 
-    // Reads `file`. A missing file gives one empty note; a file that does not
-    // decode also does, and is moved aside (logged) before the first write.
+    // Reads `file`. A missing file gives one empty note; a file that cannot be
+    // used (a folder in its place, unreadable, over kSizeLimit, not notes)
+    // also does, and is kept (StoreFile: logged, moved aside before the first write).
     // `panels` asks where an exported note goes (none: export does nothing).
     NotesService(MainQueue& queue, std::filesystem::path file, FilePanels* panels = nullptr);
     ~NotesService();
@@ -78,7 +83,7 @@ public:
     // The last export failure ("Write … failed: …"), cleared by the next export.
     const Published<std::optional<std::string>>& exportError() const { return exportError_; }
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return store_.path(); }
 
 private:
     void assign(std::vector<Note> notes);
@@ -86,12 +91,11 @@ private:
     Note makeNote() const;
 
     MainQueue& queue_;
-    std::filesystem::path file_;
+    StoreFile store_;
     FilePanels* panels_;
     Published<std::vector<Note>> notes_;
     Published<std::optional<UUID>> selectedID_;
     Published<std::optional<std::string>> exportError_;
     WorkItem saveWork_;
-    bool moveAsideBeforeSave_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

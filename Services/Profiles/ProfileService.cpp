@@ -9,19 +9,21 @@
 #include "Platform/RandomUUID.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Profiles/ContextService.h"
+#include "Platform/Linux/OwnedFile.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <tuple>
 
 struct ProfileService::Parts {
+    explicit Parts(Backends b) : backends(std::move(b)), file(backends.file, kSizeLimit) {}
     Backends backends;
+    StoreFile file;
 };
 
 namespace {
@@ -43,15 +45,6 @@ std::string fill(const std::string& format, std::initializer_list<std::string> t
     return out;
 }
 
-// The file's text; none when it does not exist or cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
 std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -63,18 +56,14 @@ std::string lower(std::string text) {
 ProfileService::ProfileService()
     : profiles_(ProfileSupport::builtInProfiles()), rules_(ProfileSupport::builtInRules()) {}
 
-ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Parts>(Parts{std::move(backends)})) {
+ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Parts>(std::move(backends))) {
     ProfileSet set{ProfileSupport::builtInProfiles(), ProfileSupport::builtInRules()};
-    std::error_code error;
-    if (std::filesystem::exists(parts_->backends.file, error)) {
-        if (std::optional<std::string> text = readFile(parts_->backends.file)) {
-            try {
-                set = ProfileSet::decode(*text);
-            } catch (const ProfileDecodingError& failure) {
-                unreadableFile_ = true;
-                Log::app().error("%{public}s does not decode (%{public}s); the built-in profiles are used",
-                                 parts_->backends.file.filename().string(), std::string(failure.what()));
-            }
+    constexpr std::string_view instead = "the built-in profiles are used";
+    if (auto json = parts_->file.read(instead)) {
+        try {
+            set = ProfileSet::fromJson(*json);
+        } catch (const ProfileDecodingError& failure) {
+            parts_->file.reject(failure.what(), instead);
         }
     }
     set.completeBuiltIns();
@@ -225,22 +214,7 @@ void ProfileService::choose(const std::string& profileID) {
 
 void ProfileService::save() {
     if (!parts_) return;
-    Backends& b = parts_->backends;
-    if (unreadableFile_) {
-        // Keep what the user had: the file that did not decode is moved aside.
-        const auto seconds = static_cast<long long>(std::floor(b.queue.now().secondsSince1970));
-        std::filesystem::path aside = b.file;
-        aside += ".unreadable-" + std::to_string(seconds);
-        std::error_code error;
-        std::filesystem::rename(b.file, aside, error);
-        if (error)
-            Log::app().error("Cannot move %{public}s aside: %{public}s", b.file.filename().string(), error.message());
-        else
-            Log::app().info("Moved the unreadable %{public}s to %{public}s", b.file.filename().string(),
-                            aside.filename().string());
-        unreadableFile_ = false;
-    }
-    AppPaths::writeJSON(ProfileSet{profiles_.value(), rules_.value()}, b.file);
+    parts_->file.write(ProfileSet{profiles_.value(), rules_.value()}, parts_->backends.queue.now());
     updateMinuteTicks();
     evaluate();
 }
@@ -342,11 +316,11 @@ bool ProfileService::importJSON() {
     if (!parts_ || !parts_->backends.files) return false;
     std::optional<std::filesystem::path> source = parts_->backends.files->chooseFileToOpen("json");
     if (!source) return false;
-    std::optional<std::string> text = readFile(*source);
-    if (!text) return false;
+    const OwnedFile::Contents contents = OwnedFile::read(*source, kSizeLimit);
+    if (contents.outcome != OwnedFile::Outcome::read) return false;
     ProfileSet set;
     try {
-        set = ProfileSet::decode(*text);
+        set = ProfileSet::decode(contents.bytes);
     } catch (const ProfileDecodingError&) {
         return false;
     }

@@ -22,6 +22,7 @@
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -54,7 +55,10 @@ public:
         std::function<Calendar()> calendar = [] { return Calendar::utc(); };
     };
 
-    // Loads the file at once.
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
+
+    // Loads the file at once; one that cannot be used is kept (StoreFile)
+    // and the built-in profiles and rules are used.
     explicit ProfileService(Backends backends);
     ~ProfileService();
     ProfileService(const ProfileService&) = delete;
@@ -120,8 +124,6 @@ private:
     std::unique_ptr<Parts> parts_;
     ProfileEngine engine_{3};
     bool started_ = false;
-    // The file on disk did not decode: it is moved aside before the first save.
-    bool unreadableFile_ = false;
     std::vector<Cancellable> cancellables_;
     WorkItem deadlineWork_;
     Published<std::vector<IslandProfile>> profiles_;

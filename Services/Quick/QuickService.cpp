@@ -103,24 +103,15 @@ std::string QuickService::missingScreenshotToolText() {
     return text;
 }
 
-QuickService::QuickService(Backends backends) : backends_(std::move(backends)) {
-    std::vector<QuickItem> loaded;
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(backends_.file, error))) {
-        loaded = defaults();
-    } else {
-        const auto text = readFile(backends_.file);
-        const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-        auto list = QuickItem::listFromJson(json);
-        if (list) {
-            loaded = std::move(*list);
-        } else {
-            // Kept until the first change, then moved aside rather than overwritten.
-            moveAsideBeforeSave_ = true;
-            loaded = defaults();
-        }
+QuickService::QuickService(Backends backends)
+    : backends_(std::move(backends)), store_(backends_.file, kSizeLimit) {
+    constexpr std::string_view instead = "the built-in pins are shown";
+    std::optional<std::vector<QuickItem>> loaded;
+    if (auto json = store_.read(instead)) {
+        loaded = QuickItem::listFromJson(*json);
+        if (!loaded) store_.reject("not a list of pinned items", instead);
     }
-    items_.set(std::move(loaded));
+    items_.set(loaded ? std::move(*loaded) : defaults());
 }
 
 std::vector<QuickItem> QuickService::defaults() {
@@ -203,14 +194,9 @@ void QuickService::unpin(const QuickItem& item) {
 }
 
 void QuickService::save() {
-    if (moveAsideBeforeSave_) {
-        moveAsideBeforeSave_ = false;
-        AppPaths::moveAsideUnreadable(backends_.file,
-                                      static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970)));
-    }
     nlohmann::json array = nlohmann::json::array();
     for (const QuickItem& item : items_.value()) array.push_back(item.toJson());
-    AppPaths::writeData(array.dump(), backends_.file);
+    store_.write(array, backends_.queue.now());
 }
 
 std::optional<fs::path> QuickService::targetPath(const QuickItem& item) const {

@@ -4,7 +4,8 @@
 // folder: desktop entries, folders and files (found again by a bookmark, else
 // their path) and web links. Without a readable list it starts from the
 // first installed system monitor, settings and terminal applications; a file
-// that does not decode is moved aside before the first write. Main queue only.
+// that cannot be used is kept (StoreFile: logged, moved aside before the
+// first write). Main queue only.
 //
 //   QuickService quick({defaults, bookmarks, workspace, &panels});
 //   quick.addLink("www.example.com/docs");
@@ -13,6 +14,7 @@
 #include "IslandCore/Quick/QuickItem.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,7 @@ struct DesktopEntry;
 class QuickService : public SharedInstance<QuickService> {
 public:
     static constexpr const char* kFileName = "quick.json";
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
 
     struct Backends {
         MainQueue& queue;
@@ -98,6 +101,6 @@ private:
     void save();
 
     Backends backends_;
+    StoreFile store_;
     Published<std::vector<QuickItem>> items_;
-    bool moveAsideBeforeSave_ = false;
 };

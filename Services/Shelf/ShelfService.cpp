@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -90,7 +89,8 @@ struct ShelfService::ScanResult {
     ItemIDs missing;
 };
 
-ShelfService::ShelfService(Backends backends) : backends_(std::move(backends)) {
+ShelfService::ShelfService(Backends backends)
+    : backends_(std::move(backends)), store_(backends_.supportFolder / "shelf.json", kSizeLimit) {
     // Texts opened in an earlier run are no longer needed.
     if (isPrivateFolder(backends_.openedTextFolder)) {
         std::error_code error;
@@ -154,18 +154,12 @@ void ShelfService::load() {
     loaded_ = true;
 
     std::vector<ShelfItem> list;
-    std::ifstream in(shelfFile(), std::ios::binary);
-    if (in) {
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto json = nlohmann::json::parse(bytes, nullptr, false);
-        auto decoded = json.is_discarded() ? std::nullopt : ShelfItem::listFromJson(json);
-        if (decoded) {
+    constexpr std::string_view instead = "the shelf starts empty";
+    if (auto json = store_.read(instead)) {
+        if (auto decoded = ShelfItem::listFromJson(*json))
             list = std::move(*decoded);
-        } else {
-            // Keep the user's bytes: they are moved aside before the first save.
-            moveAsideBeforeSave_ = true;
-            Log::app().error("shelf.json could not be read; the shelf starts empty");
-        }
+        else
+            store_.reject("not a list of shelf items", instead);
     }
     items_.set(std::move(list));
     applyExpiry();
@@ -177,14 +171,7 @@ void ShelfService::load() {
     scheduleExpiryTimer();
 }
 
-void ShelfService::save() {
-    const fs::path file = shelfFile();
-    if (moveAsideBeforeSave_) {
-        moveAsideBeforeSave_ = false;
-        AppPaths::moveAsideUnreadable(file, static_cast<int64_t>(std::floor(backends_.queue.now().secondsSince1970)));
-    }
-    AppPaths::writeData(ShelfItem::listToJson(items_.value()).dump(), file);
-}
+void ShelfService::save() { store_.write(ShelfItem::listToJson(items_.value()), backends_.queue.now()); }
 
 // ---- changing the shelf
 

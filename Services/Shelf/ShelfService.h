@@ -21,6 +21,7 @@
 #include "Services/Shelf/ShelfActionCatalog.h"
 #include "Services/Shelf/ShelfJob.h"
 #include "Services/Shelf/ShelfWorkers.h"
+#include "Services/Shell/StoreFile.h"
 
 #include "Platform/Bookmarks.h"
 #include "Platform/Cancellable.h"
@@ -80,6 +81,7 @@ public:
 
     // The id of the job wing, shown while any job runs.
     static constexpr const char* kJobActivityID = "shelf.job";
+    static constexpr std::size_t kSizeLimit = StoreFile::kMedium;
 
     explicit ShelfService(Backends backends);
     ~ShelfService();
@@ -103,7 +105,8 @@ public:
     const Published<std::optional<std::string>>& toast() const { return toast_; }
 
     // ---- the store
-    // Reads shelf.json once per service; later calls do nothing.
+    // Reads shelf.json once per service; later calls do nothing. A file that
+    // cannot be used leaves the shelf empty and is kept (StoreFile).
     void load();
     // Merges new items into the front of the shelf and saves.
     void add(const std::vector<ShelfItem>& newItems);
@@ -186,7 +189,7 @@ public:
 
     // ---- for tests
     std::filesystem::path shelfFolder() const;
-    std::filesystem::path shelfFile() const { return backends_.supportFolder / "shelf.json"; }
+    const std::filesystem::path& shelfFile() const { return store_.path(); }
     bool hasExpiryTimer() const { return expiryTimer_.isActive(); }
     // Waits for the background threads (scans, jobs, copies) to finish.
     void waitForBackgroundWork() { workers_.joinAll(); }
@@ -222,6 +225,7 @@ private:
     void afterDelay(double seconds, std::function<void()> work);
 
     Backends backends_;
+    StoreFile store_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
     Published<std::vector<ShelfItem>> items_;
@@ -237,7 +241,6 @@ private:
     Cancellable expiryTimer_;
     Cancellables cancellables_;
     bool loaded_ = false;
-    bool moveAsideBeforeSave_ = false;
     std::int64_t refreshGeneration_ = 0;
     bool openedTextFolderReady_ = false;
     ShelfWorkers workers_;

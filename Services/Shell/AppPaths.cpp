@@ -2,9 +2,12 @@
 
 #include "Platform/Linux/AtomicFile.h"
 #include "Platform/Linux/HomeFolder.h"
+#include "Platform/Linux/OwnedFile.h"
 #include "Platform/Log.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -37,15 +40,8 @@ fs::path directory(std::string_view name) {
 }
 
 std::optional<fs::path> moveAsideUnreadable(const fs::path& file, int64_t secondsSince1970) {
-    const std::string stamp = ".unreadable-" + std::to_string(secondsSince1970);
-    fs::path aside = file;
-    aside += stamp;
     std::error_code error;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, error)); ++n) {
-        aside = file;
-        aside += stamp + "-" + std::to_string(n);
-    }
-    fs::rename(file, aside, error);
+    const fs::path aside = OwnedFile::moveAside(file, "unreadable", secondsSince1970, error);
     if (error) {
         Log::app().error("%{public}s is unreadable and could not be moved aside: %{public}s", file.filename().string(),
                          error.message());
@@ -56,11 +52,23 @@ std::optional<fs::path> moveAsideUnreadable(const fs::path& file, int64_t second
     return aside;
 }
 
+void removeStaleTemporaries(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> swept;
+    const fs::path key = folder.empty() ? fs::path(".") : folder;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(key).second) return;
+    }
+    AtomicFile::removeStaleTemporaries(key);
+}
+
 void logWriteFailure(const fs::path& destination, std::string_view reason) {
     Log::app().error("Write %{public}s failed: %{public}s", destination.filename().string(), reason);
 }
 
 bool writeData(std::string_view data, const fs::path& destination, std::optional<mode_t> mode) {
+    removeStaleTemporaries(destination.parent_path());
     if (const std::error_code ec = AtomicFile::write(destination, data, mode)) {
         logWriteFailure(destination, ec.message());
         return false;

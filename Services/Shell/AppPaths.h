@@ -7,9 +7,11 @@
 // it), else $XDG_DATA_HOME/Korvid, else ~/.local/share/Korvid.
 
 #include "Platform/DateCoding.h"
+#include "Platform/Linux/OwnedFile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,15 +33,23 @@ std::filesystem::path directory(std::string_view name);
 // Writes `data` to `destination` atomically through AtomicFile::write (parent
 // folders created, `mode` as given there, e.g. 0600 for a file only the user
 // may read). On failure logs "Write <file name> failed: <reason>" in the "app"
-// category, leaves any previous file as it was, and returns false.
+// category, leaves any previous file as it was, and returns false. The first
+// write into a folder removes what earlier, killed writes left there
+// (removeStaleTemporaries). Every file Korvid owns is written through here
+// (stores through StoreFile); nothing here throws.
 bool writeData(std::string_view data, const std::filesystem::path& destination,
                std::optional<mode_t> mode = std::nullopt);
 
 // Moves a file of ours that cannot be read out of the way before anything
 // replaces it: renames `file` to "<name>.unreadable-<seconds>" (a "-2", "-3",
-// … suffix when that exists) and logs where it went, in the "app" category.
-// Returns the new path, or none when the file could not be moved (logged too).
+// … suffix when that exists; OwnedFile::moveAside) and logs where it went, in
+// the "app" category. Returns the new path, or none when the file could not
+// be moved (logged too).
 std::optional<std::filesystem::path> moveAsideUnreadable(const std::filesystem::path& file, int64_t secondsSince1970);
+
+// Once per folder and process: removes the temporary files of writes that
+// were killed before they finished (AtomicFile::removeStaleTemporaries).
+void removeStaleTemporaries(const std::filesystem::path& folder);
 
 // Logs the failure line of writeData/writeJSON.
 void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);
@@ -55,16 +65,29 @@ nlohmann::json encode(const T& value) {
 }
 
 // Writes `value` as compact JSON, dates as seconds since 1970, through
-// writeData. The result says whether the file was written; callers that can
-// lose nothing (notes at quit) check it, everyone else may ignore it.
+// writeData. Text that is not valid UTF-8 (which should have been mended
+// where it entered) is written with U+FFFD in place of the bad bytes rather
+// than failing the write. JSON longer than `maxBytes` is not written (the
+// failure line gives its size), so that a store never writes a file it would
+// refuse to read. The result says whether the file was written; callers that
+// can lose nothing (notes at quit) check it, everyone else may ignore it.
 template <typename T>
-bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt) {
+bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt,
+               std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
     std::string data;
     try {
         DateCoding::Scope dates(DateEncoding::secondsSince1970);
-        data = encode(value).dump();
+        constexpr auto replace = nlohmann::json::error_handler_t::replace;
+        if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
+            data = value.dump(-1, ' ', false, replace);  // keys in the order given
+        else
+            data = encode(value).dump(-1, ' ', false, replace);
     } catch (const std::exception& e) {
         logWriteFailure(destination, e.what());
+        return false;
+    }
+    if (data.size() > maxBytes) {
+        logWriteFailure(destination, OwnedFile::tooLarge(data.size(), maxBytes));
         return false;
     }
     return writeData(data, destination, mode);

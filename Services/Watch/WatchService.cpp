@@ -27,8 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -42,42 +40,29 @@ constexpr double kMissingMinimum = 5;
 constexpr int kWorkerNice = 10;
 const Date kDistantPast = Date::fromSecondsSince1970(-62135596800.0);
 
-// The JSON array in `file`, decoded element by element; none when the file is
-// missing. `unreadable` is set when it exists but cannot be decoded.
+// The JSON array in `file`, decoded element by element; empty when the file
+// is missing or cannot be used (then kept, see StoreFile).
 template <typename T>
-std::vector<T> readList(const fs::path& file, bool& unreadable) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+std::vector<T> readList(StoreFile& file) {
+    constexpr std::string_view instead = "starting without it";
+    const auto json = file.read(instead);
+    if (!json) return {};
     try {
-        if (json.is_discarded() || !json.is_array()) throw WatchDecodeError("not a JSON array");
+        if (!json->is_array()) throw WatchDecodeError("not a JSON array");
         std::vector<T> list;
-        for (const auto& element : json) list.push_back(T::fromJson(element));
+        for (const auto& element : *json) list.push_back(T::fromJson(element));
         return list;
     } catch (const std::exception& e) {
-        unreadable = true;
-        Log::island().error("%{public}s could not be read (%{public}s); starting without it",
-                            file.filename().string(), std::string(e.what()));
+        file.reject(e.what(), instead);
         return {};
     }
 }
 
 template <typename T>
-void writeList(const std::vector<T>& list, const fs::path& file, bool& unreadable, Date now) {
-    if (unreadable) {
-        // The user's bytes are kept beside the new file.
-        unreadable = false;
-        fs::path aside = file;
-        aside += ".unreadable-" + std::to_string(static_cast<long long>(std::floor(now.secondsSince1970)));
-        std::error_code error;
-        fs::rename(file, aside, error);
-        if (error)
-            Log::island().error("Could not move %{public}s aside: %{public}s", file.filename().string(), error.message());
-    }
+void writeList(const std::vector<T>& list, StoreFile& file, Date now) {
     nlohmann::json array = nlohmann::json::array();
     for (const T& element : list) array.push_back(element.toJson());
-    AppPaths::writeData(array.dump(), file);
+    file.write(array, now);
 }
 
 // A Shortcut name names one program directly in the Shortcuts folder.
@@ -149,7 +134,10 @@ struct WatchService::TickResult {
     std::optional<WatchObservation> observation;
 };
 
-WatchService::WatchService(Backends backends) : backends_(std::move(backends)) {
+WatchService::WatchService(Backends backends)
+    : backends_(std::move(backends)),
+      watchesFile_(backends_.supportFolder / kWatchesFile, kSizeLimit),
+      templatesFile_(backends_.supportFolder / kTemplatesFile, kSizeLimit) {
     if (!backends_.newID) backends_.newID = randomUUID;
     worker_ = std::make_shared<Worker>(backends_.screen);
     if (!backends_.background) {
@@ -158,8 +146,8 @@ WatchService::WatchService(Backends backends) : backends_(std::move(backends)) {
         thread_->post([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNice); });
     }
     hasPermission_.set(backends_.screenCaptureAllowed ? backends_.screenCaptureAllowed() : false);
-    watches_.set(readList<RegionWatch>(backends_.supportFolder / kWatchesFile, watchesUnreadable_));
-    templates_.set(readList<WatchTemplate>(backends_.supportFolder / kTemplatesFile, templatesUnreadable_));
+    watches_.set(readList<RegionWatch>(watchesFile_));
+    templates_.set(readList<WatchTemplate>(templatesFile_));
 }
 
 WatchService::~WatchService() {
@@ -179,11 +167,11 @@ double WatchService::sanitizedInterval(double interval) {
 // ---- the watch list and the templates
 
 void WatchService::saveWatches() {
-    writeList(watches_.value(), backends_.supportFolder / kWatchesFile, watchesUnreadable_, backends_.queue.now());
+    writeList(watches_.value(), watchesFile_, backends_.queue.now());
 }
 
 void WatchService::saveTemplates() {
-    writeList(templates_.value(), backends_.supportFolder / kTemplatesFile, templatesUnreadable_, backends_.queue.now());
+    writeList(templates_.value(), templatesFile_, backends_.queue.now());
 }
 
 void WatchService::forget(const UUID& id) {

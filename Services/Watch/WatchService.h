@@ -28,6 +28,7 @@
 #include "Platform/RasterImage.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -91,6 +92,7 @@ public:
 
     static constexpr const char* kWatchesFile = "watches.json";
     static constexpr const char* kTemplatesFile = "watch-templates.json";
+    static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
     static constexpr const char* kWingID = "watch";
     static constexpr const char* kAlertWingID = "watch.alert";
     static constexpr const char* kSectionID = "watch";
@@ -195,9 +197,9 @@ private:
     std::vector<UUID> pass_;
     WorkItem wake_;
 
-    // The files found unreadable at start, to be moved aside before the first write.
-    bool watchesUnreadable_ = false;
-    bool templatesUnreadable_ = false;
+    // watches.json and watch-templates.json.
+    StoreFile watchesFile_;
+    StoreFile templatesFile_;
 
     // Shortcut runs in progress, by a number of ours.
     std::map<uint64_t, Cancellable> shortcuts_;

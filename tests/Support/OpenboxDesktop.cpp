@@ -1,5 +1,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 
+#include <array>
+
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -131,15 +133,13 @@ unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid
     return w;
 }
 
-void OpenboxDesktop::setFullscreen(unsigned long window, bool fullscreen) {
+void OpenboxDesktop::sendToRoot(unsigned long window, const char* message, std::array<long, 5> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(client_, "_NET_WM_STATE", False);
+    event.xclient.message_type = XInternAtom(client_, message, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = fullscreen ? 1 : 0;
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_FULLSCREEN", False));
-    event.xclient.data.l[3] = 1;
+    for (size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
     XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(client_, False);
 }
@@ -187,4 +187,11 @@ bool OpenboxDesktop::startCompositor() {
     if (!compositor_) return false;
     const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
     return eventually([&] { return XGetSelectionOwner(client_, selection) != None; });
+}
+
+void OpenboxDesktop::activate(unsigned long window) { sendToRoot(window, "_NET_ACTIVE_WINDOW", {2}); }
+
+void OpenboxDesktop::setFullscreen(unsigned long window, bool fullscreen) {
+    const long state = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_FULLSCREEN", False));
+    sendToRoot(window, "_NET_WM_STATE", {fullscreen ? 1 : 0, state, 0, 1});
 }

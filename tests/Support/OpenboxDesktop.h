@@ -14,6 +14,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "tests/Support/XvfbServer.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -55,6 +56,8 @@ public:
     // Starts a compositing manager (xcompmgr) and waits until it owns the
     // screen's _NET_WM_CM_S0; false when it is missing or did not start.
     bool startCompositor();
+    // Asks the window manager to activate the window, as a pager would.
+    void activate(unsigned long window);
     // The path of a program on PATH.
     static std::optional<std::filesystem::path> findProgram(const std::string& name);
 
@@ -63,6 +66,8 @@ public:
                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
+    // A client message about `window` to the root window, as pagers send them.
+    void sendToRoot(unsigned long window, const char* message, std::array<long, 5> data);
     XvfbServer server_;
     std::filesystem::path home_;
     struct _XDisplay* client_ = nullptr;

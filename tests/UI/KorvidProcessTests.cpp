@@ -6,9 +6,11 @@
 #include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XvfbServer.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -89,19 +91,20 @@ class KorvidProcess {
 public:
     // `home` stands in for the user's home, configuration and data folders
     // (Korvid then starts with the default settings); `display` replaces
-    // DISPLAY (empty: as inherited); `errorFile` receives standard error.
+    // DISPLAY (empty: as inherited); `errorFile` receives standard error;
+    // `platform` is Qt's ("xcb": on the X server, as in a desktop session).
     explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
-                           const std::string& errorFile = {}) {
+                           const std::string& errorFile = {}, const std::string& platform = "offscreen") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
-                                    "XDG_CACHE_HOME=", "XDG_STATE_HOME="}) &&
+                                    "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "KORVID_SUPPORT_DIR="}) &&
                 (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.emplace_back(*e);
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        env.emplace_back("QT_QPA_PLATFORM=" + platform);
         // Qt's offscreen platform would otherwise open an X connection of its
         // own for GLX, which Xlib ends the process over when the server goes.
-        env.emplace_back("QT_QPA_OFFSCREEN_NO_GLX=1");
+        if (platform == "offscreen") env.emplace_back("QT_QPA_OFFSCREEN_NO_GLX=1");
         // The leak checker of the sanitizer build knows the libraries' own
         // one-time allocations (fontconfig's caches and the like).
         env.emplace_back("LSAN_OPTIONS=suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
@@ -191,24 +194,42 @@ TEST(KorvidProcessTest, QuitsWithStatusZeroOnTerminationSignals) {
     }
 }
 
-TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
-    XvfbServer server;
-    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
-    TempFolder folder;
+// Start-up is over once Korvid holds its default hot key (⌥⌘V), the last
+// thing it asks of the X server before it runs.
+bool startedOn(const XvfbServer& server) {
     Display* observer = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(observer, nullptr);
-
-    KorvidProcess korvid(folder.path(), server.display(), (folder.path() / "stderr").string());
-    ASSERT_EQ(korvid.spawnError, 0);
-    ASSERT_TRUE(korvid.waitUntilReady());
-    // Start-up is over once Korvid holds its default hot key (⌥⌘V), the last
-    // thing it asks of the X server before it runs.
+    if (!observer) return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     bool grabbed = false;
     while (!(grabbed = keyIsGrabbedByAnotherClient(observer, XK_v)) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     XCloseDisplay(observer);
-    ASSERT_TRUE(grabbed) << "Korvid never grabbed its hot key";
+    return grabbed;
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the sanitizers and the C library's allocator print when the heap breaks.
+bool reportsHeapTrouble(const std::string& errors) {
+    for (const char* sign : {"Sanitizer", "malloc", "tcache", "double free", "corrupted", "free():", "Segmentation"})
+        if (errors.find(sign) != std::string::npos) return true;
+    return false;
+}
+
+TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+
+    KorvidProcess korvid(folder.path(), server.display(), (folder.path() / "stderr").string());
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key";
     int running = 0;
     ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own";
 
@@ -233,6 +254,105 @@ TEST(KorvidProcessTest, QuitsWithStatusOneAndOneLogLineWhenTheXServerGoesAway) {
         EXPECT_NE(lines[0].find("error app: Lost the connection to the X server " + server.display()),
                   std::string::npos)
             << lines[0];
+    }
+}
+
+// Korvid on the X server as a desktop session runs it (Qt's own X11
+// platform, which ends the process from inside its event loop when the
+// server goes): losing the server and SIGTERM run the same quit. The local
+// API runs (a client was allowed before) and removes api.json at the end;
+// nothing breaks the heap.
+TEST(KorvidProcessTest, TheXServerGoingAwayAndSIGTERMRunTheSameQuit) {
+    for (const bool serverLoss : {true, false}) {
+        SCOPED_TRACE(serverLoss ? "the X server went away" : "SIGTERM");
+        XvfbServer server;
+        REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+        TempFolder folder;
+        const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+        TempFolder::write(support / "api-clients.json",
+                          R"([{"id":"A","name":"Deploy","tokenHash":"ab","scopes":["island"],"created":1}])");
+        const std::filesystem::path errors = folder.path() / "stderr";
+
+        KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+        ASSERT_EQ(korvid.spawnError, 0);
+        ASSERT_TRUE(korvid.waitUntilReady());
+        ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::filesystem::exists(support / "api.json") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(support / "api.json")) << "the local API never announced itself";
+
+        if (serverLoss)
+            server.kill();
+        else
+            ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+        const std::optional<int> status = korvid.waitForExit();
+        ASSERT_TRUE(status) << "Korvid did not quit";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0)
+                                        << "; " << readText(errors);
+        EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, serverLoss ? 1 : 0);
+        EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+        EXPECT_FALSE(std::filesystem::exists(support / "api.json")) << "api.json is removed at quit";
+    }
+}
+
+// A note typed a moment before the X server goes is saved: the quit writes
+// it (its own save would have come 0.8 s later). The quit as the application
+// wires it, in a program of its own whose note the test can type.
+TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    TestProcess helper({std::string(KORVID_BIN_DIR) + "/korvid-quit-helper"},
+                       {{"DISPLAY", server.display()},
+                        {"QT_QPA_PLATFORM", "xcb"},
+                        {"KORVID_SUPPORT_DIR", folder.path().string()},
+                        {"XDG_CONFIG_HOME", (folder.path() / "config").string()}});
+    ASSERT_TRUE(helper.started());
+    ASSERT_EQ(helper.readLine(kStartLimit), "ready");
+    ASSERT_TRUE(helper.write("note typed just before the loss\n"));
+    ASSERT_EQ(helper.readLine(kStartLimit), "noted");
+    server.kill();
+    EXPECT_EQ(helper.wait(kExitLimit), 1) << "the status of a lost X server";
+    EXPECT_NE(readText(folder.path() / "notes.json").find("typed just before the loss"), std::string::npos)
+        << readText(folder.path() / "notes.json");
+}
+
+// Folders where Korvid's files should be: it starts all the same, names each
+// file in its log, and leaves the folders there.
+TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    const char* files[] = {"shelf.json",           "clipboard.json", "notes.json",    "quick.json",
+                           "watches.json",         "watch-templates.json", "profiles.json", "api-clients.json"};
+    for (const char* file : files) std::filesystem::create_directories(support / file / "the user's folder");
+    const std::filesystem::path errors = folder.path() / "stderr";
+    KorvidProcess korvid(folder.path(), {}, errors.string());
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    // The files are read at start; the clipboard's when its section starts.
+    const auto named = [&](const char* file) {
+        return readText(errors).find(std::string(file) + " could not be used (Is a directory)") != std::string::npos;
+    };
+    if (!JournalLogSink::isReachable()) {  // else the lines went to the journal
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::all_of(std::begin(files), std::end(files), named) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        for (const char* file : files) EXPECT_TRUE(named(file)) << file << "\n" << readText(errors);
+    }
+    int running = 0;
+    ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended: " << readText(errors);
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    for (const char* file : files) {
+        // Left alone, or moved aside with what it held; never deleted.
+        bool kept = std::filesystem::exists(support / file / "the user's folder");
+        for (const auto& entry : std::filesystem::directory_iterator(support))
+            if (entry.path().filename().string().starts_with(std::string(file) + ".unreadable-"))
+                kept = kept || std::filesystem::exists(entry.path() / "the user's folder");
+        EXPECT_TRUE(kept) << file;
     }
 }
 

@@ -50,6 +50,13 @@ TEST(DesktopEntryTest, EscapesAndMissingGroups) {
     }
 }
 
+TEST(DesktopEntryTest, AnEntryInAnotherEncodingGivesValidText) {
+    auto entry = DesktopEntry::parse("[Desktop Entry]\nName=Lecteur multim\xE9" "dia\nStartupWMClass=caf\xC3\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Lecteur multim\xEF\xBF\xBD" "dia");
+    EXPECT_EQ(entry->startupWMClass, "caf\xEF\xBF\xBD");
+}
+
 TEST(DesktopEntryTest, AnIDNeverLeavesTheApplicationsFolder) {
     for (const char* good : {"firefox", "org.videolan.VLC", "..", "a b"}) EXPECT_TRUE(DesktopEntry::isValidID(good)) << good;
     for (std::string bad : {std::string(), std::string("../../etc/x"), std::string("kde4/okular"), std::string("a\0b", 3),

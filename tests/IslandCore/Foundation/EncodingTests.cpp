@@ -1,5 +1,6 @@
 #include "IslandCore/Foundation/Base64.h"
 #include "IslandCore/Foundation/PathSupport.h"
+#include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Foundation/UUID.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,27 @@ TEST(EncodingTests, Base64) {
         EXPECT_EQ(Base64::decode(c.text), c.bytes) << c.text;
     }
     for (const char* bad : {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", "Zm-v", "x=y="}) EXPECT_FALSE(Base64::decode(bad)) << bad;
+}
+
+TEST(EncodingTests, ForeignBytesBecomeValidUTF8) {
+    using namespace std::string_literals;
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"valid text stays", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+        {"a Latin-1 byte", "Caf\xE9 Men\xFC", "Caf" + replacement + " Men" + replacement},
+        {"a truncated sequence at the end", "Build \xE2\x9C", "Build " + replacement},
+        {"a truncated sequence inside", "a\xF0\x9F\x8E" "b", "a" + replacement + "b"},
+        {"an overlong slash", "\xC0\xAF", replacement + replacement},
+        {"a surrogate", "\xED\xA0\x80x", replacement + replacement + replacement + "x"},
+        {"a stray continuation byte", "\x80", replacement},
+        {"NUL inside stays", "make\0-j8"s, "make\0-j8"s},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnicodeText::validUTF8(c.bytes), c.text) << c.name;
 }
 
 TEST(EncodingTests, UUIDText) {

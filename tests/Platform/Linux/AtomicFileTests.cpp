@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -97,6 +99,35 @@ TEST_F(AtomicFileTests, FailureAnswersTheReasonAndKeepsTheOldFile) {
     const auto error = AtomicFile::write(blocker / "inside.json", "{}");
     EXPECT_TRUE(error);
     EXPECT_EQ(read(blocker), "old");
+}
+
+TEST_F(AtomicFileTests, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+    // A process that has ended: its pid names no process any more.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), ours = std::to_string(::getpid());
+    const std::vector<std::string> kept = {
+        "clipboard.json.tmp-" + ours + "-3",  // this process may still rename it
+        "clipboard.json.tmp-1-0",             // a running process's
+        "clipboard.json.tmp-x-1",             // not a writer's name
+        "notes.tmp-" + dead,                  // no counter
+        "clipboard.json",
+    };
+    for (const auto& name : kept) std::ofstream(root_ / name) << "keep";
+    std::ofstream(root_ / ("clipboard.json.tmp-" + dead + "-0")) << "half a history";
+    std::ofstream(root_ / ("notes.json.tmp-" + dead + "-12")) << "half the notes";
+    fs::create_directory(root_ / ("folder.tmp-" + dead + "-1"));  // not a file of ours
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(root_), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root_)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("folder.tmp-" + dead + "-1");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 // Sets or unsets HOME for the life of the object.

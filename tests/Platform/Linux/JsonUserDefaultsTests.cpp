@@ -1,11 +1,15 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
 #include "Platform/Fake/LogCapture.h"
+#include "tests/Support/WithoutPermissionOverride.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,36 +132,45 @@ TEST_F(JsonUserDefaultsTest, RemoveAndAbsentKeys) {
     EXPECT_EQ(JsonUserDefaults(file).keys(), std::vector<std::string>{"B"});
 }
 
-TEST_F(JsonUserDefaultsTest, UnusableFilesAreKeptAsideBeforeTheFirstWrite) {
+TEST_F(JsonUserDefaultsTest, UnusableFilesAreReportedAtStartAndKeptAsideBeforeTheFirstWrite) {
     struct Case {
         const char* name;
         std::string text;
-        const char* keptAs;
+        const char* keptAs;  // the kept copy's name before "-<seconds>"
         std::vector<std::string> keysLoaded;
+        std::string reported;
     };
     const Case cases[] = {
-        {"not json", "{ this is not", "defaults.json.unreadable", {}},
-        {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}},
-        {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {}},
+        {"not json", "{ this is not", "defaults.json.unreadable", {}, "defaults.json could not be used (not valid JSON)"},
+        {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}, "defaults.json could not be used (not a settings file)"},
+        {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {},
+         "defaults.json could not be used (written by a newer version)"},
         {"one bad value",
          R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})",
          "defaults.json.unreadable",
-         {"A"}},
+         {"A"},
+         "defaults.json holds values that cannot be read"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove_all(folder);
         writeFile(c.text);
         LogCapture log;
         JsonUserDefaults defaults(file);
-        EXPECT_EQ(defaults.keys(), c.keysLoaded) << c.name;
-        EXPECT_EQ(readFile(file), c.text) << c.name << ": nothing moves until a write";
+        EXPECT_EQ(defaults.keys(), c.keysLoaded);
+        EXPECT_EQ(readFile(file), c.text) << "nothing moves until a write";
+        ASSERT_EQ(log.messages("app").size(), 1u) << "reported at start";
+        EXPECT_TRUE(log.messages("app")[0].starts_with(c.reported)) << log.messages("app")[0];
         defaults.set("Z", true);
         defaults.flush();
-        EXPECT_EQ(readFile(file.parent_path() / c.keptAs), c.text) << c.name;
-        EXPECT_EQ(log.messages("app"),
-                  std::vector<std::string>{"Kept unusable defaults.json as " + std::string(c.keptAs)})
-            << c.name;
-        EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true)) << c.name;
+        const auto entries = folderEntries();
+        ASSERT_EQ(entries.size(), 2u) << testing::PrintToString(entries);
+        EXPECT_EQ(entries[0], "defaults.json");
+        EXPECT_TRUE(entries[1].starts_with(std::string(c.keptAs) + "-")) << entries[1];
+        EXPECT_EQ(readFile(file.parent_path() / entries[1]), c.text);
+        ASSERT_EQ(log.messages("app").size(), 2u);
+        EXPECT_EQ(log.messages("app")[1], "Kept unusable defaults.json as " + entries[1]);
+        EXPECT_EQ(*JsonUserDefaults(file).object("Z"), DefaultsValue(true));
     }
 }
 
@@ -166,8 +179,67 @@ TEST_F(JsonUserDefaultsTest, ASecondKeptFileDoesNotReplaceTheFirst) {
     JsonUserDefaults(file).set("A", 1);
     writeFile("garbage two");
     JsonUserDefaults(file).set("A", 2);
-    EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable"), "garbage one");
-    EXPECT_EQ(readFile(file.parent_path() / "defaults.json.unreadable.1"), "garbage two");
+    std::vector<std::string> kept;
+    for (const auto& name : folderEntries())
+        if (name != "defaults.json") kept.push_back(readFile(file.parent_path() / name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"garbage one", "garbage two"}));
+}
+
+TEST_F(JsonUserDefaultsTest, AFolderInPlaceOfTheFileIsReportedAndKept) {
+    fs::create_directories(file / "inside");
+    LogCapture log;
+    {
+        JsonUserDefaults defaults(file);
+        EXPECT_TRUE(defaults.keys().empty());
+        ASSERT_EQ(log.messages("app").size(), 1u);
+        EXPECT_TRUE(log.messages("app")[0].starts_with("defaults.json could not be used (Is a directory)"))
+            << log.messages("app")[0];
+        defaults.set("A", 1);
+    }
+    const auto entries = folderEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(file.parent_path() / entries[1] / "inside")) << entries[1];
+    EXPECT_EQ(*JsonUserDefaults(file).object("A"), DefaultsValue(1));
+}
+
+TEST_F(JsonUserDefaultsTest, AFailedWriteStaysPendingUntilTheFolderIsWritableAgain) {
+    using namespace std::chrono_literals;
+    const fs::path config = file.parent_path();
+    const auto readOnly = [&] {
+        fs::create_directories(config);
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto writable = [&] { fs::permissions(config, fs::perms::owner_all); };
+    const auto stored = [&](const char* key) { return JsonUserDefaults(file).object(key); };
+    // A value whose write failed in the read-only folder; the folder is writable again.
+    const auto failedWrite = [&](const char* key, std::int64_t value, std::chrono::milliseconds retry) {
+        readOnly();
+        auto defaults = std::make_unique<JsonUserDefaults>(file, retry);
+        defaults->set(key, value);
+        defaults->flush();
+        EXPECT_FALSE(defaults->lastWriteSucceeded());
+        writable();
+        return defaults;
+    };
+    // Root bypasses the folder's mode; this thread cannot.
+    withoutPermissionOverride([&] {
+        failedWrite("AtQuit", 1, 1h).reset();
+        EXPECT_EQ(stored("AtQuit"), DefaultsValue(1)) << "written at quit";
+
+        auto defaults = failedWrite("OnTimer", 2, 20ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!defaults->lastWriteSucceeded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(stored("OnTimer"), DefaultsValue(2)) << "written on the timer, with no other change";
+        defaults.reset();
+
+        defaults = failedWrite("Failed", 3, 1h);
+        defaults->set("Next", 4);
+        defaults->flush();
+        EXPECT_EQ(stored("Failed"), DefaultsValue(3)) << "written with the next change";
+        EXPECT_EQ(stored("Next"), DefaultsValue(4));
+    });
 }
 
 TEST_F(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsLogged) {

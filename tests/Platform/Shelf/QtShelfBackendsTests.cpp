@@ -2,6 +2,8 @@
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtThumbnails.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -92,6 +94,16 @@ TEST_F(QtShelfBackendsTests, MimeDataBecomesPasteboardContents) {
     std::unique_ptr<QMimeData> back(QtPasteboard::mimeDataFor(contents));
     EXPECT_EQ(back->urls(), data.urls());
     EXPECT_EQ(back->text(), "plain");
+}
+
+TEST_F(QtShelfBackendsTests, TextOfferedOnlyAsUTF8PlainTextIsText) {
+    QMimeData data;
+    data.setData("text/plain;charset=utf-8", QByteArray("caf\xC3\xA9 \xE2\x9C"));
+    ASSERT_FALSE(data.hasText()) << "Qt does not count it as text";
+    EXPECT_EQ(QtPasteboard::contentsOf(data).text, "caf\xC3\xA9 \xEF\xBF\xBD");
+    const auto types = QtPasteboard::typesOf(data);
+    EXPECT_NE(std::find(types.begin(), types.end(), PasteboardType::string), types.end());
+    EXPECT_EQ(std::find(types.begin(), types.end(), "text/plain;charset=utf-8"), types.end()) << "one string type";
 }
 
 TEST_F(QtShelfBackendsTests, TIFFDataIsOfferedAsPNG) {

@@ -297,9 +297,13 @@ TEST(APIServerRegistry, AnUndecodableRegistryIsSetAsideBeforeAnySave) {
     bench.makeServer();
     EXPECT_TRUE(bench.server->clients().value().empty());
     EXPECT_FALSE(fs::exists(file));
-    const fs::path aside = bench.folder.path() / ("api-clients.json.bad-" + std::to_string(int64_t(bench.queue.now().secondsSince1970)));
-    EXPECT_EQ(readFile(aside), damaged);
-    EXPECT_EQ(log.messages("app").size(), 1u);
+    const std::string asideName =
+        "api-clients.json.unreadable-" + std::to_string(int64_t(bench.queue.now().secondsSince1970));
+    EXPECT_EQ(readFile(bench.folder.path() / asideName), damaged);
+    const auto logged = log.messages("app");
+    ASSERT_EQ(logged.size(), 2u) << testing::PrintToString(logged);
+    EXPECT_TRUE(logged[0].starts_with("api-clients.json could not be used (not a list of clients)")) << logged[0];
+    EXPECT_EQ(logged[1], "api-clients.json is unreadable; moved it to " + asideName);
 }
 
 TEST(APIServerRegistry, AFailedRandomSourceStoresNothing) {

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <fstream>
 
@@ -298,16 +300,48 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
     }
 }
 
-TEST(ClipboardServiceTests, KeepsAnUnreadableHistoryAsideAndOverwritesItOnTheNextChange) {
+TEST(ClipboardServiceTests, AnUnreadableHistoryIsLoggedAndKeptUnderANumberedNameAtTheNextSave) {
     ClipboardFixture f;
-    fs::create_directories(f.service->historyFile().parent_path());
-    std::ofstream(f.service->historyFile()) << R"([{"id":"00000000-0000-0000-0000-000000000001","kind":"video"}])";
+    const fs::path file = f.service->historyFile();
+    const std::string damaged[] = {R"([{"id":"00000000-0000-0000-0000-000000000001","kind":"video"}])", "[{"};
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        f.makeService();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << bytes;
+        f.service->start();
+        EXPECT_TRUE(f.entries().empty());
+        const auto logged = f.shelf.logs.messages("app");
+        ASSERT_FALSE(logged.empty());
+        EXPECT_TRUE(logged.back().starts_with("clipboard.json could not be used (")) << logged.back();
+        EXPECT_EQ(readText(file), bytes) << "kept until the next save";
+        f.copiedText("new");
+        f.shelf.queue.advance(1.0);
+        EXPECT_EQ(nlohmann::json::parse(readText(file))[0]["text"], "new");
+        EXPECT_NE(f.shelf.logs.messages("app").back().find("moved it to clipboard.json.unreadable-"), std::string::npos);
+        f.service->stop();
+    }
+    // The second damaged history did not replace the first one kept.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with("clipboard.json.unreadable-"))
+            kept.push_back(readText(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{damaged[1], damaged[0]}));
+}
+
+TEST(ClipboardServiceTests, AnUnchangedHistoryIsNotWrittenAgainAtStop) {
+    ClipboardFixture f;
     f.service->start();
-    EXPECT_TRUE(f.entries().empty());
-    f.copiedText("new");
-    f.shelf.queue.advance(1.0);
-    EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile()))[0]["text"], "new");
-    EXPECT_NE(readText(fs::path(f.service->historyFile()).concat(".unreadable")).find("video"), std::string::npos);
+    f.copiedText("kept");
+    f.service->stop();
+    const auto written = fs::last_write_time(f.service->historyFile());
+    fs::last_write_time(f.service->historyFile(), written - std::chrono::hours(1));
+    f.makeService();
+    f.service->start();
+    EXPECT_EQ(f.texts(), Strings{"kept"});
+    f.service->stop();
+    EXPECT_EQ(fs::last_write_time(f.service->historyFile()), written - std::chrono::hours(1));
 }
 
 TEST(ClipboardServiceTests, ClearingBeforeAnyStartLoadsTheHistoryFirst) {

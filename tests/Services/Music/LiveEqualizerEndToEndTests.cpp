@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <sstream>
 #include <filesystem>
 #include <unistd.h>
 
@@ -56,11 +59,15 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
     if (!fs::exists(kMprisPlugin)) missing += " mpv-mpris";
     REQUIRE_COMPONENT(missing.empty(), "needs the Debian packages that scripts/setup installs; missing:" + missing);
 
+    // The same tone at two rates: opening the second makes the player a new stream.
     const std::string tone = (server.folder() / "tone.flac").string();
-    auto made = runProgram({"sox", "-n", "-r", "48000", "-c", "2", "--comment", "TITLE=Korvid Tone", tone, "synth", "60",
-                            "sine", "1000", "vol", "0.5"},
-                           {}, 60s);
-    ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
+    const std::string otherRate = (server.folder() / "tone-44100.flac").string();
+    for (const auto& [file, rate] : {std::pair{tone, "48000"}, std::pair{otherRate, "44100"}}) {
+        auto made = runProgram({"sox", "-n", "-r", rate, "-c", "2", "--comment", "TITLE=Korvid Tone", file, "synth",
+                                "60", "sine", "1000", "vol", "0.5"},
+                               {}, 60s);
+        ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
+    }
     TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
                     {});
     ASSERT_TRUE(bus.started());
@@ -116,6 +123,82 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
         << testing::PrintToString(equalizer.currentLevels());
     EXPECT_EQ(equalizer.tapApp(), "mpv");
     EXPECT_NE(server.pactl({"list", "short", "source-outputs"}), "");
+
+    // The player's stream changes under the tap; each time the tap follows
+    // and the bars keep moving with the tone.
+    const auto column = [](const std::string& line, size_t n) {
+        std::stringstream fields(line);
+        std::string field;
+        for (size_t i = 0; i <= n && std::getline(fields, field, '\t');) ++i;
+        return field;
+    };
+    const auto rows = [&](const char* list) {
+        std::vector<std::string> out;
+        std::stringstream text(server.pactl({"list", "short", list}));
+        for (std::string line; std::getline(text, line);)
+            if (!line.empty()) out.push_back(line);
+        return out;
+    };
+    const auto indexOf = [&](const char* list, const std::string& name) {
+        for (const auto& row : rows(list))
+            if (column(row, 1) == name) return column(row, 0);
+        return std::string("?");
+    };
+    // The player's one stream: its index and its sink's index.
+    const auto playerStream = [&]() -> std::optional<std::pair<std::string, std::string>> {
+        const auto streams = rows("sink-inputs");
+        if (streams.size() != 1) return std::nullopt;
+        return std::pair{column(streams[0], 0), column(streams[0], 1)};
+    };
+    const auto recordingFrom = [&](const std::string& monitor) {
+        const auto outputs = rows("source-outputs");
+        return outputs.size() == 1 && column(outputs[0], 1) == indexOf("sources", monitor);
+    };
+    const auto toneOnTop = [&] {
+        const auto& l = equalizer.currentLevels();
+        return equalizer.levels.value().has_value() && std::max_element(l.begin(), l.end()) - l.begin() == 2 &&
+               l[2] > 0.5f;
+    };
+    const auto followed = [&](const std::string& change, const std::function<bool()>& inServer,
+                              const std::function<bool()>& tapFollowed) {
+        SCOPED_TRACE(change);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(until(queue, inServer)) << "the sound server never showed the change";
+        ASSERT_TRUE(until(queue, [&] { return tapFollowed() && toneOnTop(); }))
+            << "log: " << testing::PrintToString(logs.messages("app")) << "; streams: " << server.pactl({"list", "short", "sink-inputs"})
+            << "; recording: " << server.pactl({"list", "short", "source-outputs"});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << "equalizer: bars move again " << seconds << " s after " << change << std::endl;
+        // Still moving well after the 1.5 s a silent tap would last.
+        until(queue, [] { return false; }, 2.0);
+        EXPECT_TRUE(toneOnTop()) << testing::PrintToString(equalizer.currentLevels());
+    };
+    const auto before = playerStream();
+    ASSERT_TRUE(before);
+    const std::string alpha = indexOf("sinks", "alpha"), beta = indexOf("sinks", "beta");
+    ASSERT_EQ(before->second, alpha);
+
+    auto opened = runProgram({"playerctl", "--player=mpv", "open", "file://" + otherRate}, environment, 30s);
+    ASSERT_TRUE(opened && opened->status == 0);
+    followed(
+        "the stream was replaced",
+        [&] { return playerStream() && playerStream()->first != before->first; },
+        [&] {
+            const auto now = playerStream();
+            return now && equalizer.tapStream() && std::to_string(*equalizer.tapStream()) == now->first;
+        });
+
+    server.pactl({"set-default-sink", "beta"});
+    followed(
+        "the default output changed", [&] { return playerStream() && playerStream()->second == beta; },
+        [&] { return recordingFrom("beta.monitor"); });
+
+    const auto moving = playerStream();
+    ASSERT_TRUE(moving);
+    server.pactl({"move-sink-input", moving->first, "alpha"});
+    followed(
+        "the stream was moved", [&] { return playerStream() && playerStream()->second == alpha; },
+        [&] { return recordingFrom("alpha.monitor"); });
 
     // Paused: the tap goes, the bars go back to their pulse.
     ASSERT_TRUE(playerctl("pause"));

@@ -190,6 +190,51 @@ TEST_F(LiveEqualizerTest, ABuildThatEndsAfterThePauseIsDiscarded) {
     EXPECT_EQ(taps.builds[2].stream, 9u);
 }
 
+TEST_F(LiveEqualizerTest, TheTapFollowsTheApplicationsStreams) {
+    const auto setStreams = [this](std::vector<AudioStreamState> streams) {
+        audio.update([streams](AudioHardwareState& state) { state.streams = streams; });
+    };
+    const auto onSink = [](AudioStreamState s, uint32_t sink) {
+        s.sink = sink;
+        return s;
+    };
+    FakeAppAudioTaps::Tap* tap = tapping();
+    ASSERT_EQ(equalizer->tapStream(), 7u);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        uint32_t rebuiltOn;
+    } changes[] = {
+        // The player opened the next file at another rate: a new stream, the old one gone.
+        {"the stream is replaced", [&] { setStreams({stream(21, "spotify", 4242), stream(9, "rhythmbox", 5151)}); }, 21},
+        // Moved by the user, or along with the default output: the same stream on another sink.
+        {"the stream is moved", [&] { setStreams({onSink(stream(21, "spotify", 4242), 2)}); }, 21},
+        {"another stream starts",
+         [&] { setStreams({onSink(stream(21, "spotify", 4242), 2), stream(30, "spotify", 4242)}); }, 30},
+        // The sound server dropped the capture on its own.
+        {"the capture fails", [&] { tap->fail(); }, 30},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const size_t builds = taps.builds.size();
+        const uint32_t before = *equalizer->tapStream();
+        c.change();
+        queue.advance(LiveEqualizer::kDebounce);
+        ASSERT_EQ(taps.builds.size(), builds + 1) << testing::PrintToString(taps.events);
+        EXPECT_EQ(taps.events.end()[-2], "stop " + std::to_string(before)) << "the old tap is stopped first";
+        EXPECT_EQ(taps.builds.back().stream, c.rebuiltOn);
+        tap = taps.succeed(taps.builds.size() - 1);
+        EXPECT_EQ(equalizer->tapStream(), c.rebuiltOn);
+    }
+
+    // Streams of other applications come and go: the tap stays.
+    const size_t builds = taps.builds.size();
+    setStreams({onSink(stream(21, "spotify", 4242), 2), stream(30, "spotify", 4242), stream(40, "rhythmbox", 5151)});
+    queue.advance(1);
+    EXPECT_EQ(taps.builds.size(), builds);
+    EXPECT_TRUE(equalizer->hasTap());
+}
+
 TEST_F(LiveEqualizerTest, ProcessesOfThePlayerAndFailures) {
     // No identifier: the pid decides, and children of the player count (browsers play from them).
     audio.update([](AudioHardwareState& state) {

@@ -1,16 +1,15 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
+#include "tests/Support/WithoutPermissionOverride.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <linux/capability.h>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,6 +118,10 @@ TEST_F(AppPathsTests, WriteJSONCreatesMissingFoldersAndWritesCompactJSONWithUnix
     EXPECT_TRUE(AppPaths::writeJSON(Stamp{Date::fromSecondsSince1970(12.5)}, file));
     EXPECT_EQ(read(file), R"({"at":12.5})");
 
+    // Bytes that are not UTF-8 never fail the write: they are written as U+FFFD.
+    EXPECT_TRUE(AppPaths::writeJSON(nlohmann::json{{"title", std::string("Caf\xE9 \xC0\xAF")}}, file));
+    EXPECT_EQ(read(file), "{\"title\":\"Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\"}");
+
     // Outside writeJSON a Date keeps the default form, seconds since 2001.
     EXPECT_EQ(nlohmann::json(Date::fromReferenceSeconds(3)).get<double>(), 3.0);
 
@@ -126,22 +129,6 @@ TEST_F(AppPathsTests, WriteJSONCreatesMissingFoldersAndWritesCompactJSONWithUnix
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file may be left behind";
-}
-
-// Runs `body` on a thread that cannot bypass file permissions, so a read-only
-// folder is read-only even when the tests run as root. Capabilities are per
-// thread on Linux, so the rest of the process keeps its own.
-void withoutPermissionOverride(const std::function<void()>& body) {
-    std::thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        if (syscall(SYS_capget, &header, data) == 0) {
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-                data[cap / 32].effective &= ~(1u << (cap % 32));
-            syscall(SYS_capset, &header, data);
-        }
-        body();
-    }).join();
 }
 
 TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
@@ -161,7 +148,6 @@ TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
         {"read-only folder", locked / "notes.json", {1, 2}, "Write notes.json failed: Permission denied",
          locked / "notes.json"},
         {"parent is a file", root_ / "plain-file" / "quick.json", {1}, "", root_ / "plain-file"},
-        {"value cannot be encoded", locked / "notes.json", std::string("\xff\xfe"), "", locked / "notes.json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

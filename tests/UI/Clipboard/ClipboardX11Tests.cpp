@@ -94,14 +94,24 @@ TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtL
         return json.find("\"hello\"") != std::string::npos;
     }));
 
+    // Text offered only as UTF-8 plain text is recorded too.
+    auto utf8Only = std::make_unique<TestProcess>(
+        std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet", "-t", "text/plain;charset=utf-8"},
+        environment_);
+    utf8Only->write("caf\xC3\xA9 only");
+    utf8Only->closeInput();
+    const auto utf8 = waitFor(*history, "entries 2 ");
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(*utf8, "entries 2 caf\xC3\xA9 only");
+
     // A password manager's copy is seen (the count moves) but not recorded.
     auto secret = helper({"hint", "hunter2"});
     ASSERT_TRUE(waitFor(*secret, "ready"));
-    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 2; }));
+    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 3; }));
     auto after = xclipOwning("after");
-    const auto next = waitFor(*history, "entries 2 ");
+    const auto next = waitFor(*history, "entries 3 ");
     ASSERT_TRUE(next);
-    EXPECT_EQ(*next, "entries 2 after");
+    EXPECT_EQ(*next, "entries 3 after");
 
     // The lock empties the clipboard: nobody owns it any more.
     history->write("lock\n");
