@@ -27,7 +27,7 @@ public:
     explicit TesseractTextRecognizer(std::string localeName = currentLocaleName());
     ~TesseractTextRecognizer() override;
 
-    std::string recognize(const RasterImage& image) override;
+    std::string recognize(const RasterImage& image, const std::function<bool()>& cancelled) override;
 
     // The Tesseract language list in use ("eng", "eng+deu"); "" when unavailable.
     std::string languages() const;

@@ -176,7 +176,8 @@ std::optional<MediaInfo> FfmpegMediaTranscoder::parseProbe(std::string_view json
     return info;
 }
 
-std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::path& source) {
+std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::path& source,
+                                                      const std::function<bool()>& cancelled) {
     BoundedProcessRunner::Request request;
     request.executable = ffprobe_;
     request.arguments = {
@@ -185,8 +186,9 @@ std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::pat
         fileURL(source)};
     request.timeout = 30;
     request.outputLimit = 1 << 20;
+    request.cancelled = cancelled;
     const auto output = BoundedProcessRunner::runBlocking(request);
-    if (output.status != 0 || output.timedOut || output.truncated) return std::nullopt;
+    if (output.status != 0 || output.timedOut || output.truncated || output.cancelled) return std::nullopt;
     return parseProbe(output.stdout);
 }
 
@@ -215,6 +217,22 @@ MediaTranscoder::Outcome FfmpegMediaTranscoder::transcode(const MediaRequest& re
 
     if (output.cancelled) return Outcome::cancelled;
     if (output.status != 0 || output.timedOut) return Outcome::failed;
-    const auto written = std::filesystem::file_size(request.destination, ignored);
-    return !ignored && written > 0 ? Outcome::done : Outcome::failed;
+    if (wroteReadableFile(request, cancelled)) return Outcome::done;
+    return cancelled && cancelled() ? Outcome::cancelled : Outcome::failed;
+}
+
+bool FfmpegMediaTranscoder::wroteReadableFile(const MediaRequest& request, const std::function<bool()>& cancelled) {
+    const auto info = probe(request.destination, cancelled);
+    if (!info) return false;
+    switch (request.kind) {
+    case MediaExport::compressedVideo: return info->hasVideo;
+    case MediaExport::audioOnly: return info->hasAudio;
+    case MediaExport::gif: {
+        // A GIF cut short still probes: its last byte must be the trailer.
+        std::ifstream in(request.destination, std::ios::binary | std::ios::ate);
+        char last = 0;
+        return info->hasVideo && in && in.tellg() > 0 && in.seekg(-1, std::ios::end) && in.get(last) && last == ';';
+    }
+    }
+    return false;
 }

@@ -9,6 +9,10 @@
 //   stopped like a cancelled one and reported as failed.
 // - Progress comes from ffmpeg's "-progress" file, read every 200 ms.
 // - Cancelling stops ffmpeg (its process group, SIGTERM, then SIGKILL).
+// - ffmpeg exits with 0 even when writing the file's end failed (a full disk
+//   leaves a movie without its index): an export counts as done only when
+//   ffprobe reads the stream it was for from the written file, and a GIF
+//   also ends with the GIF trailer.
 
 #include "Platform/MediaTranscoder.h"
 
@@ -22,7 +26,7 @@ public:
     explicit FfmpegMediaTranscoder(std::filesystem::path ffmpeg = "/usr/bin/ffmpeg",
                                    std::filesystem::path ffprobe = "/usr/bin/ffprobe");
 
-    std::optional<MediaInfo> probe(const std::filesystem::path& source) override;
+    std::optional<MediaInfo> probe(const std::filesystem::path& source, const std::function<bool()>& cancelled) override;
     Outcome transcode(const MediaRequest& request, const std::function<void(const MediaProgress&)>& progress,
                       const std::function<bool()>& cancelled) override;
 
@@ -36,6 +40,9 @@ public:
     static std::optional<MediaInfo> parseProbe(std::string_view json);
 
 private:
+    // Whether the finished export's file holds what was asked for.
+    bool wroteReadableFile(const MediaRequest& request, const std::function<bool()>& cancelled);
+
     std::filesystem::path ffmpeg_;
     std::filesystem::path ffprobe_;
 };

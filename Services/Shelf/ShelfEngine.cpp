@@ -8,7 +8,6 @@
 
 #include "IslandCore/Shelf/ShelfActionSupport.h"
 
-namespace fs = std::filesystem;
 using namespace ShelfEngineDetail;
 
 namespace {
@@ -96,7 +95,7 @@ ShelfEngine::Results ShelfEngine::annotate(const ShelfActionInput& input) {
     for (const auto& file : input.files) {
         const auto destination = outputs.createFile(ShelfActionSupport::outputName(nameOf(file), "(markup)"));
         if (!destination) fail("Couldn't write the copy");
-        fs::copy_file(file, *destination, fs::copy_options::overwrite_existing);  // throws the file system's error
+        copyInto(input, file, *destination);
     }
     auto copies = outputs.keep();
     Workspace* workspace = &backends_.workspace;
@@ -114,11 +113,12 @@ ShelfEngine::Results ShelfEngine::ocrImages(const ShelfActionInput& input) {
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
         if (const auto image = backends_.images.decode(file, std::nullopt)) {
-            const auto text = backends_.textRecognizer.recognize(*image);
+            const auto text = backends_.textRecognizer.recognize(*image, [&progress] { return progress.isCancelled(); });
             if (!text.empty()) joined += (joined.empty() ? "" : "\n\n") + text;
         }
         progress.advance();
     }
+    progress.throwIfCancelled();  // a recognition cut short found nothing
     if (joined.empty()) return {ShelfActionResult::message(AppResources::localized("No text found"))};
     copyToClipboard(joined);
     return {ShelfActionResult::text(joined),

@@ -38,6 +38,7 @@
 #include "IslandCore/Foundation/UUID.h"
 #include "IslandCore/Shelf/ShelfItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -240,5 +241,7 @@ private:
     bool moveAsideBeforeSave_ = false;
     std::int64_t refreshGeneration_ = 0;
     bool openedTextFolderReady_ = false;
+    // Set when the service goes: background work still running stops early.
+    std::atomic<bool> stopping_{false};
     ShelfWorkers workers_;
 };

@@ -6,6 +6,8 @@
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
+#include "Platform/Linux/CheckedFileOutput.h"
+
 #include "IslandCore/Foundation/PathSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
@@ -31,6 +33,11 @@ std::string canonicalPath(const fs::path& path) {
 bool isDirectory(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -89,10 +96,20 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
                 const std::string source = canonicalPath(file);
                 if (source.empty() || destination.empty() || PathSupport::isInside(destination, source)) continue;
             }
+            if (stopping_) break;  // quitting: the rest is not copied
             const std::string name = ShelfSupport::uniqueFileName(PathSupport::lastPathComponent(file.string()), existing);
             existing.insert(name);
+            const fs::path target = folder / name;
             std::error_code copyError;
-            fs::copy(file, folder / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copyError);
+            if (isRegularFile(file)) {
+                // Checked writes, stopped when quitting; a partial copy is ours to remove.
+                copyError = CheckedFileOutput::copy(file, target, [this] { return stopping_.load(); },
+                                                    CheckedFileOutput::Open::newFile);
+                std::error_code ignored;
+                if (copyError && copyError != std::errc::file_exists) fs::remove(target, ignored);
+            } else {
+                fs::copy(file, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copyError);
+            }
             if (!copyError) copied->push_back(file);
         }
         queue->post([this, alive, folder, copied, completion] {

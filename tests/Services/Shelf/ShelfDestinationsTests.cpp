@@ -1,4 +1,5 @@
 #include "ShelfTestSupport.h"
+#include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,22 @@ TEST_F(ShelfDestinationsTests, CopiesGetNamesThatAreFreeInTheFolder) {
     EXPECT_EQ(readFile(dest / "a.txt"), "old");
     EXPECT_TRUE(fs::exists(dest / "Folder" / "inner.txt"));
     EXPECT_EQ(fixture.service().toast().value(), "Copied 3 items to Dest");
+}
+
+TEST_F(ShelfDestinationsTests, ACopyThatFillsTheDiskLeavesNothingBehind) {
+    const fs::path dest = fixture.files / "Dest";
+    fs::create_directories(dest);
+    const fs::path large = writeFile(fixture.files / "large.bin", std::string(64 << 10, 'x'));
+    const fs::path small = writeFile(fixture.files / "small.txt", "s");
+    fixture.service();
+    std::vector<fs::path> copied;
+    {
+        ShelfFixtures::FileSizeLimit limit(16 << 10);
+        copied = sendAndWait({large, small}, dest);
+    }
+    EXPECT_EQ(copied, std::vector<fs::path>{small});
+    EXPECT_EQ(names(dest), std::vector<std::string>{"small.txt"});
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Dest");
 }
 
 TEST_F(ShelfDestinationsTests, AFolderIsNeverCopiedIntoItself) {
