@@ -409,7 +409,6 @@ void ShelfService::refreshMissing() {
     workers_.start([this, alive, queue, bookmarks, generation, snapshot = std::move(snapshot)] {
         auto result = std::make_shared<ScanResult>();
         for (const auto& item : snapshot) {
-            if (stopping_) return;  // nobody will read the result
             ShelfItem working = item;
             if (working.children) {
                 for (auto& child : *working.children)

@@ -241,7 +241,7 @@ private:
     bool moveAsideBeforeSave_ = false;
     std::int64_t refreshGeneration_ = 0;
     bool openedTextFolderReady_ = false;
-    // Set when the service goes: background work still running stops early.
+    // Set when the service goes: copies to destinations still running stop.
     std::atomic<bool> stopping_{false};
     ShelfWorkers workers_;
 };

@@ -51,6 +51,17 @@ TEST_F(ShelfDestinationsTests, ACopyThatFillsTheDiskLeavesNothingBehind) {
     EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Dest");
 }
 
+TEST_F(ShelfDestinationsTests, QuittingStopsACopyAndLeavesNoPartialFile) {
+    const fs::path dest = fixture.files / "Dest";
+    fs::create_directories(dest);
+    // Sparse: large to copy, nothing on the disk.
+    const fs::path large = writeFile(fixture.files / "large.bin", "");
+    fs::resize_file(large, std::uintmax_t{256} << 20);
+    fixture.service().send({large}, dest);
+    fixture.resetService();  // waits for the copy, which stops
+    EXPECT_EQ(names(dest), std::vector<std::string>{});
+}
+
 TEST_F(ShelfDestinationsTests, AFolderIsNeverCopiedIntoItself) {
     const fs::path folder = fixture.files / "Project";
     const fs::path child = folder / "Child";

@@ -206,9 +206,12 @@ TEST_F(ShelfEngineLinuxTest, AFailedZipLeavesNoTemporaryFolderAndNoArchive) {
     ::setenv("TMPDIR", temporary.path().c_str(), 1);
     const auto made = ShelfFileTools::zip({files / "missing.txt"}, shelfFolder.path());
     writeFile(files / "ok.txt", "ok");
+    // zip leaves out a name it cannot find and still exits with 0.
+    const auto incomplete = ShelfFileTools::zip({files / "ok.txt", files / "missing.txt"}, shelfFolder.path());
     const auto good = ShelfFileTools::zip({files / "ok.txt"}, shelfFolder.path());
     previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
     EXPECT_EQ(made, std::vector<fs::path>{});
+    EXPECT_EQ(incomplete, std::vector<fs::path>{});
     EXPECT_EQ(good, std::vector<fs::path>{shelfFolder / "ok.zip"});
     EXPECT_EQ(treeOf(temporary.path()), std::vector<std::string>{});
     EXPECT_EQ(shelf(), std::vector<std::string>{"ok.zip"});
@@ -322,6 +325,10 @@ TEST_F(ShelfEngineLinuxTest, FolderSizeIsWhatFindCounts) {
     EXPECT_EQ(size.bytes, expected);
     EXPECT_EQ(size.files, count);
     EXPECT_EQ(size.files, 4);
+
+    for (int i = 0; i < 600; ++i) writeFile(folder / "many" / std::to_string(i), "");
+    const auto stopped = ShelfFileTools::folderSize(folder, [] { return true; });
+    EXPECT_LT(stopped.files, 600) << "a cancelled count stops early";
 }
 
 }  // namespace
