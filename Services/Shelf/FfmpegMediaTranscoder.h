@@ -12,7 +12,7 @@
 // - ffmpeg exits with 0 even when writing the file's end failed (a full disk
 //   leaves a movie without its index): an export counts as done only when
 //   ffprobe reads the stream it was for from the written file, and a GIF
-//   also ends with the GIF trailer.
+//   is also whole up to its trailer (ffprobe reads a cut-off GIF).
 
 #include "Platform/MediaTranscoder.h"
 
@@ -38,6 +38,9 @@ public:
     static MediaProgress parseProgress(std::string_view text);
     // What ffprobe's JSON says of a file.
     static std::optional<MediaInfo> parseProbe(std::string_view json);
+    // Whether the bytes are a whole GIF: its header, blocks that are all
+    // complete, at least one picture, and the trailer as the very last byte.
+    static bool isCompleteGif(std::string_view bytes);
 
 private:
     // Whether the finished export's file holds what was asked for.

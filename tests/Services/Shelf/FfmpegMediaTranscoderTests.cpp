@@ -89,6 +89,20 @@ TEST_F(FfmpegMediaTranscoderTest, GifFramesDelayAndLoop) {
     }
 }
 
+TEST_F(FfmpegMediaTranscoderTest, AGifIsWholeOnlyUpToItsTrailer) {
+    const auto clip = folder / "clip.mp4";
+    writeClip(clip, {.seconds = 0.5, .width = 160, .height = 120, .sound = false});
+    auto gif = request(MediaExport::gif, clip, "clip.gif", 0.5, 5);
+    ASSERT_EQ(transcoder.transcode(gif, noProgress, never), Outcome::done);
+    const std::string whole = readFile(gif.destination);
+    EXPECT_TRUE(FfmpegMediaTranscoder::isCompleteGif(whole));
+    // Cut anywhere, also right after a byte that looks like the trailer.
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        if (FfmpegMediaTranscoder::isCompleteGif(std::string_view(whole).substr(0, cut))) ADD_FAILURE() << "cut at " << cut;
+    EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif(whole + "junk"));
+    EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif("GIF89a"));
+}
+
 TEST_F(FfmpegMediaTranscoderTest, PortraitGifIsUprightWithinTheBox) {
     // Stored landscape with a dark left half, shown turned a quarter clockwise.
     const auto clip = folder / "portrait.mov";

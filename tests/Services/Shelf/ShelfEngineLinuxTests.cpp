@@ -269,7 +269,7 @@ TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
     writePdf(files / "A.pdf", numberedPages("A", 2));
     writePdf(files / "B.pdf", numberedPages("B", 3));
     writeZip(files / "Data.zip", {{"data.bin", noise(64 << 10)}});
-    writeClip(files / "Clip.mp4", {.seconds = 2});
+    writeClip(files / "Clip.mp4", {.seconds = 1});
 
     struct Row {
         std::string action;
@@ -293,12 +293,12 @@ TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
                  throw ShelfActionError("Couldn't create the archive");
          },
          "Couldn't create the archive"},
-        {"video.compress", 8 << 10,
+        {"video.compress", 4 << 10,
          [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::compressedVideo, "mov", "(compressed)"); },
          "Export failed"},
-        {"video.audio", 8 << 10, [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::audioOnly, "m4a", ""); },
+        {"video.audio", 4 << 10, [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::audioOnly, "m4a", ""); },
          "Export failed"},
-        {"video.gif", 8 << 10, [&] { full.makeGIF(input({files / "Clip.mp4"})); }, "Couldn't make a GIF"},
+        {"video.gif", 4 << 10, [&] { full.makeGIF(input({files / "Clip.mp4"})); }, "Couldn't make a GIF"},
     };
     for (const auto& row : rows) {
         std::string failed;
