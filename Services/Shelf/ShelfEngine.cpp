@@ -56,6 +56,7 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
     requireExistingFile(input);
     auto& progress = *input.progress;
     progress.setTotalUnitCount(static_cast<std::int64_t>(input.files.size()));
+    const std::function<bool()> cancelled = [&progress] { return progress.isCancelled(); };
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
@@ -66,10 +67,11 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
         const auto destination = outputs.createFile(name);
         if (!destination) fail("Couldn't write the image");
         const ImageEncoding encoding{imageFormatNamed(plan.format), plan.quality, plan.keepMetadata};
-        switch (backends_.images.transcode(file, plan.maxDimension, encoding, *destination)) {
+        switch (backends_.images.transcode(file, plan.maxDimension, encoding, *destination, cancelled)) {
         case ImageCodec::Outcome::written: progress.advance(); break;
         case ImageCodec::Outcome::unreadable: outputs.discard(*destination); break;
         case ImageCodec::Outcome::writeFailed: fail("Couldn't write the image");
+        case ImageCodec::Outcome::cancelled: throw ShelfActionCancelled();
         }
     }
     auto written = outputs.keep();

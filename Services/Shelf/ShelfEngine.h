@@ -13,7 +13,7 @@
 //   cancelled job throws ShelfActionCancelled, noticed between files or pages
 //   and inside every long step: a running child program (ffmpeg, ffprobe,
 //   zip; its process group is stopped), an extraction, a copy, a PDF being
-//   written and a text recognition.
+//   written, an image being converted and a text recognition.
 // - What a tool or library wrote is checked, not only its exit status: a
 //   full disk fails the action and leaves no partial file.
 // - Input with no existing file fails with "None of the files could be found".
