@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,14 +29,18 @@ struct ImageEncoding {
 
 class ImageCodec {
 public:
-    enum class Outcome { written, unreadable, writeFailed };
+    enum class Outcome { written, unreadable, writeFailed, cancelled };
 
     virtual ~ImageCodec() = default;
 
     // One decode and one encode: `source`, upright and shrunk to
     // `maxDimension` (none: full size), written to `destination`.
+    // `cancelled` (may be empty) is asked while the pixels are worked on: a
+    // yes stops the work and gives `cancelled`, and may leave a partial
+    // destination for the caller to remove.
     virtual Outcome transcode(const std::filesystem::path& source, std::optional<std::int64_t> maxDimension,
-                              const ImageEncoding& encoding, const std::filesystem::path& destination) = 0;
+                              const ImageEncoding& encoding, const std::filesystem::path& destination,
+                              const std::function<bool()>& cancelled) = 0;
 
     // The upright first image as 8-bit sRGB (RGB, or RGBA when it has
     // transparency), or grey for grey images; none when the file is no image.

@@ -46,8 +46,9 @@ public:
 
     virtual ~MediaTranscoder() = default;
 
-    // None when the file is no media file.
-    virtual std::optional<MediaInfo> probe(const std::filesystem::path& source) = 0;
+    // None when the file is no media file, or once `cancelled` (may be
+    // empty; asked from time to time) says yes.
+    virtual std::optional<MediaInfo> probe(const std::filesystem::path& source, const std::function<bool()>& cancelled) = 0;
     // Runs one export to its end. `progress` is called from time to time on
     // another thread; `cancelled` is asked from time to time. A failed or
     // cancelled export may leave a partial destination for the caller to remove.

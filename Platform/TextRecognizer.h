@@ -5,6 +5,7 @@
 
 #include "Platform/RasterImage.h"
 
+#include <functional>
 #include <string>
 
 class TextRecognizer {
@@ -13,6 +14,7 @@ public:
 
     // The lines of text found in `image`, in reading order, each trimmed,
     // joined with "\n"; "" when there is none or recognition is unavailable.
-    // Never fails.
-    virtual std::string recognize(const RasterImage& image) = 0;
+    // Never fails. `cancelled` (may be empty) is asked while recognising: a
+    // yes ends the recognition early with what it found so far, often "".
+    virtual std::string recognize(const RasterImage& image, const std::function<bool()>& cancelled) = 0;
 };

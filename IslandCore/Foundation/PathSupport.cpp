@@ -4,6 +4,11 @@
 
 namespace PathSupport {
 
+std::string expandingTilde(std::string_view path, std::string_view home) {
+    if (path.empty() || path.front() != '~' || (path.size() > 1 && path[1] != '/')) return std::string(path);
+    return std::string(home) + std::string(path.substr(1));
+}
+
 std::string standardized(std::string_view path) {
     if (path.empty()) return {};
     const bool absolute = path.front() == '/';

@@ -12,6 +12,10 @@ namespace PathSupport {
 // trailing slashes removed. A relative path keeps its "..". "/" stays "/".
 std::string standardized(std::string_view path);
 
+// A leading "~" (alone, or before a "/") replaced by `home`; any other path,
+// "~user/…" included, unchanged.
+std::string expandingTilde(std::string_view path, std::string_view home);
+
 // The part of a file name after its last full stop: none ("") when the name
 // has no full stop, when its only full stop is its first character (".env"),
 // or when it ends in a full stop.

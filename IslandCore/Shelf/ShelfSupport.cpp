@@ -119,17 +119,18 @@ std::optional<URL> linkURL(std::string_view text) {
 
 bool isBlank(std::string_view text) { return trimmedWhiteSpace(text).empty(); }
 
-std::string dedupeKey(const ShelfItem& item) {
+std::string dedupeKey(const ShelfItem& item, std::string_view home) {
     switch (item.kind) {
     case ShelfItem::Kind::file:
     case ShelfItem::Kind::image:
-        return "file:" + (item.path ? PathSupport::standardized(*item.path) : item.id.toString());
+        return "file:" + (item.path ? PathSupport::standardized(PathSupport::expandingTilde(*item.path, home))
+                                    : item.id.toString());
     case ShelfItem::Kind::text: return "text:" + item.text.value_or("");
     case ShelfItem::Kind::link: return "link:" + item.text.value_or("");
     case ShelfItem::Kind::batch: {
         std::vector<std::string> keys;
         if (item.children)
-            for (const auto& child : *item.children) keys.push_back(dedupeKey(child));
+            for (const auto& child : *item.children) keys.push_back(dedupeKey(child, home));
         std::sort(keys.begin(), keys.end());
         std::string out = "batch:";
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -142,13 +143,13 @@ std::string dedupeKey(const ShelfItem& item) {
     return {};
 }
 
-Merge adding(const std::vector<ShelfItem>& newItems, const std::vector<ShelfItem>& shelf) {
+Merge adding(const std::vector<ShelfItem>& newItems, const std::vector<ShelfItem>& shelf, std::string_view home) {
     Merge merge;
     std::unordered_set<std::string> newKeys;
     for (const auto& item : newItems)
-        if (newKeys.insert(dedupeKey(item)).second) merge.items.push_back(item);
+        if (newKeys.insert(dedupeKey(item, home)).second) merge.items.push_back(item);
     for (const auto& item : shelf) {
-        if (newKeys.contains(dedupeKey(item)))
+        if (newKeys.contains(dedupeKey(item, home)))
             merge.replaced.push_back(item);
         else
             merge.items.push_back(item);

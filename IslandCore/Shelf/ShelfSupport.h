@@ -27,9 +27,10 @@ std::optional<URL> linkURL(std::string_view text);
 bool isBlank(std::string_view text);
 
 // Equal keys mean the same entry: files by standardised path (image and file
-// alike), texts and links by their exact text, batches by their children's
-// keys in any order. A file without a path matches nothing else.
-std::string dedupeKey(const ShelfItem& item);
+// alike; a leading "~" is `home`), texts and links by their exact text,
+// batches by their children's keys in any order. A file without a path
+// matches nothing else.
+std::string dedupeKey(const ShelfItem& item, std::string_view home);
 
 struct Merge {
     std::vector<ShelfItem> items;     // the shelf after the merge
@@ -37,7 +38,8 @@ struct Merge {
 };
 // New items go to the front in their order (the first of duplicates among
 // them wins); shelf items with the key of any new item are displaced.
-Merge adding(const std::vector<ShelfItem>& newItems, const std::vector<ShelfItem>& shelf);
+// Keys as dedupeKey's with this home folder.
+Merge adding(const std::vector<ShelfItem>& newItems, const std::vector<ShelfItem>& shelf, std::string_view home);
 
 struct Expiry {
     std::vector<ShelfItem> kept;

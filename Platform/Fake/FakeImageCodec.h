@@ -45,8 +45,10 @@ public:
     }
 
     Outcome transcode(const std::filesystem::path& source, std::optional<std::int64_t> maxDimension,
-                      const ImageEncoding& encoding, const std::filesystem::path& destination) override {
+                      const ImageEncoding& encoding, const std::filesystem::path& destination,
+                      const std::function<bool()>& cancelled) override {
         std::lock_guard lock(mutex_);
+        if (cancelled && cancelled()) return Outcome::cancelled;
         transcodes_.push_back({source, maxDimension, encoding, destination});
         if (!images_.contains(source)) return Outcome::unreadable;
         if (!takeWrite()) return Outcome::writeFailed;

@@ -4,7 +4,8 @@
 // for its path. A page has a text layer, or a rendered picture for text
 // recognition. Written files hold one line per page ("<path>#<index>"), so
 // merged and split outputs can be read back; a written file is itself a PDF
-// of those pages. Writing can be made to fail. Safe from any thread.
+// of those pages. Writing can be made to fail; a cancelled merge or
+// compression fails. Safe from any thread.
 
 #include "Platform/PdfDocuments.h"
 
@@ -39,9 +40,10 @@ public:
         return std::make_unique<Document>(state_, path);
     }
 
-    bool merge(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& destination) override {
+    bool merge(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& destination,
+               const std::function<bool()>& cancelled) override {
         std::lock_guard lock(state_->mutex);
-        if (state_->writeFails) return false;
+        if (state_->writeFails || (cancelled && cancelled())) return false;
         std::vector<Page> pages;
         for (const auto& source : sources) {
             auto found = state_->documents.find(source);
@@ -51,10 +53,11 @@ public:
         return state_->write(destination, pages);
     }
 
-    bool compress(const std::filesystem::path& source, const std::filesystem::path& destination) override {
+    bool compress(const std::filesystem::path& source, const std::filesystem::path& destination,
+                  const std::function<bool()>& cancelled) override {
         std::lock_guard lock(state_->mutex);
         auto found = state_->documents.find(source);
-        if (state_->writeFails || found == state_->documents.end()) return false;
+        if (state_->writeFails || (cancelled && cancelled()) || found == state_->documents.end()) return false;
         return state_->write(destination, std::vector<Page>(found->second));
     }
 

@@ -25,7 +25,7 @@ public:
         return sizes_;
     }
 
-    std::string recognize(const RasterImage& image) override {
+    std::string recognize(const RasterImage& image, const std::function<bool()>&) override {
         std::lock_guard lock(mutex_);
         sizes_.emplace_back(image.width, image.height);
         auto found = bySize_.find({image.width, image.height});

@@ -24,4 +24,10 @@ std::filesystem::path path() {
     return "/";
 }
 
+std::filesystem::path dataHome() {
+    // The base-directory rules ignore a relative XDG_DATA_HOME.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return data;
+    return path() / ".local/share";
+}
+
 }  // namespace HomeFolder

@@ -10,4 +10,8 @@ namespace HomeFolder {
 // user database (read reentrantly, so any thread may ask), else "/".
 std::filesystem::path path();
 
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share.
+std::filesystem::path dataHome();
+
 }  // namespace HomeFolder

@@ -1,8 +1,13 @@
 #include "Platform/Linux/InodeBookmarks.h"
 
+#include "Platform/Linux/HomeFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -21,7 +26,41 @@ std::uint64_t getU64(const std::uint8_t* bytes) {
     return value;
 }
 
+bool isFile(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
+    return static_cast<std::uint64_t>(info.st_dev) == device && static_cast<std::uint64_t>(info.st_ino) == inode;
+}
+
+// The entry of `folder` that is the file with this device and inode (the
+// entry itself, never a link to it).
+std::optional<std::filesystem::path> findIn(const std::filesystem::path& folder, std::uint64_t device,
+                                            std::uint64_t inode) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return std::nullopt;
+    struct stat info {};
+    std::optional<std::filesystem::path> found;
+    // A folder on another device cannot hold the file.
+    if (::fstat(::dirfd(directory), &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == device) {
+        while (const dirent* entry = ::readdir(directory)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                isFile(info, device, inode)) {
+                found = folder / entry->d_name;
+                break;
+            }
+        }
+    }
+    ::closedir(directory);
+    return found;
+}
+
 }  // namespace
+
+InodeBookmarks::InodeBookmarks() : InodeBookmarks(std::vector<std::filesystem::path>{userTrash()}) {}
+
+InodeBookmarks::InodeBookmarks(std::vector<std::filesystem::path> trashFolders)
+    : trashFolders_(std::move(trashFolders)) {}
+
+std::filesystem::path InodeBookmarks::userTrash() { return HomeFolder::dataHome() / "Trash" / "files"; }
 
 std::optional<Bookmarks::Data> InodeBookmarks::make(const std::filesystem::path& path) {
     std::error_code error;
@@ -48,7 +87,12 @@ std::optional<Bookmarks::Resolved> InodeBookmarks::resolve(const Data& bookmark)
     if (text.find('\0') != std::string::npos || text.front() != '/') return std::nullopt;
 
     struct stat info {};
-    if (::stat(text.c_str(), &info) != 0) return std::nullopt;
-    const bool sameFile = static_cast<std::uint64_t>(info.st_dev) == device && static_cast<std::uint64_t>(info.st_ino) == inode;
-    return Resolved{text, !sameFile};
+    if (::stat(text.c_str(), &info) == 0) return Resolved{text, !isFile(info, device, inode)};
+    // Only a path that is gone sends us looking; one we may not read stays unresolved.
+    if (errno != ENOENT) return std::nullopt;
+    const std::filesystem::path path(text);
+    if (auto found = findIn(path.parent_path(), device, inode)) return Resolved{*found, true};
+    for (const auto& trash : trashFolders_)
+        if (auto found = findIn(trash, device, inode)) return Resolved{*found, true};
+    return std::nullopt;
 }

@@ -60,7 +60,9 @@ public:
             // A refused entry (outside the folder) is skipped; the rest goes on.
             if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) continue;
             if (auto stopped = copyData(reader.get(), writer.get())) return *stopped;
-            archive_write_finish_entry(writer.get());
+            // A short write (a full disk) is only a warning; finishing the
+            // entry then fails to bring the file to its size.
+            if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) return Outcome::failed;
         }
         return sawEntry ? Outcome::extracted : Outcome::failed;
     }

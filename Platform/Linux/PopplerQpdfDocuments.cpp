@@ -7,15 +7,64 @@
 #include <poppler/cpp/poppler-page.h>
 // Use qpdf's shared_ptr-based interfaces only.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
+#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "Platform/Linux/CheckedFileOutput.h"
+
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
+
+constexpr std::size_t kOutputBuffer = 1 << 16;
+
+// Where qpdf writes a PDF: the destination file, through checked writes and a
+// checked close. qpdf's own file output does not report a write that fails
+// when the file is closed (a full disk leaves a cut-off PDF behind it), so it
+// never writes a file itself. Once `cancelled` says so, the next block ends
+// the writing with an exception.
+class CheckedPdfOutput final : public Pipeline {
+public:
+    CheckedPdfOutput(const std::filesystem::path& destination, const std::function<bool()>& cancelled)
+        : Pipeline("checked file", nullptr), file_(destination), cancelled_(cancelled) {
+        buffer_.reserve(kOutputBuffer);
+    }
+
+    void write(unsigned char const* data, size_t length) override {
+        buffer_.append(reinterpret_cast<const char*>(data), length);
+        if (buffer_.size() >= kOutputBuffer) flush();
+    }
+    void finish() override {}
+
+    // Writes what is left and closes the file: whether the whole PDF is on disk.
+    bool close() {
+        try {
+            flush();
+        } catch (const std::exception&) {
+            file_.close();
+            return false;
+        }
+        return !file_.close();
+    }
+
+private:
+    void flush() {
+        if (cancelled_ && cancelled_()) throw std::runtime_error("cancelled");
+        if (const auto error = file_.write(buffer_)) throw std::system_error(error);
+        buffer_.clear();
+    }
+
+    CheckedFileOutput file_;
+    const std::function<bool()>& cancelled_;
+    std::string buffer_;
+};
 
 void quietPoppler() {
     static std::once_flag once;
@@ -29,10 +78,12 @@ std::unique_ptr<QPDF> loadQpdf(const std::filesystem::path& path) {
     return pdf;
 }
 
-bool write(QPDF& pdf, const std::filesystem::path& destination) {
-    QPDFWriter writer(pdf, destination.c_str());
+bool write(QPDF& pdf, const std::filesystem::path& destination, const std::function<bool()>& cancelled = {}) {
+    CheckedPdfOutput output(destination, cancelled);
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&output);
     writer.write();
-    return true;
+    return output.close();
 }
 
 class Document final : public PdfDocument {
@@ -117,7 +168,7 @@ std::unique_ptr<PdfDocument> PopplerQpdfDocuments::open(const std::filesystem::p
 }
 
 bool PopplerQpdfDocuments::merge(const std::vector<std::filesystem::path>& sources,
-                                 const std::filesystem::path& destination) {
+                                 const std::filesystem::path& destination, const std::function<bool()>& cancelled) {
     try {
         // Copied pages read their streams from the sources while writing, so
         // every source stays open until the merged file is written.
@@ -130,18 +181,27 @@ bool PopplerQpdfDocuments::merge(const std::vector<std::filesystem::path>& sourc
             opened.push_back(loadQpdf(source));
             for (auto& page : QPDFPageDocumentHelper(*opened.back()).getAllPages()) pages.addPage(page, false);
         }
-        return write(out, destination);
+        return write(out, destination, cancelled);
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool PopplerQpdfDocuments::compress(const std::filesystem::path& source, const std::filesystem::path& destination) {
+bool PopplerQpdfDocuments::compress(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                    const std::function<bool()>& cancelled) {
     try {
+        // The job's output "-" goes to its logger's save pipeline: our checked file.
+        auto output = std::make_shared<CheckedPdfOutput>(destination, cancelled);
+        auto logger = QPDFLogger::create();
+        logger->setInfo(logger->discard());
+        logger->setWarn(logger->discard());
+        logger->setError(logger->discard());
+        logger->setSave(output, false);
         QPDFJob job;
+        job.setLogger(logger);
         job.config()
             ->inputFile(source.string())
-            ->outputFile(destination.string())
+            ->outputFile("-")
             ->optimizeImages()
             ->objectStreams("generate")
             ->recompressFlate()
@@ -149,7 +209,8 @@ bool PopplerQpdfDocuments::compress(const std::filesystem::path& source, const s
             ->noWarn()
             ->checkConfiguration();
         job.run();
-        return job.getExitCode() == 0 || job.getExitCode() == QPDFJob::EXIT_WARNING;
+        const bool written = output->close();
+        return written && (job.getExitCode() == 0 || job.getExitCode() == QPDFJob::EXIT_WARNING);
     } catch (const std::exception&) {
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -102,7 +103,7 @@ std::string TesseractTextRecognizer::languages() const {
     return languages_;
 }
 
-std::string TesseractTextRecognizer::recognize(const RasterImage& image) {
+std::string TesseractTextRecognizer::recognize(const RasterImage& image, const std::function<bool()>& cancelled) {
     if (!image.isValid()) return {};
     const std::vector<std::uint8_t> grey = image.greyOnWhite();
     std::lock_guard lock(mutex_);
@@ -116,8 +117,14 @@ std::string TesseractTextRecognizer::recognize(const RasterImage& image) {
     api_->SetImage(grey.data(), image.width, image.height, 1, image.width);
     // Screen pictures carry no resolution; this only silences Tesseract's guess.
     api_->SetSourceResolution(300);
+    // Tesseract asks its monitor's cancel function as it goes, word by word.
+    tesseract::ETEXT_DESC monitor;
+    if (cancelled) {
+        monitor.cancel = [](void* check, int) { return (*static_cast<const std::function<bool()>*>(check))(); };
+        monitor.cancel_this = const_cast<std::function<bool()>*>(&cancelled);
+    }
     std::string text;
-    if (api_->Recognize(nullptr) == 0) {
+    if (api_->Recognize(&monitor) == 0 && !(cancelled && cancelled())) {
         std::unique_ptr<tesseract::ResultIterator> lines(api_->GetIterator());
         if (lines && !lines->Empty(tesseract::RIL_TEXTLINE)) {
             do {

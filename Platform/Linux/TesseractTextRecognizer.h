@@ -30,7 +30,7 @@ public:
                                      std::vector<std::string> alsoRead = {});
     ~TesseractTextRecognizer() override;
 
-    std::string recognize(const RasterImage& image) override;
+    std::string recognize(const RasterImage& image, const std::function<bool()>& cancelled) override;
 
     // The Tesseract language list in use ("eng", "eng+deu"); "" when unavailable.
     std::string languages() const;

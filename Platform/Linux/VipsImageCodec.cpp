@@ -3,8 +3,10 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -134,13 +136,48 @@ Image wrap(const RasterImage& raster) {
         [&](VipsImage** out) { return vips_copy(plain.get(), out, "interpretation", interpretation, nullptr); });
 }
 
+// While it lives, `image` and everything computed from it stop with an error
+// soon after `cancelled` says yes: libvips reports its progress on `image`
+// as the pixels are computed, and the answer sets its kill flag, which every
+// step of the pipeline above it checks.
+class KillWhenCancelled {
+public:
+    KillWhenCancelled(VipsImage* image, const std::function<bool()>& cancelled) : image_(image), cancelled_(cancelled) {
+        if (!cancelled_) return;
+        vips_image_set_progress(image_, TRUE);
+        handler_ = g_signal_connect(image_, "eval", G_CALLBACK(onEval), this);
+    }
+    ~KillWhenCancelled() {
+        if (handler_) g_signal_handler_disconnect(image_, handler_);
+    }
+    KillWhenCancelled(const KillWhenCancelled&) = delete;
+    KillWhenCancelled& operator=(const KillWhenCancelled&) = delete;
+
+    bool killed() const { return killed_; }
+
+private:
+    static void onEval(VipsImage* image, VipsProgress*, gpointer self) {
+        auto* watch = static_cast<KillWhenCancelled*>(self);
+        if (!watch->killed_ && watch->cancelled_()) {
+            watch->killed_ = true;
+            vips_image_set_kill(image, TRUE);
+        }
+    }
+
+    VipsImage* image_;
+    const std::function<bool()>& cancelled_;
+    gulong handler_ = 0;
+    std::atomic<bool> killed_{false};
+};
+
 }  // namespace
 
 VipsImageCodec::VipsImageCodec() { initialise(); }
 
 ImageCodec::Outcome VipsImageCodec::transcode(const std::filesystem::path& source,
                                               std::optional<std::int64_t> maxDimension, const ImageEncoding& encoding,
-                                              const std::filesystem::path& destination) {
+                                              const std::filesystem::path& destination,
+                                              const std::function<bool()>& cancelled) {
     Image decoded = thumbnail(source, maxDimension, !encoding.keepMetadata);
     if (!decoded) return Outcome::unreadable;
     Image copy = make([&](VipsImage** out) { return vips_copy(decoded.get(), out, nullptr); });
@@ -150,7 +187,9 @@ ImageCodec::Outcome VipsImageCodec::transcode(const std::filesystem::path& sourc
         vips_image_map(copy.get(), collectDropped, &dropped);
         for (const auto& name : dropped) vips_image_remove(copy.get(), name.c_str());
     }
-    return save(copy.get(), encoding, destination) ? Outcome::written : Outcome::writeFailed;
+    const KillWhenCancelled watch(copy.get(), cancelled);
+    if (save(copy.get(), encoding, destination)) return Outcome::written;
+    return watch.killed() ? Outcome::cancelled : Outcome::writeFailed;
 }
 
 std::optional<RasterImage> VipsImageCodec::decode(const std::filesystem::path& source,

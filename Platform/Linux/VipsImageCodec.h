@@ -4,7 +4,10 @@
 // upright by the orientation tag, first page only); the JPEG, PNG, HEIC
 // (libheif, HEVC) and TIFF savers write. Files are opened as sources, never by
 // name, so a name with "[" is not read as loader options. The operation cache
-// is off: every call reads the file as it is now. Safe from any thread.
+// is off: every call reads the file as it is now. A cancelled transcode
+// stops through libvips' kill flag at its next piece of pixels; the HEIC
+// encoder, which gets the whole picture at once, is not stopped midway.
+// Safe from any thread.
 //
 // Kept metadata: the source's EXIF less its IFD0 tags (make, model and the
 // like) and its orientation, its GPS, IPTC and colour profile; XMP is
@@ -20,7 +23,8 @@ public:
     VipsImageCodec();
 
     Outcome transcode(const std::filesystem::path& source, std::optional<std::int64_t> maxDimension,
-                      const ImageEncoding& encoding, const std::filesystem::path& destination) override;
+                      const ImageEncoding& encoding, const std::filesystem::path& destination,
+                      const std::function<bool()>& cancelled) override;
     std::optional<RasterImage> decode(const std::filesystem::path& source,
                                       std::optional<std::int64_t> maxDimension) override;
     std::optional<std::string> encodePNG(const RasterImage& image) override;

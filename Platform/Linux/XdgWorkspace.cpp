@@ -98,10 +98,7 @@ std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
     auto add = [&](const std::filesystem::path& folder) {
         if (folder.is_absolute()) folders.push_back(folder);
     };
-    if (const std::filesystem::path home = environment("XDG_DATA_HOME"); home.is_absolute())
-        add(home);
-    else
-        add(HomeFolder::path() / ".local/share");
+    add(HomeFolder::dataHome());
     std::string system = environment("XDG_DATA_DIRS");
     if (system.empty()) system = "/usr/local/share/:/usr/share/";
     size_t start = 0;

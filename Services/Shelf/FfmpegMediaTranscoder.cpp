@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -176,7 +177,8 @@ std::optional<MediaInfo> FfmpegMediaTranscoder::parseProbe(std::string_view json
     return info;
 }
 
-std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::path& source) {
+std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::path& source,
+                                                      const std::function<bool()>& cancelled) {
     BoundedProcessRunner::Request request;
     request.executable = ffprobe_;
     request.arguments = {
@@ -185,8 +187,9 @@ std::optional<MediaInfo> FfmpegMediaTranscoder::probe(const std::filesystem::pat
         fileURL(source)};
     request.timeout = 30;
     request.outputLimit = 1 << 20;
+    request.cancelled = cancelled;
     const auto output = BoundedProcessRunner::runBlocking(request);
-    if (output.status != 0 || output.timedOut || output.truncated) return std::nullopt;
+    if (output.status != 0 || output.timedOut || output.truncated || output.cancelled) return std::nullopt;
     return parseProbe(output.stdout);
 }
 
@@ -215,6 +218,57 @@ MediaTranscoder::Outcome FfmpegMediaTranscoder::transcode(const MediaRequest& re
 
     if (output.cancelled) return Outcome::cancelled;
     if (output.status != 0 || output.timedOut) return Outcome::failed;
-    const auto written = std::filesystem::file_size(request.destination, ignored);
-    return !ignored && written > 0 ? Outcome::done : Outcome::failed;
+    if (wroteReadableFile(request, cancelled)) return Outcome::done;
+    return cancelled && cancelled() ? Outcome::cancelled : Outcome::failed;
+}
+
+bool FfmpegMediaTranscoder::wroteReadableFile(const MediaRequest& request, const std::function<bool()>& cancelled) {
+    const auto info = probe(request.destination, cancelled);
+    if (!info) return false;
+    switch (request.kind) {
+    case MediaExport::compressedVideo: return info->hasVideo;
+    case MediaExport::audioOnly: return info->hasAudio;
+    case MediaExport::gif: {
+        // ffprobe reads a GIF cut short: its blocks must all be there.
+        std::ifstream in(request.destination, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return info->hasVideo && isCompleteGif(bytes);
+    }
+    }
+    return false;
+}
+
+bool FfmpegMediaTranscoder::isCompleteGif(std::string_view bytes) {
+    const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    // The size of a colour table whose presence and size a packed field gives.
+    const auto colourTable = [](unsigned char packed) -> size_t { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; };
+    if (bytes.size() < 13 || (bytes.substr(0, 6) != "GIF87a" && bytes.substr(0, 6) != "GIF89a")) return false;
+    size_t at = 13 + colourTable(byteAt(10));
+    // Data sub-blocks: a length byte and that many bytes, until a length of 0.
+    const auto skipSubBlocks = [&]() {
+        while (at < bytes.size()) {
+            const size_t length = byteAt(at++);
+            if (length == 0) return true;
+            at += length;
+        }
+        return false;
+    };
+    bool picture = false;
+    while (at < bytes.size()) {
+        switch (byteAt(at)) {
+        case 0x3B: return picture && at + 1 == bytes.size();  // the trailer
+        case 0x21:  // an extension: its label, then its sub-blocks
+            at += 2;
+            if (!skipSubBlocks()) return false;
+            break;
+        case 0x2C:  // a picture: descriptor, colour table, code size, data
+            if (at + 10 > bytes.size()) return false;
+            at += 10 + colourTable(byteAt(at + 9)) + 1;
+            if (!skipSubBlocks()) return false;
+            picture = true;
+            break;
+        default: return false;
+        }
+    }
+    return false;
 }

@@ -6,7 +6,8 @@
 // `run` is called on a worker thread with the job's input and returns the
 // results, or throws: ShelfActionError (its message becomes the toast),
 // ShelfActionCancelled (after input.progress was cancelled; "Cancelled"), or
-// any other exception (its what() text). It never changes the input files:
+// any other exception (logged; the toast names the file of a file-system
+// error and reads "The action failed" otherwise). It never changes the input files:
 // products are new files in the shelf's folder. It may be called from any
 // thread and must not touch main-thread state.
 

@@ -3,7 +3,9 @@
 // How a shelf action fails. ShelfActionError carries the user-facing reason,
 // already localised, which the shelf shows as its toast; ShelfActionCancelled
 // ends an action whose job was cancelled (the toast reads "Cancelled"). Any
-// other exception is shown by its what() text.
+// other exception goes to the log; its toast names the file of a file-system
+// error ("Couldn't read or write “<name>”") and reads "The action failed"
+// otherwise.
 
 #include <exception>
 #include <string>

@@ -177,7 +177,10 @@ std::vector<ShelfAction> ShelfActionRegistry::makeTable() const {
                      std::nullopt,
                      [engine](const ShelfActionInput& input) {
                          ShelfEngineDetail::requireExistingFile(input);
-                         auto archive = ShelfFileTools::zip(input.files, engine->shelfFolder());
+                         const auto& progress = *input.progress;
+                         auto archive = ShelfFileTools::zip(input.files, engine->shelfFolder(),
+                                                            [&progress] { return progress.isCancelled(); });
+                         progress.throwIfCancelled();
                          if (archive.empty()) ShelfEngineDetail::fail("Couldn't create the archive");
                          return ShelfEngine::Results{ShelfActionResult::files(std::move(archive))};
                      }});

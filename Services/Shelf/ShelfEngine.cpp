@@ -8,7 +8,6 @@
 
 #include "IslandCore/Shelf/ShelfActionSupport.h"
 
-namespace fs = std::filesystem;
 using namespace ShelfEngineDetail;
 
 namespace {
@@ -57,6 +56,7 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
     requireExistingFile(input);
     auto& progress = *input.progress;
     progress.setTotalUnitCount(static_cast<std::int64_t>(input.files.size()));
+    const std::function<bool()> cancelled = [&progress] { return progress.isCancelled(); };
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
@@ -67,10 +67,11 @@ ShelfEngine::Results ShelfEngine::recipe(const ShelfActionInput& input, const st
         const auto destination = outputs.createFile(name);
         if (!destination) fail("Couldn't write the image");
         const ImageEncoding encoding{imageFormatNamed(plan.format), plan.quality, plan.keepMetadata};
-        switch (backends_.images.transcode(file, plan.maxDimension, encoding, *destination)) {
+        switch (backends_.images.transcode(file, plan.maxDimension, encoding, *destination, cancelled)) {
         case ImageCodec::Outcome::written: progress.advance(); break;
         case ImageCodec::Outcome::unreadable: outputs.discard(*destination); break;
         case ImageCodec::Outcome::writeFailed: fail("Couldn't write the image");
+        case ImageCodec::Outcome::cancelled: throw ShelfActionCancelled();
         }
     }
     auto written = outputs.keep();
@@ -96,7 +97,7 @@ ShelfEngine::Results ShelfEngine::annotate(const ShelfActionInput& input) {
     for (const auto& file : input.files) {
         const auto destination = outputs.createFile(ShelfActionSupport::outputName(nameOf(file), "(markup)"));
         if (!destination) fail("Couldn't write the copy");
-        fs::copy_file(file, *destination, fs::copy_options::overwrite_existing);  // throws the file system's error
+        copyInto(input, file, *destination);
     }
     auto copies = outputs.keep();
     Workspace* workspace = &backends_.workspace;
@@ -114,11 +115,12 @@ ShelfEngine::Results ShelfEngine::ocrImages(const ShelfActionInput& input) {
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
         if (const auto image = backends_.images.decode(file, std::nullopt)) {
-            const auto text = backends_.textRecognizer.recognize(*image);
+            const auto text = backends_.textRecognizer.recognize(*image, [&progress] { return progress.isCancelled(); });
             if (!text.empty()) joined += (joined.empty() ? "" : "\n\n") + text;
         }
         progress.advance();
     }
+    progress.throwIfCancelled();  // a recognition cut short found nothing
     if (joined.empty()) return {ShelfActionResult::message(AppResources::localized("No text found"))};
     copyToClipboard(joined);
     return {ShelfActionResult::text(joined),

@@ -8,10 +8,14 @@
 // - Input files are only read. Every product is a new file in the shelf's
 //   folder, created exclusively under a free name (ShelfOutputBatch); when the
 //   run fails or is cancelled, what it wrote so far is removed again.
-// - A user-facing failure throws ShelfActionError with a localised message;
-//   a cancelled job throws ShelfActionCancelled, noticed between files or
-//   pages (and inside a running ffmpeg or extraction); file-system errors
-//   pass through as they are.
+// - A user-facing failure throws ShelfActionError with a localised message
+//   (a file-system failure names the file; its detail goes to the log); a
+//   cancelled job throws ShelfActionCancelled, noticed between files or pages
+//   and inside every long step: a running child program (ffmpeg, ffprobe,
+//   zip; its process group is stopped), an extraction, a copy, a PDF being
+//   written, an image being converted and a text recognition.
+// - What a tool or library wrote is checked, not only its exit status: a
+//   full disk fails the action and leaves no partial file.
 // - Input with no existing file fails with "None of the files could be found".
 // - The clipboard and the desktop are reached on the main queue; those
 //   calls are posted and not waited for, so they happen before the main

@@ -6,6 +6,9 @@
 #include "Services/Shelf/ShelfActionInput.h"
 #include "Services/Shell/AppResources.h"
 
+#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/Log.h"
+
 #include "IslandCore/Foundation/PathSupport.h"
 
 #include <algorithm>
@@ -30,5 +33,31 @@ inline void requireExistingFile(const ShelfActionInput& input) {
 
 // The file's name: its last path component.
 inline std::string nameOf(const std::filesystem::path& file) { return PathSupport::lastPathComponent(file.string()); }
+
+// `english` localised, its "%@" replaced by `name`.
+inline std::string localizedNaming(std::string_view english, const std::string& name) {
+    std::string text = AppResources::localized(english);
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
+
+// Fails with `english`, whose "%@" becomes the file's name; the full path and
+// the system's reason go to the log only.
+[[noreturn]] inline void failOn(std::string_view english, const std::filesystem::path& file,
+                                const std::error_code& reason) {
+    Log::app().error("Shelf action failed on %{public}s: %{public}s", file.string(), reason.message());
+    throw ShelfActionError(localizedNaming(english, nameOf(file)));
+}
+
+// Copies `source` to the output `destination` with every write checked,
+// stopping between blocks once the job is cancelled. Fails with
+// "Couldn't copy “<name>”"; the caller's output batch removes what it wrote.
+inline void copyInto(const ShelfActionInput& input, const std::filesystem::path& source,
+                     const std::filesystem::path& destination) {
+    const auto& progress = *input.progress;
+    const auto error = CheckedFileOutput::copy(source, destination, [&progress] { return progress.isCancelled(); });
+    if (error == std::errc::operation_canceled) throw ShelfActionCancelled();
+    if (error) failOn("Couldn't copy \u201c%@\u201d", source, error);
+}
 
 }  // namespace ShelfEngineDetail

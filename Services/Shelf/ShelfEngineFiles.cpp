@@ -11,7 +11,6 @@
 #include <cmath>
 #include <ctime>
 
-namespace fs = std::filesystem;
 using namespace ShelfEngineDetail;
 
 namespace {
@@ -35,9 +34,11 @@ std::string replacingCount(std::string format, std::int64_t count) {
 
 ShelfEngine::Results ShelfEngine::sizeSummary(const ShelfActionInput& input) {
     requireExistingFile(input);
+    const auto& progress = *input.progress;
     std::string lines;
     for (const auto& folder : input.files) {
-        const auto size = ShelfFileTools::folderSize(folder);
+        const auto size = ShelfFileTools::folderSize(folder, [&progress] { return progress.isCancelled(); });
+        progress.throwIfCancelled();
         if (!lines.empty()) lines += "\n";
         lines += nameOf(folder) + ": " + ShelfActionSupport::byteCountText(size.bytes) + " \u00b7 " +
                  replacingCount(AppResources::localized("%d files"), size.files);
@@ -77,7 +78,7 @@ ShelfEngine::Results ShelfEngine::renamedCopies(const ShelfActionInput& input) {
         const auto name = ShelfActionSupport::renamed(nameOf(file), *input.parameter, i, count, day);
         const auto destination = outputs.createFile(name);
         if (!destination) fail("Couldn't write the copy");
-        fs::copy_file(file, *destination, fs::copy_options::overwrite_existing);  // throws the file system's error
+        copyInto(input, file, *destination);
     }
     return {ShelfActionResult::files(outputs.keep())};
 }

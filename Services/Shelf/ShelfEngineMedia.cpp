@@ -17,11 +17,13 @@ ShelfEngine::Results ShelfEngine::exportMedia(const ShelfActionInput& input, Med
     requireExistingFile(input);
     auto& progress = *input.progress;
     progress.setTotalUnitCount(100 * static_cast<std::int64_t>(input.files.size()));
+    const std::function<bool()> cancelled = [&progress] { return progress.isCancelled(); };
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (size_t i = 0; i < input.files.size(); ++i) {
         const auto& file = input.files[i];
         progress.throwIfCancelled();
-        const auto info = backends_.media.probe(file);
+        const auto info = backends_.media.probe(file, cancelled);
+        progress.throwIfCancelled();
         if (!info) fail("This file can't be converted");
         if (kind == MediaExport::audioOnly && !info->hasAudio) fail("This video has no sound");
         if (kind == MediaExport::compressedVideo && !info->hasVideo) fail("This file can't be converted");
@@ -35,7 +37,6 @@ ShelfEngine::Results ShelfEngine::exportMedia(const ShelfActionInput& input, Med
             const double share = std::clamp(step.seconds / duration, 0.0, 1.0);
             progress.setCompletedUnitCount(base + static_cast<std::int64_t>(share * 100));
         };
-        const auto cancelled = [&progress] { return progress.isCancelled(); };
         const MediaRequest request{kind, file, *destination, duration, 0};
         switch (backends_.media.transcode(request, report, cancelled)) {
         case MediaTranscoder::Outcome::done: progress.setCompletedUnitCount(base + 100); break;
@@ -49,10 +50,12 @@ ShelfEngine::Results ShelfEngine::exportMedia(const ShelfActionInput& input, Med
 ShelfEngine::Results ShelfEngine::makeGIF(const ShelfActionInput& input) {
     requireExistingFile(input);
     auto& progress = *input.progress;
+    const std::function<bool()> cancelled = [&progress] { return progress.isCancelled(); };
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
-        const auto info = backends_.media.probe(file);
+        const auto info = backends_.media.probe(file, cancelled);
+        progress.throwIfCancelled();
         if (!info || !info->hasVideo) fail("This file can't be converted");
         const auto times = ShelfActionSupport::gifFrameTimes(info->duration, MediaTranscoder::kGifFramesPerSecond,
                                                              MediaTranscoder::kGifMaxSeconds);
@@ -65,7 +68,6 @@ ShelfEngine::Results ShelfEngine::makeGIF(const ShelfActionInput& input) {
         const auto report = [&progress, base, frames](const MediaProgress& step) {
             progress.setCompletedUnitCount(base + std::clamp<std::int64_t>(step.frames, 0, frames));
         };
-        const auto cancelled = [&progress] { return progress.isCancelled(); };
         const MediaRequest request{MediaExport::gif, file, *destination, info->duration, frames};
         switch (backends_.media.transcode(request, report, cancelled)) {
         case MediaTranscoder::Outcome::done: progress.setCompletedUnitCount(base + frames); break;

@@ -43,10 +43,12 @@ ShelfEngine::Results ShelfEngine::pdfText(const ShelfActionInput& input) {
         if (!isBlank(*text)) {
             texts.push_back(*text);
         } else if (const auto picture = document.renderPage(index, kPageRenderScale)) {
-            texts.push_back(backends_.textRecognizer.recognize(*picture));
+            const auto& progress = *input.progress;
+            texts.push_back(backends_.textRecognizer.recognize(*picture, [&progress] { return progress.isCancelled(); }));
         }
         return true;
     });
+    input.progress->throwIfCancelled();  // a recognition cut short found nothing
     std::string joined;
     for (size_t i = 0; i < texts.size(); ++i) joined += (i ? "\n\n" : "") + texts[i];
     if (isBlank(joined)) return {ShelfActionResult::message(AppResources::localized("No text found"))};
@@ -64,9 +66,13 @@ ShelfEngine::Results ShelfEngine::mergePDFs(const ShelfActionInput& input) {
         readable.push_back(file);
     }
     if (pages < 1) fail("No pages could be read");
+    const auto& progress = *input.progress;
     ShelfOutputBatch outputs(backends_.shelfFolder);
     const auto destination = outputs.createFile("Merged.pdf");
-    if (!destination || !backends_.pdfs.merge(readable, *destination)) fail("Couldn't write the PDF");
+    if (!destination || !backends_.pdfs.merge(readable, *destination, [&progress] { return progress.isCancelled(); })) {
+        progress.throwIfCancelled();
+        fail("Couldn't write the PDF");
+    }
     return {ShelfActionResult::files(outputs.keep())};
 }
 
@@ -86,13 +92,16 @@ ShelfEngine::Results ShelfEngine::splitPDFs(const ShelfActionInput& input) {
 
 ShelfEngine::Results ShelfEngine::compressPDFs(const ShelfActionInput& input) {
     requireExistingFile(input);
+    const auto& progress = *input.progress;
+    const auto cancelled = [&progress] { return progress.isCancelled(); };
     ShelfOutputBatch outputs(backends_.shelfFolder);
     for (const auto& file : input.files) {
-        input.progress->throwIfCancelled();
+        progress.throwIfCancelled();
         if (!backends_.pdfs.open(file)) continue;
         const auto destination = outputs.createFile(ShelfActionSupport::outputName(nameOf(file), "(compressed)"));
-        if (destination && !backends_.pdfs.compress(file, *destination)) outputs.discard(*destination);
+        if (destination && !backends_.pdfs.compress(file, *destination, cancelled)) outputs.discard(*destination);
     }
+    progress.throwIfCancelled();
     auto written = outputs.keep();
     if (written.empty()) fail("Couldn't write the PDF");
     return {ShelfActionResult::files(std::move(written))};

@@ -4,6 +4,7 @@
 #include "Services/Shell/AppPaths.h"
 #include "Settings/SettingsStore.h"
 
+#include "Platform/Linux/HomeFolder.h"
 #include "Platform/Log.h"
 #include "Platform/RandomUUID.h"
 
@@ -104,6 +105,7 @@ ShelfService::ShelfService(Backends backends)
 ShelfService::~ShelfService() {
     life_.reset();
     expiryTimer_.cancel();
+    stopping_ = true;
     for (const auto& job : jobs_.value()) job.cancel();
     workers_.joinAll();
     if (!jobs_.value().empty()) backends_.activities.end(kJobActivityID);
@@ -178,7 +180,7 @@ void ShelfService::save() { store_.write(ShelfItem::listToJson(items_.value()), 
 void ShelfService::add(const std::vector<ShelfItem>& newItems) {
     if (newItems.empty()) return;
     load();
-    auto merge = ShelfSupport::adding(newItems, items_.value());
+    auto merge = ShelfSupport::adding(newItems, items_.value(), HomeFolder::path().string());
     items_.set(std::move(merge.items));
     deleteOwnedFiles(merge.replaced, allFilePaths());
     save();

@@ -39,6 +39,7 @@
 #include "IslandCore/Foundation/UUID.h"
 #include "IslandCore/Shelf/ShelfItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -243,5 +244,7 @@ private:
     bool loaded_ = false;
     std::int64_t refreshGeneration_ = 0;
     bool openedTextFolderReady_ = false;
+    // Set when the service goes: copies to destinations still running stop.
+    std::atomic<bool> stopping_{false};
     ShelfWorkers workers_;
 };

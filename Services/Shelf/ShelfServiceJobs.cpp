@@ -6,6 +6,7 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/ShelfActionError.h"
+#include "Services/Shelf/ShelfEngineDetail.h"
 #include "Services/Shelf/ShelfJobWingSupport.h"
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
@@ -165,8 +166,16 @@ void ShelfService::run(const ShelfAction& action, const std::vector<ShelfItem>& 
             outcome->failure = AppResources::localized("Cancelled");
         } catch (const ShelfActionError& error) {
             outcome->failure = error.message;
+        } catch (const fs::filesystem_error& error) {
+            // The raw text holds full paths and the library's wording: the
+            // toast names the file, the log keeps the detail.
+            Log::app().error("Shelf action failed: %{public}s", error.what());
+            const std::string name = error.path1().filename().string();
+            outcome->failure = name.empty() ? AppResources::localized("The action failed")
+                                            : ShelfEngineDetail::localizedNaming("Couldn't read or write \u201c%@\u201d", name);
         } catch (const std::exception& error) {
-            outcome->failure = std::string(error.what());
+            Log::app().error("Shelf action failed: %{public}s", error.what());
+            outcome->failure = AppResources::localized("The action failed");
         } catch (...) {
             outcome->failure = AppResources::localized("The action failed");
         }

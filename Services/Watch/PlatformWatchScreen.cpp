@@ -25,7 +25,7 @@ std::optional<std::vector<WatchWindow>> PlatformWatchScreen::windows(bool offScr
 
 std::string PlatformWatchScreen::recognizeText(const RasterImage& image) {
     if (!image.isValid()) return {};
-    return recognizer_.recognize(WatchImageSupport::preparedForRecognition(image));
+    return recognizer_.recognize(WatchImageSupport::preparedForRecognition(image), {});
 }
 
 std::optional<WatchWindow::Application> PlatformWatchScreen::applicationOf(const WindowInfo& window) {

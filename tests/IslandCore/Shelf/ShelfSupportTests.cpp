@@ -55,18 +55,22 @@ TEST(ShelfSupportTests, LinkURL) {
 }
 
 TEST(ShelfSupportTests, DedupeKeys) {
-    EXPECT_EQ(ShelfSupport::dedupeKey(item(ShelfItem::Kind::file, {}, "/tmp/a/../b.txt")),
-              ShelfSupport::dedupeKey(item(ShelfItem::Kind::image, {}, "/tmp/./b.txt/")));
-    EXPECT_NE(ShelfSupport::dedupeKey(item(ShelfItem::Kind::text, "Hello")), ShelfSupport::dedupeKey(item(ShelfItem::Kind::text, "Hello ")));
-    EXPECT_NE(ShelfSupport::dedupeKey(item(ShelfItem::Kind::link, "https://a.b")), ShelfSupport::dedupeKey(item(ShelfItem::Kind::text, "https://a.b")));
-    EXPECT_NE(ShelfSupport::dedupeKey(item(ShelfItem::Kind::file)), ShelfSupport::dedupeKey(item(ShelfItem::Kind::file)));
+    const auto key = [](const ShelfItem& item) { return ShelfSupport::dedupeKey(item, "/home/ann"); };
+    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "/tmp/a/../b.txt")), key(item(ShelfItem::Kind::image, {}, "/tmp/./b.txt/")));
+    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "~/Documents/../b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "~")), key(item(ShelfItem::Kind::file, {}, "/home/ann/")));
+    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "~bob/b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "/tmp/~/b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_NE(key(item(ShelfItem::Kind::text, "Hello")), key(item(ShelfItem::Kind::text, "Hello ")));
+    EXPECT_NE(key(item(ShelfItem::Kind::link, "https://a.b")), key(item(ShelfItem::Kind::text, "https://a.b")));
+    EXPECT_NE(key(item(ShelfItem::Kind::file)), key(item(ShelfItem::Kind::file)));
 
     ShelfItem one = item(ShelfItem::Kind::batch);
     one.children = std::vector<ShelfItem>{item(ShelfItem::Kind::file, {}, "/a"), item(ShelfItem::Kind::text, "x")};
     ShelfItem two = item(ShelfItem::Kind::batch);
     two.children = std::vector<ShelfItem>{item(ShelfItem::Kind::text, "x"), item(ShelfItem::Kind::file, {}, "/a")};
-    EXPECT_EQ(ShelfSupport::dedupeKey(one), ShelfSupport::dedupeKey(two)) << "same entries in any order";
-    EXPECT_EQ(ShelfSupport::dedupeKey(item(ShelfItem::Kind::batch)), "batch:");
+    EXPECT_EQ(key(one), key(two)) << "same entries in any order";
+    EXPECT_EQ(key(item(ShelfItem::Kind::batch)), "batch:");
 }
 
 TEST(ShelfSupportTests, AddingMovesEntriesToTheFront) {
@@ -74,11 +78,11 @@ TEST(ShelfSupportTests, AddingMovesEntriesToTheFront) {
     const ShelfItem c = item(ShelfItem::Kind::text, "C"), a3 = item(ShelfItem::Kind::text, "A");
     const ShelfItem c2 = item(ShelfItem::Kind::text, "C");
 
-    auto merge = ShelfSupport::adding({a, b, a2}, {c, a3, c2});
+    auto merge = ShelfSupport::adding({a, b, a2}, {c, a3, c2}, "/home/ann");
     EXPECT_EQ(ids(merge.items), ids({a, b, c, c2})) << "duplicates already on the shelf stay";
     EXPECT_EQ(ids(merge.replaced), ids({a3}));
 
-    merge = ShelfSupport::adding({}, {c, a3});
+    merge = ShelfSupport::adding({}, {c, a3}, "/home/ann");
     EXPECT_EQ(ids(merge.items), ids({c, a3}));
     EXPECT_TRUE(merge.replaced.empty());
 }

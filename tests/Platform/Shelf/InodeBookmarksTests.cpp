@@ -10,20 +10,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path temporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "bookmarks-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
 class InodeBookmarksTests : public ::testing::Test {
 protected:
     InodeBookmarksTests() {
-        std::string pattern = (fs::temp_directory_path() / "bookmarks-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        fs::create_directories(folder);
+        fs::create_directories(trash);
     }
-    ~InodeBookmarksTests() override { fs::remove_all(folder); }
+    ~InodeBookmarksTests() override { fs::remove_all(root); }
     fs::path write(const char* name, const char* text) {
         std::ofstream(folder / name) << text;
         return folder / name;
     }
 
-    fs::path folder;
-    InodeBookmarks bookmarks;
+    fs::path root = temporaryFolder();
+    fs::path folder = root / "Documents";
+    fs::path trash = root / "Trash" / "files";
+    InodeBookmarks bookmarks{{trash}};
 };
 
 TEST_F(InodeBookmarksTests, ResolvesWhileThePathExistsAndTellsWhenTheFileWasReplaced) {
@@ -49,6 +56,32 @@ TEST_F(InodeBookmarksTests, ResolvesWhileThePathExistsAndTellsWhenTheFileWasRepl
 
     fs::remove(file);
     EXPECT_FALSE(bookmarks.resolve(*renewed)) << "a deleted file does not resolve";
+}
+
+TEST_F(InodeBookmarksTests, FindsAFileRenamedInItsFolderOrMovedToTheTrash) {
+    const fs::path file = write("Report.pdf", "report");
+    const auto bookmark = *bookmarks.make(file);
+    write("Other.pdf", "other");
+
+    fs::rename(file, folder / "Report final.pdf");
+    // Links to the file are not the file.
+    for (int i = 0; i < 20; ++i)
+        fs::create_symlink("Report final.pdf", folder / ("Link " + std::to_string(i) + ".pdf"));
+    auto resolved = bookmarks.resolve(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder / "Report final.pdf");
+    EXPECT_TRUE(resolved->stale) << "the caller makes a bookmark of the new place";
+
+    fs::rename(folder / "Report final.pdf", trash / "Report final.2.pdf");
+    resolved = bookmarks.resolve(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, trash / "Report final.2.pdf");
+    EXPECT_TRUE(resolved->stale);
+
+    // Anywhere else it is not found.
+    fs::create_directories(root / "Elsewhere");
+    fs::rename(trash / "Report final.2.pdf", root / "Elsewhere" / "Report.pdf");
+    EXPECT_FALSE(bookmarks.resolve(bookmark));
 }
 
 TEST_F(InodeBookmarksTests, RefusesWhatItCannotRead) {

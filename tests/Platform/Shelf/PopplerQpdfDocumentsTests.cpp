@@ -53,7 +53,7 @@ TEST_F(PopplerQpdfDocumentsTest, MergeKeepsPageOrderAndSplitWritesSinglePages) {
     writePdf(folder / "A.pdf", numberedPages("A", 2));
     writePdf(folder / "B.pdf", numberedPages("B", 3));
     const auto merged = folder / "Merged.pdf";
-    ASSERT_TRUE(pdfs.merge({folder / "A.pdf", folder / "B.pdf"}, merged));
+    ASSERT_TRUE(pdfs.merge({folder / "A.pdf", folder / "B.pdf"}, merged, {}));
     EXPECT_EQ(pageTexts(pdfs, merged), (std::vector<std::string>{"A1", "A2", "B1", "B2", "B3"}));
 
     auto document = pdfs.open(merged);
@@ -61,13 +61,17 @@ TEST_F(PopplerQpdfDocumentsTest, MergeKeepsPageOrderAndSplitWritesSinglePages) {
     ASSERT_TRUE(document->writePage(3, folder / "p4.pdf"));
     EXPECT_EQ(pageTexts(pdfs, folder / "p4.pdf"), std::vector<std::string>{"B2"});
     EXPECT_FALSE(document->writePage(5, folder / "p6.pdf"));
+
+    const std::function<bool()> cancelled = [] { return true; };
+    EXPECT_FALSE(pdfs.merge({folder / "A.pdf", folder / "B.pdf"}, folder / "Stopped.pdf", cancelled));
+    EXPECT_FALSE(pdfs.compress(folder / "A.pdf", folder / "Stopped 2.pdf", cancelled));
 }
 
 TEST_F(PopplerQpdfDocumentsTest, CompressedCopyPassesQpdfCheck) {
     const auto source = folder / "Report.pdf";
     writePdf(source, {{"Report"}, {"Scan", true}});
     const auto out = folder / "Report (compressed).pdf";
-    ASSERT_TRUE(pdfs.compress(source, out));
+    ASSERT_TRUE(pdfs.compress(source, out, {}));
     auto check = runTool({"/usr/bin/qpdf", "--check", out.string()});
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(pageTexts(pdfs, out), (std::vector<std::string>{"Report", ""}));
@@ -77,8 +81,8 @@ TEST_F(PopplerQpdfDocumentsTest, FilesThatAreNoPdfs) {
     writeFile(folder / "notes.pdf", "%PDF- not really\n");
     EXPECT_FALSE(pdfs.open(folder / "notes.pdf"));
     EXPECT_FALSE(pdfs.open(folder / "missing.pdf"));
-    EXPECT_FALSE(pdfs.merge({folder / "notes.pdf"}, folder / "m.pdf"));
-    EXPECT_FALSE(pdfs.compress(folder / "notes.pdf", folder / "c.pdf"));
+    EXPECT_FALSE(pdfs.merge({folder / "notes.pdf"}, folder / "m.pdf", {}));
+    EXPECT_FALSE(pdfs.compress(folder / "notes.pdf", folder / "c.pdf", {}));
 }
 
 }  // namespace

@@ -28,7 +28,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,6 +94,54 @@ inline ToolResult runTool(const std::vector<std::string>& argv, std::optional<fs
     }
     result.status = child->reap();
     return result;
+}
+
+// While it lives, no file this process or a program it starts writes can
+// grow beyond `bytes`: the write past it fails with EFBIG, as on a full disk.
+// This process ignores SIGXFSZ meanwhile, so its own writes see the error;
+// programs it starts get the signal's default back and are ended by it
+// (ignoringFileSizeSignal() makes one that sees the error instead).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // A script in `folder` that runs `program` with SIGXFSZ ignored.
+    static fs::path ignoringFileSizeSignal(const fs::path& folder, const fs::path& program) {
+        const fs::path script = folder / ("xfsz-" + program.filename().string());
+        std::ofstream(script) << "#!/bin/sh\ntrap '' XFSZ\nexec " << program.string() << " \"$@\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        return script;
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// Children of this process whose command name is `name`.
+inline int childrenNamed(const std::string& name) {
+    int count = 0;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string pid, comm, state;
+        long parent = 0;
+        if (stat >> pid >> comm >> state >> parent && parent == ::getpid() && comm == "(" + name + ")") ++count;
+    }
+    if (proc) ::closedir(proc);
+    return count;
 }
 
 inline std::string readFile(const fs::path& path) {

@@ -27,7 +27,7 @@ TEST(TesseractTextRecognizerTest, ReadsRenderedTextAndNothingFromABlankPicture) 
         writeTextImage(folder / c.name, c.text);
         auto image = codec.decode(folder / c.name, std::nullopt);
         ASSERT_TRUE(image) << c.name;
-        EXPECT_EQ(recognizer.recognize(*image), c.expected) << c.name;
+        EXPECT_EQ(recognizer.recognize(*image, {}), c.expected) << c.name;
     }
 
     // Transparency counts as white paper, not as black ink.
@@ -37,8 +37,9 @@ TEST(TesseractTextRecognizerTest, ReadsRenderedTextAndNothingFromABlankPicture) 
         const bool ink = hello->pixels[i] < 128;
         clear.pixels.insert(clear.pixels.end(), {0, 0, 0, static_cast<uint8_t>(ink ? 255 : 0)});
     }
-    EXPECT_EQ(recognizer.recognize(clear), "Hello World");
-    EXPECT_EQ(recognizer.recognize(RasterImage{}), "");
+    EXPECT_EQ(recognizer.recognize(clear, {}), "Hello World");
+    EXPECT_EQ(recognizer.recognize(RasterImage{}, {}), "");
+    EXPECT_EQ(recognizer.recognize(*hello, [] { return true; }), "") << "a cancelled recognition stops";
 }
 
 TEST(TesseractTextRecognizerTest, LanguagesAreEnglishPlusTheLocalesWhenInstalled) {

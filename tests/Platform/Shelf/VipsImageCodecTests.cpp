@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 namespace {
 
 using namespace ShelfFixtures;
@@ -22,7 +25,7 @@ TEST_F(VipsImageCodecTest, ResizeTurnsUprightAndKeepsGpsButNotCameraTags) {
     writeSidewaysPhoto(photo, 4000, 3000);
     const auto out = folder / "out.jpg";
 
-    ASSERT_EQ(codec.transcode(photo, 800, {ImageFormat::jpeg, std::nullopt, true}, out), ImageCodec::Outcome::written);
+    ASSERT_EQ(codec.transcode(photo, 800, {ImageFormat::jpeg, std::nullopt, true}, out, {}), ImageCodec::Outcome::written);
 
     EXPECT_EQ(imageSize(out), std::make_pair(600, 800));
     auto tags = exifTags(out, {"Orientation", "GPSLatitude", "Make"});
@@ -32,7 +35,7 @@ TEST_F(VipsImageCodecTest, ResizeTurnsUprightAndKeepsGpsButNotCameraTags) {
     EXPECT_FALSE(tags.contains("Make"));
 
     const auto stripped = folder / "stripped.jpg";
-    ASSERT_EQ(codec.transcode(photo, 1000, {ImageFormat::jpeg, 0.6, false}, stripped), ImageCodec::Outcome::written);
+    ASSERT_EQ(codec.transcode(photo, 1000, {ImageFormat::jpeg, 0.6, false}, stripped, {}), ImageCodec::Outcome::written);
     EXPECT_EQ(imageSize(stripped), std::make_pair(750, 1000));
     EXPECT_EQ(exifTags(stripped, {"Orientation", "GPSLatitude", "Make"}).size(), 0u);
 }
@@ -70,23 +73,44 @@ TEST_F(VipsImageCodecTest, EachFormatWritesItsOwnBytes) {
     for (const Case& c : {Case{ImageFormat::jpeg, "o.jpg", "Jpeg"}, Case{ImageFormat::png, "o.png", "Png"},
                           Case{ImageFormat::heic, "o.heic", "Heif"}, Case{ImageFormat::tiff, "o.tiff", "Tiff"}}) {
         const auto out = folder / c.name;
-        ASSERT_EQ(codec.transcode(source, std::nullopt, {c.format, 0.7, true}, out), ImageCodec::Outcome::written)
+        ASSERT_EQ(codec.transcode(source, std::nullopt, {c.format, 0.7, true}, out, {}), ImageCodec::Outcome::written)
             << c.name;
         EXPECT_NE(imageLoader(out).find(c.loader), std::string::npos) << imageLoader(out);
         EXPECT_EQ(imageSize(out), std::make_pair(64, 48)) << c.name;
     }
 }
 
+TEST_F(VipsImageCodecTest, ACancelledTranscodeStopsWhileThePixelsAreWorkedOn) {
+    const auto source = folder / "large.jpg";
+    writeFlatImage(source, 4000, 3000, {20, 120, 220});
+    std::atomic<int> asked{0};
+    const std::function<bool()> cancelled = [&] {
+        ++asked;
+        return true;
+    };
+    for (const ImageFormat format : {ImageFormat::png, ImageFormat::jpeg}) {
+        asked = 0;
+        EXPECT_EQ(codec.transcode(source, std::nullopt, {format, 0.7, true}, folder / "o", cancelled),
+                  ImageCodec::Outcome::cancelled);
+        EXPECT_GT(asked.load(), 0);
+    }
+    // The same codec goes on working once nothing cancels it.
+    const std::function<bool()> never = [] { return false; };
+    EXPECT_EQ(codec.transcode(source, 400, {ImageFormat::png, std::nullopt, true}, folder / "small.png", never),
+              ImageCodec::Outcome::written);
+    EXPECT_EQ(imageSize(folder / "small.png"), std::make_pair(400, 300));
+}
+
 TEST_F(VipsImageCodecTest, FilesThatAreNoPicturesAreUnreadable) {
     const auto text = folder / "notes.jpg";
     writeFile(text, "not a picture\n");
-    EXPECT_EQ(codec.transcode(text, 100, {}, folder / "o.jpg"), ImageCodec::Outcome::unreadable);
+    EXPECT_EQ(codec.transcode(text, 100, {}, folder / "o.jpg", {}), ImageCodec::Outcome::unreadable);
     EXPECT_FALSE(codec.decode(text, std::nullopt));
     EXPECT_FALSE(codec.decode(folder / "missing.png", std::nullopt));
 
     const auto source = folder / "source.png";
     writeFlatImage(source, 8, 8, {1, 2, 3});
-    EXPECT_EQ(codec.transcode(source, std::nullopt, {}, folder / "no-such-folder" / "o.jpg"),
+    EXPECT_EQ(codec.transcode(source, std::nullopt, {}, folder / "no-such-folder" / "o.jpg", {}),
               ImageCodec::Outcome::writeFailed);
 }
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,20 +17,6 @@ using Outcome = MediaTranscoder::Outcome;
 
 // gifsicle's summary of a GIF.
 std::string gifInfo(const fs::path& path) { return runTool({"/usr/bin/gifsicle", "--info", path.string()}).output; }
-
-// Children of this process whose command name is `name`.
-int childrenNamed(const std::string& name) {
-    int count = 0;
-    DIR* proc = ::opendir("/proc");
-    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string pid, comm, state;
-        long parent = 0;
-        if (stat >> pid >> comm >> state >> parent && parent == ::getpid() && comm == "(" + name + ")") ++count;
-    }
-    if (proc) ::closedir(proc);
-    return count;
-}
 
 class FfmpegMediaTranscoderTest : public ::testing::Test {
 protected:
@@ -51,16 +37,16 @@ TEST_F(FfmpegMediaTranscoderTest, ProbeTellsSoundFromSilence) {
     writeClip(folder / "silent.mp4", {.seconds = 2, .sound = false});
     writeFile(folder / "notes.mp4", "text\n");
 
-    auto sound = transcoder.probe(folder / "sound.mp4");
+    auto sound = transcoder.probe(folder / "sound.mp4", never);
     ASSERT_TRUE(sound);
     EXPECT_TRUE(sound->hasVideo);
     EXPECT_TRUE(sound->hasAudio);
     EXPECT_NEAR(sound->duration, 2.0, 0.1);
-    auto silent = transcoder.probe(folder / "silent.mp4");
+    auto silent = transcoder.probe(folder / "silent.mp4", never);
     ASSERT_TRUE(silent);
     EXPECT_FALSE(silent->hasAudio);
-    EXPECT_FALSE(transcoder.probe(folder / "notes.mp4"));
-    EXPECT_FALSE(transcoder.probe(folder / "-missing.mp4"));
+    EXPECT_FALSE(transcoder.probe(folder / "notes.mp4", never));
+    EXPECT_FALSE(transcoder.probe(folder / "-missing.mp4", never));
 }
 
 TEST_F(FfmpegMediaTranscoderTest, AudioAndCompressedVideo) {
@@ -103,6 +89,20 @@ TEST_F(FfmpegMediaTranscoderTest, GifFramesDelayAndLoop) {
     }
 }
 
+TEST_F(FfmpegMediaTranscoderTest, AGifIsWholeOnlyUpToItsTrailer) {
+    const auto clip = folder / "clip.mp4";
+    writeClip(clip, {.seconds = 0.5, .width = 160, .height = 120, .sound = false});
+    auto gif = request(MediaExport::gif, clip, "clip.gif", 0.5, 5);
+    ASSERT_EQ(transcoder.transcode(gif, noProgress, never), Outcome::done);
+    const std::string whole = readFile(gif.destination);
+    EXPECT_TRUE(FfmpegMediaTranscoder::isCompleteGif(whole));
+    // Cut anywhere, also right after a byte that looks like the trailer.
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        if (FfmpegMediaTranscoder::isCompleteGif(std::string_view(whole).substr(0, cut))) ADD_FAILURE() << "cut at " << cut;
+    EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif(whole + "junk"));
+    EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif("GIF89a"));
+}
+
 TEST_F(FfmpegMediaTranscoderTest, PortraitGifIsUprightWithinTheBox) {
     // Stored landscape with a dark left half, shown turned a quarter clockwise.
     const auto clip = folder / "portrait.mov";
@@ -126,6 +126,19 @@ TEST_F(FfmpegMediaTranscoderTest, CancelStopsFfmpegAfterProgress) {
     EXPECT_EQ(transcoder.transcode(video, progress, cancelled), Outcome::cancelled);
     EXPECT_GT(seconds.load(), 0);
     EXPECT_EQ(childrenNamed("ffmpeg"), 0);
+}
+
+TEST_F(FfmpegMediaTranscoderTest, CancelStopsFfprobeWaitingOnAPipe) {
+    // A named pipe nobody writes: ffprobe waits to open it until it is stopped.
+    ASSERT_EQ(::mkfifo((folder / "stream.mp4").c_str(), 0600), 0);
+    std::atomic<int> asked{0};
+    std::function<bool()> cancelled = [&] {
+        ++asked;
+        return childrenNamed("ffprobe") > 0;
+    };
+    EXPECT_FALSE(transcoder.probe(folder / "stream.mp4", cancelled));
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(childrenNamed("ffprobe"), 0);
 }
 
 TEST(FfmpegMediaTranscoderTexts, ProgressCountsClosedBlocksOnly) {

@@ -208,4 +208,51 @@ TEST(ShelfActionsEndToEndErrors, AFailureAndACancellationEndInAToastAndLeaveNoth
     EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
 }
 
+// Zipping a large file, stopped halfway by the job's cancel flag or by the
+// service going away (quitting): zip's process ends, the job ends, and
+// neither an archive nor zip's temporary folder stays behind.
+class ShelfZipStops : public ::testing::TestWithParam<bool> {
+protected:
+    ShelfZipStops() {
+        const char* previous = std::getenv("TMPDIR");
+        savedTemporary = previous ? std::optional<std::string>(previous) : std::nullopt;
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    }
+    ~ShelfZipStops() override {
+        savedTemporary ? ::setenv("TMPDIR", savedTemporary->c_str(), 1) : ::unsetenv("TMPDIR");
+    }
+
+    ShelfTesting::TempFolder temporary;
+    std::optional<std::string> savedTemporary;
+};
+
+TEST_P(ShelfZipStops, ZipEndsAndLeavesNothing) {
+    const bool quit = GetParam();
+    RealShelf shelf;
+    // A sparse file: gigabytes for zip to read, nothing on the disk.
+    const fs::path large = shelf.fixture.files / "Large.bin";
+    std::ofstream(large).close();
+    fs::resize_file(large, std::uintmax_t{3} << 30);
+    const auto item = shelf.onShelf(large);
+    const auto actions = shelf.service->applicableActions({item});
+    const auto zip = std::find_if(actions.begin(), actions.end(), [](const auto& a) { return a.id == "zip"; });
+    ASSERT_NE(zip, actions.end());
+    shelf.service->run(*zip, {item});
+    ASSERT_TRUE(shelf.fixture.queue.runUntil([] { return fx::childrenNamed("zip") > 0; }, 60)) << "zip started";
+
+    if (quit) {
+        shelf.service.reset();  // waits for its jobs
+    } else {
+        shelf.service->cancelJob(shelf.service->jobs().value().at(0).id);
+        ASSERT_TRUE(shelf.fixture.queue.runUntil([&] { return shelf.service->jobs().value().empty(); }, 60));
+        EXPECT_EQ(shelf.service->toast().value(), "Cancelled");
+    }
+    EXPECT_EQ(fx::childrenNamed("zip"), 0);
+    EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
+    for (const auto& name : ShelfTesting::names(temporary.path())) EXPECT_FALSE(name.starts_with("korvid-zip-")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelAndQuit, ShelfZipStops, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Quit" : "Cancel"; });
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ShelfTestSupport.h"
+#include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,57 @@ TEST_F(ShelfDestinationsTests, CopiesGetNamesThatAreFreeInTheFolder) {
     const fs::path first = writeFile(fixture.files / "one" / "a.txt", "1");
     const fs::path second = writeFile(fixture.files / "two" / "a.txt", "2");
     writeFile(fixture.files / "Folder" / "inner.txt");
+    fs::create_symlink("inner.txt", fixture.files / "Folder" / "link.txt");
 
     EXPECT_EQ(sendAndWait({first, second, fixture.files / "Folder"}, dest).size(), 3u);
     EXPECT_EQ(names(dest), (std::vector<std::string>{"Folder", "a 2.txt", "a 3.txt", "a.txt"}));
     EXPECT_EQ(readFile(dest / "a 2.txt"), "1");
     EXPECT_EQ(readFile(dest / "a.txt"), "old");
     EXPECT_TRUE(fs::exists(dest / "Folder" / "inner.txt"));
+    EXPECT_EQ(fs::read_symlink(dest / "Folder" / "link.txt"), "inner.txt") << "links stay links";
+    EXPECT_EQ(fs::status(dest / "Folder").permissions(), fs::status(fixture.files / "Folder").permissions());
     EXPECT_EQ(fixture.service().toast().value(), "Copied 3 items to Dest");
+}
+
+TEST_F(ShelfDestinationsTests, ACopyThatFillsTheDiskLeavesNothingBehind) {
+    const fs::path dest = fixture.files / "Dest";
+    fs::create_directories(dest);
+    const fs::path large = writeFile(fixture.files / "large.bin", std::string(64 << 10, 'x'));
+    const fs::path small = writeFile(fixture.files / "small.txt", "s");
+    // A folder whose second file does not fit: none of it stays.
+    writeFile(fixture.files / "Folder" / "a.txt", "a");
+    writeFile(fixture.files / "Folder" / "Inner" / "large.bin", std::string(64 << 10, 'x'));
+    fixture.service();
+    std::vector<fs::path> copied;
+    {
+        ShelfFixtures::FileSizeLimit limit(16 << 10);
+        copied = sendAndWait({large, fixture.files / "Folder", small}, dest);
+    }
+    EXPECT_EQ(copied, std::vector<fs::path>{small});
+    EXPECT_EQ(names(dest), std::vector<std::string>{"small.txt"});
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Dest");
+}
+
+TEST_F(ShelfDestinationsTests, QuittingStopsACopyAndLeavesNoPartialFile) {
+    const fs::path dest = fixture.files / "Dest";
+    fs::create_directories(dest);
+    // Sparse: large to copy, nothing on the disk.
+    const fs::path large = writeFile(fixture.files / "large.bin", "");
+    fs::resize_file(large, std::uintmax_t{256} << 20);
+    fixture.service().send({large}, dest);
+    ASSERT_TRUE(fixture.settle([&] { return !names(dest).empty(); })) << "the copy started";
+    fixture.resetService();  // waits for the copy, which stops
+    EXPECT_EQ(names(dest), std::vector<std::string>{});
+
+    // The same inside a folder: the folder goes as well.
+    const fs::path folder = fixture.files / "Folder";
+    fs::create_directories(folder / "Inner");
+    writeFile(folder / "a.txt", "a");
+    fs::rename(large, folder / "Inner" / "large.bin");
+    fixture.service().send({folder}, dest);
+    ASSERT_TRUE(fixture.settle([&] { return fs::exists(dest / "Folder" / "Inner" / "large.bin"); }));
+    fixture.resetService();
+    EXPECT_EQ(names(dest), std::vector<std::string>{});
 }
 
 TEST_F(ShelfDestinationsTests, AFolderIsNeverCopiedIntoItself) {

@@ -154,11 +154,48 @@ TEST_F(ShelfEngineLinuxTest, ZipArchives) {
 
     writeFile(files / "one" / "notes.txt", "1");
     writeFile(files / "two" / "notes.txt", "2");
-    writeFile(files / "-T.txt", "not an option");
-    const auto named = ShelfFileTools::zip({files / "one" / "notes.txt", files / "two" / "notes.txt", files / "-T.txt"},
-                                           shelfFolder.path());
+    const auto named = ShelfFileTools::zip({files / "one" / "notes.txt", files / "two" / "notes.txt"}, shelfFolder.path());
     ASSERT_EQ(named, std::vector<fs::path>{shelfFolder / "Archive 2.zip"});
-    EXPECT_EQ(zipEntries(named[0]), (std::vector<std::string>{"-T.txt", "notes 2.txt", "notes.txt"}));
+    EXPECT_EQ(zipEntries(named[0]), (std::vector<std::string>{"notes 2.txt", "notes.txt"}));
+}
+
+TEST_F(ShelfEngineLinuxTest, NamesThatLookLikeOptionsOrStandardInputRoundTrip) {
+    // zip reads "-" as standard input and "-T…" as an option, even after "--".
+    const std::map<std::string, std::string> contents{
+        {"-", "a dash"}, {"-T.txt", "not an option"}, {"-@", "not a name list"}, {"--", "two dashes"}};
+    std::vector<fs::path> items;
+    for (const auto& [name, text] : contents) {
+        writeFile(files / "in" / name, text);
+        items.push_back(files / "in" / name);
+    }
+    const auto archive = ShelfFileTools::zip(items, shelfFolder.path());
+    ASSERT_EQ(archive, std::vector<fs::path>{shelfFolder / "Archive.zip"});
+    const auto folders = filesOf(engine.unzip(input(archive)));
+    ASSERT_EQ(folders, std::vector<fs::path>{shelfFolder / "Archive"});
+    std::map<std::string, std::string> extracted;
+    for (const auto& name : treeOf(folders[0])) extracted[name] = readFile(folders[0] / name);
+    EXPECT_EQ(extracted, contents);
+}
+
+TEST_F(ShelfEngineLinuxTest, ZipEntryCountReadsOnlyCompleteArchives) {
+    for (int i = 0; i < 3; ++i) writeFile(files / "in" / ("f" + std::to_string(i)), std::string(5000, 'a' + i));
+    ASSERT_EQ(runTool({"/usr/bin/zip", "-q", "-r", (files / "a.zip").string(), "in"}, files.path(), {}).status, 0);
+    const std::string whole = readFile(files / "a.zip");
+    EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "a.zip"), 4) << "a folder and three files";
+
+    // A comment after the end record: its length closes the record.
+    writeFile(files / "commented.zip", whole.substr(0, whole.size() - 2) + std::string("\x05\x00", 2) + "hello");
+    EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "commented.zip"), 4);
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{22}, whole.size() / 2, whole.size() - 1}) {
+        writeFile(files / "cut.zip", whole.substr(0, whole.size() - cut));
+        EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "cut.zip"), std::nullopt) << "cut by " << cut;
+    }
+    writeFile(files / "empty.zip", "");
+    EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "empty.zip"), std::nullopt);
+
+    // Zip64: the counts live in the zip64 end record the locator points to.
+    ASSERT_EQ(runTool({"/usr/bin/zip", "-q", "-r", "-fz", (files / "z64.zip").string(), "in"}, files.path(), {}).status, 0);
+    EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "z64.zip"), 4);
 }
 
 TEST_F(ShelfEngineLinuxTest, AFailedZipLeavesNoTemporaryFolderAndNoArchive) {
@@ -169,9 +206,12 @@ TEST_F(ShelfEngineLinuxTest, AFailedZipLeavesNoTemporaryFolderAndNoArchive) {
     ::setenv("TMPDIR", temporary.path().c_str(), 1);
     const auto made = ShelfFileTools::zip({files / "missing.txt"}, shelfFolder.path());
     writeFile(files / "ok.txt", "ok");
+    // zip leaves out a name it cannot find and still exits with 0.
+    const auto incomplete = ShelfFileTools::zip({files / "ok.txt", files / "missing.txt"}, shelfFolder.path());
     const auto good = ShelfFileTools::zip({files / "ok.txt"}, shelfFolder.path());
     previous ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
     EXPECT_EQ(made, std::vector<fs::path>{});
+    EXPECT_EQ(incomplete, std::vector<fs::path>{});
     EXPECT_EQ(good, std::vector<fs::path>{shelfFolder / "ok.zip"});
     EXPECT_EQ(treeOf(temporary.path()), std::vector<std::string>{});
     EXPECT_EQ(shelf(), std::vector<std::string>{"ok.zip"});
@@ -197,6 +237,80 @@ TEST_F(ShelfEngineLinuxTest, UnzipOnlyZipAndNothingOutside) {
     EXPECT_FALSE(fs::exists(shelfFolder / "x.tar"));
 }
 
+// Bytes that do not compress: what is written of them is as large as they are.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (auto& byte : bytes) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+// A disk that fills up: writes past a file-size limit fail as they do on a
+// full disk (ffmpeg, which exits 0 then, sees the failure through a wrapper
+// that keeps the limit's signal from ending it). Every writing action must
+// report the failure and leave nothing in the shelf's folder.
+TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
+    const auto ffmpeg = FileSizeLimit::ignoringFileSizeSignal(files.path(), "/usr/bin/ffmpeg");
+    FfmpegMediaTranscoder media(ffmpeg);
+    auto backends = real.with(queue, pasteboard, workspace, shelfFolder.path());
+    ShelfEngine::Backends withMedia{backends.queue,  backends.pasteboard, backends.workspace, backends.images,
+                                    backends.textRecognizer, backends.subjects, backends.pdfs, media,
+                                    backends.archives, backends.shelfFolder};
+    ShelfEngine full(withMedia);
+
+    RasterImage grain{200, 200, 3, {}};
+    const auto grainBytes = noise(200 * 200 * 3);
+    grain.pixels.assign(grainBytes.begin(), grainBytes.end());
+    writeRaster(files / "grain.png", grain);
+    writeFile(files / "data.bin", noise(64 << 10));
+    writePdf(files / "A.pdf", numberedPages("A", 2));
+    writePdf(files / "B.pdf", numberedPages("B", 3));
+    writeZip(files / "Data.zip", {{"data.bin", noise(64 << 10)}});
+    writeClip(files / "Clip.mp4", {.seconds = 1});
+
+    struct Row {
+        std::string action;
+        rlim_t limit;
+        std::function<void()> run;
+        std::string failure;
+    };
+    const std::vector<Row> rows{
+        {"convert.png", 16 << 10, [&] { full.recipe(input({files / "grain.png"}), {S::convert("png", std::nullopt)}, ""); },
+         "Couldn't write the image"},
+        {"annotate", 16 << 10, [&] { full.annotate(input({files / "data.bin"})); }, "Couldn't copy \u201cdata.bin\u201d"},
+        {"rename", 16 << 10, [&] { full.renamedCopies(ShelfEngineTesting::inputWith({files / "data.bin"}, "{name} {n}")); },
+         "Couldn't copy \u201cdata.bin\u201d"},
+        {"pdf.merge", 512, [&] { full.mergePDFs(input({files / "A.pdf", files / "B.pdf"})); }, "Couldn't write the PDF"},
+        {"pdf.split", 512, [&] { full.splitPDFs(input({files / "B.pdf"})); }, "No pages could be read"},
+        {"pdf.compress", 512, [&] { full.compressPDFs(input({files / "B.pdf"})); }, "Couldn't write the PDF"},
+        {"unzip", 16 << 10, [&] { full.unzip(input({files / "Data.zip"})); }, "Couldn't unzip (only .zip is supported)"},
+        {"zip", 16 << 10,
+         [&] {
+             if (ShelfFileTools::zip({files / "data.bin"}, shelfFolder.path()).empty())
+                 throw ShelfActionError("Couldn't create the archive");
+         },
+         "Couldn't create the archive"},
+        {"video.compress", 4 << 10,
+         [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::compressedVideo, "mov", "(compressed)"); },
+         "Export failed"},
+        {"video.audio", 4 << 10, [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::audioOnly, "m4a", ""); },
+         "Export failed"},
+        {"video.gif", 4 << 10, [&] { full.makeGIF(input({files / "Clip.mp4"})); }, "Couldn't make a GIF"},
+    };
+    for (const auto& row : rows) {
+        std::string failed;
+        {
+            FileSizeLimit limit(row.limit);
+            failed = failure(row.run);
+        }
+        EXPECT_EQ(failed, row.failure) << row.action;
+        EXPECT_EQ(shelf(), std::vector<std::string>{}) << row.action;
+    }
+}
+
 TEST_F(ShelfEngineLinuxTest, FolderSizeIsWhatFindCounts) {
     const auto folder = files / "Data";
     writeFile(folder / "a.bin", std::string(10000, 'a'));
@@ -211,6 +325,10 @@ TEST_F(ShelfEngineLinuxTest, FolderSizeIsWhatFindCounts) {
     EXPECT_EQ(size.bytes, expected);
     EXPECT_EQ(size.files, count);
     EXPECT_EQ(size.files, 4);
+
+    for (int i = 0; i < 600; ++i) writeFile(folder / "many" / std::to_string(i), "");
+    const auto stopped = ShelfFileTools::folderSize(folder, [] { return true; });
+    EXPECT_LT(stopped.files, 600) << "a cancelled count stops early";
 }
 
 }  // namespace

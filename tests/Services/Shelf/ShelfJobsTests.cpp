@@ -116,7 +116,15 @@ TEST_F(ShelfJobsTests, FailuresMessagesAndCancellationEndInAToast) {
          "Copied as plain text"},
         {"the action's own error", [](const ShelfActionInput&) -> std::vector<ShelfActionResult> { throw ShelfActionError("Couldn't create the archive"); },
          "Couldn't create the archive"},
-        {"another error", [](const ShelfActionInput&) -> std::vector<ShelfActionResult> { throw std::runtime_error("disk full"); }, "disk full"},
+        // Other errors' texts (full paths, library wording) go to the log only.
+        {"a file-system error",
+         [](const ShelfActionInput&) -> std::vector<ShelfActionResult> {
+             throw fs::filesystem_error("cannot copy file", "/home/ann/Private/Tax 2025.pdf", "/home/ann/.local/x",
+                                        std::make_error_code(std::errc::no_space_on_device));
+         },
+         "Couldn't read or write \u201cTax 2025.pdf\u201d"},
+        {"another error", [](const ShelfActionInput&) -> std::vector<ShelfActionResult> { throw std::runtime_error("/home/ann/x: disk full"); },
+         "The action failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +138,12 @@ TEST_F(ShelfJobsTests, FailuresMessagesAndCancellationEndInAToast) {
         fixture.queue.advance(0.2);
         EXPECT_FALSE(shelf.toast().value());
     }
+    const auto logged = fixture.logs.messages("app");
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("/home/ann/Private/Tax 2025.pdf") != std::string::npos && line.find("cannot copy file") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [](const std::string& line) { return line.find("/home/ann/x: disk full") != std::string::npos; }));
 
     shelf.run(action("slow", {ShelfFileKind::image}, [](const ShelfActionInput& input) -> std::vector<ShelfActionResult> {
                   input.progress->setTotalUnitCount(10);

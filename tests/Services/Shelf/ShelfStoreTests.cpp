@@ -1,5 +1,6 @@
 #include "ShelfTestSupport.h"
 
+#include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/RandomUUID.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,10 @@ protected:
         item.ownedCopy = true;
         return item;
     }
-    std::vector<std::string> titles() {
+    std::vector<std::string> titles() { return titles(fixture.service()); }
+    static std::vector<std::string> titles(const ShelfService& shelf) {
         std::vector<std::string> out;
-        for (const auto& item : fixture.service().items().value()) out.push_back(item.title);
+        for (const auto& item : shelf.items().value()) out.push_back(item.title);
         return out;
     }
     json storedFile() { return json::parse(readFile(fixture.service().shelfFile())); }
@@ -259,6 +261,39 @@ TEST_F(ShelfStoreTests, MissingFilesAndMovedFiles) {
     fs::remove(b);
     shelf.didBecomeVisible();
     ASSERT_TRUE(fixture.settle([&] { return shelf.missing().value().contains(batch.id); }));
+}
+
+TEST_F(ShelfStoreTests, FilesRenamedInTheirFolderOrTrashedAreFoundAgainAfterARestart) {
+    const fs::path trash = fixture.files / "Trash" / "files";
+    fs::create_directories(trash);
+    InodeBookmarks inodes({trash});
+    const fs::path renamed = writeFile(fixture.files / "Documents" / "Draft.txt", "draft");
+    const fs::path trashed = writeFile(fixture.files / "Documents" / "Old.txt", "old");
+    {
+        auto shelf = fixture.makeService(&inodes);
+        shelf->add({shelf->fileItem(renamed), shelf->fileItem(trashed)});
+        shelf->waitForBackgroundWork();
+    }
+    fs::rename(renamed, fixture.files / "Documents" / "Final.txt");
+    fs::rename(trashed, trash / "Old.txt");
+
+    auto shelf = fixture.makeService(&inodes);
+    shelf->load();
+    shelf->didBecomeVisible();
+    ASSERT_TRUE(fixture.settle([&] { return titles(*shelf) == std::vector<std::string>{"Final.txt", "Old.txt"}; }));
+    EXPECT_TRUE(shelf->missing().value().empty());
+    EXPECT_EQ(shelf->items().value()[0].path, (fixture.files / "Documents" / "Final.txt").string());
+    EXPECT_EQ(shelf->items().value()[1].path, (trash / "Old.txt").string());
+
+    // Saved: the next start finds them at once, with bookmarks of the new places.
+    shelf.reset();
+    shelf = fixture.makeService(&inodes);
+    shelf->load();
+    for (const auto& item : shelf->items().value()) {
+        ASSERT_TRUE(item.path && item.bookmark);
+        EXPECT_EQ(inodes.resolve(*item.bookmark)->path, *item.path);
+        EXPECT_FALSE(inodes.resolve(*item.bookmark)->stale);
+    }
 }
 
 TEST_F(ShelfStoreTests, AScanStartedBeforeANewerOneChangesNothing) {

@@ -147,8 +147,10 @@ inline ShelfAction action(std::string id, std::set<ShelfFileKind> kinds, ShelfAc
 struct ShelfFixture {
     explicit ShelfFixture(Date start = Date::fromSecondsSince1970(1767225600.0)) : queue(start) {}
 
-    std::unique_ptr<ShelfService> makeService() {
-        ShelfService::Backends backends{queue,     settings,   bookmarks, thumbnails, fileTypes,      workspace,
+    // Over `realBookmarks` when given, else the fake ones.
+    std::unique_ptr<ShelfService> makeService(Bookmarks* realBookmarks = nullptr) {
+        Bookmarks& chosen = realBookmarks ? *realBookmarks : bookmarks;
+        ShelfService::Backends backends{queue,     settings,   chosen, thumbnails, fileTypes,      workspace,
                                         folderPicker, textPrompt, catalog,  activities, interaction, support.path(),
                                         opened.path() / "Opened"};
         return std::make_unique<ShelfService>(backends);
