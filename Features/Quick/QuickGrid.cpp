@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTileWidth = 64;
+constexpr int kCompactSpacing = 6;
 
 using LabelSupport::localized;
 QString qtText(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -212,7 +213,7 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
     if (compact_) {
         auto* row = new QHBoxLayout(area_);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        row->setSpacing(kCompactSpacing);
         row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         areaLayout_ = row;
     } else {
@@ -249,6 +250,20 @@ void QuickGrid::rebuild() {
         tile->show();
     }
     areaLayout_->invalidate();
+    fitCompactRow();
+}
+
+void QuickGrid::fitCompactRow() {
+    if (!compact_) return;
+    const int fits = (width() + kCompactSpacing) / (kTileWidth + kCompactSpacing);
+    int index = 0;
+    for (QuickTile* tile : tiles()) tile->setVisible(index++ < fits);
+    areaLayout_->activate();
+}
+
+void QuickGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitCompactRow();
 }
 
 void QuickGrid::hideEvent(QHideEvent* event) {

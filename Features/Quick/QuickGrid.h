@@ -82,9 +82,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    // The compact row shows the tiles that fit whole; the full grid scrolls.
+    void fitCompactRow();
     // "Screenshot or Record…", or which tools it looks for when none is installed.
     QString screenshotLabel() const;
 

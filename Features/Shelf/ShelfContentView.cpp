@@ -67,8 +67,9 @@ ShelfTileArea::ShelfTileArea(ShelfService& service, SettingsStore& settings, Axi
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     const QSize tile = (compact_ ? ShelfTile::compactMetrics : ShelfTile::regular).size();
-    if (axis_ == Axis::row) setFixedHeight(tile.height());
-    setSizePolicy(QSizePolicy::Expanding, axis_ == Axis::row ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    // A row is a tile high, lower only where the island is shorter than a tile.
+    if (axis_ == Axis::row) setMaximumHeight(tile.height());
+    setSizePolicy(QSizePolicy::Expanding, axis_ == Axis::row ? QSizePolicy::Maximum : QSizePolicy::Expanding);
 }
 
 QSize ShelfTileArea::sizeHint() const {
@@ -102,13 +103,14 @@ void ShelfTileArea::relayout() {
     if (axis_ == Axis::row) {
         const double pitch = tile.width() + kSpacing;
         const int width = count == 0 ? 0 : static_cast<int>(2 * kRowInset + count * pitch - kSpacing);
-        canvas_->resize(std::max(width, view.width()), view.height());
+        canvas_->resize(std::max(width, view.width()), std::max(tile.height(), view.height()));
         const int top = std::max(0, (view.height() - tile.height()) / 2);
         place = [=](std::int64_t i) { return QPoint(static_cast<int>(kRowInset + i * pitch), top); };
         const double from = horizontalScrollBar()->value();
         range = ShelfLayoutSupport::visibleCells(count, 1, tile.width(), kSpacing, kRowInset, from, from + view.width());
     } else {
-        const auto columns = ShelfLayoutSupport::gridColumns(view.width());
+        // A column is never narrower than the tile it holds.
+        const auto columns = ShelfLayoutSupport::gridColumns(view.width(), std::max(84, tile.width()));
         columns_ = columns.count;
         columnWidth_ = columns.width;
         const std::int64_t rows = (count + columns.count - 1) / columns.count;

@@ -100,6 +100,18 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
     const double symbolBox = SymbolTable::boxSize(kSymbolSize);
     const QRectF textRect = metrics.boundingRect(QRectF(0, 0, std::max(10.0, width() - 16.0), 1000), Qt::AlignHCenter | Qt::TextWordWrap, text());
     const double total = symbolBox + kGap + textRect.height();
+    painter.setFont(body);
+    if (total > outline.height() - 4) {
+        // Too short for the column: the symbol beside one elided line.
+        const double room = std::max(0.0, width() - 16.0 - symbolBox - kGap);
+        const QString line = metrics.elidedText(text(), Qt::ElideRight, room);
+        const double lineWidth = std::min(room, metrics.horizontalAdvance(line));
+        const double left = centre.x() - (symbolBox + kGap + lineWidth) / 2;
+        SymbolTable::paint(painter, QRectF(left, centre.y() - symbolBox / 2, symbolBox, symbolBox), symbol(), kSymbolSize, colour);
+        painter.setPen(colour);
+        painter.drawText(QRectF(left + symbolBox + kGap, 0, lineWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        return;
+    }
     const double top = centre.y() - total / 2;
     SymbolTable::paint(painter, QRectF(centre.x() - symbolBox / 2, top, symbolBox, symbolBox), symbol(), kSymbolSize, colour);
     painter.setPen(colour);

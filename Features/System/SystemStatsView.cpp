@@ -1,5 +1,7 @@
 #include "Features/System/SystemStatsView.h"
 
+#include "Features/Music/ElidedLabel.h"
+
 #include "IslandCore/System/SystemStatsSupport.h"
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
@@ -51,15 +53,11 @@ GaugeView::GaugeView(const QString& title, std::string symbol, QWidget* parent)
     row->addSpacing(static_cast<int>(kRingSize));
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setFont(DesignTokens::Typography::caption());
-    setColor(titleLabel, DesignTokens::Palette::secondaryText);
-    detail_ = new QLabel(this);
-    QFont body = DesignTokens::Typography::body();
-    detail_->setFont(body);
-    setColor(detail_, DesignTokens::Palette::primaryText);
-    detail_->setMinimumWidth(0);
-    column->addWidget(titleLabel);
+    titleLabel_ = new QLabel(title, this);
+    titleLabel_->setFont(DesignTokens::Typography::caption());
+    setColor(titleLabel_, DesignTokens::Palette::secondaryText);
+    detail_ = new ElidedLabel(DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, this);
+    column->addWidget(titleLabel_);
     column->addWidget(detail_);
     row->addLayout(column, 1);
     setMinimumHeight(static_cast<int>(kRingSize));
@@ -74,11 +72,17 @@ GaugeView::GaugeView(const QString& title, std::string symbol, QWidget* parent)
     });
 }
 
-QString GaugeView::detail() const { return detail_->text(); }
+QString GaugeView::detail() const { return detail_->fullText(); }
+
+QSize GaugeView::sizeHint() const {
+    const int text = std::max(titleLabel_->sizeHint().width(), detail_->fontMetrics().horizontalAdvance(detail_->fullText()));
+    return {static_cast<int>(kRingSize) + 8 + text, QWidget::sizeHint().height()};
+}
 
 void GaugeView::set(std::optional<double> value, const QString& detail, std::string symbol) {
     symbol_ = std::move(symbol);
-    detail_->setText(detail);
+    detail_->setFullText(detail);
+    updateGeometry();
     setAccessibleDescription(detail);
     const double target = value ? std::clamp(*value, 0.0, 1.0) : 0.0;
     const bool changed = value_ != value;
@@ -131,7 +135,10 @@ void GaugeView::paintEvent(QPaintEvent*) {
 // ---- sparkline
 
 CPUHistoryView::CPUHistoryView(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(50);
+    // Lower where the island is short, so the lines below keep their room.
+    setMinimumHeight(24);
+    setMaximumHeight(50);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(localized("CPU history"));
 }
 
@@ -178,7 +185,8 @@ SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& batt
     memory_ = new GaugeView(localized("Memory"), "memorychip", this);
     disk_ = new GaugeView(localized("Disk"), "internaldrive", this);
     batteryGauge_ = new GaugeView(localized("Battery"), "battery.75percent", this);
-    for (GaugeView* gauge : {cpu_, memory_, disk_, batteryGauge_}) row->addWidget(gauge, 1, Qt::AlignVCenter);
+    // Each gauge takes its whole text and an equal share of what is left; short of room, details are elided.
+    for (GaugeView* gauge : {cpu_, memory_, disk_, batteryGauge_}) row->addWidget(gauge, 0, Qt::AlignVCenter);
     column->addStretch(1);
     column->addLayout(row);
     if (!compact_) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class BatteryService;
+class ElidedLabel;
 class QHBoxLayout;
 class QLabel;
 class SystemStatsService;
@@ -40,6 +41,9 @@ public:
     // Tertiary without a value, red above 0.85, orange above 0.65, else the accent.
     static QColor arcColor(std::optional<double> value);
 
+    // Room for the ring and the whole title and detail; given less, the detail is elided.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -50,7 +54,8 @@ private:
     double shown_ = 0;
     bool hasShown_ = false;
     QVariantAnimation animation_;
-    QLabel* detail_;
+    QLabel* titleLabel_;
+    ElidedLabel* detail_;
 };
 
 // The processor load of the last 40 samples, newest at the right edge.
@@ -59,6 +64,7 @@ class CPUHistoryView : public QWidget {
 
 public:
     explicit CPUHistoryView(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {0, 50}; }
     void setValues(std::vector<double> values);
     const std::vector<double>& values() const { return values_; }
     // The points of the line in the view's coordinates (empty below 2 values).

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPaintEngine>
+#include <QScrollBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTextItem>
@@ -211,11 +212,16 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
     };
 
     std::vector<QRect> viewports;
+    // Lists whose content is wider than they are: a row that scrolls sideways.
+    std::vector<QRect> sideways;
     const QList<QWidget*> all = area.findChildren<QWidget*>();
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area)) viewports.push_back(inWindow(*scroll->viewport(), window));
+    const auto addList = [&](const QAbstractScrollArea& scroll) {
+        viewports.push_back(inWindow(*scroll.viewport(), window));
+        if (scroll.horizontalScrollBar()->maximum() > 0) sideways.push_back(viewports.back());
+    };
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area)) addList(*scroll);
     for (QWidget* widget : all)
-        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget); scroll && shown(*scroll, area))
-            viewports.push_back(inWindow(*scroll->viewport(), window));
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget); scroll && shown(*scroll, area)) addList(*scroll);
     for (QWidget* widget : all) {
         if (!shown(*widget, area) || isOverlay(*widget)) continue;
         const QRect rect = inWindow(*widget, window);
@@ -253,12 +259,16 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
     std::vector<PaintedText> texts;
     for (PaintedText& t : paintedTexts(window))
         if (t.ink.intersects(QRectF(areaRect)) || inside(t.ink, QRectF(areaRect))) texts.push_back(std::move(t));
-    // Text a list scrolled under its top or bottom edge is cut by that edge only.
+    // Text a list scrolled under its top or bottom edge is cut by that edge only; a row that
+    // scrolls sideways may cut it at its left and right edges too.
     const auto cutByListEdge = [&](const PaintedText& t) {
         return std::any_of(viewports.begin(), viewports.end(), [&](const QRect& v) {
             const QRectF list(v);
+            const bool sidewaysList = std::find(sideways.begin(), sideways.end(), v) != sideways.end();
+            const bool cutAcross = sidewaysList && (t.ink.left() < list.left() || t.ink.right() > list.right());
             return !t.clip.isNull() && inside(t.clip, list) && !inside(t.ink, list) &&
-                   t.ink.left() >= t.clip.left() - kTextSlack && t.ink.right() <= t.clip.right() + kTextSlack &&
+                   (cutAcross ||
+                    (t.ink.left() >= t.clip.left() - kTextSlack && t.ink.right() <= t.clip.right() + kTextSlack)) &&
                    inside(t.ink.intersected(list), t.clip, kTextSlack);
         });
     };

@@ -98,10 +98,15 @@ TEST_F(QuickGridTest, TheFullViewWrapsTilesInTheGridAndTheExpandedViewKeepsOneRo
     EXPECT_EQ(compact.linkField(), nullptr);
     const auto row = compact.tiles();
     ASSERT_EQ(row.size(), 7u);
-    for (size_t i = 1; i < row.size(); ++i) {
+    // 400 points hold five whole tiles; the row shows no tile cut at its edge.
+    for (size_t i = 1; i < 5; ++i) {
         EXPECT_EQ(row[i]->pos().y(), row[0]->pos().y());
         EXPECT_EQ(row[i]->pos().x(), row[i - 1]->pos().x() + 64 + 6);
     }
+    for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i]->isVisible(), i < 5) << i;
+    compact.resize(480, 70);
+    EXPECT_TRUE(row[5]->isVisible());
+    EXPECT_FALSE(row[6]->isVisible());
     EXPECT_LT(row[0]->height(), tiles[0]->height());  // 34-point icons in the row, 36 in the grid
 }
 
@@ -243,9 +248,7 @@ TEST_F(QuickGridTest, ATileOfADesktopEntryLaunchesItThroughGio) {
 
 // The section as the island shows it, at every size: empty, and with more
 // pinned folders, files and links than one row holds.
-// Does not pass yet: elided link captions are still cut by their tiles.
-// scripts/screenshot --all still draws it.
-TEST_F(QuickGridTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     auto quick = make(workspace);
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);

@@ -112,7 +112,8 @@ TEST_F(ShelfViewsTests, TheGridFitsColumnsToItsWidth) {
         std::int64_t columns;
         double columnWidth;
     };
-    for (const Case& c : {Case{600, 6, 560.0 / 6}, Case{180, 2, 86}}) {
+    // A column is never narrower than its 92-point tile: 180 points hold one column, not two of 86.
+    for (const Case& c : {Case{600, 6, 560.0 / 6}, Case{200, 2, 96}, Case{180, 1, 96}}) {
         grid.resize(c.width, 300);
         grid.show();
         settle();
@@ -537,9 +538,7 @@ TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
 
 // The section as the island shows it, at every size: empty, and holding many
 // files, texts, links and a batch.
-// Does not pass yet: tiles are cut by their row and the tile area leaves the body.
-// scripts/screenshot --all still draws it.
-TEST_F(ShelfViewsTests, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     FakePasteboard pasteboard;
     FakePdfDocuments pdfs;

@@ -160,9 +160,7 @@ TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperature
 }  // namespace
 
 // The section as the island shows it, at every size, under load and on battery.
-// Does not pass yet: "120 GB free" is cut and the CPU history lies over the temperature note.
-// scripts/screenshot --all still draws it.
-TEST_F(SystemStatsViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<SystemStatsService> statsShared(*stats);
