@@ -169,7 +169,6 @@ void HomeView::refresh() {
         const auto upcoming = CalendarSupport::upcoming(calendar.events.value(), now);
         if (!upcoming.empty()) shownEvent_ = std::make_shared<const AgendaEvent>(upcoming.front());
     }
-    eventRow_->setVisible(shownEvent_ != nullptr);
     if (shownEvent_) {
         const AgendaEvent& event = *shownEvent_;
         const auto& c = event.color;
@@ -203,8 +202,19 @@ void HomeView::alignBaselines() {
     }
 }
 
+QSize HomeView::minimumSizeHint() const {
+    const QSize all = QWidget::minimumSizeHint();
+    if (eventRow_->isHidden()) return all;
+    const int spacing = layout()->spacing();
+    return {all.width(), all.height() - spacing - eventRow_->minimumSizeHint().height()};
+}
+
 void HomeView::resizeEvent(QResizeEvent* event) {
     if (event) QWidget::resizeEvent(event);
+    // The next event only where it fits under the clock (the expanded island with its tab row is short).
+    const int clockRow = layout()->itemAt(0)->sizeHint().height();
+    const bool fits = height() >= clockRow + layout()->spacing() + eventRow_->sizeHint().height();
+    eventRow_->setVisible(shownEvent_ && fits);
     if (!shownEvent_) return;
     // The title takes one line; what does not fit ends in an ellipsis.
     const int others = 6 + eventTime_->sizeHint().width() + (join_->isVisible() ? join_->sizeHint().width() : 0) + 3 * 6;

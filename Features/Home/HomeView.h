@@ -49,6 +49,9 @@ public:
     // Re-reads the services and the time.
     void refresh();
 
+    // The clock's row: the event row below it is left out when the view is too short.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -49,6 +49,15 @@ void ArtworkView::setGlow(std::optional<QColor> glow) {
     update();
 }
 
+void ArtworkView::setTileSize(double tileSize) {
+    if (tileSize == tileSize_) return;
+    cornerRadius_ *= tileSize / tileSize_;
+    tileSize_ = tileSize;
+    const int side = static_cast<int>(std::ceil(tileSize)) + 2 * glowMargin_;
+    setFixedSize(side, side);
+    update();
+}
+
 QRectF ArtworkView::tileRect() const {
     return QRectF((width() - tileSize_) / 2, (height() - tileSize_) / 2, tileSize_, tileSize_);
 }

@@ -29,6 +29,9 @@ public:
     // A tile of `tileSize` points; `glowMargin` points around it are left for the glow.
     ArtworkView(double tileSize, double cornerRadius, int glowMargin = 0, QWidget* parent = nullptr);
 
+    // A smaller or larger tile (the corners scale with it), for a short view.
+    void setTileSize(double tileSize);
+    double tileSize() const { return tileSize_; }
     void setImage(const QImage& image);
     void setGlow(std::optional<QColor> glow);
     void setReduceMotion(bool on) { reduceMotion_ = on; }

@@ -15,8 +15,19 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using MusicViewText::localized;
 using MusicViewText::text;
+
+namespace {
+
+constexpr int kArtworkTile = 44;
+constexpr int kArtworkMargin = 6;  // room for the glow around the tile
+constexpr int kRowSpacing = 6;
+constexpr int kShortestRow = 44;  // the title and artist lines with room to breathe
+
+}  // namespace
 
 MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     auto* stack = new QVBoxLayout(this);
@@ -27,10 +38,10 @@ MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent)
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(kRowSpacing);
     auto* row = new QHBoxLayout;
-    row->setSpacing(12 - 6);  // the artwork's glow margin counts toward the gap
-    artwork_ = new ArtworkView(44, 8, 6, content_);
+    row->setSpacing(12 - kArtworkMargin);  // the artwork's glow margin counts toward the gap
+    artwork_ = new ArtworkView(kArtworkTile, 8, kArtworkMargin, content_);
     artwork_->setReduceMotion(context.reduceMotion);
     row->addWidget(artwork_, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
@@ -70,8 +81,28 @@ void MusicExpandedView::refresh() {
     if (title_->text() != text(snapshot->title)) title_->setText(text(snapshot->title));
     artist_->setFullText(text(snapshot->artist));
     transport_->refresh();
-    progress_->setVisible(snapshot->duration.has_value());
+    progressWanted_ = snapshot->duration.has_value();
     progress_->refresh();
+    fitHeight();
+}
+
+QSize MusicExpandedView::minimumSizeHint() const { return {QWidget::minimumSizeHint().width(), 0}; }
+
+void MusicExpandedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void MusicExpandedView::fitHeight() {
+    // The progress line only where a row of at least the titles' height fits
+    // above it; in a shorter view (the tab row inside) the row keeps the
+    // height. The artwork fits the row.
+    const int fullRow = kArtworkTile + 2 * kArtworkMargin;
+    const int underRow = kRowSpacing + progress_->sizeHint().height();
+    const bool progress = progressWanted_ && height() >= kShortestRow + underRow;
+    progress_->setVisible(progress);
+    const int row = std::min(fullRow, progress ? height() - underRow : height());
+    artwork_->setTileSize(std::clamp(row - 2 * kArtworkMargin, 20, kArtworkTile));
 }
 
 bool MusicExpandedView::showsEmptyState() const { return !empty_->isHidden(); }

@@ -30,8 +30,15 @@ public:
     ArtworkView* artwork() const { return artwork_; }
 
     void refresh();
+    // The artwork and the progress line give way in a short view (fitHeight).
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHeight();
+
     MusicViewContext& context_;
     MusicChangeWatcher* watcher_;
     EmptyStateView* empty_;
@@ -41,4 +48,5 @@ private:
     ElidedLabel* artist_;
     TransportControls* transport_;
     PlaybackProgress* progress_;
+    bool progressWanted_ = false;
 };

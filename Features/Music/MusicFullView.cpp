@@ -20,13 +20,17 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using MusicViewText::localized;
 using MusicViewText::text;
 using Command = NowPlayingService::Command;
 
 namespace {
 
-constexpr int kArtworkMargin = 6;  // room for the glow around the 128-point tile
+constexpr int kArtworkMargin = 6;  // room for the glow around the tile
+constexpr int kArtworkTile = 128;
+constexpr int kColumnSpacing = 8;
 
 // The artwork as a button: its whole area opens the playing application.
 class ArtworkButton : public HoverButton {
@@ -53,14 +57,14 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
 
     artworkButton_ = new ArtworkButton([this] { openPlayingApp(); }, content_);
     artworkButton_->setToolTip(localized("Open the playing app"));
-    artwork_ = new ArtworkView(128, 14, kArtworkMargin, artworkButton_);
+    artwork_ = new ArtworkView(kArtworkTile, 14, kArtworkMargin, artworkButton_);
     artwork_->setReduceMotion(context.reduceMotion);
     artworkButton_->setFixedSize(artwork_->size());
     row->addWidget(artworkButton_, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, kArtworkMargin, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(kColumnSpacing);
 
     titleBlock_ = new QWidget(content_);
     auto* titles = new QVBoxLayout(titleBlock_);
@@ -150,8 +154,32 @@ void MusicFullView::placeTransport() {
     controlsRow_->insertWidget(2, transport_, 0, Qt::AlignVCenter);
 }
 
+QSize MusicFullView::minimumSizeHint() const {
+    // The artwork and the title lines give way in a short view (fitHeight).
+    return {QWidget::minimumSizeHint().width(), 0};
+}
+
+void MusicFullView::fitHeight() {
+    // The artwork as tall as the view allows, at most its full 128 points.
+    const int tile = std::clamp(height() - 2 * kArtworkMargin, 48, kArtworkTile);
+    artwork_->setTileSize(tile);
+    artworkButton_->setFixedSize(artwork_->size());
+    // The source line, then the subtitle, give way to the progress and the controls.
+    const int spacing = kColumnSpacing;
+    const int below = kArtworkMargin + spacing + progress_->sizeHint().height() + spacing + controls_->sizeHint().height();
+    const int room = height() - below;
+    const auto* titles = titleBlock_->layout();
+    const int lineGap = titles->spacing();
+    const bool sourceWanted = context_.settings.musicShowSource.value();
+    const int withSubtitle = title_->sizeHint().height() + lineGap + subtitle_->sizeHint().height();
+    const bool subtitleFits = withSubtitle <= room;
+    subtitle_->setVisible(subtitleFits);
+    badge_->setVisible(sourceWanted && subtitleFits && withSubtitle + lineGap + badge_->sizeHint().height() <= room);
+}
+
 void MusicFullView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitHeight();
     if (layout()) layout()->activate();
     placeTransport();
 }
@@ -202,8 +230,8 @@ void MusicFullView::refresh() {
     }
     if (title_->text() != text(snapshot->title)) title_->setText(text(snapshot->title));
     subtitle_->setFullText(text(MusicViewSupport::subtitle(*snapshot, settings.musicShowAlbum.value())));
-    badge_->setVisible(settings.musicShowSource.value());
     if (settings.musicShowSource.value()) badge_->refresh();
+    fitHeight();
 
     progress_->refresh();
 

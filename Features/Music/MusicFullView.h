@@ -56,10 +56,13 @@ public:
 
     void refresh();
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHeight();
     void placeTransport();
 
     MusicViewContext& context_;

@@ -9,14 +9,21 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-// The rounded tile behind the symbol.
+// The rounded tile behind the symbol: a square as tall as the row allows, up
+// to its full size.
 class SymbolTile : public QWidget {
 public:
     explicit SymbolTile(QWidget* parent) : QWidget(parent) {
-        setFixedSize(EmptyStateView::tileSize, EmptyStateView::tileSize);
+        setFixedWidth(EmptyStateView::tileSize);
+        setMinimumHeight(EmptyStateView::minimumTileSize);
+        setMaximumHeight(EmptyStateView::tileSize);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     }
+    QSize sizeHint() const override { return {EmptyStateView::tileSize, EmptyStateView::tileSize}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -24,7 +31,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(DesignTokens::Palette::control);
-        painter.drawRoundedRect(QRectF(rect()), EmptyStateView::tileRadius, EmptyStateView::tileRadius);
+        const double side = std::min(width(), height());
+        const double radius = EmptyStateView::tileRadius * side / EmptyStateView::tileSize;
+        painter.drawRoundedRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side), radius, radius);
     }
 };
 
@@ -75,10 +84,11 @@ EmptyStateView::EmptyStateView(std::string systemImage, const QString& title, co
     QPalette titlePalette = titleLabel_->palette();
     titlePalette.setColor(QPalette::WindowText, DesignTokens::Palette::primaryText);
     titleLabel_->setPalette(titlePalette);
+    titleLabel_->setFixedHeight(titleLabel_->sizeHint().height());
     messageLabel_ = new QLabel(message, this);
     messageLabel_->setObjectName(QStringLiteral("emptyStateMessage"));
     messageLabel_->setFont(DesignTokens::Typography::body());
-    messageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    messageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     QPalette messagePalette = messageLabel_->palette();
     messagePalette.setColor(QPalette::WindowText, DesignTokens::Palette::secondaryText);
     messageLabel_->setPalette(messagePalette);
@@ -92,6 +102,11 @@ QString EmptyStateView::title() const { return titleLabel_->text(); }
 
 QString EmptyStateView::shownMessage() const { return messageLabel_->text(); }
 
+QSize EmptyStateView::minimumSizeHint() const {
+    // The message gives up lines, and the tile shrinks, in a short row.
+    return {QWidget::minimumSizeHint().width(), std::max(minimumTileSize, titleLabel_->sizeHint().height())};
+}
+
 void EmptyStateView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutMessage();
@@ -99,5 +114,11 @@ void EmptyStateView::resizeEvent(QResizeEvent* event) {
 
 void EmptyStateView::layoutMessage() {
     const int width = this->width() - tileSize - 12;
-    messageLabel_->setText(wrapped(message_, messageLabel_->font(), width, messageLines));
+    // As many lines as fit under the title, at most two.
+    const int room = height() - titleLabel_->height() - 2;
+    const int lines = std::clamp(room / QFontMetrics(messageLabel_->font()).lineSpacing(), 0, messageLines);
+    const QString shown = lines > 0 ? wrapped(message_, messageLabel_->font(), width, lines) : QString();
+    messageLabel_->setVisible(!shown.isEmpty());
+    messageLabel_->setText(shown);
+    messageLabel_->setFixedHeight(int(shown.count(QLatin1Char('\n')) + 1) * QFontMetrics(messageLabel_->font()).lineSpacing());
 }

@@ -2,7 +2,8 @@
 
 // The placeholder of a section with nothing to list: a symbol on a rounded
 // tile beside a title and a short message (at most two lines, the rest cut
-// with an ellipsis), pushed to the left and centred vertically in the space
+// with an ellipsis; in a short row the message gives up lines and the tile
+// shrinks), pushed to the left and centred vertically in the space
 // it is given. The texts come already localised.
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class EmptyStateView : public QWidget {
 
 public:
     static constexpr int tileSize = 40;
+    static constexpr int minimumTileSize = 28;
     static constexpr double tileRadius = 10;
     static constexpr double symbolSize = 20;
     static constexpr int messageLines = 2;
@@ -27,6 +29,8 @@ public:
     QString message() const { return message_; }
     // The message as drawn now: wrapped to the width, at most two lines.
     QString shownMessage() const;
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,7 +4,12 @@
 #include "UI/DesignTokens.h"
 #include "tests/UI/RenderSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,34 @@ TEST(EmptyStateViewTest, ALongMessageWrapsToTwoLinesAndIsCut) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
     EXPECT_TRUE(message.startsWith(lines[0]));
+}
+
+// In a short row the message gives up lines and the tile shrinks, so
+// nothing is drawn past the row's edge.
+TEST(EmptyStateViewTest, AShortRowDropsMessageLinesAndShrinksTheTile) {
+    QWidget holder;
+    holder.resize(300, 38);
+    auto* column = new QVBoxLayout(&holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new EmptyStateView("bell.slash", QStringLiteral("Notifications mirror is off"),
+                                    QStringLiteral("Turn it on in Settings to see new notifications in the island"), &holder);
+    column->addWidget(view);
+    holder.show();
+    for (const auto& [height, lines] : std::vector<std::pair<int, int>>{{90, 2}, {38, 1}, {28, 0}}) {
+        holder.resize(300, height);
+        QApplication::processEvents();
+        column->activate();
+        SCOPED_TRACE(height);
+        EXPECT_EQ(view->height(), height);
+        const QString shown = view->shownMessage();
+        EXPECT_EQ(shown.isEmpty() ? 0 : int(shown.count(QLatin1Char('\n'))) + 1, lines) << shown.toStdString();
+        for (auto* child : view->findChildren<QWidget*>()) {
+            if (!child->isVisible()) continue;
+            EXPECT_TRUE(view->rect().contains(QRect(child->mapTo(view, QPoint()), child->size())))
+                << child->objectName().toStdString();
+        }
+    }
+    RenderSupport::save(RenderSupport::render(holder, Qt::black, 2), "empty-state-short");
 }
 
 }  // namespace

@@ -223,10 +223,9 @@ TEST_F(HomeViewTest, TheFactoryBuildsTheExpandedAndFullViews) {
 }  // namespace
 
 // The section as the island shows it, at every size, with the battery and the
-// next meeting (a long title) on show.
-// Does not pass yet: the clock leaves the expanded body when the tab row is inside.
-// scripts/screenshot --all still draws it.
-TEST_F(HomeViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+// next meeting (a long title) on show; where the tab row inside leaves too
+// little height, the meeting row gives way to the clock.
+TEST_F(HomeViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     HomeViews::registerFactory(registry);
     LiveActivityCenter center(queue);

@@ -452,10 +452,9 @@ TEST_F(MusicViewsTest, PlainLyricsAndTheClosedView) {
 
 // The section as the island shows it, at every size: a playing track with a
 // long title and its artwork from a video player, paused, the lyrics panel,
-// and nothing playing.
-// Does not pass yet: the artwork and the open-app button leave the body and the transport buttons are cut in the short islands.
-// scripts/screenshot --all still draws it.
-TEST_F(MusicViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+// and nothing playing. In the short islands the artwork shrinks and the
+// progress line (expanded) or the source and subtitle lines (full) give way.
+TEST_F(MusicViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<NowPlayingService> serviceShared(*service);
