@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The rounded tile behind the symbol.
@@ -59,7 +61,7 @@ EmptyStateView::EmptyStateView(std::string systemImage, const QString& title, co
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    auto* tile = new SymbolTile(this);
+    auto* tile = tile_ = new SymbolTile(this);
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     auto* symbol = new SymbolView(std::move(systemImage), symbolSize, DesignTokens::Palette::secondaryText, tile);
@@ -94,10 +96,14 @@ QString EmptyStateView::shownMessage() const { return messageLabel_->text(); }
 
 void EmptyStateView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const int side = std::clamp(height(), int(symbolSize), tileSize);
+    tile_->setFixedSize(side, side);
     layoutMessage();
 }
 
 void EmptyStateView::layoutMessage() {
-    const int width = this->width() - tileSize - 12;
-    messageLabel_->setText(wrapped(message_, messageLabel_->font(), width, messageLines));
+    const int width = this->width() - tile_->width() - 12;
+    const int room = height() - titleLabel_->sizeHint().height() - 2;
+    const int lines = std::clamp(room / QFontMetrics(messageLabel_->font()).height(), 1, messageLines);
+    messageLabel_->setText(wrapped(message_, messageLabel_->font(), width, lines));
 }

@@ -3,7 +3,8 @@
 // The placeholder of a section with nothing to list: a symbol on a rounded
 // tile beside a title and a short message (at most two lines, the rest cut
 // with an ellipsis), pushed to the left and centred vertically in the space
-// it is given. The texts come already localised.
+// it is given. Where that space is short, the tile shrinks to its height and
+// the message keeps only the lines that fit. The texts come already localised.
 
 #include <QWidget>
 
@@ -35,6 +36,7 @@ private:
     void layoutMessage();
 
     QString message_;
+    QWidget* tile_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
 };
