@@ -1,6 +1,7 @@
 #include "Features/Calendar/CalendarViews.h"
 
 #include "Features/Calendar/UserCalendar.h"
+#include "Features/Music/ElidedLabel.h"
 #include "IslandCore/Calendar/CalendarSupport.h"
 #include "Island/WidgetView.h"
 #include "Platform/MainQueue.h"
@@ -28,6 +29,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using LabelSupport::localized;
@@ -38,6 +41,14 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     QLabel* l = LabelSupport::makeLabel(font, color, parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
+    return l;
+}
+
+// One line that ends in "…" where it does not fit.
+ElidedLabel* elidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new ElidedLabel(font, color, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFullText(text);
     return l;
 }
 
@@ -134,10 +145,9 @@ CalendarAccessPrompt::CalendarAccessPrompt(bool denied, QWidget* parent) : QWidg
     title_ = label(localized(denied ? "Calendar access is off" : "See your agenda here"), DesignTokens::Typography::title(),
                    DesignTokens::Palette::primaryText, this);
     column->addWidget(title_);
-    column->addWidget(label(localized("Read-only. Events never leave your computer."), DesignTokens::Typography::caption(),
-                            DesignTokens::Palette::secondaryText, this));
-    row->addLayout(column);
-    row->addStretch(1);
+    column->addWidget(elidedLabel(localized("Read-only. Events never leave your computer."),
+                                  DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this));
+    row->addLayout(column, 1);
     // Denied here means Evolution Data Server could not be reached, which no
     // settings application can change: the calendars are asked for again.
     button_ = new ToolbarTextButton(localized(denied ? "Try Again" : "Allow Access"),
@@ -157,19 +167,16 @@ CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, 
     row->addWidget(new ColorBar(colorOf(event_), prominent ? 34 : 26, this), 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    title_ = label(QString::fromStdString(event_.title),
+    title_ = elidedLabel(QString::fromStdString(event_.title),
                    prominent ? DesignTokens::Typography::title() : DesignTokens::Typography::body(),
                    DesignTokens::Palette::primaryText, this);
     CalendarSupport::TimeWords words{AppResources::localized("All day"), AppResources::localized("now")};
-    time_ = label(QString::fromStdString(CalendarSupport::timeText(event_, now, words,
+    time_ = elidedLabel(QString::fromStdString(CalendarSupport::timeText(event_, now, words,
                                                                    [&calendar](Date d) {
                                                                        return CalendarViews::timeOfDay(d, calendar).toStdString();
                                                                    })),
                   DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this);
-    for (QLabel* line : {title_, time_}) {
-        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->setMinimumWidth(20);
-    }
+    for (QLabel* line : {title_, time_}) line->setMinimumWidth(20);
     column->addWidget(title_);
     column->addWidget(time_);
     row->addLayout(column, 1);
@@ -186,8 +193,8 @@ CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, 
     setAccessibleDescription(localized("Open in Calendar"));
 }
 
-QString CalendarEventRow::titleText() const { return title_->text(); }
-QString CalendarEventRow::timeText() const { return time_->text(); }
+QString CalendarEventRow::titleText() const { return title_->fullText(); }
+QString CalendarEventRow::timeText() const { return time_->fullText(); }
 
 void CalendarEventRow::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
@@ -203,6 +210,8 @@ constexpr double kWeekdayHeight = 12;
 constexpr double kCellHeight = 18 + 1 + 3;
 constexpr double kRowSpacing = 1;
 constexpr double kButton = 16;
+// A week's row at its tightest: a 15-point day circle and its event dot.
+constexpr double kMinimumRow = 15 + 1 + 3 + kRowSpacing;
 
 }  // namespace
 
@@ -210,7 +219,12 @@ CalendarMonthGrid::CalendarMonthGrid(Calendar calendar, std::function<Date()> se
                                      QWidget* parent)
     : QWidget(parent), calendar_(std::move(calendar)), selectedDay_(std::move(selectedDay)), select_(std::move(select)) {
     setFixedWidth(kWidth);
-    setFixedHeight(sizeHint().height());
+    // A short island gets the weeks a little closer together.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+}
+
+QSize CalendarMonthGrid::minimumSizeHint() const {
+    return {kWidth, static_cast<int>(kHeaderHeight + 4 + kWeekdayHeight + kRowSpacing + 6 * kMinimumRow)};
 }
 
 QSize CalendarMonthGrid::sizeHint() const {
@@ -237,7 +251,8 @@ std::vector<Date> CalendarMonthGrid::days() const {
 QRectF CalendarMonthGrid::cellRect(int index) const {
     const double column = width() / 7.0;
     const double top = kHeaderHeight + 4 + kWeekdayHeight + kRowSpacing;
-    return {(index % 7) * column, top + (index / 7) * (kCellHeight + kRowSpacing), column, kCellHeight};
+    const double row = std::clamp((height() - top) / 6, kMinimumRow, kCellHeight + kRowSpacing);
+    return {(index % 7) * column, top + (index / 7) * row, column, row - kRowSpacing};
 }
 
 QRectF CalendarMonthGrid::nextButtonRect() const { return {width() - kButton, 1, kButton, kButton}; }
@@ -286,7 +301,9 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
         const bool isToday = calendar_.isSameDay(d, today);
         const bool isSelected = calendar_.isSameDay(d, selected);
         const bool inMonth = calendar_.isSameMonth(d, month);
-        const QRectF circle(cell.center().x() - 9, cell.top(), 18, 18);
+        // The day's circle leaves room under it for the event dot.
+        const double diameter = std::min(18.0, cell.height() - 4);
+        const QRectF circle(cell.center().x() - diameter / 2, cell.top(), diameter, diameter);
         painter.setPen(Qt::NoPen);
         if (isToday || isSelected) {
             painter.setBrush(isToday ? Palette::accent : Palette::controlSelected);

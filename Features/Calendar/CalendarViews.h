@@ -20,6 +20,7 @@
 #include <vector>
 
 class FeatureRegistry;
+class ElidedLabel;
 class QLabel;
 class QVBoxLayout;
 class ToolbarTextButton;
@@ -65,8 +66,8 @@ protected:
 
 private:
     AgendaEvent event_;
-    QLabel* title_ = nullptr;
-    QLabel* time_ = nullptr;
+    ElidedLabel* title_ = nullptr;
+    ElidedLabel* time_ = nullptr;
     QWidget* join_ = nullptr;
 };
 
@@ -80,6 +81,7 @@ public:
                       QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // The header's month title and weekday symbols as drawn.
     QString monthTitle() const;
     std::vector<QString> weekdayHeaders() const;

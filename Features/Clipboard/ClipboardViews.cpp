@@ -144,7 +144,7 @@ ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& servic
         service_.togglePin(*entry_);
     }, this);
     updatePin();
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 ClipboardRow::~ClipboardRow() = default;
@@ -215,9 +215,11 @@ void ClipboardRow::updatePin() {
     pin_->setVisible(pinned || hovering_);
 }
 
-QSize ClipboardRow::sizeHint() const {
+QSize ClipboardRow::sizeHint() const { return minimumSizeHint() + QSize(0, 8); }
+
+QSize ClipboardRow::minimumSizeHint() const {
     const int textHeight = QFontMetrics(DesignTokens::Typography::body()).height() + 1 + QFontMetrics(subtitleFont()).height();
-    return {240, std::max(thumbnailSize, textHeight) + 8};
+    return {240, std::max(thumbnailSize, textHeight)};
 }
 
 void ClipboardRow::paintEvent(QPaintEvent*) {
@@ -324,6 +326,22 @@ void ClipboardExpandedView::rebuild() {
     for (size_t i = 0; i < entries.size() && i < 2; ++i)
         layout_->addWidget(new ClipboardRow(entries[i], service_, false, clickAction(service_, entries[i]), this));
     layout_->addStretch(1);
+    showRowsThatFit();
+}
+
+void ClipboardExpandedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showRowsThatFit();
+}
+
+// The newest row always shows (in a short island without its padding); the
+// next only where it fits whole below it.
+void ClipboardExpandedView::showRowsThatFit() {
+    int used = 0;
+    for (ClipboardRow* row : rows()) {
+        used += (used ? kRowSpacing : 0) + row->sizeHint().height();
+        row->setVisible(row == rows().front() || used <= height());
+    }
 }
 
 std::vector<ClipboardRow*> ClipboardExpandedView::rows() const {

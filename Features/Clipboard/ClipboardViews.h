@@ -61,6 +61,8 @@ public:
     bool showsPicture() const { return !picture_.isNull(); }
 
     QSize sizeHint() const override;
+    // The row without its padding, as a short island shows it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,8 +94,12 @@ public:
     std::vector<ClipboardRow*> rows() const;
     EmptyStateView* emptyState() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void showRowsThatFit();
 
     ClipboardService& service_;
     QVBoxLayout* layout_;

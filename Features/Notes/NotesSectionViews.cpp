@@ -273,6 +273,19 @@ void NotesFullView::rebuildTabs() {
         tab->show();
     }
     tabScroll_->setFixedHeight(QFontMetrics(DesignTokens::Typography::caption()).height() + 6);
+    // Once the row is laid out.
+    QMetaObject::invokeMethod(this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
+}
+
+void NotesFullView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
+}
+
+void NotesFullView::showSelectedTab() {
+    tabStrip_->layout()->activate();
+    for (NoteTab* tab : tabs())
+        if (tab->isSelected()) tabScroll_->ensureWidgetVisible(tab, 0, 0);
 }
 
 void NotesFullView::setPreview(bool preview) {

@@ -110,9 +110,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildTabs();
+    // Scrolls the row of tabs so the selected one shows.
+    void showSelectedTab();
     void refreshContent();
     void editorChanged();
 

@@ -54,7 +54,7 @@ WatchRow::WatchRow(WatchService& service, const UUID& id, bool compact, std::fun
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
-    name_ = LabelSupport::makeLabel(DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, this);
+    name_ = new ElidedLabel(DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, this);
     name_->setTextFormat(Qt::PlainText);
     detail_ = LabelSupport::makeLabel(detailFont(), DesignTokens::Palette::tertiaryText, this);
     detail_->setTextFormat(Qt::PlainText);
@@ -72,7 +72,9 @@ WatchRow::WatchRow(WatchService& service, const UUID& id, bool compact, std::fun
     status_ = LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this);
     status_->setTextFormat(Qt::PlainText);
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    status_->setMaximumWidth(90);
+    status_->setMaximumWidth(90 + 2);
+    // The last letter's ink may reach a pixel past its advance.
+    status_->setContentsMargins(0, 0, 2, 0);
     row->addWidget(status_, 0, Qt::AlignVCenter);
 
     if (!compact) {
@@ -96,7 +98,7 @@ void WatchRow::display(const RegionWatch& watch, const std::optional<WatchServic
     symbol_->setName(WatchListView::symbol(watch, status));
     symbol_->setColor(tint);
     // Names, application names and status texts are shown as they are.
-    name_->setText(LabelSupport::text(watch.name));
+    name_->setFullText(LabelSupport::text(watch.name));
     detailText_ = LabelSupport::text(WatchListView::detail(watch, status));
     detail_->setToolTip(detailText_);
     elide();

@@ -6,6 +6,7 @@
 // pause or resume, edit, delete). Everything shown is derived afresh from
 // the watch service's watches and statuses whenever either changes.
 
+#include "Features/Music/ElidedLabel.h"
 #include "Platform/Cancellable.h"
 #include "Services/Watch/WatchService.h"
 
@@ -57,7 +58,7 @@ private:
     UUID id_;
     std::optional<RegionWatch> watch_;
     SymbolView* symbol_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* detail_;
     QLabel* status_;
     WatchProgressBar* progress_;

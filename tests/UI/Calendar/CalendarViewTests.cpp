@@ -252,9 +252,7 @@ TEST_F(CalendarViewTest, TheMonthGridStartsOnTheFirstWeekdayAndPagesThroughYears
 
 // The section as the island shows it, at every size: asking for access, and
 // a busy day (one meeting under way, one with a link to join, long titles).
-// Does not pass yet: long event titles are cut without an ellipsis; the month grid leaves the body in the short islands.
-// scripts/screenshot --all still draws it.
-TEST_F(CalendarViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(CalendarViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     CalendarViews::registerViews(registry);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});

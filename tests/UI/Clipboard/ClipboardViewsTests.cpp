@@ -381,9 +381,7 @@ TEST_F(ClipboardViewsTest, AFullViewMadeJustAfterTheHotKeysRequestStillFocusesTh
 
 // The section as the island shows it, at every size, with a full history of
 // texts, links, files and a picture, two of them pinned.
-// Does not pass yet: the "now" and kind captions of a row leave their area.
-// scripts/screenshot --all still draws it.
-TEST_F(ClipboardViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(ClipboardViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ClipboardViews::registerViews();

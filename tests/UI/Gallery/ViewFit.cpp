@@ -11,9 +11,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPaintEngine>
-#include <QScrollBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextItem>
 
 #include <algorithm>
@@ -212,16 +212,17 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
     };
 
     std::vector<QRect> viewports;
+    const QList<QWidget*> all = area.findChildren<QWidget*>();
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area)) viewports.push_back(inWindow(*scroll->viewport(), window));
+    for (QWidget* widget : all)
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget); scroll && shown(*scroll, area))
+            viewports.push_back(inWindow(*scroll->viewport(), window));
     // Lists whose content is wider than they are: a row that scrolls sideways.
     std::vector<QRect> sideways;
-    const QList<QWidget*> all = area.findChildren<QWidget*>();
-    const auto addList = [&](const QAbstractScrollArea& scroll) {
-        viewports.push_back(inWindow(*scroll.viewport(), window));
-        if (scroll.horizontalScrollBar()->maximum() > 0) sideways.push_back(viewports.back());
-    };
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area)) addList(*scroll);
-    for (QWidget* widget : all)
-        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget); scroll && shown(*scroll, area)) addList(*scroll);
+    for (QWidget* widget : QList<QWidget*>{&area} + all)
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget);
+            scroll && shown(*scroll, area) && scroll->horizontalScrollBar()->maximum() > 0)
+            sideways.push_back(inWindow(*scroll->viewport(), window));
     for (QWidget* widget : all) {
         if (!shown(*widget, area) || isOverlay(*widget)) continue;
         const QRect rect = inWindow(*widget, window);
@@ -259,17 +260,17 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
     std::vector<PaintedText> texts;
     for (PaintedText& t : paintedTexts(window))
         if (t.ink.intersects(QRectF(areaRect)) || inside(t.ink, QRectF(areaRect))) texts.push_back(std::move(t));
-    // Text a list scrolled under its top or bottom edge is cut by that edge only; a row that
-    // scrolls sideways may cut it at its left and right edges too.
+    // Text a list scrolled under its top or bottom edge (or, in a row that
+    // scrolls sideways, its left or right edge) is cut by that edge only, or
+    // wholly hidden under it.
     const auto cutByListEdge = [&](const PaintedText& t) {
         return std::any_of(viewports.begin(), viewports.end(), [&](const QRect& v) {
             const QRectF list(v);
-            const bool sidewaysList = std::find(sideways.begin(), sideways.end(), v) != sideways.end();
-            const bool cutAcross = sidewaysList && (t.ink.left() < list.left() || t.ink.right() > list.right());
+            const bool scrollsSideways = std::find(sideways.begin(), sideways.end(), v) != sideways.end();
             return !t.clip.isNull() && inside(t.clip, list) && !inside(t.ink, list) &&
-                   (cutAcross ||
+                   (scrollsSideways ||
                     (t.ink.left() >= t.clip.left() - kTextSlack && t.ink.right() <= t.clip.right() + kTextSlack)) &&
-                   inside(t.ink.intersected(list), t.clip, kTextSlack);
+                   (!t.ink.intersects(list) || inside(t.ink.intersected(list), t.clip, kTextSlack));
         });
     };
     const auto inList = [&](const PaintedText& t) {

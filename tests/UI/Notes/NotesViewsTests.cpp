@@ -179,9 +179,7 @@ TEST_F(NotesViewsTest, TheFocusedEditorHoldsTheIslandOpenAndClosingTheViewFlushe
 
 // The section as the island shows it, at every size: no note yet, and five
 // notes with long titles and Markdown.
-// Does not pass yet: the note tabs scroll sideways and the check counts their cut edge as a fault.
-// scripts/screenshot --all still draws it.
-TEST_F(NotesViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(NotesViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<NotesService> serviceShared(service);
@@ -205,4 +203,17 @@ TEST_F(NotesViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
     }
     settle();
     shoot("notes-five");
+
+    // The tabs scroll sideways; the selected (last) note's tab is the one in view.
+    gallery.show("notes", IslandPresentation::full, SectionGallery::sizes().front(), SectionButtonPlacement::sides);
+    settle();
+    auto* view = gallery.sectionBody()->findChild<NotesFullView*>();
+    if (!view) view = qobject_cast<NotesFullView*>(gallery.sectionBody());
+    ASSERT_NE(view, nullptr);
+    const auto tabs = view->tabs();
+    ASSERT_EQ(tabs.size(), 5u);
+    ASSERT_TRUE(tabs.back()->isSelected());
+    QWidget* viewport = tabs.back()->parentWidget()->parentWidget();
+    const QRect tab(tabs.back()->mapTo(viewport, QPoint(0, 0)), tabs.back()->size());
+    EXPECT_TRUE(viewport->rect().contains(tab)) << "tab at " << tab.x() << " of a " << viewport->width() << "-wide row";
 }

@@ -518,9 +518,7 @@ TEST_F(WatchViewsTest, TheCanvasFitsTheStillAndRescalesOnResize) {
 
 // The section as the island shows it, at every size: no watches, and a list of
 // watches in every state with long names.
-// Does not pass yet: watch titles and "Hidden" are cut by their labels.
-// scripts/screenshot --all still draws it.
-TEST_F(WatchViewsTest, DISABLED_GalleryFitsEveryIslandSize) {
+TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<WatchService> serviceShared(*service);
