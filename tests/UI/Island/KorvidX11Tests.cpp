@@ -512,6 +512,11 @@ TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
     launch();
     // Another application's window in front, then made fullscreen (as its F11 key would).
     const unsigned long player = desktop.makeWindow(800, 600, ::getpid() + 1, "player");
+    // Only the front application's fullscreen window conceals the island: under
+    // load openbox may not have activated the new window yet.
+    desktop.activate(player);
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == player; }))
+        << "openbox did not bring the player to the front";
     const double fullscreenAt = wallClock();
     desktop.setFullscreen(player, true);
     const auto concealed = nextEvent("conceal");
