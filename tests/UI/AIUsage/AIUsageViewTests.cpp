@@ -306,10 +306,7 @@ TEST_F(AIUsageViewTest, DISABLED_GalleryFitsEveryIslandSize) {
     ScopedShared<MainQueue> queueShared(queue);
     AIUsageViews::registerViews(registry);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("ai", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("ai", name); };
     shoot("ai-reading");
 
     const struct {

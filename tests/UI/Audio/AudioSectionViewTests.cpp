@@ -336,8 +336,7 @@ TEST_F(AudioViewsTest, GalleryFitsEveryIslandSize) {
     SettingsStore settings(defaults, support);
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
-    const ViewFit::Findings findings = gallery.shoot("audio", "audio-devices-and-apps");
-    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    gallery.expectFits("audio", "audio-devices-and-apps");
     std::filesystem::remove_all(support);
 }
 

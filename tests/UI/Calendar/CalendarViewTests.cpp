@@ -256,10 +256,7 @@ TEST_F(CalendarViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     CalendarViews::registerViews(registry);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("calendar", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("calendar", name); };
 
     store.accessValue = CalendarAccess::unknown;
     service.setActive(true);

@@ -288,8 +288,7 @@ TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
         services.push_back(std::make_unique<CameraService>(queue, *captures.back(), access, std::vector<Publisher<bool>>{}));
         ScopedShared<CameraService> serviceShared(*services.back());
         drive(*services.back(), *captures.back(), state);
-        const ViewFit::Findings findings = gallery.shoot("camera", "camera-" + name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+        gallery.expectFits("camera", "camera-" + name);
     }
 }
 

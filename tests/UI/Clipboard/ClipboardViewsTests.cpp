@@ -387,10 +387,7 @@ TEST_F(ClipboardViewsTest, GalleryFitsEveryIslandSize) {
     ClipboardViews::registerViews();
     LiveActivityCenter center(fixture.shelf.queue);
     SectionGallery gallery({registry, center, fixture.shelf.queue, fixture.shelf.settings, [] { settle(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("clipboard", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("clipboard", name); };
 
     shoot("clipboard-empty");
     for (int i = 0; i < 12; ++i) {

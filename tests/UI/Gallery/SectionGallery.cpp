@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -102,6 +104,12 @@ void SectionGallery::show(const std::string& section, IslandPresentation present
         if (backends_.settle) backends_.settle();
         QApplication::processEvents();
     }
+}
+
+void SectionGallery::expectFits(const std::string& section, const std::string& name, const Checked& checked) {
+    const ViewFit::Findings findings =
+        shoot(section, name, {IslandPresentation::expanded, IslandPresentation::full}, checked);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }
 
 ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::string& name,

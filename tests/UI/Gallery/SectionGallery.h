@@ -8,8 +8,7 @@
 // presentation is saved there (<name>-expanded.png, <name>-full.png).
 //
 //   SectionGallery gallery({registry, center, queue, settings, [&] { queue.runDue(); }});
-//   const ViewFit::Findings findings = gallery.shoot("timer", "timer-running");
-//   EXPECT_TRUE(findings.empty()) << findings.text();
+//   gallery.expectFits("timer", "timer-running");
 //
 // The registry must be the shared one whose view factories the feature
 // registered; every section of the registry is on show (the tab row holds
@@ -65,6 +64,9 @@ public:
                             const std::vector<IslandPresentation>& presentations = {IslandPresentation::expanded,
                                                                                    IslandPresentation::full},
                             const Checked& checked = {});
+    // shoot() at both presentations as the running test's expectation: each
+    // finding fails it.
+    void expectFits(const std::string& section, const std::string& name, const Checked& checked = {});
 
     // The island as last shown, and the section's view in it.
     QWidget& window();

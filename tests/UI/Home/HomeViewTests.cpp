@@ -230,10 +230,7 @@ TEST_F(HomeViewTest, GalleryFitsEveryIslandSize) {
     HomeViews::registerFactory(registry);
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("home", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("home", name); };
     shoot("home-quiet");
     battery().reading.set(BatteryReading{64, false, false});
     AgendaEvent call = event("Design review with the product team and the external agency", 20 * 60, 60);

@@ -468,10 +468,7 @@ TEST_F(MusicViewsTest, GalleryFitsEveryIslandSize) {
                                 queue.runDue();
                                 settle();
                             }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("music", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("music", name); };
 
     shoot("music-nothing-playing");
     play({{"title", "The Unbearable Lightness of Being Somewhere Else Entirely (Extended Live Version)"},

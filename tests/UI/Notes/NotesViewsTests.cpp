@@ -188,10 +188,7 @@ TEST_F(NotesViewsTest, GalleryFitsEveryIslandSize) {
     SettingsStore settings(defaults, folder / "support");
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("notes", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("notes", name); };
     shoot("notes-empty");
     service.update("# Groceries for the long weekend at the lake house\n- milk\n- eggs\n- **fresh bread** from the "
                    "bakery on the corner\n- butter\n- coffee beans, the dark roast\n- apples");

@@ -138,10 +138,7 @@ TEST_F(NotificationViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     NotificationViews::registerViews(registry);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("notifications", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("notifications", name); };
     shoot("notifications-off");
     settings.notificationMirror.set(true);
     service.refresh();

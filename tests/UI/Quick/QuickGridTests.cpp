@@ -258,10 +258,7 @@ TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     SettingsStore settings(defaults, folder / "support");
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("quick", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("quick", name); };
     shoot("quick-empty");
     fs::create_directories(folder / "home/Projects with a long folder name");
     TempFolder::write(folder / "home/Quarterly report for the board.pdf", "%PDF");

@@ -544,10 +544,7 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     FakePdfDocuments pdfs;
     ShelfViews::registerViews(registry, shelf(), fixture.settings, pasteboard, pdfs);
     SectionGallery gallery({registry, fixture.activities, fixture.queue, fixture.settings, [] { settle(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("shelf", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("shelf", name); };
 
     shoot("shelf-empty");
     std::vector<ShelfItem> items;

@@ -176,6 +176,5 @@ TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
                                     if (auto* gauge = dynamic_cast<GaugeView*>(widget)) gauge->finishAnimation();
                             }});
     for (uint64_t busy : {300, 720, 910, 450, 880}) sampleWithLoad(busy);
-    const ViewFit::Findings findings = gallery.shoot("system", "system-busy");
-    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    gallery.expectFits("system", "system-busy");
 }

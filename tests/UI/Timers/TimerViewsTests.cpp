@@ -359,11 +359,7 @@ TEST_F(TimerViewsTest, GalleryEveryPaneFitsEveryIslandSize) {
         return placement != SectionButtonPlacement::inside || size.preset == IslandSizePreset::medium ||
                size.preset == IslandSizePreset::large;
     };
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings =
-            gallery.shoot("timer", name, {IslandPresentation::expanded, IslandPresentation::full}, checked);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("timer", name, checked); };
 
     shoot("timer-idle");
     service->startCountdown();

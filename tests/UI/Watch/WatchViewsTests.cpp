@@ -524,10 +524,7 @@ TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
     ScopedShared<WatchService> serviceShared(*service);
     WatchSectionViews::registerViews();
     SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
-    const auto shoot = [&](const std::string& name) {
-        const ViewFit::Findings findings = gallery.shoot("watch", name);
-        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-    };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("watch", name); };
     shoot("watch-empty");
 
     RegionWatch exported = watchOf(1, WatchRule::progressBar(0.99), "Export of the four-hour documentary in 4K");
