@@ -51,4 +51,12 @@ QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* li
     return scroll;
 }
 
+void showWholeRows(const std::vector<QWidget*>& rows, int spacing, int height) {
+    int used = 0;
+    for (QWidget* row : rows) {
+        used += (used ? spacing : 0) + row->sizeHint().height();
+        row->setVisible(row == rows.front() || used <= height);
+    }
+}
+
 }  // namespace RebuiltContent

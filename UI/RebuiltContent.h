@@ -1,8 +1,9 @@
 #pragma once
 
 // For views that build their content anew on every change of what they show:
-// the content widget that takes the old one's place, and the frameless,
-// transparent scrolling column of rows such content often holds.
+// the content widget that takes the old one's place, the frameless,
+// transparent scrolling column of rows such content often holds, and the
+// rows of a short list that fit whole.
 //
 //   RebuiltContent::Fresh fresh(this, content_);   // content_ is now the new, empty widget
 //   auto* column = new QVBoxLayout(content_);
@@ -12,6 +13,7 @@
 //   // content_ is shown when `fresh` goes
 
 #include <functional>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -42,5 +44,10 @@ void replaceInWindow(QWidget* window, QWidget* old, QWidget* next);
 // A scrolling column of rows without frame, scroll bars or background; `fill`
 // adds the rows (made as children of `list`), a stretch follows them.
 QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* list, QVBoxLayout* rows)>& fill);
+
+// For a short list that shows whole rows only: the first row always shows, each
+// next one only where it fits whole, at its size hint and `spacing` below the
+// ones before it, within `height`.
+void showWholeRows(const std::vector<QWidget*>& rows, int spacing, int height);
 
 }  // namespace RebuiltContent

@@ -1,6 +1,7 @@
 #include "Features/AIUsage/AIUsageView.h"
 
 #include "Features/AIUsage/AIUsageViewSupport.h"
+#include "Features/Music/ElidedLabel.h"
 #include "IslandCore/AIUsage/AIUsageSupport.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
@@ -10,15 +11,18 @@
 #include "UI/Components/SegmentedControl.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/RebuiltContent.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using AIUsageViewSupport::text;
 
@@ -70,6 +74,32 @@ protected:
     }
 };
 
+// A limit's title: as wide as the whole title where the row has room, cut
+// with "…" where it has less.
+class LimitTitle : public ElidedLabel {
+public:
+    LimitTitle(const QString& title, QWidget* parent)
+        : ElidedLabel(DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        setFullText(title);
+    }
+    QSize sizeHint() const override {
+        return {static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText()))) + 1,
+                QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+};
+
+// The percentage inside a ring: its font shrinks (not below 6 pixels) until
+// the text fits between the ring's sides.
+QFont ringFont(const QString& words, double inner) {
+    QFont font = smallFont(9, QFont::DemiBold);
+    const double wide = QFontMetricsF(font).horizontalAdvance(words);
+    if (wide > inner && wide > 0) font.setPixelSize(std::max(6, static_cast<int>(9 * inner / wide)));
+    return font;
+}
+
 }  // namespace
 
 // MARK: - Gauge
@@ -91,10 +121,16 @@ QSize AIUsageGauge::sizeHint() const {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(size_ + 2 + metrics.height()))};
 }
 
+QSize AIUsageGauge::minimumSizeHint() const { return {sizeHint().width(), static_cast<int>(std::ceil(size_))}; }
+
+bool AIUsageGauge::showsWindow() const { return height() >= sizeHint().height(); }
+
 void AIUsageGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square((width() - size_) / 2, 0, size_, size_);
+    // Too short for the window's name below: the ring alone, in the middle.
+    const bool window = showsWindow();
+    const QRectF square((width() - size_) / 2, window ? 0 : (height() - size_) / 2, size_, size_);
     const QRectF ring = square.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     painter.setPen(QPen(DesignTokens::Palette::control, lineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(ring);
@@ -103,10 +139,10 @@ void AIUsageGauge::paintEvent(QPaintEvent*) {
         // From the top, clockwise.
         painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(fill_ * 360 * 16)));
     }
-    QFont number = smallFont(9, QFont::DemiBold);
-    painter.setFont(number);
+    painter.setFont(ringFont(text_, size_ - 2 * lineWidth - 2));
     painter.setPen(DesignTokens::Palette::primaryText);
     painter.drawText(square, Qt::AlignCenter, text_);
+    if (!window) return;
     painter.setFont(smallFont(9));
     painter.setPen(DesignTokens::Palette::tertiaryText);
     painter.drawText(QRectF(0, size_ + 2, width(), height() - size_ - 2), Qt::AlignHCenter | Qt::AlignTop, window_);
@@ -235,47 +271,51 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
     header->addWidget(cost);
     layout->addLayout(header);
 
-    // Body: limits, and the top tools and projects.
+    // Body: limits, and the top tools and projects, each a list that scrolls
+    // where the island is too short for all of it.
     auto* body = new QHBoxLayout();
     body->setSpacing(16);
     auto* limits = new QVBoxLayout();
     limits->setSpacing(4);
     limits->addWidget(
         label(text("Limits"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, column));
-    if (snapshot.limits.empty()) {
-        auto* none = label(text("No limit readings in the logs yet"), DesignTokens::Typography::caption(),
-                           DesignTokens::Palette::tertiaryText, column);
-        none->setObjectName(QStringLiteral("noLimits"));
-        limits->addWidget(none);
-    }
-    for (const auto& limit : snapshot.limits) limits->addWidget(limitRow(limit, column));
-    limits->addStretch(1);
+    QScrollArea* limitList = RebuiltContent::scrollingRows(column, [&](QWidget* list, QVBoxLayout* rows) {
+        if (snapshot.limits.empty()) {
+            auto* none = label(text("No limit readings in the logs yet"), DesignTokens::Typography::caption(),
+                               DesignTokens::Palette::tertiaryText, list);
+            none->setObjectName(QStringLiteral("noLimits"));
+            rows->addWidget(none);
+        }
+        for (const auto& limit : snapshot.limits) rows->addWidget(limitRow(limit, list));
+    });
+    limitList->setObjectName(QStringLiteral("limitList"));
+    limits->addWidget(limitList, 1);
     body->addLayout(limits, 1);
 
-    auto* groups = new QWidget(column);
+    QScrollArea* groups = RebuiltContent::scrollingRows(column, [&](QWidget* list, QVBoxLayout* rows) {
+        rows->setSpacing(3);
+        rows->addWidget(
+            label(text("By tool"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, list));
+        for (size_t i = 0; i < std::min<size_t>(snapshot.byTool.size(), toolRows); ++i) {
+            QWidget* row = groupRow(fromUTF8(AIUsageSupport::toolLabel(snapshot.byTool[i].key)), snapshot.byTool[i], list);
+            row->setObjectName(QStringLiteral("toolRow"));
+            rows->addWidget(row);
+        }
+        rows->addSpacing(4);
+        rows->addWidget(
+            label(text("Top projects"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, list));
+        for (size_t i = 0; i < std::min<size_t>(snapshot.byProject.size(), projectRows); ++i) {
+            QWidget* row = groupRow(fromUTF8(snapshot.byProject[i].label), snapshot.byProject[i], list);
+            row->setObjectName(QStringLiteral("projectRow"));
+            rows->addWidget(row);
+        }
+    });
+    groups->setObjectName(QStringLiteral("groupList"));
     groups->setFixedWidth(groupsWidth);
-    auto* groupLayout = new QVBoxLayout(groups);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    groupLayout->setSpacing(3);
-    groupLayout->addWidget(
-        label(text("By tool"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, groups));
-    for (size_t i = 0; i < std::min<size_t>(snapshot.byTool.size(), toolRows); ++i) {
-        QWidget* row = groupRow(fromUTF8(AIUsageSupport::toolLabel(snapshot.byTool[i].key)), snapshot.byTool[i], groups);
-        row->setObjectName(QStringLiteral("toolRow"));
-        groupLayout->addWidget(row);
-    }
-    groupLayout->addSpacing(4);
-    groupLayout->addWidget(
-        label(text("Top projects"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, groups));
-    for (size_t i = 0; i < std::min<size_t>(snapshot.byProject.size(), projectRows); ++i) {
-        QWidget* row = groupRow(fromUTF8(snapshot.byProject[i].label), snapshot.byProject[i], groups);
-        row->setObjectName(QStringLiteral("projectRow"));
-        groupLayout->addWidget(row);
-    }
-    groupLayout->addStretch(1);
-    body->addWidget(groups, 0, Qt::AlignTop);
-    layout->addLayout(body);
-    layout->addStretch(1);
+    body->addWidget(groups);
+    // The body takes the room between header and footer, which keeps the
+    // footer at the bottom.
+    layout->addLayout(body, 1);
 
     // Footer: the price note and the two buttons.
     auto* footer = new QHBoxLayout();
@@ -304,7 +344,9 @@ QWidget* AIUsageView::limitRow(const UsageSnapshot::Limit& limit, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto* top = new QHBoxLayout();
-    top->addWidget(label(fromUTF8(limit.title()), DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, row));
+    auto* title = new LimitTitle(fromUTF8(limit.title()), row);
+    title->setObjectName(QStringLiteral("limitTitle"));
+    top->addWidget(title);
     top->addWidget(new Badge(fromUTF8(AIUsageSupport::accuracyLabel(limit.accuracy)), row));
     top->addStretch(1);
     auto* percent = label(percentText(limit), DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, row);

@@ -4,10 +4,11 @@
 // period, how close each plan or rate limit is, and which tools and projects
 // cost most. The compact layout (hover) shows the two totals and up to three
 // limit rings; the full layout adds the period picker, every limit with its
-// bar and detail line, the top tools and projects, and Refresh / Open Full
-// Report. Before the first snapshot it shows the reading state, on an error
-// without a snapshot the error. It keeps nothing itself: every change the
-// service or the settings publish rebuilds it.
+// bar and detail line, the top tools and projects (both lists scroll where
+// the island is short), and Refresh / Open Full Report. Before the first
+// snapshot it shows the reading state, on an error without a snapshot the
+// error. It keeps nothing itself: every change the service or the settings
+// publish rebuilds it.
 
 #include "IslandCore/AIUsage/UsageSnapshot.h"
 class MainQueue;
@@ -20,7 +21,8 @@ class MainQueue;
 class AIUsageService;
 class SettingsStore;
 
-// One limit as a ring with its percentage inside and its window below.
+// One limit as a ring with its percentage inside and its window below (where
+// the row is tall enough).
 class AIUsageGauge : public QWidget {
     Q_OBJECT
 
@@ -34,7 +36,9 @@ public:
     QString text() const { return text_; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The ring alone: the window's name below it gives way in a short row.
+    QSize minimumSizeHint() const override;
+    bool showsWindow() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

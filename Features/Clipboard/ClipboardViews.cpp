@@ -17,6 +17,7 @@
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/RebuiltContent.h"
 #include "UI/LabelSupport.h"
 
 #include <QCache>
@@ -337,11 +338,8 @@ void ClipboardExpandedView::resizeEvent(QResizeEvent* event) {
 // The newest row always shows (in a short island without its padding); the
 // next only where it fits whole below it.
 void ClipboardExpandedView::showRowsThatFit() {
-    int used = 0;
-    for (ClipboardRow* row : rows()) {
-        used += (used ? kRowSpacing : 0) + row->sizeHint().height();
-        row->setVisible(row == rows().front() || used <= height());
-    }
+    const std::vector<ClipboardRow*> shown = rows();
+    RebuiltContent::showWholeRows(std::vector<QWidget*>(shown.begin(), shown.end()), kRowSpacing, height());
 }
 
 std::vector<ClipboardRow*> ClipboardExpandedView::rows() const {

@@ -5,6 +5,7 @@
 #include "IslandCore/Timers/RulerSupport.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/RebuiltContent.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,6 +21,13 @@
 using namespace TimerViewSupport;
 
 namespace {
+
+// The ruler's height, and in a short pane.
+constexpr int kRulerHeight = 30;
+constexpr int kCompactRulerHeight = 26;
+constexpr int kCompactSpacing = 4;
+// The pomodoro ring at its smallest.
+constexpr int kSmallestRing = 60;
 
 // The interface font's digits are all of one width, so lap times line up.
 QFont monospacedCaption() { return DesignTokens::Typography::caption(); }
@@ -54,7 +62,7 @@ CountdownPane::CountdownPane(TimerService& service, QWidget* parent)
 
     ruler_ = new RulerSlider([this] { return observer_.state().countdown.duration; },
                              [this](double seconds) { observer_.service().setDuration(seconds); });
-    ruler_->setFixedHeight(30);
+    ruler_->setFixedHeight(kRulerHeight);
     column_->addWidget(ruler_);
     bar_ = new QWidget;  // the progress bar is painted by the pane over this space
     bar_->setFixedHeight(30);
@@ -95,6 +103,7 @@ void CountdownPane::rebuild() {
     const bool idle = countdown.isIdle();
     ruler_->setVisible(idle);
     bar_->setVisible(!idle);
+    fitPresets();
     ruler_->refresh();
     for (size_t i = 0; i < quick_.size(); ++i) {
         const QString title = QString::number(quickMinutes[i]) + QStringLiteral("m");
@@ -110,9 +119,24 @@ void CountdownPane::rebuild() {
 void CountdownPane::resizeEvent(QResizeEvent*) {
     // The three rows as the regular layout stacks them.
     const int quickHeight = quick_.front()->sizeHint().height();
-    const int rows = QFontMetrics(DesignTokens::Typography::display()).height() + ruler_->height() +
+    const int rows = QFontMetrics(DesignTokens::Typography::display()).height() + kRulerHeight +
                      std::max({quickHeight, reset_->sizeHint().height(), primary_->sizeHint().height()});
     setCompact(height() < rows + 2 * column_->spacing());
+    fitPresets();
+}
+
+int CountdownPane::compactHeight(bool presets) const {
+    const int top = std::max({QFontMetrics(DesignTokens::Typography::displaySmall()).height(),
+                              reset_->sizeHint().height(), primary_->sizeHint().height()});
+    const int middle = observer_.state().countdown.isIdle() ? kCompactRulerHeight : bar_->minimumHeight();
+    return top + kCompactSpacing + middle + (presets ? kCompactSpacing + quick_.front()->sizeHint().height() : 0);
+}
+
+QSize CountdownPane::minimumSizeHint() const { return {QWidget::minimumSizeHint().width(), compactHeight(true)}; }
+
+void CountdownPane::fitPresets() {
+    const bool shown = !compact_ || height() >= compactHeight(true);
+    for (auto* button : quick_) button->setVisible(shown);
 }
 
 void CountdownPane::setCompact(bool compact) {
@@ -128,7 +152,8 @@ void CountdownPane::setCompact(bool compact) {
     time_->setFont(compact ? DesignTokens::Typography::displaySmall() : DesignTokens::Typography::display());
     // The bar itself is 4 points high; a short pane keeps only a little room around it.
     bar_->setFixedHeight(compact ? 12 : 30);
-    column_->setSpacing(compact ? 4 : 8);
+    ruler_->setFixedHeight(compact ? kCompactRulerHeight : kRulerHeight);
+    column_->setSpacing(compact ? kCompactSpacing : 8);
 }
 
 void CountdownPane::tick() {
@@ -197,19 +222,12 @@ StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent)
     column->addLayout(buttons);
     row->addLayout(column, 1);
 
-    lapsArea_ = new QScrollArea;
+    // The laps scroll, without a bar, like the island's other lists.
+    lapsArea_ = RebuiltContent::scrollingRows(this, [this](QWidget*, QVBoxLayout* rows) {
+        lapsLayout_ = rows;
+        lapsLayout_->setSpacing(2);
+    });
     lapsArea_->setFixedWidth(150);
-    lapsArea_->setFrameShape(QFrame::NoFrame);
-    lapsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lapsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lapsArea_->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* laps = new QWidget;
-    lapsLayout_ = new QVBoxLayout(laps);
-    lapsLayout_->setContentsMargins(0, 0, 0, 0);
-    lapsLayout_->setSpacing(2);
-    lapsLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    lapsArea_->setWidget(laps);
-    lapsArea_->setWidgetResizable(true);
     row->addWidget(lapsArea_);
 
     connect(&timeline_, &QTimer::timeout, this, [this] { tick(); });
@@ -234,6 +252,7 @@ void StopwatchPane::rebuild() {
                       precise(stopwatch.laps[size_t(i)]));
         lapsLayout_->addWidget(line);
     }
+    lapsLayout_->addStretch(1);
     lapsArea_->setVisible(count > 0);
     if (stopwatch.isRunning())
         timeline_.start(100);
@@ -270,6 +289,7 @@ PomodoroPane::PomodoroPane(TimerService& service, QWidget* parent)
     row->addWidget(ringSpace_);
 
     auto* column = new QVBoxLayout;
+    column_ = column;
     column->setSpacing(8);
     column->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     dotsSpace_ = new QWidget;
@@ -338,8 +358,12 @@ std::vector<bool> PomodoroPane::dots() const {
 double PomodoroPane::ringProgress() const { return observer_.state().pomodoro.progress(now(observer_.service())); }
 
 void PomodoroPane::resizeEvent(QResizeEvent*) {
-    const int side = std::clamp(height(), 60, 110);
+    const int side = std::clamp(height(), kSmallestRing, 110);
     if (ringSpace_->width() != side) ringSpace_->setFixedSize(side, side);
+}
+
+QSize PomodoroPane::minimumSizeHint() const {
+    return {QWidget::minimumSizeHint().width(), std::max(kSmallestRing, column_->sizeHint().height())};
 }
 
 QRectF PomodoroPane::ringRect() const { return QRectF(ringSpace_->geometry()); }
@@ -357,7 +381,12 @@ void PomodoroPane::paintEvent(QPaintEvent*) {
         painter.drawArc(ring, 90 * 16, -int(std::lround(progress * 360 * 16)));
     }
     const QRectF inner = ringRect();
-    const QFont timeFont = DesignTokens::Typography::displaySmall();
+    // The time shrinks to stay inside a small ring.
+    QFont timeFont = DesignTokens::Typography::displaySmall();
+    const double room = ring.width() - 12;
+    const double wide = QFontMetricsF(timeFont).horizontalAdvance(timeText());
+    if (wide > room && wide > 0 && timeFont.pixelSize() > 0)
+        timeFont.setPixelSize(std::max(1, int(timeFont.pixelSize() * room / wide)));
     const QFont titleFont = DesignTokens::Typography::caption();
     const double timeHeight = QFontMetricsF(timeFont).height();
     const double titleHeight = QFontMetricsF(titleFont).height();

@@ -20,7 +20,8 @@ class ToolbarTextButton;
 
 // Countdown: the time, the ruler (idle) or a progress bar, quick buttons that
 // set the length (idle) or add to it, Reset and Start/Pause. Where the pane is
-// too short for the three rows, Reset and Start/Pause move up beside the time.
+// too short for the three rows, Reset and Start/Pause move up beside the time;
+// shorter still, the quick buttons give way.
 class CountdownPane : public QWidget {
     Q_OBJECT
 
@@ -39,6 +40,8 @@ public:
     static constexpr int quickMinutes[] = {1, 5, 10, 25};
     // Whether Reset and Start/Pause sit beside the time (a short pane).
     bool isCompact() const { return compact_; }
+    // The short layout with its quick buttons.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +51,9 @@ private:
     void rebuild();
     void tick();
     void setCompact(bool compact);
+    // The short layout's height, with or without the quick buttons.
+    int compactHeight(bool presets) const;
+    void fitPresets();
 
     TimerViewSupport::Observer observer_;
     QVBoxLayout* column_;
@@ -111,6 +117,8 @@ public:
     double ringProgress() const;
     CircleButton* primaryButton() const { return primary_; }
     QRectF ringRect() const;
+    // The column beside a ring that shrinks to it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +129,7 @@ private:
     void rebuild();
 
     TimerViewSupport::Observer observer_;
+    QVBoxLayout* column_;
     QWidget* ringSpace_;
     QWidget* dotsSpace_;
     QLabel* count_;

@@ -165,16 +165,16 @@ void TimerFullView::rebuild() {
         paneMode_ = state.mode;
         column_->addWidget(pane_, 1);
     }
-    makeRoomForBanner();
+    makeRoom();
 }
 
-void TimerFullView::resizeEvent(QResizeEvent*) { makeRoomForBanner(); }
+void TimerFullView::resizeEvent(QResizeEvent*) { makeRoom(); }
 
-void TimerFullView::makeRoomForBanner() {
-    const bool banner = observer_.message().has_value();
-    const int both = modeSwitch_->sizeHint().height() + banner_->sizeHint().height() + 2 * column_->spacing() +
-                     (pane_ ? pane_->sizeHint().height() : 0);
-    modeSwitch_->setVisible(!banner || height() >= both);
+void TimerFullView::makeRoom() {
+    const int switchRoom = modeSwitch_->sizeHint().height() + column_->spacing();
+    const int bannerRoom = observer_.message() ? banner_->sizeHint().height() + column_->spacing() : 0;
+    const int paneRoom = pane_ ? pane_->minimumSizeHint().height() : 0;
+    modeSwitch_->setVisible(height() >= switchRoom + bannerRoom + paneRoom);
 }
 
 // MARK: Registration

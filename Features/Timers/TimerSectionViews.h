@@ -42,7 +42,7 @@ private:
 };
 
 // Mode switch, the end banner while there is a message, and the pane of the mode.
-// In a short island the banner stands in for the mode switch.
+// In a short island the mode switch gives way to the pane (and the banner).
 class TimerFullView : public QWidget {
     Q_OBJECT
 
@@ -61,8 +61,9 @@ protected:
 private:
     void rebuild();
     // Where the view is too short for the mode switch, the banner and the
-    // pane, the banner takes the switch's place until it is dismissed.
-    void makeRoomForBanner();
+    // pane at its smallest, the switch hides (the banner stays until it is
+    // dismissed).
+    void makeRoom();
 
     TimerViewSupport::Observer observer_;
     SegmentedControl* modeSwitch_;

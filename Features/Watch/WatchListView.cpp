@@ -12,6 +12,7 @@
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
+#include "UI/RebuiltContent.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -254,6 +255,19 @@ void WatchListView::refresh() {
         auto it = statuses.find(shown[i].id);
         rows_[i]->display(shown[i], it == statuses.end() ? std::nullopt : std::optional(it->second));
     }
+    showRowsThatFit();
+}
+
+void WatchListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showRowsThatFit();
+}
+
+// The compact island shows whole rows only; the full one scrolls.
+void WatchListView::showRowsThatFit() {
+    if (compact_ && !rows_.empty())
+        RebuiltContent::showWholeRows(std::vector<QWidget*>(rows_.begin(), rows_.end()), rowsLayout_->spacing(),
+                                      scroll_->height());
 }
 
 void WatchSectionViews::registerViews() {

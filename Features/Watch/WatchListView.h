@@ -1,9 +1,9 @@
 #pragma once
 
 // The watch section: the user's region watches with their live state, in the
-// compact island (at most two rows, no header, no buttons) and the full one
-// (a header with "New Watch…", every row with its buttons: watch again,
-// pause or resume, edit, delete). Everything shown is derived afresh from
+// compact island (at most two rows, those that fit whole, no header, no
+// buttons) and the full one (a header with "New Watch…", every row with its
+// buttons: watch again, pause or resume, edit, delete). Everything shown is derived afresh from
 // the watch service's watches and statuses whenever either changes.
 
 #include "Features/Music/ElidedLabel.h"
@@ -87,8 +87,12 @@ public:
     ToolbarTextButton* newButton() const { return newButton_; }
     EmptyStateView* emptyState() const { return empty_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void showRowsThatFit();
 
     WatchService& service_;
     bool compact_;

@@ -296,10 +296,10 @@ TEST_F(AIUsageSettingsTest, StatusLinesAndTheClaudeSwitch) {
 }
 
 // The section as the island shows it, at every size: reading, and the usage of
-// every tool with limits of every provider near and over their ends.
-// Does not pass yet: the provider names and "Exact" badges are cut by their labels, "~120%" runs out of its row.
-// scripts/screenshot --all still draws it.
-TEST_F(AIUsageViewTest, DISABLED_GalleryFitsEveryIslandSize) {
+// every tool with limits of every provider near and over their ends. Where the
+// island is short the limits and the groups scroll, and the rings of the
+// expanded view drop the window's name below them.
+TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<AIUsageService> serviceShared(service);
     ScopedShared<SettingsStore> settingsShared(settings);
@@ -326,6 +326,17 @@ TEST_F(AIUsageViewTest, DISABLED_GalleryFitsEveryIslandSize) {
                        {"by_project", groups("a project folder with a long name", 6)}}));
     queue.runDue();
     shoot("ai-all-tools");
+
+    // Every percentage stays between its ring's sides, "~120%" too.
+    gallery.show("ai", IslandPresentation::expanded, SectionGallery::sizes().front(), SectionButtonPlacement::inside);
+    const auto gauges = gallery.sectionBody()->findChildren<AIUsageGauge*>();
+    ASSERT_EQ(gauges.size(), 3);
+    for (AIUsageGauge* gauge : gauges)
+        for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*gauge))
+            if (painted.text == gauge->text()) {
+                EXPECT_LE(painted.ink.width(), 34 - 2 * AIUsageGauge::lineWidth) << painted.text.toStdString();
+            }
+    EXPECT_FALSE(gauges.front()->showsWindow()) << "a short row keeps the rings only";
 }
 
 // With a status for every tool, in the settings window.

@@ -344,22 +344,16 @@ TEST_F(TimerViewsTest, TheAlertBellSwingsWhenItComesOnScreenThenRests) {
 
 // Every pane in every state, at every size of the island, with the section
 // buttons beside it and as the tab row inside it. A pane too short for its
-// three rows puts its round buttons beside the time, the ring shrinks, and the
-// "Time's up" banner stands in for the mode switch.
+// three rows puts its round buttons beside the time, the ring shrinks, and
+// where even that leaves too little room the mode switch (and with the
+// "Time's up" banner the quick buttons) give way.
 TEST_F(TimerViewsTest, GalleryEveryPaneFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<TimerService> serviceShared(*service);
     TimerSectionViews::registerViews();
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
-    // With the tab row inside, the small and the smallest islands leave the
-    // body under 102 points: the panes do not fit there yet (pictured only).
-    const auto checked = [](IslandPresentation, const SectionGallery::IslandSize& size,
-                            SectionButtonPlacement placement) {
-        return placement != SectionButtonPlacement::inside || size.preset == IslandSizePreset::medium ||
-               size.preset == IslandSizePreset::large;
-    };
-    const auto shoot = [&](const std::string& name) { gallery.expectFits("timer", name, checked); };
+    const auto shoot = [&](const std::string& name) { gallery.expectFits("timer", name); };
 
     shoot("timer-idle");
     service->startCountdown();

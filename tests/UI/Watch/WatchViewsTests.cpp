@@ -541,6 +541,23 @@ TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
     setStatus(hidden.id, {RunState::hidden, "Hidden", {}, false, ""});
     settle();
     shoot("watch-list");
+
+    // The expanded island shows whole rows only: one that does not fit hides.
+    for (const SectionGallery::IslandSize& size : SectionGallery::sizes())
+        for (SectionButtonPlacement placement : {SectionButtonPlacement::sides, SectionButtonPlacement::inside}) {
+            gallery.show("watch", IslandPresentation::expanded, size, placement);
+            auto* list = qobject_cast<WatchListView*>(gallery.sectionBody());
+            if (!list) list = gallery.sectionBody()->findChild<WatchListView*>();
+            ASSERT_TRUE(list);
+            const QRect body = ViewFit::inWindow(*gallery.sectionBody(), gallery.window());
+            ASSERT_FALSE(list->rows().empty());
+            EXPECT_TRUE(list->rows().front()->isVisible()) << size.name;
+            for (WatchRow* row : list->rows())
+                if (row->isVisible()) {
+                    EXPECT_TRUE(body.contains(ViewFit::inWindow(*row, gallery.window())))
+                        << size.name << (placement == SectionButtonPlacement::inside ? " tabs inside" : " buttons beside");
+                }
+        }
 }
 
 }  // namespace
