@@ -66,10 +66,15 @@ GaugeView::GaugeView(const QString& title, std::string symbol, QWidget* parent)
 
     animation_.setDuration(400);
     animation_.setEasingCurve(QEasingCurve::OutCubic);
+    // A frame of the animation repaints the ring alone, not the text beside it.
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         shown_ = v.toDouble();
-        update();
+        update(ringRect());
     });
+}
+
+QRect GaugeView::ringRect() const {
+    return QRectF(0, (height() - kRingSize) / 2, kRingSize, kRingSize).toAlignedRect();
 }
 
 QString GaugeView::detail() const { return detail_->fullText(); }
@@ -80,12 +85,16 @@ QSize GaugeView::sizeHint() const {
 }
 
 void GaugeView::set(std::optional<double> value, const QString& detail, std::string symbol) {
+    const bool newSymbol = symbol_ != symbol;
     symbol_ = std::move(symbol);
-    detail_->setFullText(detail);
-    updateGeometry();
-    setAccessibleDescription(detail);
+    if (detail != detail_->fullText()) {
+        detail_->setFullText(detail);
+        updateGeometry();
+        setAccessibleDescription(detail);
+    }
     const double target = value ? std::clamp(*value, 0.0, 1.0) : 0.0;
     const bool changed = value_ != value;
+    if (!changed && !newSymbol && hasShown_) return;
     value_ = value;
     if (!hasShown_) {
         hasShown_ = true;
@@ -96,14 +105,14 @@ void GaugeView::set(std::optional<double> value, const QString& detail, std::str
         animation_.setEndValue(target);
         animation_.start();
     }
-    update();
+    update(ringRect());
 }
 
 void GaugeView::finishAnimation() {
     if (animation_.state() == QAbstractAnimation::Running) {
         animation_.stop();
         shown_ = animation_.endValue().toDouble();
-        update();
+        update(ringRect());
     }
 }
 
@@ -205,7 +214,18 @@ SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& batt
     }
     column->addStretch(1);
 
-    const auto later = [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); };
+    // A new sample changes several values at once: one refresh for all of them.
+    const auto later = [this] {
+        if (refreshPending_) return;
+        refreshPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshPending_ = false;
+                refresh();
+            },
+            Qt::QueuedConnection);
+    };
     const auto watch = [&](const auto& published) { published.sink([later](const auto&) { later(); }).store(subscriptions_); };
     watch(stats_.cpu);
     watch(stats_.memoryUsed);

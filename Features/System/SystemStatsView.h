@@ -48,6 +48,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the ring is drawn.
+    QRect ringRect() const;
+
     QString title_;
     std::string symbol_;
     std::optional<double> value_;
@@ -104,6 +107,7 @@ private:
     BatteryService& battery_;
     bool compact_;
     bool attached_ = false;
+    bool refreshPending_ = false;
     GaugeView* cpu_;
     GaugeView* memory_;
     GaugeView* disk_;

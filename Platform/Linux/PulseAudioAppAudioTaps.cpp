@@ -100,7 +100,7 @@ struct SinkFacts {
 };
 
 // A record stream on one sink input's share of a sink's monitor, analysed where it arrives.
-class PulseTap final : public AppAudioTap {
+class PulseTap final : public PulseAudioAppAudioTap {
 public:
     PulseTap(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
     ~PulseTap() override { stop(); }
@@ -121,12 +121,16 @@ public:
         attributes.tlength = uint32_t(-1);
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
-        attributes.fragsize = uint32_t(512 * sizeof(float) * channels_);  // about 10 ms
+        attributes.fragsize = uint32_t(LevelAnalyzer::kSize * frameBytes());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         if (pa_stream_connect_record(stream_, sink.monitor.c_str(), &attributes, flags) < 0) return fail("start device: ");
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
-            if (state == PA_STREAM_READY) return {};
+            if (state == PA_STREAM_READY) {
+                if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
+                    grantedFragmentFrames_ = granted->fragsize / frameBytes();
+                return {};
+            }
             if (!PA_STREAM_IS_GOOD(state)) return fail("start device: ");
             pa_threaded_mainloop_wait(connection_->loop);
         }
@@ -141,8 +145,11 @@ public:
 
     LevelBox& box() override { return box_; }
     bool failed() const override { return failed_.load(); }
+    size_t grantedFragmentFrames() const override { return grantedFragmentFrames_; }
 
 private:
+    size_t frameBytes() const { return sizeof(float) * channels_; }
+
     // With the loop locked.
     void release() {
         if (!stream_) return;
@@ -178,7 +185,7 @@ private:
             if (pa_stream_peek(stream, &data, &bytes) < 0) return;
             if (bytes == 0) return;
             if (data) {
-                const size_t frames = bytes / (sizeof(float) * self->channels_);
+                const size_t frames = bytes / self->frameBytes();
                 self->analyzer_.feed(static_cast<const float*>(data), frames, self->channels_, self->box_);
             }
             pa_stream_drop(stream);
@@ -188,6 +195,7 @@ private:
     std::shared_ptr<Connection> connection_;
     pa_stream* stream_ = nullptr;
     size_t channels_ = 2;
+    size_t grantedFragmentFrames_ = 0;
     LevelBox box_;
     LevelAnalyzer analyzer_;
     std::atomic<bool> failed_{false};

@@ -7,6 +7,12 @@
 // of its own ("dev.korvid.eq.io"), where every block read goes straight into
 // the tap's LevelAnalyzer: no lock of ours, no allocation, no log there.
 //
+// The stream asks for fragments of one analyser block (LevelAnalyzer::kSize
+// frames, about 21 ms at 48 kHz) with an adjusted latency: the server then
+// wakes that thread about once per block, and every block the analyser
+// finishes is new to the equalizer's 30 Hz tick. Smaller fragments only add
+// wake-ups (the bands change once per block whatever the fragment).
+//
 // Taps are built on a worker thread (connecting on first use); results come
 // back on the main queue. Without a sound server every build fails with the
 // reason.
@@ -19,6 +25,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+// A tap this backend builds.
+class PulseAudioAppAudioTap : public AppAudioTap {
+public:
+    // The record stream's fragment as the server granted it, in frames.
+    virtual size_t grantedFragmentFrames() const = 0;
+};
 
 class PulseAudioAppAudioTaps final : public AppAudioTaps {
 public:

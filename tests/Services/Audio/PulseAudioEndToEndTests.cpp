@@ -4,16 +4,20 @@
 #include "Services/Audio/MixerService.h"
 
 #include "IslandCore/Audio/AudioSupport.h"
+#include "IslandCore/Music/LevelAnalyzer.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/PulseAudioAppAudioTaps.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 
 #include "PulseAudioServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -128,6 +132,31 @@ TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
         [&] { return holdsDecibels(server, "0.00 dB") && streamVolume(server).find("Mute: no") != std::string::npos; },
         kDeadline))
         << streamVolume(server);
+}
+
+TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneAnalyserBlockPerFragment) {
+    // The server wakes the tap's thread once per fragment: it grants one
+    // analyser block, not the 10 ms a default monitor stream would get, and
+    // the blocks reach the analyser.
+    REQUIRE_PULSEAUDIO(server);
+    play();
+    ASSERT_TRUE(eventually([&] { return !server.pactl({"list", "short", "sink-inputs"}).empty(); }));
+    const uint32_t stream = static_cast<uint32_t>(std::stoul(server.pactl({"list", "short", "sink-inputs"})));
+    VirtualMainQueue queue;
+    PulseAudioAppAudioTaps taps(queue, server.address());
+    std::optional<AppAudioTaps::Result> result;
+    taps.build(stream, [&](AppAudioTaps::Result r) { result = std::move(r); });
+    ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }, kDeadline));
+    auto* built = std::get_if<std::unique_ptr<AppAudioTap>>(&*result);
+    ASSERT_TRUE(built && *built) << std::get<std::string>(*result);
+    auto* tap = dynamic_cast<PulseAudioAppAudioTap*>(built->get());
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->grantedFragmentFrames(), LevelAnalyzer::kSize);
+    EXPECT_TRUE(eventually([&] {
+        const auto bands = tap->box().bandPowers();
+        return tap->box().takePeak() > 0.05f && *std::max_element(bands.begin(), bands.end()) > 0;
+    })) << "the tone never reached the analyser";
+    tap->stop();
 }
 
 TEST_F(PulseAudioEndToEnd, TheServerGoingAndComingBack) {

@@ -20,7 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPaintEvent>
 
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -134,6 +137,39 @@ TEST_F(SystemStatsViewTest, CompactViewShowsGaugesAttachesWhileShownAndDrawsTheR
         EXPECT_EQ(stats->viewers(), 1);
     }
     EXPECT_EQ(stats->viewers(), 0);
+}
+
+TEST_F(SystemStatsViewTest, ANewSampleRepaintsOnlyTheRingsThatChanged) {
+    // Each gauge's repaints, as the united region they covered.
+    struct Paints : QObject {
+        std::map<QObject*, QRegion> painted;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted[object] += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } paints;
+    SystemStatsView view(*stats, BatteryService::shared(), false);
+    look(view, {420, 160}, "full-before-repaints");
+    sampleWithLoad(300);
+    for (auto* gauge : view.gauges()) gauge->finishAnimation();
+    QApplication::processEvents();
+    const auto gauges = view.gauges();
+    for (auto* gauge : gauges) gauge->installEventFilter(&paints);
+
+    sampleWithLoad(700);  // the processor busier; memory and disk as they were
+    EXPECT_EQ(gauges[0]->detail(), "70%");
+    QApplication::processEvents();  // the new text is drawn
+    paints.painted.clear();
+    // The ring turns to its new share: those frames draw the ring alone.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!paints.painted.count(gauges[0]) && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(paints.painted.count(gauges[0])) << "the processor's ring did not move";
+    const QRect ring(0, (gauges[0]->height() - 32) / 2, 32, 32);
+    const QRect painted = paints.painted[gauges[0]].boundingRect();
+    EXPECT_TRUE(ring.contains(painted)) << "an animation frame drew " << painted.width() << " × " << painted.height();
+    EXPECT_FALSE(paints.painted.count(gauges[1])) << "the memory gauge did not change";
+    EXPECT_FALSE(paints.painted.count(gauges[2])) << "the disk gauge did not change";
 }
 
 TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperatureNote) {
