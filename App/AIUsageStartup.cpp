@@ -2,7 +2,7 @@
 
 #include "Platform/Linux/InotifyFileWatcher.h"
 #include "Services/Shell/AppPaths.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 
 #include <system_error>
 

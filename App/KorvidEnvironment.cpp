@@ -4,7 +4,7 @@
 #include "App/TrayStatusItem.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/QtIslandHost.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Clipboard/ClipboardHUD.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/MainQueue.h"
 #include "Platform/PlayerScriptRunner.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 
 MusicStartup::MusicStartup(MainQueue& queue, SettingsStore& settings, WindowList& windows, Workspace& workspace,
                            AudioHardware& audio, const std::filesystem::path& programFolder)

@@ -19,7 +19,7 @@
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfActionRegistry.h"
 #include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfService.h"

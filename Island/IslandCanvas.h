@@ -14,7 +14,7 @@
 // The canvas is also where files are dropped onto the island: the island
 // controller sets the drop callbacks it inherits from DropTargetView.
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Island/IslandTrimLayer.h"
 #include "IslandCore/Foundation/Geometry.h"
 #include "IslandCore/Island/OutlineMorph.h"

@@ -1,6 +1,6 @@
 #include "Island/QtIslandHost.h"
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Island/IslandCanvas.h"
 #include "Island/IslandCoordinates.h"
 #include "Island/IslandPanel.h"

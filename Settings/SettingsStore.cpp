@@ -1,7 +1,7 @@
 #include "Settings/SettingsStore.h"
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 #include "Services/Shell/StoreFile.h"
 
 

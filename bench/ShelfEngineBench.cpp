@@ -10,7 +10,7 @@
 // Each run prints its wall time; bench/shelf-engines.sh runs them under
 // /usr/bin/time for the peak resident memory of each.
 
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfEngine.h"
 
 #include "Platform/Fake/FakePasteboard.h"

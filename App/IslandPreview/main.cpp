@@ -35,7 +35,7 @@
 #include "App/IslandPreview/PreviewIsland.h"
 #include "Services/Island/IslandProbe.h"
 #include "Services/Island/WingMetrics.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 #include "IslandCore/Island/NotchGeometry.h"
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"

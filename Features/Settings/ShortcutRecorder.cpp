@@ -2,7 +2,7 @@
 
 #include "Features/Settings/SettingsForm.h"
 #include "IslandCore/Settings/ShortcutRecording.h"
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "UI/Components/SymbolView.h"
 

@@ -6,7 +6,7 @@
 // on a chip copies them into its folder; a click opens the folder; its menu
 // offers "Open" and "Remove Destination".
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfRefresh.h"
 #include "Features/Shelf/ShelfViewSupport.h"
 

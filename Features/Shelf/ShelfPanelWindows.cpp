@@ -1,6 +1,6 @@
 #include "Features/Shelf/ShelfPanelWindows.h"
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfContentView.h"
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "Platform/PanelWindows.h"

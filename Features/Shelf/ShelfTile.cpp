@@ -1,6 +1,6 @@
 #include "Features/Shelf/ShelfTile.h"
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfTileDrag.h"
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "IslandCore/Clipboard/ClipboardSupport.h"

@@ -1,4 +1,4 @@
-#include "Platform/Linux/AtomicFile.h"
+#include "Platform/AtomicFile.h"
 
 #include "Platform/Linux/UniqueFd.h"
 

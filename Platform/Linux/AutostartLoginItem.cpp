@@ -1,8 +1,8 @@
 #include "Platform/Linux/AutostartLoginItem.h"
 
 #include "IslandCore/Settings/AutostartEntry.h"
-#include "Platform/Linux/AtomicFile.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/HomeFolder.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/CheckedFileOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>

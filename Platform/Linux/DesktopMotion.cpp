@@ -2,7 +2,7 @@
 
 #include "IslandCore/Settings/ReduceMotionSupport.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 
 #include <cstdlib>
 #include <fstream>

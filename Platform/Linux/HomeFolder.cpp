@@ -1,4 +1,4 @@
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 
 #include <cerrno>
 #include <cstdlib>

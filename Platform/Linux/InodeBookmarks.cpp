@@ -1,6 +1,6 @@
 #include "Platform/Linux/InodeBookmarks.h"
 
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
 #include "IslandCore/Foundation/Base64.h"
-#include "Platform/Linux/AtomicFile.h"
-#include "Platform/Linux/HomeFolder.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/OwnedFile.h"
 #include "Platform/Log.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 
 #include "Platform/Linux/UniqueFd.h"
 

@@ -14,7 +14,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/CheckedFileOutput.h"
 
 #include <cmath>
 #include <mutex>

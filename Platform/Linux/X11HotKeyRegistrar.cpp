@@ -1,7 +1,7 @@
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 
 #include "Platform/Linux/X11Connection.h"
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

@@ -1,7 +1,7 @@
 #include "Platform/Linux/XdgWorkspace.h"
 
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -6,13 +6,12 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppResources.h"
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
+#include "Platform/LocalFiles.h"
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -89,10 +88,7 @@ std::vector<std::string> AIUsageService::watchArguments() const {
 }
 
 bool AIUsageService::helperIsPresent() const {
-    struct stat info {};
-    if (::stat(configuration_.helper.c_str(), &info) != 0) return false;
-    return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
-           ::access(configuration_.helper.c_str(), X_OK) == 0;
+    return LocalFiles::isExecutableFile(configuration_.helper);
 }
 
 void AIUsageService::restart() {

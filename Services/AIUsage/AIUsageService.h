@@ -26,7 +26,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
-#include "Services/Shell/LineStreamChild.h"
+#include "Platform/LineStreamChild.h"
 
 #include <cstdint>
 #include <filesystem>

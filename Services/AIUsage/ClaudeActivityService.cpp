@@ -2,7 +2,7 @@
 
 #include "IslandCore/AIUsage/ClaudeActivitySupport.h"
 #include "IslandCore/Island/ActivityPriority.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/Log.h"
 #include "Platform/SoundPlayer.h"
 #include "Services/Island/LiveActivityCenter.h"

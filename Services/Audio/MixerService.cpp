@@ -3,12 +3,12 @@
 #include "IslandCore/Audio/MixerSupport.h"
 #include "IslandCore/Foundation/LocalizedCompare.h"
 #include "Platform/Log.h"
+#include "Platform/ThisProcess.h"
 #include "Services/Shell/AppPaths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -48,7 +48,7 @@ std::set<uint32_t> asSet(const std::vector<uint32_t>& v) { return {v.begin(), v.
 MixerService& MixerService::shared() {
     static MixerService* service = [] {
         auto* s = new MixerService({AudioHardware::shared(), MainQueue::shared(), UserDefaults::standard(),
-                                    AppPaths::support() / kJournalFileName, static_cast<int64_t>(::getpid()),
+                                    AppPaths::support() / kJournalFileName, ThisProcess::id(),
                                     sharedLookup() ? sharedLookup() : workspaceLookup(Workspace::shared())});
         gShared = s;
         return s;

@@ -2,7 +2,7 @@
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 #include "Platform/RandomUUID.h"
 #include "Services/Clipboard/PasteController.h"
 #include "Services/Shell/AppPaths.h"

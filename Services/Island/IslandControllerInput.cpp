@@ -4,7 +4,7 @@
 
 #include "IslandCore/Island/HoverSupport.h"
 #include "IslandCore/Island/ScrollGestureSupport.h"
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shell/DragTracker.h"

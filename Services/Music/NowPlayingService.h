@@ -32,7 +32,7 @@
 #include "Platform/SharedInstance.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
-#include "Services/Shell/LineStreamChild.h"
+#include "Platform/LineStreamChild.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <deque>

@@ -4,7 +4,7 @@
 #include "IslandCore/Island/CloseBlocker.h"
 #include "Platform/Cancellable.h"
 #include "Platform/FilePanels.h"
-#include "Platform/Linux/AtomicFile.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/RandomUUID.h"

@@ -9,7 +9,7 @@
 #include "Platform/RandomUUID.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Profiles/ContextService.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"

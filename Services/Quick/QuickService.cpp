@@ -8,7 +8,7 @@
 #include "Platform/Bookmarks.h"
 #include "Platform/Cancellable.h"
 #include "Platform/FilePanels.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/MainQueue.h"
 #include "Platform/RandomUUID.h"
 #include "Platform/Workspace.h"

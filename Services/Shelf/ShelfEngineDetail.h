@@ -6,7 +6,7 @@
 #include "Services/Shelf/ShelfActionInput.h"
 #include "Services/Shell/AppResources.h"
 
-#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/CheckedFileOutput.h"
 #include "Platform/Log.h"
 
 #include "IslandCore/Foundation/PathSupport.h"

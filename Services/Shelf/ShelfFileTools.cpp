@@ -1,9 +1,10 @@
 #include "Services/Shelf/ShelfFileTools.h"
 
 #include "Services/Shelf/ShelfOutputBatch.h"
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
 
-#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/CheckedFileOutput.h"
+#include "Platform/LocalFiles.h"
 #include "Platform/Log.h"
 #include "Platform/RandomUUID.h"
 
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -162,11 +162,10 @@ FolderSize folderSize(const fs::path& folder, const std::function<bool()>& cance
             sinceCheck = 0;
             if (cancelled()) break;
         }
-        struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0) continue;
-        if (!S_ISREG(info.st_mode)) continue;
+        const std::optional<std::int64_t> space = LocalFiles::regularFileSpace(it->path());
+        if (!space) continue;
         size.files += 1;
-        size.bytes += static_cast<std::int64_t>(info.st_blocks) * 512;
+        size.bytes += *space;
     }
     return size;
 }

@@ -1,14 +1,11 @@
 #include "Services/Shelf/ShelfOutputBatch.h"
 
 #include "IslandCore/Shelf/ShelfSupport.h"
+#include "Platform/LocalFiles.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -43,27 +40,23 @@ std::optional<fs::path> ShelfOutputBatch::create(std::string_view wishedName, Cr
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = ShelfSupport::uniqueFileName(wishedName, taken);
         const fs::path path = folder_ / name;
-        if (create(path)) {
+        const std::error_code error = create(path);
+        if (!error) {
             outputs_.push_back(path);
             return path;
         }
-        if (errno != EEXIST) return std::nullopt;
+        if (error != std::errc::file_exists) return std::nullopt;
         taken.insert(name);  // someone else was quicker
     }
     return std::nullopt;
 }
 
 std::optional<fs::path> ShelfOutputBatch::createFile(std::string_view wishedName) {
-    return create(wishedName, [](const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        ::close(fd);
-        return true;
-    });
+    return create(wishedName, [](const fs::path& path) { return LocalFiles::createFile(path, static_cast<fs::perms>(0644)); });
 }
 
 std::optional<fs::path> ShelfOutputBatch::createFolder(std::string_view wishedName) {
-    return create(wishedName, [](const fs::path& path) { return ::mkdir(path.c_str(), 0755) == 0; });
+    return create(wishedName, [](const fs::path& path) { return LocalFiles::createFolder(path, static_cast<fs::perms>(0755)); });
 }
 
 void ShelfOutputBatch::discard(const fs::path& output) {

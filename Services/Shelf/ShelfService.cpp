@@ -4,17 +4,17 @@
 #include "Services/Shell/AppPaths.h"
 #include "Settings/SettingsStore.h"
 
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/LocalFiles.h"
 #include "Platform/Log.h"
 #include "Platform/RandomUUID.h"
+#include "Platform/ThisProcess.h"
 
 #include "IslandCore/Foundation/PathSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -55,32 +55,9 @@ std::string realPath(const fs::path& path) {
     return out;
 }
 
-// A folder of ours that nobody else can write to or swap: the folder and its
-// parent are real directories (no links), owned by us, without group or
-// other write permission.
-bool isPrivateFolder(const fs::path& folder) {
-    if (folder.empty() || !folder.has_parent_path()) return false;
-    for (const fs::path& level : {folder.parent_path(), folder}) {
-        struct stat info {};
-        if (::lstat(level.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 022) != 0)
-            return false;
-    }
-    return true;
-}
-
-// Makes the folder and its parent, each only readable by us, when they are missing.
-bool makePrivateFolder(const fs::path& folder) {
-    if (folder.empty() || !folder.has_parent_path()) return false;
-    std::error_code ignored;
-    fs::create_directories(folder.parent_path().parent_path(), ignored);
-    ::mkdir(folder.parent_path().c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    return isPrivateFolder(folder);
-}
-
 bool existsAt(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    std::error_code ignored;
+    return fs::exists(path, ignored);
 }
 
 }  // namespace
@@ -93,7 +70,7 @@ struct ShelfService::ScanResult {
 ShelfService::ShelfService(Backends backends)
     : backends_(std::move(backends)), store_(backends_.supportFolder / "shelf.json", kSizeLimit) {
     // Texts opened in an earlier run are no longer needed.
-    if (isPrivateFolder(backends_.openedTextFolder)) {
+    if (LocalFiles::isPrivateFolder(backends_.openedTextFolder)) {
         std::error_code error;
         for (fs::directory_iterator it(backends_.openedTextFolder, error), end; !error && it != end; it.increment(error)) {
             std::error_code ignored;
@@ -116,7 +93,7 @@ fs::path ShelfService::defaultOpenedTextFolder() {
     std::error_code error;
     fs::path temp = fs::temp_directory_path(error);
     if (error) temp = "/tmp";
-    return temp / ("Korvid-" + std::to_string(::getuid())) / "Opened";
+    return temp / ("Korvid-" + std::to_string(ThisProcess::userID())) / "Opened";
 }
 
 void ShelfService::onMain(std::function<void()> work) {
@@ -262,7 +239,7 @@ void ShelfService::open(const std::vector<ShelfItem>& items) {
             case ShelfItem::Kind::text: {
                 if (!leaf.text) break;
                 const fs::path folder = backends_.openedTextFolder;
-                if (!makePrivateFolder(folder)) {
+                if (!LocalFiles::makePrivateFolder(folder)) {
                     Log::app().error("Could not store shelf file: %{public}s", "the folder for opened texts is not private");
                     break;
                 }

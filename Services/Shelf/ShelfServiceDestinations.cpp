@@ -6,14 +6,13 @@
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
-#include "Platform/Linux/CheckedFileOutput.h"
+#include "Platform/CheckedFileOutput.h"
+#include "Platform/LocalFiles.h"
 
 #include "IslandCore/Foundation/PathSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
-#include <cerrno>
 #include <functional>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -34,58 +33,15 @@ std::string canonicalPath(const fs::path& path) {
     return error ? std::string() : resolved.string();
 }
 
+// What is at `path` itself: a link is not followed.
 bool isDirectory(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code ignored;
+    return fs::is_directory(fs::symlink_status(path, ignored));
 }
 
 bool isRegularFile(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::error_code lastError() { return {errno, std::generic_category()}; }
-
-// Copies the folder `source` to `target`, which must not exist yet: folders
-// made anew with their permissions, files with checked writes, symbolic
-// links as links; other entries (sockets, devices) are left out. Ends at the
-// first failure, or with std::errc::operation_canceled once `stop` says yes;
-// either way the partial copy is removed again.
-std::error_code copyFolder(const fs::path& source, const fs::path& target, const std::function<bool()>& stop) {
-    struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0) return lastError();
-    // Writable for us while we fill it; its own permissions come at the end.
-    if (::mkdir(target.c_str(), S_IRWXU) != 0) return lastError();
-    std::vector<std::pair<fs::path, mode_t>> folders{{target, info.st_mode & 07777}};
-    std::error_code error, walking;
-    for (auto it = fs::recursive_directory_iterator(source, walking); !error && !walking && it != fs::recursive_directory_iterator();
-         it.increment(walking)) {
-        if (stop()) {
-            error = std::make_error_code(std::errc::operation_canceled);
-            break;
-        }
-        const fs::path to = target / it->path().lexically_relative(source);
-        if (::lstat(it->path().c_str(), &info) != 0) {
-            error = lastError();
-        } else if (S_ISDIR(info.st_mode)) {
-            if (::mkdir(to.c_str(), S_IRWXU) == 0)
-                folders.emplace_back(to, info.st_mode & 07777);
-            else
-                error = lastError();
-        } else if (S_ISREG(info.st_mode)) {
-            error = CheckedFileOutput::copy(it->path(), to, stop, CheckedFileOutput::Open::newFile);
-        } else if (S_ISLNK(info.st_mode)) {
-            fs::copy_symlink(it->path(), to, error);
-        }
-    }
-    if (!error) error = walking;
-    for (auto folder = folders.rbegin(); !error && folder != folders.rend(); ++folder)
-        if (::chmod(folder->first.c_str(), folder->second) != 0) error = lastError();
-    if (error) {
-        std::error_code ignored;
-        fs::remove_all(target, ignored);
-    }
-    return error;
+    std::error_code ignored;
+    return fs::is_regular_file(fs::symlink_status(path, ignored));
 }
 
 }  // namespace
@@ -156,7 +112,7 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
                 std::error_code ignored;
                 if (copyError && copyError != std::errc::file_exists) fs::remove(target, ignored);
             } else if (isDirectory(file)) {
-                copyError = copyFolder(file, target, quitting);
+                copyError = LocalFiles::copyFolder(file, target, quitting);
             } else {
                 fs::copy(file, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, copyError);
             }

@@ -11,7 +11,6 @@
 #include "IslandCore/Foundation/PathSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
-#include <sys/stat.h>
 
 #include <mutex>
 
@@ -20,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool somethingAt(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    std::error_code ignored;
+    return fs::exists(path, ignored);
 }
 
 std::string lowered(std::string text) {

@@ -16,7 +16,6 @@
 #include "IslandCore/Island/ActivityPriority.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -48,8 +47,8 @@ std::vector<ShelfFileKind> ShelfService::kinds(const std::vector<ShelfItem>& ite
                     out.push_back(ShelfFileKind::other);
                     break;
                 }
-                struct stat info {};
-                const bool isDirectory = ::stat(leaf.path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+                std::error_code ignored;
+                const bool isDirectory = fs::is_directory(*leaf.path, ignored);
                 out.push_back(backends_.catalog.kind(*leaf.path, isDirectory));
                 break;
             }

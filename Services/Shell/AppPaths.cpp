@@ -1,8 +1,8 @@
 #include "Services/Shell/AppPaths.h"
 
-#include "Platform/Linux/AtomicFile.h"
-#include "Platform/Linux/HomeFolder.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/HomeFolder.h"
+#include "Platform/OwnedFile.h"
 #include "Platform/Log.h"
 
 #include <cstdlib>

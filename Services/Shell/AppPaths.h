@@ -6,8 +6,9 @@
 // The support folder is $KORVID_SUPPORT_DIR when that is set (tests always set
 // it), else $XDG_DATA_HOME/Korvid, else ~/.local/share/Korvid.
 
+#include "Platform/AtomicFile.h"
 #include "Platform/DateCoding.h"
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <type_traits>
 
 namespace AppPaths {

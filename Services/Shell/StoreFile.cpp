@@ -1,6 +1,6 @@
 #include "Services/Shell/StoreFile.h"
 
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 #include "Platform/Log.h"
 
 #include <cmath>

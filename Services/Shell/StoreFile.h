@@ -30,7 +30,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-#include <sys/types.h>
 
 class StoreFile {
 public:

@@ -8,22 +8,20 @@
 #include "Platform/RandomUUID.h"
 #include "Platform/SerialWorker.h"
 #include "Platform/SoundPlayer.h"
+#include "Platform/ThisProcess.h"
 #include "Platform/Workspace.h"
 #include "Services/Island/LiveActivity.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
 #include "Services/Timers/TimerService.h"
 #include "Services/Watch/WatchImageSupport.h"
 #include "Services/Watch/WatchScreen.h"
 #include "Services/Watch/WatchTemplateText.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +141,7 @@ WatchService::WatchService(Backends backends)
     if (!backends_.background) {
         thread_ = std::make_unique<SerialWorker>();
         // Screen work yields to everything the user is doing.
-        thread_->post([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNice); });
+        thread_->post([] { ThisProcess::setThreadNice(kWorkerNice); });
     }
     hasPermission_.set(backends_.screenCaptureAllowed ? backends_.screenCaptureAllowed() : false);
     watches_.set(readList<RegionWatch>(watchesFile_));

@@ -3,5 +3,5 @@
 if(NOT TARGET api-harness)
   find_package(Qt6 REQUIRED COMPONENTS Core)
   add_executable(api-harness ${PROJECT_SOURCE_DIR}/tests/programs/APIHarness.cpp)
-  target_link_libraries(api-harness PRIVATE KorvidServices PlatformQt Platform IslandCore Qt6::Core)
+  target_link_libraries(api-harness PRIVATE KorvidServices PlatformQt Platform PlatformFakes IslandCore Qt6::Core)
 endif()

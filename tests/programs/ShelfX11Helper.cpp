@@ -42,7 +42,7 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Shelf/EmptyShelfActionCatalog.h"
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Shelf/ShelfService.h"
@@ -62,7 +62,7 @@
 #include "Platform/Linux/TesseractTextRecognizer.h"
 #include "Platform/Linux/VipsImageCodec.h"
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfContentView.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfTile.h"

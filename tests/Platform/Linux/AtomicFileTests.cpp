@@ -1,5 +1,5 @@
-#include "Platform/Linux/AtomicFile.h"
-#include "Platform/Linux/HomeFolder.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/HomeFolder.h"
 
 #include <gtest/gtest.h>
 

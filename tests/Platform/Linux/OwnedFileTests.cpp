@@ -1,7 +1,7 @@
 // Reading a file Korvid owns whatever stands in its place, and keeping one
 // that cannot be used under a numbered name.
 
-#include "Platform/Linux/OwnedFile.h"
+#include "Platform/OwnedFile.h"
 
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/WithoutPermissionOverride.h"

@@ -1,7 +1,7 @@
 // Global hot keys through the X11 key-grab backend, against a private Xvfb server.
 
 #include "Platform/Linux/X11HotKeyRegistrar.h"
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Platform/Fake/FakePlayerNotificationSource.h"
 #include "Platform/Fake/FakeWindowList.h"
 #include "Services/Music/NowPlayingService.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/MprisPlayer.h"
 

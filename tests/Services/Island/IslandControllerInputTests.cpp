@@ -2,7 +2,7 @@
 
 #include "tests/Services/Island/IslandControllerTestBench.h"
 
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 #include "Services/Island/IslandInteraction.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/PlayerScriptRunner.h"
 #include "Services/Music/NowPlayingService.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Audio/PulseAudioServer.h"
 #include "tests/TestComponents.h"

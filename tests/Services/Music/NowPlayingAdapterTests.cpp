@@ -11,7 +11,7 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/MprisNotificationSource.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/MprisPlayer.h"
 

@@ -4,7 +4,7 @@
 // engine's backends as Fakes or as the Linux ones, a shelf service over a
 // given catalogue, and readers of results and failures.
 
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 #include "Services/Shelf/ShelfActionError.h"
 #include "Services/Shelf/ShelfEngine.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"

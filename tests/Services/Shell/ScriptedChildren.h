@@ -6,7 +6,7 @@
 // the real line reader delivers them.
 
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Services/Shell/LineStreamChild.h"
+#include "Platform/LineStreamChild.h"
 
 #include <functional>
 #include <memory>

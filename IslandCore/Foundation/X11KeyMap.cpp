@@ -1,4 +1,4 @@
-#include "Platform/Linux/X11KeyMap.h"
+#include "IslandCore/Foundation/X11KeyMap.h"
 
 #include <algorithm>
 #include <array>

@@ -19,7 +19,7 @@
 // safe from other threads.
 
 #include "Platform/MainQueue.h"
-#include "Services/Shell/LineStreamChild.h"
+#include "Platform/LineStreamChild.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The services come before any Qt header (Qt's "slots" macro).
 #include "../../Services/Shelf/ShelfTestSupport.h"
 
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 #include "Island/IslandCanvas.h"
 
 #include <QApplication>

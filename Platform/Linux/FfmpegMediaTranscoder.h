@@ -1,7 +1,7 @@
 #pragma once
 
 // MediaTranscoder over the ffmpeg and ffprobe programs, run through
-// BoundedProcessRunner (which is why this backend lives with the services).
+// BoundedProcessRunner.
 //
 // - Inputs and outputs are passed as absolute "file:" URLs, so no file name
 //   is read as an option or a protocol.

@@ -1,6 +1,6 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 
 #include "FailingPoll.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Shelf/DropTargetView.h"
+#include "UI/Components/DropTargetView.h"
 
 #include "Platform/Qt/QtPasteboard.h"
 

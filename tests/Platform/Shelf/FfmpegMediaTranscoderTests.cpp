@@ -2,7 +2,7 @@
 // probing, the three exports, progress, cancelling, and the progress and
 // probe texts it reads.
 
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

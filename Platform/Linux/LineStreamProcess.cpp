@@ -1,4 +1,4 @@
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 
 #include "IslandCore/Foundation/LineBuffer.h"
 #include "Platform/Linux/ChildProcess.h"

@@ -1,4 +1,4 @@
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
 
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Log.h"

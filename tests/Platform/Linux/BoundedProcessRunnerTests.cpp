@@ -1,6 +1,6 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
 #include "tests/Support/TempFolder.h"
 
 #include "FailingPoll.h"

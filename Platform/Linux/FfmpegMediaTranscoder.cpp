@@ -1,7 +1,7 @@
-#include "Services/Shelf/FfmpegMediaTranscoder.h"
+#include "Platform/Linux/FfmpegMediaTranscoder.h"
 
 #include "IslandCore/Foundation/JsonReadSupport.h"
-#include "Services/Shell/BoundedProcessRunner.h"
+#include "Platform/BoundedProcessRunner.h"
 
 #include <nlohmann/json.hpp>
 

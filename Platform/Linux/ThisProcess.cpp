@@ -1,0 +1,15 @@
+#include "Platform/ThisProcess.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ThisProcess {
+
+std::int64_t id() { return static_cast<std::int64_t>(::getpid()); }
+
+std::uint32_t userID() { return static_cast<std::uint32_t>(::getuid()); }
+
+void setThreadNice(int nice) { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice); }
+
+}  // namespace ThisProcess
