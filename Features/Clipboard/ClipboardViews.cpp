@@ -228,7 +228,7 @@ void ClipboardRow::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QRectF(thumb.center() - QPointF(size.width() / 2, size.height() / 2), size), picture_,
                            QRectF(picture_.rect()));
         painter.restore();
-        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 0.5));
+        painter.setPen(QPen(DesignTokens::Palette::hairline, 0.5));
         painter.drawRoundedRect(thumb.adjusted(0.25, 0.25, -0.25, -0.25), kThumbnailRadius, kThumbnailRadius);
     } else {
         drawRoundedFill(painter, thumb, kThumbnailRadius, DesignTokens::Palette::control);
