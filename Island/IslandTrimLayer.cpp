@@ -64,7 +64,7 @@ TrimPalette IslandTrimLayer::palette(IslandTrimStyle style, const SettingsStore&
 
 HSB IslandTrimLayer::hsb(const QColor& input) {
     // The system orange stands in for a colour that has no RGB form.
-    const QColor rgb = input.isValid() ? input.toRgb() : QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+    const QColor rgb = input.isValid() ? input.toRgb() : DesignTokens::Palette::warning;
     const QColor hsv = rgb.toHsv();
     const double hue = std::max(0.0, double(hsv.hsvHueF()));  // -1 for greys
     return HSB(hue, hsv.hsvSaturationF(), hsv.valueF(), 1.0);

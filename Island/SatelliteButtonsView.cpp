@@ -77,13 +77,13 @@ void SatelliteButtonView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
         const double grow = shadowRadius * i / 3;
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(shadowAlpha / 3)));
+        painter.setBrush(DesignTokens::Palette::black(float(shadowAlpha / 3)));
         painter.drawEllipse(circle.adjusted(-grow / 2, -grow / 2 + shadowOffset, grow / 2, grow / 2 + shadowOffset));
     }
     painter.setBrush(selected_ ? DesignTokens::Palette::accent : QColor(Qt::black));
     painter.drawEllipse(circle);
     const bool bright = isHovering() || selected_ || lifted_;
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, bright ? 0.35f : 0.14f), 1));
+    painter.setPen(QPen(DesignTokens::Palette::white(bright ? 0.35f : 0.14f), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     SymbolTable::paint(painter, circle, button_.section.systemImage, size_ * kSymbolScale * scale,

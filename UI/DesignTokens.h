@@ -31,7 +31,59 @@ inline const QColor controlSelected = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.24f);
 // Amber, given as sRGB components (not a hue/saturation colour).
 inline const QColor accent = QColor::fromRgbF(1.0f, 0.72f, 0.30f, 1.0f);
 
+// What a colour says, on the island's black.
+inline const QColor success = QColor(52, 199, 89);
+inline const QColor successHover = QColor(64, 214, 103);
+inline const QColor warning = QColor(255, 149, 0);
+inline const QColor destructive = QColor(255, 59, 48);
+// A count badge over a tile.
+inline const QColor badge = QColor::fromRgbF(1.0f, 0.0f, 0.0f, 0.7f);
+// Hues without a meaning of their own: the break of a focus timer, a tint
+// that has no colour, a calendar without a colour.
+inline const QColor green = QColor(48, 209, 88);
+inline const QColor pink = QColor(255, 45, 85);
+inline const QColor grey = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+// The coding assistant's mark while it works.
+inline const QColor assistant = QColor::fromRgbF(0.85f, 0.47f, 0.34f, 1.0f);
+// The default trim colour a user has not chosen.
+inline const QColor trim = QColor::fromHsvF(0.93f, 0.45f, 1.0f, 1.0f);
+
+// Panels floating beside the island, and the dimming under a modal layer.
+inline const QColor panel = QColor::fromRgbF(0.09f, 0.09f, 0.10f, 0.92f);
+inline const QColor panelOpaque = QColor(24, 24, 26);
+inline const QColor popup = QColor::fromRgbF(0.15f, 0.15f, 0.15f, 0.9f);
+
+// White or black at opacity `alpha` (hairlines, shadows, scrims).
+inline QColor white(float alpha) { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, alpha); }
+inline QColor black(float alpha) { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, alpha); }
+inline const QColor hairline = white(0.12f);
+
+
+// The weather symbols, by what they show.
+namespace Weather {
+inline const QColor sun = QColor(255, 204, 0);
+inline const QColor moon = QColor(255, 236, 170);
+inline const QColor rain = QColor(120, 190, 255);
+inline const QColor storm = QColor(255, 214, 10);
+inline const QColor snow = QColor(230, 240, 255);
+inline const QColor cloud = QColor(235, 235, 240);
+}  // namespace Weather
+
 }  // namespace Palette
+
+// Colours of the settings window and menus, which are drawn in the desktop's
+// light widget style rather than on the island's black.
+namespace FormPalette {
+
+inline const QColor success = QColor(0x28, 0xA7, 0x45);
+inline const QColor warning = QColor(0xE6, 0x7E, 0x00);
+inline const QColor destructive = QColor(0xD7, 0x26, 0x1E);
+// The page symbols of the settings window's sidebar.
+inline const QColor symbol = QColor(0x3A, 0x7B, 0xD5);
+// Symbols in menus.
+inline const QColor menuSymbol = QColor(60, 60, 60);
+
+}  // namespace FormPalette
 
 // Fonts are built on each call from the application's default family (Linux
 // has no rounded system design), so they follow a font set after start-up.

@@ -51,7 +51,7 @@ QImage image(double scale, const QColor& color) {
 }
 
 QImage trayImage(double scale) {
-    const QImage rim = image(scale, QColor::fromRgbF(0, 0, 0, 0.75f));
+    const QImage rim = image(scale, DesignTokens::Palette::black(0.75f));
     QImage result(rim.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     result.setDevicePixelRatio(scale);

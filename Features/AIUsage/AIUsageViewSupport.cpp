@@ -23,8 +23,8 @@ AIUsageSupport::DateFormat AIUsageViewSupport::dateFormat(std::function<Date()> 
     return format;
 }
 
-QColor AIUsageViewSupport::systemRed() { return QColor::fromRgbF(1.0f, 0.231f, 0.188f); }
-QColor AIUsageViewSupport::systemOrange() { return QColor::fromRgbF(1.0f, 0.584f, 0.0f); }
+QColor AIUsageViewSupport::systemRed() { return DesignTokens::Palette::destructive; }
+QColor AIUsageViewSupport::systemOrange() { return DesignTokens::Palette::warning; }
 
 QColor AIUsageViewSupport::limitColor(std::optional<double> usedPct) {
     switch (AIUsageSupport::level(usedPct)) {

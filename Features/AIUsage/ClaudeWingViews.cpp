@@ -12,7 +12,7 @@
 #include <cmath>
 #include <numbers>
 
-QColor ClaudeWorkingIcon::tint() { return QColor::fromRgbF(0.85f, 0.47f, 0.34f, 1.0f); }
+QColor ClaudeWorkingIcon::tint() { return DesignTokens::Palette::assistant; }
 
 ClaudeWorkingIcon::ClaudeWorkingIcon(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -90,7 +90,7 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
         } else {
             QLabel* warning = label(
                 QStringLiteral("Korvid couldn't tell which program is asking. Only allow this if you just started it."), callout, this);
-            setColor(warning, QColor(255, 149, 0));
+            setColor(warning, DesignTokens::Palette::warning);
             column->addWidget(warning);
         }
         if (question.reason) {

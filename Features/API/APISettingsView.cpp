@@ -4,6 +4,7 @@
 #include "Platform/Pasteboard.h"
 #include "Services/API/APIServer.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -206,7 +207,7 @@ void APISettingsView::rebuild() {
         rowLayout->addLayout(stack, 1);
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);
         QPalette palette = remove->palette();
-        palette.setColor(QPalette::ButtonText, QColor(215, 0, 21));
+        palette.setColor(QPalette::ButtonText, DesignTokens::FormPalette::destructive);
         remove->setPalette(palette);
         rowLayout->addWidget(remove, 0, Qt::AlignTop);
         const std::string id = client.id;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QColor kOrange = QColor::fromRgb(255, 149, 0);
+const QColor kOrange = DesignTokens::Palette::warning;
 constexpr int kIconSize = 14;
 
 QString text(const char* english) { return QString::fromStdString(AppResources::localized(english)); }

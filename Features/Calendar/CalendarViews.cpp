@@ -54,7 +54,7 @@ ElidedLabel* elidedLabel(const QString& text, const QFont& font, const QColor& c
 
 QColor colorOf(const AgendaEvent& event) {
     const auto& c = event.color;
-    if (c.size() < 3) return QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+    if (c.size() < 3) return DesignTokens::Palette::grey;
     return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
 }
 
@@ -106,7 +106,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isHovering() ? QColor(64, 214, 103) : QColor(52, 199, 89));
+        painter.setBrush(isHovering() ? DesignTokens::Palette::successHover : DesignTokens::Palette::success);
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         SymbolTable::paint(painter, QRectF(8, (r.height() - kSymbol) / 2, kSymbol, kSymbol), "video.fill", kSymbol, Qt::black);
         painter.setFont(font());

@@ -6,10 +6,8 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Workspace.h"
 #include "Services/Clipboard/ClipboardService.h"
-#include "Services/Clipboard/PasteController.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandCommands.h"
-#include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/IconButton.h"
@@ -99,20 +97,12 @@ void drawRoundedFill(QPainter& painter, const QRectF& rect, double radius, const
     painter.fillPath(path, color);
 }
 
-bool directPasteAllowed() {
-    return SettingsStore::shared().clipboardDirectPaste.value() && Permissions::installed() &&
-           Permissions::installed()->accessibilityGranted.value();
-}
-
-// What a click on a row (and the menu's "Paste") does: close the island, put
-// the entry back, and paste it when direct paste is on and allowed.
+// What a click on a row (and the menu's "Paste") does: close the island and
+// pick the entry as Return does; the service decides whether it is pasted.
 std::function<void()> clickAction(ClipboardService& service, const ClipboardEntry& entry) {
     return [&service, entry] {
         IslandCommands::shared().dismiss();
-        const bool copied = service.copy(entry, false);
-        // A failed copy left the clipboard empty: pasting would paste nothing.
-        if (copied && directPasteAllowed())
-            if (auto* paste = PasteController::installed()) paste->paste();
+        service.choose(entry, false);
     };
 }
 
@@ -239,7 +229,7 @@ void ClipboardRow::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QRectF(thumb.center() - QPointF(size.width() / 2, size.height() / 2), size), picture_,
                            QRectF(picture_.rect()));
         painter.restore();
-        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 0.5));
+        painter.setPen(QPen(DesignTokens::Palette::hairline, 0.5));
         painter.drawRoundedRect(thumb.adjusted(0.25, 0.25, -0.25, -0.25), kThumbnailRadius, kThumbnailRadius);
     } else {
         drawRoundedFill(painter, thumb, kThumbnailRadius, DesignTokens::Palette::control);

@@ -26,7 +26,7 @@
 namespace {
 
 // The system's orange, for a low battery.
-const QColor kOrange(255, 149, 0);
+const QColor kOrange = DesignTokens::Palette::warning;
 
 using LabelSupport::localized;
 using LabelSupport::setTextColor;

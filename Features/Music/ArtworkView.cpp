@@ -120,8 +120,8 @@ void ArtworkView::paintTile(QPainter& painter, const QRectF& tile, const QImage&
     }
     painter.fillRect(tile, Qt::black);
     QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.14f));
-    gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
+    gradient.setColorAt(0, DesignTokens::Palette::white(0.14f));
+    gradient.setColorAt(1, DesignTokens::Palette::white(0.05f));
     painter.fillRect(tile, gradient);
     SymbolTable::paint(painter, tile, "music.note", 14, DesignTokens::Palette::tertiaryText);
 }

@@ -231,7 +231,7 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
 
     error_ = new QLabel(this);
     error_->setFont(DesignTokens::Typography::caption());
-    setTextColor(error_, QColor(255, 149, 0));
+    setTextColor(error_, DesignTokens::Palette::warning);
     error_->setWordWrap(true);
     error_->hide();
     column->addWidget(error_);

@@ -1,5 +1,7 @@
 #include "Features/Onboarding/OnboardingStyle.h"
 
+#include "UI/DesignTokens.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -22,9 +24,9 @@ QColor secondary(const QWidget* widget) {
     return c;
 }
 
-QColor green() { return QColor(52, 199, 89); }
-QColor orange() { return QColor(255, 149, 0); }
-QColor pink() { return QColor(255, 45, 85); }
+QColor green() { return DesignTokens::Palette::success; }
+QColor orange() { return DesignTokens::Palette::warning; }
+QColor pink() { return DesignTokens::Palette::pink; }
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();

@@ -8,6 +8,7 @@
 #include "Platform/MainQueue.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     deleteProfile_ = new QPushButton(localized("Delete Profile"), profiles);
     deleteProfile_->setObjectName(QStringLiteral("deleteProfile"));
     QPalette destructive = deleteProfile_->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xd7, 0x3a, 0x2f));
+    destructive.setColor(QPalette::ButtonText, DesignTokens::FormPalette::destructive);
     deleteProfile_->setPalette(destructive);
     connect(deleteProfile_, &QPushButton::clicked, this, [this] {
         b_.service.deleteProfile(selectedProfile_);
@@ -258,7 +259,7 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     QFont caption = row.active->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     row.active->setFont(caption);
-    LabelSupport::setTextColor(row.active, QColor(0x2e, 0xa0, 0x43));
+    LabelSupport::setTextColor(row.active, DesignTokens::FormPalette::success);
     header->addWidget(row.active);
     column->addLayout(header);
     return row;

@@ -3,6 +3,7 @@
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "Features/Settings/SettingsStepper.h"
 #include "Services/Profiles/ProfileService.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QComboBox>
@@ -126,7 +127,7 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     auto* remove = new QPushButton(localized("Delete Rule"), this);
     remove->setObjectName(QStringLiteral("deleteRule"));
     QPalette palette = remove->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xd7, 0x3a, 0x2f));
+    palette.setColor(QPalette::ButtonText, DesignTokens::FormPalette::destructive);
     remove->setPalette(palette);
     connect(remove, &QPushButton::clicked, this, [this] { service_.deleteRule(rule_.id); });
     controls->addWidget(remove);

@@ -4,6 +4,7 @@
 #include "Platform/MainQueue.h"
 #include "Services/Quick/CleanModeController.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ namespace {
 
 using LabelSupport::localized;
 
-QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
+QColor white(double alpha) { return DesignTokens::Palette::white(static_cast<float>(alpha)); }
 
 }  // namespace
 

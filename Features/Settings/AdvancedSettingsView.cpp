@@ -2,6 +2,7 @@
 
 #include "Features/Settings/SettingsControls.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -23,7 +24,7 @@ AdvancedSettingsView::AdvancedSettingsView(SettingsStore& settings, std::functio
     QFrame* section = addSection();
     reset_ = new QPushButton(text("Reset all settings\u2026"));
     QPalette palette = reset_->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xD7, 0x26, 0x1E));
+    palette.setColor(QPalette::ButtonText, DesignTokens::FormPalette::destructive);
     reset_->setPalette(palette);
     addLeading(section, reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { confirmReset(); });

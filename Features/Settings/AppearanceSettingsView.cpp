@@ -45,7 +45,7 @@ QColor AppearanceSettingsView::swatch(TrimColor colour, const std::optional<QCol
     switch (colour) {
     case TrimColor::artwork: return artwork.value_or(DesignTokens::Palette::accent);
     case TrimColor::accent: return DesignTokens::Palette::accent;
-    default: return QColor::fromHsvF(0.93f, 0.45f, 1.0f, 1.0f);
+    default: return DesignTokens::Palette::trim;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Workspace.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -120,7 +121,7 @@ QWidget* ClipboardSettingsView::hint(const QString& message, bool stacked) {
     auto* label = new QLabel(message, box);
     label->setFont(captionFont(font()));
     label->setWordWrap(true);
-    LabelSupport::setTextColor(label, QColor(0xE6, 0x7E, 0x00));
+    LabelSupport::setTextColor(label, DesignTokens::FormPalette::warning);
     layout->addWidget(label, stacked ? 0 : 1);
     auto* open = new QPushButton(text("Open System Settings"), box);
     open->setVisible(b_.permissions.canOpenSettings());

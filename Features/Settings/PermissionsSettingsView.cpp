@@ -4,6 +4,7 @@
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QColor kGreen(0x28, 0xA7, 0x45);
+const QColor kGreen = DesignTokens::FormPalette::success;
 
 }  // namespace
 

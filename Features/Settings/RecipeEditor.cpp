@@ -4,6 +4,7 @@
 #include "Features/Settings/SettingsForm.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QComboBox>
@@ -100,7 +101,7 @@ RecipeEditor::RecipeEditor(ShelfRecipe recipe, SettingsStore& settings, QWidget*
     bottom->addStretch(1);
     delete_ = new QPushButton(words("Delete Recipe"), body_);
     QPalette destructive = delete_->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x26, 0x1E));
+    destructive.setColor(QPalette::ButtonText, DesignTokens::FormPalette::destructive);
     delete_->setPalette(destructive);
     bottom->addWidget(delete_);
     bodyLayout->addLayout(bottom);

@@ -2,6 +2,7 @@
 
 #include "IslandCore/Settings/SettingsWording.h"
 #include "Services/Shell/AppResources.h"
+#include "UI/DesignTokens.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -131,13 +132,13 @@ QLabel* SettingsForm::addCaption(QFrame* section, const QString& value) {
 }
 
 QLabel* SettingsForm::addWarning(QFrame* section, const QString& value) {
-    auto* label = styled(new QLabel(value, section), captionFont(font()), QColor(0xE6, 0x7E, 0x00));
+    auto* label = styled(new QLabel(value, section), captionFont(font()), DesignTokens::FormPalette::warning);
     rowsOf(section)->addWidget(label);
     return label;
 }
 
 QLabel* SettingsForm::addError(QFrame* section, const QString& value) {
-    auto* label = styled(new QLabel(value, section), captionFont(font()), QColor(0xD7, 0x26, 0x1E));
+    auto* label = styled(new QLabel(value, section), captionFont(font()), DesignTokens::FormPalette::destructive);
     rowsOf(section)->addWidget(label);
     return label;
 }

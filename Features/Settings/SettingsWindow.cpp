@@ -5,6 +5,7 @@
 #include "Services/Settings/SettingsNavigation.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -55,7 +56,7 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     sidebar_->setSpacing(1);
     sidebar_->setStyleSheet(QStringLiteral("QListWidget { padding: 8px 4px; }"));
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QColor iconColor = QColor(0x3A, 0x7B, 0xD5);
+    const QColor iconColor = DesignTokens::FormPalette::symbol;
     for (SettingsPage page : SettingsPageSupport::allPages()) {
         auto* item = new QListWidgetItem(symbolIcon(page, iconColor), SettingsForm::text(SettingsPageSupport::title(page)), sidebar_);
         item->setData(Qt::UserRole, static_cast<int>(page));

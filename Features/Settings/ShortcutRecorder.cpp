@@ -5,6 +5,7 @@
 #include "IslandCore/Foundation/X11KeyMap.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "UI/Components/SymbolView.h"
+#include "UI/DesignTokens.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ ShortcutRecorder::ShortcutRecorder(std::optional<KeyCombo> combo, Write write, s
       failed_(std::move(failed)),
       hotKeys_(hotKeys),
       button_(new QPushButton(this)),
-      warning_(new SymbolView("exclamationmark.triangle.fill", 12, QColor(0xF0, 0x8A, 0x00), this)) {
+      warning_(new SymbolView("exclamationmark.triangle.fill", 12, DesignTokens::FormPalette::warning, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -154,7 +155,7 @@ void ShortcutRecorder::showState() {
     else
         button_->setText(SettingsForm::text("None"));
     QPalette palette = button_->palette();
-    palette.setColor(QPalette::ButtonText, invalid_ ? QColor(0xD7, 0x26, 0x1E) : QApplication::palette().color(QPalette::ButtonText));
+    palette.setColor(QPalette::ButtonText, invalid_ ? DesignTokens::FormPalette::destructive : QApplication::palette().color(QPalette::ButtonText));
     button_->setPalette(palette);
     warning_->setVisible(!recording_ && failed_ && failed_());
 }

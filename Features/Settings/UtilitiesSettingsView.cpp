@@ -6,6 +6,7 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -131,7 +132,7 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     hintRow->setContentsMargins(0, 0, 0, 0);
     QLabel* needs = new QLabel(text("Needs Accessibility permission."), mirrorHint_);
     needs->setFont(captionFont(font()));
-    LabelSupport::setTextColor(needs, QColor(0xE6, 0x7E, 0x00));
+    LabelSupport::setTextColor(needs, DesignTokens::FormPalette::warning);
     hintRow->addWidget(needs);
     auto* open = new QPushButton(text("Open System Settings"), mirrorHint_);
     open->setVisible(b_.permissions.canOpenSettings());

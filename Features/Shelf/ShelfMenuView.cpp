@@ -1,6 +1,7 @@
 #include "Features/Shelf/ShelfMenuView.h"
 
 #include "UI/Components/SymbolTable.h"
+#include "UI/DesignTokens.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -12,7 +13,7 @@ namespace {
 
 QIcon iconFor(const std::string& symbol) {
     if (symbol.empty()) return {};
-    return QIcon(QPixmap::fromImage(SymbolTable::image(symbol, 12, QColor(60, 60, 60), 2.0)));
+    return QIcon(QPixmap::fromImage(SymbolTable::image(symbol, 12, DesignTokens::FormPalette::menuSymbol, 2.0)));
 }
 
 void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {

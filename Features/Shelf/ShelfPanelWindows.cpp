@@ -96,8 +96,8 @@ void ShelfPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 0.5));
-    painter.setBrush(opaque_ ? QColor(24, 24, 26) : QColor::fromRgbF(0.09f, 0.09f, 0.10f, 0.92f));
+    painter.setPen(QPen(DesignTokens::Palette::hairline, 0.5));
+    painter.setBrush(opaque_ ? DesignTokens::Palette::panelOpaque : DesignTokens::Palette::panel);
     painter.drawRoundedRect(card, kPanelRadius, kPanelRadius);
 }
 
@@ -113,7 +113,7 @@ void ShelfPeekView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.85f));
+    painter.setBrush(DesignTokens::Palette::black(0.85f));
     painter.drawEllipse(frame.adjusted(2, 2, -2, -2));
     SymbolTable::paint(painter, frame, "tray.full.fill", 13, DesignTokens::Palette::accent);
     const QString count = QString::number(service_.items().value().size());

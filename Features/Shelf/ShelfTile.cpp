@@ -198,7 +198,7 @@ void ShelfTile::paintPreview(QPainter& painter, const QRectF& frame) const {
 
 void ShelfTile::paintSymbolCard(QPainter& painter, const QRectF& frame, const char* symbol, const QString& caption) const {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.08f));
+    painter.setBrush(DesignTokens::Palette::white(0.08f));
     painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
     if (!caption.isEmpty()) {
         const QFont captionFont = ShelfViewSupport::font(7, QFont::Normal);
@@ -226,7 +226,7 @@ void ShelfTile::paintBatch(QPainter& painter, const QRectF& frame) const {
         painter.translate(centre);
         painter.rotate(static_cast<double>(i - 1) * kCardStep);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, static_cast<float>(0.10 + 0.05 * static_cast<double>(i))));
+        painter.setBrush(DesignTokens::Palette::white(static_cast<float>(0.10 + 0.05 * static_cast<double>(i))));
         painter.drawRoundedRect(QRectF(-kBatchCard / 2, -kBatchCard / 2, kBatchCard, kBatchCard), kCardRadius, kCardRadius);
         painter.restore();
     }
@@ -255,7 +255,7 @@ void ShelfTile::paintMissingBadge(QPainter& painter) const {
     const QSizeF size(metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
     const QRectF capsule(width() - 4 - size.width(), 4, size.width(), size.height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 0, 0, 0.7f));
+    painter.setBrush(DesignTokens::Palette::badge);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.setPen(DesignTokens::Palette::primaryText);
     painter.setFont(badgeFont);
@@ -349,7 +349,7 @@ void ShelfTile::beginDrag() {
                 painter.drawImage(QRectF(slot.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), thumbnail_);
             } else {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor::fromRgbF(0.15f, 0.15f, 0.15f, 0.9f));
+                painter.setBrush(DesignTokens::Palette::popup);
                 painter.drawRoundedRect(slot, kCardRadius, kCardRadius);
                 SymbolTable::paint(painter, slot, "doc", 20, DesignTokens::Palette::secondaryText);
             }

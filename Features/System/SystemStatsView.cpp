@@ -26,8 +26,8 @@ namespace {
 
 constexpr double kRingSize = 32;
 constexpr double kRingWidth = 4;
-const QColor kRed(255, 59, 48);
-const QColor kOrange(255, 149, 0);
+const QColor kRed = DesignTokens::Palette::destructive;
+const QColor kOrange = DesignTokens::Palette::warning;
 
 QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
 

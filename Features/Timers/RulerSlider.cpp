@@ -56,7 +56,7 @@ void RulerSlider::paintEvent(QPaintEvent*) {
         const double p = RulerSupport::position(minutes * 60.0);
         const bool major = std::find(kMajorMinutes.begin(), kMajorMinutes.end(), minutes) != kMajorMinutes.end();
         const double tick = h * (major ? 0.55 : 0.3);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, major ? 0.5 : 0.25));
+        painter.setBrush(DesignTokens::Palette::white(major ? 0.5f : 0.25f));
         painter.drawRect(QRectF(w * p - 0.5, h - tick, 1, tick));
     }
     const double p = seconds_ ? RulerSupport::position(seconds_()) : 0;

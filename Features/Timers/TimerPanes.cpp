@@ -326,7 +326,7 @@ QString PomodoroPane::phaseTitle(PomodoroPhase phase) {
 }
 
 QColor PomodoroPane::phaseColor(PomodoroPhase phase) {
-    return phase == PomodoroPhase::work ? DesignTokens::Palette::accent : QColor(48, 209, 88);
+    return phase == PomodoroPhase::work ? DesignTokens::Palette::accent : DesignTokens::Palette::green;
 }
 
 void PomodoroPane::rebuild() {

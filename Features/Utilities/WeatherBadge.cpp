@@ -66,15 +66,11 @@ void WeatherBadge::refresh() {
 }
 
 QColor WeatherBadge::symbolColor(const std::string& symbol) {
-    const QColor sun(255, 204, 0);
-    const QColor moon(255, 236, 170);
-    const QColor rain(120, 190, 255);
-    const QColor snow(230, 240, 255);
-    const QColor cloud(235, 235, 240);
-    if (symbol == "sun.max.fill") return sun;
-    if (symbol == "moon.fill" || symbol == "moon.stars.fill") return moon;
-    if (symbol.find("rain") != std::string::npos || symbol.find("drizzle") != std::string::npos) return rain;
-    if (symbol.find("bolt") != std::string::npos) return QColor(255, 214, 10);
-    if (symbol.find("snow") != std::string::npos) return snow;
-    return cloud;
+    namespace Weather = DesignTokens::Palette::Weather;
+    if (symbol == "sun.max.fill") return Weather::sun;
+    if (symbol == "moon.fill" || symbol == "moon.stars.fill") return Weather::moon;
+    if (symbol.find("rain") != std::string::npos || symbol.find("drizzle") != std::string::npos) return Weather::rain;
+    if (symbol.find("bolt") != std::string::npos) return Weather::storm;
+    if (symbol.find("snow") != std::string::npos) return Weather::snow;
+    return Weather::cloud;
 }

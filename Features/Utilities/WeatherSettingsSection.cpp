@@ -5,6 +5,7 @@
 #include "Platform/MainQueue.h"
 #include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -18,7 +19,7 @@
 namespace {
 
 // The system's orange, for the last error.
-const QColor kOrange(255, 149, 0);
+const QColor kOrange = DesignTokens::Palette::warning;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "Features/Watch/WatchEditorStyle.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "Services/Watch/WatchTemplateText.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ QImage imageOf(const RasterImage& raster) {
 
 // ---- overlay
 
-const QColor SelectionOverlay::borderColor = QColor(255, 149, 0);
+const QColor SelectionOverlay::borderColor = DesignTokens::Palette::warning;
 
 SelectionOverlay::SelectionOverlay(std::function<Rect()> region, std::function<void(const Rect&)> setRegion,
                                    std::function<void()> onCommit, QWidget* parent)
@@ -62,9 +63,7 @@ void SelectionOverlay::paintEvent(QPaintEvent*) {
     shade.setFillRule(Qt::OddEvenFill);
     shade.addRect(QRectF(0, 0, width(), height()));
     shade.addRect(selected);
-    QColor black(0, 0, 0);
-    black.setAlphaF(shadeOpacity);
-    painter.fillPath(shade, black);
+    painter.fillPath(shade, DesignTokens::Palette::black(static_cast<float>(shadeOpacity)));
     // The border lies inside the selection's edge.
     QPen pen(borderColor, borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
@@ -159,13 +158,13 @@ void RegionCanvas::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.85f));
+    painter.setBrush(DesignTokens::Palette::black(0.85f));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     if (!still_.isNull()) {
         painter.drawImage(QRectF(overlay_->geometry()), still_);
         return;
     }
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.6f));
+    painter.setPen(DesignTokens::Palette::white(0.6f));
     painter.drawText(rect(), Qt::AlignCenter, placeholder());
 }
 

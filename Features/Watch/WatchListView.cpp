@@ -27,7 +27,7 @@ namespace {
 using LabelSupport::localized;
 using RunState = WatchService::RunState;
 
-const QColor kGreen(52, 199, 89);
+const QColor kGreen = DesignTokens::Palette::success;
 
 QFont detailFont() {
     QFont font;

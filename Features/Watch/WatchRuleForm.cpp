@@ -4,6 +4,7 @@
 #include "Features/Watch/WatchProgressBar.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "UI/Components/SymbolView.h"
+#include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QCheckBox>
@@ -33,8 +34,8 @@ using LabelSupport::localized;
 using RuleKind = WatchEditorModel::RuleKind;
 using FollowUpKind = WatchEditorModel::FollowUpKind;
 
-const QColor kGreen(52, 199, 89);
-const QColor kOrange(255, 149, 0);
+const QColor kGreen = DesignTokens::Palette::success;
+const QColor kOrange = DesignTokens::Palette::warning;
 
 // A stepper labelled with a localised format holding one "%d" ("for %d seconds").
 QSpinBox* stepper(std::string_view format, int minimum, int maximum, int step, QWidget* parent) {

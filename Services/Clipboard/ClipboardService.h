@@ -60,7 +60,8 @@ public:
         Pasteboard& pasteboard;
         SessionEvents& session;
         PasteController& paste;
-        // Whether synthesised keystrokes are allowed (the accessibility permission).
+        // Whether synthesised keystrokes are allowed: the accessibility
+        // permission, and keystrokes can be posted at all.
         std::function<bool()> pasteAllowed;
         // The desktop-file id of the application in front; none when there is none.
         std::function<std::optional<std::string>()> frontmostApplicationID;
@@ -117,7 +118,8 @@ public:
     bool copy(const ClipboardEntry& entry, bool plainText);
     // What picking an entry does: copy it and, with direct paste on and
     // allowed, paste it (plain text through a temporary clipboard write that
-    // is restored afterwards, leaving the history as it was).
+    // is restored afterwards, leaving the history as it was). Every way of
+    // picking (a click, Return, the menu) comes here, so they paste alike.
     void choose(const ClipboardEntry& entry, bool plainText);
     // The PNG bytes of an image entry (cached); none without a readable file.
     ImageData image(const ClipboardEntry& entry);

@@ -21,7 +21,7 @@ QColor colorOf(const HSB& hsb, double opacity) {
 
 // The tint as hue, saturation and brightness; an invalid colour is pink.
 HSB hsbOf(const QColor& tint) {
-    QColor rgb = tint.isValid() ? tint.toRgb() : QColor(255, 45, 85);
+    QColor rgb = tint.isValid() ? tint.toRgb() : DesignTokens::Palette::pink;
     float h = 0, s = 0, v = 0, a = 1;
     rgb.getHsvF(&h, &s, &v, &a);
     return HSB(h < 0 ? 0 : h, s, v, a);  // grey has no hue (-1)

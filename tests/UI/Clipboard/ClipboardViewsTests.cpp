@@ -3,8 +3,8 @@
 // and PNGs for a look (in <temp>/clipboard-png/).
 
 #include "Features/Clipboard/ClipboardViews.h"
-#include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeWorkspace.h"
+#include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/MainQueue.h"
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
@@ -234,8 +234,48 @@ TEST_F(ClipboardViewsTest, ArrowsMoveWithinTheResultsAndReturnChoosesTheHighligh
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(ClipboardViewsTest, ClickPastesOnlyWhenDirectPasteIsOnAllowedAndTheCopyWorked) {
+TEST_F(ClipboardViewsTest, ClickAndReturnPasteAlikeOnlyWhenDirectPasteIsOnAndAllowed) {
     fixture.copiedText("hello");
+    settle();
+    // `allowed` is the service's answer to whether synthetic keys may be posted
+    // (the permission and the keystrokes' trust). The accessibility permission
+    // is granted, as on an X11 desktop, and the fake keystrokes would post: only
+    // the service's answer may keep a paste back.
+    FakePrivacyAccess access;
+    access.accessibilityAccess = SessionAccess::granted;
+    Permissions permissions{access, fixture.shelf.defaults, fixture.shelf.queue};
+    ScopedShared<Permissions> permissionsShared(permissions);
+    struct Case {
+        bool directPaste, allowed, pasted;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direct paste " << c.directPaste << ", allowed " << c.allowed);
+        fixture.shelf.settings.clipboardDirectPaste.set(c.directPaste);
+        fixture.pasteAllowed = c.allowed;
+        ClipboardFullView full(*fixture.service);
+        look(full, {520, 260}, "full-click");
+        ASSERT_EQ(full.rows().size(), 1u);
+
+        fixture.keystrokes.posted.clear();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(full.rows()[0], &release);
+        fixture.shelf.queue.advance(1.0);
+        settle();
+        const auto clicked = fixture.keystrokes.posted;
+        EXPECT_EQ(fixture.pasteboard.contents().text, std::optional<std::string>("hello"));
+
+        fixture.keystrokes.posted.clear();
+        key(full.searchField(), Qt::Key_Return);
+        fixture.shelf.queue.advance(1.0);
+        settle();
+        EXPECT_EQ(fixture.keystrokes.posted, clicked);
+        EXPECT_EQ(clicked.size(), c.pasted ? 1u : 0u);
+    }
+    EXPECT_EQ(dismissals, 8);
+}
+
+TEST_F(ClipboardViewsTest, ClickPastesNothingWhenTheCopyFailed) {
     PasteboardContents image;
     image.png = bytes("not really a png");
     fixture.copied(image);
@@ -243,41 +283,16 @@ TEST_F(ClipboardViewsTest, ClickPastesOnlyWhenDirectPasteIsOnAllowedAndTheCopyWo
     // The image file goes away: copying the image back fails.
     std::filesystem::remove_all(fixture.service->imageFolder());
     fixture.shelf.settings.clipboardDirectPaste.set(true);
-    Permissions* none = nullptr;
-    ASSERT_EQ(Permissions::installed(), none);
 
     ClipboardFullView full(*fixture.service);
-    look(full, {520, 260}, "full-click");
-    ASSERT_EQ(full.rows().size(), 2u);
-    auto click = [&](ClipboardRow* row) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(row, &release);
-        fixture.shelf.queue.advance(1.0);
-        settle();
-    };
-    // Without the accessibility permission a click only copies.
-    click(full.rows()[1]);
+    ASSERT_EQ(full.rows().size(), 1u);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(full.rows()[0], &release);
+    fixture.shelf.queue.advance(1.0);
+    settle();
     EXPECT_EQ(dismissals, 1);
-    EXPECT_EQ(fixture.pasteboard.contents().text, std::optional<std::string>("hello"));
     EXPECT_TRUE(fixture.keystrokes.posted.empty());
-
-    FakePrivacyAccess access;
-    access.accessibilityAccess = SessionAccess::granted;
-    Permissions permissions{access, fixture.shelf.defaults, fixture.shelf.queue};
-    ScopedShared<Permissions> permissionsShared(permissions);
-    ASSERT_TRUE(permissions.accessibilityGranted.value());
-    // Allowed: the copy is pasted, 0.18 s later.
-    click(full.rows()[0]);
-    EXPECT_EQ(fixture.keystrokes.posted, std::vector<PasteChord>{PasteChord::controlV});
-    // The image's file is gone, so its copy failed: nothing is pasted.
-    ClipboardRow* imageRow = nullptr;
-    for (auto* row : full.rows())
-        if (row->entry().kind == ClipboardEntry::Kind::image) imageRow = row;
-    ASSERT_NE(imageRow, nullptr);
-    click(imageRow);
-    EXPECT_EQ(fixture.keystrokes.posted.size(), 1u);
-    EXPECT_EQ(dismissals, 3);
 }
 
 TEST_F(ClipboardViewsTest, ContextMenuOffersPlainTextOnlyForTextAndRunsItsItems) {
