@@ -1,6 +1,7 @@
 #include "App/AIUsageStartup.h"
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
+#include "App/DesktopMotionSetting.h"
 #include "App/EmergencyExit.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
@@ -33,7 +34,6 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/DesktopMotion.h"
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/GioShareTargets.h"
@@ -92,6 +92,7 @@
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
+#include "Services/Shell/LineStreamProcess.h"
 #include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
     };
     LinuxPrivacyAccess privacy(std::move(privacyOptions));
     ScopedShared<PrivacyAccess> privacyShared(privacy);
+    // The desktop's reduce-motion setting, followed while Korvid runs.
+    DesktopMotionSetting motion(DesktopMotionSetting::desktop(LineStreamProcess::factory(mainQueue)));
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -280,7 +283,7 @@ int main(int argc, char** argv) {
     AIUsageViews::registerViews(registry);
     AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
-    MusicSectionViews::registerViews([] { return DesktopMotion::reduceMotion(); });
+    MusicSectionViews::registerViews(motion.source());
     CalendarViews::registerViews(registry);
     NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
     // Profiles: the context sampler and the profile service, started by the island.
     ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
     // The settings window, launch at login and the pages of the services above.
-    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
+    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens, motion.source());
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };
@@ -314,7 +317,8 @@ int main(int argc, char** argv) {
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows});
+                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows,
+                                   motion.source()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
