@@ -122,11 +122,22 @@ int history(QApplication& app, const std::string& support) {
     return status;
 }
 
+// "ready" only once the X server has made this program the owner: a claim
+// made with a time older than the last change of owner is ignored, so it is
+// made again after the events in between have been handled.
 int hint(QApplication& app, const std::string& text) {
-    auto* data = new QMimeData;
-    data->setText(QString::fromStdString(text));
-    data->setData("x-kde-passwordManagerHint", "secret");
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    auto* clipboard = QGuiApplication::clipboard();
+    for (int attempt = 0; attempt < 100 && !clipboard->ownsClipboard(); ++attempt) {
+        if (attempt > 0) QApplication::processEvents(QEventLoop::AllEvents, 100);
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(text));
+        data->setData("x-kde-passwordManagerHint", "secret");
+        clipboard->setMimeData(data, QClipboard::Clipboard);
+    }
+    if (!clipboard->ownsClipboard()) {
+        say("failed to own the clipboard");
+        return 1;
+    }
     readCommands(app, nullptr);
     say("ready");
     return QApplication::exec();

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 namespace {
@@ -40,18 +42,29 @@ protected:
         auto process = std::make_unique<TestProcess>(std::move(arguments), environment_);
         return process;
     }
-    // Reads lines until one starts with `prefix`; answers it.
-    static std::optional<std::string> waitFor(TestProcess& process, const std::string& prefix,
-                                              TestProcess::Clock::duration limit = 20s) {
+    // The first line starting with `prefix`, read now or kept from an earlier
+    // wait: the helpers print entries and answers in whatever order their
+    // main loop reaches them, so a line one wait skips may be the one the
+    // next wait is for.
+    std::optional<std::string> waitFor(TestProcess& process, const std::string& prefix,
+                                       TestProcess::Clock::duration limit = 20s) {
+        auto& kept = unread_[&process];
+        for (auto line = kept.begin(); line != kept.end(); ++line) {
+            if (line->rfind(prefix, 0) != 0) continue;
+            std::string found = *line;
+            kept.erase(line);
+            return found;
+        }
         const auto end = TestProcess::Clock::now() + limit;
         while (TestProcess::Clock::now() < end) {
             auto line = process.readLine(end - TestProcess::Clock::now());
             if (!line) return std::nullopt;
             if (line->rfind(prefix, 0) == 0) return line;
+            kept.push_back(std::move(*line));
         }
         return std::nullopt;
     }
-    static std::optional<std::int64_t> count(TestProcess& history) {
+    std::optional<std::int64_t> count(TestProcess& history) {
         history.write("count\n");
         auto line = waitFor(history, "count ");
         if (!line) return std::nullopt;
@@ -73,6 +86,7 @@ protected:
 
     std::unique_ptr<OpenboxDesktop> desktop_;
     Environment environment_;
+    std::map<const TestProcess*, std::deque<std::string>> unread_;
     TempFolder support_{"clipboard-x11"};
 };
 
