@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/DesktopMotionSetting.h"
 #include "App/EmergencyExit.h"
+#include "App/Features/AudioFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
 #include "App/MusicStartup.h"
@@ -13,7 +14,6 @@
 #include "App/UtilitiesStartup.h"
 #include "App/WatchStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
-#include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
 #include "Features/Camera/CameraPane.h"
@@ -75,7 +75,6 @@
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Services/Shelf/ShelfPanelController.h"
-#include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
@@ -179,7 +178,6 @@ int main(int argc, char** argv) {
     ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
-    AudioHardware::setShared(&audioHardware);
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
@@ -277,11 +275,16 @@ int main(int argc, char** argv) {
     UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Region watches: Composite capture and Tesseract over the shared window list.
     WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
+    // The features, each over the backends above; the quit stops them in reverse order.
+    AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
+    const std::vector<Feature*> features{&audio};
     // The sections, made once after the services their modules hold.
-    FeatureRegistry registry(FeatureRegistry::makeModules());
+    std::vector<FeatureRegistry::ModuleRef> featureModules;
+    for (Feature* feature : features) featureModules.push_back(feature->module());
+    FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
     ScopedShared<FeatureRegistry> registryShared(registry);
+    for (Feature* feature : features) feature->registerViews(registry);
     AIUsageViews::registerViews(registry);
-    AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
     MusicSectionViews::registerViews(motion.source());
     CalendarViews::registerViews(registry);
@@ -331,13 +334,12 @@ int main(int argc, char** argv) {
             notes.flush();
             delegate.applicationWillTerminate();
             ShelfViews::closePreview();
-            if (MixerService::hasShared()) MixerService::shared().shutdown();
+            for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
             api.stop();
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });
     const int status = QApplication::exec();
     emergencyExit.runQuit();
-    AudioHardware::setShared(nullptr);
     return status;
 }
