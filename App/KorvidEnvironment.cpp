@@ -52,7 +52,6 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
     link.setDropTargeted = [&shelf](bool targeted) { shelf.setDropTargeted(targeted); };
     link.didBecomeVisible = [&shelf] { shelf.didBecomeVisible(); };
     link.accept = [&shelf](const PasteboardContents& contents) { return shelf.accept(contents); };
-    // Linux desktops have no common reduce-motion switch: motion stays on.
     IslandController::Backends backends{parts_.queue,
                                         parts_.screens,
                                         parts_.pointer,
@@ -60,9 +59,9 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
                                         parts_.desktop,
                                         parts_.monitors,
                                         QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue,
-                                                              settings, nullptr),
+                                                              settings, parts_.reduceMotion),
                                         std::move(link),
-                                        nullptr};
+                                        parts_.reduceMotion};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
                                               IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
 }

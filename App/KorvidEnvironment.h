@@ -11,6 +11,7 @@
 #include "Services/Notifications/NotificationMirrorService.h"
 
 #include <functional>
+#include <utility>
 
 class DesktopActivity;
 class DragTracker;
@@ -41,9 +42,11 @@ public:
         DesktopActivity& desktop;
         EventMonitorBackend& monitors;
         PanelWindows& panels;
+        // The desktop's wish for reduced motion, asked at each change of the island.
+        std::function<bool()> reduceMotion;
     };
 
-    explicit KorvidEnvironment(Parts parts) : parts_(parts) {}
+    explicit KorvidEnvironment(Parts parts) : parts_(std::move(parts)) {}
 
     SettingsStore& settings() override;
     void startDragTracking() override;

@@ -18,7 +18,6 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
 #include "Features/Settings/SettingsWindow.h"
-#include "Platform/Linux/DesktopMotion.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
@@ -28,7 +27,8 @@
 #include "Services/Settings/SettingsWindowController.h"
 #include "Settings/SettingsStore.h"
 
-SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens)
+SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens,
+                                 std::function<bool()> reduceMotion)
     : loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()), loginItemShared_(loginItem_) {
     SettingsWindow::installPresenter();
     SettingsPages::Context context;
@@ -40,7 +40,7 @@ SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIS
         if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
         if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
     };
-    context.reduceMotion = [] { return DesktopMotion::reduceMotion(); };
+    context.reduceMotion = std::move(reduceMotion);
     SettingsPages::setContext(std::move(context));
     SettingsPages::registerPage(SettingsPage::api, [&queue, &settings, &api, this] {
         return new APISettingsView(api, settings, pasteboard_, APIStartup::helpersFolder(),

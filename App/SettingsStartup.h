@@ -12,6 +12,8 @@
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/SharedInstance.h"
 
+#include <functional>
+
 class APIServer;
 class MainQueue;
 class Screens;
@@ -19,7 +21,9 @@ class SettingsStore;
 
 class SettingsStartup {
 public:
-    SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens);
+    // `reduceMotion` is the desktop's setting, as the appearance page shows it.
+    SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens,
+                    std::function<bool()> reduceMotion);
     ~SettingsStartup();
     SettingsStartup(const SettingsStartup&) = delete;
     SettingsStartup& operator=(const SettingsStartup&) = delete;

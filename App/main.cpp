@@ -1,7 +1,9 @@
 #include "App/AIUsageStartup.h"
 #include "App/APIStartup.h"
 #include "App/AppDelegate.h"
+#include "App/DesktopMotionSetting.h"
 #include "App/EmergencyExit.h"
+#include "App/Features/AudioFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
 #include "App/MusicStartup.h"
@@ -12,7 +14,6 @@
 #include "App/UtilitiesStartup.h"
 #include "App/WatchStartup.h"
 #include "Features/AIUsage/AIUsageViews.h"
-#include "Features/Audio/AudioSectionViews.h"
 #include "Features/Home/HomeViews.h"
 #include "Features/Music/MusicSectionViews.h"
 #include "Features/Camera/CameraPane.h"
@@ -33,7 +34,6 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/DesktopMotion.h"
 #include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/GioShareTargets.h"
@@ -75,7 +75,6 @@
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Services/Shelf/ShelfPanelController.h"
-#include "Services/Audio/MixerService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
@@ -92,6 +91,7 @@
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
+#include "Services/Shell/LineStreamProcess.h"
 #include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
@@ -178,7 +178,6 @@ int main(int argc, char** argv) {
     ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
-    AudioHardware::setShared(&audioHardware);
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
@@ -191,6 +190,8 @@ int main(int argc, char** argv) {
     };
     LinuxPrivacyAccess privacy(std::move(privacyOptions));
     ScopedShared<PrivacyAccess> privacyShared(privacy);
+    // The desktop's reduce-motion setting, followed while Korvid runs.
+    DesktopMotionSetting motion(DesktopMotionSetting::desktop(LineStreamProcess::factory(mainQueue)));
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -274,13 +275,18 @@ int main(int argc, char** argv) {
     UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Region watches: Composite capture and Tesseract over the shared window list.
     WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
+    // The features, each over the backends above; the quit stops them in reverse order.
+    AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
+    const std::vector<Feature*> features{&audio};
     // The sections, made once after the services their modules hold.
-    FeatureRegistry registry(FeatureRegistry::makeModules());
+    std::vector<FeatureRegistry::ModuleRef> featureModules;
+    for (Feature* feature : features) featureModules.push_back(feature->module());
+    FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
     ScopedShared<FeatureRegistry> registryShared(registry);
+    for (Feature* feature : features) feature->registerViews(registry);
     AIUsageViews::registerViews(registry);
-    AudioSectionViews::registerViews();
     HomeViews::registerFactory(registry);
-    MusicSectionViews::registerViews([] { return DesktopMotion::reduceMotion(); });
+    MusicSectionViews::registerViews(motion.source());
     CalendarViews::registerViews(registry);
     NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
@@ -306,7 +312,7 @@ int main(int argc, char** argv) {
     // Profiles: the context sampler and the profile service, started by the island.
     ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
     // The settings window, launch at login and the pages of the services above.
-    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens);
+    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens, motion.source());
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };
@@ -314,7 +320,8 @@ int main(int argc, char** argv) {
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows});
+                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows,
+                                   motion.source()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
@@ -327,13 +334,12 @@ int main(int argc, char** argv) {
             notes.flush();
             delegate.applicationWillTerminate();
             ShelfViews::closePreview();
-            if (MixerService::hasShared()) MixerService::shared().shutdown();
+            for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
             api.stop();
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });
     const int status = QApplication::exec();
     emergencyExit.runQuit();
-    AudioHardware::setShared(nullptr);
     return status;
 }

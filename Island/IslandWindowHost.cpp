@@ -72,7 +72,7 @@ void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation pre
 }
 
 void IslandWindowHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {
-    const bool reduced = !animated || reduceMotion;
+    const bool reduced = !animated || (reduceMotion && reduceMotion());
     if (!metrics_) return;
     const Size size = layout.silhouetteSize(presentation, *metrics_, compactExtraWidth, sizeClass);
     const IslandLayout::Radii radii = layout.radii(presentation, metrics_->pill);

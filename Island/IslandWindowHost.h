@@ -53,9 +53,10 @@ public:
     IslandLayout layout;
     // Size class of the section on show, read by the next reshape.
     SectionSizeClass sizeClass = SectionSizeClass::regular;
-    // Shape changes then use a short ease instead of the spring, and the trim
-    // appears without animation (Linux has no system switch for it).
-    bool reduceMotion = false;
+    // The desktop's wish for reduced motion, asked at each reshape; empty: off.
+    // With it, shape changes use a short ease instead of the spring and the
+    // trim appears without animation.
+    std::function<bool()> reduceMotion;
 
     // Places the window over the notch of the screen and draws the outline of
     // `presentation` at once. Moving to another screen hides the window until

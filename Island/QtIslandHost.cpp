@@ -15,11 +15,11 @@
 
 QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
                            IslandActions actions, SatelliteActions satellites, PanelWindows& windows,
-                           MainQueue& queue, const SettingsStore& settings, bool reduceMotion) :
+                           MainQueue& queue, const SettingsStore& settings, std::function<bool()> reduceMotion) :
     root_(new IslandRootView(model, registry, activities, std::move(actions), queue)),
     satellites_(new SatelliteButtonsView(model, std::move(satellites), queue, reduceMotion)),
     window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)) {
-    window_->reduceMotion = reduceMotion;
+    window_->reduceMotion = std::move(reduceMotion);
 }
 
 QtIslandHost::~QtIslandHost() {
@@ -118,6 +118,6 @@ IslandHostFactory QtIslandHost::factory(LiveActivityCenter& activities, PanelWin
     return [&activities, &windows, &queue, &settings, reduceMotion](IslandViewModel& model, FeatureRegistry& registry,
                                                                    IslandActions actions, SatelliteActions satellites) {
         return std::make_unique<QtIslandHost>(model, registry, activities, std::move(actions), std::move(satellites),
-                                              windows, queue, settings, reduceMotion && reduceMotion());
+                                              windows, queue, settings, reduceMotion);
     };
 }

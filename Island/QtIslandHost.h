@@ -26,7 +26,7 @@ class QtIslandHost final : public IslandHost {
 public:
     QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
                  IslandActions actions, SatelliteActions satellites, PanelWindows& windows, MainQueue& queue,
-                 const SettingsStore& settings, bool reduceMotion);
+                 const SettingsStore& settings, std::function<bool()> reduceMotion);
     ~QtIslandHost() override;
 
     IslandLayout& layout() override { return window_->layout; }

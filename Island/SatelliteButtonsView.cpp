@@ -134,8 +134,8 @@ void SatelliteButtonView::mouseReleaseEvent(QMouseEvent* event) {
 // MARK: - SatelliteButtonsView
 
 SatelliteButtonsView::SatelliteButtonsView(IslandViewModel& model, SatelliteActions actions, MainQueue& queue,
-                                           bool reduceMotion, QWidget* parent) :
-    QWidget(parent), model_(model), actions_(std::move(actions)), queue_(queue), reduceMotion_(reduceMotion) {
+                                           std::function<bool()> reduceMotion, QWidget* parent) :
+    QWidget(parent), model_(model), actions_(std::move(actions)), queue_(queue), reduceMotion_(std::move(reduceMotion)) {
     setAttribute(Qt::WA_TranslucentBackground);
     modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { refreshSoon_.schedule(); });
     refresh();
@@ -193,12 +193,13 @@ void SatelliteButtonsView::refresh() {
 
     const bool appearing = shown && !shown_;
     shown_ = shown;
+    const bool reduced = appearing && reduceMotion_ && reduceMotion_();
     for (auto& [id, view] : buttons_) {
         if (!shown) {
             view->hide();
             continue;
         }
-        if (!appearing || reduceMotion_ || view->button().index == 0) {
+        if (!appearing || reduced || view->button().index == 0) {
             view->show();
             continue;
         }

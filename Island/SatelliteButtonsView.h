@@ -74,7 +74,7 @@ class SatelliteButtonsView : public QWidget {
 
 public:
     SatelliteButtonsView(IslandViewModel& model, SatelliteActions actions, MainQueue& queue,
-                         bool reduceMotion = false, QWidget* parent = nullptr);
+                         std::function<bool()> reduceMotion = nullptr, QWidget* parent = nullptr);
     ~SatelliteButtonsView() override;
 
     // Redraws from the model now (changes are otherwise picked up on the next turn).
@@ -90,7 +90,8 @@ private:
     IslandViewModel& model_;
     SatelliteActions actions_;
     MainQueue& queue_;
-    bool reduceMotion_;
+    // Asked each time the buttons appear; empty: off.
+    std::function<bool()> reduceMotion_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     NextTurnWork refreshSoon_{queue_, [this] { refresh(); }};
     bool shown_ = false;

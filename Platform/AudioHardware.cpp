@@ -36,36 +36,3 @@ const AudioStreamState* AudioHardwareState::stream(uint32_t index) const {
         if (s.index == index) return &s;
     return nullptr;
 }
-
-namespace {
-
-class NoAudioHardware final : public AudioHardware {
-public:
-    const AudioHardwareState& state() const override { return state_; }
-    Cancellable observe(std::function<void()>) override { return Cancellable(); }
-    void setDefaultSink(const std::string&, Completion done) override { fail(done); }
-    void setDefaultSource(const std::string&, Completion done) override { fail(done); }
-    void setSinkVolume(const std::string&, const ChannelVolumes::Volumes&, Completion done) override { fail(done); }
-    void setSinkMute(const std::string&, bool, Completion done) override { fail(done); }
-    void setStreamVolume(uint32_t, const ChannelVolumes::Volumes&, Completion done) override { fail(done); }
-    void setStreamMute(uint32_t, bool, Completion done) override { fail(done); }
-    bool flush(double) override { return true; }
-
-private:
-    static void fail(const Completion& done) {
-        if (done && MainQueue::installed()) MainQueue::shared().post([done] { done(kNoEntity); });
-    }
-    AudioHardwareState state_;
-};
-
-std::atomic<AudioHardware*> gShared{nullptr};
-
-}  // namespace
-
-AudioHardware& AudioHardware::shared() {
-    static NoAudioHardware none;
-    AudioHardware* hardware = gShared.load();
-    return hardware ? *hardware : none;
-}
-
-AudioHardware* AudioHardware::setShared(AudioHardware* hardware) { return gShared.exchange(hardware); }

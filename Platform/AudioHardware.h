@@ -106,8 +106,4 @@ public:
     virtual bool measuresLevels() const { return false; }
     virtual void attachMeter(uint32_t /*stream*/, std::shared_ptr<TapGain> /*gain*/) {}
     virtual void detachMeter(uint32_t /*stream*/) {}
-
-    // The backend chosen at start-up; until then one that is never available.
-    static AudioHardware& shared();
-    static AudioHardware* setShared(AudioHardware* hardware);
 };

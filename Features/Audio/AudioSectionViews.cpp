@@ -103,12 +103,12 @@ void AudioFullView::refresh() {
 }
 
 namespace AudioSectionViews {
-void registerViews() {
-    FeatureRegistry::shared().setViewFactory(
-        "audio", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            if (kind == FeatureViewKind::expanded)
-                return std::make_unique<WidgetView>(new AudioPeekView(AudioService::shared()));
-            return std::make_unique<WidgetView>(new AudioFullView(AudioService::shared(), MixerService::shared()));
-        });
+void registerViews(FeatureRegistry& registry, AudioService& audio, MixerService& mixer) {
+    registry.setViewFactory("audio",
+                            [&audio, &mixer](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+                                if (kind == FeatureViewKind::expanded)
+                                    return std::make_unique<WidgetView>(new AudioPeekView(audio));
+                                return std::make_unique<WidgetView>(new AudioFullView(audio, mixer));
+                            });
 }
 }  // namespace AudioSectionViews

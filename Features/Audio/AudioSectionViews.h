@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AudioService;
+class FeatureRegistry;
 class MixerService;
 class DeviceList;
 class QLabel;
@@ -56,6 +57,7 @@ private:
 };
 
 namespace AudioSectionViews {
-// Registers the views of the "audio" section with the island's feature registry.
-void registerViews();
+// Registers the views of the "audio" section, over these services, with the
+// island's feature registry.
+void registerViews(FeatureRegistry& registry, AudioService& audio, MixerService& mixer);
 }  // namespace AudioSectionViews

@@ -20,11 +20,10 @@ std::function<bool()>& reduceMotionSource() {
 }
 
 // The views' context: the installed instances, and the desktop's wish for
-// reduced motion as it was when the first view was made.
+// reduced motion as it is when the view is made.
 std::shared_ptr<MusicViewContext> makeContext(NowPlayingService& service) {
-    static const bool reduceMotion = reduceMotionSource() && reduceMotionSource()();
     auto context = std::make_shared<MusicViewContext>(MusicViewContext::standard(service));
-    context->reduceMotion = reduceMotion;
+    context->reduceMotion = reduceMotionSource() && reduceMotionSource()();
     return context;
 }
 

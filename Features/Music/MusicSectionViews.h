@@ -11,7 +11,7 @@ namespace MusicSectionViews {
 // and "music.right"; App/ calls it once at start-up. The views use the
 // installed now-playing service (none installed: no views, empty wings).
 // `reduceMotion` asks the desktop whether to leave out the fades; it is asked
-// once, when the first view is made.
+// each time a view is made, so it must answer at once.
 void registerViews(std::function<bool()> reduceMotion = nullptr);
 
 }  // namespace MusicSectionViews

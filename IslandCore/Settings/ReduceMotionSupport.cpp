@@ -23,6 +23,13 @@ std::optional<bool> fromGSettings(std::string_view output) {
     return std::nullopt;
 }
 
+std::optional<bool> fromGSettingsMonitor(std::string_view line) {
+    constexpr std::string_view key = "enable-animations:";
+    line = trimmed(line);
+    if (line.substr(0, key.size()) != key) return std::nullopt;
+    return fromGSettings(line.substr(key.size()));
+}
+
 std::optional<bool> fromKdeGlobals(std::string_view contents) {
     bool inKde = false;
     std::optional<bool> answer;

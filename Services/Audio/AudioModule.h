@@ -9,8 +9,8 @@
 // mixer services (both ignore later starts); leaving them stops nothing.
 class AudioModule final : public BasicFeatureModule {
 public:
-    // `startServices` runs at every activation; by default it starts
-    // AudioService::shared() and then MixerService::shared().
+    // `startServices` runs at every activation (the application's starts the
+    // device service and then the mixer); empty: nothing to start.
     explicit AudioModule(std::function<void()> startServices = {});
 
     void setActive(bool active) override;

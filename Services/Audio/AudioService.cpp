@@ -20,11 +20,6 @@ void logSwitchFailure(int error) {
 
 }  // namespace
 
-AudioService& AudioService::shared() {
-    static AudioService* service = new AudioService(AudioHardware::shared());
-    return *service;
-}
-
 AudioService::AudioService(AudioHardware& hardware, std::string locale)
     : hardware_(hardware), locale_(std::move(locale)) {}
 

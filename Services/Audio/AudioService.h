@@ -18,9 +18,6 @@
 
 class AudioService {
 public:
-    // The service over AudioHardware::shared(). Made on first use, never released.
-    static AudioService& shared();
-
     // `locale` orders device names (empty: the current locale).
     explicit AudioService(AudioHardware& hardware, std::string locale = {});
     AudioService(const AudioService&) = delete;

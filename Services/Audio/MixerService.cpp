@@ -3,7 +3,6 @@
 #include "IslandCore/Audio/MixerSupport.h"
 #include "IslandCore/Foundation/LocalizedCompare.h"
 #include "Platform/Log.h"
-#include "Platform/ThisProcess.h"
 #include "Services/Shell/AppPaths.h"
 
 #include <algorithm>
@@ -11,12 +10,6 @@
 #include <set>
 
 namespace {
-
-MixerService::AppLookup& sharedLookup() {
-    static MixerService::AppLookup lookup;
-    return lookup;
-}
-MixerService* gShared = nullptr;
 
 template <typename T>
 void publishIfChanged(Published<T>& property, T value) {
@@ -45,21 +38,7 @@ std::set<uint32_t> asSet(const std::vector<uint32_t>& v) { return {v.begin(), v.
 
 }  // namespace
 
-MixerService& MixerService::shared() {
-    static MixerService* service = [] {
-        auto* s = new MixerService({AudioHardware::shared(), MainQueue::shared(), UserDefaults::standard(),
-                                    AppPaths::support() / kJournalFileName, ThisProcess::id(),
-                                    sharedLookup() ? sharedLookup() : workspaceLookup(Workspace::shared())});
-        gShared = s;
-        return s;
-    }();
-    return *service;
-}
-
 std::optional<std::string> MixerService::appKey(const AudioStreamState& stream) { return keyOf(stream); }
-
-void MixerService::setSharedLookup(AppLookup lookup) { sharedLookup() = std::move(lookup); }
-bool MixerService::hasShared() { return gShared != nullptr; }
 
 MixerService::AppLookup MixerService::workspaceLookup(Workspace& workspace) {
     auto known = std::make_shared<std::map<std::string, std::optional<AppIdentity>>>();

@@ -75,18 +75,12 @@ public:
     static constexpr const char* kJournalFileName = "MixerVolumes.json";
     static constexpr const char* kUnavailableHint = "Per-app volume needs a PulseAudio or PipeWire sound server.";
 
-    // The service over the shared backends; the journal in the support folder.
-    static MixerService& shared();
     // The app key of a stream ("org.mozilla.firefox", "pid:4242"), or none for
     // the streams the mixer never lists (the sound server's own).
     static std::optional<std::string> appKey(const AudioStreamState& stream);
-    // Installs the app lookup the shared service uses (before its first use);
-    // without one it looks apps up in Workspace::shared().
-    static void setSharedLookup(AppLookup lookup);
     // Name and icon from the workspace's desktop entry for the key (entries
     // without a name give none); each key is looked up once.
     static AppLookup workspaceLookup(Workspace& workspace);
-    static bool hasShared();
 
     explicit MixerService(Dependencies dependencies);
     ~MixerService();

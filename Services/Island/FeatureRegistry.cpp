@@ -17,8 +17,8 @@
 
 #include <utility>
 
-std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
-    return {
+std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules(const std::vector<ModuleRef>& given) {
+    std::vector<ModuleRef> modules{
         std::make_shared<HomeModule>(),
         std::make_shared<MusicModule>(),
         std::make_shared<ShelfModule>(),
@@ -34,6 +34,10 @@ std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules() {
         std::make_shared<CameraModule>(),
         std::make_shared<NotificationsModule>(),
     };
+    for (ModuleRef& module : modules)
+        for (const ModuleRef& own : given)
+            if (own && own->id() == module->id()) module = own;
+    return modules;
 }
 
 FeatureRegistry::FeatureRegistry(std::vector<ModuleRef> modules) : modules_(std::move(modules)) {}

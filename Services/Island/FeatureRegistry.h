@@ -21,8 +21,10 @@ public:
 
     // shared() is the registry App/ made over makeModules() and installed.
 
-    // The fourteen modules of the application, in section order.
-    static std::vector<ModuleRef> makeModules();
+    // The fourteen modules of the application, in section order; a module
+    // in `given` (a feature's own, made over its services) takes the place of
+    // the standard one with the same id.
+    static std::vector<ModuleRef> makeModules(const std::vector<ModuleRef>& given = {});
 
     explicit FeatureRegistry(std::vector<ModuleRef> modules);
     FeatureRegistry(const FeatureRegistry&) = delete;

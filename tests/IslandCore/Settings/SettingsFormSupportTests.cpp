@@ -164,6 +164,11 @@ TEST(ReduceMotionSupport, GnomeAndKdeAnswers) {
     EXPECT_EQ(ReduceMotionSupport::fromGSettings("false\n"), true);
     EXPECT_EQ(ReduceMotionSupport::fromGSettings("true\n"), false);
     EXPECT_EQ(ReduceMotionSupport::fromGSettings("No such schema\n"), std::nullopt);
+    // `gsettings monitor` names the key before each new value.
+    EXPECT_EQ(ReduceMotionSupport::fromGSettingsMonitor("enable-animations: false\n"), true);
+    EXPECT_EQ(ReduceMotionSupport::fromGSettingsMonitor("enable-animations: true"), false);
+    EXPECT_EQ(ReduceMotionSupport::fromGSettingsMonitor("gtk-theme: 'false'"), std::nullopt);
+    EXPECT_EQ(ReduceMotionSupport::fromGSettingsMonitor("false"), std::nullopt);
     const struct {
         const char* contents;
         std::optional<bool> reduce;

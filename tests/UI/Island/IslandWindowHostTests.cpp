@@ -147,7 +147,7 @@ TEST_F(IslandWindowHostTest, springMorphSettlesOnTheVirtualClockAndAnInterruptio
 }
 
 TEST_F(IslandWindowHostTest, reducedMotionUsesAShortEase) {
-    host.reduceMotion = true;
+    host.reduceMotion = [] { return true; };
     host.place(pillScreen(), IslandPresentation::compact, 0);
     settled = 0;
     host.reshape(IslandPresentation::expanded, 0, true);

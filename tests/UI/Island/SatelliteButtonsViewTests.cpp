@@ -164,7 +164,7 @@ TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     LiveActivityCenter center(queue);
     IslandViewModel model;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, false);
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, nullptr);
 
     host.setOverlayHitRects([] { return std::vector<Rect>{Rect(100, 20, 28, 28)}; });
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
@@ -173,4 +173,41 @@ TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
     EXPECT_EQ(host.window().canvas().overlay().hitRects(), std::vector<QRectF>{QRectF(100, 20, 28, 28)});
     EXPECT_EQ(host.panelFrame(), Rect(598, 717, 724, 363));
     EXPECT_EQ(host.windowID(), host.window().panel().nativeId());
+}
+
+TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheHostIsMade) {
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    FakePanelWindows windows;
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    IslandViewModel model;
+    bool reduceMotion = false;
+    IslandHostFactory factory =
+        QtIslandHost::factory(center, windows, queue, settings, [&reduceMotion] { return reduceMotion; });
+    std::unique_ptr<IslandHost> made = factory(model, registry, {}, {});
+    auto& host = static_cast<QtIslandHost&>(*made);
+    host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
+               IslandPresentation::compact, 0);
+
+    // Motion on: the spring is still moving after the short ease would have ended.
+    host.reshape(IslandPresentation::expanded, 0, true);
+    queue.advance(0.2);
+    EXPECT_TRUE(host.window().canvas().isMorphing());
+    queue.advance(2);
+    ASSERT_FALSE(host.window().canvas().isMorphing());
+
+    // The desktop turns motion off while the island runs: the next change eases
+    // briefly, and the section buttons appear together.
+    reduceMotion = true;
+    host.reshape(IslandPresentation::compact, 0, true);
+    queue.advance(0.2);
+    EXPECT_FALSE(host.window().canvas().isMorphing());
+
+    model.satellites.set({satellite("home", "house.fill", 0, {300, 250}), satellite("timer", "timer", 1, {330, 250}),
+                          satellite("ai", "sparkles", 2, {360, 250})});
+    model.satellitesShown.set(true);
+    queue.runDue();
+    for (const char* id : {"home", "timer", "ai"}) EXPECT_TRUE(host.satellites().button(id)->isVisible()) << id;
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+// The desktop's wish for reduced motion while Korvid runs: read once when
+// made (GNOME's enable-animations, bounded to a second, or KDE's
+// AnimationDurationFactor), then kept current from `gsettings monitor`, so a
+// change of GNOME's setting reaches the island's next animation (KDE's is
+// read at launch only).
+// reduceMotion() is only a read of the kept answer, cheap enough to ask at
+// every change of the island. Main thread only.
+
+#include "Services/Shell/LineStreamChild.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DesktopMotionSetting {
+public:
+    struct Sources {
+        // Reads the desktop's settings now.
+        std::function<bool()> read;
+        // Children that follow GNOME's setting; none: the first answer is kept.
+        LineStreamChild::Factory children;
+        // The gsettings program; none: the first answer is kept.
+        std::optional<std::string> gsettings;
+    };
+
+    explicit DesktopMotionSetting(Sources sources);
+    ~DesktopMotionSetting();
+    DesktopMotionSetting(const DesktopMotionSetting&) = delete;
+    DesktopMotionSetting& operator=(const DesktopMotionSetting&) = delete;
+
+    // The desktop's own sources on the main queue's children.
+    static Sources desktop(LineStreamChild::Factory children);
+
+    bool reduceMotion() const { return reduceMotion_; }
+    // What the island and the views are given: asks this object at each call.
+    std::function<bool()> source() const {
+        return [this] { return reduceMotion(); };
+    }
+
+private:
+    Sources sources_;
+    bool reduceMotion_ = false;
+    std::unique_ptr<LineStreamChild> monitor_;
+};
