@@ -8,7 +8,7 @@
 // reduceMotion() is only a read of the kept answer, cheap enough to ask at
 // every change of the island. Main thread only.
 
-#include "Services/Shell/LineStreamChild.h"
+#include "Platform/LineStreamChild.h"
 
 #include <functional>
 #include <memory>

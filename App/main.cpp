@@ -91,7 +91,7 @@
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
-#include "Services/Shell/LineStreamProcess.h"
+#include "Platform/Linux/LineStreamProcess.h"
 #include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
