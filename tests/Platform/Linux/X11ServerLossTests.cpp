@@ -39,8 +39,12 @@ TEST(X11ServerLossTest, BackendsTurnUnavailableAndTheLossIsReportedOnce) {
     ASSERT_TRUE(monitor);
 
     server.kill();
-    EXPECT_TRUE(
-        queue.runUntil([&] { return !hotKeys.isConnected() && !monitors.isAvailable() && !pasteboard.isAvailable(); }));
+    // A connection's thread marks it lost before it reports, so the report
+    // may come a moment after the last backend has turned unavailable.
+    EXPECT_TRUE(queue.runUntil([&] {
+        return !hotKeys.isConnected() && !monitors.isAvailable() && !pasteboard.isAvailable() && losses.load() > 0 &&
+               !log.messages("app").empty();
+    }));
     EXPECT_EQ(losses.load(), 1) << "three connections, one report";
     ASSERT_EQ(log.messages("app").size(), 1u);
     EXPECT_EQ(log.messages("app")[0].rfind("Lost the connection to the X server :", 0), 0u) << log.messages("app")[0];
