@@ -22,7 +22,8 @@ APIStartup::APIStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCe
       music_(music ? std::move(music) : APIMusic::silent()),
       shelf_(shelf ? std::move(shelf) : APIShelf::closed()),
       activities_({queue, centre, sounds_, workspace, consent_}),
-      server_({queue, listener_, callers_, consent_, activities_, *music_, *shelf_, monotonicSeconds, APITokens::systemRandom()},
+      server_({queue, listener_, callers_, consent_, activities_, *music_, *shelf_, monotonicSeconds,
+               APITokens::systemRandom()},
               [&settings] {
                   APIServer::Configuration configuration;
                   configuration.supportFolder = AppPaths::support();

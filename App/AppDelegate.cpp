@@ -76,13 +76,12 @@ void AppDelegate::installHotKeys(SettingsStore& settings, AppEnvironment::Island
         else
             e.showShelfPanelAtCursor();
     });
-    center.handlers[Action::addClipboardToShelf] =
-        whenEnabled("shelf", [](AppEnvironment& e, AppEnvironment::Island&) {
-            if (e.addPasteboardToShelf())
-                e.showShelfPanelAtCursor();
-            else
-                e.beep();
-        });
+    center.handlers[Action::addClipboardToShelf] = whenEnabled("shelf", [](AppEnvironment& e, AppEnvironment::Island&) {
+        if (e.addPasteboardToShelf())
+            e.showShelfPanelAtCursor();
+        else
+            e.beep();
+    });
     center.handlers[Action::clipboardHistory] =
         whenEnabled("clipboard", [](AppEnvironment& e, AppEnvironment::Island& island) {
             island.present("clipboard");

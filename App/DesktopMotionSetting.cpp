@@ -20,12 +20,12 @@ DesktopMotionSetting::DesktopMotionSetting(Sources sources) : sources_(std::move
     reduceMotion_ = sources_.read && sources_.read();
     if (!sources_.children || !sources_.gsettings) return;
     // Each line names the key and its new value, which is the desktop's latest word.
-    monitor_ = sources_.children({*sources_.gsettings, {"monitor", kSchema, kKey}, {}, kMaxLineBytes},
-                                 [this](const std::string& line) {
-                                     if (const auto reduce = ReduceMotionSupport::fromGSettingsMonitor(line))
-                                         reduceMotion_ = *reduce;
-                                 },
-                                 [](int32_t) {});
+    monitor_ = sources_.children(
+        {*sources_.gsettings, {"monitor", kSchema, kKey}, {}, kMaxLineBytes},
+        [this](const std::string& line) {
+            if (const auto reduce = ReduceMotionSupport::fromGSettingsMonitor(line)) reduceMotion_ = *reduce;
+        },
+        [](int32_t) {});
     if (const std::error_code error = monitor_->start()) {
         Log::app().info("Not following the desktop's animation setting: %{public}s", error.message());
         monitor_.reset();
@@ -37,7 +37,8 @@ DesktopMotionSetting::~DesktopMotionSetting() {
 }
 
 DesktopMotionSetting::Sources DesktopMotionSetting::desktop(LineStreamChild::Factory children) {
-    return {[] { return DesktopMotion::reduceMotion(); }, std::move(children), [] {
+    return {[] { return DesktopMotion::reduceMotion(); }, std::move(children),
+            [] {
                 const auto program = ChildProcess::findProgram("gsettings");
                 return program ? std::optional<std::string>(program->string()) : std::nullopt;
             }()};

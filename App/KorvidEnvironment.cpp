@@ -52,16 +52,16 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
     link.setDropTargeted = [&shelf](bool targeted) { shelf.setDropTargeted(targeted); };
     link.didBecomeVisible = [&shelf] { shelf.didBecomeVisible(); };
     link.accept = [&shelf](const PasteboardContents& contents) { return shelf.accept(contents); };
-    IslandController::Backends backends{parts_.queue,
-                                        parts_.screens,
-                                        parts_.pointer,
-                                        parts_.windows,
-                                        parts_.desktop,
-                                        parts_.monitors,
-                                        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue,
-                                                              settings, parts_.reduceMotion),
-                                        std::move(link),
-                                        parts_.reduceMotion};
+    IslandController::Backends backends{
+        parts_.queue,
+        parts_.screens,
+        parts_.pointer,
+        parts_.windows,
+        parts_.desktop,
+        parts_.monitors,
+        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, parts_.reduceMotion),
+        std::move(link),
+        parts_.reduceMotion};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
                                               IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
 }

@@ -6,7 +6,8 @@
 
 MusicStartup::MusicStartup(MainQueue& queue, SettingsStore& settings, WindowList& windows, Workspace& workspace,
                            AudioHardware& audio, const std::filesystem::path& programFolder)
-    : notifications_([&queue](std::function<void()> work) { queue.post(std::move(work)); }), http_(queue),
+    : notifications_([&queue](std::function<void()> work) { queue.post(std::move(work)); }),
+      http_(queue),
       taps_(queue) {
     nowPlaying_ = std::make_unique<NowPlayingService>(
         NowPlayingService::Backends{queue, LineStreamProcess::factory(queue), decoder_, notifications_,

@@ -29,7 +29,8 @@
 
 SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens,
                                  std::function<bool()> reduceMotion)
-    : loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()), loginItemShared_(loginItem_) {
+    : loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()),
+      loginItemShared_(loginItem_) {
     SettingsWindow::installPresenter();
     SettingsPages::Context context;
     context.screens = &screens;
@@ -94,8 +95,8 @@ void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
 SettingsStartup::~SettingsStartup() {
     SettingsPages::registerPage(SettingsPage::api, nullptr);
     SettingsPages::registerPage(SettingsPage::aiUsage, nullptr);
-    for (SettingsPage page : {SettingsPage::clipboard, SettingsPage::timer, SettingsPage::calendar, SettingsPage::utilities,
-                              SettingsPage::permissions})
+    for (SettingsPage page : {SettingsPage::clipboard, SettingsPage::timer, SettingsPage::calendar,
+                              SettingsPage::utilities, SettingsPage::permissions})
         SettingsPages::registerPage(page, nullptr);
     SettingsWindowController::shared().presenter = nullptr;
     SettingsPages::setContext({});

@@ -65,7 +65,9 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     KeepAwakeService::Environment environment;
     environment.externalDisplay = externalDisplayAttached;
     environment.screensChanged = screensChanged_.publisher();
-    environment.runningApplications = [desktop] { return RunningApplications::ids(desktop.windows, desktop.workspace); };
+    environment.runningApplications = [desktop] {
+        return RunningApplications::ids(desktop.windows, desktop.workspace);
+    };
     environment.applicationsChanged = desktop.activity.windowsChanged();
     keepAwake_ = std::make_unique<KeepAwakeService>(queue, settings, activities, inhibitor_, *battery_, environment);
     keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);

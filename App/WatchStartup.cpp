@@ -16,8 +16,11 @@ WatchStartup::WatchStartup(MainQueue& queue, LiveActivityCenter& activities, Win
                            SessionEvents& session)
     : recognizer_(TesseractTextRecognizer::currentLocaleName(), {"tur"}),
       screen_(windows, capture_, recognizer_, workspace) {
-    WatchService::Backends backends{
-        .queue = queue, .activities = activities, .screen = screen_, .sounds = SoundPlayer::shared(), .workspace = workspace};
+    WatchService::Backends backends{.queue = queue,
+                                    .activities = activities,
+                                    .screen = screen_,
+                                    .sounds = SoundPlayer::shared(),
+                                    .workspace = workspace};
     backends.timer = [] { return TimerService::installed(); };
     // X11 lets every client read the screen; elsewhere (Wayland) the watches report no permission.
     backends.screenCaptureAllowed = [] { return granted(PrivacyAccess::shared().screenCapture()); };

@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
     cleanMode.setOverlays(&cleanModeOverlays);
     // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep or the screen locks.
     QtCameraCapture cameraCapture;
-    CameraService camera(mainQueue, cameraCapture, privacy, {sessionEvents.sleepChanges(), sessionEvents.lockChanges()});
+    CameraService camera(mainQueue, cameraCapture, privacy,
+                         {sessionEvents.sleepChanges(), sessionEvents.lockChanges()});
     ScopedShared<CameraService> cameraShared(camera);
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.
@@ -246,15 +247,16 @@ int main(int argc, char** argv) {
     X11PasteKeystrokes pasteKeystrokes;
     PasteController pasteController(mainQueue, shelf.pasteboard(), pasteKeystrokes);
     ScopedShared<PasteController> pasteControllerShared(pasteController);
-    ClipboardService clipboard(
-        {mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
-         [&permissions, &pasteKeystrokes] { return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted(); },
-         // The source application: the desktop-file id of the window in front.
-         [&desktop, &workspace]() -> std::optional<std::string> {
-             const auto window = desktop.frontmostWindow();
-             return window ? workspace.applicationID(*window) : std::nullopt;
-         },
-         AppPaths::support(), /*loadInBackground=*/true});
+    ClipboardService clipboard({mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
+                                [&permissions, &pasteKeystrokes] {
+                                    return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted();
+                                },
+                                // The source application: the desktop-file id of the window in front.
+                                [&desktop, &workspace]() -> std::optional<std::string> {
+                                    const auto window = desktop.frontmostWindow();
+                                    return window ? workspace.applicationID(*window) : std::nullopt;
+                                },
+                                AppPaths::support(), /*loadInBackground=*/true});
     ScopedShared<ClipboardService> clipboardShared(clipboard);
     ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
                                [&globalMonitors] { return globalMonitors.isAvailable(); },
@@ -302,9 +304,9 @@ int main(int argc, char** argv) {
     ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
         if (shelfPanel) shelfPanel->hide();
     });
-    shelfPanel = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
-        mainQueue, settings, shelf.service(), pointer, screens, eventMonitors, dragTracker, IslandInteraction::shared(),
-        shelfPanelWindows});
+    shelfPanel = std::make_unique<ShelfPanelController>(
+        ShelfPanelController::Backends{mainQueue, settings, shelf.service(), pointer, screens, eventMonitors,
+                                       dragTracker, IslandInteraction::shared(), shelfPanelWindows});
     ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.

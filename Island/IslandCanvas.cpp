@@ -72,8 +72,8 @@ private:
     IslandCanvas& canvas_;
 };
 
-IslandCanvas::IslandCanvas(QWidget* content, QWidget* overlay, MainQueue& queue, QWidget* parent) :
-    DropTargetView(parent), queue_(queue), trim_(queue) {
+IslandCanvas::IslandCanvas(QWidget* content, QWidget* overlay, MainQueue& queue, QWidget* parent)
+    : DropTargetView(parent), queue_(queue), trim_(queue) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!content) content = new QWidget;
     if (!overlay) overlay = new QWidget;
@@ -90,8 +90,8 @@ IslandCanvas::~IslandCanvas() {
 }
 
 void IslandCanvas::layoutLayers() {
-    for (QWidget* layer : {static_cast<QWidget*>(body_), static_cast<QWidget*>(trimView_),
-                           static_cast<QWidget*>(overlay_)})
+    for (QWidget* layer :
+         {static_cast<QWidget*>(body_), static_cast<QWidget*>(trimView_), static_cast<QWidget*>(overlay_)})
         layer->setGeometry(rect());
     body_->layoutContent();
     overlay_->content()->setGeometry(overlay_->rect());
@@ -116,8 +116,7 @@ bool IslandCanvas::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::HoverMove:
         if (onPointerActivity) onPointerActivity();
         break;
-    default:
-        break;
+    default: break;
     }
     return DropTargetView::eventFilter(watched, event);
 }

@@ -50,15 +50,15 @@ void fitTitle(QLabel& label, const QString& title, double width) {
 }  // namespace
 
 IslandRootView::IslandRootView(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
-                               IslandActions actions, MainQueue& queue, QWidget* parent) :
-    QWidget(parent),
-    model_(model),
-    registry_(registry),
-    activities_(activities),
-    actions_(std::move(actions)),
-    queue_(queue),
-    content_(new QWidget(this)),
-    opacity_(new QGraphicsOpacityEffect(content_)) {
+                               IslandActions actions, MainQueue& queue, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      registry_(registry),
+      activities_(activities),
+      actions_(std::move(actions)),
+      queue_(queue),
+      content_(new QWidget(this)),
+      opacity_(new QGraphicsOpacityEffect(content_)) {
     setAttribute(Qt::WA_TranslucentBackground);
     content_->setAttribute(Qt::WA_TranslucentBackground);
     content_->installEventFilter(this);
@@ -79,8 +79,7 @@ void IslandRootView::resizeEvent(QResizeEvent*) { refresh(); }
 
 void IslandRootView::refresh() {
     const Size size = model_.contentSize.value();
-    content_->setGeometry(px((width() - size.width) / 2), px(model_.topInset.value()), px(size.width),
-                          px(size.height));
+    content_->setGeometry(px((width() - size.width) / 2), px(model_.topInset.value()), px(size.width), px(size.height));
     const double opacity = std::clamp(model_.contentOpacity.value(), 0.0, 1.0);
     opacity_->setOpacity(opacity);
     // A full opacity needs no offscreen pass.
@@ -101,9 +100,8 @@ void IslandRootView::refresh() {
         updateOpen();
         break;
     }
-    content_->setAccessibleName(model_.contentPresentation.value() == IslandPresentation::compact
-                                    ? text("Open island")
-                                    : QString());
+    content_->setAccessibleName(model_.contentPresentation.value() == IslandPresentation::compact ? text("Open island")
+                                                                                                  : QString());
 }
 
 bool IslandRootView::eventFilter(QObject* watched, QEvent* event) {
@@ -198,16 +196,28 @@ void IslandRootView::clearOpen() {
 void IslandRootView::buildOpen() {
     header_ = new QWidget(content_);
     header_->setAttribute(Qt::WA_TranslucentBackground);
-    profile_ = new ProfileGlyph([this] { if (actions_.showProfiles) actions_.showProfiles(); }, header_);
+    profile_ = new ProfileGlyph(
+        [this] {
+            if (actions_.showProfiles) actions_.showProfiles();
+        },
+        header_);
     title_ = new QLabel(header_);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, DesignTokens::Palette::primaryText);
     title_->setPalette(palette);
-    pin_ = new IconButton("pin", text("Pin"), DesignTokens::Palette::secondaryText,
-                          [this] { if (actions_.togglePin) actions_.togglePin(); }, header_);
-    settings_ = new IconButton("gearshape", text("Settings…"), DesignTokens::Palette::secondaryText,
-                               [this] { if (actions_.openSettings) actions_.openSettings(); }, header_);
+    pin_ = new IconButton(
+        "pin", text("Pin"), DesignTokens::Palette::secondaryText,
+        [this] {
+            if (actions_.togglePin) actions_.togglePin();
+        },
+        header_);
+    settings_ = new IconButton(
+        "gearshape", text("Settings…"), DesignTokens::Palette::secondaryText,
+        [this] {
+            if (actions_.openSettings) actions_.openSettings();
+        },
+        header_);
     header_->show();
 }
 
@@ -226,7 +236,9 @@ void IslandRootView::updateOpen() {
             tabs_ = new SectionTabRow({}, std::nullopt, {}, nullptr, content_);
             tabs_->show();
         }
-        tabs_->setOnSelect([this](const std::string& id) { if (actions_.select) actions_.select(id); });
+        tabs_->setOnSelect([this](const std::string& id) {
+            if (actions_.select) actions_.select(id);
+        });
         tabs_->set(model_.sections.value(), model_.section.value(), model_.badges.value());
     } else {
         delete tabs_;

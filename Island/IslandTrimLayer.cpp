@@ -164,7 +164,8 @@ void IslandTrimLayer::build(const TrimLayout& layout, const Path& outline) {
             for (int64_t j = 0; j < flower.petals; ++j) {
                 QPainterPath petal;
                 petal.addEllipse(QRectF(-0.55 * r, -0.33 * r, 1.1 * r, 0.66 * r));
-                QTransform t = placed(flower.center, flower.rotation + double(j) * 2 * std::numbers::pi / double(flower.petals));
+                QTransform t =
+                    placed(flower.center, flower.rotation + double(j) * 2 * std::numbers::pi / double(flower.petals));
                 t.translate(0.6 * r, 0);
                 petals.addPath(t.map(petal));
             }
@@ -195,7 +196,8 @@ void IslandTrimLayer::build(const TrimLayout& layout, const Path& outline) {
 void IslandTrimLayer::apply(const TrimPalette& palette) {
     colors_.vine = color(palette.vine);
     colors_.leaf = color(palette.leaf);
-    for (size_t i = 0; i < colors_.petals.size() && i < palette.petals.size(); ++i) colors_.petals[i] = color(palette.petals[i]);
+    for (size_t i = 0; i < colors_.petals.size() && i < palette.petals.size(); ++i)
+        colors_.petals[i] = color(palette.petals[i]);
     colors_.heart = color(palette.heart);
     colors_.sparkle = color(palette.sparkle);
     colors_.neon = color(palette.neon);
@@ -203,12 +205,11 @@ void IslandTrimLayer::apply(const TrimPalette& palette) {
 
 void IslandTrimLayer::paint(QPainter& painter) const {
     const double layerOpacity = opacity();
-    const bool blank = shapes_.vine.isEmpty() && shapes_.leaves.isEmpty() && shapes_.hearts.isEmpty() &&
-                       shapes_.sparkles.isEmpty() && shapes_.neon.isEmpty() &&
-                       std::all_of(shapes_.petals.begin(), shapes_.petals.end(),
-                                   [](const QPainterPath& p) { return p.isEmpty(); });
-    if (blank || !(layerOpacity > 0))
-        return;
+    const bool blank =
+        shapes_.vine.isEmpty() && shapes_.leaves.isEmpty() && shapes_.hearts.isEmpty() && shapes_.sparkles.isEmpty() &&
+        shapes_.neon.isEmpty() &&
+        std::all_of(shapes_.petals.begin(), shapes_.petals.end(), [](const QPainterPath& p) { return p.isEmpty(); });
+    if (blank || !(layerOpacity > 0)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double grow = grown();
@@ -223,10 +224,10 @@ void IslandTrimLayer::paint(QPainter& painter) const {
         painter.drawPath(drawn(shapes_.vine, shapes_.vineLines));
     }
 
-    const QPainterPath* fills[] = {&shapes_.leaves, &shapes_.petals[0], &shapes_.petals[1],
-                                   &shapes_.petals[2], &shapes_.hearts,   &shapes_.sparkles};
-    const QColor* fillColors[] = {&colors_.leaf, &colors_.petals[0], &colors_.petals[1],
-                                  &colors_.petals[2], &colors_.heart, &colors_.sparkle};
+    const QPainterPath* fills[] = {&shapes_.leaves,    &shapes_.petals[0], &shapes_.petals[1],
+                                   &shapes_.petals[2], &shapes_.hearts,    &shapes_.sparkles};
+    const QColor* fillColors[] = {&colors_.leaf,      &colors_.petals[0], &colors_.petals[1],
+                                  &colors_.petals[2], &colors_.heart,     &colors_.sparkle};
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < TrimTimeline::bloomLayerCount; ++i) {
         const double alpha = bloomed(i);
@@ -239,9 +240,7 @@ void IslandTrimLayer::paint(QPainter& painter) const {
         const QPainterPath line = drawn(shapes_.neon, shapes_.neonLines);
         painter.setBrush(Qt::NoBrush);
         // The glow: wider, fainter strokes under the line.
-        const struct {
-            double width, alpha;
-        } glow[] = {{11, 0.08}, {8, 0.14}, {5.5, 0.22}, {3.5, 0.35}};
+        const struct { double width, alpha; } glow[] = {{11, 0.08}, {8, 0.14}, {5.5, 0.22}, {3.5, 0.35}};
         for (const auto& g : glow) {
             QColor c = colors_.neon;
             c.setAlphaF(float(c.alphaF() * g.alpha * 0.9));

@@ -36,15 +36,13 @@ void appendColor(std::string& out, const HSB& c) {
 }  // namespace
 
 IslandWindowHost::IslandWindowHost(QWidget* rootView, QWidget* overlay, PanelWindows& windows, MainQueue& queue,
-                                   const SettingsStore& settings) :
-    windows_(windows), queue_(queue), settings_(settings), panel_(std::make_unique<IslandPanel>(windows)) {
+                                   const SettingsStore& settings)
+    : windows_(windows), queue_(queue), settings_(settings), panel_(std::make_unique<IslandPanel>(windows)) {
     canvas_ = new IslandCanvas(rootView, overlay, queue, panel_.get());
     canvas_->onOutlineChanged = [this] { updateShape(); };
 }
 
-IslandWindowHost::~IslandWindowHost() {
-    canvas_->onOutlineChanged = nullptr;
-}
+IslandWindowHost::~IslandWindowHost() { canvas_->onOutlineChanged = nullptr; }
 
 void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth) {
     frame_ = layout.windowFrame(metrics);
@@ -150,7 +148,8 @@ void IslandWindowHost::updateShape() {
     // Input (and, without a compositor, visibility) in device pixels.
     const double scale = panel_->devicePixelRatioF();
     std::vector<PanelWindows::PixelRect> rects;
-    for (const QRect& r : scale == 1 ? points : inputRegion(scale)) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    for (const QRect& r : scale == 1 ? points : inputRegion(scale))
+        rects.push_back({r.x(), r.y(), r.width(), r.height()});
     if (shaped_ && rects == shape_) return;
     shaped_ = true;
     shape_ = std::move(rects);

@@ -37,9 +37,9 @@ void ProfileGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(highlighted_ ? DesignTokens::Palette::accent
+    painter.setBrush(highlighted_   ? DesignTokens::Palette::accent
                      : isHovering() ? DesignTokens::Palette::controlHover
-                                  : DesignTokens::Palette::control);
+                                    : DesignTokens::Palette::control);
     const QRectF capsule(rect());
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     SymbolTable::paint(painter, capsule, symbol_, symbolSize,

@@ -14,11 +14,11 @@
 #include <QMenu>
 
 QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
-                           IslandActions actions, SatelliteActions satellites, PanelWindows& windows,
-                           MainQueue& queue, const SettingsStore& settings, std::function<bool()> reduceMotion) :
-    root_(new IslandRootView(model, registry, activities, std::move(actions), queue)),
-    satellites_(new SatelliteButtonsView(model, std::move(satellites), queue, reduceMotion)),
-    window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)) {
+                           IslandActions actions, SatelliteActions satellites, PanelWindows& windows, MainQueue& queue,
+                           const SettingsStore& settings, std::function<bool()> reduceMotion)
+    : root_(new IslandRootView(model, registry, activities, std::move(actions), queue)),
+      satellites_(new SatelliteButtonsView(model, std::move(satellites), queue, reduceMotion)),
+      window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)) {
     window_->reduceMotion = std::move(reduceMotion);
 }
 
@@ -103,8 +103,8 @@ void QtIslandHost::popUpMenu(const IslandMenu& menu) {
         }
         QAction* action = popup.addAction(QString::fromStdString(entry.title));
         if (!entry.symbol.empty())
-            action->setIcon(QIcon(QPixmap::fromImage(
-                SymbolTable::image(entry.symbol, 13, popup.palette().color(QPalette::Text), popup.devicePixelRatioF()))));
+            action->setIcon(QIcon(QPixmap::fromImage(SymbolTable::image(
+                entry.symbol, 13, popup.palette().color(QPalette::Text), popup.devicePixelRatioF()))));
         action->setCheckable(entry.checked);
         action->setChecked(entry.checked);
         action->setEnabled(entry.enabled);
@@ -115,8 +115,8 @@ void QtIslandHost::popUpMenu(const IslandMenu& menu) {
 
 IslandHostFactory QtIslandHost::factory(LiveActivityCenter& activities, PanelWindows& windows, MainQueue& queue,
                                         const SettingsStore& settings, std::function<bool()> reduceMotion) {
-    return [&activities, &windows, &queue, &settings, reduceMotion](IslandViewModel& model, FeatureRegistry& registry,
-                                                                   IslandActions actions, SatelliteActions satellites) {
+    return [&activities, &windows, &queue, &settings, reduceMotion](
+               IslandViewModel& model, FeatureRegistry& registry, IslandActions actions, SatelliteActions satellites) {
         return std::make_unique<QtIslandHost>(model, registry, activities, std::move(actions), std::move(satellites),
                                               windows, queue, settings, reduceMotion);
     };

@@ -32,8 +32,8 @@ QString movableToolTip(const std::string& title) {
 
 // MARK: - SatelliteButtonView
 
-SatelliteButtonView::SatelliteButtonView(SatelliteButton button, QWidget* parent) :
-    HoverButton(nullptr, parent), button_(std::move(button)) {
+SatelliteButtonView::SatelliteButtonView(SatelliteButton button, QWidget* parent)
+    : HoverButton(nullptr, parent), button_(std::move(button)) {
     setToolTip(movableToolTip(button_.section.title));
     setAccessibleName(QString::fromStdString(button_.section.title));
 }
@@ -134,8 +134,12 @@ void SatelliteButtonView::mouseReleaseEvent(QMouseEvent* event) {
 // MARK: - SatelliteButtonsView
 
 SatelliteButtonsView::SatelliteButtonsView(IslandViewModel& model, SatelliteActions actions, MainQueue& queue,
-                                           std::function<bool()> reduceMotion, QWidget* parent) :
-    QWidget(parent), model_(model), actions_(std::move(actions)), queue_(queue), reduceMotion_(std::move(reduceMotion)) {
+                                           std::function<bool()> reduceMotion, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      actions_(std::move(actions)),
+      queue_(queue),
+      reduceMotion_(std::move(reduceMotion)) {
     setAttribute(Qt::WA_TranslucentBackground);
     modelChanges_ = model_.objectWillChange().publisher().sink([this](const auto&) { refreshSoon_.schedule(); });
     refresh();

@@ -54,8 +54,8 @@ private:
 
 // MARK: - SectionTabButton
 
-SectionTabButton::SectionTabButton(SectionDescriptor section, QWidget* parent) :
-    HoverButton(nullptr, parent), section_(std::move(section)), badgeView_(new Badge(parent)) {
+SectionTabButton::SectionTabButton(SectionDescriptor section, QWidget* parent)
+    : HoverButton(nullptr, parent), section_(std::move(section)), badgeView_(new Badge(parent)) {
     setFixedSize(SectionTabRow::buttonSize, SectionTabRow::buttonSize);
     setCheckable(true);
     badgeView_->hide();
@@ -104,9 +104,9 @@ void SectionTabButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (faded_) painter.setOpacity(kFadedOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_   ? DesignTokens::Palette::controlSelected
+    painter.setBrush(selected_      ? DesignTokens::Palette::controlSelected
                      : isHovering() ? DesignTokens::Palette::controlHover
-                                 : DesignTokens::Palette::control);
+                                    : DesignTokens::Palette::control);
     painter.drawEllipse(QRectF(rect()));
     SymbolTable::paint(painter, QRectF(rect()), section_.systemImage, kSymbolSize,
                        selected_ ? DesignTokens::Palette::primaryText : DesignTokens::Palette::secondaryText);
@@ -115,8 +115,8 @@ void SectionTabButton::paintEvent(QPaintEvent*) {
 // MARK: - SectionTabRow
 
 SectionTabRow::SectionTabRow(std::vector<SectionDescriptor> sections, std::optional<std::string> selected,
-                             std::map<std::string, int64_t> badges, OnSelect onSelect, QWidget* parent) :
-    QWidget(parent), onSelect_(std::move(onSelect)) {
+                             std::map<std::string, int64_t> badges, OnSelect onSelect, QWidget* parent)
+    : QWidget(parent), onSelect_(std::move(onSelect)) {
     set(std::move(sections), std::move(selected), std::move(badges));
 }
 

@@ -38,8 +38,8 @@ QColor WingStyle::color(const WingTint& tint) {
 
 // MARK: - WingIcon
 
-WingIcon::WingIcon(std::string systemImage, const QColor& tint, QWidget* parent) :
-    QWidget(parent), systemImage_(std::move(systemImage)), tint_(tint) {
+WingIcon::WingIcon(std::string systemImage, const QColor& tint, QWidget* parent)
+    : QWidget(parent), systemImage_(std::move(systemImage)), tint_(tint) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -56,8 +56,8 @@ void WingIcon::paintEvent(QPaintEvent*) {
 
 // MARK: - WingText
 
-WingText::WingText(const QString& text, const QColor& tint, QWidget* parent) :
-    QWidget(parent), text_(text), tint_(tint), marquee_(new MarqueeText(this)) {
+WingText::WingText(const QString& text, const QColor& tint, QWidget* parent)
+    : QWidget(parent), text_(text), tint_(tint), marquee_(new MarqueeText(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(font());
     marquee_->setFont(font());
@@ -127,8 +127,8 @@ void WingText::paintEvent(QPaintEvent*) {
 // MARK: - WingRing
 
 WingRing::WingRing(std::optional<double> progress, const QColor& tint, std::optional<std::string> systemImage,
-                   QWidget* parent) :
-    QWidget(parent), progress_(progress), tint_(tint), systemImage_(std::move(systemImage)) {
+                   QWidget* parent)
+    : QWidget(parent), progress_(progress), tint_(tint), systemImage_(std::move(systemImage)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -28,15 +28,15 @@
 #include <vector>
 
 struct AudioDeviceState {
-    uint32_t index = 0;        // the server's number; sinks and sources are numbered apart
-    std::string name;          // the server's stable name of the device
-    std::string description;   // the name people read
+    uint32_t index = 0;  // the server's number; sinks and sources are numbered apart
+    std::string name;  // the server's stable name of the device
+    std::string description;  // the name people read
     std::map<std::string, std::string> properties;
-    std::string activePort;    // name of the active port, empty without one
+    std::string activePort;  // name of the active port, empty without one
     ChannelVolumes::Volumes volumes;
     bool muted = false;
-    bool isMonitor = false;    // a source that records a sink's output
-    bool running = false;      // some stream plays to or records from it now
+    bool isMonitor = false;  // a source that records a sink's output
+    bool running = false;  // some stream plays to or records from it now
 
     friend bool operator==(const AudioDeviceState&, const AudioDeviceState&) = default;
 };
@@ -47,8 +47,8 @@ struct AudioStreamState {
     std::map<std::string, std::string> properties;
     ChannelVolumes::Volumes volumes;
     bool muted = false;
-    bool corked = false;   // paused by its application
-    bool hasVolume = true; // the stream carries a volume at all
+    bool corked = false;  // paused by its application
+    bool hasVolume = true;  // the stream carries a volume at all
     bool volumeWritable = true;
 
     // A property, or no value when the stream does not carry it (or it is empty).
@@ -63,7 +63,7 @@ struct AudioHardwareState {
     bool available = false;  // a sound server is reachable; every list is empty otherwise
     std::vector<AudioDeviceState> sinks;
     std::vector<AudioDeviceState> sources;
-    std::string defaultSink;    // name, empty when none
+    std::string defaultSink;  // name, empty when none
     std::string defaultSource;  // name, empty when none
     std::vector<AudioStreamState> streams;
 

@@ -4,7 +4,9 @@ namespace {
 
 class NoHotKeys final : public HotKeyRegistrar {
 public:
-    Result registerHotKey(std::uint32_t, std::uint32_t, HotKeyID) override { return {kStatusUnavailable, std::nullopt}; }
+    Result registerHotKey(std::uint32_t, std::uint32_t, HotKeyID) override {
+        return {kStatusUnavailable, std::nullopt};
+    }
     void unregisterHotKey(std::int64_t) override {}
     void installPressHandler(PressHandler) override {}
 };

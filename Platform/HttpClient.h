@@ -22,9 +22,9 @@ class HttpClient : public SharedInstance<HttpClient> {
 public:
     struct Response {
         std::optional<std::string> body;  // none when the request failed
-        std::string error;                // why it failed
-        int64_t status = 0;               // the HTTP status; 0 without an HTTP answer
-        bool tooLarge = false;            // failed because the body passed the request's cap
+        std::string error;  // why it failed
+        int64_t status = 0;  // the HTTP status; 0 without an HTTP answer
+        bool tooLarge = false;  // failed because the body passed the request's cap
     };
 
     // A GET with its own headers, time limit for the whole exchange and cap

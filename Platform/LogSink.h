@@ -15,7 +15,7 @@ struct LogRecord {
     std::string subsystem;
     std::string category;
     LogLevel level = LogLevel::notice;
-    std::string format;   // as the code wrote it, e.g. "Write %{public}s failed: %{public}s"
+    std::string format;  // as the code wrote it, e.g. "Write %{public}s failed: %{public}s"
     std::string message;  // as written out: private values replaced by "<private>"
     // Every argument rendered in full, private ones included. Only in-memory
     // sinks keep these; sinks that write anywhere use `message`.

@@ -52,18 +52,31 @@ constexpr std::string_view kRedacted = "<private>";
 
 bool isConversion(char c) {
     switch (c) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'f': case 'F': case 'e': case 'E':
-    case 'g': case 'G': case 'a': case 'A': case 's': case 'c': case '@': case 'p':
-        return true;
-    default:
-        return false;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+    case 's':
+    case 'c':
+    case '@':
+    case 'p': return true;
+    default: return false;
     }
 }
 
 }  // namespace
 
-LogRecord Logger::makeRecord(LogLevel level, std::string_view format,
-                             std::initializer_list<LogArgument> args) const {
+LogRecord Logger::makeRecord(LogLevel level, std::string_view format, std::initializer_list<LogArgument> args) const {
     LogRecord record;
     record.subsystem = subsystem_;
     record.category = category_;
@@ -100,7 +113,8 @@ LogRecord Logger::makeRecord(LogLevel level, std::string_view format,
             if (format[j] == '.') {
                 precision = 0;
                 ++j;
-                while (j < format.size() && format[j] >= '0' && format[j] <= '9') precision = precision * 10 + (format[j++] - '0');
+                while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+                    precision = precision * 10 + (format[j++] - '0');
                 continue;
             }
             ++j;

@@ -54,15 +54,25 @@ public:
     const std::string& category() const { return category_; }
 
     template <typename... A>
-    void debug(std::string_view format, const A&... args) const { log(LogLevel::debug, format, {LogArgument(args)...}); }
+    void debug(std::string_view format, const A&... args) const {
+        log(LogLevel::debug, format, {LogArgument(args)...});
+    }
     template <typename... A>
-    void info(std::string_view format, const A&... args) const { log(LogLevel::info, format, {LogArgument(args)...}); }
+    void info(std::string_view format, const A&... args) const {
+        log(LogLevel::info, format, {LogArgument(args)...});
+    }
     template <typename... A>
-    void notice(std::string_view format, const A&... args) const { log(LogLevel::notice, format, {LogArgument(args)...}); }
+    void notice(std::string_view format, const A&... args) const {
+        log(LogLevel::notice, format, {LogArgument(args)...});
+    }
     template <typename... A>
-    void error(std::string_view format, const A&... args) const { log(LogLevel::error, format, {LogArgument(args)...}); }
+    void error(std::string_view format, const A&... args) const {
+        log(LogLevel::error, format, {LogArgument(args)...});
+    }
     template <typename... A>
-    void fault(std::string_view format, const A&... args) const { log(LogLevel::fault, format, {LogArgument(args)...}); }
+    void fault(std::string_view format, const A&... args) const {
+        log(LogLevel::fault, format, {LogArgument(args)...});
+    }
 
     void log(LogLevel level, std::string_view format, std::initializer_list<LogArgument> args) const;
 

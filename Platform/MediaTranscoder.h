@@ -48,7 +48,8 @@ public:
 
     // None when the file is no media file, or once `cancelled` (may be
     // empty; asked from time to time) says yes.
-    virtual std::optional<MediaInfo> probe(const std::filesystem::path& source, const std::function<bool()>& cancelled) = 0;
+    virtual std::optional<MediaInfo> probe(const std::filesystem::path& source,
+                                           const std::function<bool()>& cancelled) = 0;
     // Runs one export to its end. `progress` is called from time to time on
     // another thread; `cancelled` is asked from time to time. A failed or
     // cancelled export may leave a partial destination for the caller to remove.

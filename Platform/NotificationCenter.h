@@ -22,7 +22,7 @@
 
 struct Notification {
     std::string name;
-    nlohmann::json object;    // null when none was given
+    nlohmann::json object;  // null when none was given
     nlohmann::json userInfo;  // null when none was given
 };
 

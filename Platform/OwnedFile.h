@@ -20,7 +20,7 @@ enum class Outcome { missing, read, unusable };
 
 struct Contents {
     Outcome outcome = Outcome::missing;
-    std::string bytes;    // what was read
+    std::string bytes;  // what was read
     std::string problem;  // unusable: why, for a log line ("Is a directory", "Permission denied", …)
 };
 

@@ -22,9 +22,9 @@
 
 namespace PasteboardType {
 inline constexpr const char* string = "public.utf8-plain-text";  // UTF8_STRING, text/plain
-inline constexpr const char* fileURL = "public.file-url";        // text/uri-list holding file:// URLs
-inline constexpr const char* png = "public.png";                 // image/png
-inline constexpr const char* tiff = "public.tiff";               // image/tiff
+inline constexpr const char* fileURL = "public.file-url";  // text/uri-list holding file:// URLs
+inline constexpr const char* png = "public.png";  // image/png
+inline constexpr const char* tiff = "public.tiff";  // image/tiff
 // Password managers mark what they copy (x-kde-passwordManagerHint "secret").
 inline constexpr const char* concealed = "org.nspasteboard.ConcealedType";
 }  // namespace PasteboardType

@@ -16,8 +16,8 @@ struct RasterImage {
 
     bool isValid() const {
         return width > 0 && height > 0 && bands >= 1 && bands <= 4 &&
-               pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                    static_cast<std::size_t>(bands);
+               pixels.size() ==
+                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands);
     }
     std::size_t rowBytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(bands); }
     const std::uint8_t* pixel(int x, int y) const {

@@ -11,7 +11,7 @@
 class TextPrompt {
 public:
     struct Request {
-        std::string message;      // the alert's bold text
+        std::string message;  // the alert's bold text
         std::string informative;  // the explanation below it
         std::string initialText;  // what the field holds at first
         std::string acceptTitle;  // the default button

@@ -9,7 +9,9 @@ public:
         if (it == values_.end()) return std::nullopt;
         return it->second;
     }
-    void set(std::string_view key, DefaultsValue value) override { values_.insert_or_assign(std::string(key), std::move(value)); }
+    void set(std::string_view key, DefaultsValue value) override {
+        values_.insert_or_assign(std::string(key), std::move(value));
+    }
     void remove(std::string_view key) override {
         if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
     }

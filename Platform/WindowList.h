@@ -24,11 +24,11 @@
 // says nothing).
 struct WindowInfo {
     WindowSample sample;
-    std::string title;             // _NET_WM_NAME, else WM_NAME
-    std::string windowClass;       // WM_CLASS class ("Gnome-terminal")
-    std::string windowInstance;    // WM_CLASS instance ("gnome-terminal-server")
+    std::string title;  // _NET_WM_NAME, else WM_NAME
+    std::string windowClass;  // WM_CLASS class ("Gnome-terminal")
+    std::string windowInstance;  // WM_CLASS instance ("gnome-terminal-server")
     std::string gtkApplicationID;  // _GTK_APPLICATION_ID
-    std::string kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE
+    std::string kdeDesktopFile;  // _KDE_NET_WM_DESKTOP_FILE
     // Viewable, not hidden, and on the current desktop (or on all of them):
     // what windows() lists.
     bool onScreen = true;

@@ -22,7 +22,8 @@ std::optional<std::int64_t> exactInteger(const DefaultsValue& value) {
 bool holdsNonFiniteNumber(const nlohmann::json& json) {
     if (json.is_number_float()) return !std::isfinite(json.get<double>());
     if (json.is_structured())
-        return std::any_of(json.begin(), json.end(), [](const nlohmann::json& element) { return holdsNonFiniteNumber(element); });
+        return std::any_of(json.begin(), json.end(),
+                           [](const nlohmann::json& element) { return holdsNonFiniteNumber(element); });
     return false;
 }
 

@@ -4,7 +4,6 @@
 #include "Platform/OwnedFile.h"
 #include "Services/Shell/StoreFile.h"
 
-
 SettingBase::SettingBase(SettingsStore& store, std::string key) : store_(store), key_(std::move(key)) {
     store_.settings_.push_back(this);
 }
@@ -112,7 +111,9 @@ bool isAPIClient(const nlohmann::json& client) {
     for (const auto& scope : *scopes) {
         if (!scope.is_string()) return false;
         const auto& name = scope.get_ref<const std::string&>();
-        if (std::none_of(std::begin(kAPIScopes), std::end(kAPIScopes), [&](const char* known) { return name == known; })) return false;
+        if (std::none_of(std::begin(kAPIScopes), std::end(kAPIScopes),
+                         [&](const char* known) { return name == known; }))
+            return false;
     }
     return true;
 }

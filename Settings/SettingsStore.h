@@ -53,7 +53,9 @@ struct HotKeys {
     static nlohmann::json encode(const HotKeyMap& value);
 };
 struct Recipes {
-    static std::optional<std::vector<ShelfRecipe>> decode(const nlohmann::json& json) { return ShelfRecipe::listFromJson(json); }
+    static std::optional<std::vector<ShelfRecipe>> decode(const nlohmann::json& json) {
+        return ShelfRecipe::listFromJson(json);
+    }
     static nlohmann::json encode(const std::vector<ShelfRecipe>& value) { return ShelfRecipe::listToJson(value); }
 };
 struct Sides {
@@ -130,7 +132,8 @@ public:
     Setting<double, SettingCodecs::Real> openDelay{*this, "OpenDelay", 0.15};
     Setting<double, SettingCodecs::Real> closeDelay{*this, "CloseDelay", 0.35};
     EnumSetting<DisplayMode, 3, kDisplayModeNames> displayMode{*this, "DisplayMode", DisplayMode::automatic};
-    Setting<std::optional<std::uint32_t>, SettingCodecs::OptionalDisplayID> specificDisplayID{*this, "SpecificDisplayID", std::nullopt};
+    Setting<std::optional<std::uint32_t>, SettingCodecs::OptionalDisplayID> specificDisplayID{
+        *this, "SpecificDisplayID", std::nullopt};
     Setting<bool, SettingCodecs::Bool> hideInFullscreen{*this, "HideInFullscreen", true};
     Setting<bool, SettingCodecs::Bool> pillOnPlainScreens{*this, "PillOnPlainScreens", true};
     Setting<bool, SettingCodecs::Bool> showMenuBarIcon{*this, "ShowMenuBarIcon", true};
@@ -140,7 +143,8 @@ public:
     Setting<bool, SettingCodecs::Bool> musicLiveActivity{*this, "MusicLiveActivity", true};
     Setting<bool, SettingCodecs::Bool> musicFirstWhilePlaying{*this, "MusicFirstWhilePlaying", true};
     EnumSetting<MusicLeftWing, 3, kMusicLeftWingNames> musicLeftWing{*this, "MusicLeftWing", MusicLeftWing::artwork};
-    EnumSetting<MusicRightWing, 3, kMusicRightWingNames> musicRightWing{*this, "MusicRightWing", MusicRightWing::equalizer};
+    EnumSetting<MusicRightWing, 3, kMusicRightWingNames> musicRightWing{*this, "MusicRightWing",
+                                                                        MusicRightWing::equalizer};
     Setting<bool, SettingCodecs::Bool> musicShowAlbum{*this, "MusicShowAlbum", true};
     Setting<bool, SettingCodecs::Bool> musicShowSource{*this, "MusicShowSource", true};
     Setting<bool, SettingCodecs::Bool> musicShowModes{*this, "MusicShowModes", true};
@@ -151,11 +155,14 @@ public:
     EnumSetting<IslandTrimStyle, 5, kIslandTrimStyleNames> islandTrim{*this, "IslandTrim", IslandTrimStyle::blossom};
     // Launch default: whether approved local API clients exist; a reset turns it off.
     Setting<bool, SettingCodecs::Bool> apiEnabled{*this, "APIEnabled", false, apiClientsAllowed_};
-    Setting<std::map<std::string, std::string>, SettingCodecs::StringMap> islandTrimColors{*this, "IslandTrimColors", {}};
+    Setting<std::map<std::string, std::string>, SettingCodecs::StringMap> islandTrimColors{
+        *this, "IslandTrimColors", {}};
     Setting<double, SettingCodecs::Real> clipboardHUDDuration{*this, "ClipboardHUDDuration", 2.5};
     Setting<bool, SettingCodecs::Bool> musicLiveEqualizer{*this, "MusicLiveEqualizer", true};
-    EnumSetting<ProgressBarStyle, 2, kProgressBarStyleNames> musicProgressStyle{*this, "MusicProgressStyle", ProgressBarStyle::bloom};
-    Setting<std::optional<bool>, SettingCodecs::OptionalBool> lyricsOnlineLookup{*this, "LyricsOnlineLookup", std::nullopt};
+    EnumSetting<ProgressBarStyle, 2, kProgressBarStyleNames> musicProgressStyle{*this, "MusicProgressStyle",
+                                                                                ProgressBarStyle::bloom};
+    Setting<std::optional<bool>, SettingCodecs::OptionalBool> lyricsOnlineLookup{*this, "LyricsOnlineLookup",
+                                                                                 std::nullopt};
     EnumSetting<ScreenCorner, 5, kScreenCornerNames> shelfHotCorner{*this, "ShelfHotCorner", ScreenCorner::bottomLeft};
     Setting<double, SettingCodecs::Real> shelfHotZoneSize{*this, "ShelfHotZoneSize", 10.0};
     Setting<bool, SettingCodecs::Bool> shelfShakeToSummon{*this, "ShelfShakeToSummon", true};
@@ -163,9 +170,11 @@ public:
     Setting<bool, SettingCodecs::Bool> shelfRemoveAfterDrag{*this, "ShelfRemoveAfterDrag", false};
     EnumSetting<ShelfExpiry, 4, kShelfExpiryNames> shelfExpiry{*this, "ShelfExpiry", ShelfExpiry::off};
     Setting<bool, SettingCodecs::Bool> shelfPeekHandle{*this, "ShelfPeekHandle", false};
-    JsonSetting<std::vector<ShelfRecipe>, SettingsJsonForms::Recipes> shelfRecipes{*this, "ShelfRecipes", ShelfRecipe::defaults()};
+    JsonSetting<std::vector<ShelfRecipe>, SettingsJsonForms::Recipes> shelfRecipes{*this, "ShelfRecipes",
+                                                                                   ShelfRecipe::defaults()};
     Setting<std::vector<Data>, SettingCodecs::DataList> shelfDestinations{*this, "ShelfDestinations", {}};
-    Setting<std::map<std::string, std::int64_t>, SettingCodecs::IntegerMap> shelfActionUsage{*this, "ShelfActionUsage", {}};
+    Setting<std::map<std::string, std::int64_t>, SettingCodecs::IntegerMap> shelfActionUsage{
+        *this, "ShelfActionUsage", {}};
     Setting<bool, SettingCodecs::Bool> clipboardEnabled{*this, "ClipboardEnabled", true};
     Setting<bool, SettingCodecs::Bool> clipboardPaused{*this, "ClipboardPaused", false};
     Setting<std::int64_t, SettingCodecs::Integer> clipboardLimit{*this, "ClipboardLimit", 200};
@@ -173,10 +182,12 @@ public:
     Setting<bool, SettingCodecs::Bool> clipboardClearOnSleep{*this, "ClipboardClearOnSleep", false};
     Setting<bool, SettingCodecs::Bool> clipboardClearOnLock{*this, "ClipboardClearOnLock", false};
     Setting<bool, SettingCodecs::Bool> clipboardDirectPaste{*this, "ClipboardDirectPaste", false};
-    Setting<std::vector<std::string>, SettingCodecs::StringList> clipboardExcludedApps{*this, "ClipboardExcludedApps", defaultClipboardExcludedApps()};
+    Setting<std::vector<std::string>, SettingCodecs::StringList> clipboardExcludedApps{*this, "ClipboardExcludedApps",
+                                                                                       defaultClipboardExcludedApps()};
     JsonSetting<HotKeyMap, SettingsJsonForms::HotKeys> hotKeys{*this, "HotKeys", defaultHotKeys()};
     Setting<bool, SettingCodecs::Bool> weatherEnabled{*this, "WeatherEnabled", false};
-    JsonSetting<std::optional<WeatherLocation>, SettingsJsonForms::Weather> weatherLocation{*this, "WeatherLocation", std::nullopt};
+    JsonSetting<std::optional<WeatherLocation>, SettingsJsonForms::Weather> weatherLocation{*this, "WeatherLocation",
+                                                                                            std::nullopt};
     Setting<bool, SettingCodecs::Bool> videoWatchLog{*this, "VideoWatchLog", false};
     EnumSetting<IslandSizePreset, 4, kIslandSizePresetNames> islandSize{*this, "IslandSize", IslandSizePreset::medium};
     Setting<double, SettingCodecs::Real> islandCustomWidth{*this, "IslandCustomWidth", 1.0};
@@ -189,7 +200,8 @@ public:
     Setting<bool, SettingCodecs::Bool> aiLimitAlerts{*this, "AILimitAlerts", true};
     Setting<std::vector<std::string>, SettingCodecs::StringList> aiLiveTools{*this, "AILiveTools", {}};
     Setting<std::int64_t, SettingCodecs::Integer> aiLiveMinutes{*this, "AILiveMinutes", 5};
-    EnumSetting<SectionButtonPlacement, 3, kSectionButtonPlacementNames> buttonPlacement{*this, "SectionButtonPlacement", SectionButtonPlacement::sides};
+    EnumSetting<SectionButtonPlacement, 3, kSectionButtonPlacementNames> buttonPlacement{
+        *this, "SectionButtonPlacement", SectionButtonPlacement::sides};
     JsonSetting<SettingsJsonForms::SectionSides, SettingsJsonForms::Sides> sectionSides{*this, "SectionSides", {}};
     JsonSetting<PomodoroPlan, SettingsJsonForms::Pomodoro> pomodoroPlan{*this, "PomodoroPlan", PomodoroPlan{}};
     Setting<bool, SettingCodecs::Bool> pomodoroAutoStart{*this, "PomodoroAutoStart", false};
@@ -197,7 +209,8 @@ public:
     Setting<bool, SettingCodecs::Bool> calendarActivity{*this, "CalendarActivity", true};
     Setting<std::int64_t, SettingCodecs::Integer> calendarLeadMinutes{*this, "CalendarLeadMinutes", 5};
     Setting<std::vector<std::string>, SettingCodecs::StringList> calendarHidden{*this, "CalendarHidden", {}};
-    JsonSetting<KeepAwakeMode, SettingsJsonForms::KeepAwake> keepAwakeMode{*this, "KeepAwakeMode", KeepAwakeMode::off()};
+    JsonSetting<KeepAwakeMode, SettingsJsonForms::KeepAwake> keepAwakeMode{*this, "KeepAwakeMode",
+                                                                           KeepAwakeMode::off()};
     Setting<bool, SettingCodecs::Bool> keepAwakeDisplay{*this, "KeepAwakeDisplay", true};
     Setting<bool, SettingCodecs::Bool> batteryAlerts{*this, "BatteryAlerts", true};
     Setting<bool, SettingCodecs::Bool> batteryChargingActivity{*this, "BatteryChargingActivity", true};
@@ -205,6 +218,7 @@ public:
     Setting<bool, SettingCodecs::Bool> accessoryConnectActivity{*this, "AccessoryConnectActivity", true};
     Setting<bool, SettingCodecs::Bool> accessoryLowAlerts{*this, "AccessoryLowAlerts", true};
     Setting<bool, SettingCodecs::Bool> notificationMirror{*this, "NotificationMirror", false};
-    Setting<std::optional<Data>, SettingCodecs::OptionalData> downloadsFolder{*this, "DownloadsFolderBookmark", std::nullopt};
+    Setting<std::optional<Data>, SettingCodecs::OptionalData> downloadsFolder{*this, "DownloadsFolderBookmark",
+                                                                              std::nullopt};
     Setting<bool, SettingCodecs::Bool> downloadsActivity{*this, "DownloadsActivity", true};
 };

@@ -58,7 +58,6 @@ inline QColor white(float alpha) { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, alp
 inline QColor black(float alpha) { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, alpha); }
 inline const QColor hairline = white(0.12f);
 
-
 // The weather symbols, by what they show.
 namespace Weather {
 inline const QColor sun = QColor(255, 204, 0);
@@ -91,10 +90,10 @@ inline const QColor menuSymbol = QColor(60, 60, 60);
 // default UI fonts' tabular digits so readouts do not shift as digits change.
 namespace Typography {
 
-QFont title();         // 13 pt, semibold
-QFont body();          // 12 pt, regular
-QFont caption();       // 11 pt, medium
-QFont display();       // 34 pt, semibold, monospaced digits
+QFont title();  // 13 pt, semibold
+QFont body();  // 12 pt, regular
+QFont caption();  // 11 pt, medium
+QFont display();  // 34 pt, semibold, monospaced digits
 QFont displaySmall();  // 26 pt, semibold, monospaced digits
 
 }  // namespace Typography

@@ -22,9 +22,11 @@ namespace {
 constexpr size_t kBytes = 4 * 1024 * 1024;
 
 std::string words(std::mt19937_64& random, size_t count) {
-    static const char* const kWords[] = {"the", "function", "returns", "a", "value", "when", "file", "is",
-                                         "read", "from", "disk", "and", "parsed", "into", "lines", "with",
-                                         "error", "handling", "\"quoted\"", "path/to/src/main.cpp", "\\n", "{", "}"};
+    static const char* const kWords[] = {"the",  "function", "returns",  "a",          "value",
+                                         "when", "file",     "is",       "read",       "from",
+                                         "disk", "and",      "parsed",   "into",       "lines",
+                                         "with", "error",    "handling", "\"quoted\"", "path/to/src/main.cpp",
+                                         "\\n",  "{",        "}"};
     std::string out;
     for (size_t i = 0; i < count; ++i) {
         if (i) out += ' ';
@@ -61,16 +63,31 @@ std::string generatedLines() {
         if (pick < 50) {
             line = base("assistant", random, second);
             nlohmann::json content = nlohmann::json::array();
-            if (random() % 3 == 0) content.push_back({{"type", "thinking"}, {"thinking", words(random, 80)}, {"signature", std::string(200, 'x')}});
+            if (random() % 3 == 0)
+                content.push_back(
+                    {{"type", "thinking"}, {"thinking", words(random, 80)}, {"signature", std::string(200, 'x')}});
             content.push_back({{"type", "text"}, {"text", words(random, 60)}});
-            if (random() % 2) content.push_back({{"type", "tool_use"}, {"id", "toolu_01"}, {"name", "Read"}, {"input", {{"file_path", "/home/someone/work/project-app/src/main.cpp"}}}});
-            line["message"] = {{"id", "msg_01"}, {"model", "claude-opus-4-6"}, {"role", "assistant"}, {"content", content},
-                               {"usage", {{"input_tokens", 12}, {"output_tokens", 400}, {"cache_read_input_tokens", 20000}, {"cache_creation_input_tokens", 1500}}}};
+            if (random() % 2)
+                content.push_back({{"type", "tool_use"},
+                                   {"id", "toolu_01"},
+                                   {"name", "Read"},
+                                   {"input", {{"file_path", "/home/someone/work/project-app/src/main.cpp"}}}});
+            line["message"] = {{"id", "msg_01"},
+                               {"model", "claude-opus-4-6"},
+                               {"role", "assistant"},
+                               {"content", content},
+                               {"usage",
+                                {{"input_tokens", 12},
+                                 {"output_tokens", 400},
+                                 {"cache_read_input_tokens", 20000},
+                                 {"cache_creation_input_tokens", 1500}}}};
         } else if (pick < 85) {
             line = base("user", random, second);
             const size_t length = random() % 200 == 0 ? 100'000 + random() % 200'000 : 200 + random() % 3000;
             std::string result = words(random, length / 6);
-            line["message"] = {{"role", "user"}, {"content", {{{"type", "tool_result"}, {"tool_use_id", "toolu_01"}, {"content", result}}}}};
+            line["message"] = {
+                {"role", "user"},
+                {"content", {{{"type", "tool_result"}, {"tool_use_id", "toolu_01"}, {"content", result}}}}};
             line["toolUseResult"] = {{"stdout", result.substr(0, result.size() / 2)}, {"stderr", ""}};
         } else if (pick < 93) {
             line = base("user", random, second);

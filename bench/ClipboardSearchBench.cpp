@@ -131,8 +131,9 @@ public:
     }
 
     std::unique_ptr<ClipboardService> started() {
-        auto service = std::make_unique<ClipboardService>(ClipboardService::Backends{
-            queue_, settings_, pasteboard_, session_, paste_, [] { return false; }, [] { return std::nullopt; }, folder_});
+        auto service = std::make_unique<ClipboardService>(
+            ClipboardService::Backends{queue_, settings_, pasteboard_, session_, paste_, [] { return false; },
+                                       [] { return std::nullopt; }, folder_});
         service->start();
         return service;
     }

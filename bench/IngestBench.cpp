@@ -69,7 +69,7 @@ double analyticsSeconds(UsageStore& store, const PricingTable& table, uint64_t& 
     return secondsSince(start);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     uint64_t bytes = 0;
     for (const auto& entry : fs::recursive_directory_iterator(projects))
         if (entry.is_regular_file() && entry.path().extension() == ".jsonl") {
-            files.push_back({entry.path(), entry.path().string(), SourceId::claude_code, ParserKind::claude_code_jsonl});
+            files.push_back(
+                {entry.path(), entry.path().string(), SourceId::claude_code, ParserKind::claude_code_jsonl});
             bytes += entry.file_size();
         }
 

@@ -33,11 +33,22 @@ const std::string& artworkLine() {
         std::vector<uint8_t> image(kArtworkBytes);
         std::mt19937_64 random(42);
         for (auto& b : image) b = static_cast<uint8_t>(random());
-        nlohmann::json state = {{"v", 1}, {"type", "state"}, {"emittedAt", 1767225600.25}, {"playing", true},
-                                {"title", "A Track With Artwork"}, {"artist", "Someone"}, {"album", "Album"},
-                                {"duration", 215.5}, {"elapsed", 12.25}, {"rate", 1}, {"timestamp", 1767225600.0},
-                                {"artworkHash", "8388608-0123456789abcdef"}, {"artworkMime", "image/jpeg"},
-                                {"artwork", Base64::encode(image)}, {"pid", 4242}, {"bundleId", "org.example.player"}};
+        nlohmann::json state = {{"v", 1},
+                                {"type", "state"},
+                                {"emittedAt", 1767225600.25},
+                                {"playing", true},
+                                {"title", "A Track With Artwork"},
+                                {"artist", "Someone"},
+                                {"album", "Album"},
+                                {"duration", 215.5},
+                                {"elapsed", 12.25},
+                                {"rate", 1},
+                                {"timestamp", 1767225600.0},
+                                {"artworkHash", "8388608-0123456789abcdef"},
+                                {"artworkMime", "image/jpeg"},
+                                {"artwork", Base64::encode(image)},
+                                {"pid", 4242},
+                                {"bundleId", "org.example.player"}};
         return state.dump();
     }();
     return line;
@@ -93,19 +104,21 @@ void handleLines(benchmark::State& state, const std::string& line, Done done) {
     configuration.adapter = {folder / "korvid-np-host", folder / "libKorvidNowPlaying.so"};
     configuration.supportFolder = folder;
     NowPlayingService service(
-        NowPlayingService::Backends{queue,
-                                    [&onLine](LineStreamChild::Spec, LineStreamChild::LineHandler handler, LineStreamChild::ExitHandler) {
-                                        onLine = std::move(handler);
-                                        return std::make_unique<BenchChild>(&onLine);
-                                    },
-                                    decoder, notifications, PlayerScriptRunner::unavailable(), windows, workspace},
+        NowPlayingService::Backends{
+            queue,
+            [&onLine](LineStreamChild::Spec, LineStreamChild::LineHandler handler, LineStreamChild::ExitHandler) {
+                onLine = std::move(handler);
+                return std::make_unique<BenchChild>(&onLine);
+            },
+            decoder, notifications, PlayerScriptRunner::unavailable(), windows, workspace},
         configuration);
     service.start();
     int64_t handled = 0;
     for (auto _ : state) {
         onLine(line);  // what the main queue runs for one delivered line
         ++handled;
-        if (!queue.runUntil([&] { return done(service, decoder, handled); }, 60)) state.SkipWithError("the line took no effect");
+        if (!queue.runUntil([&] { return done(service, decoder, handled); }, 60))
+            state.SkipWithError("the line took no effect");
     }
     service.stop();
     std::filesystem::remove_all(folder);
@@ -120,9 +133,10 @@ void ServiceHandlesArtworkLine(benchmark::State& state) {
 BENCHMARK(ServiceHandlesArtworkLine)->Unit(benchmark::kMillisecond);
 
 void ServiceHandlesPlainLine(benchmark::State& state) {
-    const std::string line = R"({"v":1,"type":"state","emittedAt":1767225600.25,"playing":true,"title":"A Track","artist":"Someone",)"
-                             R"("album":"Album","duration":215.5,"elapsed":12.25,"rate":1,"timestamp":1767225600.0,)"
-                             R"("artworkHash":"8388608-0123456789abcdef","pid":4242,"bundleId":"org.example.player"})";
+    const std::string line =
+        R"({"v":1,"type":"state","emittedAt":1767225600.25,"playing":true,"title":"A Track","artist":"Someone",)"
+        R"("album":"Album","duration":215.5,"elapsed":12.25,"rate":1,"timestamp":1767225600.0,)"
+        R"("artworkHash":"8388608-0123456789abcdef","pid":4242,"bundleId":"org.example.player"})";
     handleLines(state, line, [](const NowPlayingService& service, const DroppingDecoder&, int64_t) {
         return service.snapshot().value().has_value();
     });

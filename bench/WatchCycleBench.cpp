@@ -91,7 +91,8 @@ void pass(benchmark::State& state, Kind kind) {
     }
     windows.setAllWindows(infos);
 
-    WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
+    WatchService::Backends backends{
+        .queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
     backends.screenCaptureAllowed = [] { return true; };
     backends.supportFolder = support;
     backends.background = [](std::function<void()> job) { job(); };
@@ -110,8 +111,9 @@ void pass(benchmark::State& state, Kind kind) {
     int turn = 0;
     const auto paint = [&] {
         for (int i = 0; i < count; ++i)
-            capture.setPicture(static_cast<std::uint64_t>(i + 1),
-                               kind == Kind::pixels ? bars[turn % 2] : labels[kind == Kind::textChanged ? turn % 2 : 0]);
+            capture.setPicture(
+                static_cast<std::uint64_t>(i + 1),
+                kind == Kind::pixels ? bars[turn % 2] : labels[kind == Kind::textChanged ? turn % 2 : 0]);
         ++turn;
     };
     paint();
@@ -124,8 +126,8 @@ void pass(benchmark::State& state, Kind kind) {
         state.ResumeTiming();
         queue.advance(1.5);
     }
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     service.setActive(false);
     std::filesystem::remove_all(support);
 }

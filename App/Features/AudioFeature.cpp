@@ -18,7 +18,9 @@ FeatureRegistry::ModuleRef AudioFeature::module() {
     });
 }
 
-void AudioFeature::registerViews(FeatureRegistry& registry) { AudioSectionViews::registerViews(registry, audio_, mixer_); }
+void AudioFeature::registerViews(FeatureRegistry& registry) {
+    AudioSectionViews::registerViews(registry, audio_, mixer_);
+}
 
 void AudioFeature::stop() {
     // A mixer that never started changed nothing and has no sound server to wait for.

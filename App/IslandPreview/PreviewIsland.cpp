@@ -7,8 +7,8 @@
 #include <algorithm>
 
 PreviewIsland::PreviewIsland(PanelWindows& windows, MainQueue& queue, const SettingsStore& settings,
-                             FeatureRegistry& registry, LiveActivityCenter& center) :
-    queue_(queue), registry_(registry), center_(center) {
+                             FeatureRegistry& registry, LiveActivityCenter& center)
+    : queue_(queue), registry_(registry), center_(center) {
     setSections(registry_.ids());
     model_.buttonPlacement.set(SectionButtonPlacement::inside);
 

@@ -69,8 +69,8 @@ constexpr double kMenuBarHeight = 24;
 
 // The sections a user might keep: the tab row of all fourteen is wider than
 // the expanded island.
-const std::vector<std::string> kPreviewSections = {"home", "music", "shelf", "clipboard", "timer", "calendar", "ai",
-                                                   "notifications"};
+const std::vector<std::string> kPreviewSections = {"home",  "music",    "shelf", "clipboard",
+                                                   "timer", "calendar", "ai",    "notifications"};
 
 std::vector<std::string> splitIds(const std::string& list) {
     std::vector<std::string> ids;
@@ -157,7 +157,8 @@ int render(const QString& folder, MainQueue& queue) {
     PreviewIsland island(windows, queue, settings, registry, center);
     island.setActivities(1);
     island.setSections(kPreviewSections);
-    island.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, kMenuBarHeight, 2, true));
+    island.place(
+        NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, kMenuBarHeight, 2, true));
     const struct {
         const char* file;
         IslandPresentation presentation;
@@ -169,15 +170,15 @@ int render(const QString& folder, MainQueue& queue) {
         island.select(shot.section);
         island.show(shot.presentation, false);
         QCoreApplication::processEvents();
-        ok = snapshot(island.host()).save(folder + QLatin1Char('/') + QLatin1String(shot.file) + QStringLiteral(".png")) && ok;
+        ok = snapshot(island.host())
+                 .save(folder + QLatin1Char('/') + QLatin1String(shot.file) + QStringLiteral(".png")) &&
+             ok;
     }
     std::cout << "rendered into " << folder.toStdString() << std::endl;
     return ok ? 0 : 1;
 }
 
-void report(const std::string& line) {
-    std::cout << line << std::endl;
-}
+void report(const std::string& line) { std::cout << line << std::endl; }
 
 }  // namespace
 
@@ -223,12 +224,12 @@ int main(int argc, char** argv) {
         if (!host.metrics()) return;
         const Rect s = silhouette();
         std::ostringstream line;
-        line << "settled " << toString(island.presentation()) << ' ' << s.minX() << ' ' << s.minY() << ' '
-             << s.width() << ' ' << s.height();
+        line << "settled " << toString(island.presentation()) << ' ' << s.minX() << ' ' << s.minY() << ' ' << s.width()
+             << ' ' << s.height();
         report(line.str());
         probe.record(IslandProbe::Record::forSettled(queue.now(), island.presentation(),
-                                                     island.model().isPinned.value(), island.model().section.value(),
-                                                     s, host.windowFrame()));
+                                                     island.model().isPinned.value(), island.model().section.value(), s,
+                                                     host.windowFrame()));
     };
 
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -30,21 +30,27 @@ void setColor(QLabel* label, const QColor& color) {
 }  // namespace
 
 const std::vector<AIUsageSettingsView::LiveTool>& AIUsageSettingsView::liveTools() {
-    static const std::vector<LiveTool> tools = {{"claude", "Claude Code"}, {"codex", "Codex"}, {"antigravity", "Antigravity"}};
+    static const std::vector<LiveTool> tools = {
+        {"claude", "Claude Code"}, {"codex", "Codex"}, {"antigravity", "Antigravity"}};
     return tools;
 }
 
 AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService& service,
                                          std::function<void()> claudeRefresh, MainQueue& queue, QWidget* parent)
-    : SettingsForm(parent), settings_(settings), service_(service), claudeRefresh_(std::move(claudeRefresh)), queue_(queue) {
+    : SettingsForm(parent),
+      settings_(settings),
+      service_(service),
+      claudeRefresh_(std::move(claudeRefresh)),
+      queue_(queue) {
     // Claude Code activity.
     QFrame* claude = addSection(text("Claude Code activity"));
     claudeActivity_ = SettingsControls::toggle();
     addRow(claude, text("Show how long Claude has been working, and alert when it's done"), claudeActivity_);
     claudeSound_ = SettingsControls::toggle();
     claudeSoundRow_ = addRow(claude, text("Play a sound when Claude is done"), claudeSound_);
-    addCaption(claude, text("Reads only when each turn starts and ends in Claude Code's session files (~/.claude/projects), "
-                            "never the conversation. Turns under 15 seconds finish without an alert."));
+    addCaption(claude,
+               text("Reads only when each turn starts and ends in Claude Code's session files (~/.claude/projects), "
+                    "never the conversation. Turns under 15 seconds finish without an alert."));
     connect(claudeActivity_, &QCheckBox::toggled, this, [this](bool on) {
         settings_.claudeActivity.set(on);
         if (claudeRefresh_) claudeRefresh_();
@@ -53,10 +59,11 @@ AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService
 
     // Live limit reading.
     QFrame* live = addSection(text("Live limit reading (optional)"));
-    addCaption(live, text("Asks your own installed CLIs for current plan limits, the same way their /usage commands do: no "
-                          "model request, no tokens spent, using your existing login. Without this, limits come only from "
-                          "what the logs already contain and may be out of date. Korvid never installs a CLI; it only uses "
-                          "ones you already have."));
+    addCaption(live,
+               text("Asks your own installed CLIs for current plan limits, the same way their /usage commands do: no "
+                    "model request, no tokens spent, using your existing login. Without this, limits come only from "
+                    "what the logs already contain and may be out of date. Korvid never installs a CLI; it only uses "
+                    "ones you already have."));
     for (const LiveTool& tool : liveTools()) {
         ToolRow row{tool.id};
         auto* box = new QWidget;
@@ -88,8 +95,8 @@ AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService
     }
     interval_ = new QComboBox;
     for (int minutes : kReadingIntervals)
-        interval_->addItem(QString::fromStdString(AIUsageSupport::substitute(
-                               AppResources::localized("%d min"), std::to_string(minutes))),
+        interval_->addItem(QString::fromStdString(
+                               AIUsageSupport::substitute(AppResources::localized("%d min"), std::to_string(minutes))),
                            minutes);
     addRow(live, text("Read every"), interval_);
     connect(interval_, &QComboBox::activated, this,
@@ -109,11 +116,13 @@ AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService
 
     // What is read and kept.
     QFrame* about = addSection();
-    addCaption(about, text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid' "
-                           "own archive (usage.db). Prompts and responses are never stored, only counts. Korvid makes no "
-                           "network requests for this and never installs or runs those tools."));
-    addCaption(about, text("Usage reading is built on Tallyloom by its author, under the MIT licence. Figures are labelled "
-                           "Exact, Estimated or Captured."));
+    addCaption(about,
+               text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid' "
+                    "own archive (usage.db). Prompts and responses are never stored, only counts. Korvid makes no "
+                    "network requests for this and never installs or runs those tools."));
+    addCaption(about,
+               text("Usage reading is built on Tallyloom by its author, under the MIT licence. Figures are labelled "
+                    "Exact, Estimated or Captured."));
     reveal_ = new QPushButton(text("Show Archive in File Manager"));
     connect(reveal_, &QPushButton::clicked, this, [this] { service_.revealArchive(); });
     addLeading(about, reveal_);
@@ -169,8 +178,7 @@ void AIUsageSettingsView::refreshControls() {
     for (ToolRow& row : tools_) {
         const bool on = std::find(selected.begin(), selected.end(), row.id) != selected.end();
         const auto found = detected.find(row.id);
-        const std::optional<std::string> path =
-            found != detected.end() && found->second ? found->second : std::nullopt;
+        const std::optional<std::string> path = found != detected.end() && found->second ? found->second : std::nullopt;
         setChecked(row.toggle, on);
         row.toggle->setEnabled(path || on);
         if (path) {
@@ -192,7 +200,8 @@ void AIUsageSettingsView::refreshControls() {
         row.status->setVisible(status != nullptr);
         if (status) {
             row.status->setText(QString::fromStdString(AIUsageSupport::liveText(*status, format)));
-            setColor(row.status, status->status == "error" ? AIUsageViewSupport::systemRed() : secondaryColor(palette()));
+            setColor(row.status,
+                     status->status == "error" ? AIUsageViewSupport::systemRed() : secondaryColor(palette()));
         }
     }
 

@@ -233,8 +233,8 @@ QWidget* AIUsageView::peek(const UsageSnapshot& snapshot) {
     const size_t gauges = std::min<size_t>(snapshot.limits.size(), peekGauges);
     for (size_t i = 0; i < gauges; ++i) {
         const auto& limit = snapshot.limits[i];
-        auto* gauge = new AIUsageGauge(limit.usedPct, percentText(limit), fromUTF8(AIUsageSupport::windowLabel(limit.window)),
-                                       34, row);
+        auto* gauge = new AIUsageGauge(limit.usedPct, percentText(limit),
+                                       fromUTF8(AIUsageSupport::windowLabel(limit.window)), 34, row);
         gauge->setToolTip(detail(limit));
         layout->addWidget(gauge, 0, Qt::AlignVCenter);
     }
@@ -249,19 +249,20 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
 
     // Header: period picker, token and cost totals.
     auto* header = new QHBoxLayout();
-    auto* picker = new SegmentedControl({text("Today"), text("7 days"), text("30 days")},
-                                        [this](int index) {
-                                            const auto period = static_cast<UsagePeriod>(index);
-                                            service_.setPeriod(period);
-                                        },
-                                        column);
+    auto* picker = new SegmentedControl(
+        {text("Today"), text("7 days"), text("30 days")},
+        [this](int index) {
+            const auto period = static_cast<UsagePeriod>(index);
+            service_.setPeriod(period);
+        },
+        column);
     picker->setObjectName(QStringLiteral("periodPicker"));
     picker->setFixedWidth(pickerWidth);
     picker->setSelectedIndex(static_cast<int>(service_.period().value()));
     header->addWidget(picker);
     header->addStretch(1);
-    auto* tokens = label(fromUTF8(AIUsageSupport::compactTokens(snapshot.totals.tokens)), DesignTokens::Typography::title(),
-                         DesignTokens::Palette::primaryText, column);
+    auto* tokens = label(fromUTF8(AIUsageSupport::compactTokens(snapshot.totals.tokens)),
+                         DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, column);
     tokens->setObjectName(QStringLiteral("tokenTotal"));
     auto* cost = label(fromUTF8(AIUsageSupport::cost(snapshot.totals.costUSD)), DesignTokens::Typography::title(),
                        DesignTokens::Palette::accent, column);
@@ -297,13 +298,14 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
         rows->addWidget(
             label(text("By tool"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, list));
         for (size_t i = 0; i < std::min<size_t>(snapshot.byTool.size(), toolRows); ++i) {
-            QWidget* row = groupRow(fromUTF8(AIUsageSupport::toolLabel(snapshot.byTool[i].key)), snapshot.byTool[i], list);
+            QWidget* row =
+                groupRow(fromUTF8(AIUsageSupport::toolLabel(snapshot.byTool[i].key)), snapshot.byTool[i], list);
             row->setObjectName(QStringLiteral("toolRow"));
             rows->addWidget(row);
         }
         rows->addSpacing(4);
-        rows->addWidget(
-            label(text("Top projects"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, list));
+        rows->addWidget(label(text("Top projects"), DesignTokens::Typography::caption(),
+                              DesignTokens::Palette::tertiaryText, list));
         for (size_t i = 0; i < std::min<size_t>(snapshot.byProject.size(), projectRows); ++i) {
             QWidget* row = groupRow(fromUTF8(snapshot.byProject[i].label), snapshot.byProject[i], list);
             row->setObjectName(QStringLiteral("projectRow"));
@@ -327,9 +329,11 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
     note->setObjectName(QStringLiteral("priceNote"));
     footer->addWidget(note);
     footer->addStretch(1);
-    auto* refresh = new ToolbarTextButton(text("Refresh"), [this] { service_.refresh(); }, column);
+    auto* refresh = new ToolbarTextButton(
+        text("Refresh"), [this] { service_.refresh(); }, column);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    auto* report = new ToolbarTextButton(text("Open Full Report"), [this] { service_.openFullReport(); }, column);
+    auto* report = new ToolbarTextButton(
+        text("Open Full Report"), [this] { service_.openFullReport(); }, column);
     report->setObjectName(QStringLiteral("reportButton"));
     footer->addWidget(refresh);
     footer->addWidget(report);
@@ -349,7 +353,8 @@ QWidget* AIUsageView::limitRow(const UsageSnapshot::Limit& limit, QWidget* paren
     top->addWidget(title);
     top->addWidget(new Badge(fromUTF8(AIUsageSupport::accuracyLabel(limit.accuracy)), row));
     top->addStretch(1);
-    auto* percent = label(percentText(limit), DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, row);
+    auto* percent =
+        label(percentText(limit), DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, row);
     percent->setObjectName(QStringLiteral("limitPercent"));
     top->addWidget(percent);
     layout->addLayout(top);

@@ -15,7 +15,9 @@ AIUsageSupport::DateFormat AIUsageViewSupport::dateFormat(std::function<Date()> 
     if (!now) now = [] { return Date::fromSecondsSince1970(QDateTime::currentMSecsSinceEpoch() / 1000.0); };
     AIUsageSupport::DateFormat format;
     format.localized = [](std::string_view key) { return AppResources::localized(key); };
-    format.relative = [now](Date target) { return RelativeDateText::named(target, now(), QLocale().name().toStdString()); };
+    format.relative = [now](Date target) {
+        return RelativeDateText::named(target, now(), QLocale().name().toStdString());
+    };
     format.shortTime = [](Date moment) {
         const auto millis = static_cast<qint64>(moment.secondsSince1970 * 1000.0);
         return QLocale().toString(QDateTime::fromMSecsSinceEpoch(millis).time(), QLocale::ShortFormat).toStdString();

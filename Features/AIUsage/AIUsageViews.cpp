@@ -9,12 +9,12 @@
 #include "Settings/SettingsStore.h"
 
 void AIUsageViews::registerViews(FeatureRegistry& registry) {
-    registry.setViewFactory(AIUsageService::kSectionID,
-                            [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-                                AIUsageService* service = AIUsageService::installed();
-                                if (!service) return nullptr;
-                                return std::make_unique<WidgetView>(new AIUsageView(
-                                    *service, SettingsStore::shared(), kind == FeatureViewKind::expanded, MainQueue::shared()));
-                            });
+    registry.setViewFactory(
+        AIUsageService::kSectionID, [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            AIUsageService* service = AIUsageService::installed();
+            if (!service) return nullptr;
+            return std::make_unique<WidgetView>(new AIUsageView(
+                *service, SettingsStore::shared(), kind == FeatureViewKind::expanded, MainQueue::shared()));
+        });
     ClaudeWingViews::registerRenderers();
 }

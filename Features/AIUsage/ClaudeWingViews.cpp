@@ -42,7 +42,8 @@ ClaudeElapsedText::ClaudeElapsedText(ClaudeActivityService& service, MainQueue& 
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, [this] { update(); });
     timer_->start();
-    subscription_ = service_.tracker().publisher().dropFirst().receiveOn(queue_).sink([this](const auto&) { update(); });
+    subscription_ =
+        service_.tracker().publisher().dropFirst().receiveOn(queue_).sink([this](const auto&) { update(); });
     update();
 }
 

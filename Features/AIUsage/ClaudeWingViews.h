@@ -10,7 +10,6 @@ class MainQueue;
 
 #include <QWidget>
 
-
 class ClaudeActivityService;
 class QTimer;
 class WingText;

@@ -55,7 +55,8 @@ QString elidedPath(const QString& path, const QFont& font, int width) {
 
 }  // namespace
 
-APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::function<void(bool)> onAnswer, QWidget* parent)
+APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::function<void(bool)> onAnswer,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       answer_(std::move(onAnswer)) {
     setWindowTitle(qs(question.title));
@@ -76,12 +77,13 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     if (question.kind == APIConsentQuestion::Kind::access) {
-        column->addWidget(label(QStringLiteral("\u201C%1\u201D wants to use the island").arg(qs(question.name)), headline, this));
+        column->addWidget(
+            label(QStringLiteral("\u201C%1\u201D wants to use the island").arg(qs(question.name)), headline, this));
         if (question.program) {
             auto* block = new QVBoxLayout;
             block->setSpacing(1);
-            block->addWidget(
-                label(QStringLiteral("Asked by %1").arg(qs(APIPeer::displayName(*question.program))), sized(body, 12, QFont::Medium), this));
+            block->addWidget(label(QStringLiteral("Asked by %1").arg(qs(APIPeer::displayName(*question.program))),
+                                   sized(body, 12, QFont::Medium), this));
             QLabel* path = label(elidedPath(qs(*question.program), mono, textWidth), mono, this);
             path->setTextInteractionFlags(Qt::TextSelectableByMouse);
             setColor(path, secondary(this));
@@ -89,7 +91,8 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
             column->addLayout(block);
         } else {
             QLabel* warning = label(
-                QStringLiteral("Korvid couldn't tell which program is asking. Only allow this if you just started it."), callout, this);
+                QStringLiteral("Korvid couldn't tell which program is asking. Only allow this if you just started it."),
+                callout, this);
             setColor(warning, DesignTokens::Palette::warning);
             column->addWidget(warning);
         }
@@ -106,7 +109,8 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
             row->setSpacing(8);
             auto* mark = new QLabel(this);
             const double ratio = devicePixelRatioF();
-            QPixmap icon = QPixmap::fromImage(SymbolTable::image(symbol, 12, DesignTokens::Palette::accent.darker(140), ratio));
+            QPixmap icon =
+                QPixmap::fromImage(SymbolTable::image(symbol, 12, DesignTokens::Palette::accent.darker(140), ratio));
             icon.setDevicePixelRatio(ratio);
             mark->setPixmap(icon);
             mark->setFixedWidth(18);
@@ -115,20 +119,24 @@ APIConsentWindow::APIConsentWindow(const APIConsentQuestion& question, std::func
             scopes->addLayout(row);
         }
         column->addLayout(scopes);
-        QLabel* note = label(
-            QStringLiteral("Only apps on this computer can ask. You can remove access any time in Settings \u203A API."), caption, this);
+        QLabel* note =
+            label(QStringLiteral(
+                      "Only apps on this computer can ask. You can remove access any time in Settings \u203A API."),
+                  caption, this);
         setColor(note, secondary(this));
         column->addWidget(note);
     } else {
-        column->addWidget(label(QStringLiteral("\u201C%1\u201D wants to open %2").arg(qs(question.appName), qs(question.target)),
-                                headline, this));
+        column->addWidget(
+            label(QStringLiteral("\u201C%1\u201D wants to open %2").arg(qs(question.appName), qs(question.target)),
+                  headline, this));
         QLabel* link = label(qs(question.url), mono, this);
         link->setTextInteractionFlags(Qt::TextSelectableByMouse);
         link->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3 + 2);
         setColor(link, secondary(this));
         column->addWidget(link);
         QLabel* note =
-            label(QStringLiteral("If you allow it, this app can open links like this one without asking again."), caption, this);
+            label(QStringLiteral("If you allow it, this app can open links like this one without asking again."),
+                  caption, this);
         setColor(note, secondary(this));
         column->addWidget(note);
     }

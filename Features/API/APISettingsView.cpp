@@ -55,8 +55,12 @@ constexpr double kTertiary = 0.45;
 
 APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard,
                                  std::filesystem::path helpersFolder, std::function<double()> now, QWidget* parent)
-    : QWidget(parent), server_(server), settings_(settings), pasteboard_(pasteboard),
-      helpersFolder_(std::move(helpersFolder)), now_(std::move(now)) {
+    : QWidget(parent),
+      server_(server),
+      settings_(settings),
+      pasteboard_(pasteboard),
+      helpersFolder_(std::move(helpersFolder)),
+      now_(std::move(now)) {
     const QFont body = font();
     const QFont caption = sized(body, body.pointSizeF() - 1.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -82,16 +86,18 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
     addressLayout->addWidget(addressRow_);
     addressLine->setObjectName(QStringLiteral("addressLine"));
     first->layout()->addWidget(addressLine);
-    first->layout()->addWidget(text(QStringLiteral("Apps ask once and you choose. Only programs on this computer can connect; web "
-                                                   "pages can't. The reference is docs/API.md."),
-                                    caption, kSecondary, first));
+    first->layout()->addWidget(
+        text(QStringLiteral("Apps ask once and you choose. Only programs on this computer can connect; web "
+                            "pages can't. The reference is docs/API.md."),
+             caption, kSecondary, first));
     page->addWidget(first);
 
     // Section 2: the command-line client.
     QGroupBox* second = section(QStringLiteral("Command-line tool"), this);
-    second->layout()->addWidget(text(QStringLiteral("Use the island from scripts and the terminal: korvid alert \"Build passed\", "
-                                                    "korvid activity set \u2026, korvid events. Run `korvid auth` once to allow it."),
-                                     caption, kSecondary, second));
+    second->layout()->addWidget(
+        text(QStringLiteral("Use the island from scripts and the terminal: korvid alert \"Build passed\", "
+                            "korvid activity set \u2026, korvid events. Run `korvid auth` once to allow it."),
+             caption, kSecondary, second));
     auto* commandLine = new QWidget(second);
     auto* commandLayout = new QHBoxLayout(commandLine);
     commandLayout->setContentsMargins(0, 0, 0, 0);
@@ -200,9 +206,10 @@ void APISettingsView::rebuild() {
             program->setText(QFontMetrics(mono).elidedText(qs(*client.program), Qt::ElideMiddle, 320));
             stack->addWidget(program);
         }
-        const QString used = client.lastUsed
-                                 ? QStringLiteral("Last used %1").arg(qs(APISettingsSupport::relative(*client.lastUsed, now)))
-                                 : QStringLiteral("Not used yet");
+        const QString used =
+            client.lastUsed
+                ? QStringLiteral("Last used %1").arg(qs(APISettingsSupport::relative(*client.lastUsed, now)))
+                : QStringLiteral("Not used yet");
         stack->addWidget(text(used, caption2, kTertiary, row, false));
         rowLayout->addLayout(stack, 1);
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);

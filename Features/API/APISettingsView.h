@@ -28,8 +28,8 @@ class APISettingsView final : public QWidget {
 public:
     // `helpersFolder` holds the command-line client ("korvid"): Korvid's own
     // program folder. `now` gives the time the last-use texts count from.
-    APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard, std::filesystem::path helpersFolder,
-                    std::function<double()> now, QWidget* parent = nullptr);
+    APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard,
+                    std::filesystem::path helpersFolder, std::function<double()> now, QWidget* parent = nullptr);
 
     QCheckBox* enabledSwitch() const { return switch_; }
     QPushButton* copyButton() const { return copy_; }

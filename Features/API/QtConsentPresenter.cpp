@@ -13,7 +13,7 @@ void QtConsentPresenter::show(const APIConsentQuestion& question, std::function<
     window_ = new APIConsentWindow(question, std::move(answer));
     window_->adjustSize();
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())
-                                                                     : QGuiApplication::primaryScreen()) {
+                                                                    : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
     }

@@ -9,7 +9,6 @@
 
 #include <QPointer>
 
-
 class QtConsentPresenter final : public APIConsentPresenter {
 public:
     ~QtConsentPresenter() override;

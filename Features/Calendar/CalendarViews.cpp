@@ -70,7 +70,9 @@ Date now() { return MainQueue::shared().now(); }
 // A bar of the event's colour, rounded at radius 2.
 class ColorBar : public QWidget {
 public:
-    ColorBar(const QColor& color, int height, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(3, height); }
+    ColorBar(const QColor& color, int height, QWidget* parent) : QWidget(parent), color_(color) {
+        setFixedSize(3, height);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -108,11 +110,12 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(isHovering() ? DesignTokens::Palette::successHover : DesignTokens::Palette::success);
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        SymbolTable::paint(painter, QRectF(8, (r.height() - kSymbol) / 2, kSymbol, kSymbol), "video.fill", kSymbol, Qt::black);
+        SymbolTable::paint(painter, QRectF(8, (r.height() - kSymbol) / 2, kSymbol, kSymbol), "video.fill", kSymbol,
+                           Qt::black);
         painter.setFont(font());
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(8 + kSymbol + 4, 0, r.width() - kSymbol - 20, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         text());
+        painter.drawText(QRectF(8 + kSymbol + 4, 0, r.width() - kSymbol - 20, r.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 
@@ -142,16 +145,16 @@ CalendarAccessPrompt::CalendarAccessPrompt(bool denied, QWidget* parent) : QWidg
                    Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    title_ = label(localized(denied ? "Calendar access is off" : "See your agenda here"), DesignTokens::Typography::title(),
-                   DesignTokens::Palette::primaryText, this);
+    title_ = label(localized(denied ? "Calendar access is off" : "See your agenda here"),
+                   DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, this);
     column->addWidget(title_);
     column->addWidget(elidedLabel(localized("Read-only. Events never leave your computer."),
                                   DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this));
     row->addLayout(column, 1);
     // Denied here means Evolution Data Server could not be reached, which no
     // settings application can change: the calendars are asked for again.
-    button_ = new ToolbarTextButton(localized(denied ? "Try Again" : "Allow Access"),
-                                    [] { CalendarService::shared().requestAccess(); }, this);
+    button_ = new ToolbarTextButton(
+        localized(denied ? "Try Again" : "Allow Access"), [] { CalendarService::shared().requestAccess(); }, this);
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 
@@ -159,7 +162,8 @@ QString CalendarAccessPrompt::title() const { return title_->text(); }
 
 // --- Event row ---
 
-CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, const Calendar& calendar, QWidget* parent)
+CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, const Calendar& calendar,
+                                   QWidget* parent)
     : QWidget(parent), event_(std::move(event)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -168,14 +172,13 @@ CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     title_ = elidedLabel(QString::fromStdString(event_.title),
-                   prominent ? DesignTokens::Typography::title() : DesignTokens::Typography::body(),
-                   DesignTokens::Palette::primaryText, this);
+                         prominent ? DesignTokens::Typography::title() : DesignTokens::Typography::body(),
+                         DesignTokens::Palette::primaryText, this);
     CalendarSupport::TimeWords words{AppResources::localized("All day"), AppResources::localized("now")};
-    time_ = elidedLabel(QString::fromStdString(CalendarSupport::timeText(event_, now, words,
-                                                                   [&calendar](Date d) {
-                                                                       return CalendarViews::timeOfDay(d, calendar).toStdString();
-                                                                   })),
-                  DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this);
+    time_ = elidedLabel(
+        QString::fromStdString(CalendarSupport::timeText(
+            event_, now, words, [&calendar](Date d) { return CalendarViews::timeOfDay(d, calendar).toStdString(); })),
+        DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, this);
     for (QLabel* line : {title_, time_}) line->setMinimumWidth(20);
     column->addWidget(title_);
     column->addWidget(time_);
@@ -215,9 +218,12 @@ constexpr double kMinimumRow = 15 + 1 + 3 + kRowSpacing;
 
 }  // namespace
 
-CalendarMonthGrid::CalendarMonthGrid(Calendar calendar, std::function<Date()> selectedDay, std::function<void(Date)> select,
-                                     QWidget* parent)
-    : QWidget(parent), calendar_(std::move(calendar)), selectedDay_(std::move(selectedDay)), select_(std::move(select)) {
+CalendarMonthGrid::CalendarMonthGrid(Calendar calendar, std::function<Date()> selectedDay,
+                                     std::function<void(Date)> select, QWidget* parent)
+    : QWidget(parent),
+      calendar_(std::move(calendar)),
+      selectedDay_(std::move(selectedDay)),
+      select_(std::move(select)) {
     setFixedWidth(kWidth);
     // A short island gets the weeks a little closer together.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
@@ -228,7 +234,8 @@ QSize CalendarMonthGrid::minimumSizeHint() const {
 }
 
 QSize CalendarMonthGrid::sizeHint() const {
-    return {kWidth, static_cast<int>(kHeaderHeight + 4 + kWeekdayHeight + kRowSpacing + 6 * (kCellHeight + kRowSpacing))};
+    return {kWidth,
+            static_cast<int>(kHeaderHeight + 4 + kWeekdayHeight + kRowSpacing + 6 * (kCellHeight + kRowSpacing))};
 }
 
 QString CalendarMonthGrid::monthTitle() const {
@@ -238,8 +245,8 @@ QString CalendarMonthGrid::monthTitle() const {
 
 std::vector<QString> CalendarMonthGrid::weekdayHeaders() const {
     std::vector<QString> result;
-    for (const std::string& s :
-         CalendarSupport::rotatedWeekdays(CalendarSupport::veryShortWeekdaySymbols(localeID()), calendar_.firstWeekday()))
+    for (const std::string& s : CalendarSupport::rotatedWeekdays(CalendarSupport::veryShortWeekdaySymbols(localeID()),
+                                                                 calendar_.firstWeekday()))
         result.push_back(QString::fromStdString(s));
     return result;
 }
@@ -276,10 +283,13 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
     titleFont.setWeight(QFont::DemiBold);
     painter.setFont(titleFont);
     painter.setPen(Palette::secondaryText);
-    painter.drawText(QRectF(0, 0, previousButtonRect().left() - 4, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(monthTitle(), Qt::ElideRight, int(previousButtonRect().left() - 4)));
-    SymbolTable::paint(painter, previousButtonRect().adjusted(3, 3, -3, -3), "chevron.left", 10, Palette::secondaryText);
-    SymbolTable::paint(painter, todayButtonRect().adjusted(5.5, 5.5, -5.5, -5.5), "circle.fill", 5, Palette::secondaryText);
+    painter.drawText(
+        QRectF(0, 0, previousButtonRect().left() - 4, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(monthTitle(), Qt::ElideRight, int(previousButtonRect().left() - 4)));
+    SymbolTable::paint(painter, previousButtonRect().adjusted(3, 3, -3, -3), "chevron.left", 10,
+                       Palette::secondaryText);
+    SymbolTable::paint(painter, todayButtonRect().adjusted(5.5, 5.5, -5.5, -5.5), "circle.fill", 5,
+                       Palette::secondaryText);
     SymbolTable::paint(painter, nextButtonRect().adjusted(3, 3, -3, -3), "chevron.right", 10, Palette::secondaryText);
 
     const double column = width() / 7.0;
@@ -370,8 +380,8 @@ void CalendarSectionView::rebuild() {
     if (service.access.value() != CalendarService::Access::granted) {
         auto* column = new QVBoxLayout(content_);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new CalendarAccessPrompt(service.access.value() == CalendarService::Access::denied, content_), 1,
-                          Qt::AlignVCenter);
+        column->addWidget(new CalendarAccessPrompt(service.access.value() == CalendarService::Access::denied, content_),
+                          1, Qt::AlignVCenter);
         return;
     }
 
@@ -380,7 +390,8 @@ void CalendarSectionView::rebuild() {
         column->setContentsMargins(0, 0, 0, 0);
         const auto upcoming = CalendarSupport::upcoming(service.events.value(), current);
         if (!upcoming.empty())
-            column->addWidget(new CalendarEventRow(upcoming.front(), true, current, calendar_, content_), 1, Qt::AlignVCenter);
+            column->addWidget(new CalendarEventRow(upcoming.front(), true, current, calendar_, content_), 1,
+                              Qt::AlignVCenter);
         else
             column->addWidget(new EmptyStateView("calendar", localized("Nothing coming up"),
                                                  localized("No more events in the next few days"), content_));
@@ -394,21 +405,23 @@ void CalendarSectionView::rebuild() {
     auto* dayColumn = new QVBoxLayout(day);
     dayColumn->setContentsMargins(0, 0, 0, 0);
     dayColumn->setSpacing(4);
-    auto* heading = label(QString::fromStdString(CalendarSupport::format(selectedDay_, "EEEEdMMMM", calendar_, localeID())),
-                          DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, day);
+    auto* heading =
+        label(QString::fromStdString(CalendarSupport::format(selectedDay_, "EEEEdMMMM", calendar_, localeID())),
+              DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, day);
     heading->setObjectName(QStringLiteral("calendarHeading"));
     dayColumn->addWidget(heading);
     const auto events = service.eventsOn(selectedDay_);
     if (events.empty()) {
-        auto* none = label(localized("No events"), DesignTokens::Typography::body(), DesignTokens::Palette::tertiaryText, day);
+        auto* none =
+            label(localized("No events"), DesignTokens::Typography::body(), DesignTokens::Palette::tertiaryText, day);
         none->setObjectName(QStringLiteral("calendarNoEvents"));
         dayColumn->addWidget(none);
     }
     dayColumn->addWidget(RebuiltContent::scrollingRows(day,
                                                        [&](QWidget* list, QVBoxLayout* rows) {
                                                            for (const AgendaEvent& event : events)
-                                                               rows->addWidget(new CalendarEventRow(event, false, current,
-                                                                                                    calendar_, list));
+                                                               rows->addWidget(new CalendarEventRow(
+                                                                   event, false, current, calendar_, list));
                                                        }),
                          1);
     row->addWidget(day, 1, Qt::AlignTop);
@@ -428,7 +441,9 @@ CalendarAccessPrompt* CalendarSectionView::prompt() const {
     return content_ ? content_->findChild<CalendarAccessPrompt*>() : nullptr;
 }
 
-CalendarMonthGrid* CalendarSectionView::grid() const { return content_ ? content_->findChild<CalendarMonthGrid*>() : nullptr; }
+CalendarMonthGrid* CalendarSectionView::grid() const {
+    return content_ ? content_->findChild<CalendarMonthGrid*>() : nullptr;
+}
 
 std::vector<CalendarEventRow*> CalendarSectionView::rows() const {
     std::vector<CalendarEventRow*> result;

@@ -43,13 +43,15 @@ void CameraPreview::paintEvent(QPaintEvent*) {
     painter.setClipPath(shape);
     painter.fillRect(rect(), DesignTokens::Palette::control);
     if (image_.isNull()) return;
-    const Rect source = CameraSupport::aspectFillSource({static_cast<double>(image_.width()), static_cast<double>(image_.height())},
-                                                        {static_cast<double>(width()), static_cast<double>(height())});
+    const Rect source =
+        CameraSupport::aspectFillSource({static_cast<double>(image_.width()), static_cast<double>(image_.height())},
+                                        {static_cast<double>(width()), static_cast<double>(height())});
     if (source.isNull()) return;
     // Mirror-inverted, as the user sees themselves in a mirror.
     painter.translate(width(), 0);
     painter.scale(-1, 1);
-    painter.drawImage(QRectF(rect()), image_, QRectF(source.origin.x, source.origin.y, source.width(), source.height()));
+    painter.drawImage(QRectF(rect()), image_,
+                      QRectF(source.origin.x, source.origin.y, source.width(), source.height()));
 }
 
 // ---- start button
@@ -102,8 +104,8 @@ CameraPane::CameraPane(CameraService& camera, QVideoSink* frames, QWidget* paren
     preview_ = new CameraPreview(this);
     preview_->setSource(frames);
     spinner_ = new ActivitySpinner(16, this);
-    stop_ = new IconButton("stop.fill", localized("Stop Camera"), DesignTokens::Palette::secondaryText,
-                           [this] { camera_.stop(); }, this);
+    stop_ = new IconButton(
+        "stop.fill", localized("Stop Camera"), DesignTokens::Palette::secondaryText, [this] { camera_.stop(); }, this);
     start_ = new CameraStartButton([this] { camera_.start(); }, this);
 
     denied_ = new QWidget(this);
@@ -114,12 +116,14 @@ CameraPane::CameraPane(CameraService& camera, QVideoSink* frames, QWidget* paren
         LabelSupport::makeLabel(DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, denied_);
     deniedText->setText(localized("Camera access is off"));
     column->addWidget(deniedText, 0, Qt::AlignHCenter);
-    settings_ = new ToolbarTextButton(localized("Open System Settings"), [this] { camera_.openPrivacySettings(); }, denied_);
+    settings_ = new ToolbarTextButton(
+        localized("Open System Settings"), [this] { camera_.openPrivacySettings(); }, denied_);
     column->addWidget(settings_, 0, Qt::AlignHCenter);
     // The desktop may have no settings application to send the user to.
     settings_->setVisible(camera_.canOpenPrivacySettings());
 
-    unavailable_ = LabelSupport::makeLabel(DesignTokens::Typography::body(), DesignTokens::Palette::secondaryText, this);
+    unavailable_ =
+        LabelSupport::makeLabel(DesignTokens::Typography::body(), DesignTokens::Palette::secondaryText, this);
     unavailable_->setText(localized("No camera available"));
 
     subscription_ = camera_.state.publisher().sink([this](CameraService::State state) { apply(state); });
@@ -169,9 +173,10 @@ void CameraPane::resizeEvent(QResizeEvent*) { place(); }
 void CameraPane::hideEvent(QHideEvent*) { camera_.stop(); }
 
 void CameraSectionViews::registerViews(std::function<QVideoSink*()> frames) {
-    FeatureRegistry::shared().setViewFactory("camera", [frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
-        auto* camera = CameraService::installed();
-        if (!camera) return nullptr;
-        return std::make_unique<WidgetView>(new CameraPane(*camera, frames ? frames() : nullptr));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "camera", [frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
+            auto* camera = CameraService::installed();
+            if (!camera) return nullptr;
+            return std::make_unique<WidgetView>(new CameraPane(*camera, frames ? frames() : nullptr));
+        });
 }

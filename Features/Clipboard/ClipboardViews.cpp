@@ -108,7 +108,8 @@ std::function<void()> clickAction(ClipboardService& service, const ClipboardEntr
 
 EmptyStateView* makeEmptyState(bool searching, QWidget* parent) {
     if (searching)
-        return new EmptyStateView("doc.on.clipboard", localized("No matches"), localized("Try a different search"), parent);
+        return new EmptyStateView("doc.on.clipboard", localized("No matches"), localized("Try a different search"),
+                                  parent);
     return new EmptyStateView("doc.on.clipboard", localized("Nothing copied yet"),
                               localized("Text, links, images and files you copy appear here"), parent);
 }
@@ -131,9 +132,8 @@ ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& servic
     picture_ = thumbnailFor(service, entry, devicePixelRatioF());
     setAccessibleName(title_);
     setAccessibleDescription(subtitle_);
-    pin_ = new IconButton("pin", localized("Pin"), DesignTokens::Palette::secondaryText, [this] {
-        service_.togglePin(*entry_);
-    }, this);
+    pin_ = new IconButton(
+        "pin", localized("Pin"), DesignTokens::Palette::secondaryText, [this] { service_.togglePin(*entry_); }, this);
     updatePin();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
@@ -209,7 +209,8 @@ void ClipboardRow::updatePin() {
 QSize ClipboardRow::sizeHint() const { return minimumSizeHint() + QSize(0, 8); }
 
 QSize ClipboardRow::minimumSizeHint() const {
-    const int textHeight = QFontMetrics(DesignTokens::Typography::body()).height() + 1 + QFontMetrics(subtitleFont()).height();
+    const int textHeight =
+        QFontMetrics(DesignTokens::Typography::body()).height() + 1 + QFontMetrics(subtitleFont()).height();
     return {240, std::max(thumbnailSize, textHeight)};
 }
 
@@ -236,7 +237,7 @@ void ClipboardRow::paintEvent(QPaintEvent*) {
         const char* symbol = entry_->kind == ClipboardEntry::Kind::text    ? "text.alignleft"
                              : entry_->kind == ClipboardEntry::Kind::link  ? "link"
                              : entry_->kind == ClipboardEntry::Kind::image ? "photo"
-                                                                          : "doc";
+                                                                           : "doc";
         SymbolTable::paint(painter, thumb, symbol, 11, DesignTokens::Palette::secondaryText);
     }
 
@@ -298,9 +299,13 @@ ClipboardExpandedView::ClipboardExpandedView(ClipboardService& service, QWidget*
     : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(kRowSpacing);
-    service_.entries().publisher().sink([this](const auto&) {
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-    }).store(subscriptions_);
+    service_.entries()
+        .publisher()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
+        })
+        .store(subscriptions_);
     rebuild();
 }
 
@@ -406,15 +411,20 @@ ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent,
     pausedRow->setContentsMargins(0, 0, 0, 0);
     pausedRow->setSpacing(4);
     pausedRow->addWidget(new SymbolView("pause.circle.fill", 11, DesignTokens::Palette::accent, paused_));
-    pausedRow->addWidget(LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::accent, paused_));
+    pausedRow->addWidget(
+        LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::accent, paused_));
     static_cast<QLabel*>(pausedRow->itemAt(1)->widget())->setText(localized("Paused"));
     barRow->addWidget(paused_);
-    pauseButton_ = new ToolbarTextButton(localized("Pause"), [] {
-        auto& paused = SettingsStore::shared().clipboardPaused;
-        paused.set(!paused.value());
-    }, bar);
+    pauseButton_ = new ToolbarTextButton(
+        localized("Pause"),
+        [] {
+            auto& paused = SettingsStore::shared().clipboardPaused;
+            paused.set(!paused.value());
+        },
+        bar);
     barRow->addWidget(pauseButton_);
-    clearButton_ = new ToolbarTextButton(localized("Clear"), [this] { service_.clearHistory(); }, bar);
+    clearButton_ = new ToolbarTextButton(
+        localized("Clear"), [this] { service_.clearHistory(); }, bar);
     barRow->addWidget(clearButton_);
     layout_->addWidget(bar);
 
@@ -443,20 +453,32 @@ ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent,
     });
     search_->installEventFilter(this);
 
-    service_.entries().publisher().sink([this](const auto&) {
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-    }).store(subscriptions_);
+    service_.entries()
+        .publisher()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
+        })
+        .store(subscriptions_);
     if (!focusTaken) focusTaken = std::make_shared<std::int64_t>(service_.focusSearchToken().value());
     // The current value arrives at once on subscribing: it moves the focus
     // only when no view took it yet.
-    service_.focusSearchToken().publisher().sink([this, focusTaken](std::int64_t token) {
-        if (token <= *focusTaken) return;
-        *focusTaken = token;
-        QMetaObject::invokeMethod(this, [this] { search_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-    }).store(subscriptions_);
-    SettingsStore::shared().clipboardPaused.publisher().sink([this](const auto&) {
-        QMetaObject::invokeMethod(this, [this] { refreshPaused(); }, Qt::QueuedConnection);
-    }).store(subscriptions_);
+    service_.focusSearchToken()
+        .publisher()
+        .sink([this, focusTaken](std::int64_t token) {
+            if (token <= *focusTaken) return;
+            *focusTaken = token;
+            QMetaObject::invokeMethod(
+                this, [this] { search_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        })
+        .store(subscriptions_);
+    SettingsStore::shared()
+        .clipboardPaused.publisher()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { refreshPaused(); }, Qt::QueuedConnection);
+        })
+        .store(subscriptions_);
     refreshPaused();
     rebuild();
 }
@@ -579,10 +601,12 @@ void ClipboardFullView::hideEvent(QHideEvent* event) {
 
 void ClipboardViews::registerViews() {
     auto focusTaken = std::make_shared<std::int64_t>(0);
-    FeatureRegistry::shared().setViewFactory("clipboard", [focusTaken](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = ClipboardService::installed();
-        if (!service) return nullptr;
-        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new ClipboardExpandedView(*service));
-        return std::make_unique<WidgetView>(new ClipboardFullView(*service, nullptr, focusTaken));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "clipboard", [focusTaken](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            auto* service = ClipboardService::installed();
+            if (!service) return nullptr;
+            if (kind == FeatureViewKind::expanded)
+                return std::make_unique<WidgetView>(new ClipboardExpandedView(*service));
+            return std::make_unique<WidgetView>(new ClipboardFullView(*service, nullptr, focusTaken));
+        });
 }

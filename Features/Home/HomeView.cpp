@@ -82,8 +82,8 @@ HomeView::HomeView(bool large, QWidget* parent) : QWidget(parent), large_(large)
     batteryRow->setContentsMargins(0, 0, 0, 0);
     batteryRow->setSpacing(4);
     const QFont caption = DesignTokens::Typography::caption();
-    batterySymbol_ = new SymbolView("battery.100percent", caption.pixelSize(), DesignTokens::Palette::secondaryText,
-                                    battery_);
+    batterySymbol_ =
+        new SymbolView("battery.100percent", caption.pixelSize(), DesignTokens::Palette::secondaryText, battery_);
     batteryText_ = label(caption, DesignTokens::Palette::secondaryText, battery_);
     batteryRow->addWidget(batterySymbol_, 0, Qt::AlignVCenter);
     batteryRow->addWidget(batteryText_, 0, Qt::AlignVCenter);
@@ -104,7 +104,8 @@ HomeView::HomeView(bool large, QWidget* parent) : QWidget(parent), large_(large)
     eventTitle_ = label(caption, DesignTokens::Palette::secondaryText, eventRow_);
     eventTitle_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     eventTime_ = label(caption, DesignTokens::Palette::tertiaryText, eventRow_);
-    join_ = new ToolbarTextButton(localized("Join"), [this] { join(); }, eventRow_);
+    join_ = new ToolbarTextButton(
+        localized("Join"), [this] { join(); }, eventRow_);
     eventLayout->addWidget(eventDot_, 0, Qt::AlignVCenter);
     eventLayout->addWidget(eventTitle_, 0, Qt::AlignVCenter);
     eventLayout->addWidget(eventTime_, 0, Qt::AlignVCenter);
@@ -172,8 +173,8 @@ void HomeView::refresh() {
     if (shownEvent_) {
         const AgendaEvent& event = *shownEvent_;
         const auto& c = event.color;
-        static_cast<Dot*>(eventDot_)->setColor(
-            c.size() >= 3 ? QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])) : DesignTokens::Palette::secondaryText);
+        static_cast<Dot*>(eventDot_)->setColor(c.size() >= 3 ? QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]))
+                                                             : DesignTokens::Palette::secondaryText);
         fullEventTitle_ = QString::fromStdString(event.title);
         eventTime_->setText(HomeSupport::isUnderWay(event, now)
                                 ? localized("now")
@@ -217,7 +218,8 @@ void HomeView::resizeEvent(QResizeEvent* event) {
     eventRow_->setVisible(shownEvent_ && fits);
     if (!shownEvent_) return;
     // The title takes one line; what does not fit ends in an ellipsis.
-    const int others = 6 + eventTime_->sizeHint().width() + (join_->isVisible() ? join_->sizeHint().width() : 0) + 3 * 6;
+    const int others =
+        6 + eventTime_->sizeHint().width() + (join_->isVisible() ? join_->sizeHint().width() : 0) + 3 * 6;
     const int available = std::max(0, width() - others);
     eventTitle_->setText(QFontMetrics(eventTitle_->font()).elidedText(fullEventTitle_, Qt::ElideRight, available));
 }

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
-using MusicViewText::localized;
 using MusicViewText::label;
+using MusicViewText::localized;
 using MusicViewText::text;
 using Kind = LyricsService::State::Kind;
 
@@ -33,9 +33,14 @@ LyricsPanel::LyricsPanel(MusicViewContext& context, LyricsService& lyrics, QWidg
     watcher_->watch(context_.service.snapshot().publisher());
     watcher_->watch(context_.service.glowColor().publisher());
     // The offset changes only the offset text and the lines.
-    lyrics_.userOffset().publisher().dropFirst().sink([this](double) {
-        QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection);
-    }).store(subscriptions_);
+    lyrics_.userOffset()
+        .publisher()
+        .dropFirst()
+        .sink([this](double) {
+            QMetaObject::invokeMethod(
+                this, [this] { tick(); }, Qt::QueuedConnection);
+        })
+        .store(subscriptions_);
     clock_.setInterval(clockInterval);
     connect(&clock_, &QTimer::timeout, this, [this] { tick(); });
     rebuild();
@@ -144,12 +149,14 @@ void LyricsPanel::rebuild() {
             row->addLayout(lines, 1);
             auto* controls = new QVBoxLayout;
             controls->setSpacing(2);
-            auto* earlier = new IconButton("chevron.up", localized("Show lyrics earlier"),
-                                           DesignTokens::Palette::secondaryText, [lyrics] { lyrics->adjustOffset(0.5); });
+            auto* earlier =
+                new IconButton("chevron.up", localized("Show lyrics earlier"), DesignTokens::Palette::secondaryText,
+                               [lyrics] { lyrics->adjustOffset(0.5); });
             offset_ = label(DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, content_);
             offset_->setAlignment(Qt::AlignCenter);
-            auto* later = new IconButton("chevron.down", localized("Show lyrics later"),
-                                         DesignTokens::Palette::secondaryText, [lyrics] { lyrics->adjustOffset(-0.5); });
+            auto* later =
+                new IconButton("chevron.down", localized("Show lyrics later"), DesignTokens::Palette::secondaryText,
+                               [lyrics] { lyrics->adjustOffset(-0.5); });
             controls->addWidget(earlier, 0, Qt::AlignHCenter);
             controls->addWidget(offset_, 0, Qt::AlignHCenter);
             controls->addWidget(later, 0, Qt::AlignHCenter);

@@ -102,11 +102,13 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
     controlsRow_->setContentsMargins(0, 0, 0, 0);
     controlsRow_->setSpacing(8);
     auto& service = context_.service;
-    shuffle_ = new ModeButton("shuffle", localized("Shuffle"),
-                              [&service] { service.send(Command::of(Command::Kind::shuffle)); }, controls_);
-    repeat_ = new ModeButton("repeat", localized("Repeat"),
-                             [&service] { service.send(Command::of(Command::Kind::cycleRepeat)); }, controls_);
-    lyricsSwitch_ = new ModeButton("quote.bubble", localized("Lyrics"), [this] { setShowLyrics(!showLyrics_); }, controls_);
+    shuffle_ = new ModeButton(
+        "shuffle", localized("Shuffle"), [&service] { service.send(Command::of(Command::Kind::shuffle)); }, controls_);
+    repeat_ = new ModeButton(
+        "repeat", localized("Repeat"), [&service] { service.send(Command::of(Command::Kind::cycleRepeat)); },
+        controls_);
+    lyricsSwitch_ = new ModeButton(
+        "quote.bubble", localized("Lyrics"), [this] { setShowLyrics(!showLyrics_); }, controls_);
     controlsRow_->addWidget(shuffle_);
     controlsRow_->addStretch(1);
     // The transport buttons go here (index 2), sized by placeTransport().
@@ -119,9 +121,9 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
 
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
     watcher_->watchService(context_.service);
-    for (auto* setting : {&context_.settings.musicShowAlbum, &context_.settings.musicShowSource,
-                          &context_.settings.musicShowModes, &context_.settings.musicShowLyrics,
-                          &context_.settings.videoWatchLog})
+    for (auto* setting :
+         {&context_.settings.musicShowAlbum, &context_.settings.musicShowSource, &context_.settings.musicShowModes,
+          &context_.settings.musicShowLyrics, &context_.settings.videoWatchLog})
         watcher_->watch(setting->publisher());
     watcher_->watch(context_.settings.musicProgressStyle.publisher());
     placeTransport();
@@ -166,7 +168,8 @@ void MusicFullView::fitHeight() {
     artworkButton_->setFixedSize(artwork_->size());
     // The source line, then the subtitle, give way to the progress and the controls.
     const int spacing = kColumnSpacing;
-    const int below = kArtworkMargin + spacing + progress_->sizeHint().height() + spacing + controls_->sizeHint().height();
+    const int below =
+        kArtworkMargin + spacing + progress_->sizeHint().height() + spacing + controls_->sizeHint().height();
     const int room = height() - below;
     const auto* titles = titleBlock_->layout();
     const int lineGap = titles->spacing();

@@ -40,12 +40,14 @@ View* withContext(NowPlayingService& service) {
 
 void MusicSectionViews::registerViews(std::function<bool()> reduceMotion) {
     reduceMotionSource() = std::move(reduceMotion);
-    FeatureRegistry::shared().setViewFactory("music", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = NowPlayingService::installed();
-        if (!service) return nullptr;
-        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(withContext<MusicExpandedView>(*service));
-        return std::make_unique<WidgetView>(withContext<MusicFullView>(*service));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "music", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            auto* service = NowPlayingService::installed();
+            if (!service) return nullptr;
+            if (kind == FeatureViewKind::expanded)
+                return std::make_unique<WidgetView>(withContext<MusicExpandedView>(*service));
+            return std::make_unique<WidgetView>(withContext<MusicFullView>(*service));
+        });
     WingView::registerCustom(MusicModule::kLeftWingKind, [](const std::string&) -> QWidget* {
         auto* service = NowPlayingService::installed();
         if (!service) return new QWidget;

@@ -25,7 +25,10 @@ std::optional<DesktopEntry> playingEntry(const NowPlayingService& service) {
 
 MusicViewContext MusicViewContext::standard(NowPlayingService& service) {
     NowPlayingService* playing = &service;
-    return {service, SettingsStore::shared(), LyricsService::installed(), [] { return MainQueue::shared().now(); },
+    return {service,
+            SettingsStore::shared(),
+            LyricsService::installed(),
+            [] { return MainQueue::shared().now(); },
             [] { return SystemCalendar::current(); },
             [playing] {
                 // The player's desktop entry, started through the desktop (an

@@ -94,7 +94,8 @@ void MusicRightWingView::refresh() {
     video_->setColor(glow);
     elapsed_->setVisible(shown_.shows == RightWing::Shows::elapsed);
     elapsed_->setText(text(shown_.text));
-    const bool ticking = shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
+    const bool ticking =
+        shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
     if (ticking && !clock_.isActive())
         clock_.start();
     else if (!ticking)

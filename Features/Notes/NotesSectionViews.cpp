@@ -66,9 +66,17 @@ NotesPeekView::NotesPeekView(NotesService& service, QWidget* parent) : QWidget(p
     text_->setTextFormat(Qt::PlainText);
     row->addWidget(text_, 1, Qt::AlignTop);
     row->setAlignment(Qt::AlignVCenter);
-    service_.notes().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); })
+    service_.notes()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::QueuedConnection);
+        })
         .store(subscriptions_);
-    service_.selectedID().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); })
+    service_.selectedID()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::QueuedConnection);
+        })
         .store(subscriptions_);
     refresh();
 }
@@ -199,14 +207,19 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
     header->addWidget(tabScroll_, 1, Qt::AlignVCenter);
 
     const QColor tint = DesignTokens::Palette::secondaryText;
-    newButton_ = new IconButton("plus", localized("New Note"), tint, [this] { service_.add(); }, this);
-    previewButton_ = new IconButton("eye", localized("Preview"), tint, [this] { setPreview(!preview_); }, this);
-    exportButton_ = new IconButton("square.and.arrow.up", localized("Export as Markdown…"), tint, [this] {
-        if (const auto* note = service_.selectedNote()) {
-            const NotesService::Note copy = *note;
-            service_.exportNote(copy);
-        }
-    }, this);
+    newButton_ = new IconButton(
+        "plus", localized("New Note"), tint, [this] { service_.add(); }, this);
+    previewButton_ = new IconButton(
+        "eye", localized("Preview"), tint, [this] { setPreview(!preview_); }, this);
+    exportButton_ = new IconButton(
+        "square.and.arrow.up", localized("Export as Markdown…"), tint,
+        [this] {
+            if (const auto* note = service_.selectedNote()) {
+                const NotesService::Note copy = *note;
+                service_.exportNote(copy);
+            }
+        },
+        this);
     header->addWidget(newButton_, 0, Qt::AlignVCenter);
     header->addWidget(previewButton_, 0, Qt::AlignVCenter);
     header->addWidget(exportButton_, 0, Qt::AlignVCenter);
@@ -237,15 +250,31 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
     column->addWidget(error_);
 
     const auto later = [this](auto work) { QMetaObject::invokeMethod(this, work, Qt::QueuedConnection); };
-    service_.notes().sink([this, later](const auto&) { later([this] { rebuildTabs(); refreshContent(); }); }).store(subscriptions_);
-    service_.selectedID().sink([this, later](const auto&) { later([this] { rebuildTabs(); refreshContent(); }); }).store(subscriptions_);
-    service_.exportError().sink([this, later](const auto&) {
-        later([this] {
-            const auto& message = service_.exportError().value();
-            error_->setText(message ? qtText(*message) : QString());
-            error_->setVisible(message.has_value());
-        });
-    }).store(subscriptions_);
+    service_.notes()
+        .sink([this, later](const auto&) {
+            later([this] {
+                rebuildTabs();
+                refreshContent();
+            });
+        })
+        .store(subscriptions_);
+    service_.selectedID()
+        .sink([this, later](const auto&) {
+            later([this] {
+                rebuildTabs();
+                refreshContent();
+            });
+        })
+        .store(subscriptions_);
+    service_.exportError()
+        .sink([this, later](const auto&) {
+            later([this] {
+                const auto& message = service_.exportError().value();
+                error_->setText(message ? qtText(*message) : QString());
+                error_->setVisible(message.has_value());
+            });
+        })
+        .store(subscriptions_);
     rebuildTabs();
     refreshContent();
 }
@@ -267,19 +296,21 @@ void NotesFullView::rebuildTabs() {
     const auto& selected = service_.selectedID().value();
     int at = 0;
     for (const auto& note : service_.notes().value()) {
-        auto* tab = new NoteTab(service_, note.id, qtText(NotesSupport::title(note.text)), selected && *selected == note.id,
-                                tabStrip_);
+        auto* tab = new NoteTab(service_, note.id, qtText(NotesSupport::title(note.text)),
+                                selected && *selected == note.id, tabStrip_);
         tabRow_->insertWidget(at++, tab, 0, Qt::AlignVCenter);
         tab->show();
     }
     tabScroll_->setFixedHeight(QFontMetrics(DesignTokens::Typography::caption()).height() + 6);
     // Once the row is laid out.
-    QMetaObject::invokeMethod(this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
 }
 
 void NotesFullView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    QMetaObject::invokeMethod(this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showSelectedTab(); }, Qt::QueuedConnection);
 }
 
 void NotesFullView::showSelectedTab() {
@@ -362,10 +393,12 @@ void NotesFullView::renderMarkdown(const std::string& text, QTextDocument& docum
 // ---- registration
 
 void NotesSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("notes", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = NotesService::installed();
-        if (!service) return nullptr;
-        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new NotesPeekView(*service));
-        return std::make_unique<WidgetView>(new NotesFullView(*service));
-    });
+    FeatureRegistry::shared().setViewFactory("notes",
+                                             [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+                                                 auto* service = NotesService::installed();
+                                                 if (!service) return nullptr;
+                                                 if (kind == FeatureViewKind::expanded)
+                                                     return std::make_unique<WidgetView>(new NotesPeekView(*service));
+                                                 return std::make_unique<WidgetView>(new NotesFullView(*service));
+                                             });
 }

@@ -84,13 +84,15 @@ public:
         column->setSpacing(1);
         auto* top = new QHBoxLayout;
         const MirroredNotification& n = entry.notification;
-        title_ = label(QString::fromStdString(n.title), DesignTokens::Typography::body(), DesignTokens::Palette::primaryText, this);
+        title_ = label(QString::fromStdString(n.title), DesignTokens::Typography::body(),
+                       DesignTokens::Palette::primaryText, this);
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         top->addWidget(title_, 1);
         top->addSpacing(4);
         QFont timeFont = systemFont(10);
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.date.secondsSince1970 * 1000));
-        time_ = label(QLocale().toString(when.time(), QLocale::ShortFormat), timeFont, DesignTokens::Palette::tertiaryText, this);
+        time_ = label(QLocale().toString(when.time(), QLocale::ShortFormat), timeFont,
+                      DesignTokens::Palette::tertiaryText, this);
         top->addWidget(time_);
         column->addLayout(top);
         QStringList parts;
@@ -118,7 +120,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (compact_)
-            detail_->setText(QFontMetrics(detail_->font()).elidedText(detailText_, Qt::ElideRight, std::max(detail_->width(), 10)));
+            detail_->setText(
+                QFontMetrics(detail_->font()).elidedText(detailText_, Qt::ElideRight, std::max(detail_->width(), 10)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint())) NotificationMirrorService::shared().open(entry_);
@@ -168,7 +171,8 @@ NotificationListView::NotificationListView(bool compact, QWidget* parent) : QWid
     NotificationMirrorService& service = NotificationMirrorService::shared();
     subscriptions_.push_back(service.recent.publisher().dropFirst().receiveOn(queue).sink(later));
     subscriptions_.push_back(service.refusal.publisher().dropFirst().receiveOn(queue).sink(later));
-    subscriptions_.push_back(SettingsStore::shared().notificationMirror.publisher().dropFirst().receiveOn(queue).sink(later));
+    subscriptions_.push_back(
+        SettingsStore::shared().notificationMirror.publisher().dropFirst().receiveOn(queue).sink(later));
     rebuild();
 }
 
@@ -187,20 +191,21 @@ void NotificationListView::rebuild() {
     NotificationMirrorService& service = NotificationMirrorService::shared();
     const auto& recent = service.recent.value();
     if (!SettingsStore::shared().notificationMirror.value()) {
-        column->addWidget(new EmptyStateView("bell.slash", localized("Notifications mirror is off"),
-                                             localized("Turn it on in Settings \u203a Utilities to see new notifications in the island"),
-                                             content_));
+        column->addWidget(new EmptyStateView(
+            "bell.slash", localized("Notifications mirror is off"),
+            localized("Turn it on in Settings \u203a Utilities to see new notifications in the island"), content_));
         return;
     }
     if (service.refusal.value()) {
-        column->addWidget(new EmptyStateView("lock", localized("Can\u2019t watch notifications"),
-                                             localized("The session bus does not let Korvid watch notifications; nothing is saved"),
-                                             content_));
+        column->addWidget(new EmptyStateView(
+            "lock", localized("Can\u2019t watch notifications"),
+            localized("The session bus does not let Korvid watch notifications; nothing is saved"), content_));
         return;
     }
     if (recent.empty()) {
         column->addWidget(new EmptyStateView("bell", localized("No notifications yet"),
-                                             localized("New notifications appear here while Korvid is running"), content_));
+                                             localized("New notifications appear here while Korvid is running"),
+                                             content_));
         return;
     }
     if (!compact_) {
@@ -211,23 +216,27 @@ void NotificationListView::rebuild() {
         header->addWidget(caption);
         header->addStretch(1);
         QPointer<NotificationListView> self(this);
-        header->addWidget(new ToolbarTextButton(localized("Clear"),
-                                                [self] {
-                                                    if (self) self->clear();
-                                                },
-                                                content_));
+        header->addWidget(new ToolbarTextButton(
+            localized("Clear"),
+            [self] {
+                if (self) self->clear();
+            },
+            content_));
         column->addLayout(header);
     }
     const size_t shown = compact_ ? std::min<size_t>(recent.size(), 2) : recent.size();
-    column->addWidget(RebuiltContent::scrollingRows(content_,
-                                                    [&](QWidget* list, QVBoxLayout* rows) {
-                                                        for (size_t i = 0; i < shown; ++i)
-                                                            rows->addWidget(new NotificationRow(recent[i], compact_, list));
-                                                    }),
-                      1);
+    column->addWidget(
+        RebuiltContent::scrollingRows(content_,
+                                      [&](QWidget* list, QVBoxLayout* rows) {
+                                          for (size_t i = 0; i < shown; ++i)
+                                              rows->addWidget(new NotificationRow(recent[i], compact_, list));
+                                      }),
+        1);
 }
 
-EmptyStateView* NotificationListView::emptyState() const { return content_ ? content_->findChild<EmptyStateView*>() : nullptr; }
+EmptyStateView* NotificationListView::emptyState() const {
+    return content_ ? content_->findChild<EmptyStateView*>() : nullptr;
+}
 
 std::vector<NotificationListView::RowTexts> NotificationListView::rows() const {
     std::vector<RowTexts> result;

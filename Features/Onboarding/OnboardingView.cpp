@@ -87,10 +87,10 @@ QPushButton* button(const QString& title, QWidget* parent, bool primary) {
 
 QString stateText(PermissionState state) {
     switch (state) {
-        case PermissionState::granted: return localized("Allowed");
-        case PermissionState::denied: return localized("Not allowed");
-        case PermissionState::notAsked: return localized("Skipped");
-        case PermissionState::asked: return localized("Asked");
+    case PermissionState::granted: return localized("Allowed");
+    case PermissionState::denied: return localized("Not allowed");
+    case PermissionState::notAsked: return localized("Skipped");
+    case PermissionState::asked: return localized("Asked");
     }
     return {};
 }
@@ -144,9 +144,9 @@ void OnboardingView::rebuild(bool force) {
     defaultButton_ = nullptr;
     const OnboardingPage& page = flow_->page();
     switch (page.kind) {
-        case OnboardingPage::Kind::welcome: page_ = makeWelcome(); break;
-        case OnboardingPage::Kind::permission: page_ = makePermission(page.permission); break;
-        case OnboardingPage::Kind::done: page_ = makeSummary(); break;
+    case OnboardingPage::Kind::welcome: page_ = makeWelcome(); break;
+    case OnboardingPage::Kind::permission: page_ = makePermission(page.permission); break;
+    case OnboardingPage::Kind::done: page_ = makeSummary(); break;
     }
     footer_ = makeFooter();
     layout_->addWidget(page_, 1);
@@ -163,11 +163,14 @@ QWidget* OnboardingView::makeWelcome() {
     page->setObjectName(QStringLiteral("welcomePage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(new IslandIllustration(page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized("Welcome to Korvid"), OnboardingStyle::font(largeTitleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(localized("Your notch becomes an island: music, timers, the shelf, your calendar and more, "
-                                   "one hover away."),
-                                OnboardingStyle::font(bodySize), 420, page, secondary(this)),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(
+        text(localized("Welcome to Korvid"), OnboardingStyle::font(largeTitleSize, QFont::DemiBold), page), 0,
+        Qt::AlignHCenter);
+    layout->addWidget(
+        paragraph(localized("Your notch becomes an island: music, timers, the shelf, your calendar and more, "
+                            "one hover away."),
+                  OnboardingStyle::font(bodySize), 420, page, secondary(this)),
+        0, Qt::AlignHCenter);
 
     auto* tips = new QWidget(page);
     tips->setObjectName(QStringLiteral("tips"));
@@ -181,8 +184,8 @@ QWidget* OnboardingView::makeWelcome() {
         {"display", "On displays without a notch it's a pill in the menu bar."},
     };
     for (const auto& [symbol, tip] : rows)
-        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), OnboardingStyle::font(calloutSize), palette().color(QPalette::WindowText),
-                                          tips, accent(this), 22),
+        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), OnboardingStyle::font(calloutSize),
+                                          palette().color(QPalette::WindowText), tips, accent(this), 22),
                               0, Qt::AlignLeft);
     layout->addWidget(tips, 0, Qt::AlignHCenter);
     return page;
@@ -203,9 +206,12 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         layout->addWidget(label, 0, Qt::AlignHCenter);
     }
     layout->addWidget(heroSymbol(std::string(info.symbol), accent(this), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized(info.title), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized(info.title), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0,
+                      Qt::AlignHCenter);
     layout->addWidget(paragraph(localized(info.uses), OnboardingStyle::font(bodySize), 430, page), 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(localized(info.privacy), OnboardingStyle::font(calloutSize), 430, page, secondary(this)), 0, Qt::AlignHCenter);
+    layout->addWidget(
+        paragraph(localized(info.privacy), OnboardingStyle::font(calloutSize), 430, page, secondary(this)), 0,
+        Qt::AlignHCenter);
 
     if (permission == OnboardingPermission::accessibility) {
         auto* box = new QCheckBox(localized("Also show new notifications in the island"), page);
@@ -235,12 +241,14 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     if (!Permissions::shared().canAsk(permission)) {
         // Nothing to allow (no camera): say so; the footer goes on.
         const auto reason = Permissions::shared().refusalReason(permission);
-        status = symbolLabel("xmark.circle",
-                             reason ? QString::fromStdString(*reason) : localized("There is no camera on this computer."),
-                             OnboardingStyle::font(bodySize), secondary(this), page);
+        status =
+            symbolLabel("xmark.circle",
+                        reason ? QString::fromStdString(*reason) : localized("There is no camera on this computer."),
+                        OnboardingStyle::font(bodySize), secondary(this), page);
     } else if (state == PermissionState::granted || state == PermissionState::asked) {
-        status = symbolLabel("checkmark.circle.fill", localized(state == PermissionState::granted ? "Allowed" : "Asked"),
-                             OnboardingStyle::font(bodySize), green(), page);
+        status =
+            symbolLabel("checkmark.circle.fill", localized(state == PermissionState::granted ? "Allowed" : "Asked"),
+                        OnboardingStyle::font(bodySize), green(), page);
     } else if (state == PermissionState::denied) {
         status = new QWidget(page);
         auto* column = new QVBoxLayout(status);
@@ -248,13 +256,15 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         column->setSpacing(4);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(symbolLabel("xmark.circle", localized("Not allowed"), OnboardingStyle::font(bodySize), orange(), status));
+        row->addWidget(
+            symbolLabel("xmark.circle", localized("Not allowed"), OnboardingStyle::font(bodySize), orange(), status));
         if (canOpen) row->addWidget(openButton(false));
         column->addLayout(row);
         column->setAlignment(row, Qt::AlignHCenter);
         // Where the desktop itself cannot grant it, say why.
         if (const auto reason = Permissions::shared().refusalReason(permission)) {
-            QLabel* why = paragraph(QString::fromStdString(*reason), OnboardingStyle::font(calloutSize), 430, status, secondary(this));
+            QLabel* why = paragraph(QString::fromStdString(*reason), OnboardingStyle::font(calloutSize), 430, status,
+                                    secondary(this));
             why->setObjectName(QStringLiteral("refusalReason"));
             column->addWidget(why, 0, Qt::AlignHCenter);
         }
@@ -263,9 +273,10 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         auto* column = new QVBoxLayout(status);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(symbolLabel("hourglass", localized("Waiting… turn Korvid on in System Settings, then come back"),
-                                      OnboardingStyle::font(calloutSize), secondary(this), status),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            symbolLabel("hourglass", localized("Waiting… turn Korvid on in System Settings, then come back"),
+                        OnboardingStyle::font(calloutSize), secondary(this), status),
+            0, Qt::AlignHCenter);
         if (canOpen) column->addWidget(openButton(true), 0, Qt::AlignHCenter);
     }
     if (status) {
@@ -280,7 +291,8 @@ QWidget* OnboardingView::makeSummary() {
     page->setObjectName(QStringLiteral("summaryPage"));
     QVBoxLayout* layout = column(page);
     layout->addWidget(heroSymbol("checkmark.seal.fill", green(), page), 0, Qt::AlignHCenter);
-    layout->addWidget(text(localized("You're all set"), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0, Qt::AlignHCenter);
+    layout->addWidget(text(localized("You're all set"), OnboardingStyle::font(titleSize, QFont::DemiBold), page), 0,
+                      Qt::AlignHCenter);
 
     auto* list = new QWidget(page);
     list->setObjectName(QStringLiteral("summaryList"));
@@ -308,10 +320,11 @@ QWidget* OnboardingView::makeSummary() {
         rows->addWidget(row);
     }
     layout->addWidget(list, 0, Qt::AlignHCenter);
-    layout->addWidget(paragraph(localized("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
-                                   "without their permission simply stay off."),
-                                OnboardingStyle::font(calloutSize), 420, page, secondary(this)),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(
+        paragraph(localized("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
+                            "without their permission simply stay off."),
+                  OnboardingStyle::font(calloutSize), 420, page, secondary(this)),
+        0, Qt::AlignHCenter);
     return page;
 }
 
@@ -332,15 +345,15 @@ QWidget* OnboardingView::makeFooter() {
     if (page.isPermission()) add(localized("Skip All"), false, [this] { flow_->skipAll(); });
     row->addStretch(1);
     switch (page.kind) {
-        case OnboardingPage::Kind::welcome: add(localized("Continue"), true, [this] { flow_->advance(); }); break;
-        case OnboardingPage::Kind::permission:
-            add(localized("Skip"), false, [this] { flow_->advance(); });
-            if (OnboardingSupport::isDone(flow_->state(page.permission)) || !Permissions::shared().canAsk(page.permission))
-                add(localized("Next"), true, [this] { flow_->advance(); });
-            else
-                add(localized("Allow\u2026"), true, [this] { flow_->ask(); });
-            break;
-        case OnboardingPage::Kind::done: add(localized("Start Using Korvid"), true, [this] { flow_->finish(); }); break;
+    case OnboardingPage::Kind::welcome: add(localized("Continue"), true, [this] { flow_->advance(); }); break;
+    case OnboardingPage::Kind::permission:
+        add(localized("Skip"), false, [this] { flow_->advance(); });
+        if (OnboardingSupport::isDone(flow_->state(page.permission)) || !Permissions::shared().canAsk(page.permission))
+            add(localized("Next"), true, [this] { flow_->advance(); });
+        else
+            add(localized("Allow\u2026"), true, [this] { flow_->ask(); });
+        break;
+    case OnboardingPage::Kind::done: add(localized("Start Using Korvid"), true, [this] { flow_->finish(); }); break;
     }
     return footer;
 }

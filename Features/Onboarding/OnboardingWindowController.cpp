@@ -32,8 +32,8 @@ void OnboardingWindowController::show() {
     auto* content = new OnboardingView(std::move(flow));
 
     if (!window_) {
-        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                Qt::CustomizeWindowHint);
+        auto* window = new QWidget(
+            nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
         window->setObjectName(QStringLiteral("onboardingWindow"));
         window->setWindowTitle(QString::fromStdString(AppResources::localized("Welcome to Korvid")));
         window->setFixedSize(windowWidth, windowHeight);

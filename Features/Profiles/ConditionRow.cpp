@@ -230,7 +230,8 @@ void ConditionRow::showCondition() {
             QToolButton* chip = chips_[static_cast<size_t>(k)];
             chip->setProperty("tinted", on);
             chip->setStyleSheet(
-                on ? QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 5px; background: %2; color: %3; }")
+                on ? QStringLiteral(
+                         "QToolButton { border: 1px solid %1; border-radius: 5px; background: %2; color: %3; }")
                          .arg(accent.name(), accent.name(), palette().color(QPalette::HighlightedText).name())
                    : QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 5px; color: %1; }")
                          .arg(QColor(Qt::gray).name()));

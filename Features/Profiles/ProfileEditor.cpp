@@ -32,8 +32,8 @@ bool contains(const std::vector<std::string>& list, const std::string& id) {
 
 const std::vector<std::pair<std::string, std::string>>& ProfileEditor::hideableWings() {
     static const std::vector<std::pair<std::string, std::string>> wings{
-        {"music", "Music"},         {"timer", "Timer"},         {"calendar", "Meeting soon"}, {"downloads", "Downloads"},
-        {"keepawake", "Keep awake"}, {"ai", "AI usage"},         {"watch", "Watch"},          {"battery", "Battery"}};
+        {"music", "Music"},          {"timer", "Timer"}, {"calendar", "Meeting soon"}, {"downloads", "Downloads"},
+        {"keepawake", "Keep awake"}, {"ai", "AI usage"}, {"watch", "Watch"},           {"battery", "Battery"}};
     return wings;
 }
 
@@ -59,8 +59,8 @@ ProfileEditor::ProfileEditor(const IslandProfile& profile, ProfileService& servi
     symbol_ = textField("profileSymbol", &IslandProfile::symbol);
     form->addRow(SettingsForm::linuxText("Symbol (SF Symbols name)"), symbol_);
 
-    defaultNote_ = new QLabel(
-        localized("The default profile uses your normal sections and order (Settings › Sections)."), this);
+    defaultNote_ =
+        new QLabel(localized("The default profile uses your normal sections and order (Settings › Sections)."), this);
     defaultNote_->setObjectName(QStringLiteral("defaultNote"));
     defaultNote_->setWordWrap(true);
     makeCaption(defaultNote_);

@@ -13,9 +13,7 @@ QColor secondaryColor(const QWidget* widget) {
     return color;
 }
 
-void makeSecondary(QLabel* label) {
-    LabelSupport::setTextColor(label, secondaryColor(label));
-}
+void makeSecondary(QLabel* label) { LabelSupport::setTextColor(label, secondaryColor(label)); }
 
 void makeCaption(QLabel* label) {
     QFont font = label->font();

@@ -23,6 +23,7 @@ void makeCaption(QLabel* label);
 QColor secondaryColor(const QWidget* widget);
 
 // A borderless button showing a symbol, with an accessible name.
-QToolButton* symbolButton(std::string_view symbol, const QString& accessibleName, QWidget* parent, double pointSize = 12);
+QToolButton* symbolButton(std::string_view symbol, const QString& accessibleName, QWidget* parent,
+                          double pointSize = 12);
 
 }  // namespace ProfileViewSupport

@@ -37,7 +37,8 @@ int wholeSeconds(double seconds) {
 
 }  // namespace
 
-ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) : SettingsForm(parent), b_(std::move(backends)) {
+ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent)
+    : SettingsForm(parent), b_(std::move(backends)) {
     // Switching.
     auto* switching = new QWidget;
     auto* form = new QFormLayout(switching);
@@ -68,10 +69,11 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     explanation_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeSecondary(explanation_);
     form->addRow(localized("Now"), explanation_);
-    auto* note = new QLabel(localized("A profile decides which sections the island shows (and their order), which one opens "
-                                 "first, and which live activities stay hidden. Mic and camera checks only ask whether "
-                                 "some app is using them; nothing is recorded."),
-                            switching);
+    auto* note =
+        new QLabel(localized("A profile decides which sections the island shows (and their order), which one opens "
+                             "first, and which live activities stay hidden. Mic and camera checks only ask whether "
+                             "some app is using them; nothing is recorded."),
+                   switching);
     note->setWordWrap(true);
     makeCaption(note);
     form->addRow(note);
@@ -86,7 +88,8 @@ ProfilesSettingsView::ProfilesSettingsView(Backends backends, QWidget* parent) :
     picker_ = new QComboBox(profiles);
     picker_->setObjectName(QStringLiteral("profilePicker"));
     connect(picker_, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && static_cast<size_t>(index) < pickerIDs_.size()) selectProfile(pickerIDs_[static_cast<size_t>(index)]);
+        if (index >= 0 && static_cast<size_t>(index) < pickerIDs_.size())
+            selectProfile(pickerIDs_[static_cast<size_t>(index)]);
     });
     pickerRow->addWidget(picker_, 1);
     profileColumn->addLayout(pickerRow);
@@ -185,7 +188,8 @@ void ProfilesSettingsView::refreshProfiles() {
         pickerEntries_ = entries;
         const QSignalBlocker block(picker_);
         picker_->clear();
-        for (const auto& [name, symbol] : entries) picker_->addItem(SymbolTable::icon(symbol, 12), LabelSupport::text(name));
+        for (const auto& [name, symbol] : entries)
+            picker_->addItem(SymbolTable::icon(symbol, 12), LabelSupport::text(name));
     }
     const auto selected = std::find(pickerIDs_.begin(), pickerIDs_.end(), selectedProfile_);
     picker_->setCurrentIndex(selected == pickerIDs_.end() ? -1 : static_cast<int>(selected - pickerIDs_.begin()));
@@ -229,9 +233,8 @@ ProfilesSettingsView::RuleRow ProfilesSettingsView::makeRuleRow(const std::strin
     row.disclosure->setObjectName(QStringLiteral("disclosure"));
     row.disclosure->setAutoRaise(true);
     row.disclosure->setCheckable(true);
-    connect(row.disclosure, &QToolButton::clicked, this, [this, id](bool open) {
-        setExpandedRule(open ? std::optional<std::string>(id) : std::nullopt);
-    });
+    connect(row.disclosure, &QToolButton::clicked, this,
+            [this, id](bool open) { setExpandedRule(open ? std::optional<std::string>(id) : std::nullopt); });
     header->addWidget(row.disclosure);
     row.enabled = new QCheckBox(row.widget);
     row.enabled->setObjectName(QStringLiteral("ruleEnabled"));

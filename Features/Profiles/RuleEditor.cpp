@@ -106,7 +106,8 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     });
     QMenu* kinds = menu->addMenu(localized("A kind of app is frontmost"));
     for (AppCategory category : {AppCategory::ides, AppCategory::meetings, AppCategory::browsers, AppCategory::media})
-        kinds->addAction(categoryLabel(category), this, [append, category] { append({C::CategoryFrontmost{category}}); });
+        kinds->addAction(categoryLabel(category), this,
+                         [append, category] { append({C::CategoryFrontmost{category}}); });
     const std::vector<std::pair<const char*, ProfileCondition>> simple{
         {"Time of day", {C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}},
         {"Calendar event in progress", {C::CalendarEventInProgress{}}},

@@ -25,10 +25,12 @@ CleanModeOverlay::CleanModeOverlay(CleanModeController& controller, MainQueue& q
     : QWidget(parent), controller_(controller), queue_(queue) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(localized("Cleaning mode"));
-    controller_.escapes.sink([this](int64_t count) {
-        filled_ = static_cast<int>(std::clamp<int64_t>(count, 0, 5));
-        update();
-    }).store(subscriptions_);
+    controller_.escapes
+        .sink([this](int64_t count) {
+            filled_ = static_cast<int>(std::clamp<int64_t>(count, 0, 5));
+            update();
+        })
+        .store(subscriptions_);
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, [this] { update(); });
     ticker_.start();
@@ -36,8 +38,8 @@ CleanModeOverlay::CleanModeOverlay(CleanModeController& controller, MainQueue& q
 
 QString CleanModeOverlay::countdownText() const {
     const double left = std::max(0.0, controller_.endsAt.value().secondsSince(queue_.now()));
-    return localized("Unlocks by itself in %@").replace(QStringLiteral("%@"),
-                                                       QString::fromStdString(ClaudeActivitySupport::formatElapsed(left)));
+    return localized("Unlocks by itself in %@")
+        .replace(QStringLiteral("%@"), QString::fromStdString(ClaudeActivitySupport::formatElapsed(left)));
 }
 
 QStringList CleanModeOverlay::texts() const {

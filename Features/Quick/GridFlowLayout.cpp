@@ -39,14 +39,17 @@ QSize GridFlowLayout::sizeHint() const {
     return {static_cast<int>(size.width), static_cast<int>(std::ceil(size.height))};
 }
 
-QSize GridFlowLayout::minimumSize() const { return {static_cast<int>(flow_.itemWidth), static_cast<int>(std::ceil(rowHeight()))}; }
+QSize GridFlowLayout::minimumSize() const {
+    return {static_cast<int>(flow_.itemWidth), static_cast<int>(std::ceil(rowHeight()))};
+}
 
 void GridFlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const double row = rowHeight();
     for (int i = 0; i < count(); ++i) {
         const auto at = flow_.place(rect.width(), i, row);
-        items_[static_cast<size_t>(i)]->setGeometry(QRect(rect.x() + static_cast<int>(at.x), rect.y() + static_cast<int>(at.y),
+        items_[static_cast<size_t>(i)]->setGeometry(QRect(rect.x() + static_cast<int>(at.x),
+                                                          rect.y() + static_cast<int>(at.y),
                                                           static_cast<int>(flow_.itemWidth), static_cast<int>(row)));
     }
 }

@@ -51,7 +51,9 @@ QFont tileFont() {
 // ---- tile
 
 QuickTile::QuickTile(QuickService& service, const QuickItem& item, double iconSize, QWidget* parent)
-    : PressableButton([this] { openItem(); }, parent), service_(service), item_(std::make_unique<QuickItem>(item)),
+    : PressableButton([this] { openItem(); }, parent),
+      service_(service),
+      item_(std::make_unique<QuickItem>(item)),
       iconSize_(iconSize) {
     setToolTip(qtText(item_->path ? *item_->path : item_->url ? *item_->url : item_->title));
     setAccessibleName(qtText(item_->title));
@@ -107,16 +109,18 @@ void QuickTile::paintContent(QPainter& painter) {
     } else {
         // Links, and files the icon theme knows nothing about.
         std::error_code missing;
-        const char* symbol = item_->kind == QuickItem::Kind::link ? "link"
+        const char* symbol = item_->kind == QuickItem::Kind::link           ? "link"
                              : target && fs::is_directory(*target, missing) ? "folder"
-                                                                  : "doc";
-        SymbolTable::paint(painter, iconBox.adjusted(4, 4, -4, -4), symbol, iconSize_ * 0.55, DesignTokens::Palette::secondaryText);
+                                                                            : "doc";
+        SymbolTable::paint(painter, iconBox.adjusted(4, 4, -4, -4), symbol, iconSize_ * 0.55,
+                           DesignTokens::Palette::secondaryText);
     }
     painter.setFont(tileFont());
     painter.setPen(DesignTokens::Palette::secondaryText);
     const QRectF titleBox(2, iconBox.bottom() + 3, width() - 4, QFontMetrics(tileFont()).height());
-    painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                     QFontMetrics(tileFont()).elidedText(qtText(item_->title), Qt::ElideRight, static_cast<int>(titleBox.width())));
+    painter.drawText(
+        titleBox, Qt::AlignHCenter | Qt::AlignTop,
+        QFontMetrics(tileFont()).elidedText(qtText(item_->title), Qt::ElideRight, static_cast<int>(titleBox.width())));
 }
 
 // ---- link field
@@ -173,26 +177,34 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
         const QColor tint = DesignTokens::Palette::secondaryText;
-        screenshotButton_ = new IconButton("camera.viewfinder", screenshotLabel(), tint, [this] {
-            screenshotButton_->setLabel(screenshotLabel());
-            if (service_.screenshotTool()) {
-                IslandCommands::shared().dismiss();
-                service_.openScreenshotTool();
-                return;
-            }
-            // Nothing to start: it says which tools it looks for, and the island stays open.
-            QToolTip::showText(screenshotButton_->mapToGlobal(screenshotButton_->rect().bottomLeft()),
-                               screenshotButton_->label(), screenshotButton_);
-        }, this);
-        folderButton_ = new IconButton("folder", localized("Screenshots Folder"), tint, [this] { service_.openScreenshotsFolder(); }, this);
-        cleanButton_ = new IconButton("keyboard.badge.ellipsis", localized("Clean keyboard & screen (Esc ×5 to unlock)"), tint, [] {
-            if (auto* clean = CleanModeController::installed()) clean->start();
-        }, this);
+        screenshotButton_ = new IconButton(
+            "camera.viewfinder", screenshotLabel(), tint,
+            [this] {
+                screenshotButton_->setLabel(screenshotLabel());
+                if (service_.screenshotTool()) {
+                    IslandCommands::shared().dismiss();
+                    service_.openScreenshotTool();
+                    return;
+                }
+                // Nothing to start: it says which tools it looks for, and the island stays open.
+                QToolTip::showText(screenshotButton_->mapToGlobal(screenshotButton_->rect().bottomLeft()),
+                                   screenshotButton_->label(), screenshotButton_);
+            },
+            this);
+        folderButton_ = new IconButton(
+            "folder", localized("Screenshots Folder"), tint, [this] { service_.openScreenshotsFolder(); }, this);
+        cleanButton_ = new IconButton(
+            "keyboard.badge.ellipsis", localized("Clean keyboard & screen (Esc ×5 to unlock)"), tint,
+            [] {
+                if (auto* clean = CleanModeController::installed()) clean->start();
+            },
+            this);
         linkField_ = new LinkField(this);
         connect(linkField_, &QLineEdit::returnPressed, this, [this] {
             if (service_.addLink(linkField_->text().toStdString())) linkField_->clear();
         });
-        addButton_ = new IconButton("plus", localized("Pin apps, folders or files…"), tint, [this] { service_.addFiles(); }, this);
+        addButton_ = new IconButton(
+            "plus", localized("Pin apps, folders or files…"), tint, [this] { service_.addFiles(); }, this);
         header->addWidget(screenshotButton_);
         header->addWidget(folderButton_);
         header->addWidget(cleanButton_);
@@ -222,7 +234,11 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
     scroll_->setWidget(area_);
     column->addWidget(scroll_, 1);
 
-    service_.items().sink([this](const auto&) { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); })
+    service_.items()
+        .sink([this](const auto&) {
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
+        })
         .store(subscriptions_);
     rebuild();
 }
@@ -274,9 +290,10 @@ void QuickGrid::hideEvent(QHideEvent* event) {
 // ---- registration
 
 void QuickSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("quick", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = QuickService::installed();
-        if (!service) return nullptr;
-        return std::make_unique<WidgetView>(new QuickGrid(*service, kind == FeatureViewKind::expanded));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "quick", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            auto* service = QuickService::installed();
+            if (!service) return nullptr;
+            return std::make_unique<WidgetView>(new QuickGrid(*service, kind == FeatureViewKind::expanded));
+        });
 }

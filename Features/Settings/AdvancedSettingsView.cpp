@@ -29,8 +29,9 @@ AdvancedSettingsView::AdvancedSettingsView(SettingsStore& settings, std::functio
     addLeading(section, reset_);
     connect(reset_, &QPushButton::clicked, this, [this] { confirmReset(); });
 
-    auto* acknowledgement = selectable(new QLabel(QStringLiteral(
-        "countwell is built on Tallyloom's tallyloom-core. Copyright \u00A9 2025 the Tallyloom contributors, MIT License.")));
+    auto* acknowledgement =
+        selectable(new QLabel(QStringLiteral("countwell is built on Tallyloom's tallyloom-core. Copyright \u00A9 2025 "
+                                             "the Tallyloom contributors, MIT License.")));
     acknowledgement->setFont(captionFont(font()));
     acknowledgement->setMinimumWidth(300);
     addRow(section, text("Acknowledgements"), acknowledgement);

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr std::array<IslandTrimStyle, 5> kStyles{IslandTrimStyle::none, IslandTrimStyle::blossom, IslandTrimStyle::leaves,
-                                                 IslandTrimStyle::sparkles, IslandTrimStyle::neon};
+constexpr std::array<IslandTrimStyle, 5> kStyles{IslandTrimStyle::none, IslandTrimStyle::blossom,
+                                                 IslandTrimStyle::leaves, IslandTrimStyle::sparkles,
+                                                 IslandTrimStyle::neon};
 
 QIcon swatchIcon(const QColor& colour) { return SymbolTable::icon("circle.fill", 11, colour); }
 
@@ -40,8 +41,9 @@ QString AppearanceSettingsView::name(TrimColor colour) {
 }
 
 QColor AppearanceSettingsView::swatch(TrimColor colour, const std::optional<QColor>& artwork) {
-    if (auto fixed = hsb(colour)) return QColor::fromHsvF(static_cast<float>(fixed->h()), static_cast<float>(fixed->s()),
-                                                          static_cast<float>(fixed->b()), 1.0f);
+    if (auto fixed = hsb(colour))
+        return QColor::fromHsvF(static_cast<float>(fixed->h()), static_cast<float>(fixed->s()),
+                                static_cast<float>(fixed->b()), 1.0f);
     switch (colour) {
     case TrimColor::artwork: return artwork.value_or(DesignTokens::Palette::accent);
     case TrimColor::accent: return DesignTokens::Palette::accent;
@@ -49,10 +51,12 @@ QColor AppearanceSettingsView::swatch(TrimColor colour, const std::optional<QCol
     }
 }
 
-AppearanceSettingsView::AppearanceSettingsView(SettingsStore& settings, std::function<std::optional<QColor>()> artworkColour,
+AppearanceSettingsView::AppearanceSettingsView(SettingsStore& settings,
+                                               std::function<std::optional<QColor>()> artworkColour,
                                                std::function<bool()> reduceMotion, QWidget* parent)
     : SettingsForm(parent),
-      trim_(SettingsControls::picker({text("None"), text("Blossoms"), text("Leaves"), text("Sparkles"), text("Neon edge")})),
+      trim_(SettingsControls::picker(
+          {text("None"), text("Blossoms"), text("Leaves"), text("Sparkles"), text("Neon edge")})),
       colour_(SettingsControls::picker({})) {
     QFrame* section = addSection();
     addRow(section, text("Island trim"), trim_);
@@ -70,17 +74,20 @@ AppearanceSettingsView::AppearanceSettingsView(SettingsStore& settings, std::fun
         const QSignalBlocker quiet(colour_);
         colour_->setCurrentIndex(static_cast<int>(TrimColorChoice::colour(choices, style)));
     };
-    binder().observe(settings.islandTrim, [&settings, show](IslandTrimStyle style) { show(style, settings.islandTrimColors.value()); });
-    binder().observe(settings.islandTrimColors,
-                     [&settings, show](const TrimColorChoice::Choices& choices) { show(settings.islandTrim.value(), choices); });
+    binder().observe(settings.islandTrim,
+                     [&settings, show](IslandTrimStyle style) { show(style, settings.islandTrimColors.value()); });
+    binder().observe(settings.islandTrimColors, [&settings, show](const TrimColorChoice::Choices& choices) {
+        show(settings.islandTrim.value(), choices);
+    });
     connect(colour_, &QComboBox::activated, this, [&settings, colours](int index) {
         if (index < 0 || index >= static_cast<int>(colours.size())) return;
-        settings.islandTrimColors.set(TrimColorChoice::choosing(settings.islandTrimColors.value(), settings.islandTrim.value(),
-                                                                colours[static_cast<std::size_t>(index)]));
+        settings.islandTrimColors.set(TrimColorChoice::choosing(
+            settings.islandTrimColors.value(), settings.islandTrim.value(), colours[static_cast<std::size_t>(index)]));
     });
 
-    addCaption(section, text("Grows on the island's edges when it opens: small sprigs when you hover, a garland when you "
-                             "click. Each style keeps its own colour."));
+    addCaption(section,
+               text("Grows on the island's edges when it opens: small sprigs when you hover, a garland when you "
+                    "click. Each style keeps its own colour."));
     addRow(section, text("Theme"), new QLabel(text("Dark glass")));
     reduceMotion_ = new QLabel(reduceMotion && reduceMotion() ? text("On (system)") : text("Off (system)"));
     addRow(section, text("Reduce Motion"), reduceMotion_);

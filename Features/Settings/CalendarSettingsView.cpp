@@ -24,7 +24,8 @@ const std::vector<std::int64_t> kLeadMinutes{1, 2, 5, 10, 15};
 
 QLabel* dot(const std::vector<double>& rgb) {
     const auto part = [&rgb](std::size_t i) { return std::clamp(i < rgb.size() ? rgb[i] : 0.5, 0.0, 1.0); };
-    const QColor colour = QColor::fromRgbF(static_cast<float>(part(0)), static_cast<float>(part(1)), static_cast<float>(part(2)));
+    const QColor colour =
+        QColor::fromRgbF(static_cast<float>(part(0)), static_cast<float>(part(1)), static_cast<float>(part(2)));
     QPixmap pixmap(16, 16);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -56,7 +57,8 @@ CalendarSettingsView::CalendarSettingsView(SettingsStore& settings, CalendarServ
     // on a black card (with its own gap below, so no gap stays when it goes).
     promptCard_ = new QFrame;
     promptCard_->setObjectName(QStringLiteral("calendarPromptCard"));
-    promptCard_->setStyleSheet(QStringLiteral("QFrame#calendarPromptCard { background: black; border: none; border-radius: 10px; }"));
+    promptCard_->setStyleSheet(
+        QStringLiteral("QFrame#calendarPromptCard { background: black; border: none; border-radius: 10px; }"));
     auto* card = new QVBoxLayout(promptCard_);
     card->setContentsMargins(16, 14, 16, 14);
     promptHolder_ = new QWidget;
@@ -125,7 +127,8 @@ void CalendarSettingsView::showCalendars(const std::vector<CalendarSource>& cale
         static_cast<QHBoxLayout*>(row->layout())->insertWidget(0, dot(calendar.color), 0, Qt::AlignVCenter);
         const std::string id = calendar.id;
         connect(toggle, &QCheckBox::toggled, this, [this, id](bool shown) {
-            settings_.calendarHidden.set(FeaturePagesSupport::hiddenCalendars(settings_.calendarHidden.value(), id, shown));
+            settings_.calendarHidden.set(
+                FeaturePagesSupport::hiddenCalendars(settings_.calendarHidden.value(), id, shown));
         });
         toggles_.emplace_back(id, toggle);
     }

@@ -60,8 +60,9 @@ ClipboardSettingsView::ClipboardSettingsView(Backends backends, Actions actions,
     clearOnLock_ = SettingsControls::toggle();
     addRow(privacy, text("Clear the clipboard when the screen locks"), clearOnLock_);
     bind.toggle(clearOnLock_, settings.clipboardClearOnLock);
-    addCaption(privacy, text("Clearing empties the system clipboard; your history is kept. Passwords marked as concealed "
-                             "are never recorded."));
+    addCaption(privacy,
+               text("Clearing empties the system clipboard; your history is kept. Passwords marked as concealed "
+                    "are never recorded."));
     QWidget* excludedRow = addRow(privacy, text("Never record from"), excludedAppsBox());
     // The label stays level with the list's first row.
     QLayout* excludedLayout = excludedRow->layout();
@@ -72,23 +73,27 @@ ClipboardSettingsView::ClipboardSettingsView(Backends backends, Actions actions,
     toast_ = SettingsControls::toggle();
     addRow(alerts, text("Show a short alert in the island when you copy, cut or paste"), toast_);
     bind.toggle(toast_, settings.clipboardHUD, [this](bool on) {
-        if (on && !b_.permissions.accessibilityGranted.value()) b_.permissions.request(OnboardingPermission::accessibility);
+        if (on && !b_.permissions.accessibilityGranted.value())
+            b_.permissions.request(OnboardingPermission::accessibility);
         if (actions_.refreshToast) actions_.refreshToast();
     });
-    toastHint_ = addWide(alerts, hint(text("Without Accessibility, only copies are noticed. Cut and paste alerts need it."),
-                                      true));
-    duration_ = SettingsControls::picker({text("1.5 seconds"), text("2.5 seconds"), text("4 seconds"), text("6 seconds")});
+    toastHint_ = addWide(
+        alerts, hint(text("Without Accessibility, only copies are noticed. Cut and paste alerts need it."), true));
+    duration_ =
+        SettingsControls::picker({text("1.5 seconds"), text("2.5 seconds"), text("4 seconds"), text("6 seconds")});
     durationRow_ = addRow(alerts, text("Show for"), duration_);
     bind.choice(duration_, settings.clipboardHUDDuration, kDurations);
-    addCaption(alerts, linuxText("Also notices copies made without \u2318C, such as terminals that copy what you select. "
-                                 "Telling cut and paste apart needs Accessibility (only \u2318C, \u2318X and \u2318V are "
-                                 "watched)."));
+    addCaption(alerts,
+               linuxText("Also notices copies made without \u2318C, such as terminals that copy what you select. "
+                         "Telling cut and paste apart needs Accessibility (only \u2318C, \u2318X and \u2318V are "
+                         "watched)."));
 
     QFrame* paste = addSection(text("Paste"));
     directPaste_ = SettingsControls::toggle();
     addRow(paste, text("Paste directly into the active app"), directPaste_);
     bind.toggle(directPaste_, settings.clipboardDirectPaste, [this](bool on) {
-        if (on && !b_.permissions.accessibilityGranted.value()) b_.permissions.request(OnboardingPermission::accessibility);
+        if (on && !b_.permissions.accessibilityGranted.value())
+            b_.permissions.request(OnboardingPermission::accessibility);
     });
     pasteHint_ = addWide(paste, hint(linuxText("Needs Accessibility permission. Without it, entries are copied and you "
                                                "press \u2318V."),

@@ -37,7 +37,8 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     displayMode_ = SettingsControls::picker(
         {text("Notched display (automatic)"), text("Display with the cursor"), text("A specific display")});
     addRow(main, text("Show island on"), displayMode_);
-    bind.choice(displayMode_, settings.displayMode, {DisplayMode::automatic, DisplayMode::followCursor, DisplayMode::specific});
+    bind.choice(displayMode_, settings.displayMode,
+                {DisplayMode::automatic, DisplayMode::followCursor, DisplayMode::specific});
 
     std::vector<std::optional<std::uint32_t>> ids;
     QStringList names;
@@ -50,9 +51,11 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     display_ = SettingsControls::picker(names);
     displayRow_ = addRow(main, text("Display"), display_);
     bind.choice(display_, settings.specificDisplayID, ids);
-    bind.observe(settings.displayMode, [this](DisplayMode mode) { displayRow_->setVisible(mode == DisplayMode::specific); });
+    bind.observe(settings.displayMode,
+                 [this](DisplayMode mode) { displayRow_->setVisible(mode == DisplayMode::specific); });
 
-    welcome_ = new QPushButton(text("Show Welcome & Permissions\u2026").replace(QLatin1Char('&'), QStringLiteral("&&")));
+    welcome_ =
+        new QPushButton(text("Show Welcome & Permissions\u2026").replace(QLatin1Char('&'), QStringLiteral("&&")));
     addLeading(main, welcome_);
     connect(welcome_, &QPushButton::clicked, this, [showWelcome = std::move(showWelcome)] {
         if (showWelcome) showWelcome();
@@ -62,13 +65,16 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     pill_ = SettingsControls::picker({text("Floating pill"), text("Notch-like shape")});
     addRow(shape, text("On displays without a notch"), pill_);
     bind.choice(pill_, settings.pillOnPlainScreens, {true, false});
-    addCaption(shape, linuxText("External displays and a closed MacBook have no notch. The pill sits in the menu bar; hover or "
-                            "click it like the notch."));
+    addCaption(
+        shape,
+        linuxText("External displays and a closed MacBook have no notch. The pill sits in the menu bar; hover or "
+                  "click it like the notch."));
 
     size_ = new SettingsSegments({text("Small"), text("Medium"), text("Large"), text("Custom")});
     addRow(shape, text("Island size"), size_);
-    bind.segments(size_, settings.islandSize,
-                  {IslandSizePreset::small, IslandSizePreset::medium, IslandSizePreset::large, IslandSizePreset::custom});
+    bind.segments(
+        size_, settings.islandSize,
+        {IslandSizePreset::small, IslandSizePreset::medium, IslandSizePreset::large, IslandSizePreset::custom});
     width_ = SettingsControls::slider();
     widthText_ = SettingsControls::valueText(44);
     widthRow_ = addRow(shape, text("Width"), SettingsControls::sliderWithText(width_, widthText_));
@@ -81,8 +87,9 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
         widthRow_->setVisible(size == IslandSizePreset::custom);
         heightRow_->setVisible(size == IslandSizePreset::custom);
     });
-    addCaption(shape, text("Calendar, Clipboard, Notes, Watch and AI Usage open larger; other sections use a fixed, smaller "
-                           "size. The closed island always matches the notch."));
+    addCaption(shape,
+               text("Calendar, Clipboard, Notes, Watch and AI Usage open larger; other sections use a fixed, smaller "
+                    "size. The closed island always matches the notch."));
 
     QFrame* behaviour = addSection();
     fullscreen_ = SettingsControls::toggle();

@@ -14,7 +14,8 @@
 
 namespace {
 
-QCheckBox* boundToggle(SettingsForm& form, QFrame* section, const QString& label, Setting<bool, SettingCodecs::Bool>& setting) {
+QCheckBox* boundToggle(SettingsForm& form, QFrame* section, const QString& label,
+                       Setting<bool, SettingCodecs::Bool>& setting) {
     QCheckBox* box = SettingsControls::toggle();
     form.addRow(section, label, box);
     form.binder().toggle(box, setting);
@@ -48,7 +49,8 @@ MusicSettingsView::MusicSettingsView(SettingsStore& settings, Music music, QWidg
     bind.choice(left_, settings.musicLeftWing, {MusicLeftWing::artwork, MusicLeftWing::appIcon, MusicLeftWing::none});
     right_ = SettingsControls::picker({text("Equalizer"), text("Elapsed time"), text("Nothing")});
     addRow(beside, text("Right"), right_);
-    bind.choice(right_, settings.musicRightWing, {MusicRightWing::equalizer, MusicRightWing::elapsed, MusicRightWing::none});
+    bind.choice(right_, settings.musicRightWing,
+                {MusicRightWing::equalizer, MusicRightWing::elapsed, MusicRightWing::none});
     bind.observe(settings.musicLiveActivity, [this](bool on) {
         left_->setEnabled(on);
         right_->setEnabled(on);
@@ -60,8 +62,9 @@ MusicSettingsView::MusicSettingsView(SettingsStore& settings, Music music, QWidg
     boundToggle(*this, player, text("Shuffle and repeat buttons"), settings.musicShowModes);
     boundToggle(*this, player, text("Lyrics button"), settings.musicShowLyrics);
     QCheckBox* equalizer = boundToggle(*this, player, text("Equalizer follows the music"), settings.musicLiveEqualizer);
-    equalizer->setToolTip(text("Listens to the playing app's sound (System Audio Recording) to move the bars; nothing is "
-                               "recorded"));
+    equalizer->setToolTip(
+        text("Listens to the playing app's sound (System Audio Recording) to move the bars; nothing is "
+             "recorded"));
     auto* progress = SettingsControls::picker({text("Plain"), text("Blooming vine")});
     addRow(player, text("Progress bar"), progress);
     bind.choice(progress, settings.musicProgressStyle, {ProgressBarStyle::plain, ProgressBarStyle::bloom});
@@ -80,22 +83,24 @@ MusicSettingsView::MusicSettingsView(SettingsStore& settings, Music music, QWidg
     LabelSupport::setTextColor(source_, secondaryColor(palette()));
     addRow(log, text("Now Playing source"), source_);
     if (music_.source)
-        bind.keep(music_.source->sink([this](NowPlayingService::Source source) { source_->setText(sourceText(source)); }));
+        bind.keep(
+            music_.source->sink([this](NowPlayingService::Source source) { source_->setText(sourceText(source)); }));
     else
         source_->setText(sourceText(NowPlayingService::Source::none));
 
     QFrame* lyricsSection = addSection(text("Lyrics"));
     lyrics_ = SettingsControls::toggle();
-    addRow(lyricsSection, LabelSupport::localized("Look up lyrics online (%@)", {QString::fromStdString(music_.lyricsHost)}),
-           lyrics_);
+    addRow(lyricsSection,
+           LabelSupport::localized("Look up lyrics online (%@)", {QString::fromStdString(music_.lyricsHost)}), lyrics_);
     // Never asked reads as off; a choice here is stored either way, so the section no longer asks.
     bind.observe(settings.lyricsOnlineLookup, [this](std::optional<bool> lookup) {
         const QSignalBlocker quiet(lyrics_);
         lyrics_->setChecked(lookup.value_or(false));
     });
     connect(lyrics_, &QCheckBox::toggled, this, [&settings](bool on) { settings.lyricsOnlineLookup.set(on); });
-    addCaption(lyricsSection, text("Only when you open lyrics: the song title, artist, album and length are sent. You can also "
-                                   "import .lrc files."));
+    addCaption(lyricsSection,
+               text("Only when you open lyrics: the song title, artist, album and length are sent. You can also "
+                    "import .lrc files."));
     clearCache_ = new QPushButton(text("Clear lyrics cache"));
     addLeading(lyricsSection, clearCache_);
     connect(clearCache_, &QPushButton::clicked, this, [this] {

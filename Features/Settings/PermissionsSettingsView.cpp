@@ -24,17 +24,19 @@ PermissionsSettingsView::PermissionsSettingsView(SettingsStore& settings, Permis
                                                  CalendarService& calendar, QWidget* parent)
     : SettingsForm(parent), settings_(settings), permissions_(permissions), calendarService_(calendar) {
     QFrame* optional = addSection();
-    calendar_ = addPermission(optional, text("Calendars (optional)"),
-                              text("Used by: the Calendar section, Home and the meeting-soon activity. Read-only. If denied: "
-                                   "those show an Allow button instead."));
+    calendar_ =
+        addPermission(optional, text("Calendars (optional)"),
+                      text("Used by: the Calendar section, Home and the meeting-soon activity. Read-only. If denied: "
+                           "those show an Allow button instead."));
     connect(calendar_.button, &QPushButton::clicked, this, [this] {
         if (calendarService_.access.value() == CalendarAccess::unknown)
             calendarService_.requestAccess();
         else
             calendarService_.openPrivacySettings();
     });
-    camera_ = addPermission(optional, text("Camera (optional)"),
-                            text("Used by: the Mirror section, only after you press Start Camera. Nothing is recorded."));
+    camera_ =
+        addPermission(optional, text("Camera (optional)"),
+                      text("Used by: the Mirror section, only after you press Start Camera. Nothing is recorded."));
     connect(camera_.button, &QPushButton::clicked, this,
             [this] { permissions_.openPrivacySettings(OnboardingPermission::camera); });
 
@@ -52,15 +54,22 @@ PermissionsSettingsView::PermissionsSettingsView(SettingsStore& settings, Permis
     QFrame* rest = addSection();
     rest->setObjectName(QStringLiteral("permissionsNote"));
     rest->setStyleSheet(QStringLiteral("QFrame#permissionsNote { background: transparent; border: none; }"));
-    addCaption(rest, text("Everything else works without permissions: hover and drag detection use mouse events only, "
-                          "global shortcuts use the system hotkey service, and the clipboard is read without monitoring "
-                          "the keyboard."));
+    addCaption(rest,
+               text("Everything else works without permissions: hover and drag detection use mouse events only, "
+                    "global shortcuts use the system hotkey service, and the clipboard is read without monitoring "
+                    "the keyboard."));
     finish();
 
     // The owners announce a value before they store it: read them all once the event loop comes back.
     QPointer<PermissionsSettingsView> self(this);
     const auto later = [self](const auto&) {
-        if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self) self->redraw();
+                },
+                Qt::QueuedConnection);
     };
     subscriptions_.push_back(calendarService_.access.sink(later));
     subscriptions_.push_back(permissions_.accessibilityGranted.sink(later));
@@ -102,7 +111,8 @@ PermissionsSettingsView::Row PermissionsSettingsView::addPermission(QFrame* sect
     made.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(made.status, 0, Qt::AlignVCenter);
     made.button = new QPushButton(content);
-    made.button->setFixedWidth(std::max(150, made.button->fontMetrics().horizontalAdvance(text("Open System Settings")) + 24));
+    made.button->setFixedWidth(
+        std::max(150, made.button->fontMetrics().horizontalAdvance(text("Open System Settings")) + 24));
     row->addWidget(made.button, 0, Qt::AlignVCenter);
     addWide(section, content);
     return made;

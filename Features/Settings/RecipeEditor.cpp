@@ -24,7 +24,8 @@
 
 namespace {
 
-const QStringList kFormats{QStringLiteral("png"), QStringLiteral("jpeg"), QStringLiteral("heic"), QStringLiteral("tiff")};
+const QStringList kFormats{QStringLiteral("png"), QStringLiteral("jpeg"), QStringLiteral("heic"),
+                           QStringLiteral("tiff")};
 constexpr double kDefaultQuality = 0.8;
 constexpr int kSliderScale = 1000;  // the quality slider counts thousandths
 
@@ -131,10 +132,9 @@ void RecipeEditor::setExpanded(bool expanded) {
 double RecipeEditor::roundedQuality(double value) { return std::round(value * 20) / 20; }
 
 void RecipeEditor::setRecipe(const ShelfRecipe& recipe) {
-    const bool sameKinds = std::equal(recipe.steps.begin(), recipe.steps.end(), recipe_.steps.begin(), recipe_.steps.end(),
-                                      [](const ShelfRecipeStep& a, const ShelfRecipeStep& b) {
-                                          return a.value.index() == b.value.index();
-                                      });
+    const bool sameKinds = std::equal(
+        recipe.steps.begin(), recipe.steps.end(), recipe_.steps.begin(), recipe_.steps.end(),
+        [](const ShelfRecipeStep& a, const ShelfRecipeStep& b) { return a.value.index() == b.value.index(); });
     recipe_ = recipe;
     name_->setText(QString::fromStdString(recipe_.name));
     summary_->setText(QString::fromStdString(recipe_.summary()));
@@ -197,13 +197,15 @@ RecipeEditor::Row RecipeEditor::makeRow(const ShelfRecipeStep& step, int index) 
         // The format changes; the quality stays as it is, even where it is not used.
         connect(row.format, &QComboBox::activated, this, [this, index](int choice) {
             if (index >= static_cast<int>(recipe_.steps.size())) return;
-            const auto* convert = std::get_if<ShelfRecipeStep::Convert>(&recipe_.steps[static_cast<std::size_t>(index)].value);
+            const auto* convert =
+                std::get_if<ShelfRecipeStep::Convert>(&recipe_.steps[static_cast<std::size_t>(index)].value);
             replaceStep(index, ShelfRecipeStep::convert(kFormats.value(choice).toStdString(),
                                                         convert ? convert->quality : std::nullopt));
         });
         connect(row.quality, &QSlider::valueChanged, this, [this, index](int value) {
             if (index >= static_cast<int>(recipe_.steps.size())) return;
-            const auto* convert = std::get_if<ShelfRecipeStep::Convert>(&recipe_.steps[static_cast<std::size_t>(index)].value);
+            const auto* convert =
+                std::get_if<ShelfRecipeStep::Convert>(&recipe_.steps[static_cast<std::size_t>(index)].value);
             replaceStep(index, ShelfRecipeStep::convert(convert ? convert->format : "jpeg",
                                                         roundedQuality(double(value) / kSliderScale)));
         });
@@ -236,7 +238,8 @@ void RecipeEditor::showStep(Row& row, const ShelfRecipeStep& step, int index) {
     row.up->setEnabled(index > 0);
     if (const auto* resize = std::get_if<ShelfRecipeStep::Resize>(&step.value)) {
         const QSignalBlocker quiet(row.side);
-        row.side->setValue(static_cast<int>(std::clamp<std::int64_t>(resize->maxDimension, kMinimumSide, kMaximumSide)));
+        row.side->setValue(
+            static_cast<int>(std::clamp<std::int64_t>(resize->maxDimension, kMinimumSide, kMaximumSide)));
     } else if (const auto* convert = std::get_if<ShelfRecipeStep::Convert>(&step.value)) {
         {
             const QSignalBlocker quiet(row.format);
@@ -273,7 +276,8 @@ void RecipeEditor::addStep(int kind) {
 // The one write path: the change is made to the stored recipe with this id.
 void RecipeEditor::update(const std::function<void(ShelfRecipe&)>& change) {
     std::vector<ShelfRecipe> recipes = settings_.shelfRecipes.value();
-    const auto found = std::find_if(recipes.begin(), recipes.end(), [&](const ShelfRecipe& r) { return r.id == recipe_.id; });
+    const auto found =
+        std::find_if(recipes.begin(), recipes.end(), [&](const ShelfRecipe& r) { return r.id == recipe_.id; });
     if (found == recipes.end()) return;
     change(*found);
     settings_.shelfRecipes.set(std::move(recipes));

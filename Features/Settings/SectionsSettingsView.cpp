@@ -22,8 +22,8 @@
 namespace {
 
 constexpr int kRowHeight = 34;
-constexpr std::array<SectionButtonPlacement, 3> kPlacements{SectionButtonPlacement::sides, SectionButtonPlacement::inside,
-                                                            SectionButtonPlacement::hidden};
+constexpr std::array<SectionButtonPlacement, 3> kPlacements{
+    SectionButtonPlacement::sides, SectionButtonPlacement::inside, SectionButtonPlacement::hidden};
 const std::vector<SatelliteSide> kSides{SatelliteSide::left, SatelliteSide::under, SatelliteSide::right};
 
 QToolButton* arrow(const char* symbol, const QString& tip, const QColor& colour) {
@@ -63,10 +63,11 @@ SectionsSettingsView::SectionsSettingsView(SettingsStore& settings, const Featur
     addWide(sections, list_);
     // A dragged row: the list's order is the new order.
     connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] { settings_.sectionOrder.set(rowIds()); });
-    addCaption(sections, text("Turn sections on or off, reorder them (drag a row, use the arrows, or drag the buttons on the "
-                              "island itself), and choose left of, under or right of the island for each button. Side "
-                              "columns never grow taller than the island; buttons that don't fit move to the row "
-                              "underneath. A section that's off also stops its background work."));
+    addCaption(sections,
+               text("Turn sections on or off, reorder them (drag a row, use the arrows, or drag the buttons on the "
+                    "island itself), and choose left of, under or right of the island for each button. Side "
+                    "columns never grow taller than the island; buttons that don't fit move to the row "
+                    "underneath. A section that's off also stops its background work."));
 
     // A publication comes before the store holds the new value: each
     // observer works from the value it is given.
@@ -74,7 +75,8 @@ SectionsSettingsView::SectionsSettingsView(SettingsStore& settings, const Featur
     bind.observe(settings.sectionOrder, [this](const std::vector<std::string>& stored) {
         const auto ids = SectionOrderSupport::merged(stored, registry_.ids());
         if (rowIds() != ids) rebuildRows(ids);
-        showRowStates(settings_.disabledSections.value(), settings_.sectionSides.value(), settings_.buttonPlacement.value());
+        showRowStates(settings_.disabledSections.value(), settings_.sectionSides.value(),
+                      settings_.buttonPlacement.value());
     });
     bind.observe(settings.buttonPlacement, [this](SectionButtonPlacement placement) {
         const auto index = std::find(kPlacements.begin(), kPlacements.end(), placement) - kPlacements.begin();
@@ -108,10 +110,16 @@ const SectionsSettingsView::Row* SectionsSettingsView::row(const std::string& id
     return found == rows_.end() ? nullptr : &*found;
 }
 
-QCheckBox* SectionsSettingsView::enabledToggle(const std::string& id) const { return row(id) ? row(id)->toggle : nullptr; }
+QCheckBox* SectionsSettingsView::enabledToggle(const std::string& id) const {
+    return row(id) ? row(id)->toggle : nullptr;
+}
 QAbstractButton* SectionsSettingsView::upButton(const std::string& id) const { return row(id) ? row(id)->up : nullptr; }
-QAbstractButton* SectionsSettingsView::downButton(const std::string& id) const { return row(id) ? row(id)->down : nullptr; }
-SettingsSegments* SectionsSettingsView::sidePicker(const std::string& id) const { return row(id) ? row(id)->side : nullptr; }
+QAbstractButton* SectionsSettingsView::downButton(const std::string& id) const {
+    return row(id) ? row(id)->down : nullptr;
+}
+SettingsSegments* SectionsSettingsView::sidePicker(const std::string& id) const {
+    return row(id) ? row(id)->side : nullptr;
+}
 
 void SectionsSettingsView::rebuildRows(const std::vector<std::string>& ids) {
     list_->clear();
@@ -148,9 +156,10 @@ QWidget* SectionsSettingsView::makeRow(const std::string& id) {
     arrows->addWidget(down);
     layout->addLayout(arrows);
     r.side = new SettingsSegments({QString(), QString(), QString()});
-    const std::array<std::pair<const char*, const char*>, 3> sides{{{"rectangle.lefthalf.inset.filled", "Left of the island"},
-                                                                     {"rectangle.bottomhalf.inset.filled", "Under the island"},
-                                                                     {"rectangle.righthalf.inset.filled", "Right of the island"}}};
+    const std::array<std::pair<const char*, const char*>, 3> sides{
+        {{"rectangle.lefthalf.inset.filled", "Left of the island"},
+         {"rectangle.bottomhalf.inset.filled", "Under the island"},
+         {"rectangle.righthalf.inset.filled", "Right of the island"}}};
     for (int i = 0; i < 3; ++i) {
         QAbstractButton* segment = r.side->button(i);
         segment->setIcon(SymbolTable::icon(sides[static_cast<std::size_t>(i)].first, 12, ink));
@@ -185,7 +194,8 @@ void SectionsSettingsView::step(const std::string& id, int delta) {
 }
 
 // The toggles, arrows and side pickers as these settings have them, in place.
-void SectionsSettingsView::showRowStates(const std::set<std::string>& disabled, const SettingsJsonForms::SectionSides& sides,
+void SectionsSettingsView::showRowStates(const std::set<std::string>& disabled,
+                                         const SettingsJsonForms::SectionSides& sides,
                                          SectionButtonPlacement placement) {
     const bool besides = placement == SectionButtonPlacement::sides;
     const std::vector<std::string> ids = rowIds();
@@ -198,7 +208,8 @@ void SectionsSettingsView::showRowStates(const std::set<std::string>& disabled, 
         r.up->setEnabled(!ids.empty() && ids.front() != r.id);
         r.down->setEnabled(!ids.empty() && ids.back() != r.id);
         const auto side = sides.find(r.id);
-        r.side->setCurrentIndex(SettingsBinder::indexOf(kSides, side == sides.end() ? SatelliteSide::under : side->second));
+        r.side->setCurrentIndex(
+            SettingsBinder::indexOf(kSides, side == sides.end() ? SatelliteSide::under : side->second));
         r.side->setEnabled(!off);
         r.side->setVisible(besides);
     }

@@ -84,7 +84,8 @@ public:
             target->setCurrentIndex(indexOf(values, value));
         }));
         QObject::connect(control, &SettingsSegments::activated, control, [&setting, values](int index) {
-            if (index >= 0 && index < static_cast<int>(values.size())) setting.set(values[static_cast<std::size_t>(index)]);
+            if (index >= 0 && index < static_cast<int>(values.size()))
+                setting.set(values[static_cast<std::size_t>(index)]);
         });
     }
 
@@ -113,7 +114,8 @@ public:
     // A stepper over a whole-number setting; values outside [minimum, maximum]
     // show clamped and stay stored until the user steps.
     template <typename S>
-    void stepper(QSpinBox* control, S& setting, int minimum, int maximum, std::function<void(std::int64_t)> onChange = {}) {
+    void stepper(QSpinBox* control, S& setting, int minimum, int maximum,
+                 std::function<void(std::int64_t)> onChange = {}) {
         control->setRange(minimum, maximum);
         QPointer<QSpinBox> target(control);
         keep(setting.sink([target, minimum, maximum](std::int64_t value) {
@@ -121,10 +123,11 @@ public:
             const QSignalBlocker quiet(target);
             target->setValue(static_cast<int>(std::clamp<std::int64_t>(value, minimum, maximum)));
         }));
-        QObject::connect(control, &QSpinBox::valueChanged, control, [&setting, onChange = std::move(onChange)](int value) {
-            setting.set(value);
-            if (onChange) onChange(value);
-        });
+        QObject::connect(control, &QSpinBox::valueChanged, control,
+                         [&setting, onChange = std::move(onChange)](int value) {
+                             setting.set(value);
+                             if (onChange) onChange(value);
+                         });
     }
 
     // Calls `update` with the setting's value now and at every publication

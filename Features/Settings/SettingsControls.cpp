@@ -1,6 +1,5 @@
 #include "Features/Settings/SettingsControls.h"
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>

@@ -45,12 +45,15 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), content_(new 
     sections_->setSpacing(6);
     content_->setObjectName(QStringLiteral("settingsContent"));
     setWidget(content_);
-    setStyleSheet(QStringLiteral("QFrame#settingsSection { background: palette(base); border: 1px solid palette(midlight);"
-                                 " border-radius: 8px; }"
-                                 "QFrame#settingsSeparator { background: palette(midlight); border: none; }"));
+    setStyleSheet(
+        QStringLiteral("QFrame#settingsSection { background: palette(base); border: 1px solid palette(midlight);"
+                       " border-radius: 8px; }"
+                       "QFrame#settingsSeparator { background: palette(midlight); border: none; }"));
 }
 
-QString SettingsForm::text(std::string_view english) { return QString::fromStdString(AppResources::localized(english)); }
+QString SettingsForm::text(std::string_view english) {
+    return QString::fromStdString(AppResources::localized(english));
+}
 
 QString SettingsForm::linuxText(std::string_view english) {
     return QString::fromStdString(SettingsWording::forLinux(text(english).toStdString()));

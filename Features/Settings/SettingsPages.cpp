@@ -72,7 +72,9 @@ ShelfSettingsView::Shelf shelf() {
     if (ShelfService* service = ShelfService::installed()) {
         shelf.destinations = [service] { return service->destinations(); };
         shelf.addDestination = [service] { service->addDestination(); };
-        shelf.removeDestination = [service](const std::filesystem::path& folder) { service->removeDestination(folder); };
+        shelf.removeDestination = [service](const std::filesystem::path& folder) {
+            service->removeDestination(folder);
+        };
     }
     shelf.showShelfFiles = [] { Workspace::shared().revealFile(AppPaths::directory("Shelf")); };
     shelf.newRecipeID = [] { return randomUUID().toString(); };
@@ -89,7 +91,8 @@ QWidget* builtIn(SettingsPage page) {
         return new AppearanceSettingsView(settings, currentContext().artworkColour, currentContext().reduceMotion);
     case SettingsPage::hover: return new HoverSettingsView(settings);
     case SettingsPage::sections:
-        if (const FeatureRegistry* registry = FeatureRegistry::installed()) return new SectionsSettingsView(settings, *registry);
+        if (const FeatureRegistry* registry = FeatureRegistry::installed())
+            return new SectionsSettingsView(settings, *registry);
         return nullptr;
     case SettingsPage::music: return new MusicSettingsView(settings, music());
     case SettingsPage::shelf: return new ShelfSettingsView(settings, shelf());

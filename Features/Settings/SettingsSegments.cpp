@@ -4,7 +4,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-SettingsSegments::SettingsSegments(const QStringList& items, QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {
+SettingsSegments::SettingsSegments(const QStringList& items, QWidget* parent)
+    : QWidget(parent), group_(new QButtonGroup(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -31,9 +31,10 @@ QIcon symbolIcon(SettingsPage page, const QColor& color) {
     for (double ratio : {1.0, 2.0}) {
         icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12, color, ratio)));
         // On the selection highlight the symbol takes the highlighted text's colour.
-        icon.addPixmap(QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12,
-                                                             QApplication::palette().color(QPalette::HighlightedText), ratio)),
-                       QIcon::Selected);
+        icon.addPixmap(
+            QPixmap::fromImage(SymbolTable::image(SettingsPageSupport::symbol(page), 12,
+                                                  QApplication::palette().color(QPalette::HighlightedText), ratio)),
+            QIcon::Selected);
     }
     return icon;
 }
@@ -58,7 +59,8 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QColor iconColor = DesignTokens::FormPalette::symbol;
     for (SettingsPage page : SettingsPageSupport::allPages()) {
-        auto* item = new QListWidgetItem(symbolIcon(page, iconColor), SettingsForm::text(SettingsPageSupport::title(page)), sidebar_);
+        auto* item = new QListWidgetItem(symbolIcon(page, iconColor),
+                                         SettingsForm::text(SettingsPageSupport::title(page)), sidebar_);
         item->setData(Qt::UserRole, static_cast<int>(page));
         item->setSizeHint(QSize(sidebarWidth - 16, 26));
     }
@@ -94,7 +96,8 @@ SettingsWindow::SettingsWindow(QWidget* parent)
         }
         SettingsNavigation::shared().page.set(static_cast<SettingsPage>(chosen.front()->data(Qt::UserRole).toInt()));
     });
-    navigation_ = SettingsNavigation::shared().page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
+    navigation_ =
+        SettingsNavigation::shared().page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
 }
 
 QString SettingsWindow::pageTitle() const { return title_->text(); }

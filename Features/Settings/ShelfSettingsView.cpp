@@ -62,9 +62,11 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     auto* removeAfterDrag = SettingsControls::toggle();
     addRow(items, text("Remove items after dragging them out"), removeAfterDrag);
     bind.toggle(removeAfterDrag, settings.shelfRemoveAfterDrag);
-    expiry_ = SettingsControls::picker({text("Never"), text("After 1 hour"), text("After 1 day"), text("After 1 week")});
+    expiry_ =
+        SettingsControls::picker({text("Never"), text("After 1 hour"), text("After 1 day"), text("After 1 week")});
     addRow(items, text("Remove items automatically"), expiry_);
-    bind.choice(expiry_, settings.shelfExpiry, {ShelfExpiry::off, ShelfExpiry::oneHour, ShelfExpiry::oneDay, ShelfExpiry::oneWeek});
+    bind.choice(expiry_, settings.shelfExpiry,
+                {ShelfExpiry::off, ShelfExpiry::oneHour, ShelfExpiry::oneDay, ShelfExpiry::oneWeek});
     showFiles_ = new QPushButton(linuxText("Show Shelf Files in Finder"));
     addLeading(items, showFiles_);
     connect(showFiles_, &QPushButton::clicked, this, [this] {
@@ -90,8 +92,9 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     connect(addDestination_, &QPushButton::clicked, this, [this] {
         if (shelf_.addDestination) shelf_.addDestination();
     });
-    addCaption(destinations, text("Drop shelf items on a destination to copy them there. Originals are never moved or changed by "
-                                  "shelf actions."));
+    addCaption(destinations,
+               text("Drop shelf items on a destination to copy them there. Originals are never moved or changed by "
+                    "shelf actions."));
     // The folders are resolved from the stored bookmarks, which the store
     // holds only once this publication is over: listed from the event loop.
     showDestinations();
@@ -107,7 +110,8 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
 void ShelfSettingsView::showRecipes(const std::vector<ShelfRecipe>& recipes) {
     std::vector<RecipeEditor*> kept;
     for (const ShelfRecipe& recipe : recipes) {
-        if (std::any_of(kept.begin(), kept.end(), [&](RecipeEditor* e) { return e->recipeID() == recipe.id; })) continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](RecipeEditor* e) { return e->recipeID() == recipe.id; }))
+            continue;
         const auto found =
             std::find_if(editors_.begin(), editors_.end(), [&](RecipeEditor* e) { return e->recipeID() == recipe.id; });
         RecipeEditor* editor = nullptr;

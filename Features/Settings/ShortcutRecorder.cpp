@@ -155,7 +155,8 @@ void ShortcutRecorder::showState() {
     else
         button_->setText(SettingsForm::text("None"));
     QPalette palette = button_->palette();
-    palette.setColor(QPalette::ButtonText, invalid_ ? DesignTokens::FormPalette::destructive : QApplication::palette().color(QPalette::ButtonText));
+    palette.setColor(QPalette::ButtonText, invalid_ ? DesignTokens::FormPalette::destructive
+                                                    : QApplication::palette().color(QPalette::ButtonText));
     button_->setPalette(palette);
     warning_->setVisible(!recording_ && failed_ && failed_());
 }

@@ -43,7 +43,8 @@ ShortcutsSettingsView::ShortcutsSettingsView(SettingsStore& settings, HotKeyCent
             settings.hotKeys.set(std::move(keys));
         };
         auto failed = [&hotKeys, action = row.action] { return hotKeys.failed().count(action) > 0; };
-        auto* recorder = new ShortcutRecorder(entry(settings.hotKeys.value(), row.key), std::move(write), std::move(failed), hotKeys);
+        auto* recorder = new ShortcutRecorder(entry(settings.hotKeys.value(), row.key), std::move(write),
+                                              std::move(failed), hotKeys);
         recorders_[row.action] = recorder;
         addRow(global, text(row.label), recorder);
     }
@@ -55,7 +56,8 @@ ShortcutsSettingsView::ShortcutsSettingsView(SettingsStore& settings, HotKeyCent
 
     QFrame* island = addSection(text("In the island"));
     addRow(island, text("Close island"), new QLabel(QStringLiteral("Esc")));
-    addRow(island, text("Clipboard: choose / paste as plain text"), new QLabel(QStringLiteral("Return  /  Alt+Return")));
+    addRow(island, text("Clipboard: choose / paste as plain text"),
+           new QLabel(QStringLiteral("Return  /  Alt+Return")));
     addRow(island, text("Clipboard: move selection"), new QLabel(QStringLiteral("Up, Down")));
     finish();
 }

@@ -14,16 +14,15 @@ namespace {
 
 using FeaturePagesSupport::PlanField;
 
-QString number(std::optional<std::int64_t> value) {
-    return value ? QString::number(*value) : QStringLiteral("\u2013");
-}
+QString number(std::optional<std::int64_t> value) { return value ? QString::number(*value) : QStringLiteral("\u2013"); }
 
 // The row's own label, made by addRow.
 QLabel* labelOf(QWidget* row) { return row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly); }
 
 }  // namespace
 
-TimerSettingsView::TimerSettingsView(SettingsStore& settings, QWidget* parent) : SettingsForm(parent), settings_(settings) {
+TimerSettingsView::TimerSettingsView(SettingsStore& settings, QWidget* parent)
+    : SettingsForm(parent), settings_(settings) {
     QFrame* pomodoro = addSection(text("Pomodoro"));
     rows_[0] = addMinutes(pomodoro, "Focus", PlanField::work, 5, 90);
     rows_[1] = addMinutes(pomodoro, "Short break", PlanField::shortBreak, 1, 30);
@@ -33,7 +32,8 @@ TimerSettingsView::TimerSettingsView(SettingsStore& settings, QWidget* parent) :
     sessions.stepper = new SettingsStepper(2, 8);
     sessions.label = labelOf(addRow(pomodoro, QStringLiteral(" "), sessions.stepper));
     binder().observe(settings_.pomodoroPlan, [sessions](const PomodoroPlan& plan) {
-        sessions.label->setText(LabelSupport::localized("Long break after %@ sessions", {QString::number(plan.sessionsPerSet)}));
+        sessions.label->setText(
+            LabelSupport::localized("Long break after %@ sessions", {QString::number(plan.sessionsPerSet)}));
         sessions.stepper->setValue(static_cast<int>(std::clamp<std::int64_t>(plan.sessionsPerSet, 2, 8)));
     });
     connect(sessions.stepper, &SettingsStepper::stepped, this, [this](int count) {

@@ -41,7 +41,9 @@ public:
         setToolTip(text);
         elide();
     }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -98,7 +100,8 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     weather_ = new WeatherSettingsSection(this);
     weather_->setTitle(QString());
     weather_->setFlat(true);
-    weather_->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; background: transparent; }"));
+    weather_->setStyleSheet(
+        QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; background: transparent; }"));
     weather_->layout()->setContentsMargins(0, 0, 0, 0);
     addWide(weather, weather_);
 
@@ -124,7 +127,8 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     mirror_ = SettingsControls::toggle();
     addRow(mirror, text("Show new notifications in the island"), mirror_);
     bind.toggle(mirror_, settings.notificationMirror, [this](bool on) {
-        if (on && !b_.permissions.accessibilityGranted.value()) b_.permissions.request(OnboardingPermission::accessibility);
+        if (on && !b_.permissions.accessibilityGranted.value())
+            b_.permissions.request(OnboardingPermission::accessibility);
         if (b_.refreshMirror) b_.refreshMirror();
     });
     mirrorHint_ = new QWidget;
@@ -140,8 +144,9 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     hintRow->addWidget(open);
     hintRow->addStretch(1);
     addWide(mirror, mirrorHint_);
-    addCaption(mirror, text("Reads notifications as they are sent to the desktop. Their text is kept in memory (last 20) "
-                            "and never saved or sent. Clicking one starts the application that sent it."));
+    addCaption(mirror,
+               text("Reads notifications as they are sent to the desktop. Their text is kept in memory (last 20) "
+                    "and never saved or sent. Clicking one starts the application that sent it."));
     bind.observe(settings.notificationMirror, [this](bool on) {
         mirrorOn_ = on;
         updateMirrorHint();
@@ -162,8 +167,9 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     accessoryThresholdRow_ = addRow(accessories, text("Warn at"), accessoryThreshold_);
     bind.choice(accessoryThreshold_, settings.batteryLowThreshold, kThresholds);
     bind.observe(settings.accessoryLowAlerts, [this](bool on) { accessoryThresholdRow_->setVisible(on); });
-    addCaption(accessories, text("Headphones, keyboards, mice and controllers that report a battery level. Read from the "
-                                 "system's power service, so Korvid needs no Bluetooth permission."));
+    addCaption(accessories,
+               text("Headphones, keyboards, mice and controllers that report a battery level. Read from the "
+                    "system's power service, so Korvid needs no Bluetooth permission."));
     finish();
 
     subscriptions_.push_back(b_.downloads.folder().sink([self](const std::optional<std::filesystem::path>& folder) {

@@ -20,7 +20,8 @@ namespace {
 class SuggestionButton final : public HoverButton {
 public:
     SuggestionButton(const ShelfAction& action, std::function<void()> run, QWidget* parent)
-        : HoverButton(std::move(run), parent), capsule_{action.symbol, 11, QString::fromStdString(action.title), DesignTokens::Palette::primaryText} {
+        : HoverButton(std::move(run), parent),
+          capsule_{action.symbol, 11, QString::fromStdString(action.title), DesignTokens::Palette::primaryText} {
         setText(capsule_.title);
         setFont(DesignTokens::Typography::caption());
         setToolTip(ShelfViewSupport::localized("Suggested: right-click a tile for all actions"));
@@ -33,8 +34,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        ShelfViewSupport::paintCapsule(painter, QRectF(rect()), capsule_, font(),
-                                       isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
+        ShelfViewSupport::paintCapsule(
+            painter, QRectF(rect()), capsule_, font(),
+            isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
     }
 
 private:
@@ -91,7 +93,8 @@ void ShelfProgressBar::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(track, radius, radius);
     painter.setBrush(DesignTokens::Palette::accent);
     if (fraction_) {
-        painter.drawRoundedRect(QRectF(0, 0, track.width() * std::clamp(*fraction_, 0.0, 1.0), track.height()), radius, radius);
+        painter.drawRoundedRect(QRectF(0, 0, track.width() * std::clamp(*fraction_, 0.0, 1.0), track.height()), radius,
+                                radius);
     } else {
         const double segment = track.width() * 0.3;
         const double x = (track.width() + segment) * phase_ / 100.0 - segment;
@@ -116,9 +119,12 @@ ShelfActionBar::ShelfActionBar(ShelfService& service, QWidget* parent)
     secondary.setColor(QPalette::WindowText, DesignTokens::Palette::secondaryText);
     jobTitle_->setPalette(secondary);
     progress_ = new ShelfProgressBar(jobRow_);
-    cancel_ = new IconButton("xmark", ShelfViewSupport::localized("Cancel"), DesignTokens::Palette::secondaryText, [this] {
-        if (jobID_) service_.cancelJob(*jobID_);
-    }, jobRow_);
+    cancel_ = new IconButton(
+        "xmark", ShelfViewSupport::localized("Cancel"), DesignTokens::Palette::secondaryText,
+        [this] {
+            if (jobID_) service_.cancelJob(*jobID_);
+        },
+        jobRow_);
     jobLayout->addWidget(jobTitle_);
     jobLayout->addWidget(progress_, 1);
     jobLayout->addWidget(cancel_);
@@ -133,7 +139,8 @@ ShelfActionBar::ShelfActionBar(ShelfService& service, QWidget* parent)
     QPalette accent = toast_->palette();
     accent.setColor(QPalette::WindowText, DesignTokens::Palette::accent);
     toast_->setPalette(accent);
-    undo_ = new ToolbarTextButton(ShelfViewSupport::localized("Undo"), [this] { service_.undo(); }, this);
+    undo_ = new ToolbarTextButton(
+        ShelfViewSupport::localized("Undo"), [this] { service_.undo(); }, this);
     actionRow_->addWidget(toast_);
     actionRow_->addWidget(undo_);
     column->addLayout(actionRow_);
@@ -180,18 +187,21 @@ void ShelfActionBar::refresh() {
         suggestions_.clear();
         int index = 0;
         for (const auto& action : suggested) {
-            auto* button = new SuggestionButton(action, [this, id = action.id] {
-                // The selection as it is at the press.
-                std::vector<ShelfItem> now;
-                const auto& selected = service_.selection().value();
-                for (const auto& item : service_.items().value())
-                    if (selected.contains(item.id)) now.push_back(item);
-                for (const auto& candidate : service_.suggestedActions(now))
-                    if (candidate.id == id) {
-                        service_.run(candidate, now);
-                        return;
-                    }
-            }, this);
+            auto* button = new SuggestionButton(
+                action,
+                [this, id = action.id] {
+                    // The selection as it is at the press.
+                    std::vector<ShelfItem> now;
+                    const auto& selected = service_.selection().value();
+                    for (const auto& item : service_.items().value())
+                        if (selected.contains(item.id)) now.push_back(item);
+                    for (const auto& candidate : service_.suggestedActions(now))
+                        if (candidate.id == id) {
+                            service_.run(candidate, now);
+                            return;
+                        }
+                },
+                this);
             button->setObjectName(QString::fromStdString(action.id));
             actionRow_->insertWidget(index++, button);
             suggestions_.push_back(button);
@@ -207,7 +217,8 @@ void ShelfActionBar::sampleProgress() {
     const auto& jobs = service_.jobs().value();
     if (jobs.empty()) return;
     const auto& progress = *jobs.front().progress;
-    progress_->setFraction(progress.totalUnitCount() >= 1 ? std::optional<double>(progress.fractionCompleted()) : std::nullopt);
+    progress_->setFraction(progress.totalUnitCount() >= 1 ? std::optional<double>(progress.fractionCompleted())
+                                                          : std::nullopt);
 }
 
 QString ShelfActionBar::jobTitle() const { return jobRow_->isVisibleTo(this) ? jobTitle_->text() : QString(); }

@@ -107,7 +107,8 @@ void ShelfTileArea::relayout() {
         const int top = std::max(0, (view.height() - tile.height()) / 2);
         place = [=](std::int64_t i) { return QPoint(static_cast<int>(kRowInset + i * pitch), top); };
         const double from = horizontalScrollBar()->value();
-        range = ShelfLayoutSupport::visibleCells(count, 1, tile.width(), kSpacing, kRowInset, from, from + view.width());
+        range =
+            ShelfLayoutSupport::visibleCells(count, 1, tile.width(), kSpacing, kRowInset, from, from + view.width());
     } else {
         // A column is never narrower than the tile it holds.
         const auto columns = ShelfLayoutSupport::gridColumns(view.width(), std::max(84, tile.width()));
@@ -124,7 +125,8 @@ void ShelfTileArea::relayout() {
             return QPoint(static_cast<int>(std::round(x)), static_cast<int>(row * (tile.height() + kSpacing)));
         };
         const double from = verticalScrollBar()->value();
-        range = ShelfLayoutSupport::visibleCells(count, columns.count, tile.height(), kSpacing, 0, from, from + view.height());
+        range = ShelfLayoutSupport::visibleCells(count, columns.count, tile.height(), kSpacing, 0, from,
+                                                 from + view.height());
     }
 
     const std::size_t needed = static_cast<std::size_t>(range.last - range.first);
@@ -171,14 +173,19 @@ ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& setting
         count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         destinations_ = new ShelfDestinationsRow(service_, settings_, toolbar_);
         spinner_ = new ActivitySpinner(12, 1.5, toolbar_);
-        removeSelected_ = new ToolbarTextButton(ShelfViewSupport::localized("Remove Selected"),
-                                                [this] { service_.remove(service_.selection().value()); }, toolbar_);
-        selectAll_ = new ToolbarTextButton(ShelfViewSupport::localized("Select All"), [this] {
-            ShelfService::ItemIDs all;
-            for (const auto& item : service_.items().value()) all.insert(item.id);
-            service_.setSelection(all);
-        }, toolbar_);
-        clear_ = new ToolbarTextButton(ShelfViewSupport::localized("Clear"), [this] { service_.clearAll(); }, toolbar_);
+        removeSelected_ = new ToolbarTextButton(
+            ShelfViewSupport::localized("Remove Selected"), [this] { service_.remove(service_.selection().value()); },
+            toolbar_);
+        selectAll_ = new ToolbarTextButton(
+            ShelfViewSupport::localized("Select All"),
+            [this] {
+                ShelfService::ItemIDs all;
+                for (const auto& item : service_.items().value()) all.insert(item.id);
+                service_.setSelection(all);
+            },
+            toolbar_);
+        clear_ = new ToolbarTextButton(
+            ShelfViewSupport::localized("Clear"), [this] { service_.clearAll(); }, toolbar_);
         row->addWidget(count_, 0, Qt::AlignVCenter);
         row->addWidget(destinations_, 1, Qt::AlignVCenter);
         row->addWidget(spinner_, 0, Qt::AlignVCenter);
@@ -188,7 +195,8 @@ ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& setting
         row->addWidget(clear_, 0, Qt::AlignVCenter);
         column->addWidget(toolbar_);
     }
-    tiles_ = new ShelfTileArea(service_, settings_, style_ == Style::grid ? ShelfTileArea::Axis::grid : ShelfTileArea::Axis::row,
+    tiles_ = new ShelfTileArea(service_, settings_,
+                               style_ == Style::grid ? ShelfTileArea::Axis::grid : ShelfTileArea::Axis::row,
                                style_ == Style::peek, filled_);
     column->addWidget(tiles_, style_ == Style::grid ? 1 : 0);
     if (style_ != Style::peek) {

@@ -41,8 +41,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        ShelfViewSupport::paintCapsule(painter, QRectF(rect()), capsule(), font(),
-                                       isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
+        ShelfViewSupport::paintCapsule(
+            painter, QRectF(rect()), capsule(), font(),
+            isHovering() ? DesignTokens::Palette::controlHover : DesignTokens::Palette::control);
     }
 
 private:
@@ -54,7 +55,8 @@ private:
 
 }  // namespace
 
-DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings, QWidget* parent)
+DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings,
+                                 QWidget* parent)
     : DropTargetView(parent), folder_(std::move(folder)), service_(service), settings_(settings) {
     acceptsOwnTiles = true;
     registerForDraggedTypes(acceptedTypes());
@@ -79,7 +81,9 @@ QString DestinationChip::label() const {
     return QString::fromStdString(name.empty() ? folder_.string() : name.string());
 }
 
-ShelfViewSupport::Capsule DestinationChip::capsule() const { return {"folder.fill", kSymbolSize, label(), DesignTokens::Palette::secondaryText}; }
+ShelfViewSupport::Capsule DestinationChip::capsule() const {
+    return {"folder.fill", kSymbolSize, label(), DesignTokens::Palette::secondaryText};
+}
 
 QSize DestinationChip::sizeHint() const { return ShelfViewSupport::capsuleSize(capsule(), font()); }
 
@@ -101,7 +105,8 @@ bool DestinationChip::take(const PasteboardContents& contents) {
                 for (const auto& leaf : item.leaves())
                     if ((leaf.kind == ShelfItem::Kind::file || leaf.kind == ShelfItem::Kind::image) && leaf.path)
                         paths.push_back(*leaf.path);
-                if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return arrived.contains(p); }))
+                if (!paths.empty() &&
+                    std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return arrived.contains(p); }))
                     leaving.insert(item.id);
             }
             if (!leaving.empty()) service->remove(leaving);
@@ -118,7 +123,8 @@ void DestinationChip::paintEvent(QPaintEvent*) {
     const QRectF frame(rect());
     QColor fill = DesignTokens::Palette::accent;
     fill.setAlphaF(0.35f);
-    ShelfViewSupport::paintCapsule(painter, frame, capsule(), font(), targeted_ ? fill : DesignTokens::Palette::control);
+    ShelfViewSupport::paintCapsule(painter, frame, capsule(), font(),
+                                   targeted_ ? fill : DesignTokens::Palette::control);
     if (targeted_) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF inner = frame.adjusted(0.75, 0.75, -0.75, -0.75);
@@ -139,7 +145,8 @@ void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
     ShelfService* service = &service_;
     const std::filesystem::path folder = folder_;
     menu.addAction(ShelfViewSupport::localized("Open"), [folder] { Workspace::shared().openFile(folder); });
-    menu.addAction(ShelfViewSupport::localized("Remove Destination"), [service, folder] { service->removeDestination(folder); });
+    menu.addAction(ShelfViewSupport::localized("Remove Destination"),
+                   [service, folder] { service->removeDestination(folder); });
     Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
     menu.exec(event->globalPos());
 }

@@ -24,7 +24,8 @@ class DestinationChip : public DropTargetView {
     Q_OBJECT
 
 public:
-    DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings, QWidget* parent = nullptr);
+    DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings,
+                    QWidget* parent = nullptr);
 
     const std::filesystem::path& folder() const { return folder_; }
     bool isTargeted() const { return targeted_; }

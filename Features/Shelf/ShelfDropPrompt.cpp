@@ -26,8 +26,8 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 }
 
 const SpringStepper::Spring& spring() {
-    static const SpringStepper::Spring s = SpringStepper::Spring::fromResponse(DesignTokens::Motion::viewSpring.response,
-                                                                               DesignTokens::Motion::viewSpring.dampingFraction);
+    static const SpringStepper::Spring s = SpringStepper::Spring::fromResponse(
+        DesignTokens::Motion::viewSpring.response, DesignTokens::Motion::viewSpring.dampingFraction);
     return s;
 }
 
@@ -98,7 +98,8 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
     const QFont body = DesignTokens::Typography::body();
     const QFontMetricsF metrics(body);
     const double symbolBox = SymbolTable::boxSize(kSymbolSize);
-    const QRectF textRect = metrics.boundingRect(QRectF(0, 0, std::max(10.0, width() - 16.0), 1000), Qt::AlignHCenter | Qt::TextWordWrap, text());
+    const QRectF textRect = metrics.boundingRect(QRectF(0, 0, std::max(10.0, width() - 16.0), 1000),
+                                                 Qt::AlignHCenter | Qt::TextWordWrap, text());
     const double total = symbolBox + kGap + textRect.height();
     painter.setFont(body);
     if (total > outline.height() - 4) {
@@ -107,14 +108,18 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
         const QString line = metrics.elidedText(text(), Qt::ElideRight, room);
         const double lineWidth = std::min(room, metrics.horizontalAdvance(line));
         const double left = centre.x() - (symbolBox + kGap + lineWidth) / 2;
-        SymbolTable::paint(painter, QRectF(left, centre.y() - symbolBox / 2, symbolBox, symbolBox), symbol(), kSymbolSize, colour);
+        SymbolTable::paint(painter, QRectF(left, centre.y() - symbolBox / 2, symbolBox, symbolBox), symbol(),
+                           kSymbolSize, colour);
         painter.setPen(colour);
-        painter.drawText(QRectF(left + symbolBox + kGap, 0, lineWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRectF(left + symbolBox + kGap, 0, lineWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
         return;
     }
     const double top = centre.y() - total / 2;
-    SymbolTable::paint(painter, QRectF(centre.x() - symbolBox / 2, top, symbolBox, symbolBox), symbol(), kSymbolSize, colour);
+    SymbolTable::paint(painter, QRectF(centre.x() - symbolBox / 2, top, symbolBox, symbolBox), symbol(), kSymbolSize,
+                       colour);
     painter.setPen(colour);
     painter.setFont(body);
-    painter.drawText(QRectF(8, top + symbolBox + kGap, width() - 16, textRect.height()), Qt::AlignHCenter | Qt::TextWordWrap, text());
+    painter.drawText(QRectF(8, top + symbolBox + kGap, width() - 16, textRect.height()),
+                     Qt::AlignHCenter | Qt::TextWordWrap, text());
 }

@@ -44,8 +44,8 @@ void watch(std::vector<Cancellable>& bag, const Source& source, QWidget* view, s
 
 // ---- panel content
 
-ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, std::function<void()> onClose, bool opaque,
-                               QWidget* parent)
+ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, std::function<void()> onClose,
+                               bool opaque, QWidget* parent)
     : QWidget(parent), service_(service), opaque_(opaque) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -69,9 +69,11 @@ ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, s
     spinner_ = new ActivitySpinner(12, 1.5, this);
     header->addWidget(spinner_);
     header->addStretch(1);
-    clear_ = new ToolbarTextButton(ShelfViewSupport::localized("Clear"), [this] { service_.clearAll(); }, this);
+    clear_ = new ToolbarTextButton(
+        ShelfViewSupport::localized("Clear"), [this] { service_.clearAll(); }, this);
     header->addWidget(clear_);
-    header->addWidget(new IconButton("xmark", ShelfViewSupport::localized("Close"), DesignTokens::Palette::secondaryText, std::move(onClose), this));
+    header->addWidget(new IconButton("xmark", ShelfViewSupport::localized("Close"),
+                                     DesignTokens::Palette::secondaryText, std::move(onClose), this));
     column->addLayout(header);
 
     content_ = new ShelfContentView(service, settings, ShelfContentView::Style::strip, this);
@@ -134,7 +136,8 @@ void ShelfPeekView::paintEvent(QPaintEvent*) {
 
 // ---- windows
 
-ShelfPanelWindows::ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels, std::function<void()> onClose)
+ShelfPanelWindows::ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels,
+                                     std::function<void()> onClose)
     : service_(service), settings_(settings), panels_(panels), close_(std::move(onClose)) {}
 
 ShelfPanelWindows::~ShelfPanelWindows() {

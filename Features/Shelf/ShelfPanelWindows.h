@@ -72,7 +72,8 @@ private:
 class ShelfPanelWindows final : public ShelfPanelWindow {
 public:
     // `close` is what the panel's close button does (the controller's hide).
-    ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels, std::function<void()> onClose);
+    ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels,
+                      std::function<void()> onClose);
     ~ShelfPanelWindows() override;
 
     void build() override;

@@ -94,7 +94,10 @@ void ShelfPreviewWindow::showFile(std::size_t index) {
     pdf_.reset();
     page_ = 0;
     image_ = QImage();
-    title_->setText(QStringLiteral("%1 — %2 / %3").arg(QString::fromStdString(file.filename().string())).arg(index_ + 1).arg(files_.size()));
+    title_->setText(QStringLiteral("%1 — %2 / %3")
+                        .arg(QString::fromStdString(file.filename().string()))
+                        .arg(index_ + 1)
+                        .arg(files_.size()));
     pageLabel_->clear();
 
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
@@ -149,7 +152,8 @@ void ShelfPreviewWindow::updateImage() {
         picture_->clear();
         return;
     }
-    picture_->setPixmap(QPixmap::fromImage(image_.scaled(picture_->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    picture_->setPixmap(QPixmap::fromImage(
+        image_.scaled(picture_->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void ShelfPreviewWindow::resizeEvent(QResizeEvent* event) {

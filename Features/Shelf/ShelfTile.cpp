@@ -145,7 +145,8 @@ void ShelfTile::updateToolTip() {
 
 QString ShelfTile::drawnTitle() const {
     const Metrics& m = metrics();
-    return middleCut(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium), m.titleWidth, m.titleLines);
+    return middleCut(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium),
+                     m.titleWidth, m.titleLines);
 }
 
 QString ShelfTile::caption() const {
@@ -171,7 +172,8 @@ void ShelfTile::paintEvent(QPaintEvent*) {
     const QRectF preview(m.padding + (contentWidth - m.preview) / 2, m.padding, m.preview, m.preview);
     paintPreview(painter, preview);
 
-    const QRectF titleFrame(m.padding + (contentWidth - m.titleWidth) / 2, preview.bottom() + m.gap, m.titleWidth, m.titleHeight);
+    const QRectF titleFrame(m.padding + (contentWidth - m.titleWidth) / 2, preview.bottom() + m.gap, m.titleWidth,
+                            m.titleHeight);
     painter.setPen(DesignTokens::Palette::primaryText);
     painter.setFont(ShelfViewSupport::font(m.titleSize, QFont::Medium));
     painter.drawText(titleFrame, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, drawnTitle());
@@ -185,7 +187,8 @@ void ShelfTile::paintPreview(QPainter& painter, const QRectF& frame) const {
     case ShelfItem::Kind::image:
         if (!thumbnail_.isNull()) {
             const QSizeF fitted = QSizeF(thumbnail_.size()).scaled(frame.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), thumbnail_);
+            painter.drawImage(QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                              thumbnail_);
         } else {
             paintSymbolCard(painter, frame, "doc", {});
         }
@@ -196,7 +199,8 @@ void ShelfTile::paintPreview(QPainter& painter, const QRectF& frame) const {
     }
 }
 
-void ShelfTile::paintSymbolCard(QPainter& painter, const QRectF& frame, const char* symbol, const QString& caption) const {
+void ShelfTile::paintSymbolCard(QPainter& painter, const QRectF& frame, const char* symbol,
+                                const QString& caption) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(DesignTokens::Palette::white(0.08f));
     painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
@@ -227,11 +231,13 @@ void ShelfTile::paintBatch(QPainter& painter, const QRectF& frame) const {
         painter.rotate(static_cast<double>(i - 1) * kCardStep);
         painter.setPen(Qt::NoPen);
         painter.setBrush(DesignTokens::Palette::white(static_cast<float>(0.10 + 0.05 * static_cast<double>(i))));
-        painter.drawRoundedRect(QRectF(-kBatchCard / 2, -kBatchCard / 2, kBatchCard, kBatchCard), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(-kBatchCard / 2, -kBatchCard / 2, kBatchCard, kBatchCard), kCardRadius,
+                                kCardRadius);
         painter.restore();
     }
     if (!thumbnail_.isNull()) {
-        const QSizeF fitted = QSizeF(thumbnail_.size()).scaled(QSizeF(kBatchThumbnail, kBatchThumbnail), Qt::KeepAspectRatio);
+        const QSizeF fitted =
+            QSizeF(thumbnail_.size()).scaled(QSizeF(kBatchThumbnail, kBatchThumbnail), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(centre - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), thumbnail_);
     }
     // The count on an accent circle, 20 points right and up from the centre.
@@ -319,7 +325,8 @@ void ShelfTile::beginDrag() {
     const std::vector<ShelfItem> targets = service_.targets(item_.id);
     PasteboardContents contents = service_.pasteboardContents(targets);
     // Files first, then links.
-    std::stable_partition(contents.urls.begin(), contents.urls.end(), [](const URL& url) { return url.filePath().has_value(); });
+    std::stable_partition(contents.urls.begin(), contents.urls.end(),
+                          [](const URL& url) { return url.filePath().has_value(); });
     std::int64_t writers = static_cast<std::int64_t>(contents.urls.size());
     for (const auto& target : targets)
         for (const auto& leaf : target.leaves())
@@ -346,7 +353,8 @@ void ShelfTile::beginDrag() {
             const QRectF slot(offset, offset, frame.width(), frame.height());
             if (!thumbnail_.isNull()) {
                 const QSizeF fitted = QSizeF(thumbnail_.size()).scaled(slot.size(), Qt::KeepAspectRatio);
-                painter.drawImage(QRectF(slot.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), thumbnail_);
+                painter.drawImage(QRectF(slot.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                                  thumbnail_);
             } else {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(DesignTokens::Palette::popup);

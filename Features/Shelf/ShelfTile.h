@@ -67,7 +67,8 @@ public:
 
     // Builds the tile's context menu (null: none). Set once by the shelf's
     // views; tests may replace it.
-    using MenuFactory = std::function<QMenu*(const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor)>;
+    using MenuFactory =
+        std::function<QMenu*(const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor)>;
     static MenuFactory& menuFactory();
 
     // Starting a drag: the mime data and image are made here and the drag is

@@ -41,7 +41,8 @@ QImage imageOf(const RasterImage& raster) {
     case 3: format = QImage::Format_RGB888; break;
     default: break;
     }
-    return QImage(raster.pixels.data(), raster.width, raster.height, static_cast<qsizetype>(raster.rowBytes()), format).copy();
+    return QImage(raster.pixels.data(), raster.width, raster.height, static_cast<qsizetype>(raster.rowBytes()), format)
+        .copy();
 }
 
 QFont font(double pixelSize, QFont::Weight weight) {
@@ -55,10 +56,12 @@ QSize capsuleSize(const Capsule& capsule, const QFont& font) {
     const QFontMetricsF metrics(font);
     const double icon = SymbolTable::boxSize(capsule.symbolSize);
     const double title = capsule.title.isEmpty() ? 0 : capsule.spacing + metrics.horizontalAdvance(capsule.title);
-    return {static_cast<int>(std::ceil(icon + title + 2 * capsule.padding)), static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
+    return {static_cast<int>(std::ceil(icon + title + 2 * capsule.padding)),
+            static_cast<int>(std::ceil(std::max(icon, metrics.height()) + 6))};
 }
 
-void paintCapsule(QPainter& painter, const QRectF& frame, const Capsule& capsule, const QFont& font, const QColor& fill) {
+void paintCapsule(QPainter& painter, const QRectF& frame, const Capsule& capsule, const QFont& font,
+                  const QColor& fill) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -66,14 +69,15 @@ void paintCapsule(QPainter& painter, const QRectF& frame, const Capsule& capsule
     painter.drawRoundedRect(frame, frame.height() / 2, frame.height() / 2);
     const double icon = SymbolTable::boxSize(capsule.symbolSize);
     const double left = frame.left() + capsule.padding;
-    SymbolTable::paint(painter, QRectF(left, frame.top() + (frame.height() - icon) / 2, icon, icon), capsule.symbol, capsule.symbolSize,
-                       capsule.ink);
+    SymbolTable::paint(painter, QRectF(left, frame.top() + (frame.height() - icon) / 2, icon, icon), capsule.symbol,
+                       capsule.symbolSize, capsule.ink);
     if (!capsule.title.isEmpty()) {
         const double textLeft = left + icon + capsule.spacing;
         painter.setPen(capsule.ink);
         painter.setFont(font);
-        painter.drawText(QRectF(textLeft, frame.top(), std::max(0.0, frame.right() - capsule.padding - textLeft), frame.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, capsule.title);
+        painter.drawText(
+            QRectF(textLeft, frame.top(), std::max(0.0, frame.right() - capsule.padding - textLeft), frame.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, capsule.title);
     }
     painter.restore();
 }

@@ -45,6 +45,7 @@ struct Capsule {
 QSize capsuleSize(const Capsule& capsule, const QFont& font);
 // Fills `frame` with `fill` as a capsule and draws the symbol and title on it,
 // the title cut at the right edge when the frame is narrower than its size.
-void paintCapsule(QPainter& painter, const QRectF& frame, const Capsule& capsule, const QFont& font, const QColor& fill);
+void paintCapsule(QPainter& painter, const QRectF& frame, const Capsule& capsule, const QFont& font,
+                  const QColor& fill);
 
 }  // namespace ShelfViewSupport

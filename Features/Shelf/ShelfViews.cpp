@@ -21,10 +21,12 @@ QPointer<ShelfPreviewWindow> preview;
 void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore& settings, Pasteboard& pasteboard,
                    PdfDocuments& pdfs) {
     registry.setViewFactory("shelf", [&shelf, &settings](FeatureModule&, FeatureViewKind kind) {
-        const auto style = kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
+        const auto style =
+            kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
         return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, style));
     });
-    ShelfTile::menuFactory() = [&pasteboard, &pdfs](const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor) {
+    ShelfTile::menuFactory() = [&pasteboard, &pdfs](const std::vector<ShelfItem>& targets, ShelfService& service,
+                                                    QWidget* anchor) {
         auto showPreview = [&pdfs](const std::vector<std::filesystem::path>& files) {
             if (!preview) {
                 preview = new ShelfPreviewWindow(pdfs, Workspace::shared());

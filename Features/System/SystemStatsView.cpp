@@ -80,7 +80,8 @@ QRect GaugeView::ringRect() const {
 QString GaugeView::detail() const { return detail_->fullText(); }
 
 QSize GaugeView::sizeHint() const {
-    const int text = std::max(titleLabel_->sizeHint().width(), detail_->fontMetrics().horizontalAdvance(detail_->fullText()));
+    const int text =
+        std::max(titleLabel_->sizeHint().width(), detail_->fontMetrics().horizontalAdvance(detail_->fullText()));
     return {static_cast<int>(kRingSize) + 8 + text, QWidget::sizeHint().height()};
 }
 
@@ -127,7 +128,8 @@ void GaugeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double top = (height() - kRingSize) / 2;
-    const QRectF ring = QRectF(0, top, kRingSize, kRingSize).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
+    const QRectF ring =
+        QRectF(0, top, kRingSize, kRingSize).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
     QPen track(DesignTokens::Palette::control, kRingWidth, Qt::SolidLine, Qt::FlatCap);
     painter.setPen(track);
     painter.drawEllipse(ring);
@@ -226,7 +228,9 @@ SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& batt
             },
             Qt::QueuedConnection);
     };
-    const auto watch = [&](const auto& published) { published.sink([later](const auto&) { later(); }).store(subscriptions_); };
+    const auto watch = [&](const auto& published) {
+        published.sink([later](const auto&) { later(); }).store(subscriptions_);
+    };
     watch(stats_.cpu);
     watch(stats_.memoryUsed);
     watch(stats_.diskFree);
@@ -252,7 +256,8 @@ std::vector<GaugeView*> SystemStatsView::gauges() const {
 QString SystemStatsView::percentText(std::optional<double> share) {
     if (!share || !std::isfinite(*share)) return QStringLiteral("…");
     // Truncated, but not below what a share like 0.29 means (0.29 * 100 is 28.999…).
-    return QString::number(static_cast<int64_t>(std::trunc(std::clamp(*share, 0.0, 1.0) * 100 + 1e-9))) + QStringLiteral("%");
+    return QString::number(static_cast<int64_t>(std::trunc(std::clamp(*share, 0.0, 1.0) * 100 + 1e-9))) +
+           QStringLiteral("%");
 }
 
 void SystemStatsView::showEvent(QShowEvent* event) {
@@ -274,18 +279,21 @@ void SystemStatsView::refresh() {
 
     const uint64_t total = stats_.memoryTotal.value();
     const uint64_t used = stats_.memoryUsed.value();
-    memory_->set(total > 0 ? std::optional<double>(static_cast<double>(used) / static_cast<double>(total)) : std::nullopt,
-                 bytesText(static_cast<int64_t>(used)), "memorychip");
+    memory_->set(
+        total > 0 ? std::optional<double>(static_cast<double>(used) / static_cast<double>(total)) : std::nullopt,
+        bytesText(static_cast<int64_t>(used)), "memorychip");
 
     const int64_t diskTotal = stats_.diskTotal.value();
     const int64_t diskFree = stats_.diskFree.value();
-    disk_->set(diskTotal >= 1 ? std::optional<double>(1 - static_cast<double>(diskFree) / static_cast<double>(diskTotal))
-                              : std::nullopt,
+    disk_->set(diskTotal >= 1
+                   ? std::optional<double>(1 - static_cast<double>(diskFree) / static_cast<double>(diskTotal))
+                   : std::nullopt,
                localized("%@ free").replace(QStringLiteral("%@"), bytesText(diskFree)), "internaldrive");
 
     if (const auto& reading = battery_.reading.value()) {
         batteryGauge_->show();
-        batteryGauge_->set(static_cast<double>(reading->percent) / 100, QString::number(reading->percent) + QStringLiteral("%"),
+        batteryGauge_->set(static_cast<double>(reading->percent) / 100,
+                           QString::number(reading->percent) + QStringLiteral("%"),
                            reading->onAC ? "battery.100percent.bolt" : "battery.75percent");
     } else {
         batteryGauge_->hide();
@@ -297,7 +305,8 @@ void SystemStatsView::refresh() {
     const auto& down = stats_.networkDown.value();
     const auto& up = stats_.networkUp.value();
     if (down && up)
-        extras << QStringLiteral("↓ %1/s  ↑ %2/s").arg(bytesText(static_cast<int64_t>(*down)), bytesText(static_cast<int64_t>(*up)));
+        extras << QStringLiteral("↓ %1/s  ↑ %2/s")
+                      .arg(bytesText(static_cast<int64_t>(*down)), bytesText(static_cast<int64_t>(*up)));
     if (const auto& celsius = stats_.temperature.value())
         extras << QStringLiteral("%1 °C").arg(QLocale().toString(*celsius, 'f', 0));
     if (const auto& gpu = stats_.gpuBusy.value()) extras << localized("GPU") + QStringLiteral(" ") + percentText(*gpu);
@@ -309,10 +318,11 @@ void SystemStatsView::refresh() {
 // ---- registration
 
 void SystemSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("system", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* stats = SystemStatsService::installed();
-        if (!stats) return nullptr;
-        return std::make_unique<WidgetView>(
-            new SystemStatsView(*stats, BatteryService::shared(), kind == FeatureViewKind::expanded));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "system", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            auto* stats = SystemStatsService::installed();
+            if (!stats) return nullptr;
+            return std::make_unique<WidgetView>(
+                new SystemStatsView(*stats, BatteryService::shared(), kind == FeatureViewKind::expanded));
+        });
 }

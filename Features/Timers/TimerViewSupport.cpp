@@ -1,6 +1,5 @@
 #include "Features/Timers/TimerViewSupport.h"
 
-
 namespace TimerViewSupport {
 
 Observer::Observer(TimerService& service, std::function<void()> changed)

@@ -49,8 +49,8 @@ private:
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    QLabel* label = LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText,
-                                            parent);
+    QLabel* label =
+        LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, parent);
     label->setText(text);
     return label;
 }
@@ -93,19 +93,21 @@ QWidget* finishedRow(const std::filesystem::path& file, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const QFont font = DesignTokens::Typography::caption();
-    layout->addWidget(new SymbolView("checkmark.circle.fill", font.pixelSize(), WingStyle::color(UtilityTints::green), row), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        new SymbolView("checkmark.circle.fill", font.pixelSize(), WingStyle::color(UtilityTints::green), row), 0,
+        Qt::AlignVCenter);
     QLabel* name = caption(LabelSupport::text(file.filename().string()), row);
     name->setObjectName(QStringLiteral("downloadName"));
     layout->addWidget(name, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addWidget(new ToolbarTextButton(
-                          LabelSupport::localized("Show"), [] { DownloadsService::shared().revealLastFinished(); }, row),
-                      0, Qt::AlignVCenter);
-    layout->addWidget(new ToolbarTextButton(
-                          LabelSupport::localized("Add to Shelf"),
-                          [] { DownloadsService::shared().addLastFinishedToShelf(); }, row),
-                      0, Qt::AlignVCenter);
+    layout->addWidget(
+        new ToolbarTextButton(
+            LabelSupport::localized("Show"), [] { DownloadsService::shared().revealLastFinished(); }, row),
+        0, Qt::AlignVCenter);
+    layout->addWidget(
+        new ToolbarTextButton(
+            LabelSupport::localized("Add to Shelf"), [] { DownloadsService::shared().addLastFinishedToShelf(); }, row),
+        0, Qt::AlignVCenter);
     return row;
 }
 

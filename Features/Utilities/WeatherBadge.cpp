@@ -56,8 +56,9 @@ void WeatherBadge::refresh() {
     condition_->setVisible(detailed_);
     const bool hasRange = snapshot->high && snapshot->low;
     if (hasRange) {
-        range_->setText(LabelSupport::localized("H %@ L %@", {LabelSupport::text(WeatherSupport::degrees(*snapshot->high)),
-                                                              LabelSupport::text(WeatherSupport::degrees(*snapshot->low))}));
+        range_->setText(
+            LabelSupport::localized("H %@ L %@", {LabelSupport::text(WeatherSupport::degrees(*snapshot->high)),
+                                                  LabelSupport::text(WeatherSupport::degrees(*snapshot->low))}));
     }
     range_->setVisible(detailed_ && hasRange);
     const std::optional<WeatherLocation>& place = SettingsStore::shared().weatherLocation.value();

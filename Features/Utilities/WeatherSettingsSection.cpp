@@ -31,8 +31,7 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
     // A switch row like every other row of the settings pages.
     enabled_ = SettingsControls::toggle();
     enabled_->setObjectName(QStringLiteral("weatherEnabled"));
-    connect(enabled_, &QCheckBox::toggled, this,
-            [](bool on) { SettingsStore::shared().weatherEnabled.set(on); });
+    connect(enabled_, &QCheckBox::toggled, this, [](bool on) { SettingsStore::shared().weatherEnabled.set(on); });
     column->addWidget(SettingsForm::makeRow(LabelSupport::localized("Show weather (Open-Meteo)"), enabled_, this));
 
     details_ = new QWidget(this);
@@ -65,10 +64,10 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
     LabelSupport::setTextColor(error_, kOrange);
     details->addWidget(error_);
 
-    auto* note = new QLabel(
-        LabelSupport::localized("The city's coordinates are sent to open-meteo.com every 30 minutes. "
-                                "No account or key, no precise location."),
-        details_);
+    auto* note =
+        new QLabel(LabelSupport::localized("The city's coordinates are sent to open-meteo.com every 30 minutes. "
+                                           "No account or key, no precise location."),
+                   details_);
     // A caption like the other settings rows' captions.
     note->setWordWrap(true);
     note->setFont(SettingsForm::captionFont(note->font()));

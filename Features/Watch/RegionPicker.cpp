@@ -176,7 +176,8 @@ RegionPicker::RegionPicker(WatchEditorModel& model, QWidget* parent) : QWidget(p
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* title = WatchEditorStyle::label(localized("Drag over the part to watch"), WatchEditorStyle::headline(), false, this);
+    auto* title =
+        WatchEditorStyle::label(localized("Drag over the part to watch"), WatchEditorStyle::headline(), false, this);
     hint_ = WatchEditorStyle::label(QString(), WatchEditorStyle::caption(), true, this);
     hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(title, 0, Qt::AlignBaseline);

@@ -149,7 +149,8 @@ WatchRenameSheet::WatchRenameSheet(WatchEditorModel& model, QWidget* parent) : Q
     buttons->addWidget(cancel_);
     buttons->addWidget(rename_);
     column->addLayout(buttons);
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setRenameText(text.toStdString()); });
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setRenameText(text.toStdString()); });
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.cancelRename(); });
     connect(rename_, &QPushButton::clicked, this, [this] { model_.commitRename(); });
     // Closed any other way: nothing changes.
@@ -191,10 +192,11 @@ WatchGalleryView::WatchGalleryView(WatchEditorModel& model, QWidget* parent) : Q
     column->addWidget(scroll_, 1);
 
     auto* footer = new QHBoxLayout;
-    footer->addWidget(WatchEditorStyle::label(
-                          localized("Right-click a template to duplicate it; your own templates can be renamed or deleted."),
-                          WatchEditorStyle::caption(), true, this),
-                      0, Qt::AlignVCenter);
+    footer->addWidget(
+        WatchEditorStyle::label(
+            localized("Right-click a template to duplicate it; your own templates can be renamed or deleted."),
+            WatchEditorStyle::caption(), true, this),
+        0, Qt::AlignVCenter);
     footer->addStretch(1);
     cancel_ = new QPushButton(localized("Cancel"), this);
     footer->addWidget(cancel_);

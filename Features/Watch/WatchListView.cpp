@@ -80,15 +80,19 @@ WatchRow::WatchRow(WatchService& service, const UUID& id, bool compact, std::fun
 
     if (!compact) {
         const QColor tint = DesignTokens::Palette::secondaryText;
-        rearm_ = new IconButton("arrow.clockwise", localized("Watch again"), tint, [this] { service_.rearm(id_); }, this);
-        toggle_ = new IconButton("pause.fill", localized("Pause"), tint, [this] { service_.toggle(id_); }, this);
-        edit_ = new IconButton("slider.horizontal.3", localized("Edit…"), tint,
-                               [this, edit = std::move(edit)] {
-                                   if (watch_ && edit) edit(*watch_);
-                               },
-                               this);
+        rearm_ = new IconButton(
+            "arrow.clockwise", localized("Watch again"), tint, [this] { service_.rearm(id_); }, this);
+        toggle_ = new IconButton(
+            "pause.fill", localized("Pause"), tint, [this] { service_.toggle(id_); }, this);
+        edit_ = new IconButton(
+            "slider.horizontal.3", localized("Edit…"), tint,
+            [this, edit = std::move(edit)] {
+                if (watch_ && edit) edit(*watch_);
+            },
+            this);
         // Deleting asks nothing: the row goes at once.
-        delete_ = new IconButton("trash", localized("Delete"), tint, [this] { service_.remove(id_); }, this);
+        delete_ = new IconButton(
+            "trash", localized("Delete"), tint, [this] { service_.remove(id_); }, this);
         for (IconButton* button : {rearm_, toggle_, edit_, delete_}) row->addWidget(button, 0, Qt::AlignVCenter);
     }
 }
@@ -179,14 +183,16 @@ WatchListView::WatchListView(WatchService& service, bool compact, OpenEditor ope
         header_ = new QWidget(this);
         auto* headerRow = new QHBoxLayout(header_);
         headerRow->setContentsMargins(0, 0, 0, 0);
-        auto* caption = LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText,
-                                                header_);
-        caption->setText(localized("Get alerted when part of any window changes: a download finishes, a build goes "
-                                   "green, a number crosses a limit."));
+        auto* caption =
+            LabelSupport::makeLabel(DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, header_);
+        caption->setText(
+            localized("Get alerted when part of any window changes: a download finishes, a build goes "
+                      "green, a number crosses a limit."));
         caption->setWordWrap(true);
         caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 2 + 2);
         headerRow->addWidget(caption, 1);
-        newButton_ = new ToolbarTextButton(localized("New Watch\u2026"), [this] { openEditor_(std::nullopt); }, header_);
+        newButton_ = new ToolbarTextButton(
+            localized("New Watch\u2026"), [this] { openEditor_(std::nullopt); }, header_);
         headerRow->addWidget(newButton_, 0, Qt::AlignVCenter);
         column->addWidget(header_);
     }
@@ -245,8 +251,9 @@ void WatchListView::refresh() {
         }
         rows_.clear();
         for (const RegionWatch& watch : shown) {
-            auto* row = new WatchRow(service_, watch.id, compact_,
-                                     [this](const RegionWatch& edited) { openEditor_(edited); }, scroll_->widget());
+            auto* row = new WatchRow(
+                service_, watch.id, compact_, [this](const RegionWatch& edited) { openEditor_(edited); },
+                scroll_->widget());
             rowsLayout_->insertWidget(static_cast<int>(rows_.size()), row);
             rows_.push_back(row);
         }
@@ -271,9 +278,10 @@ void WatchListView::showRowsThatFit() {
 }
 
 void WatchSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("watch", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-        auto* service = WatchService::installed();
-        if (!service) return nullptr;
-        return std::make_unique<WidgetView>(new WatchListView(*service, kind == FeatureViewKind::expanded));
-    });
+    FeatureRegistry::shared().setViewFactory(
+        "watch", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            auto* service = WatchService::installed();
+            if (!service) return nullptr;
+            return std::make_unique<WidgetView>(new WatchListView(*service, kind == FeatureViewKind::expanded));
+        });
 }

@@ -32,8 +32,8 @@ class WatchRow : public QWidget {
     Q_OBJECT
 
 public:
-    WatchRow(WatchService& service, const UUID& id, bool compact,
-             std::function<void(const RegionWatch&)> edit, QWidget* parent = nullptr);
+    WatchRow(WatchService& service, const UUID& id, bool compact, std::function<void(const RegionWatch&)> edit,
+             QWidget* parent = nullptr);
 
     void display(const RegionWatch& watch, const std::optional<WatchService::Status>& status);
 

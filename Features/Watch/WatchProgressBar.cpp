@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-WatchProgressBar::WatchProgressBar(int width, const QColor& track, QWidget* parent)
-    : QWidget(parent), track_(track) {
+WatchProgressBar::WatchProgressBar(int width, const QColor& track, QWidget* parent) : QWidget(parent), track_(track) {
     setFixedSize(width, barHeight + 4);
 }
 

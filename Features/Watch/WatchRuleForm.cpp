@@ -331,10 +331,10 @@ void WatchRuleForm::changeEvent(QEvent* event) {
 }
 
 void WatchRuleForm::refresh() {
-    const QSignalBlocker blockers[] = {QSignalBlocker(name_),    QSignalBlocker(kind_),  QSignalBlocker(text_),
-                                       QSignalBlocker(seconds_), QSignalBlocker(percent_), QSignalBlocker(sound_),
-                                       QSignalBlocker(alert_),   QSignalBlocker(followUpKind_),
-                                       QSignalBlocker(shortcut_), QSignalBlocker(minutes_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(name_),     QSignalBlocker(kind_),   QSignalBlocker(text_),  QSignalBlocker(seconds_),
+        QSignalBlocker(percent_),  QSignalBlocker(sound_),  QSignalBlocker(alert_), QSignalBlocker(followUpKind_),
+        QSignalBlocker(shortcut_), QSignalBlocker(minutes_)};
     setFieldText(name_, LabelSupport::text(model_.name()));
     const RuleKind kind = model_.kind();
     const auto& kinds = WatchEditorModel::ruleKinds();
@@ -369,9 +369,9 @@ void WatchRuleForm::refresh() {
     setComboIndex(followUpKind_,
                   static_cast<int>(std::find(followUps.begin(), followUps.end(), followUp) - followUps.begin()));
     const QString path = LabelSupport::text(model_.followUpText());
-    const QString fileName = path.isEmpty() ? localized("No file chosen") : QFileInfo(path).fileName().isEmpty()
-                                                                                ? path
-                                                                                : QFileInfo(path).fileName();
+    const QString fileName = path.isEmpty()                         ? localized("No file chosen")
+                             : QFileInfo(path).fileName().isEmpty() ? path
+                                                                    : QFileInfo(path).fileName();
     file_->setToolTip(path);
     file_->setText(file_->fontMetrics().elidedText(fileName, Qt::ElideMiddle, std::max(file_->width(), 120)));
     setFieldText(shortcut_, LabelSupport::text(model_.followUpText()));

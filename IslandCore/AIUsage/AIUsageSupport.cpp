@@ -180,19 +180,20 @@ std::optional<UsageSnapshot> readSnapshot(const Json& value) {
 std::optional<UsageMessage::Cli> readCli(const Json& value) {
     UsageMessage::Cli cli;
     ObjectReader r(value);
-    r.required("found", cli.found, [](const Json& found) -> std::optional<std::map<std::string, std::optional<std::string>>> {
-        if (!found.is_object()) return std::nullopt;
-        std::map<std::string, std::optional<std::string>> out;
-        for (const auto& [tool, path] : found.items()) {
-            if (path.is_null())
-                out[tool] = std::nullopt;
-            else if (path.is_string())
-                out[tool] = path.get<std::string>();
-            else
-                return std::nullopt;
-        }
-        return out;
-    });
+    r.required("found", cli.found,
+               [](const Json& found) -> std::optional<std::map<std::string, std::optional<std::string>>> {
+                   if (!found.is_object()) return std::nullopt;
+                   std::map<std::string, std::optional<std::string>> out;
+                   for (const auto& [tool, path] : found.items()) {
+                       if (path.is_null())
+                           out[tool] = std::nullopt;
+                       else if (path.is_string())
+                           out[tool] = path.get<std::string>();
+                       else
+                           return std::nullopt;
+                   }
+                   return out;
+               });
     if (!r.ok()) return std::nullopt;
     return cli;
 }
@@ -301,9 +302,7 @@ std::string compactTokens(int64_t tokens) {
     return std::to_string(tokens);
 }
 
-std::string cost(double dollars) {
-    return "$" + NumberText::fixed(dollars, dollars >= 100 ? 0 : 2);
-}
+std::string cost(double dollars) { return "$" + NumberText::fixed(dollars, dollars >= 100 ? 0 : 2); }
 
 Date date(int64_t epoch) {
     if (epoch <= 99'999'999'999) return Date::fromSecondsSince1970(static_cast<double>(epoch));
@@ -381,8 +380,8 @@ std::string detail(const UsageSnapshot::Limit& limit, const DateFormat& format) 
             parts.push_back(
                 substitute(format.localized("fills around %@"), format.shortTime(date(*limit.forecast->fillsAtMs))));
         else if (limit.forecast->atResetPct)
-            parts.push_back(substitute(format.localized("~%d%% at reset"),
-                                       std::to_string(rounded(*limit.forecast->atResetPct))));
+            parts.push_back(
+                substitute(format.localized("~%d%% at reset"), std::to_string(rounded(*limit.forecast->atResetPct))));
     }
 
     std::string out;

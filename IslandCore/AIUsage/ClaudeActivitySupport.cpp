@@ -73,8 +73,7 @@ std::optional<Date> date(std::string_view text) {
         !digits(text, pos, 2, hour) || !expect(text, pos, ':') || !digits(text, pos, 2, minute) ||
         !expect(text, pos, ':') || !digits(text, pos, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     double fraction = 0;
@@ -106,7 +105,8 @@ std::optional<Date> date(std::string_view text) {
     }
     if (pos != text.size()) return std::nullopt;
 
-    const int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    const int64_t seconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     return Date::fromSecondsSince1970(static_cast<double>(seconds) + fraction);
 }
 
@@ -189,7 +189,8 @@ std::string formatElapsed(double seconds) {
     if (s <= 59)
         std::snprintf(buffer, sizeof buffer, "%lld s", static_cast<long long>(s));
     else if (s <= 3599)
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(s / 60),
+                      static_cast<long long>(s % 60));
     else
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
                       static_cast<long long>((s / 60) % 60), static_cast<long long>(s % 60));

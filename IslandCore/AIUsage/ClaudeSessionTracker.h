@@ -17,7 +17,7 @@
 class ClaudeSessionTracker {
 public:
     struct Working {
-        Date since;         // when the current turn began
+        Date since;  // when the current turn began
         Date lastActivity;  // the latest moment the session was seen doing something
         std::optional<std::string> project;
         friend bool operator==(const Working&, const Working&) = default;

@@ -53,7 +53,7 @@ struct UsageSnapshot {
         std::optional<double> usedPct;
         std::optional<int64_t> resetsAtMs;
         std::optional<int64_t> observedMs;
-        std::string state;     // "fresh", "reset", "stale" or "behind"
+        std::string state;  // "fresh", "reset", "stale" or "behind"
         std::string accuracy;  // "exact", "estimated" or "captured"
         std::optional<std::string> plan;
         std::optional<Forecast> forecast;
@@ -71,7 +71,7 @@ struct UsageSnapshot {
 
     // Live limit reading of one tool.
     struct LiveStatus {
-        std::string tool;    // "claude", "codex" or "antigravity"
+        std::string tool;  // "claude", "codex" or "antigravity"
         std::string status;  // "not_installed", "waiting", "ok" or "error"
         std::optional<std::string> message;
         std::optional<int64_t> lastReadMs;

@@ -31,7 +31,8 @@ std::optional<APIClient> APIClient::fromJson(const nlohmann::json& json) {
         out = it->get<std::string>();
         return true;
     };
-    if (!text("id", client.id) || !text("name", client.name) || !text("tokenHash", client.tokenHash)) return std::nullopt;
+    if (!text("id", client.id) || !text("name", client.name) || !text("tokenHash", client.tokenHash))
+        return std::nullopt;
     const auto scopes = json.find("scopes");
     if (scopes == json.end() || !scopes->is_array()) return std::nullopt;
     for (const auto& raw : *scopes) {

@@ -17,13 +17,13 @@
 #include <vector>
 
 struct APIClient {
-    std::string id;         // upper-case UUID, never changes
-    std::string name;       // as the program named itself, trimmed
+    std::string id;  // upper-case UUID, never changes
+    std::string name;  // as the program named itself, trimmed
     std::string tokenHash;  // 64 lower-case hex digits
     std::vector<APIScope> scopes;
     Date created;
     std::optional<Date> lastUsed;
-    std::optional<std::string> program;                     // executable that asked
+    std::optional<std::string> program;  // executable that asked
     std::optional<std::vector<std::string>> approvedSchemes;  // lower-case link schemes
 
     bool has(APIScope scope) const;

@@ -11,7 +11,8 @@ std::pair<std::string_view, std::string_view> describe(APIScope scope) {
     case APIScope::nowPlaying: return {"music.note", "See what's playing (title, artist, position)"};
     case APIScope::shelf: return {"tray.and.arrow.down", "Add files, text and links to your shelf"};
     case APIScope::events:
-        return {"dot.radiowaves.left.and.right", "Know when the island opens or closes, and when you click its activities"};
+        return {"dot.radiowaves.left.and.right",
+                "Know when the island opens or closes, and when you click its activities"};
     }
     return {};
 }

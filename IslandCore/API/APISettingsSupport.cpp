@@ -35,9 +35,12 @@ std::string relative(Date then, Date now) {
         double limit;
         double size;
         URelativeDateTimeUnit unit;
-    } steps[] = {{60, 1, UDAT_REL_UNIT_SECOND},        {3600, 60, UDAT_REL_UNIT_MINUTE},
-                 {86400, 3600, UDAT_REL_UNIT_HOUR},    {7 * 86400, 86400, UDAT_REL_UNIT_DAY},
-                 {30 * 86400, 7 * 86400, UDAT_REL_UNIT_WEEK}, {365 * 86400, 30 * 86400, UDAT_REL_UNIT_MONTH},
+    } steps[] = {{60, 1, UDAT_REL_UNIT_SECOND},
+                 {3600, 60, UDAT_REL_UNIT_MINUTE},
+                 {86400, 3600, UDAT_REL_UNIT_HOUR},
+                 {7 * 86400, 86400, UDAT_REL_UNIT_DAY},
+                 {30 * 86400, 7 * 86400, UDAT_REL_UNIT_WEEK},
+                 {365 * 86400, 30 * 86400, UDAT_REL_UNIT_MONTH},
                  {INFINITY, 365 * 86400, UDAT_REL_UNIT_YEAR}};
     for (const auto& step : steps) {
         if (magnitude < step.limit) {

@@ -54,7 +54,8 @@ std::optional<double> optionalNumber(const json& object, const char* key) {
 }
 
 template <typename E, size_t N>
-std::optional<E> optionalEnum(const json& object, const char* key, const std::array<std::pair<E, std::string_view>, N>& names) {
+std::optional<E> optionalEnum(const json& object, const char* key,
+                              const std::array<std::pair<E, std::string_view>, N>& names) {
     const auto text = optionalString(object, key);
     if (!text) return std::nullopt;
     for (const auto& [value, name] : names)
@@ -84,7 +85,9 @@ std::optional<std::vector<std::string>> optionalStrings(const json& object, cons
 constexpr std::array<std::pair<APIPriority, std::string_view>, 3> kPriorities{
     {{APIPriority::low, "low"}, {APIPriority::normal, "normal"}, {APIPriority::high, "high"}}};
 constexpr std::array<std::pair<IslandCommand::Action, std::string_view>, 3> kIslandActions{
-    {{IslandCommand::Action::open, "open"}, {IslandCommand::Action::close, "close"}, {IslandCommand::Action::toggle, "toggle"}}};
+    {{IslandCommand::Action::open, "open"},
+     {IslandCommand::Action::close, "close"},
+     {IslandCommand::Action::toggle, "toggle"}}};
 constexpr std::array<std::pair<MediaCommand::Action, std::string_view>, 7> kMediaActions{{
     {MediaCommand::Action::toggle, "toggle"},
     {MediaCommand::Action::play, "play"},
@@ -130,7 +133,8 @@ std::string loweredASCII(std::string_view text) {
 bool isHTTP(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
 void checkIcon(const std::optional<std::string>& icon) {
-    if (icon && !APIValidation::validSymbol(*icon)) fail("bad_icon", "icon must be an SF Symbol name like \"hammer.fill\"");
+    if (icon && !APIValidation::validSymbol(*icon))
+        fail("bad_icon", "icon must be an SF Symbol name like \"hammer.fill\"");
 }
 
 void checkTint(const std::optional<std::string>& tint) {
@@ -222,7 +226,8 @@ void check(const ActivityRequest& request) {
         fail("bad_expiry", "expiresIn must be 1\u202686400 seconds");
     if (request.url && !isOpenableURL(*request.url))
         fail("bad_url",
-             "url must be http(s) or your app's own scheme (myapp://\u2026); file, javascript, data, ssh and similar aren't allowed");
+             "url must be http(s) or your app's own scheme (myapp://\u2026); file, javascript, data, ssh and similar "
+             "aren't allowed");
 }
 
 void check(const AlertRequest& request) {
@@ -246,7 +251,8 @@ void check(const AuthRequest& request) {
     if (name.empty() || !withinCharacters(name, 40)) fail("bad_name", "name must be 1\u202640 characters");
     if (hasHiddenCharacters(name)) fail("bad_name", "name can't contain control or direction characters");
     if (request.scopes.empty()) fail("no_scopes", "ask for at least one scope");
-    if (request.reason && !withinCharacters(*request.reason, 200)) fail("bad_reason", "reason is limited to 200 characters");
+    if (request.reason && !withinCharacters(*request.reason, 200))
+        fail("bad_reason", "reason is limited to 200 characters");
     if (request.reason && hasHiddenCharacters(*request.reason))
         fail("bad_reason", "reason can't contain control or direction characters");
 }
@@ -255,7 +261,8 @@ void check(const ShelfRequest& request) {
     const bool hasFiles = request.files && !request.files->empty();
     if (int(request.text.has_value()) + int(request.url.has_value()) + int(hasFiles) != 1)
         fail("bad_shelf", "send exactly one of text, url or files");
-    if (request.text && !withinCharacters(*request.text, 20000)) fail("text_too_long", "text is limited to 20000 characters");
+    if (request.text && !withinCharacters(*request.text, 20000))
+        fail("text_too_long", "text is limited to 20000 characters");
     if (request.url && !isWebURL(*request.url)) fail("bad_url", "url must be http or https");
     if (hasFiles) {
         if (request.files->size() > 50) fail("too_many_files", "at most 50 files");
@@ -271,13 +278,15 @@ void check(const ShelfRequest& request) {
 bool validID(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
     return std::ranges::all_of(id, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.';
     });
 }
 
 bool validSymbol(std::string_view symbol) {
     if (symbol.empty() || symbol.size() > 64) return false;
-    return std::ranges::all_of(symbol, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; });
+    return std::ranges::all_of(symbol,
+                               [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'; });
 }
 
 std::optional<RGB> rgb(std::string_view tint) {

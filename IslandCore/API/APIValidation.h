@@ -19,16 +19,45 @@ namespace APIValidation {
 inline constexpr size_t maxText = 120;
 
 // The sound names an alert may ask for, in ascending order.
-inline constexpr std::array<std::string_view, 14> systemSounds{
-    "Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop", "Purr", "Sosumi", "Submarine", "Tink"};
+inline constexpr std::array<std::string_view, 14> systemSounds{"Basso", "Blow",   "Bottle",    "Frog", "Funk",
+                                                               "Glass", "Hero",   "Morse",     "Ping", "Pop",
+                                                               "Purr",  "Sosumi", "Submarine", "Tink"};
 
 // Link schemes an activity may not carry.
-inline constexpr std::array<std::string_view, 34> blockedSchemes{
-    "file",   "javascript", "data",  "vbscript", "about",      "blob",     "ssh",          "sftp",
-    "telnet", "ftp",        "ftps",  "smb",      "afp",        "nfs",      "vnc",          "rdp",
-    "x-man-page", "applescript", "osascript", "shortcuts", "cifs", "git", "svn", "ldap",
-    "ldaps",  "tel",        "sms",   "facetime", "facetime-audio", "facetime-group", "mailto", "webcal",
-    "news",   "macappstore"};
+inline constexpr std::array<std::string_view, 34> blockedSchemes{"file",
+                                                                 "javascript",
+                                                                 "data",
+                                                                 "vbscript",
+                                                                 "about",
+                                                                 "blob",
+                                                                 "ssh",
+                                                                 "sftp",
+                                                                 "telnet",
+                                                                 "ftp",
+                                                                 "ftps",
+                                                                 "smb",
+                                                                 "afp",
+                                                                 "nfs",
+                                                                 "vnc",
+                                                                 "rdp",
+                                                                 "x-man-page",
+                                                                 "applescript",
+                                                                 "osascript",
+                                                                 "shortcuts",
+                                                                 "cifs",
+                                                                 "git",
+                                                                 "svn",
+                                                                 "ldap",
+                                                                 "ldaps",
+                                                                 "tel",
+                                                                 "sms",
+                                                                 "facetime",
+                                                                 "facetime-audio",
+                                                                 "facetime-group",
+                                                                 "mailto",
+                                                                 "webcal",
+                                                                 "news",
+                                                                 "macappstore"};
 
 // Decoding; each throws 400 "bad_json" with the decoder's description.
 AuthRequest decodeAuth(std::string_view body);

@@ -104,7 +104,8 @@ std::vector<std::string_view> split(std::string_view text, char separator, bool 
     size_t start = 0;
     while (true) {
         const size_t at = text.find(separator, start);
-        const std::string_view piece = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        const std::string_view piece =
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         if (!piece.empty() || !dropEmpty) pieces.push_back(piece);
         if (at == std::string_view::npos) break;
         start = at + 1;

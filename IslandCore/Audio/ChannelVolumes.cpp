@@ -19,8 +19,8 @@ Volumes scaled(const Volumes& volumes, uint32_t volume) {
     Volumes out(volumes.size(), volume);
     if (loudest == 0) return out;
     for (size_t i = 0; i < volumes.size(); ++i)
-        out[i] = static_cast<uint32_t>(std::min<uint64_t>(
-            (uint64_t(volumes[i]) * volume + loudest / 2) / loudest, kMax));
+        out[i] =
+            static_cast<uint32_t>(std::min<uint64_t>((uint64_t(volumes[i]) * volume + loudest / 2) / loudest, kMax));
     return out;
 }
 

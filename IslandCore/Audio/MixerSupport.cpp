@@ -24,8 +24,8 @@ std::optional<std::string> appBundleID(const std::optional<std::string>& identif
 
 bool isSystemProcess(const std::optional<std::string>& identifier) {
     static constexpr std::array<std::string_view, 7> system{
-        "com.apple.audio.coreaudiod", "com.apple.systemsoundserverd", "com.apple.CoreSpeech", "com.apple.siri",
-        "com.apple.accessibility.heard", "com.apple.controlcenter", "dev.korvid.Korvid"};
+        "com.apple.audio.coreaudiod",    "com.apple.systemsoundserverd", "com.apple.CoreSpeech", "com.apple.siri",
+        "com.apple.accessibility.heard", "com.apple.controlcenter",      "dev.korvid.Korvid"};
     if (!identifier) return false;
     return std::find(system.begin(), system.end(), *identifier) != system.end();
 }

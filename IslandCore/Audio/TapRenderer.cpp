@@ -19,7 +19,8 @@ void TapRenderer::process(const RawBuffer* inputs, size_t inputCount, const RawB
     outputCount_ = describe(outputs, outputCount, outputs_);
     const float target = gain.target.load(std::memory_order_relaxed);
     const float current = gain.current.load(std::memory_order_relaxed);
-    const float peak = MixerSupport::render(inputs_.data(), inputCount_, outputs_.data(), outputCount_, current, target);
+    const float peak =
+        MixerSupport::render(inputs_.data(), inputCount_, outputs_.data(), outputCount_, current, target);
     gain.current.store(target, std::memory_order_relaxed);
     if (peak > gain.peak.load(std::memory_order_relaxed)) gain.peak.store(peak, std::memory_order_relaxed);
     gain.blocks.fetch_add(1, std::memory_order_relaxed);

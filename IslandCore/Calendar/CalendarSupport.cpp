@@ -21,14 +21,22 @@ namespace {
 
 constexpr const char* kMeetingPattern =
     "https?://(?:[\\w-]+\\.)*(?:"
-    "zoom\\.us/(?:j|my|w)/" KORVID_LINK_CHARS "+"
-    "|meet\\.google\\.com/[a-z]{3}-[a-z]{4}-[a-z]{3}" KORVID_LINK_CHARS "*"
-    "|teams\\.microsoft\\.com/l/meetup-join/" KORVID_LINK_CHARS "+"
-    "|teams\\.live\\.com/meet/" KORVID_LINK_CHARS "+"
-    "|[\\w-]+\\.webex\\.com/" KORVID_LINK_CHARS "+"
-    "|facetime\\.apple\\.com/join" KORVID_LINK_CHARS "+"
-    "|whereby\\.com/" KORVID_LINK_CHARS "+"
-    "|app\\.slack\\.com/huddle/" KORVID_LINK_CHARS "+"
+    "zoom\\.us/(?:j|my|w)/" KORVID_LINK_CHARS
+    "+"
+    "|meet\\.google\\.com/[a-z]{3}-[a-z]{4}-[a-z]{3}" KORVID_LINK_CHARS
+    "*"
+    "|teams\\.microsoft\\.com/l/meetup-join/" KORVID_LINK_CHARS
+    "+"
+    "|teams\\.live\\.com/meet/" KORVID_LINK_CHARS
+    "+"
+    "|[\\w-]+\\.webex\\.com/" KORVID_LINK_CHARS
+    "+"
+    "|facetime\\.apple\\.com/join" KORVID_LINK_CHARS
+    "+"
+    "|whereby\\.com/" KORVID_LINK_CHARS
+    "+"
+    "|app\\.slack\\.com/huddle/" KORVID_LINK_CHARS
+    "+"
     ")";
 
 #undef KORVID_LINK_CHARS
@@ -169,8 +177,7 @@ std::string format(Date date, std::string_view skeleton, const Calendar& calenda
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status) || !generator) return {};
     const icu::UnicodeString pattern = generator->getBestPattern(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))),
-        status);
+        icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))), status);
     if (U_FAILURE(status)) return {};
     icu::SimpleDateFormat formatter(pattern, locale, status);
     if (U_FAILURE(status)) return {};

@@ -27,12 +27,12 @@ struct ClipboardEntry {
     UUID id;
     Kind kind = Kind::text;
     Date copiedAt;
-    std::optional<std::string> text;                    // text and link entries, untrimmed
+    std::optional<std::string> text;  // text and link entries, untrimmed
     std::optional<std::vector<std::string>> filePaths;  // files entries, in clipboard order
-    std::optional<std::string> imageFile;               // image entries: bare file name in Clipboard/
-    std::optional<std::string> sourceBundleID;          // the application the copy came from
+    std::optional<std::string> imageFile;  // image entries: bare file name in Clipboard/
+    std::optional<std::string> sourceBundleID;  // the application the copy came from
     bool isPinned = false;
-    std::string contentHash;                            // equal keys: the same content
+    std::string contentHash;  // equal keys: the same content
 
     nlohmann::ordered_json toJson() const;
     // No value when a required key is missing, a value has the wrong type,
@@ -46,9 +46,10 @@ struct ClipboardEntry {
     friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
 };
 
-inline constexpr EnumNames<ClipboardEntry::Kind, 4> kClipboardEntryKindNames{{{{ClipboardEntry::Kind::text, "text"},
-                                                                               {ClipboardEntry::Kind::link, "link"},
-                                                                               {ClipboardEntry::Kind::image, "image"},
-                                                                               {ClipboardEntry::Kind::files, "files"}}}};
+inline constexpr EnumNames<ClipboardEntry::Kind, 4> kClipboardEntryKindNames{
+    {{{ClipboardEntry::Kind::text, "text"},
+      {ClipboardEntry::Kind::link, "link"},
+      {ClipboardEntry::Kind::image, "image"},
+      {ClipboardEntry::Kind::files, "files"}}}};
 
 constexpr std::string_view toString(ClipboardEntry::Kind value) { return kClipboardEntryKindNames.toString(value); }

@@ -7,10 +7,33 @@
 namespace {
 
 constexpr std::array<std::string_view, 27> kShiftedTerminals{
-    "gnome-terminal", "gnome-terminal-server", "org.gnome.terminal", "kgx", "org.gnome.console", "konsole",
-    "org.kde.konsole", "xfce4-terminal", "mate-terminal", "lxterminal", "qterminal", "terminator", "tilix",
-    "com.gexperts.tilix", "kitty", "alacritty", "foot", "footclient", "org.wezfurlong.wezterm", "wezterm",
-    "terminology", "guake", "tilda", "sakura", "deepin-terminal", "com.raggesilver.blackbox", "ptyxis",
+    "gnome-terminal",
+    "gnome-terminal-server",
+    "org.gnome.terminal",
+    "kgx",
+    "org.gnome.console",
+    "konsole",
+    "org.kde.konsole",
+    "xfce4-terminal",
+    "mate-terminal",
+    "lxterminal",
+    "qterminal",
+    "terminator",
+    "tilix",
+    "com.gexperts.tilix",
+    "kitty",
+    "alacritty",
+    "foot",
+    "footclient",
+    "org.wezfurlong.wezterm",
+    "wezterm",
+    "terminology",
+    "guake",
+    "tilda",
+    "sakura",
+    "deepin-terminal",
+    "com.raggesilver.blackbox",
+    "ptyxis",
 };
 
 constexpr std::array<std::string_view, 9> kChordlessTerminals{

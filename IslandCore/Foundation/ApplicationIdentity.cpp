@@ -55,9 +55,7 @@ std::optional<std::string> resolveExecutable(const std::string& executablePath,
             if (at >= arguments->size()) continue;
         }
         const std::string& program = (*arguments)[at];
-        if (program.find('/') != std::string::npos ? program == executablePath
-                                                   : program == fileName)
-            return entry.id;
+        if (program.find('/') != std::string::npos ? program == executablePath : program == fileName) return entry.id;
     }
     return std::nullopt;
 }

@@ -53,7 +53,8 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
     for (std::size_t i = 0; i < full; i += 4) {
         const int a = kSextets[in[i]], b = kSextets[in[i + 1]], c = kSextets[in[i + 2]], d = kSextets[in[i + 3]];
         if ((a | b | c | d) < 0) return std::nullopt;
-        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        const std::uint32_t n =
+            (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
         out[o++] = std::uint8_t(n >> 16);
         out[o++] = std::uint8_t(n >> 8);
         out[o++] = std::uint8_t(n);

@@ -51,7 +51,7 @@ std::vector<Blossom> blossoms(double width, uint64_t seed, double upAtEnds);
 double bloom(const Blossom& blossom, double progress, double span = openingSpan);
 
 struct VinePoint {
-    double offset = 0;     // vertical offset from the track's centre line
+    double offset = 0;  // vertical offset from the track's centre line
     bool inFront = false;  // the vine passes in front of the track here
 };
 
@@ -88,8 +88,8 @@ HSB blossomColor(const Palette& palette, const Blossom& blossom);
 // overall `scale`. Drawing coordinates: y grows downward, so a blossom with
 // side +1 has its tip above the vine.
 struct Stem {
-    Point base;     // on the vine
-    Point tip;      // where the leaf, bud or flower sits
+    Point base;  // on the vine
+    Point tip;  // where the leaf, bud or flower sits
     Point control;  // of the quadratic curve from base to tip
     double sway = 0;  // angle of the stem from the vertical, radians
 };

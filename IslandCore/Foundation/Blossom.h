@@ -13,11 +13,11 @@ struct Blossom {
 
     double position = 0;  // along the bar, as a fraction of its width; 0.03 ... 0.98
     Kind kind = Kind::flower;
-    double side = 1;      // +1 grows upward from the vine, -1 downward
-    double scale = 1;     // size factor, 0.7 <= scale < 1.3
-    int petals = 5;       // 5 or 6 (flowers)
+    double side = 1;  // +1 grows upward from the vine, -1 downward
+    double scale = 1;  // size factor, 0.7 <= scale < 1.3
+    int petals = 5;  // 5 or 6 (flowers)
     double hueShift = 0;  // added to the palette hue, -0.08 <= hueShift < 0.08
-    double phase = 0;     // 0 <= phase < 2π: sway of the stem, turn of the petals
+    double phase = 0;  // 0 <= phase < 2π: sway of the stem, turn of the petals
 
     friend bool operator==(const Blossom&, const Blossom&) = default;
 };

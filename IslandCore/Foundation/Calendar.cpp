@@ -33,9 +33,10 @@ Calendar::Day civil(int64_t days) {
 
 Calendar::Calendar(std::string_view timeZoneID) {
     auto zone = std::make_shared<Zone>();
-    zone->zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-        icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size())))));
-    if (!zone->zone || *zone->zone == icu::TimeZone::getUnknown()) zone->zone.reset(icu::TimeZone::createTimeZone("UTC"));
+    zone->zone.reset(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size())))));
+    if (!zone->zone || *zone->zone == icu::TimeZone::getUnknown())
+        zone->zone.reset(icu::TimeZone::createTimeZone("UTC"));
     icu::UnicodeString id;
     zone->zone->getID(id);
     id.toUTF8String(id_);
@@ -76,8 +77,9 @@ std::vector<std::string> Calendar::veryShortWeekdaySymbols(std::string_view loca
     std::vector<std::string> names;
     int32_t count = 0;
     const icu::UnicodeString* weekdays =
-        U_SUCCESS(status) ? symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW)
-                          : nullptr;
+        U_SUCCESS(status)
+            ? symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW)
+            : nullptr;
     // ICU's list starts with an empty entry, then Sunday (UCAL_SUNDAY = 1).
     for (int32_t day = 1; day <= 7; ++day) {
         std::string name;

@@ -18,7 +18,7 @@ public:
     struct Day {
         int year = 0;
         int month = 0;  // 1...12
-        int day = 0;    // 1...31
+        int day = 0;  // 1...31
         friend bool operator==(const Day&, const Day&) = default;
     };
 
@@ -29,8 +29,8 @@ public:
     // The local weekday and time of day of a moment.
     struct TimeOfDay {
         int weekday = 0;  // 1 Sunday ... 7 Saturday
-        int hour = 0;     // 0...23
-        int minute = 0;   // 0...59
+        int hour = 0;  // 0...23
+        int minute = 0;  // 0...59
         friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
     };
 

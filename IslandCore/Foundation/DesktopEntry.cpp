@@ -58,10 +58,14 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
         const std::string_view value = trimmed(line.substr(equals + 1));
         std::string* field = nullptr;
         int index = -1;
-        if (key == "Name") field = &entry->name, index = 0;
-        else if (key == "Icon") field = &entry->icon, index = 1;
-        else if (key == "Exec") field = &entry->exec, index = 2;
-        else if (key == "StartupWMClass") field = &entry->startupWMClass, index = 3;
+        if (key == "Name")
+            field = &entry->name, index = 0;
+        else if (key == "Icon")
+            field = &entry->icon, index = 1;
+        else if (key == "Exec")
+            field = &entry->exec, index = 2;
+        else if (key == "StartupWMClass")
+            field = &entry->startupWMClass, index = 3;
         if (!field || seen[index]) continue;
         seen[index] = true;
         *field = UnicodeText::validUTF8(unescaped(value));  // the file may be in any encoding

@@ -10,11 +10,11 @@
 #include <string_view>
 
 struct DesktopEntry {
-    std::string id;              // the file name without ".desktop", e.g. "org.videolan.VLC"
+    std::string id;  // the file name without ".desktop", e.g. "org.videolan.VLC"
     std::filesystem::path path;  // where the entry was found
-    std::string name;            // Name= (the untranslated one)
-    std::string icon;            // Icon=: a theme icon name or an absolute path
-    std::string exec;            // Exec=, field codes kept
+    std::string name;  // Name= (the untranslated one)
+    std::string icon;  // Icon=: a theme icon name or an absolute path
+    std::string exec;  // Exec=, field codes kept
     std::string startupWMClass;  // StartupWMClass=
 
     // Reads the [Desktop Entry] group of an entry's text. Keys with a locale

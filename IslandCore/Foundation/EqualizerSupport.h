@@ -17,7 +17,7 @@ inline constexpr std::array<double, 6> durations{0.42, 0.31, 0.53, 0.37, 0.47, 0
 inline constexpr double phaseOffset = 0.17;
 
 struct BarGeometry {
-    double gap = 0;       // between two bars
+    double gap = 0;  // between two bars
     double barWidth = 0;  // of every bar
     // Left edge of bar i.
     double x(int i) const { return i * (barWidth + gap); }

@@ -50,7 +50,8 @@ Rect Rect::insetBy(double dx, double dy) const {
 bool Rect::contains(Point p) const {
     if (isEmpty()) return false;
     const Rect r = standardized();
-    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y && p.y < r.origin.y + r.size.height;
+    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y &&
+           p.y < r.origin.y + r.size.height;
 }
 
 bool operator==(const Rect& a, const Rect& b) {

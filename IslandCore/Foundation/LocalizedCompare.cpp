@@ -27,9 +27,9 @@ LocalizedCompare::~LocalizedCompare() = default;
 int LocalizedCompare::compare(std::string_view a, std::string_view b) const {
     if (!collator_->icu) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = collator_->icu->compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    const UCollationResult result =
+        collator_->icu->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                    icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b);
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }

@@ -19,7 +19,7 @@ inline constexpr double pauseSeconds = 1.5;
 inline constexpr double overflowAllowance = 1.0;
 
 struct Loop {
-    double distance = 0;       // points moved per pass: text width + gap
+    double distance = 0;  // points moved per pass: text width + gap
     double travelSeconds = 0;  // duration of the move, after the pause
 
     double cycleSeconds() const { return pauseSeconds + travelSeconds; }

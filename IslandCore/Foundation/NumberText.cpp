@@ -38,7 +38,8 @@ std::optional<double> decimal(std::string_view text) {
     double value = 0;
     const char* first = text.data() + numberStart;
     auto result = std::from_chars(first, text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

@@ -15,10 +15,16 @@ int hexValue(char c) {
 bool isForbidden(unsigned char c) {
     if (c <= 0x20 || c == 0x7f) return true;
     switch (c) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-        return true;
-    default:
-        return false;
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}': return true;
+    default: return false;
     }
 }
 
@@ -46,7 +52,8 @@ std::optional<URL> URL::parse(std::string_view text) {
 
     const size_t colon = rest.find(':');
     const size_t firstDelimiter = rest.find_first_of("/?#");
-    if (colon != std::string_view::npos && colon > 0 && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
+    if (colon != std::string_view::npos && colon > 0 &&
+        (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
         bool valid = true;
         for (size_t i = 0; i < colon; ++i) valid = valid && isSchemeChar(rest[i], i == 0);
         if (valid) {
@@ -117,7 +124,8 @@ URL URL::fileURL(const std::filesystem::path& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     for (unsigned char c : path.string()) {
-        if (std::isalnum(c) || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos) {
+        if (std::isalnum(c) ||
+            std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos) {
             encoded += static_cast<char>(c);
         } else {
             encoded += '%';

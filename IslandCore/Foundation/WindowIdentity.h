@@ -14,7 +14,7 @@ struct WindowIdentity {
     std::string gtkApplicationID;
     std::string kdeDesktopFile;
     std::string wmClassInstance;  // WM_CLASS's first text
-    std::string wmClassClass;     // WM_CLASS's second text
+    std::string wmClassClass;  // WM_CLASS's second text
 
     friend bool operator==(const WindowIdentity&, const WindowIdentity&) = default;
 };

@@ -24,7 +24,7 @@ std::string clockText(Date now, const std::string& locale = {}, const std::strin
 std::string dateText(Date now, const std::string& locale = {}, const std::string& timeZone = {});
 
 struct BatteryLabel {
-    std::string text;    // the level, "85%"
+    std::string text;  // the level, "85%"
     std::string symbol;  // "battery.75percent", …
     bool warning = false;  // low and not on external power: drawn in orange
 };

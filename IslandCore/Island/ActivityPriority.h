@@ -9,4 +9,4 @@ inline constexpr int64_t imminent = 80;
 inline constexpr int64_t ongoing = 60;
 inline constexpr int64_t media = 40;
 inline constexpr int64_t ambient = 20;
-} // namespace ActivityPriority
+}  // namespace ActivityPriority

@@ -16,4 +16,4 @@ bool isFullscreen(const std::vector<WindowSample>& windows, std::optional<int32_
     });
 }
 
-} // namespace FullscreenSupport
+}  // namespace FullscreenSupport

@@ -15,4 +15,4 @@ namespace FullscreenSupport {
 bool isFullscreen(const std::vector<WindowSample>& windows, std::optional<int32_t> frontmostPID,
                   const Rect& displayBounds, double tolerance);
 
-} // namespace FullscreenSupport
+}  // namespace FullscreenSupport

@@ -17,18 +17,16 @@ Rect activeRegion(const Rect& silhouette, IslandPresentation presentation, doubl
 
 HoverAction action(bool isInside, IslandPresentation presentation, std::optional<HoverPending> pending, bool isPinned) {
     switch (presentation) {
-    case IslandPresentation::hidden:
-        return pending ? HoverAction::cancelPending : HoverAction::none;
+    case IslandPresentation::hidden: return pending ? HoverAction::cancelPending : HoverAction::none;
     case IslandPresentation::compact:
         if (isInside) return pending == HoverPending::open ? HoverAction::none : HoverAction::scheduleOpen;
         return pending == HoverPending::open ? HoverAction::cancelPending : HoverAction::none;
     case IslandPresentation::expanded:
-    case IslandPresentation::full:
-        break;
+    case IslandPresentation::full: break;
     }
     if (isPinned) return pending ? HoverAction::cancelPending : HoverAction::none;
     if (isInside) return pending == HoverPending::close ? HoverAction::cancelPending : HoverAction::none;
     return pending == HoverPending::close ? HoverAction::none : HoverAction::scheduleClose;
 }
 
-} // namespace HoverSupport
+}  // namespace HoverSupport

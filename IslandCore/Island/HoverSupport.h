@@ -19,4 +19,4 @@ Rect activeRegion(const Rect& silhouette, IslandPresentation presentation, doubl
 
 HoverAction action(bool isInside, IslandPresentation presentation, std::optional<HoverPending> pending, bool isPinned);
 
-} // namespace HoverSupport
+}  // namespace HoverSupport

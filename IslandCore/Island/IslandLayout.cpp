@@ -8,7 +8,7 @@
 namespace {
 // Nearest whole number, halves away from zero.
 double nearest(double x) { return std::round(x); }
-} // namespace
+}  // namespace
 
 void IslandLayout::apply(IslandSizePreset preset, double customWidth, double customHeight) {
     if (const auto fixed = islandSizeScale(preset)) {
@@ -25,22 +25,18 @@ Size IslandLayout::silhouetteSize(IslandPresentation presentation, const NotchMe
     const double w = metrics.notchWidth();
     const double h = metrics.notchHeight();
     switch (presentation) {
-    case IslandPresentation::hidden:
-        return {w, 0};
-    case IslandPresentation::compact:
-        return {w + std::max(compactExtraWidth, 0.0), h};
+    case IslandPresentation::hidden: return {w, 0};
+    case IslandPresentation::compact: return {w + std::max(compactExtraWidth, 0.0), h};
     case IslandPresentation::expanded:
         return {std::max(w, nearest(expandedWidth * widthScale)), h + nearest(expandedContentHeight * heightScale)};
-    case IslandPresentation::full:
-        break;
+    case IslandPresentation::full: break;
     }
     switch (sizeClass) {
     case SectionSizeClass::regular:
         return {std::max(w, nearest(regularWidth * widthScale)), h + nearest(regularContentHeight * heightScale)};
     case SectionSizeClass::wide:
         return {std::max(w, nearest(fullWidth * widthScale)), h + nearest(wideContentHeight * heightScale)};
-    case SectionSizeClass::large:
-        break;
+    case SectionSizeClass::large: break;
     }
     return {std::max(w, nearest(fullWidth * widthScale)), h + nearest(fullContentHeight * heightScale)};
 }
@@ -51,10 +47,8 @@ IslandLayout::Radii IslandLayout::radii(IslandPresentation presentation, bool pi
     case IslandPresentation::compact:
         // The outline builder reduces these to half the height: a capsule.
         return pill ? Radii{1000, 1000} : Radii{compactTopRadius, compactBottomRadius};
-    case IslandPresentation::expanded:
-        return {pill ? pillOpenTopRadius : openTopRadius, expandedBottomRadius};
-    case IslandPresentation::full:
-        break;
+    case IslandPresentation::expanded: return {pill ? pillOpenTopRadius : openTopRadius, expandedBottomRadius};
+    case IslandPresentation::full: break;
     }
     return {pill ? pillOpenTopRadius : openTopRadius, fullBottomRadius};
 }

@@ -47,8 +47,7 @@ IslandTransition IslandStateMachine::handle(const IslandEvent& event) {
     }
 
     switch (presentation_) {
-    case IslandPresentation::hidden:
-        return IslandTransition::none;
+    case IslandPresentation::hidden: return IslandTransition::none;
 
     case IslandPresentation::compact:
         switch (event.kind) {
@@ -58,15 +57,12 @@ IslandTransition IslandStateMachine::handle(const IslandEvent& event) {
             presentation_ = IslandPresentation::full;
             return IslandTransition::reveal;
         case Kind::hoverOpenElapsed:
-        case Kind::swipeDown:
-            presentation_ = IslandPresentation::expanded;
-            return IslandTransition::reveal;
+        case Kind::swipeDown: presentation_ = IslandPresentation::expanded; return IslandTransition::reveal;
         case Kind::click:
             presentation_ = IslandPresentation::full;
             isPinned_ = true;
             return IslandTransition::reveal;
-        default:
-            return IslandTransition::none;
+        default: return IslandTransition::none;
         }
 
     case IslandPresentation::expanded:
@@ -97,14 +93,10 @@ IslandTransition IslandStateMachine::handle(const IslandEvent& event) {
         case Kind::clickOutside:
             if (isBlocked()) return IslandTransition::none;
             return close(true);
-        case Kind::escape:
-            return close(true);
-        case Kind::pageNext:
-            return page(1);
-        case Kind::pagePrevious:
-            return page(-1);
-        default:
-            return IslandTransition::none;
+        case Kind::escape: return close(true);
+        case Kind::pageNext: return page(1);
+        case Kind::pagePrevious: return page(-1);
+        default: return IslandTransition::none;
         }
     }
     }
@@ -124,8 +116,10 @@ IslandTransition IslandStateMachine::page(int64_t step) {
         const auto last = static_cast<int64_t>(sections_.size()) - 1;
         // Clamp without forming index + step, which could overflow for extreme steps.
         int64_t moved;
-        if (step >= 0) moved = step >= last - index ? last : index + step;
-        else moved = step <= -index ? 0 : index + step;
+        if (step >= 0)
+            moved = step >= last - index ? last : index + step;
+        else
+            moved = step <= -index ? 0 : index + step;
         target = static_cast<std::size_t>(moved);
     }
     if (sections_[target] == *selectedSection_) return IslandTransition::none;

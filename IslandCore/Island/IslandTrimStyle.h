@@ -7,7 +7,13 @@
 
 enum class IslandTrimStyle { none, blossom, leaves, sparkles, neon };
 
-inline constexpr EnumNames<IslandTrimStyle, 5> kIslandTrimStyleNames{{{{IslandTrimStyle::none, "none"}, {IslandTrimStyle::blossom, "blossom"}, {IslandTrimStyle::leaves, "leaves"}, {IslandTrimStyle::sparkles, "sparkles"}, {IslandTrimStyle::neon, "neon"}}}};
+inline constexpr EnumNames<IslandTrimStyle, 5> kIslandTrimStyleNames{{{{IslandTrimStyle::none, "none"},
+                                                                       {IslandTrimStyle::blossom, "blossom"},
+                                                                       {IslandTrimStyle::leaves, "leaves"},
+                                                                       {IslandTrimStyle::sparkles, "sparkles"},
+                                                                       {IslandTrimStyle::neon, "neon"}}}};
 
 constexpr std::string_view toString(IslandTrimStyle value) { return kIslandTrimStyleNames.toString(value); }
-constexpr std::optional<IslandTrimStyle> islandTrimStyleFromString(std::string_view raw) { return kIslandTrimStyleNames.fromString(raw); }
+constexpr std::optional<IslandTrimStyle> islandTrimStyleFromString(std::string_view raw) {
+    return kIslandTrimStyleNames.fromString(raw);
+}

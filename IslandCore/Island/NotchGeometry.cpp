@@ -9,7 +9,7 @@ namespace {
 // A scale below 1 (or one that is not a number) counts as 1.
 double effectiveScale(double scale) { return scale >= 1 ? scale : 1; }
 double aligned(double edge, double k) { return std::round(edge * k) / k; }
-} // namespace
+}  // namespace
 
 Rect pixelAligned(const Rect& rect, double scale) {
     if (rect.isNull()) return rect;
@@ -30,7 +30,8 @@ NotchMetrics metrics(const Rect& screenFrame, double safeAreaTop, std::optional<
     m.backingScale = effectiveScale(backingScale);
 
     Rect notch;
-    const bool hasAuxiliary = auxiliaryLeftWidth && auxiliaryRightWidth && *auxiliaryLeftWidth > 0 && *auxiliaryRightWidth > 0;
+    const bool hasAuxiliary =
+        auxiliaryLeftWidth && auxiliaryRightWidth && *auxiliaryLeftWidth > 0 && *auxiliaryRightWidth > 0;
     const double between = hasAuxiliary ? s.width() - *auxiliaryLeftWidth - *auxiliaryRightWidth : 0;
     if (safeAreaTop > 0 && hasAuxiliary && between > 0) {
         notch = Rect(s.minX() + *auxiliaryLeftWidth, s.maxY() - safeAreaTop, between, safeAreaTop);
@@ -48,4 +49,4 @@ NotchMetrics metrics(const Rect& screenFrame, double safeAreaTop, std::optional<
     return m;
 }
 
-} // namespace NotchGeometry
+}  // namespace NotchGeometry

@@ -24,4 +24,4 @@ NotchMetrics metrics(const Rect& screenFrame, double safeAreaTop, std::optional<
                      std::optional<double> auxiliaryRightWidth, double menuBarHeight, double backingScale,
                      bool pillStyle);
 
-} // namespace NotchGeometry
+}  // namespace NotchGeometry

@@ -37,8 +37,8 @@ public:
     bool isFinished(Date now) const;
 
 private:
-    OutlineMorph(Path from, Path to, Date start, double duration) :
-        from_(std::move(from)), to_(std::move(to)), start_(start), duration_(duration) {}
+    OutlineMorph(Path from, Path to, Date start, double duration)
+        : from_(std::move(from)), to_(std::move(to)), start_(start), duration_(duration) {}
 
     Path from_;
     Path to_;

@@ -13,14 +13,14 @@ int64_t truncatedCount(double q) {
     return static_cast<int64_t>(q);
 }
 
-} // namespace
+}  // namespace
 
 int64_t SatelliteLayout::columnCapacity(const Rect& island, double topOffset) const {
     return truncatedCount((island.height() - topOffset + spacing) / (size + spacing));
 }
 
-std::vector<SatelliteLayout::Placed> SatelliteLayout::place(const std::vector<SatelliteSide>& sides,
-                                                            const Rect& island, double topOffset) const {
+std::vector<SatelliteLayout::Placed> SatelliteLayout::place(const std::vector<SatelliteSide>& sides, const Rect& island,
+                                                            double topOffset) const {
     const int64_t capacity = columnCapacity(island, topOffset);
     std::vector<SatelliteSide> effective = sides;
     for (SatelliteSide column : {SatelliteSide::left, SatelliteSide::right}) {

@@ -21,11 +21,11 @@ struct SatelliteLayout {
         friend bool operator==(const Placed&, const Placed&) = default;
     };
 
-    double size = 24;      // diameter of one satellite
-    double gap = 8;        // island edge to the nearest satellite edge
-    double spacing = 6;    // between neighbouring satellites
-    double edgeInset = 16; // inset of the rows under the island from its side edges
-    int64_t maxRows = 2;   // rows under the island the reserved height allows for
+    double size = 24;  // diameter of one satellite
+    double gap = 8;  // island edge to the nearest satellite edge
+    double spacing = 6;  // between neighbouring satellites
+    double edgeInset = 16;  // inset of the rows under the island from its side edges
+    int64_t maxRows = 2;  // rows under the island the reserved height allows for
 
     // Width to reserve beside the island for one column.
     double reserveWidth() const { return gap + size + 6; }

@@ -10,7 +10,7 @@ SatelliteSide sideOf(const SideMap& sides, const std::string& id) {
     const auto found = sides.find(id);
     return found == sides.end() ? SatelliteSide::under : found->second;
 }
-} // namespace
+}  // namespace
 
 std::pair<std::vector<std::string>, SideMap> move(const std::string& id, const std::vector<std::string>& order,
                                                   const SideMap& sides, SatelliteSide target,
@@ -38,7 +38,8 @@ std::pair<std::vector<std::string>, SideMap> move(const std::string& id, const s
     return {out, newSides};
 }
 
-std::vector<std::string> merge(const std::vector<std::string>& visibleOrder, const std::vector<std::string>& fullOrder) {
+std::vector<std::string> merge(const std::vector<std::string>& visibleOrder,
+                               const std::vector<std::string>& fullOrder) {
     const std::set<std::string> visible(visibleOrder.begin(), visibleOrder.end());
     std::vector<std::string> out = fullOrder;
     std::size_t next = 0;
@@ -55,11 +56,13 @@ std::vector<std::string> step(const std::string& id, const std::vector<std::stri
     const auto index = static_cast<int64_t>(found - order.begin());
     const auto last = static_cast<int64_t>(order.size()) - 1;
     int64_t target;
-    if (delta >= 0) target = delta >= last - index ? last : index + delta;
-    else target = delta <= -index ? 0 : index + delta;
+    if (delta >= 0)
+        target = delta >= last - index ? last : index + delta;
+    else
+        target = delta <= -index ? 0 : index + delta;
     std::vector<std::string> out = order;
     std::swap(out[static_cast<std::size_t>(index)], out[static_cast<std::size_t>(target)]);
     return out;
 }
 
-} // namespace SatelliteReorder
+}  // namespace SatelliteReorder

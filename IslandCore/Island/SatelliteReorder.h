@@ -29,4 +29,4 @@ std::vector<std::string> merge(const std::vector<std::string>& visibleOrder, con
 // Swaps the identifier with the element delta places away (clamped to the ends).
 std::vector<std::string> step(const std::string& id, const std::vector<std::string>& order, int64_t delta);
 
-} // namespace SatelliteReorder
+}  // namespace SatelliteReorder

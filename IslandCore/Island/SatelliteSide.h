@@ -7,7 +7,10 @@
 
 enum class SatelliteSide { left, under, right };
 
-inline constexpr EnumNames<SatelliteSide, 3> kSatelliteSideNames{{{{SatelliteSide::left, "left"}, {SatelliteSide::under, "under"}, {SatelliteSide::right, "right"}}}};
+inline constexpr EnumNames<SatelliteSide, 3> kSatelliteSideNames{
+    {{{SatelliteSide::left, "left"}, {SatelliteSide::under, "under"}, {SatelliteSide::right, "right"}}}};
 
 constexpr std::string_view toString(SatelliteSide value) { return kSatelliteSideNames.toString(value); }
-constexpr std::optional<SatelliteSide> satelliteSideFromString(std::string_view raw) { return kSatelliteSideNames.fromString(raw); }
+constexpr std::optional<SatelliteSide> satelliteSideFromString(std::string_view raw) {
+    return kSatelliteSideNames.fromString(raw);
+}

@@ -10,4 +10,4 @@ Rect flipped(const Rect& rect, double primaryBottom) {
     return Rect(r.minX(), primaryBottom - r.maxY(), r.width(), r.height());
 }
 
-} // namespace ScreenSpace
+}  // namespace ScreenSpace

@@ -12,4 +12,4 @@ namespace ScreenSpace {
 Point flipped(Point point, double primaryBottom);
 Rect flipped(const Rect& rect, double primaryBottom);
 
-} // namespace ScreenSpace
+}  // namespace ScreenSpace

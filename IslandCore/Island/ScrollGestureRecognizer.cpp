@@ -7,7 +7,8 @@ void ScrollGestureRecognizer::begin() {
     fired = false;
 }
 
-std::optional<ScrollGestureRecognizer::Gesture> ScrollGestureRecognizer::add(double dx, double dy, bool naturalScrolling) {
+std::optional<ScrollGestureRecognizer::Gesture> ScrollGestureRecognizer::add(double dx, double dy,
+                                                                             bool naturalScrolling) {
     if (fired) return std::nullopt;
     const double s = naturalScrolling ? 1 : -1;
     accumulated.dx += dx * s;

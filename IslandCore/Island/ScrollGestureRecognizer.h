@@ -12,9 +12,9 @@ struct ScrollGestureRecognizer {
 
     explicit ScrollGestureRecognizer(double threshold) : threshold(threshold) {}
 
-    double threshold;        // distance the dominant axis must reach
-    Vector accumulated;      // the swipe so far, after direction correction
-    bool fired = false;      // a gesture has been reported for this swipe
+    double threshold;  // distance the dominant axis must reach
+    Vector accumulated;  // the swipe so far, after direction correction
+    bool fired = false;  // a gesture has been reported for this swipe
 
     // Starts a new swipe.
     void begin();

@@ -12,4 +12,4 @@ bool isIslandGesture(IslandPresentation presentation, double yFromTop, double he
     return false;
 }
 
-} // namespace ScrollGestureSupport
+}  // namespace ScrollGestureSupport

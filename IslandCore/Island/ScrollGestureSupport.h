@@ -9,4 +9,4 @@ namespace ScrollGestureSupport {
 // on an open island only within the header band at its top.
 bool isIslandGesture(IslandPresentation presentation, double yFromTop, double headerHeight);
 
-} // namespace ScrollGestureSupport
+}  // namespace ScrollGestureSupport

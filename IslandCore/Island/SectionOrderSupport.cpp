@@ -15,7 +15,7 @@ int64_t clampedStep(int64_t index, int64_t delta, int64_t last) {
     if (delta >= 0) return delta >= last - index ? last : index + delta;
     return delta <= -index ? 0 : index + delta;
 }
-} // namespace
+}  // namespace
 
 std::vector<std::string> merged(const std::vector<std::string>& stored, const std::vector<std::string>& known) {
     std::vector<std::string> out;
@@ -65,4 +65,4 @@ std::vector<std::string> moved(const std::vector<std::string>& order, int64_t fr
     return out;
 }
 
-} // namespace SectionOrderSupport
+}  // namespace SectionOrderSupport

@@ -29,4 +29,4 @@ std::optional<std::string> neighbor(const std::optional<std::string>& id, const 
 // unchanged when from is not a valid position.
 std::vector<std::string> moved(const std::vector<std::string>& order, int64_t from, int64_t to);
 
-} // namespace SectionOrderSupport
+}  // namespace SectionOrderSupport

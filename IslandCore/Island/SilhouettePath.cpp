@@ -52,4 +52,4 @@ std::optional<Path> interpolate(const Path& from, const Path& to, double fractio
     return path;
 }
 
-} // namespace SilhouettePath
+}  // namespace SilhouettePath

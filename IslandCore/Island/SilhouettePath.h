@@ -24,4 +24,4 @@ bool sameStructure(const Path& a, const Path& b);
 // overshoot does); no value when the structures differ.
 std::optional<Path> interpolate(const Path& from, const Path& to, double fraction);
 
-} // namespace SilhouettePath
+}  // namespace SilhouettePath

@@ -30,8 +30,8 @@ double fraction(const Spring& spring, double elapsed) {
     double displacement;
     if (zeta < 1.0) {
         const double wd = omega * std::sqrt(1.0 - zeta * zeta);
-        displacement = std::exp(-zeta * omega * elapsed) *
-                       (std::cos(wd * elapsed) + (zeta * omega / wd) * std::sin(wd * elapsed));
+        displacement =
+            std::exp(-zeta * omega * elapsed) * (std::cos(wd * elapsed) + (zeta * omega / wd) * std::sin(wd * elapsed));
     } else if (zeta == 1.0) {
         displacement = std::exp(-omega * elapsed) * (1.0 + omega * elapsed);
     } else {

@@ -11,7 +11,7 @@
 // ends at the first sample after it expires, inside the current footprint,
 // or outside every held rectangle.
 struct StickyHoverRegion {
-    std::vector<Rect> areas;     // screen coordinates; empty when nothing is held
+    std::vector<Rect> areas;  // screen coordinates; empty when nothing is held
     std::optional<Date> expiresAt;
 
     bool isHolding() const { return !areas.empty(); }

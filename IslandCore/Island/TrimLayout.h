@@ -12,7 +12,7 @@
 
 struct TrimLeaf {
     Point base;
-    double angle = 0;   // radians
+    double angle = 0;  // radians
     double length = 0;  // points
 
     friend bool operator==(const TrimLeaf&, const TrimLeaf&) = default;
@@ -22,8 +22,8 @@ struct TrimFlower {
     Point center;
     double radius = 0;
     int64_t petals = 5;  // 5 or 6
-    int64_t tone = 0;    // 0 ... 2, an index into the palette's petals
-    double rotation = 0; // radians
+    int64_t tone = 0;  // 0 ... 2, an index into the palette's petals
+    double rotation = 0;  // radians
 
     friend bool operator==(const TrimFlower&, const TrimFlower&) = default;
 };

@@ -11,7 +11,8 @@ TrimPalette TrimPalette::standard(const HSB& accent) {
     };
 }
 
-TrimPalette TrimPalette::make(TrimColor color, IslandTrimStyle style, const HSB& accent, const std::optional<HSB>& artwork) {
+TrimPalette TrimPalette::make(TrimColor color, IslandTrimStyle style, const HSB& accent,
+                              const std::optional<HSB>& artwork) {
     TrimPalette palette = standard(accent);
     std::optional<HSB> chosen;
     switch (color) {
@@ -24,8 +25,10 @@ TrimPalette TrimPalette::make(TrimColor color, IslandTrimStyle style, const HSB&
     const HSB& c = *chosen;
     const double h = c.h(), s = c.s(), b = c.b();
 
-    if (s < 0.1) palette.petals = {HSB(0, 0, 1, 0.95), HSB(0, 0, 0.88, 0.95), HSB(0, 0, 0.75, 0.95)};
-    else palette.petals = {HSB(h, s, b, 0.95), HSB(h + 0.05, s * 0.55, 1, 0.95), HSB(h - 0.05, s * 0.8, b * 0.9, 0.95)};
+    if (s < 0.1)
+        palette.petals = {HSB(0, 0, 1, 0.95), HSB(0, 0, 0.88, 0.95), HSB(0, 0, 0.75, 0.95)};
+    else
+        palette.petals = {HSB(h, s, b, 0.95), HSB(h + 0.05, s * 0.55, 1, 0.95), HSB(h - 0.05, s * 0.8, b * 0.9, 0.95)};
     palette.sparkle = c;
     palette.neon = c;
     if (style == IslandTrimStyle::leaves) {

@@ -21,7 +21,8 @@ struct TrimPalette {
 
     // The palette of a style in a chosen colour. Artwork falls back to the
     // accent colour when no artwork colour is known.
-    static TrimPalette make(TrimColor color, IslandTrimStyle style, const HSB& accent, const std::optional<HSB>& artwork);
+    static TrimPalette make(TrimColor color, IslandTrimStyle style, const HSB& accent,
+                            const std::optional<HSB>& artwork);
 
     friend bool operator==(const TrimPalette&, const TrimPalette&) = default;
 };

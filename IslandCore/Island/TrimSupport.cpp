@@ -41,7 +41,7 @@ void forSteps(double start, double step, Keep keep, auto body) {
     }
 }
 
-} // namespace
+}  // namespace
 
 EdgePath edgePath(const Rect& rect, double radius, double rise, double run) {
     const double minX = rect.minX(), maxX = rect.maxX(), minY = rect.minY();
@@ -54,24 +54,30 @@ EdgePath edgePath(const Rect& rect, double radius, double rise, double run) {
                          std::fabs(r) <= kMaxExtent;
     if (!bounded) return path;
 
-    forSteps(R, -2, [&](double y) { return y > V; }, [&](double y) {
-        path.points.push_back({minX, y});
-        path.normals.push_back({-1, 0});
-    });
+    forSteps(
+        R, -2, [&](double y) { return y > V; },
+        [&](double y) {
+            path.points.push_back({minX, y});
+            path.normals.push_back({-1, 0});
+        });
     appendCorner(path, {minX, V}, {minX, minY}, {minX + r, minY});
     const double leftEnd = std::min(maxX - r, minX + run);
     const double rightStart = std::max(minX + r, maxX - run);
-    forSteps(minX + r, 2, [&](double x) { return x < maxX - r; }, [&](double x) {
-        if (x <= leftEnd || x >= rightStart) {
-            path.points.push_back({x, minY});
-            path.normals.push_back({0, -1});
-        }
-    });
+    forSteps(
+        minX + r, 2, [&](double x) { return x < maxX - r; },
+        [&](double x) {
+            if (x <= leftEnd || x >= rightStart) {
+                path.points.push_back({x, minY});
+                path.normals.push_back({0, -1});
+            }
+        });
     appendCorner(path, {maxX - r, minY}, {maxX, minY}, {maxX, V});
-    forSteps(V, 2, [&](double y) { return y < R; }, [&](double y) {
-        path.points.push_back({maxX, y});
-        path.normals.push_back({1, 0});
-    });
+    forSteps(
+        V, 2, [&](double y) { return y < R; },
+        [&](double y) {
+            path.points.push_back({maxX, y});
+            path.normals.push_back({1, 0});
+        });
 
     path.lengths.reserve(path.points.size());
     double total = 0;
@@ -89,8 +95,8 @@ std::pair<Point, Vector> point(const EdgePath& path, double fraction) {
     if (path.points.empty()) return {Point{}, Vector{}};
     const double target = std::clamp(fraction, 0.0, 1.0) * path.lengths.back();
     const auto found = std::find_if(path.lengths.begin(), path.lengths.end(), [&](double l) { return l >= target; });
-    const std::size_t index = found == path.lengths.end() ? path.lengths.size() - 1
-                                                          : static_cast<std::size_t>(found - path.lengths.begin());
+    const std::size_t index =
+        found == path.lengths.end() ? path.lengths.size() - 1 : static_cast<std::size_t>(found - path.lengths.begin());
     return {path.points[index], path.normals[index]};
 }
 
@@ -168,8 +174,10 @@ TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill,
         const auto [p, v] = point(path, f);
         vine.push_back(p + v * (1.8 + 1.6 * std::sin(f * L / 9)));
     }
-    if (full) out.vines.push_back(std::move(vine));
-    else out.vines = splitAtGap(vine, rect);
+    if (full)
+        out.vines.push_back(std::move(vine));
+    else
+        out.vines = splitAtGap(vine, rect);
 
     const bool leavesOnly = style == IslandTrimStyle::leaves;
     const int64_t ornaments = std::max<int64_t>(4, static_cast<int64_t>(L / (leavesOnly ? 13 : 22)));
@@ -191,4 +199,4 @@ TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill,
     return out;
 }
 
-} // namespace TrimSupport
+}  // namespace TrimSupport

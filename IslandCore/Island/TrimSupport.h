@@ -45,4 +45,4 @@ std::vector<std::vector<Point>> splitAtGap(const std::vector<Point>& polyline, c
 TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill, double cornerRadius, double topRadius,
                   uint64_t seed);
 
-} // namespace TrimSupport
+}  // namespace TrimSupport

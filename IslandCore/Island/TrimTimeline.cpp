@@ -34,8 +34,8 @@ std::vector<std::vector<Point>> strokeEnd(const std::vector<std::vector<Point>>&
             const double length = segment(line[i - 1], line[i]);
             if (length >= left) {
                 const double t = length > 0 ? left / length : 0;
-                part.push_back({line[i - 1].x + (line[i].x - line[i - 1].x) * t,
-                                line[i - 1].y + (line[i].y - line[i - 1].y) * t});
+                part.push_back(
+                    {line[i - 1].x + (line[i].x - line[i - 1].x) * t, line[i - 1].y + (line[i].y - line[i - 1].y) * t});
                 visible.push_back(std::move(part));
                 return visible;
             }

@@ -16,7 +16,8 @@ int64_t binIndex(double value, int64_t low, int64_t high) {
 
 }  // namespace
 
-std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges) {
+std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize,
+                         std::span<const double> edges) {
     std::vector<float> out(edges.size() < 2 ? 0 : edges.size() - 1);
     bands(power, sampleRate, fftSize, edges, out);
     return out;

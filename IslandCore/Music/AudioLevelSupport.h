@@ -18,7 +18,8 @@ inline constexpr std::array<double, 5> bandEdges{40, 200, 800, 3000, 12000};
 // The mean power of each band between adjacent `edges` (Hz, ascending), from
 // `power` (one value per FFT bin, bin 0 first). Bin 0 is never used; a band
 // without bins is 0. max(edges - 1, 0) values.
-std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges);
+std::vector<float> bands(std::span<const float> power, double sampleRate, int64_t fftSize,
+                         std::span<const double> edges);
 // The same into `out` (its first max(edges - 1, 0) values), allocating nothing.
 void bands(std::span<const float> power, double sampleRate, int64_t fftSize, std::span<const double> edges,
            std::span<float> out);

@@ -11,13 +11,17 @@
 static_assert(sizeof(kiss_fft_cpx) == 2 * sizeof(float), "KissFFT in single precision");
 
 LevelAnalyzer::LevelAnalyzer()
-    : window_(kSize), samples_(kSize), spectrum_((kSize / 2 + 1) * 2), power_(kSize / 2),
+    : window_(kSize),
+      samples_(kSize),
+      spectrum_((kSize / 2 + 1) * 2),
+      power_(kSize / 2),
       bands_(AudioLevelSupport::bandEdges.size() - 1) {
     fft_ = kiss_fftr_alloc(static_cast<int>(kSize), 0, nullptr, nullptr);
     if (!fft_) throw std::bad_alloc();
     const double scale = std::sqrt(8.0 / 3.0);
     for (size_t i = 0; i < kSize; ++i)
-        window_[i] = static_cast<float>(scale * 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * double(i) / double(kSize))));
+        window_[i] =
+            static_cast<float>(scale * 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * double(i) / double(kSize))));
 }
 
 LevelAnalyzer::~LevelAnalyzer() { kiss_fftr_free(fft_); }

@@ -13,7 +13,7 @@
 
 struct LyricLine {
     std::optional<double> time;  // seconds from the start; none when unsynced
-    std::string text;            // may be empty (an instrumental gap)
+    std::string text;  // may be empty (an instrumental gap)
 
     nlohmann::json toJson() const;
     // None when "text" is missing or a member has the wrong type; a null "time" is none.
@@ -24,7 +24,7 @@ struct LyricLine {
 
 struct Lyrics {
     std::vector<LyricLine> lines;  // sorted by time when synced
-    double embeddedOffset = 0;     // seconds, from an "offset" tag
+    double embeddedOffset = 0;  // seconds, from an "offset" tag
 
     bool isSynced() const;
 

@@ -73,7 +73,8 @@ Lyrics parse(std::string_view text) {
         if (more) rest.remove_prefix(newline + 1);
 
         const std::string_view line = UnicodeText::trimmingWhitespace(rawLine);
-        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), static_cast<int32_t>(line.size())));
+        const icu::UnicodeString u =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), static_cast<int32_t>(line.size())));
 
         tags->reset(u);
         std::vector<double> times;
@@ -107,7 +108,8 @@ Lyrics parse(std::string_view text) {
     }
 
     if (!timed.empty()) {
-        std::stable_sort(timed.begin(), timed.end(), [](const LyricLine& a, const LyricLine& b) { return *a.time < *b.time; });
+        std::stable_sort(timed.begin(), timed.end(),
+                         [](const LyricLine& a, const LyricLine& b) { return *a.time < *b.time; });
         return {std::move(timed), offset.value_or(0)};
     }
     auto first = std::find_if(plain.begin(), plain.end(), [](const std::string& s) { return !s.empty(); });
@@ -155,7 +157,8 @@ std::optional<LookupAnswer> decodeLookupAnswer(std::string_view body) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) return std::nullopt;
     LookupAnswer answer;
-    for (auto [key, target] : {std::pair{"syncedLyrics", &answer.syncedLyrics}, std::pair{"plainLyrics", &answer.plainLyrics}}) {
+    for (auto [key, target] :
+         {std::pair{"syncedLyrics", &answer.syncedLyrics}, std::pair{"plainLyrics", &answer.plainLyrics}}) {
         auto member = json.find(key);
         if (member == json.end() || member->is_null()) continue;
         if (!member->is_string()) return std::nullopt;
@@ -182,15 +185,24 @@ std::optional<std::string> importedText(std::string_view bytes) {
         const unsigned char c = byte(i);
         size_t length = 0;
         unsigned char low = 0x80, high = 0xBF;
-        if (c < 0x80) length = 1;
-        else if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c == 0xE0) length = 3, low = 0xA0;
-        else if (c == 0xED) length = 3, high = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) length = 3;
-        else if (c == 0xF0) length = 4, low = 0x90;
-        else if (c == 0xF4) length = 4, high = 0x8F;
-        else if (c >= 0xF1 && c <= 0xF3) length = 4;
-        else return std::nullopt;
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c == 0xE0)
+            length = 3, low = 0xA0;
+        else if (c == 0xED)
+            length = 3, high = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF)
+            length = 3;
+        else if (c == 0xF0)
+            length = 4, low = 0x90;
+        else if (c == 0xF4)
+            length = 4, high = 0x8F;
+        else if (c >= 0xF1 && c <= 0xF3)
+            length = 4;
+        else
+            return std::nullopt;
         if (i + length > bytes.size()) return std::nullopt;
         for (size_t k = 1; k < length; ++k) {
             const unsigned char next = byte(i + k);

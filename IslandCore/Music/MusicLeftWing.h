@@ -7,7 +7,10 @@
 
 enum class MusicLeftWing { artwork, appIcon, none };
 
-inline constexpr EnumNames<MusicLeftWing, 3> kMusicLeftWingNames{{{{MusicLeftWing::artwork, "artwork"}, {MusicLeftWing::appIcon, "appIcon"}, {MusicLeftWing::none, "none"}}}};
+inline constexpr EnumNames<MusicLeftWing, 3> kMusicLeftWingNames{
+    {{{MusicLeftWing::artwork, "artwork"}, {MusicLeftWing::appIcon, "appIcon"}, {MusicLeftWing::none, "none"}}}};
 
 constexpr std::string_view toString(MusicLeftWing value) { return kMusicLeftWingNames.toString(value); }
-constexpr std::optional<MusicLeftWing> musicLeftWingFromString(std::string_view raw) { return kMusicLeftWingNames.fromString(raw); }
+constexpr std::optional<MusicLeftWing> musicLeftWingFromString(std::string_view raw) {
+    return kMusicLeftWingNames.fromString(raw);
+}

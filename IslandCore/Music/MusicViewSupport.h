@@ -73,7 +73,7 @@ std::string leftWingAccessibilityLabel(const std::optional<NowPlayingSnapshot>& 
 struct RightWing {
     enum class Shows { nothing, elapsed, videoSymbol, bars };
     Shows shows = Shows::nothing;
-    std::string text;    // elapsed: the time, "" without a position
+    std::string text;  // elapsed: the time, "" without a position
     std::string symbol;  // videoSymbol: "pip.fill" or "play.rectangle.fill"
     bool animating = false;  // bars: the snapshot plays
 };

@@ -19,15 +19,15 @@ std::optional<ShuffleMode> shuffleModeFromRaw(int64_t raw);
 std::optional<RepeatMode> repeatModeFromRaw(int64_t raw);
 
 struct NowPlayingSnapshot {
-    std::string title;                   // never empty in a decoded snapshot
-    std::string artist;                  // empty when unknown
-    std::string album;                   // empty when unknown
-    std::optional<double> duration;      // seconds
-    std::optional<double> elapsed;       // seconds, true at sampledAt
-    std::optional<double> rate;          // 1 normal speed, 0 paused
+    std::string title;  // never empty in a decoded snapshot
+    std::string artist;  // empty when unknown
+    std::string album;  // empty when unknown
+    std::optional<double> duration;  // seconds
+    std::optional<double> elapsed;  // seconds, true at sampledAt
+    std::optional<double> rate;  // 1 normal speed, 0 paused
     bool isPlaying = false;
     Date sampledAt;
-    std::optional<std::string> bundleID;        // the owning application's id
+    std::optional<std::string> bundleID;  // the owning application's id
     std::optional<std::string> parentBundleID;  // set when an auxiliary process owns the session
     std::optional<int32_t> pid;
     std::optional<ShuffleMode> shuffle;

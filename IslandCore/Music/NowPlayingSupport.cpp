@@ -165,7 +165,8 @@ std::optional<NowPlayingMessage> parse(std::string_view line, Date now) {
     auto record = decode(object);
     if (!record || *record->v != schemaVersion) return std::nullopt;
     const std::string& type = *record->type;
-    if (type == "ack") return NowPlayingMessage{NowPlayingMessage::Ack{record->command.value_or(""), record->ok.value_or(false)}};
+    if (type == "ack")
+        return NowPlayingMessage{NowPlayingMessage::Ack{record->command.value_or(""), record->ok.value_or(false)}};
     if (type == "error") return NowPlayingMessage{NowPlayingMessage::Error{record->message.value_or("unknown")}};
     if (type == "state") return state(*record, now);
     return std::nullopt;

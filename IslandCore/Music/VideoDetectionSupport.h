@@ -20,24 +20,24 @@ inline constexpr std::array<std::string_view, 10> videoPlayers{
     // Linux
     "vlc", "org.videolan.VLC"};
 
-inline constexpr std::array<std::string_view, 8> audioPlayers{
-    "com.apple.Music", "com.spotify.client", "com.apple.podcasts", "com.tidal.desktop", "com.deezer.deezer-desktop",
-    "com.apple.iBooksX",
-    // Linux
-    "spotify", "com.spotify.Client"};
+inline constexpr std::array<std::string_view, 8> audioPlayers{"com.apple.Music", "com.spotify.client",
+                                                              "com.apple.podcasts", "com.tidal.desktop",
+                                                              "com.deezer.deezer-desktop", "com.apple.iBooksX",
+                                                              // Linux
+                                                              "spotify", "com.spotify.Client"};
 
 inline constexpr std::array<std::string_view, 19> browsers{
-    "com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser", "org.mozilla.firefox", "com.microsoft.edgemac",
-    "com.brave.Browser", "com.operasoftware.Opera", "com.vivaldi.Vivaldi", "com.apple.WebKit.GPU",
-    "com.apple.WebKit.WebContent",
+    "com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser", "org.mozilla.firefox",
+    "com.microsoft.edgemac", "com.brave.Browser", "com.operasoftware.Opera", "com.vivaldi.Vivaldi",
+    "com.apple.WebKit.GPU", "com.apple.WebKit.WebContent",
     // Linux
-    "firefox", "firefox-esr", "chromium", "google-chrome", "com.google.Chrome", "brave-browser", "microsoft-edge", "opera",
-    "vivaldi-stable"};
+    "firefox", "firefox-esr", "chromium", "google-chrome", "com.google.Chrome", "brave-browser", "microsoft-edge",
+    "opera", "vivaldi-stable"};
 
 // Searched in this order.
 inline constexpr std::array<std::string_view, 15> videoKeywords{
-    "youtube", "netflix", "twitch", "prime video", "disney+", "vimeo", "dailymotion", "hbo max",
-    "max", "apple tv+", "crunchyroll", "mubi", "blutv", "exxen", "puhutv"};
+    "youtube", "netflix",   "twitch",      "prime video", "disney+", "vimeo", "dailymotion", "hbo max",
+    "max",     "apple tv+", "crunchyroll", "mubi",        "blutv",   "exxen", "puhutv"};
 
 // The titles browsers give their picture-in-picture player windows, in lower
 // case with hyphens read as spaces ("Picture-in-Picture", "Picture in picture").

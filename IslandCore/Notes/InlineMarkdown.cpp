@@ -11,8 +11,8 @@ enum class NodeKind { text, code, delimiter, styled, link };
 struct Node {
     NodeKind kind = NodeKind::text;
     std::string text;  // text and code: the characters; link: the target
-    char mark = 0;     // delimiter: '*', '_' or '~'; styled: the mark that made it
-    int count = 0;     // delimiter: characters left; styled: 1 emphasis, 2 strong
+    char mark = 0;  // delimiter: '*', '_' or '~'; styled: the mark that made it
+    int count = 0;  // delimiter: characters left; styled: 1 emphasis, 2 strong
     int original = 0;  // delimiter: length of the run as typed
     bool canOpen = false;
     bool canClose = false;
@@ -84,7 +84,9 @@ public:
     }
 
 private:
-    static bool isSpecial(char c) { return c == '\\' || c == '`' || c == '[' || c == '<' || c == '*' || c == '_' || c == '~'; }
+    static bool isSpecial(char c) {
+        return c == '\\' || c == '`' || c == '[' || c == '<' || c == '*' || c == '_' || c == '~';
+    }
 
     size_t runLength(size_t at, size_t end, char c) const {
         size_t n = 0;
@@ -193,8 +195,9 @@ private:
         const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
         size_t scheme = 0;
         if (i < end && isAlpha(text_[i]))
-            while (i + scheme < end && (isAlpha(text_[i + scheme]) || isDigit(text_[i + scheme]) ||
-                                        text_[i + scheme] == '+' || text_[i + scheme] == '.' || text_[i + scheme] == '-'))
+            while (i + scheme < end &&
+                   (isAlpha(text_[i + scheme]) || isDigit(text_[i + scheme]) || text_[i + scheme] == '+' ||
+                    text_[i + scheme] == '.' || text_[i + scheme] == '-'))
                 ++scheme;
         if (scheme >= 2 && scheme <= 32 && i + scheme < end && text_[i + scheme] == ':') {
             size_t stop = i + scheme + 1;
@@ -217,8 +220,10 @@ private:
         const size_t n = runLength(at, end, c);
         const char before = at > begin ? text_[at - 1] : ' ';
         const char after = at + n < end ? text_[at + n] : ' ';
-        const bool leftFlanking = !isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before));
-        const bool rightFlanking = !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after));
+        const bool leftFlanking =
+            !isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before));
+        const bool rightFlanking =
+            !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after));
         if (c == '~' && n > 2) {
             appendText(nodes, text_.substr(at, n));
             return at + n;
@@ -269,13 +274,14 @@ private:
                 continue;
             }
             const int use = nodes[closer].mark == '~' ? nodes[closer].count
-                                                       : (nodes[opener].count >= 2 && nodes[closer].count >= 2 ? 2 : 1);
+                                                      : (nodes[opener].count >= 2 && nodes[closer].count >= 2 ? 2 : 1);
             Node styled = makeNode(NodeKind::styled);
             styled.mark = nodes[closer].mark;
             styled.count = use;
             for (size_t i = opener + 1; i < closer; ++i) {
                 Node inner = std::move(nodes[i]);
-                if (inner.kind == NodeKind::delimiter) inner = makeNode(NodeKind::text, std::string(inner.count, inner.mark));
+                if (inner.kind == NodeKind::delimiter)
+                    inner = makeNode(NodeKind::text, std::string(inner.count, inner.mark));
                 styled.children.push_back(std::move(inner));
             }
             nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(opener) + 1,
@@ -311,32 +317,32 @@ void flatten(const std::vector<Node>& nodes, const MarkdownSpan& style, std::vec
     for (const Node& node : nodes) {
         MarkdownSpan span = style;
         switch (node.kind) {
-            case NodeKind::text:
-                span.text = node.text;
-                emit(std::move(span));
-                break;
-            case NodeKind::delimiter:
-                span.text = std::string(static_cast<size_t>(node.count), node.mark);
-                emit(std::move(span));
-                break;
-            case NodeKind::code:
-                span.text = node.text;
-                span.code = true;
-                emit(std::move(span));
-                break;
-            case NodeKind::styled:
-                if (node.mark == '~')
-                    span.strikethrough = true;
-                else if (node.count == 2)
-                    span.strong = true;
-                else
-                    span.emphasis = true;
-                flatten(node.children, span, out);
-                break;
-            case NodeKind::link:
-                span.link = node.text;
-                flatten(node.children, span, out);
-                break;
+        case NodeKind::text:
+            span.text = node.text;
+            emit(std::move(span));
+            break;
+        case NodeKind::delimiter:
+            span.text = std::string(static_cast<size_t>(node.count), node.mark);
+            emit(std::move(span));
+            break;
+        case NodeKind::code:
+            span.text = node.text;
+            span.code = true;
+            emit(std::move(span));
+            break;
+        case NodeKind::styled:
+            if (node.mark == '~')
+                span.strikethrough = true;
+            else if (node.count == 2)
+                span.strong = true;
+            else
+                span.emphasis = true;
+            flatten(node.children, span, out);
+            break;
+        case NodeKind::link:
+            span.link = node.text;
+            flatten(node.children, span, out);
+            break;
         }
     }
 }

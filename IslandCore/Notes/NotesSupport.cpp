@@ -15,7 +15,7 @@ size_t lineBreakLength(std::string_view text, size_t at) {
     if (c == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
     if (c == '\n' || c == '\v' || c == '\f') return 1;
     const std::string_view rest = text.substr(at);
-    if (rest.starts_with("\xC2\x85")) return 2;                                     // U+0085
+    if (rest.starts_with("\xC2\x85")) return 2;  // U+0085
     if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9")) return 3;  // U+2028, U+2029
     return 0;
 }

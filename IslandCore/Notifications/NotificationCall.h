@@ -11,10 +11,10 @@ struct NotificationCall {
     enum class Kind { freedesktop, gtk };
 
     Kind kind = Kind::freedesktop;
-    std::string appName;   // freedesktop app_name
-    std::string appIcon;   // freedesktop app_icon or gtk "icon" (a theme name or a path)
+    std::string appName;  // freedesktop app_name
+    std::string appIcon;  // freedesktop app_icon or gtk "icon" (a theme name or a path)
     std::string summary;
-    std::string body;      // freedesktop bodies may hold simple markup
+    std::string body;  // freedesktop bodies may hold simple markup
     // The "desktop-entry" hint (freedesktop) or the application id (gtk).
     std::optional<std::string> desktopEntry;
 

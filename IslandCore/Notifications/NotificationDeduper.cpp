@@ -1,7 +1,7 @@
 #include "IslandCore/Notifications/NotificationDeduper.h"
 
 std::vector<MirroredNotification> NotificationDeduper::fresh(const std::vector<MirroredNotification>& notifications,
-                                                            Date now) {
+                                                             Date now) {
     for (auto it = seen.begin(); it != seen.end();) {
         if (!(now.secondsSince(it->second) < window))
             it = seen.erase(it);

@@ -19,8 +19,8 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 
 bool isCandidate(const AXNode& node) {
     if (node.subrole && startsWith(*node.subrole, "AXNotificationCenter")) return true;
-    return node.role == "AXGroup" && std::find(node.actions.begin(), node.actions.end(), "AXPress") != node.actions.end() &&
-           !texts(node).empty();
+    return node.role == "AXGroup" &&
+           std::find(node.actions.begin(), node.actions.end(), "AXPress") != node.actions.end() && !texts(node).empty();
 }
 
 void findBanners(const AXNode& node, std::vector<int>& path, std::vector<MirroredNotification>& result) {
@@ -86,7 +86,8 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 std::string prefixCharacters(const std::string& text, size_t count) {
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     int32_t end = 0;
     if (U_SUCCESS(status)) {
         characters->setText(unicode);
@@ -129,7 +130,8 @@ std::vector<std::string> texts(const AXNode& node) {
 
 std::optional<std::string> appName(const AXNode& node) { return searchAppName(node); }
 
-std::optional<std::string> appPrefix(const std::optional<std::string>& description, const std::vector<std::string>& texts) {
+std::optional<std::string> appPrefix(const std::optional<std::string>& description,
+                                     const std::vector<std::string>& texts) {
     if (!description || texts.empty()) return std::nullopt;
     const std::string suffix = ", " + joined(texts, ", ");
     if (description->size() > suffix.size() &&
@@ -177,7 +179,8 @@ std::optional<MirroredNotification> parse(const AXNode& node, std::vector<int> p
         }
     }
     n.app = app;
-    n.id = app.value_or("") + kSeparator + n.title + kSeparator + n.subtitle.value_or("") + kSeparator + n.body.value_or("");
+    n.id = app.value_or("") + kSeparator + n.title + kSeparator + n.subtitle.value_or("") + kSeparator +
+           n.body.value_or("");
     n.path = std::move(path);
     return n;
 }
@@ -226,8 +229,10 @@ std::string plainText(std::string_view body) {
                                           : hex && std::isxdigit(static_cast<unsigned char>(d))
                                               ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
                                               : -1;
-                        if (value < 0) valid = false;
-                        else code = code * (hex ? 16 : 10) + static_cast<char32_t>(value);
+                        if (value < 0)
+                            valid = false;
+                        else
+                            code = code * (hex ? 16 : 10) + static_cast<char32_t>(value);
                     }
                     if (valid && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
                         icu::UnicodeString(static_cast<UChar32>(code)).toUTF8String(text);

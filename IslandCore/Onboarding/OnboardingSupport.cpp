@@ -20,14 +20,14 @@ std::vector<OnboardingPermission> steps(const PermissionStates& states) {
 
 OnboardingPage next(const OnboardingPage& page, const std::vector<OnboardingPermission>& queue) {
     switch (page.kind) {
-        case OnboardingPage::Kind::welcome:
-            return queue.empty() ? OnboardingPage::done() : OnboardingPage::of(queue.front());
-        case OnboardingPage::Kind::permission: {
-            const auto it = std::find(queue.begin(), queue.end(), page.permission);
-            if (it == queue.end() || std::next(it) == queue.end()) return OnboardingPage::done();
-            return OnboardingPage::of(*std::next(it));
-        }
-        case OnboardingPage::Kind::done: break;
+    case OnboardingPage::Kind::welcome:
+        return queue.empty() ? OnboardingPage::done() : OnboardingPage::of(queue.front());
+    case OnboardingPage::Kind::permission: {
+        const auto it = std::find(queue.begin(), queue.end(), page.permission);
+        if (it == queue.end() || std::next(it) == queue.end()) return OnboardingPage::done();
+        return OnboardingPage::of(*std::next(it));
+    }
+    case OnboardingPage::Kind::done: break;
     }
     return OnboardingPage::done();
 }

@@ -19,8 +19,7 @@ inline constexpr EnumNames<OnboardingPermission, 5> kOnboardingPermissionNames{{
     {OnboardingPermission::camera, "camera"},
 }}};
 
-inline constexpr std::array<OnboardingPermission, 5> kAllOnboardingPermissions =
-    kOnboardingPermissionNames.allCases();
+inline constexpr std::array<OnboardingPermission, 5> kAllOnboardingPermissions = kOnboardingPermissionNames.allCases();
 
 constexpr std::string_view toString(OnboardingPermission value) { return kOnboardingPermissionNames.toString(value); }
 constexpr std::optional<OnboardingPermission> onboardingPermissionFromString(std::string_view raw) {

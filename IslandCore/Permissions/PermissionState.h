@@ -10,10 +10,10 @@
 #include <string_view>
 
 enum class PermissionState {
-    granted,   // the system reports it allowed
-    denied,    // the system reports it refused or restricted
+    granted,  // the system reports it allowed
+    denied,  // the system reports it refused or restricted
     notAsked,  // not allowed, and nothing says the user refused it
-    asked,     // the request was raised once and its answer cannot be read (system audio)
+    asked,  // the request was raised once and its answer cannot be read (system audio)
 };
 
 inline constexpr EnumNames<PermissionState, 4> kPermissionStateNames{{{

@@ -20,7 +20,7 @@ inline constexpr int64_t notDetermined = 0;
 inline constexpr int64_t restricted = 1;
 inline constexpr int64_t denied = 2;
 inline constexpr int64_t authorized = 3;  // full access, for calendars
-inline constexpr int64_t writeOnly = 4;   // calendars only
+inline constexpr int64_t writeOnly = 4;  // calendars only
 }  // namespace AuthorizationStatus
 
 namespace PermissionSupport {

@@ -31,7 +31,8 @@ IslandProfile IslandProfile::fromJson(const nlohmann::json& json) {
     profile.name = string(required(json, "name"), "name");
     profile.symbol = string(required(json, "symbol"), "symbol");
     if (const auto* sections = optional(json, "sections")) profile.sections = strings(*sections, "sections");
-    if (const auto* section = optional(json, "defaultSection")) profile.defaultSection = string(*section, "defaultSection");
+    if (const auto* section = optional(json, "defaultSection"))
+        profile.defaultSection = string(*section, "defaultSection");
     profile.suppressedActivities = strings(required(json, "suppressedActivities"), "suppressedActivities");
     return profile;
 }

@@ -15,8 +15,9 @@ using json = nlohmann::json;
 
 // In the order of the variant's alternatives.
 constexpr std::array<std::string_view, 11> kKindNames{
-    "appFrontmost", "categoryFrontmost", "timeRange",   "calendarEventInProgress", "calendarEventSoon", "micInUse",
-    "cameraInUse",  "videoPlaying",      "musicPlaying", "onPower",                 "externalDisplay"};
+    "appFrontmost",      "categoryFrontmost", "timeRange",      "calendarEventInProgress",
+    "calendarEventSoon", "micInUse",          "cameraInUse",    "videoPlaying",
+    "musicPlaying",      "onPower",           "externalDisplay"};
 
 bool inRange(const ProfileCondition::TimeRange& range, const ContextSnapshot& snapshot, const Calendar& calendar) {
     const Calendar::TimeOfDay time = calendar.timeOfDay(snapshot.now);
@@ -118,7 +119,8 @@ ProfileCondition ProfileCondition::fromJson(const json& object) {
     }
     if (found == kKindNames.size()) throw ProfileDecodingError("Invalid number of keys found, expected one.");
     const json& payload = object.at(std::string(kKindNames[found]));
-    if (!payload.is_object()) throw ProfileDecodingError("Expected an object under \"" + std::string(kKindNames[found]) + "\".");
+    if (!payload.is_object())
+        throw ProfileDecodingError("Expected an object under \"" + std::string(kKindNames[found]) + "\".");
     switch (found) {
     case 0: {
         const json& list = ProfileJson::required(payload, "_0");

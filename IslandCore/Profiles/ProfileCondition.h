@@ -43,12 +43,24 @@ struct ProfileCondition {
         std::vector<int64_t> weekdays;
         friend bool operator==(const TimeRange&, const TimeRange&) = default;
     };
-    struct CalendarEventInProgress { friend bool operator==(CalendarEventInProgress, CalendarEventInProgress) = default; };
-    struct CalendarEventSoon { friend bool operator==(CalendarEventSoon, CalendarEventSoon) = default; };
-    struct MicInUse { friend bool operator==(MicInUse, MicInUse) = default; };
-    struct CameraInUse { friend bool operator==(CameraInUse, CameraInUse) = default; };
-    struct VideoPlaying { friend bool operator==(VideoPlaying, VideoPlaying) = default; };
-    struct MusicPlaying { friend bool operator==(MusicPlaying, MusicPlaying) = default; };
+    struct CalendarEventInProgress {
+        friend bool operator==(CalendarEventInProgress, CalendarEventInProgress) = default;
+    };
+    struct CalendarEventSoon {
+        friend bool operator==(CalendarEventSoon, CalendarEventSoon) = default;
+    };
+    struct MicInUse {
+        friend bool operator==(MicInUse, MicInUse) = default;
+    };
+    struct CameraInUse {
+        friend bool operator==(CameraInUse, CameraInUse) = default;
+    };
+    struct VideoPlaying {
+        friend bool operator==(VideoPlaying, VideoPlaying) = default;
+    };
+    struct MusicPlaying {
+        friend bool operator==(MusicPlaying, MusicPlaying) = default;
+    };
     // true: on external power; false: on battery.
     struct OnPower {
         bool value = true;

@@ -63,9 +63,7 @@ std::optional<Date> ProfileEngine::pendingDeadline() const {
 }
 
 bool operator==(const ProfileEngine& a, const ProfileEngine& b) {
-    const auto pendingRule = [](const ProfileEngine& e) {
-        return e.pending_ ? e.pending_->ruleID : std::nullopt;
-    };
+    const auto pendingRule = [](const ProfileEngine& e) { return e.pending_ ? e.pending_->ruleID : std::nullopt; };
     const auto overrideProfile = [](const ProfileEngine& e) {
         return e.override_ ? std::optional<std::string>(e.override_->profileID) : std::nullopt;
     };

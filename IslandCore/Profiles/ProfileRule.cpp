@@ -17,8 +17,12 @@ std::vector<ProfileCondition> ProfileRule::matchedConditions(const ContextSnapsh
 nlohmann::json ProfileRule::toJson() const {
     nlohmann::json list = nlohmann::json::array();
     for (const ProfileCondition& condition : conditions) list.push_back(condition.toJson());
-    return nlohmann::json{{"id", id},           {"name", name},         {"enabled", enabled},
-                          {"priority", priority}, {"matchAll", matchAll}, {"conditions", std::move(list)},
+    return nlohmann::json{{"id", id},
+                          {"name", name},
+                          {"enabled", enabled},
+                          {"priority", priority},
+                          {"matchAll", matchAll},
+                          {"conditions", std::move(list)},
                           {"profileID", profileID}};
 }
 

@@ -36,8 +36,8 @@ ProfileSet ProfileSet::decode(std::string_view text) {
 
 void ProfileSet::completeBuiltIns() {
     for (const IslandProfile& builtIn : ProfileSupport::builtInProfiles()) {
-        const bool present = std::any_of(profiles.begin(), profiles.end(),
-                                         [&](const IslandProfile& p) { return p.id == builtIn.id; });
+        const bool present =
+            std::any_of(profiles.begin(), profiles.end(), [&](const IslandProfile& p) { return p.id == builtIn.id; });
         if (!present) profiles.push_back(builtIn);
     }
 }

@@ -35,11 +35,11 @@ const std::unordered_set<std::string>& ideApps() {
         "com.mitchellh.ghostty", "dev.warp.Warp-Stable", "net.kovidgoyal.kitty", "io.alacritty",
         "com.github.wez.wezterm", "com.google.android.studio", "com.exafunction.windsurf",
         // Linux
-        "code", "code-oss", "code-insiders", "codium", "com.visualstudio.code", "com.vscodium.codium", "cursor",
-        "zed", "sublime_text", "com.sublimetext.three", "org.gnome.Terminal", "org.gnome.Console",
-        "org.gnome.Ptyxis", "org.kde.konsole", "xterm", "kitty", "Alacritty", "org.wezfurlong.wezterm",
-        "ghostty", "dev.warp.Warp", "android-studio", "windsurf", "org.gnome.Builder",
-        "emacs", "gvim", "com.gexperts.Tilix", "terminator", "xfce4-terminal", "foot"};
+        "code", "code-oss", "code-insiders", "codium", "com.visualstudio.code", "com.vscodium.codium", "cursor", "zed",
+        "sublime_text", "com.sublimetext.three", "org.gnome.Terminal", "org.gnome.Console", "org.gnome.Ptyxis",
+        "org.kde.konsole", "xterm", "kitty", "Alacritty", "org.wezfurlong.wezterm", "ghostty", "dev.warp.Warp",
+        "android-studio", "windsurf", "org.gnome.Builder", "emacs", "gvim", "com.gexperts.Tilix", "terminator",
+        "xfce4-terminal", "foot"};
     return apps;
 }
 
@@ -76,11 +76,23 @@ AppCategory category(const std::optional<std::string>& bundleID) {
 const std::vector<IslandProfile>& builtInProfiles() {
     static const std::vector<IslandProfile> profiles{
         {"default", "Default", "circle.grid.2x2", std::nullopt, std::nullopt, {}},
-        {"meeting", "Meeting", "video", std::vector<std::string>{"calendar", "notes", "timer", "audio", "camera", "home"},
-         "calendar", {"music", "downloads", "ai"}},
-        {"coding", "Coding", "chevron.left.forwardslash.chevron.right",
-         std::vector<std::string>{"ai", "watch", "timer", "clipboard", "notes", "shelf", "home"}, "ai", {}},
-        {"media", "Media", "play.rectangle", std::vector<std::string>{"music", "audio", "home"}, "music",
+        {"meeting",
+         "Meeting",
+         "video",
+         std::vector<std::string>{"calendar", "notes", "timer", "audio", "camera", "home"},
+         "calendar",
+         {"music", "downloads", "ai"}},
+        {"coding",
+         "Coding",
+         "chevron.left.forwardslash.chevron.right",
+         std::vector<std::string>{"ai", "watch", "timer", "clipboard", "notes", "shelf", "home"},
+         "ai",
+         {}},
+        {"media",
+         "Media",
+         "play.rectangle",
+         std::vector<std::string>{"music", "audio", "home"},
+         "music",
          {"downloads", "ai", "watch", "keepawake"}},
     };
     return profiles;
@@ -88,12 +100,22 @@ const std::vector<IslandProfile>& builtInProfiles() {
 
 const std::vector<ProfileRule>& builtInRules() {
     static const std::vector<ProfileRule> rules{
-        {"builtin.meeting", "Meeting", true, 30, false,
-         {category(AppCategory::meetings), {ProfileCondition::CameraInUse{}},
+        {"builtin.meeting",
+         "Meeting",
+         true,
+         30,
+         false,
+         {category(AppCategory::meetings),
+          {ProfileCondition::CameraInUse{}},
           {ProfileCondition::CalendarEventInProgress{}}},
          "meeting"},
-        {"builtin.media", "Watching", true, 20, false,
-         {{ProfileCondition::VideoPlaying{}}, category(AppCategory::media)}, "media"},
+        {"builtin.media",
+         "Watching",
+         true,
+         20,
+         false,
+         {{ProfileCondition::VideoPlaying{}}, category(AppCategory::media)},
+         "media"},
         {"builtin.coding", "Coding", true, 10, false, {category(AppCategory::ides)}, "coding"},
     };
     return rules;

@@ -55,7 +55,6 @@ double holdSeconds(double stored);
 // running activity that is not yet listed, in user-visible order. A section
 // the profile lists twice comes out twice.
 std::vector<std::string> sections(const std::optional<IslandProfile>& profile,
-                                  const std::vector<std::string>& userVisible,
-                                  const std::vector<std::string>& running);
+                                  const std::vector<std::string>& userVisible, const std::vector<std::string>& running);
 
 }  // namespace ProfileSupport

@@ -19,8 +19,8 @@ struct QuickItem {
     Kind kind = Kind::file;
     std::string title;
     std::optional<std::vector<std::uint8_t>> bookmark;  // file items, when one could be made
-    std::optional<std::string> path;                    // file items: the path when pinned
-    std::optional<std::string> url;                     // link items: the absolute address
+    std::optional<std::string> path;  // file items: the path when pinned
+    std::optional<std::string> url;  // link items: the absolute address
 
     friend bool operator==(const QuickItem&, const QuickItem&) = default;
 

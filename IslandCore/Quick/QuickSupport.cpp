@@ -35,7 +35,8 @@ std::optional<std::filesystem::path> userDirectory(std::string_view text, std::s
             line[key.size()] != '=')
             continue;
         std::string_view value = line.substr(key.size() + 1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.remove_suffix(1);
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
         value = value.substr(1, value.size() - 2);
         if (value == "$HOME" || value == "$HOME/") continue;  // the home folder means "not set"

@@ -40,7 +40,8 @@ std::optional<std::int64_t> wholeMinutes(double seconds) {
 
 int stepperMinutes(double seconds, int minimum, int maximum) {
     if (std::isnan(seconds)) return minimum;
-    const double minutes = std::trunc(std::clamp(seconds / 60.0, static_cast<double>(minimum), static_cast<double>(maximum)));
+    const double minutes =
+        std::trunc(std::clamp(seconds / 60.0, static_cast<double>(minimum), static_cast<double>(maximum)));
     return static_cast<int>(minutes);
 }
 

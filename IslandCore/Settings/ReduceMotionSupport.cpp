@@ -7,7 +7,8 @@ namespace ReduceMotionSupport {
 namespace {
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
@@ -43,7 +44,8 @@ std::optional<bool> fromKdeGlobals(std::string_view contents) {
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inKde || equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "AnimationDurationFactor") continue;
+        if (!inKde || equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "AnimationDurationFactor")
+            continue;
         const std::string_view value = trimmed(line.substr(equals + 1));
         double factor = 1;
         const auto [ptr, error] = std::from_chars(value.data(), value.data() + value.size(), factor);

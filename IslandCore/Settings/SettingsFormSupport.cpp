@@ -29,7 +29,8 @@ std::string wholeNumberText(double value) {
     if (!std::isfinite(value)) return "\u2013";
     const double rounded = std::round(value);
     char buffer[400];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 0);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 0);
     if (error != std::errc()) return "\u2013";
     return std::string(buffer, end);
 }

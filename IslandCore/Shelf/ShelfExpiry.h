@@ -7,10 +7,15 @@
 
 enum class ShelfExpiry { off, oneHour, oneDay, oneWeek };
 
-inline constexpr EnumNames<ShelfExpiry, 4> kShelfExpiryNames{{{{ShelfExpiry::off, "off"}, {ShelfExpiry::oneHour, "oneHour"}, {ShelfExpiry::oneDay, "oneDay"}, {ShelfExpiry::oneWeek, "oneWeek"}}}};
+inline constexpr EnumNames<ShelfExpiry, 4> kShelfExpiryNames{{{{ShelfExpiry::off, "off"},
+                                                               {ShelfExpiry::oneHour, "oneHour"},
+                                                               {ShelfExpiry::oneDay, "oneDay"},
+                                                               {ShelfExpiry::oneWeek, "oneWeek"}}}};
 
 constexpr std::string_view toString(ShelfExpiry value) { return kShelfExpiryNames.toString(value); }
-constexpr std::optional<ShelfExpiry> shelfExpiryFromString(std::string_view raw) { return kShelfExpiryNames.fromString(raw); }
+constexpr std::optional<ShelfExpiry> shelfExpiryFromString(std::string_view raw) {
+    return kShelfExpiryNames.fromString(raw);
+}
 
 // How old an item may become before it expires, in seconds; none for `off`.
 constexpr std::optional<double> interval(ShelfExpiry value) {

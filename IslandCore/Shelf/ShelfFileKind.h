@@ -12,14 +12,16 @@
 enum class ShelfFileKind { image, pdf, video, audio, archive, folder, text, link, other };
 
 inline constexpr EnumNames<ShelfFileKind, 9> kShelfFileKindNames{{{{ShelfFileKind::image, "image"},
-                                                                     {ShelfFileKind::pdf, "pdf"},
-                                                                     {ShelfFileKind::video, "video"},
-                                                                     {ShelfFileKind::audio, "audio"},
-                                                                     {ShelfFileKind::archive, "archive"},
-                                                                     {ShelfFileKind::folder, "folder"},
-                                                                     {ShelfFileKind::text, "text"},
-                                                                     {ShelfFileKind::link, "link"},
-                                                                     {ShelfFileKind::other, "other"}}}};
+                                                                   {ShelfFileKind::pdf, "pdf"},
+                                                                   {ShelfFileKind::video, "video"},
+                                                                   {ShelfFileKind::audio, "audio"},
+                                                                   {ShelfFileKind::archive, "archive"},
+                                                                   {ShelfFileKind::folder, "folder"},
+                                                                   {ShelfFileKind::text, "text"},
+                                                                   {ShelfFileKind::link, "link"},
+                                                                   {ShelfFileKind::other, "other"}}}};
 
 constexpr std::string_view toString(ShelfFileKind value) { return kShelfFileKindNames.toString(value); }
-constexpr std::optional<ShelfFileKind> shelfFileKindFromString(std::string_view raw) { return kShelfFileKindNames.fromString(raw); }
+constexpr std::optional<ShelfFileKind> shelfFileKindFromString(std::string_view raw) {
+    return kShelfFileKindNames.fromString(raw);
+}

@@ -101,7 +101,8 @@ std::optional<ShelfItem> ShelfItem::fromJson(const json& object) {
             return Base64::decode(v.get<std::string>());
         }))
         return std::nullopt;
-    if (!readOptional(object, "children", item.children, [](const json& v) { return listFromJson(v); })) return std::nullopt;
+    if (!readOptional(object, "children", item.children, [](const json& v) { return listFromJson(v); }))
+        return std::nullopt;
     return item;
 }
 

@@ -34,11 +34,11 @@ struct ShelfItem {
     Kind kind = Kind::file;
     Date addedAt;
     std::string title;
-    std::optional<std::string> text;                  // text items: the text; link items: the URL
+    std::optional<std::string> text;  // text items: the text; link items: the URL
     std::optional<std::vector<std::uint8_t>> bookmark;  // file and image items
-    std::optional<std::string> path;                  // file and image items
-    bool ownedCopy = false;                           // the file lives in the shelf's folder and is ours
-    std::optional<std::vector<ShelfItem>> children;   // batches only
+    std::optional<std::string> path;  // file and image items
+    bool ownedCopy = false;  // the file lives in the shelf's folder and is ours
+    std::optional<std::vector<ShelfItem>> children;  // batches only
 
     // A batch: the leaves of its children in order; anything else: itself.
     std::vector<ShelfItem> leaves() const;

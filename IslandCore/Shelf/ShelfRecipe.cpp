@@ -7,9 +7,11 @@
 
 const std::vector<ShelfRecipe>& ShelfRecipe::defaults() {
     static const std::vector<ShelfRecipe> builtIns{
-        {"builtin.web", "Web image",
+        {"builtin.web",
+         "Web image",
          {ShelfRecipeStep::resize(1600), ShelfRecipeStep::convert("jpeg", 0.8), ShelfRecipeStep::stripMetadata()}},
-        {"builtin.share", "Small for sharing",
+        {"builtin.share",
+         "Small for sharing",
          {ShelfRecipeStep::resize(1080), ShelfRecipeStep::convert("heic", 0.7), ShelfRecipeStep::stripMetadata()}},
     };
     return builtIns;

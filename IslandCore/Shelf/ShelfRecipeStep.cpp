@@ -15,7 +15,8 @@ constexpr std::array<std::string_view, 3> kCaseNames{"resize", "convert", "strip
 }  // namespace
 
 std::string ShelfRecipeStep::summary() const {
-    if (const auto* resize = std::get_if<Resize>(&value)) return "\u2264 " + std::to_string(resize->maxDimension) + " px";
+    if (const auto* resize = std::get_if<Resize>(&value))
+        return "\u2264 " + std::to_string(resize->maxDimension) + " px";
     if (const auto* convert = std::get_if<Convert>(&value)) {
         std::string text = convert->format;
         for (auto& c : text)

@@ -20,12 +20,16 @@ struct ShelfRecipeStep {
         std::optional<double> quality;
         friend bool operator==(const Convert&, const Convert&) = default;
     };
-    struct StripMetadata { friend bool operator==(StripMetadata, StripMetadata) = default; };
+    struct StripMetadata {
+        friend bool operator==(StripMetadata, StripMetadata) = default;
+    };
 
     std::variant<Resize, Convert, StripMetadata> value;
 
     static ShelfRecipeStep resize(std::int64_t maxDimension) { return {Resize{maxDimension}}; }
-    static ShelfRecipeStep convert(std::string format, std::optional<double> quality) { return {Convert{std::move(format), quality}}; }
+    static ShelfRecipeStep convert(std::string format, std::optional<double> quality) {
+        return {Convert{std::move(format), quality}};
+    }
     static ShelfRecipeStep stripMetadata() { return {StripMetadata{}}; }
 
     // For display: "≤ 1600 px", "JPEG 80%" (quality rounded half away from

@@ -80,7 +80,8 @@ std::vector<size_t> graphemeBoundaries(std::string_view text) {
     UText ut = UTEXT_INITIALIZER;
     utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
     it->setText(&ut, status);
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) bounds.push_back(static_cast<size_t>(b));
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+        bounds.push_back(static_cast<size_t>(b));
     utext_close(&ut);
     return bounds;
 }

@@ -33,7 +33,7 @@ bool isBlank(std::string_view text);
 std::string dedupeKey(const ShelfItem& item, std::string_view home);
 
 struct Merge {
-    std::vector<ShelfItem> items;     // the shelf after the merge
+    std::vector<ShelfItem> items;  // the shelf after the merge
     std::vector<ShelfItem> replaced;  // shelf items the new ones displaced
 };
 // New items go to the front in their order (the first of duplicates among

@@ -82,7 +82,9 @@ std::optional<MemoryCounters> parseMemInfo(std::string_view text) {
     while (!text.empty()) {
         const auto parts = fields(nextLine(text));
         if (parts.size() < 2) continue;
-        std::optional<uint64_t>* target = parts[0] == "MemTotal:" ? &total : parts[0] == "MemAvailable:" ? &available : nullptr;
+        std::optional<uint64_t>* target = parts[0] == "MemTotal:"       ? &total
+                                          : parts[0] == "MemAvailable:" ? &available
+                                                                        : nullptr;
         if (!target) continue;
         const auto value = number(parts[1]);
         if (!value) return std::nullopt;

@@ -15,13 +15,13 @@
 struct CPUTicks {
     uint64_t user = 0;
     uint64_t system = 0;  // kernel, interrupts, soft interrupts and time stolen by a hypervisor
-    uint64_t idle = 0;    // idle and waiting for I/O
+    uint64_t idle = 0;  // idle and waiting for I/O
     uint64_t nice = 0;
     friend bool operator==(const CPUTicks&, const CPUTicks&) = default;
 };
 
 struct MemoryCounters {
-    uint64_t total = 0;      // bytes installed (MemTotal)
+    uint64_t total = 0;  // bytes installed (MemTotal)
     uint64_t available = 0;  // bytes available to new work without swapping (MemAvailable)
 };
 
@@ -34,7 +34,7 @@ struct NetworkCounters {
 
 // One temperature sensor of a hardware monitor.
 struct TemperatureSensor {
-    std::string chip;   // the monitor's "name" (coretemp, k10temp, …)
+    std::string chip;  // the monitor's "name" (coretemp, k10temp, …)
     std::string label;  // the sensor's label ("Package id 0", "Tctl", …), empty without one
     double celsius = 0;
 };

@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 nlohmann::json PomodoroPlan::toJson() const {
-    return nlohmann::json{{"work", work}, {"shortBreak", shortBreak}, {"longBreak", longBreak}, {"sessionsPerSet", sessionsPerSet}};
+    return nlohmann::json{
+        {"work", work}, {"shortBreak", shortBreak}, {"longBreak", longBreak}, {"sessionsPerSet", sessionsPerSet}};
 }
 
 std::optional<PomodoroPlan> PomodoroPlan::fromJson(const nlohmann::json& json) {

@@ -32,7 +32,9 @@ std::optional<TimerState> TimerState::fromJson(const nlohmann::json& json) {
     auto stopwatchValue = Stopwatch::fromJson(*stopwatchMember);
     auto pomodoroValue = Countdown::fromJson(*pomodoroMember);
     const auto count = integer(*countMember);
-    if (!modeValue || !phaseValue || !countdownValue || !stopwatchValue || !pomodoroValue || !count) return std::nullopt;
-    return TimerState{*modeValue, std::move(*countdownValue), std::move(*stopwatchValue), std::move(*pomodoroValue),
-                      *phaseValue, *count};
+    if (!modeValue || !phaseValue || !countdownValue || !stopwatchValue || !pomodoroValue || !count)
+        return std::nullopt;
+    return TimerState{
+        *modeValue, std::move(*countdownValue), std::move(*stopwatchValue), std::move(*pomodoroValue), *phaseValue,
+        *count};
 }

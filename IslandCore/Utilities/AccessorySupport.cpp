@@ -85,14 +85,14 @@ AccessoryKind kind(std::optional<std::string_view> minorType, std::string_view n
 
 std::optional<std::string> minorType(int64_t deviceType) {
     switch (deviceType) {
-        case 5: return "Mouse";
-        case 6: return "Keyboard";
-        case 12: return "Gamepad";
-        case 14: return "Trackpad";
-        case 17: return "Headset";
-        case 18: return "Speaker";
-        case 19: return "Headphones";
-        default: return std::nullopt;
+    case 5: return "Mouse";
+    case 6: return "Keyboard";
+    case 12: return "Gamepad";
+    case 14: return "Trackpad";
+    case 17: return "Headset";
+    case 18: return "Speaker";
+    case 19: return "Headphones";
+    default: return std::nullopt;
     }
 }
 
@@ -131,19 +131,19 @@ std::vector<Accessory> accessories(const std::vector<PowerDevice>& devices) {
 
 std::string symbol(const Accessory& accessory) {
     switch (accessory.kind) {
-        case AccessoryKind::headphones: {
-            const std::string name = lower(accessory.name);
-            if (contains(name, "airpods pro")) return "airpodspro";
-            if (contains(name, "airpods max")) return "airpodsmax";
-            if (contains(name, "airpods")) return "airpods";
-            return "headphones";
-        }
-        case AccessoryKind::speaker: return "hifispeaker.fill";
-        case AccessoryKind::keyboard: return "keyboard.fill";
-        case AccessoryKind::mouse: return "computermouse.fill";
-        case AccessoryKind::trackpad: return "rectangle.and.hand.point.up.left.fill";
-        case AccessoryKind::gamepad: return "gamecontroller.fill";
-        case AccessoryKind::other: break;
+    case AccessoryKind::headphones: {
+        const std::string name = lower(accessory.name);
+        if (contains(name, "airpods pro")) return "airpodspro";
+        if (contains(name, "airpods max")) return "airpodsmax";
+        if (contains(name, "airpods")) return "airpods";
+        return "headphones";
+    }
+    case AccessoryKind::speaker: return "hifispeaker.fill";
+    case AccessoryKind::keyboard: return "keyboard.fill";
+    case AccessoryKind::mouse: return "computermouse.fill";
+    case AccessoryKind::trackpad: return "rectangle.and.hand.point.up.left.fill";
+    case AccessoryKind::gamepad: return "gamecontroller.fill";
+    case AccessoryKind::other: break;
     }
     return "dot.radiowaves.left.and.right";
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct BatteryReading {
-    int64_t percent = 0;      // 0 ... 100
+    int64_t percent = 0;  // 0 ... 100
     bool isCharging = false;
-    bool onAC = false;        // the power source is external
+    bool onAC = false;  // the power source is external
 
     friend bool operator==(const BatteryReading&, const BatteryReading&) = default;
 };

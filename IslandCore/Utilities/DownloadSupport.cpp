@@ -26,7 +26,7 @@ bool isPartial(std::string_view nameOrPath) {
     std::string extension(name.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static constexpr std::array<std::string_view, 6> kPartial = {"crdownload", "download", "part",
+    static constexpr std::array<std::string_view, 6> kPartial = {"crdownload", "download",   "part",
                                                                  "partial",    "opdownload", "tmp"};
     return std::find(kPartial.begin(), kPartial.end(), extension) != kPartial.end();
 }
@@ -78,44 +78,42 @@ DownloadFolderState::Outcome DownloadFolderState::apply(const DownloadFolderEven
     using Kind = DownloadFolderEvent::Kind;
     Outcome outcome;
     switch (event.kind) {
-        case Kind::appeared:
-            if (DownloadSupport::isPartial(event.name) && !downloads_.count(event.name)) {
-                downloads_[event.name] = {nextID_++, event.name, now};
-                outcome.changed = true;
-            }
-            break;
-        case Kind::renamed: {
-            auto it = downloads_.find(event.name);
-            const bool toPartial = DownloadSupport::isPartial(event.newName);
-            if (it == downloads_.end()) {
-                // A file renamed to a partial name is a download from then on.
-                if (toPartial) return apply({Kind::appeared, event.newName, {}}, now);
-                break;
-            }
-            Download download = it->second;
-            downloads_.erase(it);
+    case Kind::appeared:
+        if (DownloadSupport::isPartial(event.name) && !downloads_.count(event.name)) {
+            downloads_[event.name] = {nextID_++, event.name, now};
             outcome.changed = true;
-            if (toPartial) {
-                download.fileName = event.newName;
-                download.lastWritten = now;
-                downloads_[event.newName] = download;
-            } else {
-                outcome.finishedAs = event.newName;
-            }
+        }
+        break;
+    case Kind::renamed: {
+        auto it = downloads_.find(event.name);
+        const bool toPartial = DownloadSupport::isPartial(event.newName);
+        if (it == downloads_.end()) {
+            // A file renamed to a partial name is a download from then on.
+            if (toPartial) return apply({Kind::appeared, event.newName, {}}, now);
             break;
         }
-        case Kind::removed:
-            outcome.changed = downloads_.erase(event.name) > 0;
-            break;
-        case Kind::modified:
-            if (auto it = downloads_.find(event.name); it != downloads_.end()) {
-                it->second.lastWritten = now;
-                outcome.sizeChanged = true;
-            } else {
-                // A partial file written to again (a resumed download) is one once more.
-                outcome = apply({Kind::appeared, event.name, {}}, now);
-            }
-            break;
+        Download download = it->second;
+        downloads_.erase(it);
+        outcome.changed = true;
+        if (toPartial) {
+            download.fileName = event.newName;
+            download.lastWritten = now;
+            downloads_[event.newName] = download;
+        } else {
+            outcome.finishedAs = event.newName;
+        }
+        break;
+    }
+    case Kind::removed: outcome.changed = downloads_.erase(event.name) > 0; break;
+    case Kind::modified:
+        if (auto it = downloads_.find(event.name); it != downloads_.end()) {
+            it->second.lastWritten = now;
+            outcome.sizeChanged = true;
+        } else {
+            // A partial file written to again (a resumed download) is one once more.
+            outcome = apply({Kind::appeared, event.name, {}}, now);
+        }
+        break;
     }
     return outcome;
 }

@@ -43,8 +43,8 @@ bool namesInOrder(std::string_view a, std::string_view b);
 struct DownloadFolderEvent {
     enum class Kind {
         appeared,  // created, or moved in from elsewhere
-        renamed,   // renamed within the folder: `name` → `newName`
-        removed,   // deleted, or moved out of the folder
+        renamed,  // renamed within the folder: `name` → `newName`
+        removed,  // deleted, or moved out of the folder
         modified,  // written to
     };
     Kind kind = Kind::appeared;
@@ -68,7 +68,7 @@ public:
     struct Download {
         int64_t id = 0;
         std::string fileName;  // the partial file's current name
-        Date lastWritten;      // when it appeared or was last written to
+        Date lastWritten;  // when it appeared or was last written to
         friend bool operator==(const Download&, const Download&) = default;
     };
     // A file already in the folder.
@@ -78,9 +78,9 @@ public:
     };
     // What an event did to the downloads.
     struct Outcome {
-        bool changed = false;                    // the list of downloads changed
-        std::optional<std::string> finishedAs;   // a download finished with this name
-        bool sizeChanged = false;                // a tracked file was written
+        bool changed = false;  // the list of downloads changed
+        std::optional<std::string> finishedAs;  // a download finished with this name
+        bool sizeChanged = false;  // a tracked file was written
     };
 
     Outcome apply(const DownloadFolderEvent& event, Date now);

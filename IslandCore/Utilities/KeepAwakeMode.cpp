@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kCaseNames{"off", "indefinitely", "until", "whileApps", "whileOnPower", "whileExternalDisplay"};
+constexpr std::array<std::string_view, 6> kCaseNames{"off",       "indefinitely", "until",
+                                                     "whileApps", "whileOnPower", "whileExternalDisplay"};
 
 // A whole number of seconds is written without a fraction ("90", not "90.0").
 nlohmann::json seconds(double value) {

@@ -14,8 +14,12 @@
 #include <vector>
 
 struct KeepAwakeMode {
-    struct Off { friend bool operator==(Off, Off) = default; };
-    struct Indefinitely { friend bool operator==(Indefinitely, Indefinitely) = default; };
+    struct Off {
+        friend bool operator==(Off, Off) = default;
+    };
+    struct Indefinitely {
+        friend bool operator==(Indefinitely, Indefinitely) = default;
+    };
     struct Until {
         Date end;
         friend bool operator==(const Until&, const Until&) = default;
@@ -24,8 +28,12 @@ struct KeepAwakeMode {
         std::vector<std::string> bundleIDs;  // order and duplicates kept
         friend bool operator==(const WhileApps&, const WhileApps&) = default;
     };
-    struct WhileOnPower { friend bool operator==(WhileOnPower, WhileOnPower) = default; };
-    struct WhileExternalDisplay { friend bool operator==(WhileExternalDisplay, WhileExternalDisplay) = default; };
+    struct WhileOnPower {
+        friend bool operator==(WhileOnPower, WhileOnPower) = default;
+    };
+    struct WhileExternalDisplay {
+        friend bool operator==(WhileExternalDisplay, WhileExternalDisplay) = default;
+    };
 
     std::variant<Off, Indefinitely, Until, WhileApps, WhileOnPower, WhileExternalDisplay> value;
 

@@ -14,13 +14,13 @@
 
 // One device as the power daemon describes it (the properties we read).
 struct PowerDevice {
-    std::string path;            // the device's object path
-    int64_t type = 0;            // 2 battery, 5 mouse, 6 keyboard, … (the daemon's numbering)
-    bool powerSupply = false;    // powers the machine (false for peripherals)
-    double energy = 0;           // Wh
-    double energyFull = 0;       // Wh
-    double percentage = 0;       // 0 … 100 as the daemon computed it
-    int64_t state = 0;           // 1 charging, 2 discharging, 4 fully charged, …
+    std::string path;  // the device's object path
+    int64_t type = 0;  // 2 battery, 5 mouse, 6 keyboard, … (the daemon's numbering)
+    bool powerSupply = false;  // powers the machine (false for peripherals)
+    double energy = 0;  // Wh
+    double energyFull = 0;  // Wh
+    double percentage = 0;  // 0 … 100 as the daemon computed it
+    int64_t state = 0;  // 1 charging, 2 discharging, 4 fully charged, …
     std::string model;
     std::string serial;
     std::string nativePath;

@@ -130,20 +130,35 @@ std::vector<WeatherLocation> parseGeocoding(std::string_view body) {
 
 Description describe(int64_t code, bool isDay) {
     switch (code) {
-        case 0: return {isDay ? "sun.max.fill" : "moon.stars.fill", "Clear"};
-        case 1: return {isDay ? "sun.max.fill" : "moon.fill", "Mostly clear"};
-        case 2: return {isDay ? "cloud.sun.fill" : "cloud.moon.fill", "Partly cloudy"};
-        case 3: return {"cloud.fill", "Overcast"};
-        case 45: case 48: return {"cloud.fog.fill", "Fog"};
-        case 51: case 53: case 55: case 56: case 57: return {"cloud.drizzle.fill", "Drizzle"};
-        case 61: case 63: case 66: return {"cloud.rain.fill", "Rain"};
-        case 65: case 67: return {"cloud.heavyrain.fill", "Heavy rain"};
-        case 71: case 73: case 75: case 77: return {"cloud.snow.fill", "Snow"};
-        case 80: case 81: case 82: return {"cloud.sun.rain.fill", "Showers"};
-        case 85: case 86: return {"cloud.snow.fill", "Snow showers"};
-        case 95: return {"cloud.bolt.fill", "Thunderstorm"};
-        case 96: case 99: return {"cloud.bolt.rain.fill", "Thunderstorm, hail"};
-        default: return {"cloud.fill", "\u2014"};
+    case 0: return {isDay ? "sun.max.fill" : "moon.stars.fill", "Clear"};
+    case 1: return {isDay ? "sun.max.fill" : "moon.fill", "Mostly clear"};
+    case 2: return {isDay ? "cloud.sun.fill" : "cloud.moon.fill", "Partly cloudy"};
+    case 3: return {"cloud.fill", "Overcast"};
+    case 45:
+    case 48: return {"cloud.fog.fill", "Fog"};
+    case 51:
+    case 53:
+    case 55:
+    case 56:
+    case 57: return {"cloud.drizzle.fill", "Drizzle"};
+    case 61:
+    case 63:
+    case 66: return {"cloud.rain.fill", "Rain"};
+    case 65:
+    case 67: return {"cloud.heavyrain.fill", "Heavy rain"};
+    case 71:
+    case 73:
+    case 75:
+    case 77: return {"cloud.snow.fill", "Snow"};
+    case 80:
+    case 81:
+    case 82: return {"cloud.sun.rain.fill", "Showers"};
+    case 85:
+    case 86: return {"cloud.snow.fill", "Snow showers"};
+    case 95: return {"cloud.bolt.fill", "Thunderstorm"};
+    case 96:
+    case 99: return {"cloud.bolt.rain.fill", "Thunderstorm, hail"};
+    default: return {"cloud.fill", "\u2014"};
     }
 }
 

@@ -16,7 +16,7 @@
 
 struct WeatherSnapshot {
     double temperature = 0;  // always finite
-    int64_t code = 0;        // WMO code, as reported
+    int64_t code = 0;  // WMO code, as reported
     bool isDay = true;
     std::optional<double> high;
     std::optional<double> low;

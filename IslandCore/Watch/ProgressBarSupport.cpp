@@ -25,7 +25,8 @@ std::optional<double> fillFraction(const std::vector<std::uint8_t>& rgba, int wi
         return sum;
     };
     const auto distance = [](const Colour& a, const Colour& b) {
-        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])) /
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                         (a[2] - b[2]) * (a[2] - b[2])) /
                std::sqrt(3.0);
     };
 

@@ -73,7 +73,8 @@ WatchEvaluation WatchEvaluator::evaluate(const WatchObservation& observation) {
                 result.status = result.satisfied ? kChanged : kWatching;
             } else if constexpr (std::is_same_v<K, WatchRule::StopsChanging>) {
                 if (!observation.signature) return;
-                if (lastSignature_ && PixelSignature::difference(*lastSignature_, *observation.signature) > kSignatureChange)
+                if (lastSignature_ &&
+                    PixelSignature::difference(*lastSignature_, *observation.signature) > kSignatureChange)
                     lastChange_ = observation.time;
                 else if (!lastChange_)
                     lastChange_ = observation.time;

@@ -29,8 +29,8 @@ std::vector<WatchComparison> allCases() {
 
 namespace {
 
-constexpr std::array<const char*, 8> kKindNames{"textAppears",   "textMatches", "textChanges", "number",
-                                                "pixelsChange",  "stopsChanging", "progressBar", "countdownEnds"};
+constexpr std::array<const char*, 8> kKindNames{"textAppears",  "textMatches",   "textChanges", "number",
+                                                "pixelsChange", "stopsChanging", "progressBar", "countdownEnds"};
 
 const nlohmann::json& payloadMember(const nlohmann::json& payload, const char* key, const std::string& kind) {
     auto it = payload.find(key);
@@ -77,7 +77,8 @@ nlohmann::json WatchRule::toJson() const {
                 payload["_0"] = WatchComparisonNames::toString(k.comparison);
                 payload["_1"] = k.target;
             }
-            if constexpr (std::is_same_v<K, PixelsChange> || std::is_same_v<K, ProgressBar>) payload["_0"] = k.threshold;
+            if constexpr (std::is_same_v<K, PixelsChange> || std::is_same_v<K, ProgressBar>)
+                payload["_0"] = k.threshold;
             if constexpr (std::is_same_v<K, StopsChanging>) payload["_0"] = k.seconds;
         },
         kind);

@@ -18,11 +18,24 @@ constexpr double kSettleSeconds = 10;
 const std::vector<WatchTemplate>& WatchTemplate::builtIns() {
     static const std::vector<WatchTemplate> catalogue{
         {"builtin.download", "Download finished", "arrow.down.circle", WatchRule::progressBar(kFinishedBar), {}, true},
-        {"builtin.build", "Build or CI result", "hammer", WatchRule::textMatches(std::string(resultPattern)), {}, false},
-        {"builtin.upload", "Upload or export finished", "square.and.arrow.up", WatchRule::progressBar(kFinishedBar), {},
+        {"builtin.build",
+         "Build or CI result",
+         "hammer",
+         WatchRule::textMatches(std::string(resultPattern)),
+         {},
+         false},
+        {"builtin.upload",
+         "Upload or export finished",
+         "square.and.arrow.up",
+         WatchRule::progressBar(kFinishedBar),
+         {},
          true},
         {"builtin.render", "Video render finished", "film", WatchRule::stopsChanging(kSettleSeconds), {}, true},
-        {"builtin.threshold", "Number crosses a limit", "number", WatchRule::number(WatchComparison::atLeast, 100), {},
+        {"builtin.threshold",
+         "Number crosses a limit",
+         "number",
+         WatchRule::number(WatchComparison::atLeast, 100),
+         {},
          false},
         {"builtin.changed", "Region changed", "sparkles.rectangle.stack", WatchRule::pixelsChange(0.06), {}, false},
         {"builtin.idle", "Stopped changing", "pause.circle", WatchRule::stopsChanging(kSettleSeconds), {}, false},
@@ -45,19 +58,16 @@ WatchRule WatchTemplate::proposedRule(std::string_view text, double aspectRatio)
     const std::string_view trimmed = UnicodeText::trimmingWhitespaceAndNewlines(text);
     if (trimmed.empty())
         return !std::isnan(aspectRatio) && aspectRatio >= kBarAspectRatio ? WatchRule::progressBar(kFinishedBar)
-                                                                           : WatchRule::stopsChanging(kSettleSeconds);
+                                                                          : WatchRule::stopsChanging(kSettleSeconds);
     if (!WatchTextSupport::percentages(trimmed).empty()) return WatchRule::number(WatchComparison::atLeast, 100);
     if (WatchTextSupport::remaining(trimmed)) return WatchRule::countdownEnds();
     return WatchRule::textMatches(std::string(donePattern));
 }
 
 nlohmann::json WatchTemplate::toJson() const {
-    return nlohmann::json{{"id", id},
-                          {"name", name},
-                          {"symbol", symbol},
-                          {"rule", rule.toJson()},
-                          {"outcome", outcome.toJson()},
-                          {"adapts", adapts}};
+    return nlohmann::json{
+        {"id", id},        {"name", name}, {"symbol", symbol}, {"rule", rule.toJson()}, {"outcome", outcome.toJson()},
+        {"adapts", adapts}};
 }
 
 WatchTemplate WatchTemplate::fromJson(const nlohmann::json& json) {
@@ -72,8 +82,12 @@ WatchTemplate WatchTemplate::fromJson(const nlohmann::json& json) {
         if (!value.is_string()) throw WatchDecodeError("Template \"" + std::string(key) + "\" is not a text");
         return value.get<std::string>();
     };
-    WatchTemplate result{text("id"), text("name"), text("symbol"), WatchRule::fromJson(required("rule")),
-                         WatchOutcome::fromJson(required("outcome")), false};
+    WatchTemplate result{text("id"),
+                         text("name"),
+                         text("symbol"),
+                         WatchRule::fromJson(required("rule")),
+                         WatchOutcome::fromJson(required("outcome")),
+                         false};
     const auto& adapts = required("adapts");
     if (!adapts.is_boolean()) throw WatchDecodeError("Template \"adapts\" is not a boolean");
     result.adapts = adapts.get<bool>();

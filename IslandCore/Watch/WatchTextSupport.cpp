@@ -112,7 +112,8 @@ std::string shortened(std::string_view text, int limit) {
     if (limit < 1) limit = 1;
 
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !characters) return WatchRegex::utf8(line);
     characters->setText(line);
     int32_t count = 0;
@@ -194,7 +195,8 @@ std::string formatDuration(double seconds) {
     if (s < 60) {
         std::snprintf(buffer, sizeof buffer, "%lld s", static_cast<long long>(s));
     } else if (s < 3600) {
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(s / 60),
+                      static_cast<long long>(s % 60));
     } else {
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
                       static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));

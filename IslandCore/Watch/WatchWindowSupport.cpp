@@ -28,7 +28,8 @@ bool sameApplication(const WatchWindow& window, const RegionWatch& watch) {
 std::string prefix(const std::string& text, int count) {
     const icu::UnicodeString u = WatchRegex::unicode(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !characters) return text;
     characters->setText(u);
     int32_t end = 0;
@@ -68,7 +69,8 @@ std::optional<std::size_t> match(const std::vector<WatchWindow>& windows, const 
 std::optional<CaptureGeometry> captureGeometry(Size frameSize, Rect region, double scale) {
     const double fw = frameSize.width, fh = frameSize.height;
     const double values[] = {fw, fh, region.origin.x, region.origin.y, region.size.width, region.size.height, scale};
-    if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); })) return std::nullopt;
+    if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); }))
+        return std::nullopt;
     if (fw <= 0 || fh <= 0 || scale <= 0) return std::nullopt;
     // Pixel counts beyond a million per side are not a window.
     if (fw * scale > kLargestPixels || fh * scale > kLargestPixels) return std::nullopt;

@@ -22,7 +22,7 @@ struct WatchWindow {
 
     std::uint32_t windowID = 0;
     std::optional<std::string> title;  // absent counts as ""
-    Rect frame;                        // points; only the size is used for capture
+    Rect frame;  // points; only the size is used for capture
     std::int64_t layer = 0;
     std::optional<Application> application;
 

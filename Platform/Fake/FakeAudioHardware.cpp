@@ -54,7 +54,8 @@ void FakeAudioHardware::setDefaultSource(const std::string& name, Completion don
     finish(done, error, false);
 }
 
-void FakeAudioHardware::setSinkVolume(const std::string& name, const ChannelVolumes::Volumes& volumes, Completion done) {
+void FakeAudioHardware::setSinkVolume(const std::string& name, const ChannelVolumes::Volumes& volumes,
+                                      Completion done) {
     writes_.push_back({"sinkVolume", name, volumes, false});
     int error = refusal("sinkVolume", name);
     if (!error && !state_.sink(name)) error = kNoEntity;

@@ -42,7 +42,8 @@ public:
         for (const StoredEvent& stored : events) {
             bool listed = false;
             for (const std::string& id : window.calendarIDs) listed = listed || id == stored.calendarID;
-            if (listed && stored.event.start < window.end && stored.event.end > window.start) result.push_back(stored.event);
+            if (listed && stored.event.start < window.end && stored.event.end > window.start)
+                result.push_back(stored.event);
         }
         return result;
     }

@@ -1,13 +1,15 @@
 #include "Platform/Fake/FakeEventMonitorBackend.h"
 
-std::optional<EventMonitorBackend::Token> FakeEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
+std::optional<EventMonitorBackend::Token> FakeEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask,
+                                                                                    GlobalHandler handler) {
     if (refusing_) return std::nullopt;
     const Token token = next_++;
     global_.emplace(token, std::make_pair(mask, std::move(handler)));
     return token;
 }
 
-std::optional<EventMonitorBackend::Token> FakeEventMonitorBackend::addLocalMonitor(EventMonitorMask mask, LocalHandler handler) {
+std::optional<EventMonitorBackend::Token> FakeEventMonitorBackend::addLocalMonitor(EventMonitorMask mask,
+                                                                                   LocalHandler handler) {
     if (refusing_) return std::nullopt;
     const Token token = next_++;
     local_.emplace(token, std::make_pair(mask, std::move(handler)));

@@ -17,7 +17,8 @@ public:
         return saveAnswer;
     }
 
-    std::vector<std::filesystem::path> chooseItems(const std::filesystem::path& folder, const std::string& prompt) override {
+    std::vector<std::filesystem::path> chooseItems(const std::filesystem::path& folder,
+                                                   const std::string& prompt) override {
         ++openShown;
         lastFolder = folder;
         lastPrompt = prompt;
@@ -26,7 +27,7 @@ public:
     }
 
     std::optional<std::filesystem::path> saveAnswer;  // none: cancelled
-    std::vector<std::filesystem::path> openAnswer;    // empty: cancelled
+    std::vector<std::filesystem::path> openAnswer;  // empty: cancelled
     std::function<void()> whileShown;
     int saveShown = 0;
     int openShown = 0;

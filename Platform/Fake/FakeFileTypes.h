@@ -26,9 +26,9 @@ public:
     }
 
     std::map<std::string, std::string> types{
-        {"png", "image/png"},   {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},      {"tiff", "image/tiff"},
-        {"gif", "image/gif"},   {"heic", "image/heic"},     {"pdf", "application/pdf"},  {"txt", "text/plain"},
-        {"md", "text/markdown"}, {"mov", "video/quicktime"}, {"mp4", "video/mp4"},        {"m4a", "audio/mp4"},
-        {"mp3", "audio/mpeg"},  {"zip", "application/zip"},
+        {"png", "image/png"},    {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},     {"tiff", "image/tiff"},
+        {"gif", "image/gif"},    {"heic", "image/heic"},     {"pdf", "application/pdf"}, {"txt", "text/plain"},
+        {"md", "text/markdown"}, {"mov", "video/quicktime"}, {"mp4", "video/mp4"},       {"m4a", "audio/mp4"},
+        {"mp3", "audio/mpeg"},   {"zip", "application/zip"},
     };
 };

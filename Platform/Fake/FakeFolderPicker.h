@@ -8,7 +8,8 @@
 
 class FakeFolderPicker final : public FolderPicker {
 public:
-    std::optional<std::vector<std::filesystem::path>> chooseFolders(const std::string& prompt, const std::string& message) override {
+    std::optional<std::vector<std::filesystem::path>> chooseFolders(const std::string& prompt,
+                                                                    const std::string& message) override {
         ++shown;
         lastPrompt = prompt;
         lastMessage = message;

@@ -13,8 +13,8 @@
 class FakeHTTPListener final : public HTTPListener {
 public:
     struct Connection {
-        std::string written;     // everything sent, in order
-        bool finished = false;   // closed after an answer
+        std::string written;  // everything sent, in order
+        bool finished = false;  // closed after an answer
         bool cancelled = false;  // closed without an answer
         bool gone = false;
     };

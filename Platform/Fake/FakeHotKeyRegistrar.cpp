@@ -1,6 +1,7 @@
 #include "Platform/Fake/FakeHotKeyRegistrar.h"
 
-HotKeyRegistrar::Result FakeHotKeyRegistrar::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+HotKeyRegistrar::Result FakeHotKeyRegistrar::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                            HotKeyID id) {
     ++registerCalls_;
     if (refuseAll_ != kStatusOK) return {refuseAll_, std::nullopt};
     if (auto it = taken_.find({keyCode, modifiers}); it != taken_.end()) return {it->second, std::nullopt};

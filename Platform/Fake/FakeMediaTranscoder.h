@@ -38,7 +38,8 @@ public:
         return requests_;
     }
 
-    std::optional<MediaInfo> probe(const std::filesystem::path& source, const std::function<bool()>& cancelled) override {
+    std::optional<MediaInfo> probe(const std::filesystem::path& source,
+                                   const std::function<bool()>& cancelled) override {
         if (cancelled && cancelled()) return std::nullopt;
         std::lock_guard lock(mutex_);
         auto found = infos_.find(source);

@@ -23,7 +23,7 @@ public:
     }
 
     std::optional<std::filesystem::path> answer;  // none: cancelled
-    std::function<void()> whileShown;               // runs while the panel is up
+    std::function<void()> whileShown;  // runs while the panel is up
     int shown = 0;
     std::string lastMessage;
     std::vector<std::string> lastExtensions;

@@ -64,9 +64,12 @@ public:
         extraTypes_.clear();
         extraData_.clear();
         for (const auto& [type, bytes] : snapshot.formats) {
-            if (type == PasteboardType::string) contents_.text = std::string(bytes.begin(), bytes.end());
-            else if (type == PasteboardType::png) contents_.png = bytes;
-            else if (type == PasteboardType::tiff) tiff_ = bytes;
+            if (type == PasteboardType::string)
+                contents_.text = std::string(bytes.begin(), bytes.end());
+            else if (type == PasteboardType::png)
+                contents_.png = bytes;
+            else if (type == PasteboardType::tiff)
+                tiff_ = bytes;
             else {
                 extraTypes_.push_back(type);
                 extraData_.emplace_back(type, bytes);

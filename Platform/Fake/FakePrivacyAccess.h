@@ -25,7 +25,7 @@ public:
     bool grantsOnRequest = false;
 
     std::vector<std::string> calls;  // "requestAccessibility", "openSettings:Privacy_Camera", …
-    std::atomic<int> probes{0};      // system-audio probes run (from any thread)
+    std::atomic<int> probes{0};  // system-audio probes run (from any thread)
 
     SessionAccess accessibility() override { return accessibilityAccess; }
     SessionAccess requestAccessibility() override {

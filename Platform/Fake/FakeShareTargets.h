@@ -14,7 +14,9 @@ public:
         emailed.push_back(files);
         return mailer;
     }
-    std::vector<DesktopEntry> applicationsFor(const std::vector<std::filesystem::path>&) override { return applications; }
+    std::vector<DesktopEntry> applicationsFor(const std::vector<std::filesystem::path>&) override {
+        return applications;
+    }
     bool open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) override {
         opened.emplace_back(application.id, files);
         return true;

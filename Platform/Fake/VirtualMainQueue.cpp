@@ -109,9 +109,9 @@ int64_t VirtualMainQueue::pendingCount() const {
 }
 
 bool VirtualMainQueue::runUntil(const std::function<bool()>& condition, double realTimeoutSeconds) {
-    const auto limit = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(realTimeoutSeconds));
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(realTimeoutSeconds));
     for (;;) {
         runDue();
         if (condition()) return true;

@@ -14,7 +14,8 @@ AutostartLoginItem::AutostartLoginItem(std::filesystem::path autostartFolder, st
 
 std::filesystem::path AutostartLoginItem::defaultFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config && std::filesystem::path(config).is_absolute()) return std::filesystem::path(config) / "autostart";
+    if (config && *config && std::filesystem::path(config).is_absolute())
+        return std::filesystem::path(config) / "autostart";
     return HomeFolder::path() / ".config" / "autostart";
 }
 
@@ -37,7 +38,8 @@ bool AutostartLoginItem::isEnabled() {
 std::optional<std::string> AutostartLoginItem::setEnabled(bool enabled) {
     if (enabled) {
         if (program_.empty()) return std::string("Korvid's own program file could not be found.");
-        if (std::error_code error = AtomicFile::write(entryPath(), AutostartEntry::contents(program_))) return error.message();
+        if (std::error_code error = AtomicFile::write(entryPath(), AutostartEntry::contents(program_)))
+            return error.message();
         return std::nullopt;
     }
     std::error_code error;

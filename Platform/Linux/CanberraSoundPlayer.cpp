@@ -21,6 +21,5 @@ void CanberraSoundPlayer::play(std::string_view name) {
     }
     if (!context_) return;
     // Asynchronous: the sound plays on the library's own thread.
-    ca_context_play(context_, 0, CA_PROP_EVENT_ID, event->c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "volatile",
-                    nullptr);
+    ca_context_play(context_, 0, CA_PROP_EVENT_ID, event->c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", nullptr);
 }

@@ -26,7 +26,9 @@ namespace {
 
 int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
-int pidfdSendSignal(int pidfd, int sig) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+int pidfdSendSignal(int pidfd, int sig) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
@@ -145,8 +147,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     wire(childOut, STDOUT_FILENO, O_WRONLY);
     wire(childErr, STDERR_FILENO, O_WRONLY);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (options.currentDirectory)
-        posix_spawn_file_actions_addchdir_np(&actions, options.currentDirectory->c_str());
+    if (options.currentDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.currentDirectory->c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -215,7 +216,8 @@ std::optional<int32_t> ChildProcess::exitStatusIfExited() {
     std::lock_guard lock(mutex_);
     if (reaped_) return status_;
     siginfo_t info{};
-    if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+    if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.get()), &info, WEXITED | WNOHANG | WNOWAIT) !=
+            0 ||
         info.si_pid == 0)
         return std::nullopt;
     return statusOf(info);

@@ -30,7 +30,7 @@ struct ChildProcessOptions {
     enum class Stream { null, pipe };
 
     std::filesystem::path executable;
-    std::vector<std::string> arguments;           // without the program itself
+    std::vector<std::string> arguments;  // without the program itself
     std::map<std::string, std::string> environment;  // merged over our own
     std::optional<std::filesystem::path> currentDirectory;
     Stream input = Stream::null;

@@ -55,7 +55,8 @@ HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::at
     body.limit = request.maxBody;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -75,19 +76,20 @@ HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::at
         // A request still running when the client goes, or that was cancelled, ends at once.
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &flags);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                         +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                             const auto* f = static_cast<const Flags*>(data);
-                             const bool go = (!f->alive || f->alive->load()) && (!f->wanted || f->wanted->load());
-                             return go ? 0 : 1;
-                         });
+        curl_easy_setopt(
+            curl, CURLOPT_XFERINFOFUNCTION, +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                const auto* f = static_cast<const Flags*>(data);
+                const bool go = (!f->alive || f->alive->load()) && (!f->wanted || f->wanted->load());
+                return go ? 0 : 1;
+            });
     }
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
-    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return {std::nullopt, "The answer is too large", status, true};
+    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return {std::nullopt, "The answer is too large", status, true};
     if (code != CURLE_OK)
         return {std::nullopt, errorText[0] ? std::string(errorText) : curl_easy_strerror(code), status, false};
     return {std::move(body.data), {}, status, false};

@@ -41,7 +41,8 @@ std::optional<bool> askGSettings() {
 
 std::filesystem::path kdeGlobalsPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config && std::filesystem::path(config).is_absolute()) return std::filesystem::path(config) / "kdeglobals";
+    if (config && *config && std::filesystem::path(config).is_absolute())
+        return std::filesystem::path(config) / "kdeglobals";
     return HomeFolder::path() / ".config" / "kdeglobals";
 }
 

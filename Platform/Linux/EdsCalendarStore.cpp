@@ -63,7 +63,8 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
     event.isAllDay = i_cal_time_is_date(start);
     // One id per occurrence: the calendar, the event's UID and this start.
     char seconds[32];
-    const auto written = std::to_chars(seconds, seconds + sizeof seconds, static_cast<int64_t>(event.start.secondsSince1970));
+    const auto written =
+        std::to_chars(seconds, seconds + sizeof seconds, static_cast<int64_t>(event.start.secondsSince1970));
     event.id = context->sourceID + "\x1f" + text(i_cal_component_get_uid(component)) + "\x1f" +
                std::string(seconds, written.ptr);
     event.title = text(i_cal_component_get_summary(component));
@@ -156,7 +157,8 @@ struct EdsCalendarStore::Worker {
             notify();
             return;
         }
-        for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
+        for (const char* signal :
+             {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
             g_signal_connect_swapped(registry, signal, G_CALLBACK(+[](Worker* self) {
                                          self->readCalendars();
                                          self->notify();
@@ -175,7 +177,8 @@ struct EdsCalendarStore::Worker {
             CalendarSource calendar;
             calendar.id = text(e_source_get_uid(source));
             calendar.title = text(e_source_get_display_name(source));
-            auto* selectable = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+            auto* selectable =
+                static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
             if (gchar* color = e_source_selectable_dup_color(selectable)) {
                 if (auto parsed = EdsCalendarStore::parseColor(color)) calendar.color = *parsed;
                 g_free(color);
@@ -193,7 +196,8 @@ struct EdsCalendarStore::Worker {
         ESource* source = e_source_registry_ref_source(registry, id.c_str());
         if (!source) return nullptr;
         GError* error = nullptr;
-        EClient* opened = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, nullptr, &error);
+        EClient* opened =
+            e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, nullptr, &error);
         g_object_unref(source);
         if (!opened) {
             if (error) g_error_free(error);
@@ -237,7 +241,8 @@ struct EdsCalendarStore::Worker {
             FetchContext context{id, color->second, zone, {}};
             e_cal_client_generate_instances_sync(calendar, *start, *end, nullptr, addInstance, &context);
             for (AgendaEvent& event : context.events)
-                if (event.start < window.end && (event.end > window.start || (event.end == event.start && event.start >= window.start)))
+                if (event.start < window.end &&
+                    (event.end > window.start || (event.end == event.start && event.start >= window.start)))
                     events.push_back(std::move(event));
         }
         return events;

@@ -27,7 +27,10 @@ std::chrono::steady_clock::duration seconds(double s) {
 }  // namespace
 
 EpollHTTPListener::EpollHTTPListener(MainQueue& queue, double readTimeout)
-    : queue_(queue), readTimeout_(seconds(readTimeout)), epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    : queue_(queue),
+      readTimeout_(seconds(readTimeout)),
+      epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = kWakeTag;
@@ -67,7 +70,8 @@ std::error_code EpollHTTPListener::listen(uint16_t port, Handlers handlers) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd.get(), listenBacklog()) != 0)
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), listenBacklog()) != 0)
         return {errno, std::system_category()};
     *handlers_ = std::move(handlers);
     send({Command::Kind::adoptListener, 0, {}, fd.release()});
@@ -76,9 +80,13 @@ std::error_code EpollHTTPListener::listen(uint16_t port, Handlers handlers) {
 
 void EpollHTTPListener::stopListening() { send({Command::Kind::stopListening, 0, {}, -1}); }
 
-void EpollHTTPListener::finish(ConnectionID id, std::string bytes) { send({Command::Kind::finish, id, std::move(bytes), -1}); }
+void EpollHTTPListener::finish(ConnectionID id, std::string bytes) {
+    send({Command::Kind::finish, id, std::move(bytes), -1});
+}
 
-void EpollHTTPListener::write(ConnectionID id, std::string bytes) { send({Command::Kind::write, id, std::move(bytes), -1}); }
+void EpollHTTPListener::write(ConnectionID id, std::string bytes) {
+    send({Command::Kind::write, id, std::move(bytes), -1});
+}
 
 void EpollHTTPListener::cancel(ConnectionID id) { send({Command::Kind::cancel, id, {}, -1}); }
 
@@ -187,7 +195,8 @@ void EpollHTTPListener::acceptAll() {
     while (listener_.valid()) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        const int fd = ::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd =
+            ::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN, or out of descriptors: try again at the next event

@@ -241,7 +241,9 @@ bool FfmpegMediaTranscoder::wroteReadableFile(const MediaRequest& request, const
 bool FfmpegMediaTranscoder::isCompleteGif(std::string_view bytes) {
     const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
     // The size of a colour table whose presence and size a packed field gives.
-    const auto colourTable = [](unsigned char packed) -> size_t { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; };
+    const auto colourTable = [](unsigned char packed) -> size_t {
+        return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0;
+    };
     if (bytes.size() < 13 || (bytes.substr(0, 6) != "GIF87a" && bytes.substr(0, 6) != "GIF89a")) return false;
     size_t at = 13 + colourTable(byteAt(10));
     // Data sub-blocks: a length byte and that many bytes, until a length of 0.

@@ -26,7 +26,8 @@ public:
     explicit FfmpegMediaTranscoder(std::filesystem::path ffmpeg = "/usr/bin/ffmpeg",
                                    std::filesystem::path ffprobe = "/usr/bin/ffprobe");
 
-    std::optional<MediaInfo> probe(const std::filesystem::path& source, const std::function<bool()>& cancelled) override;
+    std::optional<MediaInfo> probe(const std::filesystem::path& source,
+                                   const std::function<bool()>& cancelled) override;
     Outcome transcode(const MediaRequest& request, const std::function<void(const MediaProgress&)>& progress,
                       const std::function<bool()>& cancelled) override;
 

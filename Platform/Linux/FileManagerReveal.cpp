@@ -12,9 +12,9 @@ bool showItem(const std::filesystem::path& file) {
     sd_bus_set_method_call_timeout(bus, 5'000'000);
     const std::string uri = URL::fileURL(file).absoluteString();
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int r = sd_bus_call_method(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                     "org.freedesktop.FileManager1", "ShowItems", &error, nullptr, "ass", 1,
-                                     uri.c_str(), "");
+    const int r =
+        sd_bus_call_method(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems", &error, nullptr, "ass", 1, uri.c_str(), "");
     sd_bus_error_free(&error);
     sd_bus_flush_close_unref(bus);
     return r >= 0;

@@ -23,8 +23,8 @@ struct GUnref {
 // The content type of a file: from its contents and name, without following GIO's slow paths.
 GText contentType(const std::filesystem::path& file) {
     std::unique_ptr<GFile, GUnref<GFile>> handle(g_file_new_for_path(file.c_str()));
-    std::unique_ptr<GFileInfo, GUnref<GFileInfo>> info(
-        g_file_query_info(handle.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    std::unique_ptr<GFileInfo, GUnref<GFileInfo>> info(g_file_query_info(
+        handle.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
     if (!info) return {};
     const char* type = g_file_info_get_content_type(info.get());
     return GText(type ? g_strdup(type) : nullptr);
@@ -90,7 +90,8 @@ bool GioShareTargets::open(const DesktopEntry& application, const std::vector<st
     std::unique_ptr<GDesktopAppInfo, GUnref<GDesktopAppInfo>> info(g_desktop_app_info_new(id.c_str()));
     if (!info) return false;
     GList* list = nullptr;
-    for (auto it = files.rbegin(); it != files.rend(); ++it) list = g_list_prepend(list, g_file_new_for_path(it->c_str()));
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        list = g_list_prepend(list, g_file_new_for_path(it->c_str()));
     const gboolean launched = g_app_info_launch(G_APP_INFO(info.get()), list, nullptr, nullptr);
     g_list_free_full(list, g_object_unref);
     return launched;

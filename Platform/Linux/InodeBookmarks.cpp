@@ -79,7 +79,8 @@ std::optional<Bookmarks::Data> InodeBookmarks::make(const std::filesystem::path&
 }
 
 std::optional<Bookmarks::Resolved> InodeBookmarks::resolve(const Data& bookmark) {
-    if (bookmark.size() <= kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bookmark.begin()) || bookmark[4] != kVersion)
+    if (bookmark.size() <= kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bookmark.begin()) ||
+        bookmark[4] != kVersion)
         return std::nullopt;
     const std::uint64_t device = getU64(bookmark.data() + 5);
     const std::uint64_t inode = getU64(bookmark.data() + 13);

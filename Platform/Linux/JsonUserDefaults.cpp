@@ -144,9 +144,10 @@ void JsonUserDefaults::load() {
     // A file that cannot be used must survive the next write: it is moved aside then.
     const auto keep = [&](const char* reason, std::string_view why) {
         moveAsideReason_ = reason;
-        Log::app().error("%{public}s could not be used (%{public}s): the settings start from their defaults; the "
-                         "file is kept and moved aside before the first save",
-                         name, why);
+        Log::app().error(
+            "%{public}s could not be used (%{public}s): the settings start from their defaults; the "
+            "file is kept and moved aside before the first save",
+            name, why);
     };
     const OwnedFile::Contents contents = OwnedFile::read(file_, kSizeLimit);
     if (contents.outcome == OwnedFile::Outcome::missing) return;
@@ -166,9 +167,10 @@ void JsonUserDefaults::load() {
     if (dropped) {
         // The rest is used; the original file is kept too.
         moveAsideReason_ = "unreadable";
-        Log::app().error("%{public}s holds values that cannot be read: they start from their defaults; the file is "
-                         "kept and moved aside before the first save",
-                         name);
+        Log::app().error(
+            "%{public}s holds values that cannot be read: they start from their defaults; the file is "
+            "kept and moved aside before the first save",
+            name);
     }
 }
 
@@ -263,9 +265,7 @@ void JsonUserDefaults::writeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // A change waits while a group is open, unless someone flushes or the domain closes.
-        const auto due = [&] {
-            return generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0);
-        };
+        const auto due = [&] { return generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0); };
         // A write that failed stays pending: it is tried again at the next
         // change, after retryInterval_, and once more when the domain closes.
         if (lastWriteSucceeded_)
@@ -295,9 +295,11 @@ void JsonUserDefaults::moveAsideIfNeeded() {
     if (!moveAsideReason_) return;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
-        const auto aside = OwnedFile::moveAside(file_, moveAsideReason_, static_cast<std::int64_t>(std::time(nullptr)), ec);
+        const auto aside =
+            OwnedFile::moveAside(file_, moveAsideReason_, static_cast<std::int64_t>(std::time(nullptr)), ec);
         if (ec) return;  // keep trying at the next write rather than overwrite it
-        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(), aside.filename().string());
+        Log::app().error("Kept unusable %{public}s as %{public}s", file_.filename().string(),
+                         aside.filename().string());
     }
     moveAsideReason_ = nullptr;
 }

@@ -47,7 +47,8 @@ SessionAccess LinuxPrivacyAccess::sessionAccess() const {
 std::vector<std::filesystem::path> LinuxPrivacyAccess::videoDevices() const {
     std::vector<std::filesystem::path> devices;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(options_.devices, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(options_.devices, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.rfind("video", 0) == 0) devices.push_back(it->path());
     }
@@ -65,27 +66,27 @@ int64_t LinuxPrivacyAccess::cameraStatus() {
 
 std::optional<std::string> LinuxPrivacyAccess::refusalReason(OnboardingPermission permission) {
     switch (permission) {
-        case OnboardingPermission::accessibility:
-        case OnboardingPermission::screenRecording: {
-            const Session current = session();
-            if (current == Session::x11) return std::nullopt;
-            const std::string what = permission == OnboardingPermission::accessibility
-                                         ? "read other apps' notifications or paste into them"
-                                         : "read other windows";
-            if (current == Session::wayland)
-                return "This is a Wayland session, which does not let Korvid " + what +
-                       ". Log in to an X11 session to use it.";
-            return "There is no X11 display, so Korvid cannot " + what + ".";
-        }
-        case OnboardingPermission::camera: {
-            const auto devices = videoDevices();
-            if (devices.empty()) return "There is no camera on this computer.";
-            if (cameraStatus() != AuthorizationStatus::denied) return std::nullopt;
-            return "Your user cannot open " + devices.front().string() +
-                   ". Adding it to the \xe2\x80\x9cvideo\xe2\x80\x9d group allows the camera.";
-        }
-        case OnboardingPermission::systemAudio:
-        case OnboardingPermission::calendars: break;
+    case OnboardingPermission::accessibility:
+    case OnboardingPermission::screenRecording: {
+        const Session current = session();
+        if (current == Session::x11) return std::nullopt;
+        const std::string what = permission == OnboardingPermission::accessibility
+                                     ? "read other apps' notifications or paste into them"
+                                     : "read other windows";
+        if (current == Session::wayland)
+            return "This is a Wayland session, which does not let Korvid " + what +
+                   ". Log in to an X11 session to use it.";
+        return "There is no X11 display, so Korvid cannot " + what + ".";
+    }
+    case OnboardingPermission::camera: {
+        const auto devices = videoDevices();
+        if (devices.empty()) return "There is no camera on this computer.";
+        if (cameraStatus() != AuthorizationStatus::denied) return std::nullopt;
+        return "Your user cannot open " + devices.front().string() +
+               ". Adding it to the \xe2\x80\x9cvideo\xe2\x80\x9d group allows the camera.";
+    }
+    case OnboardingPermission::systemAudio:
+    case OnboardingPermission::calendars: break;
     }
     return std::nullopt;
 }

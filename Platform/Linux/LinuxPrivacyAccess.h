@@ -32,10 +32,10 @@ public:
     using Launch = std::function<bool(const std::vector<std::string>& arguments)>;
 
     struct Options {
-        Environment environment;                          // default: the process's environment
-        std::filesystem::path devices = "/dev";           // where the video devices are
-        Workspace* workspace = nullptr;                   // default: Workspace::shared() at each use
-        Launch launch;                                    // none: settings cannot be opened
+        Environment environment;  // default: the process's environment
+        std::filesystem::path devices = "/dev";  // where the video devices are
+        Workspace* workspace = nullptr;  // default: Workspace::shared() at each use
+        Launch launch;  // none: settings cannot be opened
     };
 
     explicit LinuxPrivacyAccess(Options options);

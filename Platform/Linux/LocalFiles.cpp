@@ -42,14 +42,16 @@ std::optional<std::int64_t> regularFileSpace(const fs::path& file) {
 bool isExecutableFile(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return false;
-    return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && ::access(file.c_str(), X_OK) == 0;
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
+           ::access(file.c_str(), X_OK) == 0;
 }
 
 bool isPrivateFolder(const fs::path& folder) {
     if (folder.empty() || !folder.has_parent_path()) return false;
     for (const fs::path& level : {folder.parent_path(), folder}) {
         struct stat info {};
-        if (::lstat(level.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 022) != 0)
+        if (::lstat(level.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+            (info.st_mode & 022) != 0)
             return false;
     }
     return true;
@@ -71,8 +73,8 @@ std::error_code copyFolder(const fs::path& source, const fs::path& target, const
     if (::mkdir(target.c_str(), S_IRWXU) != 0) return lastError();
     std::vector<std::pair<fs::path, mode_t>> folders{{target, info.st_mode & 07777}};
     std::error_code error, walking;
-    for (auto it = fs::recursive_directory_iterator(source, walking); !error && !walking && it != fs::recursive_directory_iterator();
-         it.increment(walking)) {
+    for (auto it = fs::recursive_directory_iterator(source, walking);
+         !error && !walking && it != fs::recursive_directory_iterator(); it.increment(walking)) {
         if (stop()) {
             error = std::make_error_code(std::errc::operation_canceled);
             break;

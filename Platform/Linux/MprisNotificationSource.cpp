@@ -141,8 +141,8 @@ public:
 
 private:
     struct Player {
-        std::string owner;         // the unique connection name
-        std::string applicationID; // DesktopEntry, else from the bus name
+        std::string owner;  // the unique connection name
+        std::string applicationID;  // DesktopEntry, else from the bus name
     };
 
     void run();
@@ -173,7 +173,7 @@ private:
     // The thread's own state.
     sd_bus* bus_ = nullptr;
     std::map<std::string, Player> players_;  // by well-known name
-    std::set<std::string> dirty_;            // players whose state is to be read
+    std::set<std::string> dirty_;  // players whose state is to be read
 };
 
 bool Watcher::connect() {
@@ -229,7 +229,8 @@ void Watcher::run() {
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
             const uint64_t nowMicro = uint64_t(now.tv_sec) * 1'000'000 + uint64_t(now.tv_nsec) / 1000;
-            timeout = until <= nowMicro ? 0 : static_cast<int>(std::min<uint64_t>((until - nowMicro + 999) / 1000, 60'000));
+            timeout =
+                until <= nowMicro ? 0 : static_cast<int>(std::min<uint64_t>((until - nowMicro + 999) / 1000, 60'000));
         }
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) break;
         if (fds[1].revents) break;
@@ -295,7 +296,8 @@ std::string Watcher::applicationID(const std::string& name) {
     if (player.applicationID.empty()) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         char* entry = nullptr;
-        if (sd_bus_get_property_string(bus_, name.c_str(), kObjectPath, kRootInterface, "DesktopEntry", &error, &entry) >= 0 &&
+        if (sd_bus_get_property_string(bus_, name.c_str(), kObjectPath, kRootInterface, "DesktopEntry", &error,
+                                       &entry) >= 0 &&
             entry && *entry)
             player.applicationID = entry;
         else
@@ -308,8 +310,8 @@ std::string Watcher::applicationID(const std::string& name) {
 
 std::optional<json> Watcher::readState(const std::string& name) {
     sd_bus_message* reply = nullptr;
-    if (sd_bus_call_method(bus_, name.c_str(), kObjectPath, "org.freedesktop.DBus.Properties", "GetAll", nullptr, &reply,
-                           "s", kPlayerInterface) < 0)
+    if (sd_bus_call_method(bus_, name.c_str(), kObjectPath, "org.freedesktop.DBus.Properties", "GetAll", nullptr,
+                           &reply, "s", kPlayerInterface) < 0)
         return std::nullopt;
     Message owned(reply);
     const json properties = readValue(reply);
@@ -320,8 +322,10 @@ std::optional<json> Watcher::readState(const std::string& name) {
         info["Player State"] = *status;
     const json metadata = properties.value("Metadata", json::object());
     if (metadata.is_object()) {
-        if (auto title = metadata.find("xesam:title"); title != metadata.end() && title->is_string()) info["Name"] = *title;
-        if (auto album = metadata.find("xesam:album"); album != metadata.end() && album->is_string()) info["Album"] = *album;
+        if (auto title = metadata.find("xesam:title"); title != metadata.end() && title->is_string())
+            info["Name"] = *title;
+        if (auto album = metadata.find("xesam:album"); album != metadata.end() && album->is_string())
+            info["Album"] = *album;
         if (auto artist = metadata.find("xesam:artist"); artist != metadata.end()) {
             std::string joined;
             if (artist->is_string()) joined = artist->get<std::string>();
@@ -331,7 +335,8 @@ std::optional<json> Watcher::readState(const std::string& name) {
             info["Artist"] = joined;
         }
         if (auto length = realOf(metadata.value("mpris:length", json()))) info["Total Time"] = *length / 1000;
-        if (auto track = metadata.find("mpris:trackid"); track != metadata.end() && track->is_string()) info["Track ID"] = *track;
+        if (auto track = metadata.find("mpris:trackid"); track != metadata.end() && track->is_string())
+            info["Track ID"] = *track;
     }
     // Position is not announced by PropertiesChanged, so it is asked for.
     std::optional<double> position = realOf(properties.value("Position", json()));

@@ -59,8 +59,9 @@ ProcCallerLookup::ProcCallerLookup(MainQueue& queue, std::filesystem::path procR
 
 CallerInfo ProcCallerLookup::find(const std::filesystem::path& procRoot, uint16_t callerPort, uint16_t serverPort,
                                   double deadlineSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
     CallerInfo info;
     std::ifstream in(procRoot / "net" / "tcp");
     if (!in) return info;

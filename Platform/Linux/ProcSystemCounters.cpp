@@ -46,7 +46,8 @@ std::optional<int64_t> integer(const std::string& text) {
 
 }  // namespace
 
-ProcSystemCounters::ProcSystemCounters(fs::path root, fs::path volume) : root_(std::move(root)), volume_(std::move(volume)) {}
+ProcSystemCounters::ProcSystemCounters(fs::path root, fs::path volume)
+    : root_(std::move(root)), volume_(std::move(volume)) {}
 
 std::optional<CPUTicks> ProcSystemCounters::cpuTicks() {
     const auto text = readSmall(root_ / "proc/stat");

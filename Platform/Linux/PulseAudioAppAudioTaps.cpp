@@ -58,7 +58,8 @@ struct PulseAudioAppAudioTaps::Connection {
         pa_proplist_free(props);
         if (!context) return "no context";
         pa_context_set_state_callback(context, &Connection::signal, loop);
-        if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) <
+            0) {
             std::string why = pa_strerror(pa_context_errno(context));
             dropContext();
             return why;
@@ -112,8 +113,7 @@ public:
         pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sink.spec.rate ? sink.spec.rate : 48000, uint8_t(channels_)};
         stream_ = pa_stream_new(connection_->context, "Korvid Equalizer", &spec, &sink.map);
         if (!stream_) return std::string("create tap: ") + pa_strerror(pa_context_errno(connection_->context));
-        if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0)
-            return fail("create tap: ");
+        if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0) return fail("create tap: ");
         pa_stream_set_state_callback(stream_, &PulseTap::stateChanged, this);
         pa_stream_set_read_callback(stream_, &PulseTap::readable, this);
         pa_buffer_attr attributes;
@@ -123,7 +123,8 @@ public:
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(LevelAnalyzer::kSize * frameBytes());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-        if (pa_stream_connect_record(stream_, sink.monitor.c_str(), &attributes, flags) < 0) return fail("start device: ");
+        if (pa_stream_connect_record(stream_, sink.monitor.c_str(), &attributes, flags) < 0)
+            return fail("start device: ");
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
             if (state == PA_STREAM_READY) {

@@ -64,24 +64,23 @@ struct PulseAudioHardware::Impl : std::enable_shared_from_this<PulseAudioHardwar
     static void contextState(pa_context* c, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
         switch (pa_context_get_state(c)) {
-            case PA_CONTEXT_READY:
-                pa_context_set_subscribe_callback(c, &Impl::subscribed, self);
-                if (pa_operation* op = pa_context_subscribe(
-                        c,
-                        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                            PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                            PA_SUBSCRIPTION_MASK_SERVER),
-                        nullptr, nullptr))
-                    pa_operation_unref(op);
-                if (!self->connectedOnce) Log::app().info("sound server connected");
-                self->connectedOnce = true;
-                self->read();
-                break;
-            case PA_CONTEXT_FAILED:
-            case PA_CONTEXT_TERMINATED:
-                if (c == self->context) self->disconnected();
-                break;
-            default: break;
+        case PA_CONTEXT_READY:
+            pa_context_set_subscribe_callback(c, &Impl::subscribed, self);
+            if (pa_operation* op = pa_context_subscribe(
+                    c,
+                    static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                        PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER),
+                    nullptr, nullptr))
+                pa_operation_unref(op);
+            if (!self->connectedOnce) Log::app().info("sound server connected");
+            self->connectedOnce = true;
+            self->read();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            if (c == self->context) self->disconnected();
+            break;
+        default: break;
         }
     }
 
@@ -372,7 +371,8 @@ void PulseAudioHardware::setDefaultSource(const std::string& name, Completion do
     });
 }
 
-void PulseAudioHardware::setSinkVolume(const std::string& name, const ChannelVolumes::Volumes& volumes, Completion done) {
+void PulseAudioHardware::setSinkVolume(const std::string& name, const ChannelVolumes::Volumes& volumes,
+                                       Completion done) {
     if (!impl_->loop) return unavailable(impl_->queue, done);
     const pa_cvolume cv = Impl::cvolume(volumes);
     impl_->write(std::move(done), [name, cv](pa_context* c, pa_context_success_cb_t cb, void* ud) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kAttributes[] = {"type",       "scope",       "online",    "status",  "energy_now",
+constexpr const char* kAttributes[] = {"type",        "scope",      "online",      "status",  "energy_now",
                                        "energy_full", "charge_now", "charge_full", "capacity"};
 
 std::string trimmed(std::string text) {

@@ -61,8 +61,7 @@ void SystemBusSignals::run() {
             const int r = sd_bus_process(bus, nullptr);
             if (r < 0) break;
             if (r > 0) continue;
-            pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0},
-                             {wakeFd_, POLLIN, 0}};
+            pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}, {wakeFd_, POLLIN, 0}};
             uint64_t timeoutUsec = 0;
             int timeoutMs = -1;
             if (sd_bus_get_timeout(bus, &timeoutUsec) >= 0 && timeoutUsec != UINT64_MAX) timeoutMs = 1000;

@@ -28,7 +28,7 @@ public:
         const char* member = nullptr;
     };
     struct LogLines {
-        const char* noBus;    // the bus could not be opened
+        const char* noBus;  // the bus could not be opened
         const char* noMatch;  // a match could not be added
     };
 

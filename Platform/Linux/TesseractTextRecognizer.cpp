@@ -60,7 +60,8 @@ std::string TesseractTextRecognizer::currentLocaleName() {
     return {};
 }
 
-std::string TesseractTextRecognizer::languagesFor(std::string_view localeName, const std::vector<std::string>& installed,
+std::string TesseractTextRecognizer::languagesFor(std::string_view localeName,
+                                                  const std::vector<std::string>& installed,
                                                   const std::vector<std::string>& alsoRead) {
     std::vector<std::string> chosen{"eng"};
     std::vector<std::string> wanted = alsoRead;

@@ -64,7 +64,8 @@ bool X11CompositeWindowCapture::connectLocked() {
     // each top-level window's contents in a pixmap of its own while this
     // connection lives. Redirecting twice from one client is an error we ignore.
     if (composite_)
-        connection_->trapErrors([root](Display* d) { XCompositeRedirectSubwindows(d, root, CompositeRedirectAutomatic); });
+        connection_->trapErrors(
+            [root](Display* d) { XCompositeRedirectSubwindows(d, root, CompositeRedirectAutomatic); });
     return composite_;
 }
 
@@ -107,8 +108,8 @@ std::optional<RasterImage> X11CompositeWindowCapture::capture(std::uint64_t wind
         const Pixmap pixmap = XCompositeNameWindowPixmap(d, frame);
         XSync(d, False);
         if (!pixmap) return;
-        XImage* image = XGetImage(d, pixmap, offsetX + x, offsetY + y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                  AllPlanes, ZPixmap);
+        XImage* image = XGetImage(d, pixmap, offsetX + x, offsetY + y, static_cast<unsigned>(w),
+                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
         XFreePixmap(d, pixmap);
         if (!image) return;
 

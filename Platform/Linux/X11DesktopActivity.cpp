@@ -36,14 +36,11 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
     : post_(std::move(post)), ownPID_(::getpid()), connection_(X11Connection::open(displayName)) {
     if (!connection_) return;
     connection_->withDisplay([this](Display* display) {
-        atoms_ = std::make_unique<Atoms>(Atoms{XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
-                                               XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
-                                               XInternAtom(display, "_NET_WM_PID", False),
-                                               XInternAtom(display, "_NET_WM_STATE", False),
-                                               XInternAtom(display, "UTF8_STRING", False),
-                                               XInternAtom(display, "_GTK_APPLICATION_ID", False),
-                                               XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False),
-                                               XInternAtom(display, "_NET_CLIENT_LIST", False)});
+        atoms_ = std::make_unique<Atoms>(Atoms{
+            XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
+            XInternAtom(display, "_NET_WM_PID", False), XInternAtom(display, "_NET_WM_STATE", False),
+            XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "_GTK_APPLICATION_ID", False),
+            XInternAtom(display, "_KDE_NET_WM_DESKTOP_FILE", False), XInternAtom(display, "_NET_CLIENT_LIST", False)});
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
         readActiveWindow(display);
         XFlush(display);
@@ -127,14 +124,14 @@ bool X11DesktopActivity::activateFrontmost() {
     }
     if (window == 0) return false;
     return connection_->trapErrors([&](Display* display) {
-               XEvent event{};
-               event.xclient.type = ClientMessage;
-               event.xclient.window = window;
-               event.xclient.message_type = atoms_->activeWindow;
-               event.xclient.format = 32;
-               event.xclient.data.l[0] = 2;  // from a pager: always honoured
-               event.xclient.data.l[1] = CurrentTime;
-               XSendEvent(display, DefaultRootWindow(display), False,
-                          SubstructureRedirectMask | SubstructureNotifyMask, &event);
-           }) == 0;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atoms_->activeWindow;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // from a pager: always honoured
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }) == 0;
 }

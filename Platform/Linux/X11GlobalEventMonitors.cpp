@@ -57,7 +57,8 @@ X11GlobalEventMonitors::~X11GlobalEventMonitors() { connection_.reset(); }
 
 bool X11GlobalEventMonitors::isAvailable() const { return connection_ && !connection_->isLost(); }
 
-std::optional<EventMonitorBackend::Token> X11GlobalEventMonitors::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
+std::optional<EventMonitorBackend::Token> X11GlobalEventMonitors::addGlobalMonitor(EventMonitorMask mask,
+                                                                                   GlobalHandler handler) {
     if (!isAvailable()) return std::nullopt;
     Token token = 0;
     {
@@ -128,9 +129,7 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         out.isARepeat = !keysDown_.insert(detail).second;
         describeKey(display, out);
         break;
-    case XI_RawKeyRelease:
-        keysDown_.erase(detail);
-        return;
+    case XI_RawKeyRelease: keysDown_.erase(detail); return;
     default: return;
     }
     {
@@ -193,7 +192,8 @@ void X11GlobalEventMonitors::describeKey(Display* display, EventMonitorEvent& ev
     char utf8[8] = {};
     const int length = xkb_keysym_to_utf8(xkb_keysym_t(symbol), utf8, sizeof utf8);
     // Control characters (Return, Tab, Escape…) are no text.
-    if (length > 1 && static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7f) event.charactersIgnoringModifiers = std::string(utf8);
+    if (length > 1 && static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7f)
+        event.charactersIgnoringModifiers = std::string(utf8);
 }
 
 void X11GlobalEventMonitors::deliver(const std::shared_ptr<State>& state, const EventMonitorEvent& event) {

@@ -65,7 +65,7 @@ private:
     Post post_;
     std::unique_ptr<X11Connection> connection_;
     int xiOpcode_ = 0;
-    bool leftHeld_ = false;   // event thread only
+    bool leftHeld_ = false;  // event thread only
     bool rightHeld_ = false;  // event thread only
     std::set<int> keysDown_;  // event thread only
     unsigned keysDownGeneration_ = 0;  // event thread only

@@ -57,7 +57,8 @@ std::vector<unsigned int> X11HotKeyRegistrar::lockVariants() const {
     return variants;
 }
 
-HotKeyRegistrar::Result X11HotKeyRegistrar::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+HotKeyRegistrar::Result X11HotKeyRegistrar::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                           HotKeyID id) {
     if (!isConnected()) return {kStatusUnavailable, std::nullopt};
     const auto x11Code = X11KeyMap::x11KeyCode(keyCode);
     if (!x11Code) return {kStatusUnknownKey, std::nullopt};
@@ -71,7 +72,8 @@ HotKeyRegistrar::Result X11HotKeyRegistrar::registerHotKey(std::uint32_t keyCode
     const auto variants = lockVariants();
     const Window root = connection_->root();
     const int error = connection_->trapErrors([&](Display* display) {
-        for (unsigned int locks : variants) XGrabKey(display, int(*x11Code), mask | locks, root, False, GrabModeAsync, GrabModeAsync);
+        for (unsigned int locks : variants)
+            XGrabKey(display, int(*x11Code), mask | locks, root, False, GrabModeAsync, GrabModeAsync);
     });
     if (error == X11Connection::kConnectionLost) return {kStatusUnavailable, std::nullopt};
     if (error != 0) {
@@ -112,7 +114,8 @@ void X11HotKeyRegistrar::installPressHandler(PressHandler handler) {
 void X11HotKeyRegistrar::onEvent(XEvent& event) {
     if (event.type != KeyPress) return;
     unsigned int locks = LockMask | numLockMask_ | scrollLockMask_;
-    const unsigned int state = event.xkey.state & ~locks & (ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
+    const unsigned int state =
+        event.xkey.state & ~locks & (ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
     std::shared_ptr<PressHandler> handler;
     std::optional<HotKeyID> id;
     {

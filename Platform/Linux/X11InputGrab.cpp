@@ -42,8 +42,7 @@ X11InputGrab::X11InputGrab(Post post, const char* displayName)
 
 X11InputGrab::~X11InputGrab() {
     release();
-    if (connection_ && blank_)
-        connection_->withDisplay([this](Display* display) { XFreeCursor(display, blank_); });
+    if (connection_ && blank_) connection_->withDisplay([this](Display* display) { XFreeCursor(display, blank_); });
 }
 
 int64_t X11InputGrab::positionalKeyCode(unsigned int x11KeyCode) {
@@ -149,35 +148,34 @@ void X11InputGrab::keepHolding() {
 void X11InputGrab::onEvent(XEvent& event) {
     Event out;
     switch (event.type) {
-        case KeyPress: {
-            const unsigned int code = event.xkey.keycode;
-            const KeySym sym = XLookupKeysym(&event.xkey, 0);
-            out.kind = isModifier(sym) ? Event::Kind::flagsChanged : Event::Kind::keyDown;
-            out.keyCode = positionalKeyCode(code);
-            out.isRepeat = !keysDown_.insert(code).second;
-            break;
+    case KeyPress: {
+        const unsigned int code = event.xkey.keycode;
+        const KeySym sym = XLookupKeysym(&event.xkey, 0);
+        out.kind = isModifier(sym) ? Event::Kind::flagsChanged : Event::Kind::keyDown;
+        out.keyCode = positionalKeyCode(code);
+        out.isRepeat = !keysDown_.insert(code).second;
+        break;
+    }
+    case KeyRelease: {
+        const unsigned int code = event.xkey.keycode;
+        const KeySym sym = XLookupKeysym(&event.xkey, 0);
+        keysDown_.erase(code);
+        out.kind = isModifier(sym) ? Event::Kind::flagsChanged : Event::Kind::keyUp;
+        out.keyCode = positionalKeyCode(code);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+        const unsigned int button = event.xbutton.button;
+        if (button >= 4 && button <= 7) {
+            if (event.type == ButtonRelease) return;  // one scroll per wheel step
+            out.kind = Event::Kind::scroll;
+        } else {
+            out.kind = event.type == ButtonPress ? Event::Kind::mouseDown : Event::Kind::mouseUp;
         }
-        case KeyRelease: {
-            const unsigned int code = event.xkey.keycode;
-            const KeySym sym = XLookupKeysym(&event.xkey, 0);
-            keysDown_.erase(code);
-            out.kind = isModifier(sym) ? Event::Kind::flagsChanged : Event::Kind::keyUp;
-            out.keyCode = positionalKeyCode(code);
-            break;
-        }
-        case ButtonPress:
-        case ButtonRelease: {
-            const unsigned int button = event.xbutton.button;
-            if (button >= 4 && button <= 7) {
-                if (event.type == ButtonRelease) return;  // one scroll per wheel step
-                out.kind = Event::Kind::scroll;
-            } else {
-                out.kind = event.type == ButtonPress ? Event::Kind::mouseDown : Event::Kind::mouseUp;
-            }
-            break;
-        }
-        default:
-            return;
+        break;
+    }
+    default: return;
     }
     std::shared_ptr<std::function<void(const Event&)>> deliver;
     {

@@ -35,8 +35,8 @@ std::vector<Atom> atomList(Display* display, Window window, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<Atom> atoms;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         type == XA_ATOM && format == 32 && data) {
         const auto* values = reinterpret_cast<const Atom*>(data);  // format 32 is delivered as longs
         atoms.assign(values, values + count);
@@ -48,19 +48,20 @@ std::vector<Atom> atomList(Display* display, Window window, Atom property) {
 struct FloatAtoms {
     Atom state, desktop, above, sticky, skipTaskbar, skipPager;
 
-    explicit FloatAtoms(Display* display) :
-        state(XInternAtom(display, "_NET_WM_STATE", False)),
-        desktop(XInternAtom(display, "_NET_WM_DESKTOP", False)),
-        above(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
-        sticky(XInternAtom(display, "_NET_WM_STATE_STICKY", False)),
-        skipTaskbar(XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
-        skipPager(XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)) {}
+    explicit FloatAtoms(Display* display)
+        : state(XInternAtom(display, "_NET_WM_STATE", False)),
+          desktop(XInternAtom(display, "_NET_WM_DESKTOP", False)),
+          above(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
+          sticky(XInternAtom(display, "_NET_WM_STATE_STICKY", False)),
+          skipTaskbar(XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
+          skipPager(XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)) {}
 };
 
 // A mapped window belongs to the window manager: ask it.
 void requestFloating(Display* display, Window window) {
     const FloatAtoms a(display);
-    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.above), static_cast<long>(a.sticky));
+    sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.above),
+                        static_cast<long>(a.sticky));
     sendToWindowManager(display, window, a.state, kNetWmStateAdd, static_cast<long>(a.skipTaskbar),
                         static_cast<long>(a.skipPager));
     sendToWindowManager(display, window, a.desktop, static_cast<long>(kAllDesktops), kSourceApplication, 0);

@@ -38,8 +38,8 @@ Window activeWindow(Display* display) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     Window window = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &remaining, &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1 && data)
         window = static_cast<Window>(reinterpret_cast<const unsigned long*>(data)[0]);
     if (data) XFree(data);

@@ -54,11 +54,21 @@ bool X11WindowList::connectLocked() {
     if (!connection_) return false;
     atoms_ = std::make_unique<Atoms>(connection_->withDisplay([](Display* d) {
         auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
-        return Atoms{atom("_NET_CLIENT_LIST_STACKING"), atom("_NET_CLIENT_LIST"), atom("_NET_WM_PID"),
-                     atom("_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DESKTOP"),
-                     atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_STATE"), atom("_NET_WM_STATE_HIDDEN"),
-                     atom("UTF8_STRING"), atom("_NET_WM_NAME"), atom("_GTK_APPLICATION_ID"),
-                     atom("_KDE_NET_WM_DESKTOP_FILE"), atom("_NET_WM_DESKTOP"), atom("_NET_CURRENT_DESKTOP")};
+        return Atoms{atom("_NET_CLIENT_LIST_STACKING"),
+                     atom("_NET_CLIENT_LIST"),
+                     atom("_NET_WM_PID"),
+                     atom("_NET_WM_WINDOW_TYPE"),
+                     atom("_NET_WM_WINDOW_TYPE_NORMAL"),
+                     atom("_NET_WM_WINDOW_TYPE_DESKTOP"),
+                     atom("_NET_WM_WINDOW_TYPE_DOCK"),
+                     atom("_NET_WM_STATE"),
+                     atom("_NET_WM_STATE_HIDDEN"),
+                     atom("UTF8_STRING"),
+                     atom("_NET_WM_NAME"),
+                     atom("_GTK_APPLICATION_ID"),
+                     atom("_KDE_NET_WM_DESKTOP_FILE"),
+                     atom("_NET_WM_DESKTOP"),
+                     atom("_NET_CURRENT_DESKTOP")};
     }));
     return true;
 }
@@ -95,9 +105,10 @@ std::optional<std::vector<WindowInfo>> X11WindowList::list(bool offScreenToo) {
             const Window window = *it;
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(d, window, &attributes)) continue;
-            bool onScreen = attributes.map_state == IsViewable && !holds(property(d, window, a.state, XA_ATOM), a.stateHidden);
-            if (auto desktop = property(d, window, a.wmDesktop, XA_CARDINAL); onScreen && currentDesktop && desktop &&
-                                                                              !desktop->empty()) {
+            bool onScreen =
+                attributes.map_state == IsViewable && !holds(property(d, window, a.state, XA_ATOM), a.stateHidden);
+            if (auto desktop = property(d, window, a.wmDesktop, XA_CARDINAL);
+                onScreen && currentDesktop && desktop && !desktop->empty()) {
                 const unsigned long value = desktop->front() & 0xFFFFFFFFul;
                 onScreen = value == 0xFFFFFFFFul || value == *currentDesktop;  // all desktops, or this one
             }

@@ -87,8 +87,7 @@ std::vector<DesktopEntry> XdgWorkspace::applications() {
 std::optional<std::string> XdgWorkspace::executableOf(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
     std::error_code error;
-    const std::filesystem::path target =
-        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    const std::filesystem::path target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
     if (error || target.empty()) return std::nullopt;
     return target.string();
 }
@@ -126,7 +125,8 @@ std::string defaultHandler(const std::string& mimeType) {
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (output.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd fd{child->output().get(), POLLIN, 0};
         if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
@@ -149,7 +149,8 @@ std::optional<DesktopEntry> XdgWorkspace::applicationToOpen(const URL& url) {
     for (char& c : scheme) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         // A scheme is letters, digits, "+", "-" and "."; nothing else reaches the command.
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return std::nullopt;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return std::nullopt;
     }
     return defaultApplication("x-scheme-handler/" + scheme);
 }

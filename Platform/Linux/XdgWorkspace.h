@@ -39,5 +39,5 @@ private:
     std::vector<std::filesystem::path> folders_;
     std::mutex listMutex_;
     std::vector<std::filesystem::file_time_type> listedTimes_;  // guarded by listMutex_
-    std::vector<DesktopEntry> listed_;                          // guarded by listMutex_
+    std::vector<DesktopEntry> listed_;  // guarded by listMutex_
 };

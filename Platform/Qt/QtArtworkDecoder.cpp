@@ -17,7 +17,8 @@ ArtworkImage rasterOf(const QImage& image) {
     out.height = rgba.height();
     const size_t row = static_cast<size_t>(out.width) * 4;
     out.rgba.resize(row * static_cast<size_t>(out.height));
-    for (int y = 0; y < rgba.height(); ++y) std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), rgba.constScanLine(y), row);
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), rgba.constScanLine(y), row);
     return out;
 }
 
@@ -32,7 +33,8 @@ void QtArtworkDecoder::decode(std::vector<uint8_t> bytes, Completion completion)
 
 std::optional<DecodedArtwork> QtArtworkDecoder::decodeNow(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return std::nullopt;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
@@ -40,7 +42,8 @@ std::optional<DecodedArtwork> QtArtworkDecoder::decodeNow(const std::vector<uint
     // Scaled before the orientation is applied: the longer side is the same either way.
     const QSize full = reader.size();
     if (full.isValid() && std::max(full.width(), full.height()) > kMaxThumbnailSide)
-        reader.setScaledSize(full.scaled(kMaxThumbnailSide, kMaxThumbnailSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(
+            full.scaled(kMaxThumbnailSide, kMaxThumbnailSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     if (std::max(image.width(), image.height()) > kMaxThumbnailSide)  // a format that did not report its size
@@ -58,6 +61,7 @@ std::optional<DecodedArtwork> QtArtworkDecoder::decodeNow(const std::vector<uint
     }
     const size_t row = static_cast<size_t>(kSampleSide) * 4;
     out.sample.resize(row * static_cast<size_t>(kSampleSide));
-    for (int y = 0; y < kSampleSide; ++y) std::memcpy(out.sample.data() + row * static_cast<size_t>(y), sample.constScanLine(y), row);
+    for (int y = 0; y < kSampleSide; ++y)
+        std::memcpy(out.sample.data() + row * static_cast<size_t>(y), sample.constScanLine(y), row);
     return out;
 }

@@ -51,11 +51,10 @@ bool QtCameraCapture::configure() {
     QObject::connect(camera.get(), &QCamera::activeChanged, &context_, [this](bool active) {
         if (active) answer(true);
     });
-    QObject::connect(camera.get(), &QCamera::errorOccurred, &context_,
-                     [this](QCamera::Error, const QString& message) {
-                         Log::app().error("camera: %{public}s", message.toStdString());
-                         answer(false);
-                     });
+    QObject::connect(camera.get(), &QCamera::errorOccurred, &context_, [this](QCamera::Error, const QString& message) {
+        Log::app().error("camera: %{public}s", message.toStdString());
+        answer(false);
+    });
     camera_ = std::move(camera);
     session_ = std::make_unique<QMediaCaptureSession>();
     session_->setCamera(camera_.get());
@@ -81,8 +80,7 @@ void QtCameraCapture::start(std::function<void(bool)> done) {
 void QtCameraCapture::stop() {
     if (camera_) camera_->stop();
     // Answered on a later turn: the caller is in the middle of stopping.
-    if (!waiting_.empty())
-        QTimer::singleShot(0, &context_, [this] { answer(false); });
+    if (!waiting_.empty()) QTimer::singleShot(0, &context_, [this] { answer(false); });
 }
 
 bool QtCameraCapture::isRunning() const { return camera_ && camera_->isActive(); }

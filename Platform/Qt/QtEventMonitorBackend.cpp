@@ -102,7 +102,8 @@ QtEventMonitorBackend::~QtEventMonitorBackend() {
         for (const auto& [ours, theirs] : globalTokens_) global_->removeMonitor(theirs);
 }
 
-std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask, GlobalHandler handler) {
+std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask,
+                                                                                  GlobalHandler handler) {
     if (!global_) return std::nullopt;
     auto theirs = global_->addGlobalMonitor(mask, [handler = std::move(handler)](const EventMonitorEvent& event) {
         if (!isForOwnWindow(event)) handler(event);
@@ -113,7 +114,8 @@ std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonito
     return token;
 }
 
-std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addLocalMonitor(EventMonitorMask mask, LocalHandler handler) {
+std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addLocalMonitor(EventMonitorMask mask,
+                                                                                 LocalHandler handler) {
     if (!QCoreApplication::instance()) return std::nullopt;
     const Token token = next_++;
     local_.emplace(token, std::make_pair(mask, std::move(handler)));

@@ -19,9 +19,8 @@ std::optional<std::filesystem::path> chosen(const QString& path) {
 
 std::optional<std::filesystem::path> QtFileChooser::chooseSaveLocation(const std::string& proposedName,
                                                                        const std::string& suffix) {
-    return chosen(QFileDialog::getSaveFileName(nullptr, QString(),
-                                               QDir::home().filePath(QString::fromStdString(proposedName)),
-                                               filter(suffix)));
+    return chosen(QFileDialog::getSaveFileName(
+        nullptr, QString(), QDir::home().filePath(QString::fromStdString(proposedName)), filter(suffix)));
 }
 
 std::optional<std::filesystem::path> QtFileChooser::chooseFileToOpen(const std::string& suffix) {

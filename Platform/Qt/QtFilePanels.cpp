@@ -21,7 +21,8 @@ bool run(QFileDialog& dialog) {
 
 }  // namespace
 
-std::unique_ptr<QFileDialog> QtFilePanels::makeSaveDialog(const std::string& proposedName, const std::string& extension) {
+std::unique_ptr<QFileDialog> QtFilePanels::makeSaveDialog(const std::string& proposedName,
+                                                          const std::string& extension) {
     auto dialog = std::make_unique<QFileDialog>();
     prepare(*dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -36,7 +37,8 @@ std::unique_ptr<QFileDialog> QtFilePanels::makeSaveDialog(const std::string& pro
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> QtFilePanels::makeOpenDialog(const std::filesystem::path& folder, const std::string& prompt) {
+std::unique_ptr<QFileDialog> QtFilePanels::makeOpenDialog(const std::filesystem::path& folder,
+                                                          const std::string& prompt) {
     auto dialog = std::make_unique<QFileDialog>();
     prepare(*dialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -57,7 +59,8 @@ std::optional<std::filesystem::path> QtFilePanels::chooseSaveLocation(const std:
     return std::filesystem::path(dialog->selectedFiles().front().toStdString());
 }
 
-std::vector<std::filesystem::path> QtFilePanels::chooseItems(const std::filesystem::path& folder, const std::string& prompt) {
+std::vector<std::filesystem::path> QtFilePanels::chooseItems(const std::filesystem::path& folder,
+                                                             const std::string& prompt) {
     auto dialog = makeOpenDialog(folder, prompt);
     std::vector<std::filesystem::path> items;
     if (!run(*dialog)) return items;

@@ -13,7 +13,8 @@ class QtFilePanels final : public FilePanels {
 public:
     std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
                                                             const std::string& extension) override;
-    std::vector<std::filesystem::path> chooseItems(const std::filesystem::path& folder, const std::string& prompt) override;
+    std::vector<std::filesystem::path> chooseItems(const std::filesystem::path& folder,
+                                                   const std::string& prompt) override;
 
     // The panels, not yet shown.
     static std::unique_ptr<QFileDialog> makeSaveDialog(const std::string& proposedName, const std::string& extension);

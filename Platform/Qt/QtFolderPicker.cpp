@@ -19,7 +19,8 @@ std::unique_ptr<QFileDialog> QtFolderPicker::makeDialog(const std::string& promp
     return dialog;
 }
 
-std::optional<std::vector<std::filesystem::path>> QtFolderPicker::chooseFolders(const std::string& prompt, const std::string& message) {
+std::optional<std::vector<std::filesystem::path>> QtFolderPicker::chooseFolders(const std::string& prompt,
+                                                                                const std::string& message) {
     auto dialog = makeDialog(prompt, message);
     dialog->raise();
     dialog->activateWindow();

@@ -11,7 +11,8 @@ class QFileDialog;
 
 class QtFolderPicker final : public FolderPicker {
 public:
-    std::optional<std::vector<std::filesystem::path>> chooseFolders(const std::string& prompt, const std::string& message) override;
+    std::optional<std::vector<std::filesystem::path>> chooseFolders(const std::string& prompt,
+                                                                    const std::string& message) override;
 
     // The panel, not yet shown.
     static std::unique_ptr<QFileDialog> makeDialog(const std::string& prompt, const std::string& message);

@@ -83,8 +83,8 @@ Cancellable QtMainQueue::scheduleRepeating(double interval, double tolerance, st
         QPointer<QTimer> timer;
     };
     auto state = std::make_shared<TimerState>();
-    const auto ms = std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(toDuration(interval)).count(),
-                                        1, INT_MAX);
+    const auto ms =
+        std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(toDuration(interval)).count(), 1, INT_MAX);
     const bool coarse = std::isfinite(tolerance) && std::isfinite(interval) && tolerance >= 0.05 * interval;
     auto shared = std::make_shared<std::function<void()>>(std::move(tick));
     std::weak_ptr<Core> weakCore = core_;

@@ -112,7 +112,8 @@ QMimeData* QtPasteboard::mimeDataFor(const PasteboardContents& contents) {
         if (copied != "copy") data->setData(kGnomeCopiedFiles, copied);
     }
     if (contents.png)
-        data->setData("image/png", QByteArray(reinterpret_cast<const char*>(contents.png->data()), static_cast<qsizetype>(contents.png->size())));
+        data->setData("image/png", QByteArray(reinterpret_cast<const char*>(contents.png->data()),
+                                              static_cast<qsizetype>(contents.png->size())));
     if (contents.text) data->setText(QString::fromStdString(*contents.text));
     return data;
 }
@@ -126,17 +127,23 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
     if (hasFileURL(data)) add(PasteboardType::fileURL);
     for (const QString& format : data.formats()) {
         if (isProtocolTarget(format)) continue;
-        if (format == "image/png") add(PasteboardType::png);
-        else if (format == "image/tiff") add(PasteboardType::tiff);
+        if (format == "image/png")
+            add(PasteboardType::png);
+        else if (format == "image/tiff")
+            add(PasteboardType::tiff);
         else if (format == kPasswordHint) {
-            if (data.data(format).trimmed() == "secret") add(PasteboardType::concealed);
-            else add(format.toStdString());
+            if (data.data(format).trimmed() == "secret")
+                add(PasteboardType::concealed);
+            else
+                add(format.toStdString());
         } else if (format == kClipboardManagerHidden) {
             if (data.data(format).trimmed() != "0") add(ClipboardSupport::kClipboardManagerTransientType);
-        } else if (format.startsWith("text/plain") || format == "UTF8_STRING" || format == "STRING" || format == "TEXT") {
+        } else if (format.startsWith("text/plain") || format == "UTF8_STRING" || format == "STRING" ||
+                   format == "TEXT") {
             // The plain text under its several names is the one string type.
         } else if (format == "text/uri-list" && hasFileURL(data)) {
-        } else add(format.toStdString());
+        } else
+            add(format.toStdString());
     }
     return out;
 }
@@ -203,10 +210,14 @@ std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view typ
         bytes = data->data("text/uri-list");
     } else {
         QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-        if (type == PasteboardType::png) format = "image/png";
-        else if (type == PasteboardType::tiff) format = "image/tiff";
-        else if (type == PasteboardType::concealed) format = kPasswordHint;
-        else if (type == ClipboardSupport::kClipboardManagerTransientType) format = kClipboardManagerHidden;
+        if (type == PasteboardType::png)
+            format = "image/png";
+        else if (type == PasteboardType::tiff)
+            format = "image/tiff";
+        else if (type == PasteboardType::concealed)
+            format = kPasswordHint;
+        else if (type == ClipboardSupport::kClipboardManagerTransientType)
+            format = kClipboardManagerHidden;
         if (!data->hasFormat(format)) return std::nullopt;
         bytes = data->data(format);
     }
@@ -228,7 +239,8 @@ PasteboardSnapshot QtPasteboard::snapshot() const {
 std::int64_t QtPasteboard::restore(const PasteboardSnapshot& snapshot) {
     if (snapshot.isEmpty()) return replace(nullptr);
     auto* data = new QMimeData;
-    for (const auto& [format, bytes] : snapshot.formats) data->setData(QString::fromStdString(format), byteArrayOf(bytes));
+    for (const auto& [format, bytes] : snapshot.formats)
+        data->setData(QString::fromStdString(format), byteArrayOf(bytes));
     return replace(data);
 }
 

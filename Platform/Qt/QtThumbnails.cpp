@@ -24,7 +24,8 @@ std::optional<RasterImage> rasterOf(const QImage& source) {
     RasterImage out{image.width(), image.height(), 4, {}};
     out.pixels.resize(out.rowBytes() * static_cast<std::size_t>(out.height));
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.rowBytes(), image.constScanLine(y), out.rowBytes());
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.rowBytes(), image.constScanLine(y),
+                    out.rowBytes());
     return out;
 }
 
@@ -44,7 +45,9 @@ std::optional<RasterImage> picture(const QString& path, std::int64_t pixels) {
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     const int longer = std::max(image.width(), image.height());
-    if (longer > pixels) image = image.scaled(QSize(static_cast<int>(pixels), static_cast<int>(pixels)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (longer > pixels)
+        image = image.scaled(QSize(static_cast<int>(pixels), static_cast<int>(pixels)), Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
     return rasterOf(image);
 }
 
@@ -94,11 +97,14 @@ void QtThumbnails::request(const std::filesystem::path& path, std::int64_t pixel
             completion(std::nullopt);
             return;
         }
-        QMetaObject::invokeMethod(app, [type, pixels, completion] {
-            QIcon icon = QIcon::fromTheme(type.iconName());
-            if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-            const int side = static_cast<int>(pixels);
-            completion(icon.isNull() ? std::nullopt : rasterOf(icon.pixmap(QSize(side, side)).toImage()));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [type, pixels, completion] {
+                QIcon icon = QIcon::fromTheme(type.iconName());
+                if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+                const int side = static_cast<int>(pixels);
+                completion(icon.isNull() ? std::nullopt : rasterOf(icon.pixmap(QSize(side, side)).toImage()));
+            },
+            Qt::QueuedConnection);
     });
 }

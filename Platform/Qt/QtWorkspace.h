@@ -15,7 +15,9 @@ public:
     std::optional<DesktopEntry> application(std::string_view applicationID) override {
         return applications_.application(applicationID);
     }
-    std::optional<DesktopEntry> applicationToOpen(const URL& url) override { return applications_.applicationToOpen(url); }
+    std::optional<DesktopEntry> applicationToOpen(const URL& url) override {
+        return applications_.applicationToOpen(url);
+    }
     std::vector<DesktopEntry> applications() override { return applications_.applications(); }
     std::optional<std::string> executableOf(std::int32_t pid) override { return applications_.executableOf(pid); }
     std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override {

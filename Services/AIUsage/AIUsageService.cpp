@@ -17,12 +17,9 @@ namespace {
 
 WingTint tintFor(AIUsageSupport::LimitLevel level) {
     switch (level) {
-    case AIUsageSupport::LimitLevel::critical:
-        return WingTint::systemRed();
-    case AIUsageSupport::LimitLevel::warning:
-        return WingTint::systemOrange();
-    case AIUsageSupport::LimitLevel::normal:
-        break;
+    case AIUsageSupport::LimitLevel::critical: return WingTint::systemRed();
+    case AIUsageSupport::LimitLevel::warning: return WingTint::systemOrange();
+    case AIUsageSupport::LimitLevel::normal: break;
     }
     return WingTint::accent();
 }
@@ -51,14 +48,14 @@ void AIUsageService::setActive(bool active) {
     }
     std::weak_ptr<bool> life = life_;
     MainQueue* queue = &backends_.queue;
-    cancellables_.push_back(combineLatest(backends_.settings.aiLiveTools.publisher(),
-                                          backends_.settings.aiLiveMinutes.publisher())
-                                .dropFirst()
-                                .sink([this, life, queue](const auto&) {
-                                    queue->post([this, life] {
-                                        if (!life.expired()) restart();
-                                    });
-                                }));
+    cancellables_.push_back(
+        combineLatest(backends_.settings.aiLiveTools.publisher(), backends_.settings.aiLiveMinutes.publisher())
+            .dropFirst()
+            .sink([this, life, queue](const auto&) {
+                queue->post([this, life] {
+                    if (!life.expired()) restart();
+                });
+            }));
     restart();
 }
 
@@ -87,9 +84,7 @@ std::vector<std::string> AIUsageService::watchArguments() const {
     return arguments;
 }
 
-bool AIUsageService::helperIsPresent() const {
-    return LocalFiles::isExecutableFile(configuration_.helper);
-}
+bool AIUsageService::helperIsPresent() const { return LocalFiles::isExecutableFile(configuration_.helper); }
 
 void AIUsageService::restart() {
     if (process_) {
@@ -173,14 +168,17 @@ void AIUsageService::detectCLIs() {
     request.outputLimit = kDetectOutputLimit;
     std::weak_ptr<bool> life = life_;
     // The run belongs to the service: a new detection or the service going ends it.
-    detectRun_ = BoundedProcessRunner::run(std::move(request), backends_.queue, [this, life](BoundedProcessRunner::Output output) {
-        if (life.expired()) return;
-        // One "cli" line, possibly with its line feed.
-        std::string_view text = output.stdout;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-        const auto message = AIUsageSupport::parse(text);
-        if (const UsageMessage::Cli* cli = message ? message->cli() : nullptr) detectedCLIs_.set(cli->found);
-    });
+    detectRun_ = BoundedProcessRunner::run(std::move(request), backends_.queue,
+                                           [this, life](BoundedProcessRunner::Output output) {
+                                               if (life.expired()) return;
+                                               // One "cli" line, possibly with its line feed.
+                                               std::string_view text = output.stdout;
+                                               while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                                                   text.remove_suffix(1);
+                                               const auto message = AIUsageSupport::parse(text);
+                                               if (const UsageMessage::Cli* cli = message ? message->cli() : nullptr)
+                                                   detectedCLIs_.set(cli->found);
+                                           });
 }
 
 void AIUsageService::openFullReport() {

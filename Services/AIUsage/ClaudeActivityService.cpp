@@ -101,7 +101,8 @@ void ClaudeActivityService::catchUp() {
     const Date cutoff = backends_.queue.now().adding(-tracker_.value().staleAfter());
     for (fs::directory_iterator end; !error && projects != end; projects.increment(error)) {
         std::error_code listing;
-        for (fs::directory_iterator it(projects->path(), listing), last; !listing && it != last; it.increment(listing)) {
+        for (fs::directory_iterator it(projects->path(), listing), last; !listing && it != last;
+             it.increment(listing)) {
             const fs::path& path = it->path();
             std::error_code status;
             if (!isLogFile(path) || !it->is_regular_file(status)) continue;
@@ -220,7 +221,8 @@ bool ClaudeActivityService::consume(const std::filesystem::path& path, bool aler
     }
 
     const size_t lastFeed = rest.rfind('\n');
-    const std::string_view lines = lastFeed == std::string_view::npos ? std::string_view() : rest.substr(0, lastFeed + 1);
+    const std::string_view lines =
+        lastFeed == std::string_view::npos ? std::string_view() : rest.substr(0, lastFeed + 1);
     const std::string_view tail = lastFeed == std::string_view::npos ? rest : rest.substr(lastFeed + 1);
     if (tail.size() > kMaxPartialLine)
         skipping_.insert(path);

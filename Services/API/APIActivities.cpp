@@ -16,7 +16,8 @@ constexpr double kCleanupRetry = 1.0;
 
 WingTint tintOf(const std::optional<std::string>& tint) {
     if (tint)
-        if (const auto colour = APIValidation::rgb(*tint)) return WingTint::rgb(colour->red, colour->green, colour->blue);
+        if (const auto colour = APIValidation::rgb(*tint))
+            return WingTint::rgb(colour->red, colour->green, colour->blue);
     return WingTint::accent();
 }
 
@@ -186,11 +187,12 @@ void APIActivities::open(const std::string& link, const APIClient& client) {
                 return;
             }
             const std::string target = application->name.empty() ? application->id : application->name;
-            backends_.consent.askToOpen(client.name, target, link, [this, life, url, scheme, clientID = client.id](bool allowed) {
-                if (!allowed || !life.lock()) return;
-                if (owner_) owner_->approve(scheme, clientID);
-                backends_.workspace.openURL(url);
-            });
+            backends_.consent.askToOpen(client.name, target, link,
+                                        [this, life, url, scheme, clientID = client.id](bool allowed) {
+                                            if (!allowed || !life.lock()) return;
+                                            if (owner_) owner_->approve(scheme, clientID);
+                                            backends_.workspace.openURL(url);
+                                        });
         });
     });
 }

@@ -30,8 +30,8 @@ public:
     APIConsent& operator=(const APIConsent&) = delete;
 
     // "Allow access to the island?"
-    QuestionID ask(const std::string& name, const std::optional<std::string>& program, const std::vector<APIScope>& scopes,
-                   const std::optional<std::string>& reason, Answer answer);
+    QuestionID ask(const std::string& name, const std::optional<std::string>& program,
+                   const std::vector<APIScope>& scopes, const std::optional<std::string>& reason, Answer answer);
     // "Open another app?"
     QuestionID askToOpen(const std::string& appName, const std::string& target, const std::string& url, Answer answer);
 

@@ -27,4 +27,6 @@ private:
 
 std::unique_ptr<APIMusic> APIMusic::silent() { return std::make_unique<SilentMusic>(); }
 
-std::unique_ptr<APIMusic> APIMusic::over(NowPlayingService& service) { return std::make_unique<NowPlayingMusic>(service); }
+std::unique_ptr<APIMusic> APIMusic::over(NowPlayingService& service) {
+    return std::make_unique<NowPlayingMusic>(service);
+}

@@ -58,7 +58,8 @@ void APIServer::start(uint16_t first) {
         writeDiscovery();
         break;
     }
-    if (!listening_) problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(configuration_.lastPort));
+    if (!listening_)
+        problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(configuration_.lastPort));
     observeIsland();
     std::weak_ptr<int> life = life_;
     keepAlive_ = backends_.queue.scheduleRepeating(kKeepAliveInterval, 1.0, [this, life] {
@@ -134,7 +135,9 @@ void APIServer::send(ConnectionID id, int status, const nlohmann::json& body) {
     finish(id, HTTPSupport::response(status, APIJSON::body(body)));
 }
 
-void APIServer::reply(ConnectionID id, const APIError& error) { finish(id, HTTPSupport::response(error.status, error.json())); }
+void APIServer::reply(ConnectionID id, const APIError& error) {
+    finish(id, HTTPSupport::response(error.status, error.json()));
+}
 
 void APIServer::finish(ConnectionID id, std::string response) {
     open_.erase(id);

@@ -119,8 +119,8 @@ public:
     void approve(const std::string& scheme, const std::string& clientID) override;
 
     // Writes an event to every stream that matches the target client and holds the scope.
-    void emitEvent(const std::string& name, const nlohmann::json& payload, const std::optional<std::string>& targetClientID,
-              const std::optional<APIScope> scope);
+    void emitEvent(const std::string& name, const nlohmann::json& payload,
+                   const std::optional<std::string>& targetClientID, const std::optional<APIScope> scope);
     // Writes the keep-alive comment to every stream.
     void broadcastComment();
 
@@ -156,7 +156,8 @@ private:
 
     // Routes.
     void handle(const HTTPRequest& request, ConnectionID id, uint16_t callerPort);
-    void route(const HTTPRequest& request, ConnectionID id, const std::vector<std::string>& rest, const APIClient& client);
+    void route(const HTTPRequest& request, ConnectionID id, const std::vector<std::string>& rest,
+               const APIClient& client);
     nlohmann::json info() const;
     nlohmann::json nowPlaying(const std::optional<NowPlayingSnapshot>& snapshot) const;
     void island(const IslandCommand& command);
@@ -166,7 +167,8 @@ private:
     // Access requests.
     void requestAccess(const HTTPRequest& request, ConnectionID id, uint16_t callerPort);
     void identified(ConnectionID id, const AuthRequest& request, const CallerInfo& caller);
-    void answerAccess(ConnectionID id, const AuthRequest& request, const std::optional<std::string>& program, bool allowed);
+    void answerAccess(ConnectionID id, const AuthRequest& request, const std::optional<std::string>& program,
+                      bool allowed);
 
     // Events.
     void activityClicked(const std::string& clientID, const std::string& activityID) override;

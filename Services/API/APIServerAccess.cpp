@@ -75,7 +75,8 @@ void APIServer::answerAccess(ConnectionID id, const AuthRequest& request, const 
     client.name = std::string(UnicodeText::trimmingWhitespace(request.name));
     client.tokenHash = APITokens::hash(*token);
     client.scopes = request.scopes;
-    std::ranges::sort(client.scopes, [](APIScope a, APIScope b) { return kAPIScopeNames.toString(a) < kAPIScopeNames.toString(b); });
+    std::ranges::sort(client.scopes,
+                      [](APIScope a, APIScope b) { return kAPIScopeNames.toString(a) < kAPIScopeNames.toString(b); });
     client.scopes.erase(std::unique(client.scopes.begin(), client.scopes.end()), client.scopes.end());
     client.created = backends_.queue.now();
     client.program = program;

@@ -13,7 +13,7 @@ void APIServer::subscribe(ConnectionID id, const APIClient& client) {
 }
 
 void APIServer::emitEvent(const std::string& name, const nlohmann::json& payload,
-                     const std::optional<std::string>& targetClientID, const std::optional<APIScope> scope) {
+                          const std::optional<std::string>& targetClientID, const std::optional<APIScope> scope) {
     if (streams_.empty()) return;
     const auto text = APIEventSupport::event(name, payload);
     if (!text) return;
@@ -37,7 +37,8 @@ void APIServer::observeIsland() {
     IslandCommands::shared().onStateChange = [this, life](bool open, const std::optional<std::string>& section) {
         if (!life.lock()) return;
         emitEvent(open ? "island.opened" : "island.closed",
-             {{"section", section ? nlohmann::json(*section) : nlohmann::json(nullptr)}}, std::nullopt, std::nullopt);
+                  {{"section", section ? nlohmann::json(*section) : nlohmann::json(nullptr)}}, std::nullopt,
+                  std::nullopt);
     };
     if (nowPlayingObserver_.isActive()) return;
     // Announced: a session starting or ending, a new title or artist, play and pause.
@@ -46,11 +47,13 @@ void APIServer::observeIsland() {
         if (!s) return std::nullopt;
         return s->title + "|" + s->artist + "|" + (s->isPlaying ? "true" : "false");
     };
-    nowPlayingObserver_ = backends_.music.snapshot()
-                              .publisher()
-                              .removeDuplicates([key](const Snapshot& a, const Snapshot& b) { return key(a) == key(b); })
-                              .dropFirst()
-                              .sink([this, life](const Snapshot& snapshot) {
-                                  if (life.lock()) emitEvent("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
-                              });
+    nowPlayingObserver_ =
+        backends_.music.snapshot()
+            .publisher()
+            .removeDuplicates([key](const Snapshot& a, const Snapshot& b) { return key(a) == key(b); })
+            .dropFirst()
+            .sink([this, life](const Snapshot& snapshot) {
+                if (life.lock())
+                    emitEvent("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
+            });
 }

@@ -107,7 +107,8 @@ void APIServer::route(const HTTPRequest& request, ConnectionID id, const std::ve
         need(APIScope::activities, client);
         const ActivityRequest activity = APIValidation::decodeActivity(request.body);
         APIValidation::check(activity);
-        if (!APIValidation::validID(rest[1])) throw APIError(400, "bad_id", "ids are 1\u202664 of letters, digits, - _ .");
+        if (!APIValidation::validID(rest[1]))
+            throw APIError(400, "bad_id", "ids are 1\u202664 of letters, digits, - _ .");
         const bool isNew = backends_.activities.set(rest[1], activity, client);
         answer = Answer{isNew ? 201 : 200, {{"id", rest[1]}}};
     } else if (is("DELETE", "activities", 2)) {
@@ -136,7 +137,8 @@ void APIServer::route(const HTTPRequest& request, ConnectionID id, const std::ve
         answer = Answer{201, {{"added", added}}};
     } else if (is("GET", "events", 1)) {
         need(APIScope::events, client);
-        const auto held = std::ranges::count_if(streams_, [&](const auto& entry) { return entry.second.client.id == client.id; });
+        const auto held =
+            std::ranges::count_if(streams_, [&](const auto& entry) { return entry.second.client.id == client.id; });
         if (static_cast<size_t>(held) >= APILimits::streamsPerClient)
             throw APIError(429, "too_many_streams",
                            "An app can hold " + std::to_string(APILimits::streamsPerClient) + " event streams");
@@ -153,7 +155,11 @@ void APIServer::route(const HTTPRequest& request, ConnectionID id, const std::ve
 nlohmann::json APIServer::info() const {
     std::vector<std::string> scopes;
     for (APIScope scope : kAPIScopeNames.allCases()) scopes.emplace_back(kAPIScopeNames.toString(scope));
-    return {{"api", 1}, {"docs", "docs/API.md"}, {"name", "Korvid"}, {"scopes", scopes}, {"version", configuration_.version}};
+    return {{"api", 1},
+            {"docs", "docs/API.md"},
+            {"name", "Korvid"},
+            {"scopes", scopes},
+            {"version", configuration_.version}};
 }
 
 void APIServer::island(const IslandCommand& command) {
@@ -219,7 +225,8 @@ nlohmann::json APIServer::nowPlaying(const std::optional<NowPlayingSnapshot>& sn
                        {"artist", snapshot->artist},
                        {"album", snapshot->album}};
     if (snapshot->duration) out["duration"] = *snapshot->duration;
-    if (const auto position = NowPlayingSupport::position(*snapshot, backends_.queue.now())) out["position"] = *position;
+    if (const auto position = NowPlayingSupport::position(*snapshot, backends_.queue.now()))
+        out["position"] = *position;
     if (const auto& app = snapshot->sourceBundleID()) out["app"] = *app;
     return out;
 }

@@ -38,7 +38,8 @@ std::vector<std::string> APIShelf::regularFilesAndFolders(const std::vector<std:
     for (const std::string& path : paths) {
         std::error_code error;
         const auto status = std::filesystem::status(path, error);
-        if (!error && (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))) kept.push_back(path);
+        if (!error && (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)))
+            kept.push_back(path);
     }
     return kept;
 }

@@ -45,7 +45,8 @@ void AudioService::reload() {
         if (source.isMonitor || !listed(source)) continue;
         const auto transport =
             AudioSupport::transport(AudioSupport::transportCode({source.properties, source.activePort}));
-        ins.emplace_back(ids_.id(AudioDeviceIds::Kind::source, source.name), source.description, transport, false, true);
+        ins.emplace_back(ids_.id(AudioDeviceIds::Kind::source, source.name), source.description, transport, false,
+                         true);
     }
     publishIfChanged(outputs, AudioSupport::sorted(std::move(outs), locale_));
     publishIfChanged(inputs, AudioSupport::sorted(std::move(ins), locale_));
@@ -75,7 +76,8 @@ void AudioService::setVolume(double value) {
     const float clamped = static_cast<float>(std::clamp(value, 0.0, 1.0));
     if (const AudioDeviceState* sink = defaultSink()) {
         auto volumes = sink->volumes.empty() ? ChannelVolumes::Volumes{0, 0} : sink->volumes;
-        hardware_.setSinkVolume(sink->name, ChannelVolumes::scaled(volumes, ChannelVolumes::fromLevel(clamped)), nullptr);
+        hardware_.setSinkVolume(sink->name, ChannelVolumes::scaled(volumes, ChannelVolumes::fromLevel(clamped)),
+                                nullptr);
         if (muted.value() && clamped > 0) hardware_.setSinkMute(sink->name, false, nullptr);
     }
     volume.set(static_cast<double>(clamped));

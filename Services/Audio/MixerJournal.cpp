@@ -28,9 +28,8 @@ std::optional<MixerJournalRecord> decode(const nlohmann::json& j) {
 }
 
 nlohmann::json encode(const MixerJournalRecord& r) {
-    return {{"index", r.index},           {"pid", r.pid},     {"key", r.key},
-            {"priorVolumes", r.priorVolumes}, {"priorMuted", r.priorMuted}, {"volume", r.volume},
-            {"muted", r.muted},           {"ended", r.ended}};
+    return {{"index", r.index},           {"pid", r.pid},       {"key", r.key},     {"priorVolumes", r.priorVolumes},
+            {"priorMuted", r.priorMuted}, {"volume", r.volume}, {"muted", r.muted}, {"ended", r.ended}};
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ MixerService::AppLookup MixerService::workspaceLookup(Workspace& workspace) {
     };
 }
 
-MixerService::MixerService(Dependencies dependencies)
-    : deps_(std::move(dependencies)), journal_(deps_.journalFile) {
+MixerService::MixerService(Dependencies dependencies) : deps_(std::move(dependencies)), journal_(deps_.journalFile) {
     std::map<std::string, MixerSetting> stored;
     if (const auto value = deps_.defaults.object(kSettingsKey))
         if (const auto* data = value->dataValue()) {
@@ -336,9 +335,9 @@ void MixerService::teardown(const std::string& key, AppVolumeTap& tap, bool give
         // or still its prior one, gets the prior back; one that shows another value was changed
         // by someone else, and theirs stands.
         const bool holdsPrior = stream->volumes == copy.priorVolumes && stream->muted == copy.priorMuted;
-        const bool holdsOneOfOurs =
-            stream->volumes.size() > 0 && ChannelVolumes::allEqual(stream->volumes, stream->volumes[0]) &&
-            tap.wrote({stream->volumes[0], stream->muted});
+        const bool holdsOneOfOurs = stream->volumes.size() > 0 &&
+                                    ChannelVolumes::allEqual(stream->volumes, stream->volumes[0]) &&
+                                    tap.wrote({stream->volumes[0], stream->muted});
         if (holdsOurValue(copy, *stream) || holdsOneOfOurs || holdsPrior) restore(copy, *stream);
         journal_.remove(copy.index, copy.pid);
     }

@@ -35,7 +35,7 @@ struct MixerApp {
     std::string name;
     std::optional<std::string> icon;  // an icon name of the icon theme, or a file path
     std::vector<uint32_t> processes;  // stream indices
-    bool playing = false;             // at least one stream is not paused
+    bool playing = false;  // at least one stream is not paused
 
     friend bool operator==(const MixerApp&, const MixerApp&) = default;
 };
@@ -68,7 +68,7 @@ public:
         UserDefaults& defaults;
         std::filesystem::path journalFile;
         int64_t ownProcess = 0;  // streams of this process are never listed
-        AppLookup lookup;        // may be empty
+        AppLookup lookup;  // may be empty
     };
 
     static constexpr const char* kSettingsKey = "MixerSettings";

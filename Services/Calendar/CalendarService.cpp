@@ -120,13 +120,14 @@ void CalendarService::reload() {
         return;
     }
     std::weak_ptr<CalendarService*> weak = self_;
-    store.fetch({start, end, std::move(visible)}, [weak, generation, &queue = backends_->queue](std::vector<AgendaEvent> loaded) {
-        queue.post([weak, generation, loaded = std::move(loaded)]() mutable {
-            auto self = weak.lock();
-            if (!self || !*self || (*self)->generation_ != generation) return;
-            (*self)->assign(std::move(loaded));
-        });
-    });
+    store.fetch({start, end, std::move(visible)},
+                [weak, generation, &queue = backends_->queue](std::vector<AgendaEvent> loaded) {
+                    queue.post([weak, generation, loaded = std::move(loaded)]() mutable {
+                        auto self = weak.lock();
+                        if (!self || !*self || (*self)->generation_ != generation) return;
+                        (*self)->assign(std::move(loaded));
+                    });
+                });
 }
 
 void CalendarService::assign(std::vector<AgendaEvent> loaded) {
@@ -134,7 +135,8 @@ void CalendarService::assign(std::vector<AgendaEvent> loaded) {
         if (event.title.empty()) event.title = AppResources::localized("Untitled");
         if (event.color.size() < 3) event.color = {0.5, 0.5, 0.5};
     }
-    std::stable_sort(loaded.begin(), loaded.end(), [](const AgendaEvent& a, const AgendaEvent& b) { return a.start < b.start; });
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [](const AgendaEvent& a, const AgendaEvent& b) { return a.start < b.start; });
     events.set(std::move(loaded));
     updateActivity();
 }

@@ -93,11 +93,11 @@ void CameraService::openPrivacySettings() { access_.openSettings("Privacy_Camera
 
 std::string_view CameraService::toString(State state) {
     switch (state) {
-        case State::off: return "off";
-        case State::starting: return "starting";
-        case State::running: return "running";
-        case State::denied: return "denied";
-        case State::unavailable: return "unavailable";
+    case State::off: return "off";
+    case State::starting: return "starting";
+    case State::running: return "running";
+    case State::denied: return "denied";
+    case State::unavailable: return "unavailable";
     }
     return "off";
 }

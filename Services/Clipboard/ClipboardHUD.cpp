@@ -71,9 +71,9 @@ void ClipboardHUD::handle(const EventMonitorEvent& event) {
     if (event.type != EventMonitorEventType::keyDown || event.isARepeat) return;
     if (backends_.cleanModeActive && backends_.cleanModeActive()) return;
     const std::uint64_t flags = event.modifierFlags;
-    const auto action = ClipboardHUDSupport::action(event.positionalKeyCode, event.charactersIgnoringModifiers,
-                                                    flags & EventModifierFlag::command, flags & EventModifierFlag::shift,
-                                                    flags & EventModifierFlag::option, flags & EventModifierFlag::control);
+    const auto action = ClipboardHUDSupport::action(
+        event.positionalKeyCode, event.charactersIgnoringModifiers, flags & EventModifierFlag::command,
+        flags & EventModifierFlag::shift, flags & EventModifierFlag::option, flags & EventModifierFlag::control);
     if (!action) return;
     const Date now = backends_.mainQueue.now();
     if (*action == ClipboardAction::paste) {

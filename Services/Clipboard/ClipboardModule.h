@@ -7,6 +7,7 @@
 
 class ClipboardModule final : public BasicFeatureModule {
 public:
-    ClipboardModule() : BasicFeatureModule({"clipboard", "Clipboard", "doc.on.clipboard.fill", SectionSizeClass::large, true}) {}
+    ClipboardModule()
+        : BasicFeatureModule({"clipboard", "Clipboard", "doc.on.clipboard.fill", SectionSizeClass::large, true}) {}
     void setActive(bool active) override;
 };

@@ -47,11 +47,13 @@ bool ClipboardService::isImageFileName(const std::string& name) {
     // ^[0-9]+-[0-9a-f]{16}\.png$
     const auto dash = name.find('-');
     if (dash == std::string::npos || dash == 0) return false;
-    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const std::string rest = name.substr(dash + 1);
     if (rest.size() != 20 || rest.substr(16) != ".png") return false;
-    return std::all_of(rest.begin(), rest.begin() + 16, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(rest.begin(), rest.begin() + 16,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // ---- lifecycle
@@ -319,24 +321,24 @@ bool ClipboardService::copy(const ClipboardEntry& entry, bool plainText) {
     bool ok = false;
     PasteboardContents contents;
     switch (entry.kind) {
-        case ClipboardEntry::Kind::text:
-        case ClipboardEntry::Kind::link:
-            contents.text = entry.text.value_or("");
-            if (entry.kind == ClipboardEntry::Kind::link && !plainText)
-                if (auto url = URL::parse(*contents.text)) contents.urls.push_back(*url);
+    case ClipboardEntry::Kind::text:
+    case ClipboardEntry::Kind::link:
+        contents.text = entry.text.value_or("");
+        if (entry.kind == ClipboardEntry::Kind::link && !plainText)
+            if (auto url = URL::parse(*contents.text)) contents.urls.push_back(*url);
+        ok = true;
+        break;
+    case ClipboardEntry::Kind::image:
+        if (auto png = image(entry)) {
+            contents.png = *png;
             ok = true;
-            break;
-        case ClipboardEntry::Kind::image:
-            if (auto png = image(entry)) {
-                contents.png = *png;
-                ok = true;
-            }
-            break;
-        case ClipboardEntry::Kind::files:
-            for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
-                contents.urls.push_back(URL::fileURL(path));
-            ok = true;
-            break;
+        }
+        break;
+    case ClipboardEntry::Kind::files:
+        for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
+            contents.urls.push_back(URL::fileURL(path));
+        ok = true;
+        break;
     }
     ownChangeCounts_.insert(cleared);
     if (ok) ownChangeCounts_.insert(pasteboard.write(contents));
@@ -348,7 +350,8 @@ bool ClipboardService::copy(const ClipboardEntry& entry, bool plainText) {
 }
 
 void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
-    const bool direct = backends_.settings.clipboardDirectPaste.value() && backends_.pasteAllowed && backends_.pasteAllowed();
+    const bool direct =
+        backends_.settings.clipboardDirectPaste.value() && backends_.pasteAllowed && backends_.pasteAllowed();
     if (!direct) {
         copy(entry, plainText);
         return;
@@ -438,27 +441,27 @@ void ClipboardService::addToShelf(const ClipboardEntry& entry) {
     ShelfService* shelf = ShelfService::installed();
     if (!shelf) return;
     switch (entry.kind) {
-        case ClipboardEntry::Kind::text:
-        case ClipboardEntry::Kind::link:
-            if (entry.text) shelf->add({shelf->textItem(*entry.text)});
-            break;
-        case ClipboardEntry::Kind::image: {
-            if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return;
-            auto bytes = readImage(ensureImageFolder() / *entry.imageFile);
-            if (!bytes) return;
-            PasteboardContents contents;
-            contents.png = std::move(*bytes);
-            auto items = shelf->itemsFrom(contents);
-            if (!items.empty()) shelf->add(items);
-            break;
-        }
-        case ClipboardEntry::Kind::files: {
-            if (!entry.filePaths || entry.filePaths->empty()) return;
-            PasteboardContents contents;
-            for (const auto& path : *entry.filePaths) contents.urls.push_back(URL::fileURL(path));
-            auto items = shelf->itemsFrom(contents);
-            if (!items.empty()) shelf->add(items);
-            break;
-        }
+    case ClipboardEntry::Kind::text:
+    case ClipboardEntry::Kind::link:
+        if (entry.text) shelf->add({shelf->textItem(*entry.text)});
+        break;
+    case ClipboardEntry::Kind::image: {
+        if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return;
+        auto bytes = readImage(ensureImageFolder() / *entry.imageFile);
+        if (!bytes) return;
+        PasteboardContents contents;
+        contents.png = std::move(*bytes);
+        auto items = shelf->itemsFrom(contents);
+        if (!items.empty()) shelf->add(items);
+        break;
+    }
+    case ClipboardEntry::Kind::files: {
+        if (!entry.filePaths || entry.filePaths->empty()) return;
+        PasteboardContents contents;
+        for (const auto& path : *entry.filePaths) contents.urls.push_back(URL::fileURL(path));
+        auto items = shelf->itemsFrom(contents);
+        if (!items.empty()) shelf->add(items);
+        break;
+    }
     }
 }

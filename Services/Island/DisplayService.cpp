@@ -14,7 +14,7 @@ std::optional<ScreenInfo> automatic(const std::vector<ScreenInfo>& screens) {
     return screens.front();
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ScreenInfo> targetScreen(const std::vector<ScreenInfo>& screens, DisplayMode mode,
                                        std::optional<std::uint32_t> specificID, Point pointer) {
@@ -49,4 +49,4 @@ NotchMetrics metrics(const ScreenInfo& screen, double primaryBottom, bool pillSt
                                   screen.backingScale, pillStyle);
 }
 
-} // namespace DisplayService
+}  // namespace DisplayService

@@ -36,4 +36,4 @@ Rect islandFrame(const ScreenInfo& screen, double primaryBottom);
 
 NotchMetrics metrics(const ScreenInfo& screen, double primaryBottom, bool pillStyle);
 
-} // namespace DisplayService
+}  // namespace DisplayService

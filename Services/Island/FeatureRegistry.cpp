@@ -19,20 +19,13 @@
 
 std::vector<FeatureRegistry::ModuleRef> FeatureRegistry::makeModules(const std::vector<ModuleRef>& given) {
     std::vector<ModuleRef> modules{
-        std::make_shared<HomeModule>(),
-        std::make_shared<MusicModule>(),
-        std::make_shared<ShelfModule>(),
-        std::make_shared<ClipboardModule>(),
-        std::make_shared<TimerModule>(),
-        std::make_shared<CalendarModule>(),
-        std::make_shared<NotesModule>(),
-        std::make_shared<SystemModule>(),
-        std::make_shared<AudioModule>(),
-        std::make_shared<QuickModule>(),
-        std::make_shared<WatchModule>(),
-        std::make_shared<AIUsageModule>(),
-        std::make_shared<CameraModule>(),
-        std::make_shared<NotificationsModule>(),
+        std::make_shared<HomeModule>(),   std::make_shared<MusicModule>(),
+        std::make_shared<ShelfModule>(),  std::make_shared<ClipboardModule>(),
+        std::make_shared<TimerModule>(),  std::make_shared<CalendarModule>(),
+        std::make_shared<NotesModule>(),  std::make_shared<SystemModule>(),
+        std::make_shared<AudioModule>(),  std::make_shared<QuickModule>(),
+        std::make_shared<WatchModule>(),  std::make_shared<AIUsageModule>(),
+        std::make_shared<CameraModule>(), std::make_shared<NotificationsModule>(),
     };
     for (ModuleRef& module : modules)
         for (const ModuleRef& own : given)

@@ -15,4 +15,4 @@ bool isFullscreen(const ScreenInfo& screen, WindowList& windows, const DesktopAc
     return FullscreenSupport::isFullscreen(*samples, desktop.frontmostPID(), display, 1.0);
 }
 
-} // namespace FullscreenDetector
+}  // namespace FullscreenDetector

@@ -13,4 +13,4 @@ namespace FullscreenDetector {
 // frontmost application.
 bool isFullscreen(const ScreenInfo& screen, WindowList& windows, const DesktopActivity& desktop);
 
-} // namespace FullscreenDetector
+}  // namespace FullscreenDetector

@@ -40,8 +40,10 @@ void IslandController::start() {
     actions.openSettings = [] { SettingsWindowController::shared().show(); };
     SatelliteActions satellites;
     satellites.select = actions.select;
-    satellites.dragMoved = weakly([](IslandController& c, const std::string& id, Point at) { c.satelliteDragMoved(id, at); });
-    satellites.dropped = weakly([](IslandController& c, const std::string& id, Point at) { c.satelliteDropped(id, at); });
+    satellites.dragMoved =
+        weakly([](IslandController& c, const std::string& id, Point at) { c.satelliteDragMoved(id, at); });
+    satellites.dropped =
+        weakly([](IslandController& c, const std::string& id, Point at) { c.satelliteDropped(id, at); });
     host_ = backends_.makeHost(model_, registry_, actions, satellites);
 
     // 4. Where the overlay takes the pointer.
@@ -68,12 +70,10 @@ void IslandController::start() {
         if (!c.islandIsOpen()) c.send(IslandEvent::click());
     });
     commands.isOpen = weaklyAnswering(false, [](IslandController& c) { return c.islandIsOpen(); });
-    commands.currentSection = weaklyAnswering(std::optional<std::string>(), [](IslandController& c) {
-        return c.machine_.selectedSection();
-    });
-    commands.sections = weaklyAnswering(std::vector<std::string>{}, [](IslandController& c) {
-        return c.machine_.sections();
-    });
+    commands.currentSection =
+        weaklyAnswering(std::optional<std::string>(), [](IslandController& c) { return c.machine_.selectedSection(); });
+    commands.sections =
+        weaklyAnswering(std::vector<std::string>{}, [](IslandController& c) { return c.machine_.sections(); });
 
     // 7. Profiles.
     ProfileService& profiles = ProfileService::shared();
@@ -216,14 +216,14 @@ void IslandController::showContent(IslandPresentation presentation) {
     model_.compactActivityID.set(compactActivity_ ? std::optional<std::string>(compactActivity_->id) : std::nullopt);
     model_.compactWingWidth.set(compactActivity_ ? compactActivity_->wingWidth : 0);
     if (host_ && host_->metrics())
-        model_.contentSize.set(host_->layout().silhouetteSize(presentation, *host_->metrics(), compactExtraWidth(),
-                                                              selectedSizeClass()));
+        model_.contentSize.set(
+            host_->layout().silhouetteSize(presentation, *host_->metrics(), compactExtraWidth(), selectedSizeClass()));
 }
 
 void IslandController::after(double delay, int64_t generation, std::function<void(IslandController&)> body) {
     backends_.queue.postAfter(delay, weakly([generation, body = std::move(body)](IslandController& c) {
-        if (c.contentGeneration_ == generation) body(c);
-    }));
+                                  if (c.contentGeneration_ == generation) body(c);
+                              }));
 }
 
 void IslandController::fadeContent(ContentFade fade, double opacity) {

@@ -15,11 +15,9 @@ namespace {
 using Type = EventMonitorEventType;
 
 // Monitors report the window system's key numbers (X11 keycodes).
-std::uint32_t escapeKey() {
-    return X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode).value_or(9);
-}
+std::uint32_t escapeKey() { return X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode).value_or(9); }
 
-} // namespace
+}  // namespace
 
 void IslandController::installMonitors() {
     monitors_.addGlobal(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::rightMouseDragged}),
@@ -41,10 +39,11 @@ void IslandController::installMonitors() {
               c.pointerMoved();
               return event;
           });
-    local(EventMonitorMask::of({Type::leftMouseDown}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
-        if (c.isPanelEvent(event)) c.pressBeganOnIsland_ = true;
-        return event;
-    });
+    local(EventMonitorMask::of({Type::leftMouseDown}),
+          [](IslandController& c, const EventMonitorEvent& event) -> Result {
+              if (c.isPanelEvent(event)) c.pressBeganOnIsland_ = true;
+              return event;
+          });
     local(EventMonitorMask::of({Type::leftMouseUp}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
         if (c.pressBeganOnIsland_) {
             c.pressBeganOnIsland_ = false;

@@ -26,9 +26,9 @@ void IslandController::relocate(bool force) {
 
     Log::display().info("Placed island on %{public}s notch=%{public}s hardware=%{bool}d", screen->name,
                         IslandProbe::describe(metrics.notchRect), metrics.hasHardwareNotch);
-    probe_.record(IslandProbe::Record::forRelocate(backends_.queue.now(), machine_.presentation(),
-                                                   machine_.isPinned(), machine_.selectedSection(),
-                                                   silhouetteOnScreen(), host_->panelFrame()));
+    probe_.record(IslandProbe::Record::forRelocate(backends_.queue.now(), machine_.presentation(), machine_.isPinned(),
+                                                   machine_.selectedSection(), silhouetteOnScreen(),
+                                                   host_->panelFrame()));
 }
 
 void IslandController::evaluateFullscreen() {
@@ -37,7 +37,8 @@ void IslandController::evaluateFullscreen() {
                             FullscreenDetector::isFullscreen(*currentScreen_, backends_.windows, backends_.desktop);
     const bool conceal = fullscreenGate_.update(fullscreen, backends_.queue.now());
     if (fullscreen && !conceal)
-        backends_.queue.postAfter(fullscreenGate_.hold + 0.05, weakly([](IslandController& c) { c.evaluateFullscreen(); }));
+        backends_.queue.postAfter(fullscreenGate_.hold + 0.05,
+                                  weakly([](IslandController& c) { c.evaluateFullscreen(); }));
     if (conceal == concealedForFullscreen_) return;
     concealedForFullscreen_ = conceal;
     Log::island().info("fullscreen conceal=%{bool}d", conceal);

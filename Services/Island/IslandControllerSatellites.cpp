@@ -18,14 +18,13 @@ std::string describe(const std::vector<SatelliteButton>& buttons) {
     std::string out;
     for (const SatelliteButton& b : buttons) {
         if (!out.empty()) out += ' ';
-        out += b.id() + "@" + std::string(toString(b.side)) + "(" +
-               std::to_string(static_cast<long long>(b.center.x)) + "," +
-               std::to_string(static_cast<long long>(b.center.y)) + ")";
+        out += b.id() + "@" + std::string(toString(b.side)) + "(" + std::to_string(static_cast<long long>(b.center.x)) +
+               "," + std::to_string(static_cast<long long>(b.center.y)) + ")";
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
 Rect IslandController::overlayIslandRect() const {
     const Rect s = host_->silhouetteRect();
@@ -65,10 +64,10 @@ void IslandController::updateSatellites() {
     if (shown != model_.satellitesShown.value()) {
         if (shown && !reduceMotion()) {
             backends_.queue.postAfter(0.06, weakly([](IslandController& c) {
-                if (!c.islandIsOpen()) return;
-                c.model_.satellitesShown.set(true);
-                c.host_->refreshOverlayHitRects();
-            }));
+                                          if (!c.islandIsOpen()) return;
+                                          c.model_.satellitesShown.set(true);
+                                          c.host_->refreshOverlayHitRects();
+                                      }));
         } else {
             model_.satellitesShown.set(shown);
         }
@@ -170,7 +169,8 @@ void IslandController::satelliteDragMoved(const std::string& id, Point location)
 void IslandController::satelliteDropped(const std::string& id, Point location) {
     const auto target = dropTarget(id, location);
     if (target) {
-        const std::vector<std::string> full = SectionOrderSupport::merged(settings_.sectionOrder.value(), registry_.ids());
+        const std::vector<std::string> full =
+            SectionOrderSupport::merged(settings_.sectionOrder.value(), registry_.ids());
         settings_.sectionSides.set(target->second);
         settings_.sectionOrder.set(SatelliteReorder::merge(target->first, full));
     }

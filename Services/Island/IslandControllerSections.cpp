@@ -28,7 +28,7 @@ Publisher<std::monostate> signal(const Publisher<T>& publisher) {
     return publisher.map([](const T&) { return std::monostate{}; });
 }
 
-} // namespace
+}  // namespace
 
 void IslandController::refreshSections() {
     const std::vector<std::string> known = registry_.ids();
@@ -138,7 +138,8 @@ void IslandController::showProfileMenu() {
     pause.title = AppResources::localized("Pause automatic switching");
     pause.symbol = "pause.circle";
     pause.checked = settings_.profilesPaused.value();
-    pause.action = weakly([](IslandController& c) { c.settings_.profilesPaused.set(!c.settings_.profilesPaused.value()); });
+    pause.action =
+        weakly([](IslandController& c) { c.settings_.profilesPaused.set(!c.settings_.profilesPaused.value()); });
     menu.push_back(pause);
     IslandMenuEntry edit;
     edit.title = AppResources::localized("Edit Profiles…");

@@ -60,14 +60,12 @@ IslandProbe::Record IslandProbe::Record::forEvent(Date time, const IslandEvent& 
 }
 
 IslandProbe::Record IslandProbe::Record::forRelocate(Date time, IslandPresentation presentation, bool pinned,
-                                                     std::optional<std::string> section, Rect silhouette,
-                                                     Rect window) {
+                                                     std::optional<std::string> section, Rect silhouette, Rect window) {
     return plain("relocate", time, presentation, pinned, std::move(section), silhouette, window);
 }
 
 IslandProbe::Record IslandProbe::Record::forSettled(Date time, IslandPresentation presentation, bool pinned,
-                                                    std::optional<std::string> section, Rect silhouette,
-                                                    Rect window) {
+                                                    std::optional<std::string> section, Rect silhouette, Rect window) {
     return plain("settled", time, presentation, pinned, std::move(section), silhouette, window);
 }
 

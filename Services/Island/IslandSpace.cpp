@@ -7,8 +7,6 @@ IslandSpace& IslandSpace::shared() {
     return *space;
 }
 
-IslandSpace::IslandSpace() {
-    Log::island().info("island space: unavailable, using the normal window behaviour");
-}
+IslandSpace::IslandSpace() { Log::island().info("island space: unavailable, using the normal window behaviour"); }
 
 void IslandSpace::add(std::uint64_t) {}

@@ -67,7 +67,8 @@ std::optional<std::string> LiveEqualizer::wantedApp() const {
 std::vector<LiveEqualizer::PlayingStream> LiveEqualizer::streamsFor(const std::string& app) const {
     auto& b = *backends_;
     const auto& snapshot = b.nowPlaying.snapshot().value();
-    const std::optional<int64_t> pid = snapshot && snapshot->pid ? std::optional<int64_t>(*snapshot->pid) : std::nullopt;
+    const std::optional<int64_t> pid =
+        snapshot && snapshot->pid ? std::optional<int64_t>(*snapshot->pid) : std::nullopt;
     std::vector<PlayingStream> streams;
     for (const auto& stream : b.audio.state().streams) {
         if (stream.corked) continue;

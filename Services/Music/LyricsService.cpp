@@ -124,18 +124,18 @@ void LyricsService::fetch(const NowPlayingSnapshot& snapshot) {
     request.timeoutSeconds = kTimeoutSeconds;
     request.maxBody = kMaxBytes;
     std::weak_ptr<bool> life = life_;
-    task_ = backends_.http.send(request, [this, life, key = snapshot.trackKey(), url = request.url](
-                                             HttpClient::Response response) {
-        if (life.expired()) return;
-        if (!track_ || track_->trackKey() != key) return;  // stale
-        if (!response.body && !response.tooLarge) {
-            // The transport's words, without the request (it names the track).
-            Log::lyrics().error("Lookup failed: %{public}s", replacingAll(response.error, url, "the request"));
-            state_.set(State::failed(localized("Couldn't reach the lyrics service")));
-            return;
-        }
-        finishFetch(response);
-    });
+    task_ = backends_.http.send(
+        request, [this, life, key = snapshot.trackKey(), url = request.url](HttpClient::Response response) {
+            if (life.expired()) return;
+            if (!track_ || track_->trackKey() != key) return;  // stale
+            if (!response.body && !response.tooLarge) {
+                // The transport's words, without the request (it names the track).
+                Log::lyrics().error("Lookup failed: %{public}s", replacingAll(response.error, url, "the request"));
+                state_.set(State::failed(localized("Couldn't reach the lyrics service")));
+                return;
+            }
+            finishFetch(response);
+        });
 }
 
 void LyricsService::finishFetch(const HttpClient::Response& response) {

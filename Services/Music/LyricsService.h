@@ -33,7 +33,7 @@ public:
     struct State {
         enum class Kind { idle, consent, loading, ready, unavailable, failed };
         Kind kind = Kind::idle;
-        Lyrics lyrics;        // ready only
+        Lyrics lyrics;  // ready only
         std::string message;  // failed only: the text shown to the user
 
         static State of(Kind kind) { return {kind, {}, {}}; }

@@ -102,7 +102,8 @@ std::optional<NowPlayingService::AdapterPaths> NowPlayingService::adapterPaths()
     std::error_code error;
     const AdapterPaths& paths = configuration_.adapter;
     if (paths.host.empty() || paths.library.empty()) return std::nullopt;
-    if (!std::filesystem::exists(paths.host, error) || !std::filesystem::exists(paths.library, error)) return std::nullopt;
+    if (!std::filesystem::exists(paths.host, error) || !std::filesystem::exists(paths.library, error))
+        return std::nullopt;
     return paths;
 }
 
@@ -231,7 +232,8 @@ void NowPlayingService::adapterExited(int32_t status) {
 
 // MARK: Published state
 
-void NowPlayingService::apply(std::optional<NowPlayingSnapshot> snapshot, std::optional<std::vector<uint8_t>> artworkBytes) {
+void NowPlayingService::apply(std::optional<NowPlayingSnapshot> snapshot,
+                              std::optional<std::vector<uint8_t>> artworkBytes) {
     if (snapshot != snapshot_.value()) snapshot_.set(snapshot);
     updateActive();
     updateVideoState();
@@ -268,20 +270,21 @@ void NowPlayingService::updateActive() {
 void NowPlayingService::decodeArtwork(std::vector<uint8_t> bytes, int64_t generation) {
     Life life = life_;
     MainQueue& queue = backends_.queue;
-    backends_.artworkDecoder.decode(std::move(bytes), [this, life, generation, &queue](std::optional<DecodedArtwork> decoded) {
-        auto result = std::make_shared<std::optional<DecodedArtwork>>(std::move(decoded));
-        queue.post([this, life, generation, result] {
-            if (life.expired() || generation != artworkGeneration_) return;
-            // Bytes that are no picture change nothing; a picture without a
-            // colour (all transparent) keeps the glow as it was.
-            if (!*result) return;
-            auto image = std::make_shared<const ArtworkImage>(std::move((*result)->thumbnail));
-            const auto colour = ArtworkColorSupport::dominant((*result)->sample, ArtworkDecoder::kSampleSide,
-                                                              ArtworkDecoder::kSampleSide);
-            artwork_.set(std::move(image));
-            if (colour) glowColor_.set(*colour);
+    backends_.artworkDecoder.decode(
+        std::move(bytes), [this, life, generation, &queue](std::optional<DecodedArtwork> decoded) {
+            auto result = std::make_shared<std::optional<DecodedArtwork>>(std::move(decoded));
+            queue.post([this, life, generation, result] {
+                if (life.expired() || generation != artworkGeneration_) return;
+                // Bytes that are no picture change nothing; a picture without a
+                // colour (all transparent) keeps the glow as it was.
+                if (!*result) return;
+                auto image = std::make_shared<const ArtworkImage>(std::move((*result)->thumbnail));
+                const auto colour = ArtworkColorSupport::dominant((*result)->sample, ArtworkDecoder::kSampleSide,
+                                                                  ArtworkDecoder::kSampleSide);
+                artwork_.set(std::move(image));
+                if (colour) glowColor_.set(*colour);
+            });
         });
-    });
 }
 
 // MARK: Fallback
@@ -348,7 +351,8 @@ void NowPlayingService::send(const Command& command) {
 void NowPlayingService::skip(double seconds) {
     const auto& snapshot = snapshot_.value();
     if (!snapshot || std::isnan(seconds)) return;
-    if (auto target = NowPlayingSupport::skipTarget(*snapshot, seconds, backends_.queue.now())) send(Command::seek(*target));
+    if (auto target = NowPlayingSupport::skipTarget(*snapshot, seconds, backends_.queue.now()))
+        send(Command::seek(*target));
 }
 
 bool NowPlayingService::canSkip() const {
@@ -379,8 +383,8 @@ void NowPlayingService::updateVideoState() {
         return;
     }
     const bool large = hasLargeWindow(snapshot->pid);
-    const MediaKind kind =
-        VideoDetectionSupport::kind(snapshot->bundleID, snapshot->parentBundleID, snapshot->title, snapshot->artist, large);
+    const MediaKind kind = VideoDetectionSupport::kind(snapshot->bundleID, snapshot->parentBundleID, snapshot->title,
+                                                       snapshot->artist, large);
     if (kind != mediaKind_.value()) mediaKind_.set(kind);
     if (kind != MediaKind::video) {
         stopVideoTimer();
@@ -425,7 +429,8 @@ bool NowPlayingService::hasLargeWindow(std::optional<int32_t> pid) {
     const auto windows = backends_.windows.windows();
     if (!windows) return false;
     return std::any_of(windows->begin(), windows->end(), [&](const WindowSample& w) {
-        return w.ownerPID == *pid && w.layer == WindowList::kNormalLayer && w.bounds.width() >= 480 && w.bounds.height() >= 270;
+        return w.ownerPID == *pid && w.layer == WindowList::kNormalLayer && w.bounds.width() >= 480 &&
+               w.bounds.height() >= 270;
     });
 }
 

@@ -85,7 +85,7 @@ public:
     static constexpr const char* kWatchLogFile = "watchtime.json";
 
     struct AdapterPaths {
-        std::filesystem::path host;     // korvid-np-host
+        std::filesystem::path host;  // korvid-np-host
         std::filesystem::path library;  // libKorvidNowPlaying.so
 
         // The layout of a build or an installation: <folder>/korvid-np-host and

@@ -143,7 +143,8 @@ void NotificationMirrorService::mirror(const MirroredNotification& n, const Send
     activity->wingWidth = WingMetrics::wingWidth(text, 60, 140);
     const std::optional<std::string> icon = sender.icon;
     activity->leading = [icon] {
-        return icon ? WingContent::custom("notification.icon", *icon) : WingContent::icon("bell.fill", WingTint::accent());
+        return icon ? WingContent::custom("notification.icon", *icon)
+                    : WingContent::icon("bell.fill", WingTint::accent());
     };
     activity->trailing = [text] { return WingContent::text(text, WingTint::primaryText()); };
     backends_->activities.post(activity, ActivityPriority::imminent, kWingSeconds);

@@ -19,23 +19,23 @@ PermissionStates Permissions::states() const {
     PermissionStates states;
     for (const OnboardingPermission p : kAllOnboardingPermissions) {
         switch (p) {
-            case OnboardingPermission::accessibility:
-                states[p] = PermissionSupport::fromSessionAccess(access_.accessibility());
-                break;
-            case OnboardingPermission::screenRecording:
-                states[p] = PermissionSupport::fromSessionAccess(access_.screenCapture());
-                break;
-            case OnboardingPermission::systemAudio: {
-                const auto flag = defaults_.object(systemAudioAskedKey);
-                states[p] = PermissionSupport::fromAskedFlag(flag && flag->boolValue() && *flag->boolValue());
-                break;
-            }
-            case OnboardingPermission::calendars:
-                states[p] = PermissionSupport::fromCalendarStatus(calendarStatus());
-                break;
-            case OnboardingPermission::camera:
-                states[p] = PermissionSupport::fromCameraStatus(access_.cameraStatus());
-                break;
+        case OnboardingPermission::accessibility:
+            states[p] = PermissionSupport::fromSessionAccess(access_.accessibility());
+            break;
+        case OnboardingPermission::screenRecording:
+            states[p] = PermissionSupport::fromSessionAccess(access_.screenCapture());
+            break;
+        case OnboardingPermission::systemAudio: {
+            const auto flag = defaults_.object(systemAudioAskedKey);
+            states[p] = PermissionSupport::fromAskedFlag(flag && flag->boolValue() && *flag->boolValue());
+            break;
+        }
+        case OnboardingPermission::calendars:
+            states[p] = PermissionSupport::fromCalendarStatus(calendarStatus());
+            break;
+        case OnboardingPermission::camera:
+            states[p] = PermissionSupport::fromCameraStatus(access_.cameraStatus());
+            break;
         }
     }
     return states;
@@ -43,27 +43,27 @@ PermissionStates Permissions::states() const {
 
 void Permissions::request(OnboardingPermission permission) {
     switch (permission) {
-        case OnboardingPermission::accessibility:
-            accessibilityGranted.set(access_.requestAccessibility() == SessionAccess::granted);
-            break;
-        case OnboardingPermission::screenRecording:
-            if (access_.requestScreenCapture() != SessionAccess::granted)
-                open(PermissionSupport::settingsAnchor(OnboardingPermission::screenRecording));
-            break;
-        case OnboardingPermission::systemAudio: {
-            if (!access_.supportsSystemAudioProbe()) break;
-            // Raising the question may block; the flag is written whatever it answers.
-            std::lock_guard lock(probesMutex_);
-            probes_.emplace_back([this, alive = alive_] {
-                access_.runSystemAudioProbe();
-                queue_.post([this, alive] {
-                    if (*alive) defaults_.set(systemAudioAskedKey, true);
-                });
+    case OnboardingPermission::accessibility:
+        accessibilityGranted.set(access_.requestAccessibility() == SessionAccess::granted);
+        break;
+    case OnboardingPermission::screenRecording:
+        if (access_.requestScreenCapture() != SessionAccess::granted)
+            open(PermissionSupport::settingsAnchor(OnboardingPermission::screenRecording));
+        break;
+    case OnboardingPermission::systemAudio: {
+        if (!access_.supportsSystemAudioProbe()) break;
+        // Raising the question may block; the flag is written whatever it answers.
+        std::lock_guard lock(probesMutex_);
+        probes_.emplace_back([this, alive = alive_] {
+            access_.runSystemAudioProbe();
+            queue_.post([this, alive] {
+                if (*alive) defaults_.set(systemAudioAskedKey, true);
             });
-            break;
-        }
-        case OnboardingPermission::calendars: CalendarService::shared().requestAccess(); break;
-        case OnboardingPermission::camera: access_.requestCameraAccess(); break;
+        });
+        break;
+    }
+    case OnboardingPermission::calendars: CalendarService::shared().requestAccess(); break;
+    case OnboardingPermission::camera: access_.requestCameraAccess(); break;
     }
 }
 
@@ -73,9 +73,9 @@ int64_t Permissions::calendarStatus() const {
     const CalendarService* calendar = CalendarService::installed();
     if (!calendar) return access_.calendarStatus();
     switch (calendar->access.value()) {
-        case CalendarService::Access::granted: return AuthorizationStatus::authorized;
-        case CalendarService::Access::denied: return AuthorizationStatus::denied;
-        case CalendarService::Access::unknown: break;
+    case CalendarService::Access::granted: return AuthorizationStatus::authorized;
+    case CalendarService::Access::denied: return AuthorizationStatus::denied;
+    case CalendarService::Access::unknown: break;
     }
     return AuthorizationStatus::notDetermined;
 }

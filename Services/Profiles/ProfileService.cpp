@@ -253,7 +253,11 @@ void ProfileService::update(const IslandProfile& profile) {
 
 IslandProfile ProfileService::addProfile() {
     IslandProfile profile{"custom." + lower(randomUUID().toString().substr(0, 8)),
-                          AppResources::localized("New Profile"), "star", std::nullopt, std::nullopt, {}};
+                          AppResources::localized("New Profile"),
+                          "star",
+                          std::nullopt,
+                          std::nullopt,
+                          {}};
     std::vector<IslandProfile> list = profiles_.value();
     list.push_back(profile);
     setSet(std::move(list), rules_.value());
@@ -290,8 +294,13 @@ ProfileRule ProfileService::addRule() {
             target = profile.id;
             break;
         }
-    ProfileRule rule{randomUUID().toString(), AppResources::localized("New Rule"), true, 5, true,
-                     {ProfileCondition{ProfileCondition::CategoryFrontmost{AppCategory::ides}}}, target};
+    ProfileRule rule{randomUUID().toString(),
+                     AppResources::localized("New Rule"),
+                     true,
+                     5,
+                     true,
+                     {ProfileCondition{ProfileCondition::CategoryFrontmost{AppCategory::ides}}},
+                     target};
     std::vector<ProfileRule> list = rules_.value();
     list.push_back(rule);
     setSet(profiles_.value(), std::move(list));

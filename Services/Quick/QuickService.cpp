@@ -67,27 +67,33 @@ QuickService::Backends QuickService::userBackends(MainQueue& queue, Bookmarks& b
                                                   FilePanels* panels) {
     const fs::path home = HomeFolder::path();
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const fs::path config = configHome && *configHome && fs::path(configHome).is_absolute() ? fs::path(configHome)
-                                                                                               : home / ".config";
-    return Backends{queue, bookmarks, workspace, panels, AppPaths::support() / kFileName, home,
-                    "/usr/share/applications", config / "user-dirs.dirs"};
+    const fs::path config =
+        configHome && *configHome && fs::path(configHome).is_absolute() ? fs::path(configHome) : home / ".config";
+    return Backends{queue,
+                    bookmarks,
+                    workspace,
+                    panels,
+                    AppPaths::support() / kFileName,
+                    home,
+                    "/usr/share/applications",
+                    config / "user-dirs.dirs"};
 }
 
 const std::vector<std::vector<std::string>>& QuickService::defaultApplications() {
     static const std::vector<std::vector<std::string>> lists = {
         {"org.gnome.SystemMonitor", "gnome-system-monitor", "org.kde.plasma-systemmonitor", "org.kde.ksysguard",
          "xfce4-taskmanager"},
-        {"org.gnome.Settings", "gnome-control-center", "systemsettings", "kdesystemsettings",
-         "xfce-settings-manager"},
+        {"org.gnome.Settings", "gnome-control-center", "systemsettings", "kdesystemsettings", "xfce-settings-manager"},
         {"org.gnome.Terminal", "org.gnome.Console", "org.kde.konsole", "xfce4-terminal", "debian-xterm"},
     };
     return lists;
 }
 
 const std::vector<QuickService::ScreenshotTool>& QuickService::screenshotTools() {
-    static const std::vector<ScreenshotTool> tools = {{"GNOME Screenshot", {"org.gnome.Screenshot", "gnome-screenshot"}},
-                                                      {"Spectacle", {"org.kde.spectacle"}},
-                                                      {"Xfce Screenshooter", {"xfce4-screenshooter"}}};
+    static const std::vector<ScreenshotTool> tools = {
+        {"GNOME Screenshot", {"org.gnome.Screenshot", "gnome-screenshot"}},
+        {"Spectacle", {"org.kde.spectacle"}},
+        {"Xfce Screenshooter", {"xfce4-screenshooter"}}};
     return tools;
 }
 
@@ -103,8 +109,7 @@ std::string QuickService::missingScreenshotToolText() {
     return text;
 }
 
-QuickService::QuickService(Backends backends)
-    : backends_(std::move(backends)), store_(backends_.file, kSizeLimit) {
+QuickService::QuickService(Backends backends) : backends_(std::move(backends)), store_(backends_.file, kSizeLimit) {
     constexpr std::string_view instead = "the built-in pins are shown";
     std::optional<std::vector<QuickItem>> loaded;
     if (auto json = store_.read(instead)) {

@@ -37,10 +37,10 @@ public:
         Bookmarks& bookmarks;
         Workspace& workspace;
         FilePanels* panels = nullptr;
-        std::filesystem::path file;               // quick.json
-        std::filesystem::path home;               // the user's home folder
+        std::filesystem::path file;  // quick.json
+        std::filesystem::path home;  // the user's home folder
         std::filesystem::path applicationsFolder;  // where the open panel starts
-        std::filesystem::path userDirsFile;       // user-dirs.dirs (pictures, desktop)
+        std::filesystem::path userDirsFile;  // user-dirs.dirs (pictures, desktop)
     };
 
     // Backends with the files of this user: quick.json in the support folder,

@@ -13,8 +13,8 @@ public:
     std::vector<std::string> suggestionCandidates(ShelfFileKind) const override { return {}; }
     ShelfFileKind kind(const std::string&, bool) const override { return ShelfFileKind::other; }
     std::optional<ShelfFileKind> commonKind(const std::vector<ShelfFileKind>&) const override { return std::nullopt; }
-    std::vector<std::string> suggestions(const std::vector<std::string>&, ShelfFileKind, const std::map<std::string, std::int64_t>&,
-                                         std::int64_t) const override {
+    std::vector<std::string> suggestions(const std::vector<std::string>&, ShelfFileKind,
+                                         const std::map<std::string, std::int64_t>&, std::int64_t) const override {
         return {};
     }
 };

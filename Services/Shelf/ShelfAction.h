@@ -26,8 +26,8 @@
 struct ShelfAction {
     using Run = std::function<std::vector<ShelfActionResult>(const ShelfActionInput&)>;
 
-    std::string id;      // unique among all actions; part of the use-count key
-    std::string title;   // localised menu and button title
+    std::string id;  // unique among all actions; part of the use-count key
+    std::string title;  // localised menu and button title
     std::string symbol;  // symbol name shown with the title
     std::set<ShelfFileKind> kinds;  // every leaf of a selection must be one of these
     std::int64_t minimumItems = 1;  // least number of leaves

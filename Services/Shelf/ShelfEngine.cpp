@@ -115,7 +115,8 @@ ShelfEngine::Results ShelfEngine::ocrImages(const ShelfActionInput& input) {
     for (const auto& file : input.files) {
         progress.throwIfCancelled();
         if (const auto image = backends_.images.decode(file, std::nullopt)) {
-            const auto text = backends_.textRecognizer.recognize(*image, [&progress] { return progress.isCancelled(); });
+            const auto text =
+                backends_.textRecognizer.recognize(*image, [&progress] { return progress.isCancelled(); });
             if (!text.empty()) joined += (joined.empty() ? "" : "\n\n") + text;
         }
         progress.advance();

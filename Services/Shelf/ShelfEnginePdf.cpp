@@ -44,7 +44,8 @@ ShelfEngine::Results ShelfEngine::pdfText(const ShelfActionInput& input) {
             texts.push_back(*text);
         } else if (const auto picture = document.renderPage(index, kPageRenderScale)) {
             const auto& progress = *input.progress;
-            texts.push_back(backends_.textRecognizer.recognize(*picture, [&progress] { return progress.isCancelled(); }));
+            texts.push_back(
+                backends_.textRecognizer.recognize(*picture, [&progress] { return progress.isCancelled(); }));
         }
         return true;
     });

@@ -42,7 +42,9 @@ bool place(const fs::path& archive, const fs::path& destination, const std::func
     fs::rename(archive, destination, error);
     if (!error) return true;
     error = CheckedFileOutput::copy(archive, destination, cancelled);
-    if (error) Log::app().error("Placing the archive %{public}s failed: %{public}s", destination.filename().string(), error.message());
+    if (error)
+        Log::app().error("Placing the archive %{public}s failed: %{public}s", destination.filename().string(),
+                         error.message());
     return !error;
 }
 

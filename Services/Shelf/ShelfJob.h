@@ -18,5 +18,7 @@ struct ShelfJob {
 
     void cancel() const { progress->cancel(); }
 
-    friend bool operator==(const ShelfJob& a, const ShelfJob& b) { return a.id == b.id && a.title == b.title && a.progress == b.progress; }
+    friend bool operator==(const ShelfJob& a, const ShelfJob& b) {
+        return a.id == b.id && a.title == b.title && a.progress == b.progress;
+    }
 };

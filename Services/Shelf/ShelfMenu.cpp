@@ -40,13 +40,20 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
             if (preview) preview(files);
         }));
     }
-    menu.push_back(command("Copy", "doc.on.doc", [service, pasteboard, targets] { pasteboard->write(service->pasteboardContents(targets)); }));
+    menu.push_back(command("Copy", "doc.on.doc", [service, pasteboard, targets] {
+        pasteboard->write(service->pasteboardContents(targets));
+    }));
     if (!files.empty()) {
-        ShelfMenuEntry sharing{ShelfMenuEntry::Kind::submenu, AppResources::localized("Share…"), "square.and.arrow.up", {}, {}};
-        if (share->canEmail()) sharing.children.push_back(command("Email…", "", [share, files] { share->email(files); }));
+        ShelfMenuEntry sharing{
+            ShelfMenuEntry::Kind::submenu, AppResources::localized("Share…"), "square.and.arrow.up", {}, {}};
+        if (share->canEmail())
+            sharing.children.push_back(command("Email…", "", [share, files] { share->email(files); }));
         for (const auto& application : share->applicationsFor(files))
-            sharing.children.push_back({ShelfMenuEntry::Kind::command, application.name.empty() ? application.id : application.name, "",
-                                        [share, application, files] { share->open(application, files); }, {}});
+            sharing.children.push_back({ShelfMenuEntry::Kind::command,
+                                        application.name.empty() ? application.id : application.name,
+                                        "",
+                                        [share, application, files] { share->open(application, files); },
+                                        {}});
         if (!sharing.children.empty()) menu.push_back(std::move(sharing));
     }
 
@@ -56,8 +63,11 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
         // Each group stands where its first action comes; later ones join its submenu.
         std::map<std::string, std::size_t> groups;
         for (const auto& action : actions) {
-            ShelfMenuEntry entry{ShelfMenuEntry::Kind::command, action.title, action.symbol,
-                                 [service, action, targets] { service->run(action, targets); }, {}};
+            ShelfMenuEntry entry{ShelfMenuEntry::Kind::command,
+                                 action.title,
+                                 action.symbol,
+                                 [service, action, targets] { service->run(action, targets); },
+                                 {}};
             if (!action.group) {
                 menu.push_back(std::move(entry));
                 continue;
@@ -74,17 +84,24 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
     if (single && single->kind == ShelfItem::Kind::text) {
         menu.push_back(ShelfMenuEntry::separator());
         const ShelfItem item = *single;
-        menu.push_back(command("Save as Text File", "doc.text", [service, item] { service->saveTextAsFile(item, false); }));
-        menu.push_back(command("Save as Markdown File", "doc.richtext", [service, item] { service->saveTextAsFile(item, true); }));
+        menu.push_back(
+            command("Save as Text File", "doc.text", [service, item] { service->saveTextAsFile(item, false); }));
+        menu.push_back(
+            command("Save as Markdown File", "doc.richtext", [service, item] { service->saveTextAsFile(item, true); }));
     }
 
     if (!files.empty()) {
-        ShelfMenuEntry sendTo{ShelfMenuEntry::Kind::submenu, AppResources::localized("Send to"), "folder.badge.plus", {}, {}};
+        ShelfMenuEntry sendTo{
+            ShelfMenuEntry::Kind::submenu, AppResources::localized("Send to"), "folder.badge.plus", {}, {}};
         const auto folders = service->destinations();
         for (const auto& folder : folders) {
             std::string name = folder.filename().string();
             if (name.empty()) name = folder.string();
-            sendTo.children.push_back({ShelfMenuEntry::Kind::command, name, "folder", [service, files, folder] { service->send(files, folder); }, {}});
+            sendTo.children.push_back({ShelfMenuEntry::Kind::command,
+                                       name,
+                                       "folder",
+                                       [service, files, folder] { service->send(files, folder); },
+                                       {}});
         }
         if (!folders.empty()) sendTo.children.push_back(ShelfMenuEntry::separator());
         sendTo.children.push_back(command("Add Destination…", "plus", [service] { service->addDestination(); }));

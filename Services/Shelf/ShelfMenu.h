@@ -27,7 +27,7 @@ struct ShelfMenuEntry {
     Kind kind = Kind::command;
     std::string title;
     std::string symbol;
-    std::function<void()> run;             // commands
+    std::function<void()> run;  // commands
     std::vector<ShelfMenuEntry> children;  // submenus
 
     static ShelfMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}}; }

@@ -52,11 +52,13 @@ std::optional<fs::path> ShelfOutputBatch::create(std::string_view wishedName, Cr
 }
 
 std::optional<fs::path> ShelfOutputBatch::createFile(std::string_view wishedName) {
-    return create(wishedName, [](const fs::path& path) { return LocalFiles::createFile(path, static_cast<fs::perms>(0644)); });
+    return create(wishedName,
+                  [](const fs::path& path) { return LocalFiles::createFile(path, static_cast<fs::perms>(0644)); });
 }
 
 std::optional<fs::path> ShelfOutputBatch::createFolder(std::string_view wishedName) {
-    return create(wishedName, [](const fs::path& path) { return LocalFiles::createFolder(path, static_cast<fs::perms>(0755)); });
+    return create(wishedName,
+                  [](const fs::path& path) { return LocalFiles::createFolder(path, static_cast<fs::perms>(0755)); });
 }
 
 void ShelfOutputBatch::discard(const fs::path& output) {

@@ -16,7 +16,9 @@ namespace {
 using Type = EventMonitorEventType;
 
 // Edges included, unlike Rect::contains.
-bool containsClosed(const Rect& r, Point p) { return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY(); }
+bool containsClosed(const Rect& r, Point p) {
+    return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ void ShelfPanelController::start() {
         if (event.type == Type::leftMouseDragged) leftDown_ = true;
         pointer(event);
     };
-    const auto mask = EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::leftMouseDown, Type::leftMouseUp});
+    const auto mask =
+        EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::leftMouseDown, Type::leftMouseUp});
     monitors_.addGlobal(mask, onPointer);
     monitors_.addLocal(mask, [onPointer](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
         onPointer(event);
@@ -73,9 +76,11 @@ void ShelfPanelController::start() {
         .store(subscriptions_);
     backends_.settings.shelfPeekHandle.publisher().sink([later](bool) { later(); }).store(subscriptions_);
     backends_.settings.shelfHotCorner.publisher().sink([later](const ScreenCorner&) { later(); }).store(subscriptions_);
-    backends_.screens.changed().sink([this, alive](const std::monostate&) {
-        if (alive.lock()) updatePeek();
-    }).store(subscriptions_);
+    backends_.screens.changed()
+        .sink([this, alive](const std::monostate&) {
+            if (alive.lock()) updatePeek();
+        })
+        .store(subscriptions_);
 }
 
 // ---- showing and hiding
@@ -183,8 +188,9 @@ void ShelfPanelController::checkHotZone(Point mouse, Date now) {
         return;
     }
     const double bottom = DisplayService::primaryBottom(backends_.screens.screens());
-    const auto zone = HotZoneSupport::zone(backends_.settings.shelfHotCorner.value(), ScreenSpace::flipped(screen->frame, bottom),
-                                           backends_.settings.shelfHotZoneSize.value());
+    const auto zone =
+        HotZoneSupport::zone(backends_.settings.shelfHotCorner.value(), ScreenSpace::flipped(screen->frame, bottom),
+                             backends_.settings.shelfHotZoneSize.value());
     if (!zone) {
         dwell_.update(false, now);
         return;
@@ -207,8 +213,8 @@ void ShelfPanelController::checkHotZone(Point mouse, Date now) {
 
 void ShelfPanelController::updatePeek() {
     const auto target = targetScreen();
-    const bool wanted = backends_.settings.shelfPeekHandle.value() && !backends_.shelf.items().value().empty() && !visible_ &&
-                        backends_.settings.shelfHotCorner.value() != ScreenCorner::off && target;
+    const bool wanted = backends_.settings.shelfPeekHandle.value() && !backends_.shelf.items().value().empty() &&
+                        !visible_ && backends_.settings.shelfHotCorner.value() != ScreenCorner::off && target;
     if (wanted) {
         peekFrame_ = cornerFrame(*target, kPeekSize, kPeekMargin);
         backends_.window.showPeek(*peekFrame_);
@@ -227,7 +233,8 @@ std::optional<ScreenInfo> ShelfPanelController::screenAt(Point mouse) const {
 }
 
 std::optional<ScreenInfo> ShelfPanelController::targetScreen() const {
-    return DisplayService::targetScreen(backends_.screens.screens(), DisplayMode::automatic, std::nullopt, backends_.pointer.location());
+    return DisplayService::targetScreen(backends_.screens.screens(), DisplayMode::automatic, std::nullopt,
+                                        backends_.pointer.location());
 }
 
 Rect ShelfPanelController::cornerFrame(const ScreenInfo& screen, Size size, double margin) const {

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -35,7 +34,8 @@ constexpr std::int64_t kThumbnailPixels = 192;  // 96 points at scale 2
 std::set<std::string> entryNames(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) names.insert(it->path().filename().string());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename().string());
     return names;
 }
 
@@ -72,7 +72,8 @@ ShelfService::ShelfService(Backends backends)
     // Texts opened in an earlier run are no longer needed.
     if (LocalFiles::isPrivateFolder(backends_.openedTextFolder)) {
         std::error_code error;
-        for (fs::directory_iterator it(backends_.openedTextFolder, error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(backends_.openedTextFolder, error), end; !error && it != end;
+             it.increment(error)) {
             std::error_code ignored;
             fs::remove_all(it->path(), ignored);
         }
@@ -89,7 +90,8 @@ ShelfService::~ShelfService() {
 }
 
 fs::path ShelfService::defaultOpenedTextFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') return fs::path(runtime) / "Korvid" / "Opened";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        return fs::path(runtime) / "Korvid" / "Opened";
     std::error_code error;
     fs::path temp = fs::temp_directory_path(error);
     if (error) temp = "/tmp";
@@ -144,9 +146,12 @@ void ShelfService::load() {
     applyExpiry();
 
     std::weak_ptr<int> alive = life_;
-    backends_.settings.shelfExpiry.publisher().dropFirst().sink([this, alive](const ShelfExpiry&) {
-        if (alive.lock()) onMain([this] { applyExpiry(); });
-    }).store(cancellables_);
+    backends_.settings.shelfExpiry.publisher()
+        .dropFirst()
+        .sink([this, alive](const ShelfExpiry&) {
+            if (alive.lock()) onMain([this] { applyExpiry(); });
+        })
+        .store(cancellables_);
     scheduleExpiryTimer();
 }
 
@@ -240,7 +245,8 @@ void ShelfService::open(const std::vector<ShelfItem>& items) {
                 if (!leaf.text) break;
                 const fs::path folder = backends_.openedTextFolder;
                 if (!LocalFiles::makePrivateFolder(folder)) {
-                    Log::app().error("Could not store shelf file: %{public}s", "the folder for opened texts is not private");
+                    Log::app().error("Could not store shelf file: %{public}s",
+                                     "the folder for opened texts is not private");
                     break;
                 }
                 const std::vector<std::uint8_t> bytes(leaf.text->begin(), leaf.text->end());
@@ -268,17 +274,19 @@ void ShelfService::saveTextAsFile(const ShelfItem& item, bool markdown) {
 std::string ShelfService::timestamped(const std::string& name) const {
     const double seconds = backends_.queue.now().secondsSince1970;
     const auto whole = static_cast<std::time_t>(std::floor(seconds));
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&whole, &local);
-    const std::string stamp = padded(local.tm_year + 1900, 4) + "-" + padded(local.tm_mon + 1, 2) + "-" + padded(local.tm_mday, 2) +
-                              " at " + padded(local.tm_hour, 2) + "." + padded(local.tm_min, 2) + "." + padded(local.tm_sec, 2);
+    const std::string stamp = padded(local.tm_year + 1900, 4) + "-" + padded(local.tm_mon + 1, 2) + "-" +
+                              padded(local.tm_mday, 2) + " at " + padded(local.tm_hour, 2) + "." +
+                              padded(local.tm_min, 2) + "." + padded(local.tm_sec, 2);
     const std::string extension = PathSupport::pathExtension(name);
     std::string out = PathSupport::deletingPathExtension(name) + " " + stamp;
     if (!extension.empty()) out += "." + extension;
     return out;
 }
 
-std::optional<fs::path> ShelfService::storeIn(const fs::path& folder, const std::vector<std::uint8_t>& data, const std::string& name) {
+std::optional<fs::path> ShelfService::storeIn(const fs::path& folder, const std::vector<std::uint8_t>& data,
+                                              const std::string& name) {
     const std::string fileName = ShelfSupport::uniqueFileName(timestamped(name), entryNames(folder));
     const fs::path file = folder / fileName;
     if (!AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), file)) {
@@ -381,9 +389,11 @@ void ShelfService::refreshMissing() {
             heal(*bookmarks, working);
             if (!(working == item)) result->healed[item.id] = working;
 
-            if (working.kind == ShelfItem::Kind::file || working.kind == ShelfItem::Kind::image || working.kind == ShelfItem::Kind::batch) {
+            if (working.kind == ShelfItem::Kind::file || working.kind == ShelfItem::Kind::image ||
+                working.kind == ShelfItem::Kind::batch) {
                 const auto paths = working.filePaths();
-                if (!paths.empty() && std::none_of(paths.begin(), paths.end(), existsAt)) result->missing.insert(item.id);
+                if (!paths.empty() && std::none_of(paths.begin(), paths.end(), existsAt))
+                    result->missing.insert(item.id);
             }
         }
         queue->post([this, alive, generation, result] {

@@ -206,8 +206,8 @@ private:
     // Follows a file item's bookmark to where its file is now; runs off the main thread.
     static bool heal(Bookmarks& bookmarks, ShelfItem& item);
     std::string timestamped(const std::string& name) const;
-    std::optional<std::filesystem::path> storeIn(const std::filesystem::path& folder, const std::vector<std::uint8_t>& data,
-                                                 const std::string& name);
+    std::optional<std::filesystem::path> storeIn(const std::filesystem::path& folder,
+                                                 const std::vector<std::uint8_t>& data, const std::string& name);
     void receivePromises(const std::vector<std::shared_ptr<FilePromiseReceiver>>& receivers);
     void handle(const std::vector<ShelfActionResult>& results);
     void finishJob(const UUID& jobID);

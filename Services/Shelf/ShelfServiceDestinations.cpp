@@ -55,8 +55,8 @@ std::vector<fs::path> ShelfService::destinations() const {
 
 void ShelfService::addDestination() {
     Cancellable hold = holdPopover();
-    auto chosen = backends_.folderPicker.chooseFolders(AppResources::localized("Add"),
-                                                       AppResources::localized("Choose folders to pin as shelf destinations"));
+    auto chosen = backends_.folderPicker.chooseFolders(
+        AppResources::localized("Add"), AppResources::localized("Choose folders to pin as shelf destinations"));
     hold.cancel();
     if (!chosen) return;
 
@@ -83,14 +83,16 @@ void ShelfService::removeDestination(const fs::path& folder) {
     backends_.settings.shelfDestinations.set(std::move(list));
 }
 
-void ShelfService::send(const std::vector<fs::path>& files, const fs::path& folder, std::function<void(std::vector<fs::path>)> completion) {
+void ShelfService::send(const std::vector<fs::path>& files, const fs::path& folder,
+                        std::function<void(std::vector<fs::path>)> completion) {
     if (files.empty()) return;
     std::weak_ptr<int> alive = life_;
     MainQueue* queue = &backends_.queue;
     workers_.start([this, alive, queue, files, folder, completion = std::move(completion)] {
         std::set<std::string> existing;
         std::error_code error;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) existing.insert(it->path().filename().string());
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            existing.insert(it->path().filename().string());
 
         const std::string destination = canonicalPath(folder);
         auto copied = std::make_shared<std::vector<fs::path>>();
@@ -101,7 +103,8 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
                 if (source.empty() || destination.empty() || PathSupport::isInside(destination, source)) continue;
             }
             if (stopping_) break;  // quitting: the rest is not copied
-            const std::string name = ShelfSupport::uniqueFileName(PathSupport::lastPathComponent(file.string()), existing);
+            const std::string name =
+                ShelfSupport::uniqueFileName(PathSupport::lastPathComponent(file.string()), existing);
             existing.insert(name);
             const fs::path target = folder / name;
             std::error_code copyError;
@@ -124,7 +127,8 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
             if (copied->empty())
                 showToast(filled(AppResources::localized("Couldn't copy to %@"), std::nullopt, name));
             else
-                showToast(filled(AppResources::localized("Copied %d items to %@"), static_cast<std::int64_t>(copied->size()), name));
+                showToast(filled(AppResources::localized("Copied %d items to %@"),
+                                 static_cast<std::int64_t>(copied->size()), name));
             if (completion) completion(*copied);
         });
     });

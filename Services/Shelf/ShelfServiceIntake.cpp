@@ -11,7 +11,6 @@
 #include "IslandCore/Foundation/PathSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
-
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -152,7 +151,8 @@ void ShelfService::receivePromises(const std::vector<std::shared_ptr<FilePromise
     for (const auto& receiver : receivers) {
         const std::size_t promised = std::max<std::size_t>(receiver->promisedCount(), 1);
         auto reported = std::make_shared<std::size_t>(0);
-        receiver->receive(destination, [arrivals, finish, promised, reported](std::optional<fs::path> file, std::optional<std::string> error) {
+        receiver->receive(destination, [arrivals, finish, promised, reported](std::optional<fs::path> file,
+                                                                              std::optional<std::string> error) {
             bool allIn = false;
             {
                 std::lock_guard lock(arrivals->mutex);

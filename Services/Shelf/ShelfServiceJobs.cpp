@@ -16,7 +16,6 @@
 #include "IslandCore/Island/ActivityPriority.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,7 +92,8 @@ std::vector<ShelfAction> ShelfService::applicableActions(const std::vector<Shelf
 }
 
 std::optional<ShelfAction> ShelfService::actionFor(const std::string& id) const {
-    if (id.starts_with(kRecipePrefix)) return backends_.catalog.recipeAction(std::string_view(id).substr(kRecipePrefix.size()));
+    if (id.starts_with(kRecipePrefix))
+        return backends_.catalog.recipeAction(std::string_view(id).substr(kRecipePrefix.size()));
     for (auto& action : backends_.catalog.all())
         if (action.id == id) return std::move(action);
     return std::nullopt;
@@ -104,7 +104,8 @@ std::vector<ShelfAction> ShelfService::suggestedActions(const std::vector<ShelfI
     const auto common = backends_.catalog.commonKind(leafKinds);
     if (!common) return {};
     const auto candidates = backends_.catalog.suggestionCandidates(*common);
-    const auto ids = backends_.catalog.suggestions(candidates, *common, backends_.settings.shelfActionUsage.value(), kSuggestionLimit);
+    const auto ids = backends_.catalog.suggestions(candidates, *common, backends_.settings.shelfActionUsage.value(),
+                                                   kSuggestionLimit);
     std::vector<ShelfAction> out;
     for (const auto& id : ids)
         if (auto action = actionFor(id); action && applies(*action, leafKinds, fileLeaves(items)))
@@ -170,8 +171,9 @@ void ShelfService::run(const ShelfAction& action, const std::vector<ShelfItem>& 
             // toast names the file, the log keeps the detail.
             Log::app().error("Shelf action failed: %{public}s", error.what());
             const std::string name = error.path1().filename().string();
-            outcome->failure = name.empty() ? AppResources::localized("The action failed")
-                                            : ShelfEngineDetail::localizedNaming("Couldn't read or write \u201c%@\u201d", name);
+            outcome->failure = name.empty()
+                                   ? AppResources::localized("The action failed")
+                                   : ShelfEngineDetail::localizedNaming("Couldn't read or write \u201c%@\u201d", name);
         } catch (const std::exception& error) {
             Log::app().error("Shelf action failed: %{public}s", error.what());
             outcome->failure = AppResources::localized("The action failed");
@@ -256,8 +258,12 @@ void ShelfService::updateJobActivity() {
     activity->id = kJobActivityID;
     activity->sectionID = "shelf";
     activity->wingWidth = 48;
-    activity->leading = [firstFraction] { return WingContent::ring(firstFraction(), WingTint::accent(), "wand.and.stars"); };
-    activity->trailing = [firstFraction] { return WingContent::text(ShelfJobWingSupport::text(firstFraction()), WingTint::primaryText()); };
+    activity->leading = [firstFraction] {
+        return WingContent::ring(firstFraction(), WingTint::accent(), "wand.and.stars");
+    };
+    activity->trailing = [firstFraction] {
+        return WingContent::text(ShelfJobWingSupport::text(firstFraction()), WingTint::primaryText());
+    };
     MainQueue* queue = &backends_.queue;
     activity->contentChanged = Publisher<std::monostate>([queue](Publisher<std::monostate>::Subscriber subscriber) {
         return queue->scheduleRepeating(0.3, 0, [subscriber] { subscriber(std::monostate{}); });

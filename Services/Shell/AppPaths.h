@@ -58,7 +58,9 @@ void logWriteFailure(const std::filesystem::path& destination, std::string_view 
 // conversion (to_json found by argument lookup).
 template <typename T>
 nlohmann::json encode(const T& value) {
-    if constexpr (requires { { value.toJson() } -> std::convertible_to<nlohmann::json>; })
+    if constexpr (requires {
+                      { value.toJson() } -> std::convertible_to<nlohmann::json>;
+                  })
         return value.toJson();
     else
         return nlohmann::json(value);

@@ -21,7 +21,8 @@ class HotKeyCenter : public SharedInstance<HotKeyCenter> {
 public:
     // The raw values double as the hot-key identifiers given to the service.
     enum class Action : std::uint32_t { summonShelf = 1, addClipboardToShelf = 2, clipboardHistory = 3 };
-    static constexpr std::array<Action, 3> allActions{Action::summonShelf, Action::addClipboardToShelf, Action::clipboardHistory};
+    static constexpr std::array<Action, 3> allActions{Action::summonShelf, Action::addClipboardToShelf,
+                                                      Action::clipboardHistory};
     // The action ids of the "HotKeys" setting.
     static constexpr EnumNames<Action, 3> actionNames{{{{Action::summonShelf, "summonShelf"},
                                                         {Action::addClipboardToShelf, "addClipboardToShelf"},

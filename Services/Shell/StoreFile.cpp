@@ -56,9 +56,10 @@ std::optional<nlohmann::json> StoreFile::read(std::string_view instead, const st
 
 void StoreFile::reject(std::string_view why, std::string_view instead) {
     keep_ = true;
-    Log::app().error("%{public}s could not be used (%{public}s): %{public}s; the file is kept and moved aside before "
-                     "the first save",
-                     file_.filename().string(), why, instead);
+    Log::app().error(
+        "%{public}s could not be used (%{public}s): %{public}s; the file is kept and moved aside before "
+        "the first save",
+        file_.filename().string(), why, instead);
 }
 
 bool StoreFile::moveKeptFileAside(Date now) {

@@ -34,7 +34,7 @@
 class StoreFile {
 public:
     // Size limits: a file above its store's limit is refused (logged, kept).
-    static constexpr std::size_t kSmall = 4u << 20;   // lists and text the user types: pins, profiles, clients, notes
+    static constexpr std::size_t kSmall = 4u << 20;  // lists and text the user types: pins, profiles, clients, notes
     static constexpr std::size_t kMedium = 32u << 20;  // what the user drops: the shelf
 
     StoreFile(std::filesystem::path file, std::size_t sizeLimit, std::optional<mode_t> mode = std::nullopt);

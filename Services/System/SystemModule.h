@@ -8,5 +8,6 @@
 class SystemModule final : public BasicFeatureModule {
 public:
     SystemModule()
-        : BasicFeatureModule({"system", "System", "gauge.with.dots.needle.33percent", SectionSizeClass::regular, false}) {}
+        : BasicFeatureModule(
+              {"system", "System", "gauge.with.dots.needle.33percent", SectionSizeClass::regular, false}) {}
 };

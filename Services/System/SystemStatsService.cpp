@@ -3,7 +3,8 @@
 #include "Platform/MainQueue.h"
 #include "Platform/SystemCounters.h"
 
-SystemStatsService::SystemStatsService(MainQueue& queue, SystemCounters& counters) : queue_(queue), counters_(counters) {
+SystemStatsService::SystemStatsService(MainQueue& queue, SystemCounters& counters)
+    : queue_(queue), counters_(counters) {
     if (const auto memory = counters_.memory()) memoryTotal.set(memory->total);
 }
 

@@ -89,9 +89,8 @@ void AccessoryService::read() {
 
 void AccessoryService::schedulePeriodic() {
     const bool matters = settings_->accessoryLowAlerts.value() &&
-                         std::any_of(accessories_.begin(), accessories_.end(), [](const Accessory& a) {
-                             return a.connected && a.battery.lowest().has_value();
-                         });
+                         std::any_of(accessories_.begin(), accessories_.end(),
+                                     [](const Accessory& a) { return a.connected && a.battery.lowest().has_value(); });
     if (!matters) {
         periodic_.cancel();
         return;
@@ -106,7 +105,8 @@ void AccessoryService::show(const Accessory& accessory, bool low) {
     if (low)
         tint = level && *level <= 10 ? UtilityTints::red : UtilityTints::orange;
     else
-        tint = level.value_or(100) > settings_->batteryLowThreshold.value() ? UtilityTints::green : UtilityTints::orange;
+        tint =
+            level.value_or(100) > settings_->batteryLowThreshold.value() ? UtilityTints::green : UtilityTints::orange;
     const std::string text = accessory.battery.summary();
     const std::string symbol = AccessorySupport::symbol(accessory);
     LiveActivity activity;
@@ -114,5 +114,6 @@ void AccessoryService::show(const Accessory& accessory, bool low) {
     activity.wingWidth = WingMetrics::wingWidth(text, 52, 140);
     activity.leading = [symbol, tint] { return WingContent::icon(symbol, tint); };
     activity.trailing = [text, tint] { return WingContent::text(text, tint); };
-    activities_->post(std::move(activity), low ? ActivityPriority::alert : ActivityPriority::imminent, low ? 10.0 : 6.0);
+    activities_->post(std::move(activity), low ? ActivityPriority::alert : ActivityPriority::imminent,
+                      low ? 10.0 : 6.0);
 }

@@ -137,9 +137,8 @@ void DownloadsService::refresh() {
         item.completed = error ? 0 : static_cast<int64_t>(size);
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return DownloadSupport::namesInOrder(a.name, b.name);
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return DownloadSupport::namesInOrder(a.name, b.name); });
     active_.set(std::move(items));
     updateActivity();
 }
@@ -194,8 +193,8 @@ void DownloadsService::updateActivity() {
     activity->trailing = [weak] {
         auto self = weak.lock();
         if (!self || !*self) return WingContent{};
-        const auto text =
-            DownloadSupport::wingText((*self)->combinedFraction(), static_cast<int64_t>((*self)->active_.value().size()));
+        const auto text = DownloadSupport::wingText((*self)->combinedFraction(),
+                                                    static_cast<int64_t>((*self)->active_.value().size()));
         return WingContent::text(text, WingTint::primaryText());
     };
     activity->contentChanged = active_.publisher().map([](const auto&) { return std::monostate{}; });

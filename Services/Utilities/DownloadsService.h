@@ -39,10 +39,10 @@ public:
 
     struct Item {
         int64_t id = 0;
-        std::string name;               // without the partial extension
+        std::string name;  // without the partial extension
         std::optional<double> fraction;  // none: the total is unknown
-        int64_t completed = 0;          // bytes written so far
-        int64_t total = 0;              // 0: unknown
+        int64_t completed = 0;  // bytes written so far
+        int64_t total = 0;  // 0: unknown
         friend bool operator==(const Item&, const Item&) = default;
     };
 

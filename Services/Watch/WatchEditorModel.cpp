@@ -418,8 +418,12 @@ void WatchEditorModel::saveTemplate() {
     } else {
         std::string name = trimmed(name_);
         if (name.empty()) name = localized("My template");
-        WatchTemplate made{freshID().toString(), std::move(name), template_ ? template_->symbol : std::string("eye"),
-                           rule(),           formOutcome(),     false};
+        WatchTemplate made{freshID().toString(),
+                           std::move(name),
+                           template_ ? template_->symbol : std::string("eye"),
+                           rule(),
+                           formOutcome(),
+                           false};
         backends_.service.saveTemplate(made);
         template_ = std::move(made);
         notice_ = localized("Saved as a template");
@@ -590,18 +594,16 @@ void WatchEditorModel::propose() {
     const Rect region = region_;
     const WatchTemplate asked = *template_;
     std::weak_ptr<bool> alive = alive_;
-    backends_.service.probe(*window, region,
-                            [this, alive, generation, region, asked](std::optional<WatchService::ProbeResult> result) {
-                                if (!alive.lock() || !result) return;
-                                // Only for the window, region and template it was asked for.
-                                if (generation != selectionGeneration_ || !(region == region_) || template_ != asked)
-                                    return;
-                                const WatchRule proposed = asked.proposedRule(result->text, result->aspectRatio);
-                                load(proposed);
-                                proposal_ = filled(localized("Proposed for this region: %@"),
-                                                   WatchRuleText::describe(proposed));
-                                changed();
-                            });
+    backends_.service.probe(
+        *window, region, [this, alive, generation, region, asked](std::optional<WatchService::ProbeResult> result) {
+            if (!alive.lock() || !result) return;
+            // Only for the window, region and template it was asked for.
+            if (generation != selectionGeneration_ || !(region == region_) || template_ != asked) return;
+            const WatchRule proposed = asked.proposedRule(result->text, result->aspectRatio);
+            load(proposed);
+            proposal_ = filled(localized("Proposed for this region: %@"), WatchRuleText::describe(proposed));
+            changed();
+        });
 }
 
 // ---- live preview
@@ -653,25 +655,24 @@ void WatchEditorModel::previewCycle(std::shared_ptr<PreviewRun> run) {
             again();
             return;
         }
-        backends_.service.observe(std::move(*image), run->rule, backends_.queue.now(),
-                                  [this, alive, run, again](WatchObservation observation) {
-                                      if (!alive.lock() || run->cancelled) return;
-                                      const WatchEvaluation evaluation = run->evaluator.evaluate(observation);
-                                      std::string detail;
-                                      if (observation.text)
-                                          detail = "\u201C" +
-                                                   WatchTextSupport::shortened(*observation.text, kPreviewTextLimit) +
-                                                   "\u201D";
-                                      else if (!evaluation.status.empty())
-                                          detail = evaluation.status;
-                                      else
-                                          detail = localized("pixels sampled");
-                                      preview_ = localized("Read") + ": " + detail + " \u2014 " +
-                                                 (evaluation.satisfied ? localized("matches now") : localized("not yet"));
-                                      previewMatches_ = evaluation.satisfied;
-                                      previewProgress_ = evaluation.progress;
-                                      changed();
-                                      again();
-                                  });
+        backends_.service.observe(
+            std::move(*image), run->rule, backends_.queue.now(),
+            [this, alive, run, again](WatchObservation observation) {
+                if (!alive.lock() || run->cancelled) return;
+                const WatchEvaluation evaluation = run->evaluator.evaluate(observation);
+                std::string detail;
+                if (observation.text)
+                    detail = "\u201C" + WatchTextSupport::shortened(*observation.text, kPreviewTextLimit) + "\u201D";
+                else if (!evaluation.status.empty())
+                    detail = evaluation.status;
+                else
+                    detail = localized("pixels sampled");
+                preview_ = localized("Read") + ": " + detail + " \u2014 " +
+                           (evaluation.satisfied ? localized("matches now") : localized("not yet"));
+                previewMatches_ = evaluation.satisfied;
+                previewProgress_ = evaluation.progress;
+                changed();
+                again();
+            });
     });
 }

@@ -36,7 +36,8 @@ std::string filled(std::string_view format, std::initializer_list<std::string> v
 // Truncated toward zero; values no integer holds are shown as they read.
 std::string wholeNumber(double value) {
     const double truncated = std::trunc(value);
-    if (std::isfinite(truncated) && std::abs(truncated) < 9.2e18) return std::to_string(static_cast<int64_t>(truncated));
+    if (std::isfinite(truncated) && std::abs(truncated) < 9.2e18)
+        return std::to_string(static_cast<int64_t>(truncated));
     return WatchTextSupport::format(value);
 }
 

@@ -164,13 +164,9 @@ double WatchService::sanitizedInterval(double interval) {
 
 // ---- the watch list and the templates
 
-void WatchService::saveWatches() {
-    writeList(watches_.value(), watchesFile_, backends_.queue.now());
-}
+void WatchService::saveWatches() { writeList(watches_.value(), watchesFile_, backends_.queue.now()); }
 
-void WatchService::saveTemplates() {
-    writeList(templates_.value(), templatesFile_, backends_.queue.now());
-}
+void WatchService::saveTemplates() { writeList(templates_.value(), templatesFile_, backends_.queue.now()); }
 
 void WatchService::forget(const UUID& id) {
     evaluators_.erase(id);
@@ -569,7 +565,8 @@ void WatchService::updateActivity() {
 
 // ---- the screen, for the editor and the loop
 
-std::optional<RasterImage> WatchService::captureRegion(WatchScreen& screen, const WatchWindow& window, const Rect& region) {
+std::optional<RasterImage> WatchService::captureRegion(WatchScreen& screen, const WatchWindow& window,
+                                                       const Rect& region) {
     const double scale = screen.scale(window);
     const auto geometry = WatchWindowSupport::captureGeometry(window.frame.size, region, scale);
     if (!geometry) return std::nullopt;
@@ -580,7 +577,8 @@ std::optional<RasterImage> WatchService::captureRegion(WatchScreen& screen, cons
     return image;
 }
 
-WatchObservation WatchService::observe(WatchScreen& screen, const RasterImage& image, const WatchRule& rule, Date time) {
+WatchObservation WatchService::observe(WatchScreen& screen, const RasterImage& image, const WatchRule& rule,
+                                       Date time) {
     return observation(screen, image, rule, time, std::nullopt);
 }
 

@@ -8,7 +8,8 @@
 
 ActivitySpinner::ActivitySpinner(int diameter, QWidget* parent) : ActivitySpinner(diameter, diameter / 8.0, parent) {}
 
-ActivitySpinner::ActivitySpinner(int diameter, double lineWidth, QWidget* parent) : QWidget(parent), lineWidth_(lineWidth) {
+ActivitySpinner::ActivitySpinner(int diameter, double lineWidth, QWidget* parent)
+    : QWidget(parent), lineWidth_(lineWidth) {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     tick_.setInterval(50);

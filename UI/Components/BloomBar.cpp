@@ -149,39 +149,39 @@ void BloomBar::draw(QPainter& painter, double width, double fraction, const QCol
         // Leaves point away from the vine: up for blossoms on the upper side.
         const double leafAngle = stem.sway - blossom.side * std::numbers::pi / 2;
         switch (blossom.kind) {
-            case Blossom::Kind::leaf: {
-                const double r = b * s * 5.5;
-                if (r <= 0.2) break;
-                painter.fillPath(leafShape(r, leafAngle, stem.tip), colorOf(palette.leaf, b));
-                break;
+        case Blossom::Kind::leaf: {
+            const double r = b * s * 5.5;
+            if (r <= 0.2) break;
+            painter.fillPath(leafShape(r, leafAngle, stem.tip), colorOf(palette.leaf, b));
+            break;
+        }
+        case Blossom::Kind::bud: {
+            const double r = b * s * 3;
+            if (r > 0.2) painter.fillPath(leafShape(r, leafAngle, stem.tip), colorOf(palette.leaf, b));
+            QColor bud = petalColor;
+            bud.setAlphaF(static_cast<float>(b));
+            painter.setBrush(bud);
+            const double radius = b * s * 2.2;
+            painter.drawEllipse(toQt(stem.tip), radius, radius);
+            break;
+        }
+        case Blossom::Kind::flower: {
+            const double R = b * s * 4.3;
+            QColor petal = petalColor;
+            petal.setAlphaF(static_cast<float>(0.92 * b));
+            painter.setBrush(petal);
+            for (int j = 0; j < blossom.petals; ++j) {
+                const double phi = blossom.phase + stem.sway + j * 2 * std::numbers::pi / blossom.petals;
+                painter.save();
+                painter.translate(stem.tip.x + 0.62 * R * std::cos(phi), stem.tip.y + 0.62 * R * std::sin(phi));
+                painter.rotate(phi * 180 / std::numbers::pi);
+                painter.drawEllipse(QRectF(-0.55 * R, -0.32 * R, 1.1 * R, 0.64 * R));
+                painter.restore();
             }
-            case Blossom::Kind::bud: {
-                const double r = b * s * 3;
-                if (r > 0.2) painter.fillPath(leafShape(r, leafAngle, stem.tip), colorOf(palette.leaf, b));
-                QColor bud = petalColor;
-                bud.setAlphaF(static_cast<float>(b));
-                painter.setBrush(bud);
-                const double radius = b * s * 2.2;
-                painter.drawEllipse(toQt(stem.tip), radius, radius);
-                break;
-            }
-            case Blossom::Kind::flower: {
-                const double R = b * s * 4.3;
-                QColor petal = petalColor;
-                petal.setAlphaF(static_cast<float>(0.92 * b));
-                painter.setBrush(petal);
-                for (int j = 0; j < blossom.petals; ++j) {
-                    const double phi = blossom.phase + stem.sway + j * 2 * std::numbers::pi / blossom.petals;
-                    painter.save();
-                    painter.translate(stem.tip.x + 0.62 * R * std::cos(phi), stem.tip.y + 0.62 * R * std::sin(phi));
-                    painter.rotate(phi * 180 / std::numbers::pi);
-                    painter.drawEllipse(QRectF(-0.55 * R, -0.32 * R, 1.1 * R, 0.64 * R));
-                    painter.restore();
-                }
-                painter.setBrush(colorOf(palette.heart, b));
-                painter.drawEllipse(toQt(stem.tip), 0.32 * R, 0.32 * R);
-                break;
-            }
+            painter.setBrush(colorOf(palette.heart, b));
+            painter.drawEllipse(toQt(stem.tip), 0.32 * R, 0.32 * R);
+            break;
+        }
         }
     }
     painter.restore();

@@ -11,7 +11,8 @@
 DropTargetView::DropTargetView(QWidget* parent) : QWidget(parent) {}
 
 QStringList DropTargetView::acceptedTypes() {
-    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain"), QStringLiteral("image/png"), QStringLiteral("image/tiff")};
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain"), QStringLiteral("image/png"),
+            QStringLiteral("image/tiff")};
 }
 
 void DropTargetView::registerForDraggedTypes(const QStringList& types) {
@@ -19,7 +20,9 @@ void DropTargetView::registerForDraggedTypes(const QStringList& types) {
     setAcceptDrops(!types.isEmpty());
 }
 
-bool DropTargetView::comesFromTile(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(kTileDragType)); }
+bool DropTargetView::comesFromTile(const QMimeData* data) {
+    return data && data->hasFormat(QString::fromLatin1(kTileDragType));
+}
 
 bool DropTargetView::welcomes(const QDropEvent& event) const {
     const QMimeData* data = event.mimeData();

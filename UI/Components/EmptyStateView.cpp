@@ -56,7 +56,7 @@ QString wrapped(const QString& text, const QFont& font, int width, int maxLines)
     // What does not fit ends the last line in an ellipsis.
     if (consumed < text.size() && !lines.isEmpty())
         lines.last() = QFontMetrics(font).elidedText(lines.last() + QLatin1Char(' ') + text.mid(consumed).trimmed(),
-                                                      Qt::ElideRight, width);
+                                                     Qt::ElideRight, width);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -120,5 +120,6 @@ void EmptyStateView::layoutMessage() {
     const QString shown = lines > 0 ? wrapped(message_, messageLabel_->font(), width, lines) : QString();
     messageLabel_->setVisible(!shown.isEmpty());
     messageLabel_->setText(shown);
-    messageLabel_->setFixedHeight(int(shown.count(QLatin1Char('\n')) + 1) * QFontMetrics(messageLabel_->font()).lineSpacing());
+    messageLabel_->setFixedHeight(int(shown.count(QLatin1Char('\n')) + 1) *
+                                  QFontMetrics(messageLabel_->font()).lineSpacing());
 }

@@ -12,7 +12,7 @@
 namespace {
 // The pulse is one long looping animation whose value is the time since it started.
 constexpr int kPulseLoopMilliseconds = 60 * 60 * 1000;
-}
+}  // namespace
 
 EqualizerBars::EqualizerBars(int barCount, QWidget* parent)
     : QWidget(parent), barCount_(std::max(barCount, 0)), scales_(static_cast<size_t>(barCount_), 1.0) {

@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-HoverButton::HoverButton(std::function<void()> action, QWidget* parent) :
-    QAbstractButton(parent), action_(std::move(action)) {
+HoverButton::HoverButton(std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), action_(std::move(action)) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -23,8 +23,7 @@ bool HoverButton::event(QEvent* event) {
         hovering_ = false;
         update();
         break;
-    default:
-        break;
+    default: break;
     }
     return QAbstractButton::event(event);
 }

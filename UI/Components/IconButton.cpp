@@ -5,9 +5,9 @@
 
 #include <QPainter>
 
-IconButton::IconButton(std::string systemImage, const QString& label, const QColor& tint,
-                       std::function<void()> action, QWidget* parent) :
-    HoverButton(std::move(action), parent), systemImage_(std::move(systemImage)), tint_(tint) {
+IconButton::IconButton(std::string systemImage, const QString& label, const QColor& tint, std::function<void()> action,
+                       QWidget* parent)
+    : HoverButton(std::move(action), parent), systemImage_(std::move(systemImage)), tint_(tint) {
     setFixedSize(diameter, diameter);
     setLabel(label);
 }

@@ -150,36 +150,36 @@ void ScrubBar::mouseReleaseEvent(QMouseEvent* event) {
 
 bool ScrubBar::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::HoverEnter:
-        case QEvent::Enter:
-            if (!hovering_) {
-                hovering_ = true;
-                thicknessChanged();
-            }
-            break;
-        case QEvent::HoverLeave:
-        case QEvent::Leave:
-            if (hovering_) {
-                hovering_ = false;
-                thicknessChanged();
-            }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize: placeBloom(); break;
-        case QEvent::Show:
-            if (bloom_) bloom_->show();
-            break;
-        case QEvent::Hide:
-            if (bloom_ && bloom_->parentWidget() != this) bloom_->hide();
-            break;
-        case QEvent::ParentChange:
-            // The canvas follows the bar to its new parent.
-            if (bloom_) {
-                delete bloom_.data();
-                setBloomSeed(bloomSeed_);
-            }
-            break;
-        default: break;
+    case QEvent::HoverEnter:
+    case QEvent::Enter:
+        if (!hovering_) {
+            hovering_ = true;
+            thicknessChanged();
+        }
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        if (hovering_) {
+            hovering_ = false;
+            thicknessChanged();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize: placeBloom(); break;
+    case QEvent::Show:
+        if (bloom_) bloom_->show();
+        break;
+    case QEvent::Hide:
+        if (bloom_ && bloom_->parentWidget() != this) bloom_->hide();
+        break;
+    case QEvent::ParentChange:
+        // The canvas follows the bar to its new parent.
+        if (bloom_) {
+            delete bloom_.data();
+            setBloomSeed(bloomSeed_);
+        }
+        break;
+    default: break;
     }
     return QWidget::event(event);
 }

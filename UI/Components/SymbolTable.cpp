@@ -238,8 +238,8 @@ QImage image(std::string_view name, double pointSize, const QColor& color, doubl
     const double ratio = std::max(devicePixelRatio, 1.0);
     const int pixels = std::max(1, int(std::lround(boxSize(pointSize) * ratio)));
     const QString path = iconPath(name);
-    const QString key = path + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|') +
-                        QString::number(color.rgba(), 16);
+    const QString key =
+        path + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|') + QString::number(color.rgba(), 16);
     QHash<QString, QImage>& images = cache();
     if (const auto it = images.constFind(key); it != images.constEnd()) return *it;
 

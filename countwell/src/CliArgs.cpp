@@ -47,8 +47,8 @@ std::variant<std::vector<std::string>, std::string> parse_live(std::string_view 
     size_t start = 0;
     while (true) {
         const size_t comma = value.find(',', start);
-        const std::string_view piece =
-            tallyloom::Utf8::trim(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        const std::string_view piece = tallyloom::Utf8::trim(
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty()) {
             bool known = false;
             for (auto name : kLiveTools) known = known || piece == name;

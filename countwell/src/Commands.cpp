@@ -14,8 +14,8 @@ namespace {
 
 // The live rows of the --live tools, read just before each cycle.
 OutputLine::Json capture_live_limits(UsageStore& store, const CliArgs& args) {
-    return OutputLine::Json(LiveCapture::capture_live_limits(store, args.db.value_or(""), args.live_tools,
-                                                             args.live_minutes));
+    return OutputLine::Json(
+        LiveCapture::capture_live_limits(store, args.db.value_or(""), args.live_tools, args.live_minutes));
 }
 
 // Runs one cycle and writes its line; true when it succeeded.

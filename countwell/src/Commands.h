@@ -7,7 +7,7 @@
 namespace tallyloom {
 class PricingTable;
 class UsageStore;
-}
+}  // namespace tallyloom
 
 // One cycle, one line: 0 on success, 1 when the cycle failed.
 int run_snapshot(tallyloom::UsageStore& store, const tallyloom::PricingTable& table, const CliArgs& args);

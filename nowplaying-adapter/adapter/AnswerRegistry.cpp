@@ -25,7 +25,8 @@ uint64_t AnswerRegistry::open(ClientReaders readers) {
     return request;
 }
 
-std::optional<FrameworkAnswer> AnswerRegistry::waitAndClose(uint64_t request, std::chrono::steady_clock::time_point deadline) {
+std::optional<FrameworkAnswer> AnswerRegistry::waitAndClose(uint64_t request,
+                                                            std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     answered_.wait_until(lock, deadline, [&] {
         auto it = requests_.find(request);

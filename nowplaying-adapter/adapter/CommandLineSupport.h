@@ -20,8 +20,8 @@ std::vector<std::string_view> words(std::string_view utf8);
 struct Command {
     enum class Kind { send, seek, invalid };
     Kind kind = Kind::invalid;
-    int32_t number = 0;   // send: the framework's command number
-    double seconds = 0;   // seek: finite, at least 0
+    int32_t number = 0;  // send: the framework's command number
+    double seconds = 0;  // seek: finite, at least 0
 };
 
 // The command a line asks for. Words are compared exactly; after the first,

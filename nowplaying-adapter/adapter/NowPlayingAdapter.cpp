@@ -84,13 +84,15 @@ std::optional<FrameworkAnswer> NowPlayingAdapter::ask(Call call, const ClientIde
 }
 
 std::optional<std::optional<NowPlayingInfo>> NowPlayingAdapter::fetchInfo() {
-    auto answer = ask([&](void* context) { mr_.getNowPlayingInfo(workQueue_.abi(), &AnswerRegistry::infoHandler, context); });
+    auto answer =
+        ask([&](void* context) { mr_.getNowPlayingInfo(workQueue_.abi(), &AnswerRegistry::infoHandler, context); });
     if (!answer) return std::nullopt;
     return std::move(std::get<std::optional<NowPlayingInfo>>(*answer));
 }
 
 std::optional<bool> NowPlayingAdapter::fetchIsPlaying() {
-    auto answer = ask([&](void* context) { mr_.getIsPlaying(workQueue_.abi(), &AnswerRegistry::isPlayingHandler, context); });
+    auto answer =
+        ask([&](void* context) { mr_.getIsPlaying(workQueue_.abi(), &AnswerRegistry::isPlayingHandler, context); });
     if (!answer) return std::nullopt;
     return std::get<bool>(*answer);
 }
@@ -105,7 +107,8 @@ std::optional<int32_t> NowPlayingAdapter::fetchPID() {
 std::optional<ClientAnswer> NowPlayingAdapter::fetchClient() {
     if (!mr_.getClient || !mr_.clientBundleIdentifier) return std::nullopt;
     const ClientIdentifierReaders readers{mr_.clientBundleIdentifier, mr_.clientParentBundleIdentifier};
-    auto answer = ask([&](void* context) { mr_.getClient(workQueue_.abi(), &AnswerRegistry::clientHandler, context); }, readers);
+    auto answer =
+        ask([&](void* context) { mr_.getClient(workQueue_.abi(), &AnswerRegistry::clientHandler, context); }, readers);
     if (!answer) return std::nullopt;
     return std::get<ClientAnswer>(std::move(*answer));
 }
@@ -167,8 +170,7 @@ bool NowPlayingAdapter::runCommand(std::string_view text) {
     case CommandLineSupport::Command::Kind::send:
         if (!mr_.sendCommand) return false;
         return mr_.sendCommand(command.number, nullptr) != 0;
-    case CommandLineSupport::Command::Kind::invalid:
-        break;
+    case CommandLineSupport::Command::Kind::invalid: break;
     }
     return false;
 }
@@ -211,7 +213,8 @@ void NowPlayingAdapter::readCommandsUntilEOF(int inputFd) {
 void NowPlayingAdapter::runWatch(SerialQueue& mainQueue, int inputFd) {
     if (mr_.registerForNotifications) mr_.registerForNotifications(mainQueue.abi());
     if (mr_.addNotificationObserver)
-        for (const char* name : kNotificationNames) mr_.addNotificationObserver(name, &NowPlayingAdapter::onNotification, this);
+        for (const char* name : kNotificationNames)
+            mr_.addNotificationObserver(name, &NowPlayingAdapter::onNotification, this);
     std::thread([this, inputFd] { readCommandsUntilEOF(inputFd); }).detach();
     emitState();
     mainQueue.runForever();

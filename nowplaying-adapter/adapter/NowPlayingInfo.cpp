@@ -26,8 +26,7 @@ NowPlayingInfo NowPlayingInfo::copy(const KorvidMRInfo& info) {
             value.bytes = std::make_shared<const std::vector<uint8_t>>(
                 entry.bytes ? std::vector<uint8_t>(entry.bytes, entry.bytes + entry.length) : std::vector<uint8_t>{});
             break;
-        default:
-            value.kind = InfoValue::Kind::other;
+        default: value.kind = InfoValue::Kind::other;
         }
         result.entries_[entry.key] = std::move(value);
     }

@@ -72,8 +72,8 @@ StateLine StateLine::build(const std::optional<NowPlayingInfo>& info, std::optio
     const InfoValue* artwork = info->find(MR::kArtworkData);
     if (artwork && artwork->kind == InfoValue::Kind::data && artwork->bytes && !artwork->bytes->empty() &&
         artwork->bytes->size() <= ArtworkSupport::kMaxArtworkBytes) {
-        state.artwork_ = StateArtwork{ArtworkSupport::identity(*artwork->bytes), info->nonEmptyString(MR::kArtworkMIMEType),
-                                      artwork->bytes};
+        state.artwork_ = StateArtwork{ArtworkSupport::identity(*artwork->bytes),
+                                      info->nonEmptyString(MR::kArtworkMIMEType), artwork->bytes};
     }
     return state;
 }
@@ -82,7 +82,8 @@ void StateLine::addPid(int32_t pid) {
     if (pid >= 1) tail_.add("pid", int64_t{pid});
 }
 
-void StateLine::addClient(const std::optional<std::string>& bundleId, const std::optional<std::string>& parentBundleId) {
+void StateLine::addClient(const std::optional<std::string>& bundleId,
+                          const std::optional<std::string>& parentBundleId) {
     if (bundleId && !bundleId->empty()) tail_.add("bundleId", *bundleId);
     if (parentBundleId && !parentBundleId->empty()) tail_.add("parentBundleId", *parentBundleId);
 }

@@ -41,7 +41,8 @@ CodePoint decodeAt(std::string_view valid, std::size_t offset) {
     if (b0 < 0x80) return {b0, 1};
     std::size_t length = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 4;
     char32_t value = b0 & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(valid[offset + k]) & 0x3F);
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(valid[offset + k]) & 0x3F);
     return {value, length};
 }
 
@@ -53,15 +54,17 @@ CodePoint decodeBefore(std::string_view valid, std::size_t end) {
 
 bool isSpace(char32_t c) {
     switch (c) {
-    case 0x0009: case 0x0020: case 0x00A0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x0009:
+    case 0x0020:
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 
-bool isNewline(char32_t c) {
-    return (c >= 0x000A && c <= 0x000D) || c == 0x0085 || c == 0x2028 || c == 0x2029;
-}
+bool isNewline(char32_t c) { return (c >= 0x000A && c <= 0x000D) || c == 0x0085 || c == 0x2028 || c == 0x2029; }
 
 }  // namespace Utf8Support

@@ -27,9 +27,9 @@ typedef struct KorvidMRQueue {
 typedef enum KorvidMRValueKind {
     KorvidMRValueNumber = 0,  // number
     KorvidMRValueString = 1,  // text (UTF-8, length in bytes)
-    KorvidMRValueDate = 2,    // number: seconds since 1970
-    KorvidMRValueData = 3,    // bytes / length
-    KorvidMRValueOther = 4    // a value of a kind the adapter does not read
+    KorvidMRValueDate = 2,  // number: seconds since 1970
+    KorvidMRValueData = 3,  // bytes / length
+    KorvidMRValueOther = 4  // a value of a kind the adapter does not read
 } KorvidMRValueKind;
 
 typedef struct KorvidMRInfoEntry {

@@ -18,8 +18,13 @@ DBusValue DBusValue::read(DBusMessageIter* iter) {
         value.boolean = b;
         break;
     }
-    case DBUS_TYPE_BYTE: case DBUS_TYPE_INT16: case DBUS_TYPE_UINT16: case DBUS_TYPE_INT32:
-    case DBUS_TYPE_UINT32: case DBUS_TYPE_INT64: case DBUS_TYPE_UINT64: {
+    case DBUS_TYPE_BYTE:
+    case DBUS_TYPE_INT16:
+    case DBUS_TYPE_UINT16:
+    case DBUS_TYPE_INT32:
+    case DBUS_TYPE_UINT32:
+    case DBUS_TYPE_INT64:
+    case DBUS_TYPE_UINT64: {
         DBusBasicValue basic{};
         dbus_message_iter_get_basic(iter, &basic);
         value.kind = Kind::integer;
@@ -47,14 +52,17 @@ DBusValue DBusValue::read(DBusMessageIter* iter) {
         value.real = d;
         break;
     }
-    case DBUS_TYPE_STRING: case DBUS_TYPE_OBJECT_PATH: case DBUS_TYPE_SIGNATURE: {
+    case DBUS_TYPE_STRING:
+    case DBUS_TYPE_OBJECT_PATH:
+    case DBUS_TYPE_SIGNATURE: {
         const char* s = nullptr;
         dbus_message_iter_get_basic(iter, &s);
         value.kind = Kind::string;
         value.string = s ? s : "";
         break;
     }
-    case DBUS_TYPE_ARRAY: case DBUS_TYPE_STRUCT: {
+    case DBUS_TYPE_ARRAY:
+    case DBUS_TYPE_STRUCT: {
         DBusMessageIter inner;
         dbus_message_iter_recurse(iter, &inner);
         const bool isDict = type == DBUS_TYPE_ARRAY && dbus_message_iter_get_element_type(iter) == DBUS_TYPE_DICT_ENTRY;
@@ -74,8 +82,7 @@ DBusValue DBusValue::read(DBusMessageIter* iter) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return value;
 }

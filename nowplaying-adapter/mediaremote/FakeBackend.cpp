@@ -54,7 +54,8 @@ std::unique_ptr<OwnedInfo> infoFrom(const json& object) {
         } else if (value.is_object() && value.contains("base64")) {
             info->addData(key, decodeBase64(value["base64"].get<std::string>()));
         } else if (value.is_object() && value.contains("bytes")) {
-            info->addData(key, std::vector<uint8_t>(value["bytes"].get<std::size_t>(), value.value("fill", uint8_t{0})));
+            info->addData(key,
+                          std::vector<uint8_t>(value["bytes"].get<std::size_t>(), value.value("fill", uint8_t{0})));
         } else {
             info->addOther(key);
         }
@@ -68,7 +69,8 @@ FakeBackend::FakeBackend(const std::string& scenarioPath) {
     std::ifstream in(scenarioPath);
     scenario_ = json::parse(in, nullptr, false);
     if (!scenario_.is_object()) {
-        std::fprintf(stderr, "libKorvidMediaRemote: cannot read the scenario %s; nothing is playing\n", scenarioPath.c_str());
+        std::fprintf(stderr, "libKorvidMediaRemote: cannot read the scenario %s; nothing is playing\n",
+                     scenarioPath.c_str());
         scenario_ = json::object();
     }
 }

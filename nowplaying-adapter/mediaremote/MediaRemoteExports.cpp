@@ -36,16 +36,18 @@ KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingInfo(KorvidMRQueue* queue, Korvi
     if (handler) backend().nowPlayingInfo(queue, handler, context);
 }
 
-KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingApplicationIsPlaying(KorvidMRQueue* queue, KorvidMRIsPlayingHandler handler,
-                                                                     void* context) {
+KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingApplicationIsPlaying(KorvidMRQueue* queue,
+                                                                     KorvidMRIsPlayingHandler handler, void* context) {
     if (handler) backend().isPlaying(queue, handler, context);
 }
 
-KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingApplicationPID(KorvidMRQueue* queue, KorvidMRPIDHandler handler, void* context) {
+KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingApplicationPID(KorvidMRQueue* queue, KorvidMRPIDHandler handler,
+                                                               void* context) {
     if (handler) backend().processIdentifier(queue, handler, context);
 }
 
-KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingClient(KorvidMRQueue* queue, KorvidMRClientHandler handler, void* context) {
+KORVID_MR_EXPORT void MRMediaRemoteGetNowPlayingClient(KorvidMRQueue* queue, KorvidMRClientHandler handler,
+                                                       void* context) {
     if (handler) backend().client(queue, handler, context);
 }
 

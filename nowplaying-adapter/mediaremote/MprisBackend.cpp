@@ -30,7 +30,9 @@ double secondsSince1970() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void appendString(DBusMessageIter* iter, const char* text) { dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &text); }
+void appendString(DBusMessageIter* iter, const char* text) {
+    dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &text);
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -110,7 +112,8 @@ std::string joined(const DBusValue& value) {
 // Info entries from the player's properties.
 std::shared_ptr<OwnedInfo> infoFrom(const DBusValue& properties, double sampledAt) {
     auto info = std::make_shared<OwnedInfo>();
-    const std::string status = properties.get("PlaybackStatus") ? properties.get("PlaybackStatus")->text().value_or("") : "";
+    const std::string status =
+        properties.get("PlaybackStatus") ? properties.get("PlaybackStatus")->text().value_or("") : "";
     if (const DBusValue* metadata = properties.get("Metadata")) {
         if (auto title = metadata->get("xesam:title") ? metadata->get("xesam:title")->text() : std::nullopt)
             info->addString(MR::kTitle, *title);
@@ -179,7 +182,8 @@ MprisBackend::~MprisBackend() {
 }
 
 MprisBackend::Message MprisBackend::call(const std::string& destination, const char* path, const char* interface,
-                                         const char* method, const std::function<void(DBusMessageIter*)>& appendArguments) {
+                                         const char* method,
+                                         const std::function<void(DBusMessageIter*)>& appendArguments) {
     Message none(nullptr, dbus_message_unref);
     DBusMessage* request = dbus_message_new_method_call(destination.c_str(), path, interface, method);
     if (!request) return none;
@@ -214,7 +218,8 @@ std::optional<DBusValue> MprisBackend::property(const std::string& player, const
 }
 
 std::optional<DBusValue> MprisBackend::allProperties(const std::string& player, const char* interface) {
-    auto reply = call(player, kObjectPath, kPropertiesInterface, "GetAll", [&](DBusMessageIter* iter) { appendString(iter, interface); });
+    auto reply = call(player, kObjectPath, kPropertiesInterface, "GetAll",
+                      [&](DBusMessageIter* iter) { appendString(iter, interface); });
     DBusMessageIter iter;
     if (!reply || !dbus_message_iter_init(reply.get(), &iter)) return std::nullopt;
     DBusValue value = DBusValue::read(&iter);
@@ -225,10 +230,10 @@ std::optional<DBusValue> MprisBackend::allProperties(const std::string& player, 
 bool MprisBackend::setProperty(const std::string& player, const char* name,
                                const std::function<void(DBusMessageIter*)>& appendVariant) {
     return call(player, kObjectPath, kPropertiesInterface, "Set", [&](DBusMessageIter* iter) {
-        appendString(iter, kPlayerInterface);
-        appendString(iter, name);
-        appendVariant(iter);
-    }) != nullptr;
+               appendString(iter, kPlayerInterface);
+               appendString(iter, name);
+               appendVariant(iter);
+           }) != nullptr;
 }
 
 std::optional<std::string> MprisBackend::currentPlayer() {
@@ -262,7 +267,8 @@ void MprisBackend::nowPlayingInfo(KorvidMRQueue* queue, KorvidMRInfoHandler hand
     worker_.async([this, queue, handler, context] {
         std::shared_ptr<OwnedInfo> info;
         if (auto player = currentPlayer()) {
-            if (auto properties = allProperties(*player, kPlayerInterface)) info = infoFrom(*properties, secondsSince1970());
+            if (auto properties = allProperties(*player, kPlayerInterface))
+                info = infoFrom(*properties, secondsSince1970());
         }
         QueueDelivery::async(queue, [info, handler, context] { handler(context, info ? info->info() : nullptr); });
     });
@@ -283,8 +289,9 @@ void MprisBackend::processIdentifier(KorvidMRQueue* queue, KorvidMRPIDHandler ha
     worker_.async([this, queue, handler, context] {
         int32_t pid = 0;
         if (auto player = currentPlayer()) {
-            auto reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "GetConnectionUnixProcessID", [&](DBusMessageIter* iter) { appendString(iter, player->c_str()); });
+            auto reply =
+                call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                     "GetConnectionUnixProcessID", [&](DBusMessageIter* iter) { appendString(iter, player->c_str()); });
             DBusMessageIter iter;
             if (reply && dbus_message_iter_init(reply.get(), &iter)) {
                 auto value = DBusValue::read(&iter);
@@ -303,7 +310,8 @@ void MprisBackend::client(KorvidMRQueue* queue, KorvidMRClientHandler handler, v
         if (auto player = currentPlayer()) {
             client = std::make_shared<KorvidMRClient>();
             // The desktop entry names the application as its bundle identifier does.
-            if (auto entry = property(*player, kRootInterface, "DesktopEntry"); entry && entry->text() && !entry->string.empty())
+            if (auto entry = property(*player, kRootInterface, "DesktopEntry");
+                entry && entry->text() && !entry->string.empty())
                 client->bundleId = entry->string;
         }
         QueueDelivery::async(queue, [client, handler, context] { handler(context, client.get()); });
@@ -342,8 +350,7 @@ bool MprisBackend::sendCommand(int32_t command) {
             dbus_message_iter_close_container(iter, &variant);
         });
     }
-    default:
-        return false;  // "like" and anything else: MPRIS has no such call
+    default: return false;  // "like" and anything else: MPRIS has no such call
     }
 }
 
@@ -376,7 +383,8 @@ void MprisBackend::startNotifications(NotificationCenter& center) {
         DBusConnection* connection = connectSession();
         if (!connection) return;
         const char* rules[] = {
-            "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'",
+            "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='/org/mpris/"
+            "MediaPlayer2'",
             "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',path='/org/mpris/MediaPlayer2'",
             "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
             "arg0namespace='org.mpris.MediaPlayer2'",

@@ -43,7 +43,8 @@ private:
                  const std::function<void(DBusMessageIter*)>& appendArguments = {});
     std::optional<DBusValue> property(const std::string& player, const char* interface, const char* name);
     std::optional<DBusValue> allProperties(const std::string& player, const char* interface);
-    bool setProperty(const std::string& player, const char* name, const std::function<void(DBusMessageIter*)>& appendVariant);
+    bool setProperty(const std::string& player, const char* name,
+                     const std::function<void(DBusMessageIter*)>& appendVariant);
     std::optional<std::string> currentPlayer();
 
     std::mutex connectionLock_;

@@ -121,22 +121,22 @@ TEST_F(AppDelegateTests, StartUpFollowsTheFixedOrderAndLogsLaunchedLast) {
     delegate.applicationDidFinishLaunching();
 
     EXPECT_EQ(env->log, (std::vector<std::string>{
-                            "settings",                    // 1
-                            "dragTracker.start",           // 2
-                            "battery.start",               // 3
-                            "accessory.start",             // 4
+                            "settings",  // 1
+                            "dragTracker.start",  // 2
+                            "battery.start",  // 3
+                            "accessory.start",  // 4
                             "notificationMirror.refresh",  // 5
-                            "claudeActivity.start",        // 6 (on by default)
-                            "clipboardHUD.refresh",        // 7
-                            "api.stop",                    // 8 (no api-clients.json: off)
-                            "keepAwake.start",             // 9
-                            "downloads.start",             // 10
-                            "weather.start",               // 11
-                            "registry",                    // 12
-                            "island.make", "island.start", // 13
+                            "claudeActivity.start",  // 6 (on by default)
+                            "clipboardHUD.refresh",  // 7
+                            "api.stop",  // 8 (no api-clients.json: off)
+                            "keepAwake.start",  // 9
+                            "downloads.start",  // 10
+                            "weather.start",  // 11
+                            "registry",  // 12
+                            "island.make", "island.start",  // 13
                             "onboarding.completed?", "onboarding.show",  // 14
-                            "updater.start",               // 15
-                            "statusItem.create",           // 17 (16 registers the keys)
+                            "updater.start",  // 15
+                            "statusItem.create",  // 17 (16 registers the keys)
                         }));
     EXPECT_EQ(env->registrar.registrations().size(), 3u) << "16: the three default keys";
     ASSERT_FALSE(capture.messages("app").empty());

@@ -21,8 +21,8 @@ TEST(LogTests, ChannelsShareTheSubsystemAndNameTheirCategories) {
     auto records = capture.records();
     ASSERT_EQ(records.size(), 6u);
     const char* categories[] = {"app", "island", "probe", "display", "music", "lyrics"};
-    const LogLevel levels[] = {LogLevel::notice, LogLevel::info, LogLevel::debug,
-                               LogLevel::error, LogLevel::fault, LogLevel::notice};
+    const LogLevel levels[] = {LogLevel::notice, LogLevel::info,  LogLevel::debug,
+                               LogLevel::error,  LogLevel::fault, LogLevel::notice};
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].subsystem, "dev.korvid.Korvid");
         EXPECT_EQ(records[i].category, categories[i]);
@@ -47,7 +47,7 @@ TEST(LogTests, PlaceholdersRenderPublicValuesAndRedactPrivateOnes) {
         {logged("Write %{public}s failed: %{public}s", name, "Permission denied"),
          "Write notes.json failed: Permission denied"},
         {logged("helper stderr: %{private}s", "secret"), "helper stderr: <private>"},
-        {logged("path %s", "/home/u/x"), "path <private>"},                      // bare strings are private
+        {logged("path %s", "/home/u/x"), "path <private>"},  // bare strings are private
         {logged("count %d of %{public}lld", 3, int64_t{-9000000000}), "count 3 of -9000000000"},
         {logged("level %{private}d", 7), "level <private>"},
         {logged("ratio %.2f, %f", 0.5, 1.25), "ratio 0.50, 1.25"},

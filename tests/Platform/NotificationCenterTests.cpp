@@ -11,7 +11,8 @@ namespace {
 TEST(NotificationCenterTests, DeliversByNameWithObjectAndUserInfo) {
     NotificationCenter center;
     std::vector<Notification> debug, all;
-    Cancellable a = center.addObserver("dev.korvid.onboarding.debug", [&](const Notification& n) { debug.push_back(n); });
+    Cancellable a =
+        center.addObserver("dev.korvid.onboarding.debug", [&](const Notification& n) { debug.push_back(n); });
     Cancellable b = center.addObserver("", [&](const Notification& n) { all.push_back(n); });
 
     center.post("dev.korvid.onboarding.debug", "skipall");

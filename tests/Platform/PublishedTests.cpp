@@ -56,7 +56,7 @@ TEST(PublishedTests, CancellingDuringDeliverySkipsTheCancelledSubscriber) {
     Cancellable second;
     Cancellable first = subject.sink([&](int) {
         calls.push_back("first");
-        first.cancel();   // itself
+        first.cancel();  // itself
         second.cancel();  // a later subscriber of the same delivery
     });
     second = subject.sink([&](int) { calls.push_back("second"); });
@@ -140,8 +140,7 @@ TEST(PublishedTests, CombineLatestWaitsForEveryUpstreamThenPairsLatestValues) {
     flags.send(true);
     label.set("y");
     numbers.send(3);
-    EXPECT_EQ(seen, (std::vector<std::tuple<int, std::string, bool>>{
-                        {2, "x", true}, {2, "y", true}, {3, "y", true}}));
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, std::string, bool>>{{2, "x", true}, {2, "y", true}, {3, "y", true}}));
     c.cancel();
     numbers.send(4);
     EXPECT_EQ(seen.size(), 3u);
@@ -151,8 +150,9 @@ TEST(PublishedTests, CombineLatestWaitsForEveryUpstreamThenPairsLatestValues) {
 TEST(PublishedTests, MergeForwardsEveryUpstreamInOrderOfSending) {
     Subject<int> a, b;
     std::vector<int> seen;
-    Cancellable c = merge(a.publisher(), b.publisher(), a.publisher().map([](int v) { return v * 100; }))
-                        .sink([&](int v) { seen.push_back(v); });
+    Cancellable c = merge(a.publisher(), b.publisher(), a.publisher().map([](int v) {
+                        return v * 100;
+                    })).sink([&](int v) { seen.push_back(v); });
     a.send(1);
     b.send(2);
     EXPECT_EQ(seen, (std::vector<int>{1, 100, 2}));

@@ -14,16 +14,12 @@ TEST(RasterImage, GreyOnWhiteForEachBandLayout) {
         std::uint8_t grey;
     };
     const std::vector<Case> cases = {
-        {1, {90}, 90},
-        {2, {0, 255}, 0},                // opaque black
-        {2, {0, 0}, 255},                // fully transparent: white
-        {2, {0, 128}, 127},              // half over white
-        {3, {255, 0, 0}, 76},            // luma of pure red
-        {3, {0, 255, 0}, 149},
-        {3, {0, 0, 255}, 29},
-        {4, {255, 255, 255, 255}, 255},
-        {4, {0, 0, 0, 0}, 255},
-        {4, {0, 0, 255, 255}, 29},
+        {1, {90}, 90},          {2, {0, 255}, 0},  // opaque black
+        {2, {0, 0}, 255},  // fully transparent: white
+        {2, {0, 128}, 127},  // half over white
+        {3, {255, 0, 0}, 76},  // luma of pure red
+        {3, {0, 255, 0}, 149},  {3, {0, 0, 255}, 29},      {4, {255, 255, 255, 255}, 255},
+        {4, {0, 0, 0, 0}, 255}, {4, {0, 0, 255, 255}, 29},
     };
     for (const Case& c : cases) {
         // Two pixels, so the second is read from its own offset.

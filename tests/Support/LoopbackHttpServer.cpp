@@ -41,7 +41,8 @@ std::string LoopbackHttpServer::Request::header(const std::string& name) const {
     size_t start = head.find("\r\n");
     while (start != std::string::npos && start + 2 < head.size()) {
         const size_t end = head.find("\r\n", start + 2);
-        const std::string field = head.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+        const std::string field =
+            head.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
         if (lowered(field).rfind(wanted, 0) == 0) {
             std::string value = field.substr(wanted.size());
             while (!value.empty() && value.front() == ' ') value.erase(value.begin());
@@ -106,9 +107,10 @@ void LoopbackHttpServer::run() {
         }
         const Answer answer = handler ? handler(request) : Answer{404, {}, false};
         if (!answer.drop)
-            writeAll(client, "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: application/json\r\n"
-                             "Content-Length: " + std::to_string(answer.body.size()) +
-                             "\r\nConnection: close\r\n\r\n" + answer.body);
+            writeAll(client, "HTTP/1.1 " + std::to_string(answer.status) +
+                                 " X\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
         close(client);
     }
 }

@@ -87,19 +87,19 @@ OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
     // openbox drops map requests made while it is still starting up: a probe
     // window is mapped until the window manager shows one.
     ready_ = ready_ && eventually([&] {
-        Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(client_, probe);
-        XSync(client_, False);
-        const bool shown = eventually(
-            [&] {
-                XWindowAttributes attributes;
-                return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
-            },
-            1s);
-        XDestroyWindow(client_, probe);
-        XSync(client_, False);
-        return shown;
-    });
+                 Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+                 XMapWindow(client_, probe);
+                 XSync(client_, False);
+                 const bool shown = eventually(
+                     [&] {
+                         XWindowAttributes attributes;
+                         return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
+                     },
+                     1s);
+                 XDestroyWindow(client_, probe);
+                 XSync(client_, False);
+                 return shown;
+             });
     if (!ready_) failure_ = "openbox did not start";
 }
 

@@ -34,7 +34,9 @@ public:
     bool ready() const { return ready_; }
     const std::string& failure() const { return failure_; }
     const std::string& display() const { return server_.display(); }
-    struct _XDisplay* client() const { return client_; }
+    struct _XDisplay* client() const {
+        return client_;
+    }
     // A folder for the test's HOME and XDG folders, removed at the end.
     const std::filesystem::path& home() const { return home_; }
 

@@ -97,8 +97,9 @@ public:
                            const std::string& errorFile = {}, const std::string& platform = "offscreen") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (!startsWithAny(*e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
-                                    "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "KORVID_SUPPORT_DIR="}) &&
+            if (!startsWithAny(
+                    *e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=",
+                         "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "KORVID_SUPPORT_DIR="}) &&
                 (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.emplace_back(*e);
         env.emplace_back("QT_QPA_PLATFORM=" + platform);
@@ -288,8 +289,8 @@ TEST(KorvidProcessTest, TheXServerGoingAwayAndSIGTERMRunTheSameQuit) {
             ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
         const std::optional<int> status = korvid.waitForExit();
         ASSERT_TRUE(status) << "Korvid did not quit";
-        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0)
-                                        << "; " << readText(errors);
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0) << "; "
+                                        << readText(errors);
         EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, serverLoss ? 1 : 0);
         EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
         EXPECT_FALSE(std::filesystem::exists(support / "api.json")) << "api.json is removed at quit";
@@ -323,8 +324,8 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
 TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
     TempFolder folder;
     const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
-    const char* files[] = {"shelf.json",           "clipboard.json", "notes.json",    "quick.json",
-                           "watches.json",         "watch-templates.json", "profiles.json", "api-clients.json"};
+    const char* files[] = {"shelf.json",   "clipboard.json",       "notes.json",    "quick.json",
+                           "watches.json", "watch-templates.json", "profiles.json", "api-clients.json"};
     for (const char* file : files) std::filesystem::create_directories(support / file / "the user's folder");
     const std::filesystem::path errors = folder.path() / "stderr";
     KorvidProcess korvid(folder.path(), {}, errors.string());

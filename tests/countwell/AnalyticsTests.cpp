@@ -55,11 +55,11 @@ const PricingTable& table() {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 namespace tallyloom {
 void PrintTo(const PeriodWindow& w, std::ostream* os) { *os << "[" << w.from_ms << ", " << w.to_ms << ")"; }
-} // namespace tallyloom
+}  // namespace tallyloom
 
 TEST(AnalyticsPeriod, NamesAreExact) {
     EXPECT_EQ(period_from_string("today"), Period::today);
@@ -80,44 +80,90 @@ TEST(AnalyticsPeriod, WindowsFollowLocalDaysAcrossClockChanges) {
         PeriodWindow previous;
     };
     const Case cases[] = {
-        {"UTC today", "UTC", Period::today, utcMs(2026, 12, 13, 12),
-         {utcMs(2026, 12, 13), utcMs(2026, 12, 14)}, {utcMs(2026, 12, 12), utcMs(2026, 12, 13)}},
-        {"UTC 7d on a Wednesday starts the Thursday before", "UTC", Period::sevenDays, utcMs(2026, 12, 16, 15),
-         {utcMs(2026, 12, 10), utcMs(2026, 12, 17)}, {utcMs(2026, 12, 3), utcMs(2026, 12, 10)}},
-        {"UTC 30d", "UTC", Period::thirtyDays, utcMs(2026, 12, 16, 23, 59),
-         {utcMs(2026, 11, 17), utcMs(2026, 12, 17)}, {utcMs(2026, 10, 18), utcMs(2026, 11, 17)}},
+        {"UTC today",
+         "UTC",
+         Period::today,
+         utcMs(2026, 12, 13, 12),
+         {utcMs(2026, 12, 13), utcMs(2026, 12, 14)},
+         {utcMs(2026, 12, 12), utcMs(2026, 12, 13)}},
+        {"UTC 7d on a Wednesday starts the Thursday before",
+         "UTC",
+         Period::sevenDays,
+         utcMs(2026, 12, 16, 15),
+         {utcMs(2026, 12, 10), utcMs(2026, 12, 17)},
+         {utcMs(2026, 12, 3), utcMs(2026, 12, 10)}},
+        {"UTC 30d",
+         "UTC",
+         Period::thirtyDays,
+         utcMs(2026, 12, 16, 23, 59),
+         {utcMs(2026, 11, 17), utcMs(2026, 12, 17)},
+         {utcMs(2026, 10, 18), utcMs(2026, 11, 17)}},
         // Santiago (-04/-03): the clock jumps from 00:00 to 01:00 on 6 September 2026.
-        {"Santiago, skipped midnight starts at 01:00", "America/Santiago", Period::today, utcMs(2026, 9, 6, 15),
-         {utcMs(2026, 9, 6, 4), utcMs(2026, 9, 7, 3)}, {utcMs(2026, 9, 5, 4), utcMs(2026, 9, 6, 4)}},
+        {"Santiago, skipped midnight starts at 01:00",
+         "America/Santiago",
+         Period::today,
+         utcMs(2026, 9, 6, 15),
+         {utcMs(2026, 9, 6, 4), utcMs(2026, 9, 7, 3)},
+         {utcMs(2026, 9, 5, 4), utcMs(2026, 9, 6, 4)}},
         // ... and goes back from 24:00 to 23:00 on 4 April 2026: a 25-hour day.
-        {"Santiago, 00:05 on a 25-hour day", "America/Santiago", Period::today, utcMs(2026, 4, 4, 3, 5),
-         {utcMs(2026, 4, 4, 3), utcMs(2026, 4, 5, 4)}, {utcMs(2026, 4, 3, 3), utcMs(2026, 4, 4, 3)}},
+        {"Santiago, 00:05 on a 25-hour day",
+         "America/Santiago",
+         Period::today,
+         utcMs(2026, 4, 4, 3, 5),
+         {utcMs(2026, 4, 4, 3), utcMs(2026, 4, 5, 4)},
+         {utcMs(2026, 4, 3, 3), utcMs(2026, 4, 4, 3)}},
         // Havana (-05/-04): 00:00 jumps to 01:00 on 8 March 2026 ...
-        {"Havana, skipped midnight", "America/Havana", Period::today, utcMs(2026, 3, 8, 14),
-         {utcMs(2026, 3, 8, 5), utcMs(2026, 3, 9, 4)}, {utcMs(2026, 3, 7, 5), utcMs(2026, 3, 8, 5)}},
+        {"Havana, skipped midnight",
+         "America/Havana",
+         Period::today,
+         utcMs(2026, 3, 8, 14),
+         {utcMs(2026, 3, 8, 5), utcMs(2026, 3, 9, 4)},
+         {utcMs(2026, 3, 7, 5), utcMs(2026, 3, 8, 5)}},
         // ... and 01:00 goes back to 00:00 on 1 November 2026: midnight happens twice, the earlier counts.
-        {"Havana, repeated midnight takes the earlier", "America/Havana", Period::today, utcMs(2026, 11, 1, 17),
-         {utcMs(2026, 11, 1, 4), utcMs(2026, 11, 2, 5)}, {utcMs(2026, 10, 31, 4), utcMs(2026, 11, 1, 4)}},
+        {"Havana, repeated midnight takes the earlier",
+         "America/Havana",
+         Period::today,
+         utcMs(2026, 11, 1, 17),
+         {utcMs(2026, 11, 1, 4), utcMs(2026, 11, 2, 5)},
+         {utcMs(2026, 10, 31, 4), utcMs(2026, 11, 1, 4)}},
         // Beirut (+02/+03): midnight skipped on 29 March 2026, 7 days around it.
-        {"Beirut 7d over a skipped midnight", "Asia/Beirut", Period::sevenDays, utcMs(2026, 3, 29, 6),
-         {utcMs(2026, 3, 22, 22), utcMs(2026, 3, 29, 21)}, {utcMs(2026, 3, 15, 22), utcMs(2026, 3, 22, 22)}},
-        {"Beirut, 00:05 on a 25-hour day", "Asia/Beirut", Period::today, utcMs(2026, 10, 23, 21, 5),
-         {utcMs(2026, 10, 23, 21), utcMs(2026, 10, 24, 22)}, {utcMs(2026, 10, 22, 21), utcMs(2026, 10, 23, 21)}},
+        {"Beirut 7d over a skipped midnight",
+         "Asia/Beirut",
+         Period::sevenDays,
+         utcMs(2026, 3, 29, 6),
+         {utcMs(2026, 3, 22, 22), utcMs(2026, 3, 29, 21)},
+         {utcMs(2026, 3, 15, 22), utcMs(2026, 3, 22, 22)}},
+        {"Beirut, 00:05 on a 25-hour day",
+         "Asia/Beirut",
+         Period::today,
+         utcMs(2026, 10, 23, 21, 5),
+         {utcMs(2026, 10, 23, 21), utcMs(2026, 10, 24, 22)},
+         {utcMs(2026, 10, 22, 21), utcMs(2026, 10, 23, 21)}},
         // Cordoba jumped from 00:00 (-04) straight to 02:00 (-02) on 20 October 1991:
         // neither 00:00 nor 01:00 exists, the day starts at 02:00.
-        {"Cordoba, day starting at 02:00", "America/Argentina/Cordoba", Period::today, utcMs(1991, 10, 20, 14),
-         {utcMs(1991, 10, 20, 4), utcMs(1991, 10, 21, 2)}, {utcMs(1991, 10, 19, 4), utcMs(1991, 10, 20, 4)}},
+        {"Cordoba, day starting at 02:00",
+         "America/Argentina/Cordoba",
+         Period::today,
+         utcMs(1991, 10, 20, 14),
+         {utcMs(1991, 10, 20, 4), utcMs(1991, 10, 21, 2)},
+         {utcMs(1991, 10, 19, 4), utcMs(1991, 10, 20, 4)}},
         // Apia skipped 30 December 2011 entirely (-10 to +14): a window that would
         // start on it starts when the skip ends; the period then has six days, and so
         // has the previous window.
-        {"Apia, window from a date that never happened", "Pacific/Apia", Period::sevenDays, utcMs(2012, 1, 4, 22),
-         {utcMs(2011, 12, 30, 10), utcMs(2012, 1, 5, 10)}, {utcMs(2011, 12, 25, 10), utcMs(2011, 12, 30, 10)}},
+        {"Apia, window from a date that never happened",
+         "Pacific/Apia",
+         Period::sevenDays,
+         utcMs(2012, 1, 4, 22),
+         {utcMs(2011, 12, 30, 10), utcMs(2012, 1, 5, 10)},
+         {utcMs(2011, 12, 25, 10), utcMs(2011, 12, 30, 10)}},
     };
     for (const Case& c : cases) {
         const date::time_zone* zone = date::locate_zone(c.zone);
         const PeriodWindow window = period_window(c.period, c.nowMs, zone);
-        EXPECT_EQ(window.from_ms, c.window.from_ms) << c.what << " from off by " << (window.from_ms - c.window.from_ms) / kHourMs << " h";
-        EXPECT_EQ(window.to_ms, c.window.to_ms) << c.what << " to off by " << (window.to_ms - c.window.to_ms) / kHourMs << " h";
+        EXPECT_EQ(window.from_ms, c.window.from_ms)
+            << c.what << " from off by " << (window.from_ms - c.window.from_ms) / kHourMs << " h";
+        EXPECT_EQ(window.to_ms, c.window.to_ms)
+            << c.what << " to off by " << (window.to_ms - c.window.to_ms) / kHourMs << " h";
         EXPECT_EQ(previous_window(window.from_ms, window.to_ms, zone), c.previous) << c.what;
 
         // The process's zone, taken from TZ, gives the same answer.
@@ -171,8 +217,8 @@ TEST(AnalyticsTotals, RowTokensLeaveOutNestedCountsAndSaturate) {
     row.input = 1000;
     row.cache_read = 200;
     row.cache_write = 300;
-    row.cache_write_1h = 100; // part of cache_write
-    row.output = 50;        // reasoning is inside output and not a field here
+    row.cache_write_1h = 100;  // part of cache_write
+    row.output = 50;  // reasoning is inside output and not a field here
     EXPECT_EQ(row_tokens(row), 1550u);
 
     row.output = std::numeric_limits<uint64_t>::max() - 10;
@@ -182,7 +228,8 @@ TEST(AnalyticsTotals, RowTokensLeaveOutNestedCountsAndSaturate) {
 TEST(AnalyticsGroups, SortByCostThenTokensThenKey) {
     GroupMap map;
     const auto add = [&](const char* key, double cost, uint64_t tokens) {
-        group_add(map, key, key, false, tokens, cost > 0 ? std::optional<EventCost>({cost, 0, 0, 0, 0}) : std::nullopt, 0);
+        group_add(map, key, key, false, tokens, cost > 0 ? std::optional<EventCost>({cost, 0, 0, 0, 0}) : std::nullopt,
+                  0);
     };
     add("zeta-free", 0, 500);
     add("alpha-free", 0, 500);
@@ -193,7 +240,8 @@ TEST(AnalyticsGroups, SortByCostThenTokensThenKey) {
     const auto rows = collect_sorted_groups(std::move(map));
     std::vector<std::string> keys;
     for (const GroupRow& row : rows) keys.push_back(row.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"dear-more-tokens", "dear", "cheap", "big-free", "alpha-free", "zeta-free"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"dear-more-tokens", "dear", "cheap", "big-free", "alpha-free", "zeta-free"}));
 }
 
 TEST(AnalyticsSummaryBuilder, EmptyGivesZeros) {
@@ -218,7 +266,7 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
                         uint64_t input, uint64_t cache_read = 0) {
         AnalyticsRow r;
         r.usage.model = model;
-        r.usage.ts_ms = 1'700'000'000'000; // a Tuesday, 22:13 UTC
+        r.usage.ts_ms = 1'700'000'000'000;  // a Tuesday, 22:13 UTC
         r.usage.input = input;
         r.usage.cache_read = cache_read;
         r.tool = tool;
@@ -226,13 +274,15 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
         r.projectId = project;
         return r;
     };
-    builder.addPeriodRow(row("claude-opus-4-6", "claude_code", "exact", 1, 1'000'000, 1'000'000)); // 5 + 0.5, saves 4.5
-    builder.addPeriodRow(row("mystery-model", "codex", "estimated", 2, 7000));                      // unpriced
-    builder.addPeriodRow(row("mystery-model", "codex", "estimated", 3, 3000));                      // unpriced, other hidden project
-    builder.addPeriodRow(row("Claude-Opus-4-6-thinking", "claude_code", "captured", 99, 1'000'000)); // project gone: "none"
-    builder.addPeriodRow(row("gpt-5", "codex", "exact", std::nullopt, 2'000'000));                 // 2.5, no project: "none"
-    builder.addPeriodRow(row("gpt-5", "opencode", "exact", -4, 800'000));                          // 1.0
-    builder.addPreviousRow(row("claude-opus-4-6", "claude_code", "exact", 1, 400'000).usage);      // 2.0
+    builder.addPeriodRow(
+        row("claude-opus-4-6", "claude_code", "exact", 1, 1'000'000, 1'000'000));  // 5 + 0.5, saves 4.5
+    builder.addPeriodRow(row("mystery-model", "codex", "estimated", 2, 7000));  // unpriced
+    builder.addPeriodRow(row("mystery-model", "codex", "estimated", 3, 3000));  // unpriced, other hidden project
+    builder.addPeriodRow(
+        row("Claude-Opus-4-6-thinking", "claude_code", "captured", 99, 1'000'000));  // project gone: "none"
+    builder.addPeriodRow(row("gpt-5", "codex", "exact", std::nullopt, 2'000'000));  // 2.5, no project: "none"
+    builder.addPeriodRow(row("gpt-5", "opencode", "exact", -4, 800'000));  // 1.0
+    builder.addPreviousRow(row("claude-opus-4-6", "claude_code", "exact", 1, 400'000).usage);  // 2.0
     builder.addPreviousRow(row("mystery-model", "codex", "exact", 1, 10).usage);
     const AnalyticsSummary s = std::move(builder).finish();
 
@@ -258,7 +308,8 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
     // Model groups keep the text as stored: an alias spelling is its own group.
     std::vector<std::string> models;
     for (const GroupRow& g : s.by_model) models.push_back(g.key);
-    EXPECT_EQ(models, (std::vector<std::string>{"claude-opus-4-6", "Claude-Opus-4-6-thinking", "gpt-5", "mystery-model"}));
+    EXPECT_EQ(models,
+              (std::vector<std::string>{"claude-opus-4-6", "Claude-Opus-4-6-thinking", "gpt-5", "mystery-model"}));
     EXPECT_EQ(s.by_model.back().totals.cost_usd, 0.0);
     EXPECT_EQ(s.by_model.back().totals.tokens, 10'000u);
 
@@ -270,11 +321,11 @@ TEST(AnalyticsSummaryBuilder, TotalsGroupsAndAccuracy) {
         uint64_t events;
     };
     const Expected expected[] = {
-        {"none", "", false, 2},       // 5 + 2.5
-        {"1", "alpha", false, 1},     // 5.5
-        {"-4", "negative", false, 1}, // 1.0
-        {"2", "secret-a", true, 1},   // unpriced, 7000 tokens
-        {"3", "secret-b", true, 1},   // unpriced, 3000 tokens
+        {"none", "", false, 2},  // 5 + 2.5
+        {"1", "alpha", false, 1},  // 5.5
+        {"-4", "negative", false, 1},  // 1.0
+        {"2", "secret-a", true, 1},  // unpriced, 7000 tokens
+        {"3", "secret-b", true, 1},  // unpriced, 3000 tokens
     };
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(s.by_project[i].key, expected[i].key) << i;
@@ -303,7 +354,7 @@ UsageEvent storedEvent(std::string key, int64_t ts, std::string model, uint64_t 
     return e;
 }
 
-} // namespace
+}  // namespace
 
 // The summary over a real store: window bounds, the exact-over-captured rule
 // of the store query, the previous window and store failures.
@@ -321,11 +372,14 @@ TEST(AnalyticsSummaryFromStore, ReadsWindowAndPreviousWindow) {
         auto tx = IngestTx::begin(store);
         ASSERT_TRUE(tx);
         ParserOutput batch;
-        batch.events.push_back(storedEvent("t:exact", now, "claude-opus-4-6", 1'000'000, Accuracy::exact, "r1", "/p/alpha"));
-        batch.events.push_back(storedEvent("t:captured", now, "claude-opus-4-6", 1'000'000, Accuracy::captured, "r1", "/p/alpha"));
+        batch.events.push_back(
+            storedEvent("t:exact", now, "claude-opus-4-6", 1'000'000, Accuracy::exact, "r1", "/p/alpha"));
+        batch.events.push_back(
+            storedEvent("t:captured", now, "claude-opus-4-6", 1'000'000, Accuracy::captured, "r1", "/p/alpha"));
         batch.events.push_back(storedEvent("t:at-end", w.to_ms, "claude-opus-4-6", 1'000'000, Accuracy::exact, {}, {}));
         batch.events.push_back(storedEvent("t:at-start", w.from_ms, "unknown", 500, Accuracy::estimated, {}, {}));
-        batch.events.push_back(storedEvent("t:yesterday", utcMs(2024, 6, 14, 10), "gpt-5", 1'000'000, Accuracy::exact, {}, {}));
+        batch.events.push_back(
+            storedEvent("t:yesterday", utcMs(2024, 6, 14, 10), "gpt-5", 1'000'000, Accuracy::exact, {}, {}));
         ASSERT_TRUE(tx->apply_batch(batch));
         ASSERT_TRUE(tx->commit());
     }

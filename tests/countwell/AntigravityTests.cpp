@@ -115,8 +115,8 @@ TEST(AntigravityProtoTests, DamageEndsTheScanButKeepsEarlierFields) {
                              varint((4 << 3) | 5) + std::string(4, '\0') + vfield(6, 300);
     EXPECT_EQ(find_proto_varint_field(good, 1), 7u);
     EXPECT_EQ(find_proto_bytes_field(good, 2), "ab");
-    EXPECT_EQ(find_proto_varint_field(good, 6), 300u);         // found after the skipped fixed-width fields
-    EXPECT_EQ(find_proto_varint_field(good, 2), std::nullopt); // wrong wire type
+    EXPECT_EQ(find_proto_varint_field(good, 6), 300u);  // found after the skipped fixed-width fields
+    EXPECT_EQ(find_proto_varint_field(good, 2), std::nullopt);  // wrong wire type
 
     const struct {
         const char* what;
@@ -201,9 +201,10 @@ protected:
         root = home.path() / "antigravity";
         dbPath = root / "conversations" / "conv1.db";
         db = std::make_unique<SqliteFile>(dbPath);
-        db->exec("CREATE TABLE gen_metadata (idx INTEGER, data BLOB);"
-                 "CREATE TABLE steps (idx INTEGER, status INTEGER, metadata BLOB, error_details BLOB);"
-                 "CREATE TABLE trajectory_metadata_blob (id TEXT, data BLOB)");
+        db->exec(
+            "CREATE TABLE gen_metadata (idx INTEGER, data BLOB);"
+            "CREATE TABLE steps (idx INTEGER, status INTEGER, metadata BLOB, error_details BLOB);"
+            "CREATE TABLE trajectory_metadata_blob (id TEXT, data BLOB)");
     }
 
     void trajectory(std::optional<uint64_t> seconds) {
@@ -240,17 +241,17 @@ TEST_F(AntigravityConversation, GenerationsBecomeEvents) {
     step(6, 3, stepMetadata(std::nullopt, ""));
     step(7, 3, stepMetadata(1700000070, ""));
     const std::string u = usage(100, 20, 5, 1000, 15, 30);
-    gen(0, generation(u, "gemini-3-pro", lastStep("4")));                 // takes step 5
-    gen(1, generation(u, "gemini-3-pro", lastStep("+6")));                // step 7
-    gen(2, generation(u, "gemini-3-pro", lastStep("5") + lastStep("1"))); // step 6 has no time: step 5
-    gen(3, generation(u, "gemini-3-pro", lastStep("x")));                 // trajectory
+    gen(0, generation(u, "gemini-3-pro", lastStep("4")));  // takes step 5
+    gen(1, generation(u, "gemini-3-pro", lastStep("+6")));  // step 7
+    gen(2, generation(u, "gemini-3-pro", lastStep("5") + lastStep("1")));  // step 6 has no time: step 5
+    gen(3, generation(u, "gemini-3-pro", lastStep("x")));  // trajectory
     gen(4, generation(u, "gemini-3-pro",
                       bfield(17, bfield(2, usage(10, 0, 1, 2))) +
-                          bfield(17, bfield(2, usage(50, 0, 0, 0)))));                // request size 50
-    gen(5, generation(usage(0, 0, 0, 0), "gemini-3-pro"));                            // nothing used
-    gen(6, generation(u, ""));                                                        // no model
-    gen(7, generation(usage(1000000000001, 0, 0, 0), "m"));                           // implausible
-    gen(8, generation(u, "m", bfield(17, bfield(2, usage(1000000000001, 0, 0, 0))))); // implausible request
+                          bfield(17, bfield(2, usage(50, 0, 0, 0)))));  // request size 50
+    gen(5, generation(usage(0, 0, 0, 0), "gemini-3-pro"));  // nothing used
+    gen(6, generation(u, ""));  // no model
+    gen(7, generation(usage(1000000000001, 0, 0, 0), "m"));  // implausible
+    gen(8, generation(u, "m", bfield(17, bfield(2, usage(1000000000001, 0, 0, 0)))));  // implausible request
     gen(9, bfield(2, "no generation"));
 
     ParserOutput output = read();
@@ -294,11 +295,11 @@ TEST_F(AntigravityConversation, NoTimeAnywhereWarns) {
 
 TEST_F(AntigravityConversation, ToolStepsBecomeToolCalls) {
     trajectory(1700000000);
-    step(12, 3, stepMetadata(std::nullopt, "n"));           // trajectory time, index key
-    step(13, 6, stepMetadata(1700000013, "run", "call-1")); // failed by status
+    step(12, 3, stepMetadata(std::nullopt, "n"));  // trajectory time, index key
+    step(13, 6, stepMetadata(1700000013, "run", "call-1"));  // failed by status
     step(14, 1, stepMetadata(1700000014, "edit"), std::string("boom"));
     step(15, 1, stepMetadata(1700000015, "view"), std::string(""));
-    step(16, 3, stepMetadata(1700000016, "", "orphan-id")); // no name: nothing
+    step(16, 3, stepMetadata(1700000016, "", "orphan-id"));  // no name: nothing
     db->insert("INSERT INTO steps VALUES (NULL, 3, ?1, NULL)", {stepMetadata(1, "ignored")});
 
     ParserOutput output = read();
@@ -376,7 +377,7 @@ TEST_F(AntigravityConversation, CopyIncludesTheWriteAheadLog) {
     gen(0, generation(usage(1, 1, 0, 0), "m"));
     ASSERT_TRUE(fs::exists(dbPath.string() + "-wal"));
     ParserOutput output = read();
-    EXPECT_EQ(output.events.size(), 1u); // the row lives only in the log so far
+    EXPECT_EQ(output.events.size(), 1u);  // the row lives only in the log so far
 }
 
 TEST_F(AntigravityConversation, ReReadsThroughTheDriverAddNothingTwice) {
@@ -477,5 +478,5 @@ TEST(AntigravityCopyTests, CopyIsPrivateAndGoesWithItsObject) {
     EXPECT_TRUE(isEmptyFolder(base.path()));
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -12,28 +12,36 @@ using codextest::insertReading;
 using codextest::ReadingFixture;
 using codextest::StoreFixture;
 
-constexpr int64_t kT0 = 1700000000000; // ms
+constexpr int64_t kT0 = 1700000000000;  // ms
 constexpr int64_t kMinute = 60000;
 constexpr int64_t kHour = 3600000;
 constexpr int64_t kDay = 86400000;
-constexpr int64_t kResetA = 1700000000 + 5 * 86400; // seconds
+constexpr int64_t kResetA = 1700000000 + 5 * 86400;  // seconds
 constexpr int64_t kResetB = kResetA + 3 * 86400;
 
 // A live reading of one account: its weekly window and a started five-hour window.
 void accountReading(UsageStore& store, int64_t ts, const std::string& account, int64_t weeklyReset,
                     double weeklyUsed = 30, std::optional<int64_t> shortReset = std::nullopt) {
-    insertReading(store, {.ts = ts, .window = "seven_day", .used = weeklyUsed, .resetsAt = weeklyReset,
-                          .account = account, .source = "live"});
-    insertReading(store, {.ts = ts, .window = "five_hour", .used = 10,
-                          .resetsAt = shortReset.value_or(ts / 1000 + 3600), .account = account, .source = "live"});
+    insertReading(store, {.ts = ts,
+                          .window = "seven_day",
+                          .used = weeklyUsed,
+                          .resetsAt = weeklyReset,
+                          .account = account,
+                          .source = "live"});
+    insertReading(store, {.ts = ts,
+                          .window = "five_hour",
+                          .used = 10,
+                          .resetsAt = shortReset.value_or(ts / 1000 + 3600),
+                          .account = account,
+                          .source = "live"});
 }
 
 // A reading copied from a log: no account.
 void logReading(UsageStore& store, int64_t ts, int64_t weeklyReset, double weeklyUsed,
                 std::optional<int64_t> shortReset = std::nullopt) {
     insertReading(store, {.ts = ts, .window = "seven_day", .used = weeklyUsed, .resetsAt = weeklyReset});
-    insertReading(store, {.ts = ts, .window = "five_hour", .used = 10,
-                          .resetsAt = shortReset.value_or(ts / 1000 + 3600)});
+    insertReading(store,
+                  {.ts = ts, .window = "five_hour", .used = 10, .resetsAt = shortReset.value_or(ts / 1000 + 3600)});
 }
 
 std::string eventOwners(StoreFixture& fx) {
@@ -63,9 +71,9 @@ TEST(AttributionTests, ResetValuesClusterWithinTwoMinutes) {
 }
 
 TEST(AttributionTests, SpansConflictOnlyBeyondTenMinutesOfOverlap) {
-    EXPECT_FALSE(spans_overlap({{0, 20 * kMinute}, {10 * kMinute, 40 * kMinute}})); // touch for exactly 10 minutes
+    EXPECT_FALSE(spans_overlap({{0, 20 * kMinute}, {10 * kMinute, 40 * kMinute}}));  // touch for exactly 10 minutes
     EXPECT_TRUE(spans_overlap({{0, 20 * kMinute + 1}, {10 * kMinute, 40 * kMinute}}));
-    EXPECT_TRUE(spans_overlap({{5 * kHour, 6 * kHour}, {0, kHour}, {0, 10 * kHour}})); // order does not matter
+    EXPECT_TRUE(spans_overlap({{5 * kHour, 6 * kHour}, {0, kHour}, {0, 10 * kHour}}));  // order does not matter
     EXPECT_FALSE(spans_overlap({{0, kHour}, {2 * kHour, 3 * kHour}}));
 }
 
@@ -73,7 +81,7 @@ TEST(AttributionTests, WindowIsFreshOnlyWhenBarelyUsedAndResettingAWholeWindowAh
     const int64_t ts = kT0;
     const int64_t fullWeekAhead = ts / 1000 + 10080 * 60;
     EXPECT_TRUE(window_is_fresh(10080, fullWeekAhead, 0.5, ts));
-    EXPECT_TRUE(window_is_fresh(10080, fullWeekAhead - 120, 0.9, ts)); // two minutes of margin
+    EXPECT_TRUE(window_is_fresh(10080, fullWeekAhead - 120, 0.9, ts));  // two minutes of margin
     EXPECT_FALSE(window_is_fresh(10080, fullWeekAhead - 121, 0.9, ts));
     EXPECT_FALSE(window_is_fresh(10080, fullWeekAhead, 1.0, ts));
     EXPECT_FALSE(window_is_fresh(10080, fullWeekAhead, std::nullopt, ts));
@@ -97,12 +105,13 @@ TEST(AttributionTests, TwoAccountsWithFarApartResetsSplitCleanly) {
     attribute(fx);
 
     EXPECT_EQ(eventOwners(fx), "a-edge|A\na-low|A\nb|B\noutside|<null>\n");
-    EXPECT_EQ(readingOwners(fx), "0|codex|five_hour|A\n0|codex|seven_day|A\n"
-                                 "1800000|codex|five_hour|A\n1800000|codex|seven_day|A\n"
-                                 "1800000|codex_other|five_hour|A\n"
-                                 "3600000|codex|five_hour|A\n3600000|codex|seven_day|A\n"
-                                 "172800000|codex|five_hour|B\n172800000|codex|seven_day|B\n"
-                                 "176400000|codex|five_hour|B\n176400000|codex|seven_day|B\n");
+    EXPECT_EQ(readingOwners(fx),
+              "0|codex|five_hour|A\n0|codex|seven_day|A\n"
+              "1800000|codex|five_hour|A\n1800000|codex|seven_day|A\n"
+              "1800000|codex_other|five_hour|A\n"
+              "3600000|codex|five_hour|A\n3600000|codex|seven_day|A\n"
+              "172800000|codex|five_hour|B\n172800000|codex|seven_day|B\n"
+              "176400000|codex|five_hour|B\n176400000|codex|seven_day|B\n");
 }
 
 TEST(AttributionTests, InterleavedAccountsGiveNoDefaultOwner) {
@@ -140,17 +149,19 @@ TEST(AttributionTests, OneKnownAccountOwnsEverything) {
 TEST(AttributionTests, InterleavedReadingsInOneClusterLeaveItWithoutOwner) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int64_t, double>> weekly; // time after kT0, percent
-        std::vector<int64_t> shortResets;               // per reading; empty: one hour after it
-        const char* creatorless;                        // owner of the event without creator
+        std::vector<std::pair<int64_t, double>> weekly;  // time after kT0, percent
+        std::vector<int64_t> shortResets;  // per reading; empty: one hour after it
+        const char* creatorless;  // owner of the event without creator
     };
     const int64_t s1 = kT0 / 1000 + 4 * 3600;
     const int64_t s2 = s1 + 2 * 3600;
     const std::vector<Case> cases = {
         {"climb of 20 points in 10 minutes", {{0, 60}, {kHour, 45}, {kHour + 10 * kMinute, 65}}, {}, "<null>"},
         {"the same climb over an hour", {{0, 60}, {kHour, 45}, {2 * kHour, 65}}, {}, "C"},
-        {"two five-hour windows in parallel", {{0, 20}, {kHour, 21}, {2 * kHour, 22}, {3 * kHour, 23}},
-         {s1, s2, s1, s2}, "<null>"},
+        {"two five-hour windows in parallel",
+         {{0, 20}, {kHour, 21}, {2 * kHour, 22}, {3 * kHour, 23}},
+         {s1, s2, s1, s2},
+         "<null>"},
     };
     const int64_t resetC = kResetA;
     for (const Case& c : cases) {
@@ -160,8 +171,8 @@ TEST(AttributionTests, InterleavedReadingsInOneClusterLeaveItWithoutOwner) {
             if (!c.shortResets.empty()) shortReset = c.shortResets[i];
             logReading(fx.store(), kT0 + c.weekly[i].first, resetC, c.weekly[i].second, shortReset);
         }
-        insertEvent(fx.store(), {.key = "vouched", .ts = kT0 + 5 * kMinute, .thread = "t1", .limitReset = resetC,
-                                 .creator = "C"});
+        insertEvent(fx.store(),
+                    {.key = "vouched", .ts = kT0 + 5 * kMinute, .thread = "t1", .limitReset = resetC, .creator = "C"});
         insertEvent(fx.store(), {.key = "plain", .ts = kT0 + 6 * kMinute, .thread = "t2", .limitReset = resetC});
         attribute(fx);
         EXPECT_EQ(eventOwners(fx), std::string("plain|") + c.creatorless + "\nvouched|C\n") << c.name;
@@ -222,7 +233,7 @@ TEST(AttributionTests, StoreErrorWritesNoOwnerAtAll) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message, "disk I/O error");
     store.setFaultHookForTesting(nullptr);
-    EXPECT_EQ(eventOwners(fx), "a|<null>\n"); // the event update was rolled back
+    EXPECT_EQ(eventOwners(fx), "a|<null>\n");  // the event update was rolled back
 }
 
 TEST(AttributionTests, LastOwnerBeforeSkipsTheExcludedOwner) {
@@ -244,5 +255,5 @@ TEST(AttributionTests, LastOwnerBeforeSkipsTheExcludedOwner) {
     EXPECT_EQ(check(std::nullopt, kT0 - 1), Found());
 }
 
-} // namespace
-} // namespace tallyloom::CodexAttribution
+}  // namespace
+}  // namespace tallyloom::CodexAttribution

@@ -26,9 +26,10 @@ constexpr int64_t kNow = 1760000000000;
 // A fake program that writes its process id to "pid" beside itself, starts a
 // helper in its group and then never answers.
 fs::path hangingPeer(const fs::path& path) {
-    return writeScript(path, "echo $$ > \"$(dirname \"$0\")/pid\"\n"
-                             "sleep 600 &\n"
-                             "sleep 600\n");
+    return writeScript(path,
+                       "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+                       "sleep 600 &\n"
+                       "sleep 600\n");
 }
 
 // How long a capture waits for a peer that never answers: long enough for
@@ -104,10 +105,16 @@ fs::path claudePeer(const fs::path& dir, std::string_view reply) {
                        "echo '{\"type\":\"system\",\"subtype\":\"init\"}'\n"
                        "echo 'not json at all'\n"
                        "echo '[1,2,3]'\n"
-                       "echo '{\"type\":\"control_response\",\"response\":{\"request_id\":\"other\",\"subtype\":\"error\",\"error\":\"no\"}}'\n"
-                       "echo '" + std::string(reply) + "'\n"
-                       "echo '{\"type\":\"control_response\",\"response\":{\"request_id\":\"tly-usage\",\"subtype\":\"error\",\"error\":\"late\"}}'\n"
-                       "sleep 600\n");
+                       "echo "
+                       "'{\"type\":\"control_response\",\"response\":{\"request_id\":\"other\",\"subtype\":\"error\","
+                       "\"error\":\"no\"}}'\n"
+                       "echo '" +
+                           std::string(reply) +
+                           "'\n"
+                           "echo "
+                           "'{\"type\":\"control_response\",\"response\":{\"request_id\":\"tly-usage\",\"subtype\":"
+                           "\"error\",\"error\":\"late\"}}'\n"
+                           "sleep 600\n");
 }
 
 TEST(CaptureExchangeTests, ClaudeFindsItsAnswerAmongOtherMessages) {
@@ -160,7 +167,7 @@ TEST(CaptureExchangeTests, ClaudeGetsTheFirstExistingConfigFolderOnlyWhenOneIsSe
     };
     ToolEnv env;
     env.set_home(dir / "home");
-    fs::create_directories(dir / "home/.claude"); // defaults never count
+    fs::create_directories(dir / "home/.claude");  // defaults never count
     EXPECT_EQ(configDir(ClaudeCapture::claude_added_env(env)), std::nullopt);
     env.claude_config_dir = (dir / "first").string() + "," + (dir / "second").string();
     EXPECT_EQ(configDir(ClaudeCapture::claude_added_env(env)), (dir / "second").string());
@@ -171,7 +178,7 @@ TEST(CaptureExchangeTests, ClaudeGetsTheFirstExistingConfigFolderOnlyWhenOneIsSe
 TEST(CaptureExchangeTests, ClaudeAnswersBecomeTheirMessages) {
     struct Case {
         std::string_view name;
-        std::string_view inner; // the control response's members after request_id
+        std::string_view inner;  // the control response's members after request_id
         std::string_view message;
     };
     const Case cases[] = {
@@ -184,8 +191,8 @@ TEST(CaptureExchangeTests, ClaudeAnswersBecomeTheirMessages) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const std::string reply = R"({"type":"control_response","response":{"request_id":"tly-usage",)" +
-                                  std::string(c.inner) + "}}";
+        const std::string reply =
+            R"({"type":"control_response","response":{"request_id":"tly-usage",)" + std::string(c.inner) + "}}";
         auto result = ClaudeCapture::capture_claude(claudePeer(dir / "bin", reply), dir.path(), kNow, 5s);
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error().message, c.message) << c.name;
@@ -243,14 +250,13 @@ TEST(CaptureExchangeTests, ClaudeThatEndsOrHangsDoesNotAnswer) {
         << ended.error().message;
 
     const fs::path program = hangingPeer(dir / "hang/claude");
-    expectHangingPeerKilled(
-        [&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
-        "claude did not answer in time");
+    expectHangingPeerKilled([&] { return ClaudeCapture::capture_claude(program, dir.path(), kNow, kHangDeadline); },
+                            "claude did not answer in time");
 }
 
 TEST(CaptureExchangeTests, ProgramsThatCannotStartNameTheSystemError) {
     TempDir dir;
-    testing::writeFile(dir / "claude", "#!/bin/sh\n"); // not executable
+    testing::writeFile(dir / "claude", "#!/bin/sh\n");  // not executable
     auto claude = ClaudeCapture::capture_claude(dir / "claude", dir.path(), kNow, 1s);
     ASSERT_FALSE(claude.ok());
     EXPECT_EQ(claude.error().message, "cannot start claude: Permission denied");
@@ -273,14 +279,18 @@ fs::path codexPeer(const fs::path& dir, std::string_view initReply, std::string_
                        "pwd > \"$out/cwd\"\n"
                        "IFS= read -r init; printf '%s\\n' \"$init\" > \"$out/sent\"\n"
                        "echo '{\"method\":\"notice\",\"params\":{}}'\n"
-                       "echo '{\"id\":0" + std::string(initReply) + "}'\n"
-                       "IFS= read -r initialized; printf '%s\\n' \"$initialized\" >> \"$out/sent\"\n"
-                       "IFS= read -r limits; printf '%s\\n' \"$limits\" >> \"$out/sent\"\n"
-                       "echo '{\"id\":1.0,\"result\":{}}'\n"
-                       "echo '{\"id\":\"1\",\"result\":{}}'\n"
-                       "echo '{\"id\":2,\"error\":{\"message\":\"not ours\"}}'\n"
-                       "echo '{\"id\":1" + std::string(limitsReply) + "}'\n"
-                       "sleep 600\n");
+                       "echo '{\"id\":0" +
+                           std::string(initReply) +
+                           "}'\n"
+                           "IFS= read -r initialized; printf '%s\\n' \"$initialized\" >> \"$out/sent\"\n"
+                           "IFS= read -r limits; printf '%s\\n' \"$limits\" >> \"$out/sent\"\n"
+                           "echo '{\"id\":1.0,\"result\":{}}'\n"
+                           "echo '{\"id\":\"1\",\"result\":{}}'\n"
+                           "echo '{\"id\":2,\"error\":{\"message\":\"not ours\"}}'\n"
+                           "echo '{\"id\":1" +
+                           std::string(limitsReply) +
+                           "}'\n"
+                           "sleep 600\n");
 }
 
 TEST(CaptureExchangeTests, CodexHandshakeThenRateLimits) {
@@ -315,9 +325,10 @@ TEST(CaptureExchangeTests, CodexHandshakeThenRateLimits) {
 
     EXPECT_EQ(readFile(dir / "bin/sent"),
               CodexCapture::initialize_line() + CodexCapture::initialized_line() + CodexCapture::rate_limits_line());
-    EXPECT_EQ(CodexCapture::initialize_line(),
-              R"({"id":0,"method":"initialize","params":{"clientInfo":{"name":"tallyloom","title":"Tallyloom","version":"0.1.0"}}})"
-              "\n");
+    EXPECT_EQ(
+        CodexCapture::initialize_line(),
+        R"({"id":0,"method":"initialize","params":{"clientInfo":{"name":"tallyloom","title":"Tallyloom","version":"0.1.0"}}})"
+        "\n");
     EXPECT_EQ(CodexCapture::initialized_line(), "{\"method\":\"initialized\",\"params\":{}}\n");
     EXPECT_EQ(CodexCapture::rate_limits_line(), "{\"id\":1,\"method\":\"account/rateLimits/read\"}\n");
     EXPECT_EQ(readFile(dir / "bin/args"), "-c\nanalytics.enabled=false\napp-server\n");
@@ -332,7 +343,8 @@ TEST(CaptureExchangeTests, CodexErrorRepliesAreClassified) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"init needs sign-in", R"(,"error":{"message":"authentication required to continue"})", "", "codex_not_signed_in"},
+        {"init needs sign-in", R"(,"error":{"message":"authentication required to continue"})", "",
+         "codex_not_signed_in"},
         {"init fails otherwise", R"(,"error":{"message":"bad client"})", "", "bad client"},
         {"401", R"(,"result":null)", R"(,"error":{"message":"HTTP 401 Unauthorized"})", "codex_not_signed_in"},
         {"case matters", R"(,"result":null)", R"(,"error":{"message":"Authentication Required"})",
@@ -354,19 +366,22 @@ TEST(CaptureExchangeTests, CodexRateLimitResults) {
     struct Case {
         std::string_view name;
         std::string_view result;
-        std::vector<std::string> limitAndWindow; // "limit_id/window" per reading
+        std::vector<std::string> limitAndWindow;  // "limit_id/window" per reading
     };
     const Case cases[] = {
         {"empty map falls back to rateLimits",
-         R"({"rateLimitsByLimitId":{},"rateLimits":{"primary":{"windowDurationMins":300}}})", {"codex/five_hour"}},
+         R"({"rateLimitsByLimitId":{},"rateLimits":{"primary":{"windowDurationMins":300}}})",
+         {"codex/five_hour"}},
         {"rateLimits names itself",
-         R"({"rateLimits":{"limitId":"mine","secondary":{"windowDurationMins":10080}}})", {"mine/seven_day"}},
+         R"({"rateLimits":{"limitId":"mine","secondary":{"windowDurationMins":10080}}})",
+         {"mine/seven_day"}},
         {"names from members",
          R"({"rateLimitsByLimitId":{"B":{"primary":{"windowDurationMins":300},"secondary":{"windowDurationMins":10080}},)"
          R"("A":{"limitId":"","primary":{"windowDurationMins":300},"secondary":{"windowDurationMins":10080}}}})",
          {"B/five_hour", "B/seven_day", "A/five_hour", "A/seven_day"}},
         {"unusable windows",
-         R"({"rateLimits":{"primary":{"windowDurationMins":"300"},"secondary":{"usedPercent":3}}})", {}},
+         R"({"rateLimits":{"primary":{"windowDurationMins":"300"},"secondary":{"usedPercent":3}}})",
+         {}},
         {"window beyond a year", R"({"rateLimits":{"primary":{"windowDurationMins":527041}}})", {}},
         {"entry not an object", R"({"rateLimitsByLimitId":{"x":5}})", {}},
     };
@@ -391,9 +406,8 @@ TEST(CaptureExchangeTests, CodexRateLimitResults) {
 TEST(CaptureExchangeTests, CodexThatHangsIsKilledAtItsDeadline) {
     TempDir dir;
     const fs::path program = hangingPeer(dir / "bin/codex");
-    expectHangingPeerKilled(
-        [&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
-        "codex did not answer in time");
+    expectHangingPeerKilled([&] { return CodexCapture::capture_codex(program, kNow, kHangDeadline); },
+                            "codex did not answer in time");
 }
 
 // ---- agy ----
@@ -447,7 +461,7 @@ TEST(CaptureExchangeTests, AgyOutputRules) {
         std::string name;
         std::string output;
         std::optional<std::string> failure;
-        std::vector<std::string> readings; // "limit_id/window/used_pct"
+        std::vector<std::string> readings;  // "limit_id/window/used_pct"
     };
     const Case cases[] = {
         {"no json", "Please sign in\n", "agy_not_signed_in", {}},
@@ -457,10 +471,12 @@ TEST(CaptureExchangeTests, AgyOutputRules) {
         {"fractions clamp and round",
          doc(R"([{"buckets":[{"window":"daily","remaining_fraction":-0.5},{"window":"1D","remaining_fraction":1.5},)"
              R"({"window":"7d","remaining_fraction":"0.5"},{"window":5,"remaining_fraction":0.5}]}])"),
-         std::nullopt, {"antigravity/one_day/100.000000", "antigravity/one_day/0.000000"}},
+         std::nullopt,
+         {"antigravity/one_day/100.000000", "antigravity/one_day/0.000000"}},
         {"group without buckets or name",
          doc(R"([7,{"name":"X"},{"name":"Big  Team","buckets":[{"window":"FIVE_HOUR","remaining_fraction":1,"id":"nodash"}]}])"),
-         std::nullopt, {"big__team/five_hour/0.000000"}},
+         std::nullopt,
+         {"big__team/five_hour/0.000000"}},
     };
     for (const auto& c : cases) {
         auto result = AgyCapture::parse_agy_output(c.output, kNow);
@@ -482,9 +498,11 @@ TEST(CaptureExchangeTests, AgyOutputIsCutAtItsCap) {
     TempDir dir;
     // A document after 4 MiB of padding is never seen.
     const fs::path program = writeScript(
-        dir / "agy", "head -c 4194304 /dev/zero | tr '\\0' 'x'\n"
-                     "echo\n"
-                     "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n");
+        dir / "agy",
+        "head -c 4194304 /dev/zero | tr '\\0' 'x'\n"
+        "echo\n"
+        "echo "
+        "'{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n");
     auto result = AgyCapture::capture_agy(program, dir.path(), kNow, 10s);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, "agy_not_signed_in");
@@ -493,14 +511,14 @@ TEST(CaptureExchangeTests, AgyOutputIsCutAtItsCap) {
 TEST(CaptureExchangeTests, AgyThatKeepsRunningIsStoppedEvenAfterAFullDocument) {
     TempDir dir;
     const fs::path program = writeScript(
-        dir / "bin/agy", "echo $$ > \"$(dirname \"$0\")/pid\"\n"
-                         "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n"
-                         "sleep 600 &\n"
-                         "sleep 600\n");
-    expectHangingPeerKilled(
-        [&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
-        "agy did not answer in time");
+        dir / "bin/agy",
+        "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+        "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0}]}]}}}'\n"
+        "sleep 600 &\n"
+        "sleep 600\n");
+    expectHangingPeerKilled([&] { return AgyCapture::capture_agy(program, dir.path(), kNow, kHangDeadline); },
+                            "agy did not answer in time");
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -20,7 +20,7 @@ using namespace claude_side_files;
 
 using fs_path = std::filesystem::path;
 
-constexpr int64_t kLineTime = 1767323045000; // 2026-01-02T03:04:05Z
+constexpr int64_t kLineTime = 1767323045000;  // 2026-01-02T03:04:05Z
 
 ParserOutput auditLines(const std::vector<std::string>& lines) {
     ParserOutput output;
@@ -88,7 +88,7 @@ TEST(ClaudeSideFilesTests, AuditStatusGoesToTheNamedWindowOfTheSameTime) {
                       "unifiedWindows":{"five_hour":{"utilization":0.5},"seven_day":{"utilization":1.0}}})"),
     });
     ASSERT_EQ(output.limits.size(), 3u);
-    EXPECT_EQ(output.limits[0].status, std::nullopt); // same time and window, but older
+    EXPECT_EQ(output.limits[0].status, std::nullopt);  // same time and window, but older
     EXPECT_EQ(output.limits[1].window, "five_hour");  // document order kept
     EXPECT_EQ(output.limits[1].status, std::nullopt);
     EXPECT_EQ(output.limits[2].window, "seven_day");
@@ -120,8 +120,9 @@ ParserOutput history(const std::string& document, int64_t now = kLineTime + 1000
 }
 
 TEST(ClaudeSideFilesTests, PlanHistorySamples) {
-    ParserOutput output = history("\xEF\xBB\xBF"
-                                  R"({"version":2,"samples":[
+    ParserOutput output = history(
+        "\xEF\xBB\xBF"
+        R"({"version":2,"samples":[
         {"t":1767323040000,"org":"org-1","u":{"fh":10,"sd":55.5,"note":"x","opus":3}},
         {"t":1767323041000,"u":{"fh":11}},
         {"t":"1767323042000","u":{"fh":12}},
@@ -262,5 +263,5 @@ TEST(ClaudeSideFilesTests, PlanHistoryThroughTheDriverIsReadWholeEachTime) {
               "1000|five_hour|5.0|o|claude_desktop\n2000|five_hour|6.0|o|claude_desktop\n");
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -145,7 +145,8 @@ public:
     int wait() {
         if (!m_status) {
             int status = 0;
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
             m_status = status;
         }
         return *m_status;

@@ -77,8 +77,9 @@ TEST_F(CliTest, VersionAcceptsEveryValidOptionAndTouchesNoFile) {
         EXPECT_EQ(result.exit_code, 0) << testing::PrintToString(args);
         ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
         const Json line = Json::parse(result.out);
-        EXPECT_EQ(line.dump(), "{\"schema_version\":1,\"type\":\"version\",\"bridge\":\"0.1.0\",\"tallyloom_core_rev\":" +
-                                   line["tallyloom_core_rev"].dump() + "}");
+        EXPECT_EQ(line.dump(),
+                  "{\"schema_version\":1,\"type\":\"version\",\"bridge\":\"0.1.0\",\"tallyloom_core_rev\":" +
+                      line["tallyloom_core_rev"].dump() + "}");
         const std::string rev = line["tallyloom_core_rev"];
         EXPECT_EQ(rev.size(), 40u);
         EXPECT_EQ(rev.find_first_not_of("0123456789abcdef"), std::string::npos);

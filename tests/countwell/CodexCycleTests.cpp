@@ -18,7 +18,6 @@ int64_t wallClockMs() {
         .count();
 }
 
-
 std::string line(int64_t ts, const char* type, const json& payload) {
     return json{{"timestamp", testing::isoUtc(ts)}, {"type", type}, {"payload", payload}}.dump() + "\n";
 }
@@ -79,8 +78,8 @@ TEST(CodexCycleTests, RolloutGivesOwnedRowsAndForecastLimits) {
     const int64_t before = sqlite3_total_changes64(fx.db());
     snapshot = SnapshotCycle::build_snapshot(fx.store(), table, "today", json::array(), environment);
     ASSERT_TRUE(snapshot.ok());
-    EXPECT_EQ(sqlite3_total_changes64(fx.db()) - before, 1); // the checkpoint only
+    EXPECT_EQ(sqlite3_total_changes64(fx.db()) - before, 1);  // the checkpoint only
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

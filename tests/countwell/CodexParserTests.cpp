@@ -14,12 +14,11 @@ namespace {
 using codextest::StoreFixture;
 using nlohmann::json;
 
-constexpr int64_t kT0 = 1760000000000; // ms, in the past
+constexpr int64_t kT0 = 1760000000000;  // ms, in the past
 constexpr int64_t kSecond = 1000;
 constexpr int64_t kMinute = 60000;
 const std::string kParent = "11111111-2222-3333-4444-555555555555";
 const std::string kFork = "66666666-7777-8888-9999-aaaaaaaaaaaa";
-
 
 std::string line(const char* type, int64_t ts, json payload) {
     return json{{"timestamp", testing::isoUtc(ts)}, {"type", type}, {"payload", std::move(payload)}}.dump() + "\n";
@@ -90,19 +89,20 @@ void ingestRollout(UsageStore& store, const std::filesystem::path& path) {
 }
 
 std::string eventRows(sqlite3* db) {
-    return codextest::rows(db, "SELECT key, ts_ms, model, session_id, input, cache_read, output, reasoning, "
-                               "limit_reset, creator FROM usage_event ORDER BY key");
+    return codextest::rows(db,
+                           "SELECT key, ts_ms, model, session_id, input, cache_read, output, reasoning, "
+                           "limit_reset, creator FROM usage_event ORDER BY key");
 }
 
 TEST(CodexParserTests, TokenCountBecomesOneEventWithTheLastUsage) {
     testing::TempDir dir;
     auto path = rolloutPath(dir.path(), kParent);
-    testing::writeFile(path, sessionMeta(kT0, kParent, {{"git", {{"branch", "  main \n"}}}}) +
-                                 turnContext(kT0 + kSecond, "gpt-5-codex") +
-                                 tokenCount(kT0 + 2 * kSecond, usage(1200, 800, 300, 64), usage(100, 150, 40, 90)) +
-                                 // The same total again: no second event, but its limits still count.
-                                 tokenCount(kT0 + 3 * kSecond, usage(1200, 800, 300, 64), usage(100, 150, 40, 90),
-                                            rateLimits(1760600000)));
+    testing::writeFile(
+        path,
+        sessionMeta(kT0, kParent, {{"git", {{"branch", "  main \n"}}}}) + turnContext(kT0 + kSecond, "gpt-5-codex") +
+            tokenCount(kT0 + 2 * kSecond, usage(1200, 800, 300, 64), usage(100, 150, 40, 90)) +
+            // The same total again: no second event, but its limits still count.
+            tokenCount(kT0 + 3 * kSecond, usage(1200, 800, 300, 64), usage(100, 150, 40, 90), rateLimits(1760600000)));
     ParserOutput out = parseAll(path);
     ASSERT_EQ(out.events.size(), 1u);
     const UsageEvent& e = out.events[0];
@@ -113,10 +113,10 @@ TEST(CodexParserTests, TokenCountBecomesOneEventWithTheLastUsage) {
     EXPECT_EQ(e.model, "gpt-5-codex");
     EXPECT_EQ(e.project_path, "/work/app");
     EXPECT_EQ(e.session_id, kParent);
-    EXPECT_EQ(e.input, 0u); // 100 input of which 150 cached: floored at 0
+    EXPECT_EQ(e.input, 0u);  // 100 input of which 150 cached: floored at 0
     EXPECT_EQ(e.cache_read, 150u);
     EXPECT_EQ(e.output, 40u);
-    EXPECT_EQ(e.reasoning, 40u); // never above output
+    EXPECT_EQ(e.reasoning, 40u);  // never above output
     EXPECT_EQ(e.request_input, 100u);
     EXPECT_EQ(e.source, "codex_rollout");
     EXPECT_EQ(e.branch, "main");
@@ -142,19 +142,19 @@ TEST(CodexParserTests, TotalsDecideEventKeysAndRepeats) {
     const int64_t t = kT0;
     std::string text = sessionMeta(t, kParent);
     text += tokenCount(t + 1 * kSecond, usage(10, 0, 5), usage(10, 0, 5));
-    text += tokenCount(t + 2 * kSecond, nullptr, usage(7, 0, 3)); // no total: keyed by offset, forgets the total
+    text += tokenCount(t + 2 * kSecond, nullptr, usage(7, 0, 3));  // no total: keyed by offset, forgets the total
     const uint64_t noTotalOffset = text.size() - tokenCount(t + 2 * kSecond, nullptr, usage(7, 0, 3)).size();
-    text += tokenCount(t + 3 * kSecond, usage(10, 0, 5), usage(10, 0, 5)); // equal to an earlier total: same key
+    text += tokenCount(t + 3 * kSecond, usage(10, 0, 5), usage(10, 0, 5));  // equal to an earlier total: same key
     text += tokenCount(t + 4 * kSecond, usage(30, 0, 9), usage(0, 0, 0));  // nothing used: no event
-    text += tokenCount(t + 5 * kSecond, usage(30, 0, 9), usage(20, 0, 4)); // total already remembered
-    text += tokenCount(t + 6 * kSecond, usage(40, 0, 9), usage(-5, 0, 4)); // negative reads as 0
+    text += tokenCount(t + 5 * kSecond, usage(30, 0, 9), usage(20, 0, 4));  // total already remembered
+    text += tokenCount(t + 6 * kSecond, usage(40, 0, 9), usage(-5, 0, 4));  // negative reads as 0
     testing::writeFile(path, text);
 
     ParserOutput out = parseAll(path);
     const std::string prefix = "cx:" + kParent;
-    EXPECT_EQ(eventKeys(out), (std::vector<std::string>{prefix + ":t10-0-0-5-0", prefix + ":o" +
-                                                                                   std::to_string(noTotalOffset),
-                                                        prefix + ":t10-0-0-5-0", prefix + ":t40-0-0-9-0"}));
+    EXPECT_EQ(eventKeys(out),
+              (std::vector<std::string>{prefix + ":t10-0-0-5-0", prefix + ":o" + std::to_string(noTotalOffset),
+                                        prefix + ":t10-0-0-5-0", prefix + ":t40-0-0-9-0"}));
     EXPECT_EQ(out.events.back().input, 0u);
 }
 
@@ -183,7 +183,7 @@ TEST(CodexParserTests, ForkWithoutOriginTakesTheNextThreadAsItsOrigin) {
     auto path = rolloutPath(dir.path(), kFork);
     const int64_t weekly = 1760600000;
     std::string text = sessionMeta(kT0, kFork, {{"creator_account_id", "acct-1"}});
-    text += sessionMeta(kT0 + 100, kParent); // the parent's history follows
+    text += sessionMeta(kT0 + 100, kParent);  // the parent's history follows
     text += tokenCount(kT0 + 200, usage(100, 0, 10), usage(100, 0, 10), rateLimits(weekly));
     const uint64_t stretchEnd = text.size();
     // More than 999 ms later: the lines belong to the fork again.
@@ -206,7 +206,7 @@ TEST(CodexParserTests, ForkWithoutOriginTakesTheNextThreadAsItsOrigin) {
     EXPECT_EQ(out.legacy_checks[0].legacy_id, kParent);
     ASSERT_EQ(out.delete_limits.size(), 1u);
     EXPECT_EQ(out.delete_limits[0].ts_ms, kT0 + 200);
-    EXPECT_EQ(out.limits.size(), 2u); // only the fork's own line
+    EXPECT_EQ(out.limits.size(), 2u);  // only the fork's own line
     EXPECT_EQ(State::from_json(out.new_state).threads.at(kFork).forked_from, kParent);
     EXPECT_LT(stretchEnd, out.end_offset);
 }
@@ -235,8 +235,7 @@ TEST(CodexParserTests, ReplayRemovesLegacyKeysAcrossBatches) {
     std::vector<uint64_t> offsets;
     for (int i = 1; i <= 2600; ++i) {
         offsets.push_back(text.size());
-        text += tokenCount(kT0 + i * kSecond, usage(i * 10, 0, i), usage(10, 0, 1),
-                           rateLimits(1760600000));
+        text += tokenCount(kT0 + i * kSecond, usage(i * 10, 0, i), usage(10, 0, 1), rateLimits(1760600000));
     }
     const uint64_t itemOffset = text.size();
     text += itemCompleted(kT0 + 2601 * kSecond, {{"type", "WebSearch"}, {"id", "w1"}});
@@ -254,7 +253,7 @@ TEST(CodexParserTests, ReplayRemovesLegacyKeysAcrossBatches) {
     EXPECT_GE(first.countedItems(), ParserOutput::kBatchItemLimit);
     EXPECT_TRUE(State::from_json(first.new_state).replaying);
     ParserOutput second = parseAll(path, first.end_offset, first.new_state);
-    EXPECT_FALSE(second.delete_event_keys.empty()); // still replaying at a non-zero offset
+    EXPECT_FALSE(second.delete_event_keys.empty());  // still replaying at a non-zero offset
     EXPECT_EQ(second.delete_event_keys.back(), "cx:" + kParent + ":" + std::to_string(offsets.back()));
     EXPECT_FALSE(State::from_json(second.new_state).replaying);
 
@@ -277,8 +276,7 @@ TEST(CodexParserTests, RereadFromScratchGivesTheSameEvents) {
     std::string text = sessionMeta(kT0, kFork, {{"creator_account_id", "acct-1"}, {"forked_from_id", kParent}});
     text += turnContext(kT0, "gpt-5");
     for (int i = 1; i <= 5; ++i)
-        text += tokenCount(kT0 + i * kSecond, usage(i * 100, 0, 10), usage(100, 0, 10),
-                           rateLimits(1760600000));
+        text += tokenCount(kT0 + i * kSecond, usage(i * 100, 0, 10), usage(100, 0, 10), rateLimits(1760600000));
     text += itemCompleted(kT0 + 6 * kSecond, {{"type", "CommandExecution"}, {"exit_code", 0}});
     text += sessionMeta(kT0 + 7 * kSecond, "sub", {{"source", {{"subagent", "review"}}}, {"parent_thread_id", kFork}});
     text += tokenCount(kT0 + 7 * kSecond, usage(50, 0, 5), usage(50, 0, 5));
@@ -303,7 +301,7 @@ TEST(CodexParserTests, RereadFromScratchGivesTheSameEvents) {
 TEST(CodexParserTests, CompletedItemsBecomeToolCalls) {
     struct Case {
         json item;
-        const char* name; // nullptr: no tool call
+        const char* name;  // nullptr: no tool call
         std::optional<bool> failed;
     };
     const std::vector<Case> cases = {
@@ -312,12 +310,15 @@ TEST(CodexParserTests, CompletedItemsBecomeToolCalls) {
         {{{"type", "CommandExecution"}, {"exit_code", 2}}, "shell", true},
         {{{"type", "CommandExecution"}, {"exit_code", 0}, {"status", "failed"}}, "shell", true},
         {{{"type", "CommandExecution"}, {"exit_code", "2"}}, "shell", false},
-        {{{"type", "McpToolCall"}, {"result", {{"isError", false}}}, {"status", "failed"}}, "mcp__unknown__unknown",
+        {{{"type", "McpToolCall"}, {"result", {{"isError", false}}}, {"status", "failed"}},
+         "mcp__unknown__unknown",
          true},
         {{{"type", "McpToolCall"}, {"server", "fs"}, {"tool", "read"}, {"result", {{"isError", true}}}},
-         "mcp__fs__read", true},
+         "mcp__fs__read",
+         true},
         {{{"type", "McpToolCall"}, {"server", "fs"}, {"tool", "read"}, {"result", {{"isError", "true"}}}},
-         "mcp__fs__read", false},
+         "mcp__fs__read",
+         false},
         {{{"type", "WebSearch"}}, "web_search", std::nullopt},
         {{{"type", "ImageView"}}, "view_image", std::nullopt},
         {{{"type", "Extension"}, {"kind", "a.b.c"}}, "a_b_c", std::nullopt},
@@ -382,7 +383,7 @@ TEST(CodexParserTests, VouchHoldsOnlyNearTheStartAndWhileResetsStay) {
     struct Case {
         const char* name;
         int64_t firstCountAfterStart;
-        int64_t resetShift; // of the second record's weekly reset
+        int64_t resetShift;  // of the second record's weekly reset
         bool firstHasCreator;
         bool secondHasCreator;
     };
@@ -397,10 +398,10 @@ TEST(CodexParserTests, VouchHoldsOnlyNearTheStartAndWhileResetsStay) {
         testing::TempDir dir;
         auto path = rolloutPath(dir.path(), kParent);
         const int64_t t1 = kT0 + c.firstCountAfterStart;
-        testing::writeFile(path, sessionMeta(kT0, kParent, {{"creator_account_id", "acct-1"}}) +
-                                     tokenCount(t1, usage(10, 0, 1), usage(10, 0, 1), rateLimits(weekly)) +
-                                     tokenCount(t1 + kSecond, usage(20, 0, 2), usage(10, 0, 1),
-                                                rateLimits(weekly + c.resetShift)));
+        testing::writeFile(
+            path, sessionMeta(kT0, kParent, {{"creator_account_id", "acct-1"}}) +
+                      tokenCount(t1, usage(10, 0, 1), usage(10, 0, 1), rateLimits(weekly)) +
+                      tokenCount(t1 + kSecond, usage(20, 0, 2), usage(10, 0, 1), rateLimits(weekly + c.resetShift)));
         ParserOutput out = parseAll(path);
         ASSERT_EQ(out.events.size(), 2u) << c.name;
         EXPECT_EQ(out.events[0].creator.has_value(), c.firstHasCreator) << c.name;
@@ -412,7 +413,7 @@ TEST(CodexParserTests, RateLimitsGiveReadingsAndTheAttributionReset) {
     struct Case {
         const char* name;
         json limits;
-        std::vector<std::string> readings; // "limit_id/window"
+        std::vector<std::string> readings;  // "limit_id/window"
         std::optional<int64_t> limitReset;
         std::optional<std::string> status;
     };
@@ -420,15 +421,24 @@ TEST(CodexParserTests, RateLimitsGiveReadingsAndTheAttributionReset) {
         {"codex windows", rateLimits(5000000), {"codex/five_hour", "codex/seven_day"}, 5000000, std::nullopt},
         {"without limit id",
          {{"primary", {{"window_minutes", 90}, {"resets_at", 7}}}, {"rate_limit_reached_type", "primary"}},
-         {"codex/90m"}, 7, "reached:primary"},
-        {"another limit id", {{"limit_id", "other"}, {"primary", {{"window_minutes", 300}, {"resets_at", 7}}}},
-         {"other/five_hour"}, std::nullopt, std::nullopt},
+         {"codex/90m"},
+         7,
+         "reached:primary"},
+        {"another limit id",
+         {{"limit_id", "other"}, {"primary", {{"window_minutes", 300}, {"resets_at", 7}}}},
+         {"other/five_hour"},
+         std::nullopt,
+         std::nullopt},
         {"equal windows: the later wins",
          {{"primary", {{"window_minutes", 300}, {"resets_at", 1}}},
           {"secondary", {{"window_minutes", 300}, {"resets_at", 2}}}},
-         {"codex/five_hour", "codex/five_hour"}, 2, std::nullopt},
+         {"codex/five_hour", "codex/five_hour"},
+         2,
+         std::nullopt},
         {"window without reset: a reading, no attribution",
-         {{"primary", {{"window_minutes", 300}, {"used_percent", 4}}}}, {"codex/five_hour"}, std::nullopt,
+         {{"primary", {{"window_minutes", 300}, {"used_percent", 4}}}},
+         {"codex/five_hour"},
+         std::nullopt,
          std::nullopt},
         // No reading for a window length the store cannot hold, but its reset still tells the account.
         {"impossible window", {{"primary", {{"window_minutes", 0}, {"resets_at", 1}}}}, {}, 1, std::nullopt},
@@ -436,8 +446,8 @@ TEST(CodexParserTests, RateLimitsGiveReadingsAndTheAttributionReset) {
     for (const Case& c : cases) {
         testing::TempDir dir;
         auto path = rolloutPath(dir.path(), kParent);
-        testing::writeFile(path, sessionMeta(kT0, kParent) +
-                                     tokenCount(kT0 + kSecond, usage(10, 0, 1), usage(10, 0, 1), c.limits));
+        testing::writeFile(
+            path, sessionMeta(kT0, kParent) + tokenCount(kT0 + kSecond, usage(10, 0, 1), usage(10, 0, 1), c.limits));
         ParserOutput out = parseAll(path);
         std::vector<std::string> readings;
         for (const LimitSnapshot& r : out.limits) readings.push_back(r.limit_id + "/" + r.window);
@@ -466,8 +476,12 @@ TEST(CodexParserTests, FilesWithoutSessionMetaAndUnknownFormats) {
     };
     for (const Case& c : std::vector<Case>{{20, 0, true}, {19, 0, false}, {19, 1, false}}) {
         std::string text;
-        for (int i = 0; i < c.untyped; ++i) text += R"({"payload":{}})" "\n";
-        for (int i = 0; i < c.typed; ++i) text += R"({"type":"response_item"})" "\n";
+        for (int i = 0; i < c.untyped; ++i)
+            text += R"({"payload":{}})"
+                    "\n";
+        for (int i = 0; i < c.typed; ++i)
+            text += R"({"type":"response_item"})"
+                    "\n";
         auto path = dir / "other.jsonl";
         testing::writeFile(path, text);
         ParserOutput result = parseAll(path);
@@ -516,5 +530,5 @@ TEST(CodexParserTests, SubAgentThreadsNameTheirAgentAndSession) {
     }
 }
 
-} // namespace
-} // namespace tallyloom::codex_rollout
+}  // namespace
+}  // namespace tallyloom::codex_rollout

@@ -131,7 +131,7 @@ TEST(CodexStateTests, KeyThreadFollowsForkChains) {
     State cycle;
     cycle.threads["a"].forked_from = "b";
     cycle.threads["b"].forked_from = "a";
-    EXPECT_EQ(cycle.key_thread("a"), "a"); // 64 steps end where they started
+    EXPECT_EQ(cycle.key_thread("a"), "a");  // 64 steps end where they started
     cycle.threads["self"].forked_from = "self";
     EXPECT_EQ(cycle.key_thread("self"), "self");
 
@@ -146,7 +146,7 @@ TEST(CodexStateTests, CreatorNeedsAWindowOrTheStartPeriod) {
     EXPECT_EQ(s.creator_for(1000000 + 900000, false), "hash");
     EXPECT_EQ(s.creator_for(1000000 + 900001, false), std::nullopt);
     EXPECT_EQ(s.creator_for(1000000 + 900001, true), "hash");
-    EXPECT_EQ(s.creator_for(0, false), "hash"); // before the start counts as within it
+    EXPECT_EQ(s.creator_for(0, false), "hash");  // before the start counts as within it
 
     s.started_ms.reset();
     EXPECT_EQ(s.creator_for(5, true), "hash");
@@ -188,5 +188,5 @@ TEST(CodexStateTests, ContextPicksSessionAndInheritsFromTheOwnThread) {
     EXPECT_EQ(s.context(kPlainPath).key_id, "own");
 }
 
-} // namespace
-} // namespace tallyloom::codex_rollout
+}  // namespace
+}  // namespace tallyloom::codex_rollout

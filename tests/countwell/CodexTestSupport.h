@@ -51,8 +51,7 @@ inline void insertEvent(UsageStore& store, const EventFixture& e) {
         "INSERT INTO usage_event(key, ts_ms, tool, model, session_id, thread_id, limit_reset, creator, owner, input, "
         "output, accuracy, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 10, 5, 'exact', 'test')",
         {std::string_view(e.key), e.ts, std::string_view(e.tool), std::string_view(e.model), sqlText(e.session),
-         sqlText(e.thread), e.limitReset ? SqlValue(*e.limitReset) : SqlValue(), sqlText(e.creator),
-         sqlText(e.owner)});
+         sqlText(e.thread), e.limitReset ? SqlValue(*e.limitReset) : SqlValue(), sqlText(e.creator), sqlText(e.owner)});
     ASSERT_TRUE(s.ok()) << s.error().message;
 }
 
@@ -84,4 +83,4 @@ inline void insertReading(UsageStore& store, const ReadingFixture& r) {
 // Every row of the query as "a|b|c" lines (NULL written as <null>).
 inline std::string rows(sqlite3* db, const std::string& sql) { return tallyloom::testing::rawRows(db, sql); }
 
-} // namespace tallyloom::codextest
+}  // namespace tallyloom::codextest

@@ -57,4 +57,4 @@ inline std::string readFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace tallyloom::testing
+}  // namespace tallyloom::testing

@@ -19,31 +19,50 @@ TEST(CoreVocabulary, EnumTextsAreExactAndRoundTrip) {
     for (Provider provider : kAllProviders) EXPECT_EQ(providerFromString(toString(provider)), provider);
     for (ParserKind kind : kAllParserKinds) EXPECT_EQ(parserKindFromString(toString(kind)), kind);
     EXPECT_EQ(toolFromString("claude_desktop"), Tool::claude_desktop);
-    for (const char* text : {"Codex", "codex ", "", "CLAUDE_CODE"}) EXPECT_EQ(toolFromString(text), std::nullopt) << text;
+    for (const char* text : {"Codex", "codex ", "", "CLAUDE_CODE"})
+        EXPECT_EQ(toolFromString(text), std::nullopt) << text;
     EXPECT_EQ(providerFromString("OpenAI"), std::nullopt);
 
     EXPECT_EQ(accuracyFromString("exact"), Accuracy::exact);
     EXPECT_EQ(accuracyFromString("captured"), Accuracy::captured);
-    for (const char* text : {"Exact", "estimated", "", "whatever"}) EXPECT_EQ(accuracyFromString(text), Accuracy::estimated);
+    for (const char* text : {"Exact", "estimated", "", "whatever"})
+        EXPECT_EQ(accuracyFromString(text), Accuracy::estimated);
 }
 
 TEST(CoreVocabulary, WindowMinutes) {
     const std::pair<std::string, std::optional<int64_t>> cases[] = {
-        {"five_hour", 300}, {"one_day", 1440}, {"seven_day", 10080}, {"seven_day_opus", 10080},
-        {"seven_day_sonnet", 10080}, {"thirty_day", 43200}, {"90m", 90}, {"+90m", 90}, {"090m", 90},
-        {"300m", 300}, {"527040m", 527040}, {"1m", 1},
-        {"", std::nullopt}, {"0m", std::nullopt}, {"-5m", std::nullopt}, {"527041m", std::nullopt},
-        {"m", std::nullopt}, {"+m", std::nullopt}, {"5M", std::nullopt}, {" 5m", std::nullopt}, {"5 m", std::nullopt},
-        {"99999999999999999999m", std::nullopt}, {"Five_hour", std::nullopt},
+        {"five_hour", 300},
+        {"one_day", 1440},
+        {"seven_day", 10080},
+        {"seven_day_opus", 10080},
+        {"seven_day_sonnet", 10080},
+        {"thirty_day", 43200},
+        {"90m", 90},
+        {"+90m", 90},
+        {"090m", 90},
+        {"300m", 300},
+        {"527040m", 527040},
+        {"1m", 1},
+        {"", std::nullopt},
+        {"0m", std::nullopt},
+        {"-5m", std::nullopt},
+        {"527041m", std::nullopt},
+        {"m", std::nullopt},
+        {"+m", std::nullopt},
+        {"5M", std::nullopt},
+        {" 5m", std::nullopt},
+        {"5 m", std::nullopt},
+        {"99999999999999999999m", std::nullopt},
+        {"Five_hour", std::nullopt},
     };
     for (const auto& [text, minutes] : cases) EXPECT_EQ(LimitWindow::window_minutes(text), minutes) << text;
 }
 
 TEST(CoreVocabulary, WindowIds) {
     const std::pair<int64_t, std::optional<std::string>> cases[] = {
-        {300, "five_hour"}, {1440, "one_day"}, {10080, "seven_day"}, {43200, "thirty_day"}, {1, "1m"},
-        {90, "90m"}, {527040, "527040m"}, {527041, std::nullopt}, {0, std::nullopt}, {-300, std::nullopt},
-        {INT64_MIN, std::nullopt},
+        {300, "five_hour"}, {1440, "one_day"},    {10080, "seven_day"},      {43200, "thirty_day"},
+        {1, "1m"},          {90, "90m"},          {527040, "527040m"},       {527041, std::nullopt},
+        {0, std::nullopt},  {-300, std::nullopt}, {INT64_MIN, std::nullopt},
     };
     for (const auto& [minutes, id] : cases) EXPECT_EQ(LimitWindow::window_id(minutes), id) << minutes;
     // Round trip through minutes gives the canonical id.
@@ -51,7 +70,7 @@ TEST(CoreVocabulary, WindowIds) {
 }
 
 TEST(CoreVocabulary, ParseTimestamp) {
-    const int64_t base = 1767323045000; // 2026-01-02T03:04:05Z
+    const int64_t base = 1767323045000;  // 2026-01-02T03:04:05Z
     const std::pair<std::string, std::optional<int64_t>> cases[] = {
         {"2026-01-02T03:04:05Z", base},
         {"2026-01-02t03:04:05z", base},
@@ -59,7 +78,9 @@ TEST(CoreVocabulary, ParseTimestamp) {
         {"2026-01-02T03:04:05.5Z", base + 500},
         {"2026-01-02T03:04:05.9999999999999Z", base + 999},
         {"2026-01-02T03:04:05-01:30", base + 5400000},
-        {"2026-01-02T03:04:05\xE2\x88\x92" "01:30", base + 5400000},
+        {"2026-01-02T03:04:05\xE2\x88\x92"
+         "01:30",
+         base + 5400000},
         {"2016-12-31T23:59:60Z", 1483228800000},
         {"1969-12-31T23:59:59.999Z", -1},
         {"2024-02-29T00:00:00Z", 1709164800000},

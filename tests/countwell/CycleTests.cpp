@@ -129,8 +129,8 @@ TEST_F(CycleTest, UnreferencedProjectsGoOnlyAfterACycleThatIngested) {
 
 TEST_F(CycleTest, IngestsNewEventsOnceAndASummaryErrorFailsTheCycleAfterTheIngest) {
     const fs::path log = home / ".claude/projects/p/s.jsonl";
-    cwtest::write_file(log, assistant_line("m1", "claude-opus-4-6", 100, "/w") +
-                                assistant_line("m2", "claude-opus-4-6", 200, "/w"));
+    cwtest::write_file(
+        log, assistant_line("m1", "claude-opus-4-6", 100, "/w") + assistant_line("m2", "claude-opus-4-6", 200, "/w"));
     auto first = cycle("7d");
     ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ((*first)["new_events"], 2);
@@ -270,9 +270,9 @@ TEST_F(CycleProgramTest, AWrongStorageClassInAnyColumnOfARowFailsTheSnapshot) {
         const char* value;
     };
     const Case cases[] = {
-        {"input", "'lots'"},     {"reasoning", "'lots'"}, {"reasoning", "1.5"}, {"client", "x'07'"},
-        {"session_id", "x'07'"}, {"branch", "x'07'"},     {"agent", "x'00'"},   {"thread_id", "x'07'"},
-        {"owner", "x'07'"},
+        {"input", "'lots'"}, {"reasoning", "'lots'"}, {"reasoning", "1.5"},
+        {"client", "x'07'"}, {"session_id", "x'07'"}, {"branch", "x'07'"},
+        {"agent", "x'00'"},  {"thread_id", "x'07'"},  {"owner", "x'07'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -282,8 +282,10 @@ TEST_F(CycleProgramTest, AWrongStorageClassInAnyColumnOfARowFailsTheSnapshot) {
             auto opened = open_usage_store(db);
             ASSERT_TRUE(opened) << opened.error().message;
             const std::string ts = std::to_string(now_ms() - 1000);
-            ASSERT_TRUE((*opened)->execute("INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
-                                           "VALUES('good', " + ts + ", 'claude_code', 'm', 5, 'exact', 's')"));
+            ASSERT_TRUE(
+                (*opened)->execute("INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
+                                   "VALUES('good', " +
+                                   ts + ", 'claude_code', 'm', 5, 'exact', 's')"));
             const Status bad = (*opened)->execute(
                 "INSERT INTO usage_event(key, ts_ms, tool, model, accuracy, source, " + std::string(c.column) +
                 ") VALUES('bad', " + ts + ", 'claude_code', 'm', 'exact', 's', " + c.value + ")");

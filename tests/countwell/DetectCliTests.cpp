@@ -55,8 +55,7 @@ TEST(DetectCliTests, SearchFoldersFollowPathThenFixedFoldersThenNodeManagersNewe
         h + "/.local/share/fnm/node-versions/v22.1.0/installation/bin",
         h + "/Library/Application Support/fnm/node-versions/v21.0.0/installation/bin",
     };
-    EXPECT_EQ(strings(CliFinder::cli_search_dirs(envWithHome(home), std::string("relative/bin::/usr/bin"))),
-              expected);
+    EXPECT_EQ(strings(CliFinder::cli_search_dirs(envWithHome(home), std::string("relative/bin::/usr/bin"))), expected);
 
     // Without a home folder only PATH and the fixed folders remain.
     EXPECT_EQ(strings(CliFinder::cli_search_dirs(ToolEnv{}, std::nullopt)),
@@ -80,9 +79,17 @@ TEST(DetectCliTests, VersionKeysAndVersionOutput) {
         std::vector<uint64_t> key;
     };
     const KeyCase keys[] = {
-        {"v20.11.0", true, {20, 11, 0}}, {"20.x", true, {20}},          {"vv1.+2", true, {1, 2}},
-        {"system", true, {}},            {"v2.0", false, {}},           {"2.0.1", false, {2, 0, 1}},
-        {"1.99999999999999999999", true, {1}}, {"\xff" "1.0", true, {}},
+        {"v20.11.0", true, {20, 11, 0}},
+        {"20.x", true, {20}},
+        {"vv1.+2", true, {1, 2}},
+        {"system", true, {}},
+        {"v2.0", false, {}},
+        {"2.0.1", false, {2, 0, 1}},
+        {"1.99999999999999999999", true, {1}},
+        {"\xff"
+         "1.0",
+         true,
+         {}},
     };
     for (const auto& c : keys) EXPECT_EQ(CliFinder::version_key(c.name, c.stripV), c.key) << c.name;
 
@@ -96,8 +103,8 @@ TEST(DetectCliTests, VersionKeysAndVersionOutput) {
         {"tool 2.1.3-beta (build 7)", CliVersion{2, 1, 3}},
         {"1", std::nullopt},
         {"v0.46.0", std::nullopt},
-        {"version\t\u00a03.4.5", CliVersion{3, 4, 5}}, // a no-break space separates too
-        {"build 7. 1.2.3", std::nullopt},               // only the first numeric piece counts
+        {"version\t\u00a03.4.5", CliVersion{3, 4, 5}},  // a no-break space separates too
+        {"build 7. 1.2.3", std::nullopt},  // only the first numeric piece counts
         {"1.2.x", CliVersion{1, 2, 0}},
         {"99999999999999999999.1", std::nullopt},
         {"2.1.3 \xff", std::nullopt},
@@ -129,11 +136,11 @@ TEST(DetectCliTests, FirstRegularFileWinsForClaudeAndAgyAndMissingToolsAreNone) 
     const fs::path home = dir / "home";
     const fs::path npmCopy = home / ".npm-global/lib/node_modules/@anthropic-ai/claude-code/bin/claude";
     writeScript(npmCopy, "exit 0\n");
-    fs::create_directories(dir / "a/claude"); // a directory is passed over
+    fs::create_directories(dir / "a/claude");  // a directory is passed over
     fs::create_directories(dir / "b");
-    fs::create_symlink(dir / "nowhere", dir / "b/agy"); // dangling
+    fs::create_symlink(dir / "nowhere", dir / "b/agy");  // dangling
     writeScript(dir / "c/claude", "exit 0\n");
-    writeFile(dir / "c/agy", "not executable"); // chosen all the same
+    writeFile(dir / "c/agy", "not executable");  // chosen all the same
     const std::string path = (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string();
     const ToolEnv env = envWithHome(home);
 
@@ -151,7 +158,7 @@ TEST(DetectCliTests, ProbeIsCachedUntilTheProgramChanges) {
     EXPECT_EQ(CliFinder::probe_cli_version(program), (CliVersion{0, 1, 0}));
     EXPECT_EQ(CliFinder::probe_runs_for_testing(), before + 1);
 
-    versionScript(program, "0.2.10"); // a new size
+    versionScript(program, "0.2.10");  // a new size
     EXPECT_EQ(CliFinder::probe_cli_version(program), (CliVersion{0, 2, 10}));
     EXPECT_EQ(CliFinder::probe_runs_for_testing(), before + 2);
 
@@ -162,10 +169,11 @@ TEST(DetectCliTests, HangingProbeIsKilledWithItsWholeGroup) {
     testing::becomeSubreaper();
     TempDir dir;
     // Prints a version at once but never ends; a helper keeps the group busy.
-    const fs::path program = writeScript(dir / "codex", "echo $$ > \"$(dirname \"$0\")/pid\"\n"
-                                                        "echo 9.9.9\n"
-                                                        "sleep 600 &\n"
-                                                        "sleep 600\n");
+    const fs::path program = writeScript(dir / "codex",
+                                         "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+                                         "echo 9.9.9\n"
+                                         "sleep 600 &\n"
+                                         "sleep 600\n");
     // A probe that waited for the end would hang the test; the script or
     // its helper left running would stay a child of this subreaper.
     EXPECT_EQ(CliFinder::probe_cli_version(program, std::chrono::seconds(2)), std::nullopt);
@@ -202,5 +210,5 @@ TEST(DetectCliTests, ChildPathStartsWithTheProgramsFolder) {
     EXPECT_EQ(CliFinder::child_path_env(dir / "a:b/claude"), std::nullopt);
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -86,14 +86,15 @@ TEST_F(DiscoveryTest, CodexPrefersThePlainCopyWithinOneWalk) {
     ASSERT_EQ(paths.size(), 4u);
     std::sort(paths.begin(), paths.begin() + 2);
     std::sort(paths.begin() + 2, paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{".codex/sessions/2026/x.jsonl", ".codex/sessions/2026/y.jsonl.zst",
-                                               ".codex/archived_sessions/w.jsonl", ".codex/archived_sessions/x.jsonl.zst"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{".codex/sessions/2026/x.jsonl", ".codex/sessions/2026/y.jsonl.zst",
+                                        ".codex/archived_sessions/w.jsonl", ".codex/archived_sessions/x.jsonl.zst"}));
     for (const auto& [path, kind] : discovered(env())) EXPECT_EQ(kind, ParserKind::codex_rollout);
 }
 
 TEST_F(DiscoveryTest, CoworkWalksFourLevelsAndItsClaudeProjectsWithoutLimit) {
     const std::string base = "Library/Application Support/Claude/local-agent-mode-sessions/";
-    touch(base + "s1/s2/s3/audit.jsonl");     // depth 4
+    touch(base + "s1/s2/s3/audit.jsonl");  // depth 4
     touch(base + "s1/s2/s3/s4/audit.jsonl");  // depth 5: too deep
     touch(base + "s1/.claude/projects/p/deep/log.jsonl");
     touch(base + "s1/.claude/projects/p/other.json");
@@ -128,8 +129,9 @@ TEST_F(DiscoveryTest, OpenCodeNamesAndTheDatabaseVariable) {
     e.xdg_data_home = (home / "xdg").string();
 
     e.opencode_db_path = "custom.db";  // relative: tried in each data folder
-    EXPECT_EQ(discovered_paths(e), (std::vector<std::string>{".local/share/opencode/opencode-beta.db",
-                                                             ".local/share/opencode/opencode.db", "xdg/opencode/custom.db"}));
+    EXPECT_EQ(discovered_paths(e),
+              (std::vector<std::string>{".local/share/opencode/opencode-beta.db", ".local/share/opencode/opencode.db",
+                                        "xdg/opencode/custom.db"}));
     e.opencode_db_path = "opencode.db";  // already found by its name: once
     EXPECT_EQ(discovered_paths(e).size(), 2u);
     e.opencode_db_path = ":memory:";
@@ -141,8 +143,8 @@ TEST_F(DiscoveryTest, OpenCodeNamesAndTheDatabaseVariable) {
 TEST_F(DiscoveryTest, SourceRowsReportFoundFoldersAndFileCounts) {
     ToolEnv e = env();
     auto rows = SourceDiscovery::source_rows(e, SourceDiscovery::discover_sources(e));
-    const std::vector<SourceId> order{SourceId::claude_code, SourceId::cowork,   SourceId::claude_desktop,
-                                      SourceId::codex,       SourceId::antigravity, SourceId::opencode,
+    const std::vector<SourceId> order{SourceId::claude_code,    SourceId::cowork,      SourceId::claude_desktop,
+                                      SourceId::codex,          SourceId::antigravity, SourceId::opencode,
                                       SourceId::chatgpt_desktop};
     ASSERT_EQ(rows.size(), order.size());
     for (size_t i = 0; i < rows.size(); ++i) {

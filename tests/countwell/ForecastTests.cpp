@@ -56,7 +56,7 @@ TEST(ForecastTests, AResetInTheHistoryStartsTheRateAfterIt) {
     ASSERT_EQ(find_usage_reset(history), fall);
     Forecast f = forecast(15, kNow + 2 * kHour, kFiveHours, kNow, history);
     ASSERT_TRUE(f.rate_per_hour);
-    EXPECT_NEAR(*f.rate_per_hour, 15.0, 1e-9); // 15 points in the hour since the reset
+    EXPECT_NEAR(*f.rate_per_hour, 15.0, 1e-9);  // 15 points in the hour since the reset
 }
 
 TEST(ForecastTests, UsageResetNeedsABigFallAndTenMinutesAfterIt) {
@@ -68,11 +68,11 @@ TEST(ForecastTests, UsageResetNeedsABigFallAndTenMinutesAfterIt) {
     };
     EXPECT_EQ(find_usage_reset(samples({20, 40, 60, 5, 15}, 15 * kMinute)), 2 * kHour);
     EXPECT_EQ(find_usage_reset(samples({20, 40, 60, 5, 15}, 5 * kMinute)), std::nullopt);
-    EXPECT_EQ(find_usage_reset(samples({60, 50, 55}, kHour)), std::nullopt); // a fall of exactly 10 is none
+    EXPECT_EQ(find_usage_reset(samples({60, 50, 55}, kHour)), std::nullopt);  // a fall of exactly 10 is none
     // A fall below what followed only counts against the largest later value.
     EXPECT_EQ(find_usage_reset(samples({60, 5, 55}, kHour)), std::nullopt);
     EXPECT_EQ(find_usage_reset({{0, 50}}), std::nullopt);
 }
 
-} // namespace
-} // namespace tallyloom::ForecastSupport
+}  // namespace
+}  // namespace tallyloom::ForecastSupport

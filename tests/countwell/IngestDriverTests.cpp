@@ -52,10 +52,11 @@ struct ReaderCall {
     json state;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(IngestDriver, RepeatedLinesOfOneMessageBecomeOneEventWithTheLargestCounts) {
-    writeFile(log, assistantLine("msg_1", 5) + assistantLine("msg_1", 9, "/Users/me/other") + assistantLine("msg_1", 7));
+    writeFile(log,
+              assistantLine("msg_1", 5) + assistantLine("msg_1", 9, "/Users/me/other") + assistantLine("msg_1", 7));
     IngestOutcome outcome = ingest();
     ASSERT_EQ(outcome.kind, IngestOutcome::Kind::ingested) << outcome.message;
     EXPECT_EQ(outcome.items, 3u);
@@ -174,10 +175,8 @@ TEST_F(IngestDriver, StartPointFollowsIdentityAndSize) {
          "id-2", 0, false},
         {"truncated", [&] { writeFile(log, assistantLine("msg_9", 1)); }, "id-2", 0, false},
         {"state that is not JSON",
-         [&] {
-             rawExec(store->handle(), "UPDATE file_checkpoint SET state = '{broken', size = 1");
-         },
-         "id-2", assistantLine("msg_9", 1).size(), false},
+         [&] { rawExec(store->handle(), "UPDATE file_checkpoint SET state = '{broken', size = 1"); }, "id-2",
+         assistantLine("msg_9", 1).size(), false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -202,10 +201,11 @@ TEST_F(IngestDriver, ReaderOutputDrivesTheBatchLoop) {
     };
     // A full batch that does not advance the offset ends the loop.
     int calls = 0;
-    IngestOutcome stuck = ingestWith([&](const std::filesystem::path&, uint64_t start, const json&) -> Result<ParserOutput> {
-        ++calls;
-        return fullBatch(start);
-    });
+    IngestOutcome stuck =
+        ingestWith([&](const std::filesystem::path&, uint64_t start, const json&) -> Result<ParserOutput> {
+            ++calls;
+            return fullBatch(start);
+        });
     EXPECT_EQ(stuck.kind, IngestOutcome::Kind::ingested);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(rows("SELECT size, offset, state FROM file_checkpoint"), "0|0|null\n");

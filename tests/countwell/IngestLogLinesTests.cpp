@@ -11,8 +11,8 @@ using namespace tallyloom::testing;
 namespace {
 
 struct ReadResult {
-    std::vector<std::string> items; // "offset:json" or "offset:invalid"
-    std::string end;                // the end offset, or "error:<text>"
+    std::vector<std::string> items;  // "offset:json" or "offset:invalid"
+    std::string end;  // the end offset, or "error:<text>"
 };
 
 ReadResult readAll(const std::filesystem::path& path, uint64_t start = 0) {
@@ -40,7 +40,7 @@ std::string zstdFrame(std::string_view bytes) {
 
 using Items = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 TEST(IngestLogLines, FramingOfPlainLogs) {
     struct Case {
@@ -55,11 +55,17 @@ TEST(IngestLogLines, FramingOfPlainLogs) {
         {"unterminated scalar", "{\"a\":1}\n42", {"0:{\"a\":1}"}, "8"},
         {"unterminated array", "{\"a\":1}\n[1]", {"0:{\"a\":1}"}, "8"},
         {"terminated scalar", "42\n", {"0:42"}, "3"},
-        {"invalid line in the middle", "{\"a\":1}\nnot json\n{\"c\":3}\n", {"0:{\"a\":1}", "8:invalid", "17:{\"c\":3}"}, "25"},
+        {"invalid line in the middle",
+         "{\"a\":1}\nnot json\n{\"c\":3}\n",
+         {"0:{\"a\":1}", "8:invalid", "17:{\"c\":3}"},
+         "25"},
         {"trailing garbage", "{\"a\":1} x\n", {"0:invalid"}, "10"},
         {"byte order mark at start", "\xEF\xBB\xBF{\"a\":1}\n", {"0:{\"a\":1}"}, "11"},
         {"byte order mark later", "{\"a\":1}\n\xEF\xBB\xBF{\"b\":2}\n", {"0:{\"a\":1}", "8:invalid"}, "19"},
-        {"carriage returns and blank lines", "{\"a\":1}\r\n\n  \t\r\n{\"b\":2}\r\n", {"0:{\"a\":1}", "15:{\"b\":2}"}, "24"},
+        {"carriage returns and blank lines",
+         "{\"a\":1}\r\n\n  \t\r\n{\"b\":2}\r\n",
+         {"0:{\"a\":1}", "15:{\"b\":2}"},
+         "24"},
         {"trailing blank unterminated", "{\"a\":1}\n   ", {"0:{\"a\":1}"}, "8"},
         {"lone byte order mark", "\xEF\xBB\xBF\n{\"a\":1}\n", {"4:{\"a\":1}"}, "12"},
         {"empty file", "", {}, "0"},
@@ -158,7 +164,7 @@ TEST(IngestLogLines, CompressedLogs) {
 
 TEST(IngestLogLines, CompressedExtensionIsExactlyZst) {
     const std::pair<const char*, bool> cases[] = {
-        {"/a/s.jsonl.zst", true}, {"/a/s.zst", true}, {"/a/.zst", false}, {"/a/s.ZST", false},
+        {"/a/s.jsonl.zst", true}, {"/a/s.zst", true}, {"/a/.zst", false},  {"/a/s.ZST", false},
         {"/a/s.jsonl", false},    {"/a/zst", false},  {"/a.zst/s", false}, {"/a/s.zstd", false},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(is_zst(path), expected) << path;

@@ -39,8 +39,14 @@ std::string describe(const std::vector<LimitRow>& rows) {
 }
 
 ReadingFixture anthropic(int64_t ts, std::string window, std::optional<int64_t> resetsAt, double used = 40) {
-    return {.ts = ts, .window = std::move(window), .used = used, .resetsAt = resetsAt, .limitId = "",
-            .source = "claude_code_jsonl", .provider = "anthropic", .tool = "claude_code"};
+    return {.ts = ts,
+            .window = std::move(window),
+            .used = used,
+            .resetsAt = resetsAt,
+            .limitId = "",
+            .source = "claude_code_jsonl",
+            .provider = "anthropic",
+            .tool = "claude_code"};
 }
 
 TEST(LimitRowsTests, StateFollowsResetAgeAndLaterUsage) {
@@ -48,7 +54,7 @@ TEST(LimitRowsTests, StateFollowsResetAgeAndLaterUsage) {
         const char* name;
         int64_t age;
         std::optional<int64_t> resetsAt;
-        std::vector<std::pair<int64_t, std::string>> usage; // age of a claude_code event, its model
+        std::vector<std::pair<int64_t, std::string>> usage;  // age of a claude_code event, its model
         LimitRow::State expected;
         bool forecast;
     };
@@ -57,21 +63,23 @@ TEST(LimitRowsTests, StateFollowsResetAgeAndLaterUsage) {
         {"reset ahead", 3 * kMinute, secondsAt(kNow + 2 * kHour), {}, LimitRow::State::fresh, true},
         {"older than its window", 6 * kHour, std::nullopt, {}, LimitRow::State::stale, false},
         {"no reset, quiet since", 2 * kHour, std::nullopt, {}, LimitRow::State::fresh, false},
-        {"no reset, used since", 2 * kHour, std::nullopt, {{kHour, "claude-sonnet-4"}}, LimitRow::State::behind,
-         false},
-        {"5 minutes old, used since", 5 * kMinute, secondsAt(kNow + 2 * kHour), {{kMinute, "claude-sonnet-4"}},
-         LimitRow::State::fresh, true},
+        {"no reset, used since", 2 * kHour, std::nullopt, {{kHour, "claude-sonnet-4"}}, LimitRow::State::behind, false},
+        {"5 minutes old, used since",
+         5 * kMinute,
+         secondsAt(kNow + 2 * kHour),
+         {{kMinute, "claude-sonnet-4"}},
+         LimitRow::State::fresh,
+         true},
         {"older than a day", kDay + 1, secondsAt(kNow + 2 * kHour), {}, LimitRow::State::behind, false},
-        {"reset in year 3000", 2 * kHour, 32503680001, {{kHour, "claude-sonnet-4"}}, LimitRow::State::behind,
-         false},
+        {"reset in year 3000", 2 * kHour, 32503680001, {{kHour, "claude-sonnet-4"}}, LimitRow::State::behind, false},
     };
     for (const Case& c : cases) {
         StoreFixture fx;
         insertReading(fx.store(), anthropic(kNow - c.age, "five_hour", c.resetsAt));
         int n = 0;
         for (const auto& [age, model] : c.usage)
-            insertEvent(fx.store(), {.key = "e" + std::to_string(n++), .ts = kNow - age, .tool = "claude_code",
-                                     .model = model});
+            insertEvent(fx.store(),
+                        {.key = "e" + std::to_string(n++), .ts = kNow - age, .tool = "claude_code", .model = model});
         auto rows = limitRows(fx);
         ASSERT_EQ(rows.size(), 1u) << c.name;
         EXPECT_EQ(rows[0].state, c.expected) << c.name;
@@ -179,16 +187,17 @@ TEST(LimitRowsTests, CodexAccountsShowOnlyTheNewestOwner) {
                   {.ts = kNow - 5 * kMinute, .window = "five_hour", .used = 20, .resetsAt = reset, .owner = "B"});
     insertReading(store, {.ts = kNow - kMinute, .window = "seven_day", .used = 5, .resetsAt = reset, .owner = "?"});
     auto rows = limitRows(fx);
-    EXPECT_EQ(describe(rows), "openai/codex/five_hour fresh owner=B\n"
-                              "openai/codex/five_hour fresh owner=A hidden\n");
+    EXPECT_EQ(describe(rows),
+              "openai/codex/five_hour fresh owner=B\n"
+              "openai/codex/five_hour fresh owner=A hidden\n");
     EXPECT_EQ(limit_rows_json(rows).size(), 1u);
 
     // With one known account, owners play no part and "?" readings count.
     StoreFixture single;
-    insertReading(single.store(), {.ts = kNow - 10 * kMinute, .window = "five_hour", .used = 10, .resetsAt = reset,
-                                   .owner = "A"});
-    insertReading(single.store(), {.ts = kNow - kMinute, .window = "seven_day", .used = 5, .resetsAt = reset,
-                                   .owner = "?"});
+    insertReading(single.store(),
+                  {.ts = kNow - 10 * kMinute, .window = "five_hour", .used = 10, .resetsAt = reset, .owner = "A"});
+    insertReading(single.store(),
+                  {.ts = kNow - kMinute, .window = "seven_day", .used = 5, .resetsAt = reset, .owner = "?"});
     EXPECT_EQ(describe(limitRows(single)), "openai/codex/five_hour fresh\nopenai/codex/seven_day fresh\n");
 }
 
@@ -210,27 +219,46 @@ TEST(LimitRowsTests, RowsComeInProviderVisibilityOwnerWindowOrder) {
     const std::optional<int64_t> reset = secondsAt(kNow + kHour);
     for (const char* window : {"seven_day_sonnet", "weird", "seven_day", "seven_day_opus", "five_hour"})
         insertReading(store, anthropic(ts, window, reset));
-    insertReading(store, {.ts = ts, .window = "90m", .used = 1, .resetsAt = reset, .limitId = "gemini",
-                          .source = "live", .provider = "google", .tool = "antigravity"});
-    insertReading(store, {.ts = ts, .window = "90m", .used = 1, .resetsAt = reset, .limitId = "claude",
-                          .source = "live", .provider = "google", .tool = "antigravity"});
-    insertReading(store, {.ts = ts, .window = "one_day", .used = 1, .resetsAt = reset, .limitId = "", .source = "live",
-                          .provider = "google", .tool = "antigravity"});
+    insertReading(store, {.ts = ts,
+                          .window = "90m",
+                          .used = 1,
+                          .resetsAt = reset,
+                          .limitId = "gemini",
+                          .source = "live",
+                          .provider = "google",
+                          .tool = "antigravity"});
+    insertReading(store, {.ts = ts,
+                          .window = "90m",
+                          .used = 1,
+                          .resetsAt = reset,
+                          .limitId = "claude",
+                          .source = "live",
+                          .provider = "google",
+                          .tool = "antigravity"});
+    insertReading(store, {.ts = ts,
+                          .window = "one_day",
+                          .used = 1,
+                          .resetsAt = reset,
+                          .limitId = "",
+                          .source = "live",
+                          .provider = "google",
+                          .tool = "antigravity"});
     // Two Codex accounts: B is newest, so A's rows are hidden and come after.
     insertReading(store, {.ts = ts - kMinute, .window = "seven_day", .used = 1, .resetsAt = reset, .owner = "A"});
     insertReading(store, {.ts = ts - kMinute, .window = "five_hour", .used = 1, .resetsAt = reset, .owner = "A"});
     insertReading(store, {.ts = ts, .window = "seven_day", .used = 1, .resetsAt = reset, .owner = "B"});
-    EXPECT_EQ(describe(limitRows(fx)), "anthropic//five_hour fresh\n"
-                                       "anthropic//seven_day fresh\n"
-                                       "anthropic//seven_day_opus fresh\n"
-                                       "anthropic//seven_day_sonnet fresh\n"
-                                       "anthropic//weird fresh\n"
-                                       "google/claude/90m fresh\n"
-                                       "google/gemini/90m fresh\n"
-                                       "google//one_day fresh\n"
-                                       "openai/codex/seven_day fresh owner=B\n"
-                                       "openai/codex/five_hour fresh owner=A hidden\n"
-                                       "openai/codex/seven_day fresh owner=A hidden\n");
+    EXPECT_EQ(describe(limitRows(fx)),
+              "anthropic//five_hour fresh\n"
+              "anthropic//seven_day fresh\n"
+              "anthropic//seven_day_opus fresh\n"
+              "anthropic//seven_day_sonnet fresh\n"
+              "anthropic//weird fresh\n"
+              "google/claude/90m fresh\n"
+              "google/gemini/90m fresh\n"
+              "google//one_day fresh\n"
+              "openai/codex/seven_day fresh owner=B\n"
+              "openai/codex/five_hour fresh owner=A hidden\n"
+              "openai/codex/seven_day fresh owner=A hidden\n");
 }
 
 TEST(LimitRowsTests, VisibleRowsWriteEveryMember) {
@@ -266,5 +294,5 @@ TEST(LimitRowsTests, AStoreErrorFailsTheWholeList) {
     EXPECT_EQ(rows.error().message, "database is locked");
 }
 
-} // namespace
-} // namespace tallyloom::LimitRows
+}  // namespace
+}  // namespace tallyloom::LimitRows

@@ -42,18 +42,18 @@ protected:
 
     void setThrottle(std::string_view tool, std::string_view value) {
         const std::string key = LiveCapture::throttle_key(tool);
-        ASSERT_TRUE(store->execute("INSERT INTO setting(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET "
-                                   "value = excluded.value",
-                                   {std::string_view(key), value})
+        ASSERT_TRUE(store
+                        ->execute("INSERT INTO setting(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET "
+                                  "value = excluded.value",
+                                  {std::string_view(key), value})
                         .ok());
     }
 
     std::optional<std::string> throttle(std::string_view tool) {
         const std::string key = LiveCapture::throttle_key(tool);
-        auto row = store->queryRow<std::string>("SELECT value FROM setting WHERE key = ?1", {std::string_view(key)},
-                                                [](Statement& s) -> Result<std::string> {
-                                                    return std::string(s.columnText(0));
-                                                });
+        auto row = store->queryRow<std::string>(
+            "SELECT value FROM setting WHERE key = ?1", {std::string_view(key)},
+            [](Statement& s) -> Result<std::string> { return std::string(s.columnText(0)); });
         return row && *row ? std::optional<std::string>(**row) : std::nullopt;
     }
 
@@ -77,7 +77,7 @@ TEST_F(LiveCaptureTests, IntervalIsAtLeastFiveMinutesAndSaturates) {
         {-9, 300000},
         {std::numeric_limits<int64_t>::min(), 300000},
         {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()},
-        {153722867280912931, std::numeric_limits<int64_t>::max()}, // just past what fits
+        {153722867280912931, std::numeric_limits<int64_t>::max()},  // just past what fits
     };
     for (const auto& [minutes, interval] : cases) EXPECT_EQ(LiveCapture::interval_ms(minutes), interval) << minutes;
 }
@@ -90,11 +90,11 @@ TEST_F(LiveCaptureTests, CaptureIsDueOnceTheIntervalHasPassedOrTheClockWentBack)
     };
     const int64_t interval = 300000, now = 1760000000000;
     const Case cases[] = {
-        {0, now, true},                   // never read
-        {-5, now, true},                  // a negative value counts as never
-        {now - interval, now, true},      // exactly one interval ago
-        {now - interval + 1, now, false}, // one millisecond short
-        {now + 1, now, true},             // the clock went back
+        {0, now, true},  // never read
+        {-5, now, true},  // a negative value counts as never
+        {now - interval, now, true},  // exactly one interval ago
+        {now - interval + 1, now, false},  // one millisecond short
+        {now + 1, now, true},  // the clock went back
         {now, now, false},
         {1, std::numeric_limits<int64_t>::max(), true},
     };
@@ -137,8 +137,7 @@ TEST_F(LiveCaptureTests, ReadingThenWaitingWithTheNextReadTime) {
     EXPECT_LE(attempt, after);
     EXPECT_EQ(ok["next_read_ms"], attempt + 420000);
     EXPECT_EQ(ok.dump(), R"({"tool":"antigravity","last_read_ms":)" + std::to_string(attempt) +
-                             R"(,"status":"ok","readings":2,"next_read_ms":)" + std::to_string(attempt + 420000) +
-                             "}");
+                             R"(,"status":"ok","readings":2,"next_read_ms":)" + std::to_string(attempt + 420000) + "}");
     EXPECT_EQ(storedReadings(), 2);
     EXPECT_EQ(throttle("antigravity"), std::to_string(attempt));
     EXPECT_TRUE(fs::is_directory(dir / "data/live-limits/antigravity"));
@@ -146,8 +145,7 @@ TEST_F(LiveCaptureTests, ReadingThenWaitingWithTheNextReadTime) {
     auto second = capture({"antigravity"}, 7);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].dump(), R"({"tool":"antigravity","last_read_ms":)" + std::to_string(attempt) +
-                                    R"(,"status":"waiting","next_read_ms":)" + std::to_string(attempt + 420000) +
-                                    "}");
+                                    R"(,"status":"waiting","next_read_ms":)" + std::to_string(attempt + 420000) + "}");
     EXPECT_EQ(storedReadings(), 2);
 }
 
@@ -193,16 +191,17 @@ TEST_F(LiveCaptureTests, RowsFollowTheListAndStoreErrorsBecomeMessages) {
     EXPECT_EQ(rows[1]["message"], "disk I/O error");
     EXPECT_EQ(rows[2]["tool"], "claude");
     store->setFaultHookForTesting({});
-    EXPECT_EQ(storedReadings(), 0); // rolled back
+    EXPECT_EQ(storedReadings(), 0);  // rolled back
 }
 
 TEST_F(LiveCaptureTests, CodexRunsInOurFolderAndItsReadingsJoinTheirAccount) {
-    programs["codex"] = writeScript(dir / "bin/codex", "pwd > \"$(dirname \"$0\")/cwd\"\n"
-                                                       "IFS= read -r a\n"
-                                                       "echo '{\"id\":0,\"result\":{}}'\n"
-                                                       "IFS= read -r b; IFS= read -r c\n"
-                                                       "echo '{\"id\":1,\"result\":{\"accountId\":\"acct-7\",\"rateLimits\":{\"primary\":"
-                                                       "{\"windowDurationMins\":300,\"usedPercent\":5}}}}'\n");
+    programs["codex"] = writeScript(dir / "bin/codex",
+                                    "pwd > \"$(dirname \"$0\")/cwd\"\n"
+                                    "IFS= read -r a\n"
+                                    "echo '{\"id\":0,\"result\":{}}'\n"
+                                    "IFS= read -r b; IFS= read -r c\n"
+                                    "echo '{\"id\":1,\"result\":{\"accountId\":\"acct-7\",\"rateLimits\":{\"primary\":"
+                                    "{\"windowDurationMins\":300,\"usedPercent\":5}}}}'\n");
     auto rows = capture({"codex"});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["status"], "ok") << rows[0].dump();
@@ -211,10 +210,9 @@ TEST_F(LiveCaptureTests, CodexRunsInOurFolderAndItsReadingsJoinTheirAccount) {
     EXPECT_TRUE(fs::is_directory(dir / "data/live-limits/codex"));
     EXPECT_EQ(storedReadings(), 1);
     // Account attribution ran after the reading was stored.
-    auto owner = store->queryRow<std::string>("SELECT owner FROM limit_snapshot", {},
-                                              [](Statement& s) -> Result<std::string> {
-                                                  return std::string(s.columnText(0));
-                                              });
+    auto owner =
+        store->queryRow<std::string>("SELECT owner FROM limit_snapshot", {},
+                                     [](Statement& s) -> Result<std::string> { return std::string(s.columnText(0)); });
     ASSERT_TRUE(owner.ok() && owner->has_value());
     EXPECT_EQ(**owner, short_hash("acct-7"));
 }
@@ -233,8 +231,9 @@ TEST_F(LiveCaptureTests, LiveFolderSitsBesideTheStore) {
     EXPECT_EQ(LiveCapture::live_folder("/var/db/usage.db"), fs::path("/var/db/live-limits"));
     EXPECT_EQ(LiveCapture::live_folder("usage.db"), fs::path("live-limits"));
     testing::ScopedEnv tmpdir("TMPDIR", dir.path().string());
-    for (const char* rootless : {"", "/"}) EXPECT_EQ(LiveCapture::live_folder(rootless), dir / "live-limits") << rootless;
+    for (const char* rootless : {"", "/"})
+        EXPECT_EQ(LiveCapture::live_folder(rootless), dir / "live-limits") << rootless;
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -35,12 +35,12 @@ protected:
         command.path_env = path + ":/usr/bin:/bin";
         const std::string home = (tmp / "home").string();
         command.added_env = {{"HOME", home},
-                          {"TZ", "UTC"},
-                          {"CLAUDE_CONFIG_DIR", home + "/claude"},
-                          {"CODEX_HOME", home + "/codex"},
-                          {"ANTIGRAVITY_APP_DATA_DIR", home + "/agy"},
-                          {"XDG_DATA_HOME", home + "/share"},
-                          {"OPENCODE_DB", home + "/opencode.db"}};
+                             {"TZ", "UTC"},
+                             {"CLAUDE_CONFIG_DIR", home + "/claude"},
+                             {"CODEX_HOME", home + "/codex"},
+                             {"ANTIGRAVITY_APP_DATA_DIR", home + "/agy"},
+                             {"XDG_DATA_HOME", home + "/share"},
+                             {"OPENCODE_DB", home + "/opencode.db"}};
         return LiveChild::start(command);
     }
 
@@ -70,9 +70,10 @@ TEST_F(LiveCommandTests, DetectCliPicksTheNewestCodexAndNullForMissingTools) {
 
 TEST_F(LiveCommandTests, SnapshotReadsThenWaitsAndReportsMissingPrograms) {
     const fs::path bin = tmp / "bin";
-    writeScript(bin / "agy", "echo 'Fetching usage'\n"
-                             "echo '{\"status\":\"success\",\"command\":{\"data\":{\"groups\":[{\"name\":\"Pro\","
-                             "\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0.25}]}]}}}'\n");
+    writeScript(bin / "agy",
+                "echo 'Fetching usage'\n"
+                "echo '{\"status\":\"success\",\"command\":{\"data\":{\"groups\":[{\"name\":\"Pro\","
+                "\"buckets\":[{\"window\":\"5h\",\"remaining_fraction\":0.25}]}]}}}'\n");
     const std::vector<std::string> args{"snapshot", "--db", db, "--live", "antigravity, codex", "--live-minutes", "9"};
 
     const Json first = Json::parse(run(args, bin.string()), nullptr, false);
@@ -95,8 +96,9 @@ TEST_F(LiveCommandTests, SnapshotReadsThenWaitsAndReportsMissingPrograms) {
 
 TEST_F(LiveCommandTests, WatchReadsLivePlanLimitsOnEveryTurn) {
     const fs::path bin = tmp / "bin";
-    writeScript(bin / "agy", "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":"
-                             "[{\"window\":\"daily\",\"remaining_fraction\":1}]}]}}}'\n");
+    writeScript(bin / "agy",
+                "echo '{\"command\":{\"data\":{\"groups\":[{\"buckets\":"
+                "[{\"window\":\"daily\",\"remaining_fraction\":1}]}]}}}'\n");
     auto countwell = start({"watch", "--db", db, "--live", "antigravity", "--interval", "3600"}, bin.string(), true);
     ASSERT_TRUE(countwell.ok()) << countwell.error().message;
     ReplyReader lines((*countwell)->output_fd());
@@ -114,9 +116,10 @@ TEST_F(LiveCommandTests, WatchReadsLivePlanLimitsOnEveryTurn) {
 TEST_F(LiveCommandTests, TerminationEndsTheRunningToolProgram) {
     testing::becomeSubreaper();
     const fs::path bin = tmp / "bin";
-    writeScript(bin / "agy", "echo $$ > \"$(dirname \"$0\")/pid\"\n"
-                             "sleep 600 &\n"
-                             "sleep 600\n");
+    writeScript(bin / "agy",
+                "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+                "sleep 600 &\n"
+                "sleep 600\n");
     auto countwell = start({"snapshot", "--db", db, "--live", "antigravity"}, bin.string());
     ASSERT_TRUE(countwell.ok()) << countwell.error().message;
     const pid_t group = testing::readPid(bin / "pid");
@@ -126,5 +129,5 @@ TEST_F(LiveCommandTests, TerminationEndsTheRunningToolProgram) {
     EXPECT_TRUE(testing::groupIsEmpty(group));
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

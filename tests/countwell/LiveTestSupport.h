@@ -23,8 +23,7 @@
 namespace tallyloom::testing {
 
 // Writes an executable /bin/sh script.
-inline std::filesystem::path writeScript(const std::filesystem::path& path, std::string_view body,
-                                         mode_t mode = 0755) {
+inline std::filesystem::path writeScript(const std::filesystem::path& path, std::string_view body, mode_t mode = 0755) {
     writeFile(path, "#!/bin/sh\n" + std::string(body));
     ::chmod(path.c_str(), mode);
     return path;
@@ -99,4 +98,4 @@ inline pid_t readPid(const std::filesystem::path& path) {
     return -1;
 }
 
-} // namespace tallyloom::testing
+}  // namespace tallyloom::testing

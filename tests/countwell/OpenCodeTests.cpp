@@ -28,11 +28,13 @@ public:
     explicit OpenCodeDb(const std::filesystem::path& path, bool wal = false) : m_path(path) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
         if (wal) exec("PRAGMA journal_mode = WAL");
-        exec("CREATE TABLE session (id TEXT PRIMARY KEY, parent_id TEXT, directory TEXT, version TEXT,"
-             " time_created INTEGER, title TEXT)");
+        exec(
+            "CREATE TABLE session (id TEXT PRIMARY KEY, parent_id TEXT, directory TEXT, version TEXT,"
+            " time_created INTEGER, title TEXT)");
         exec("CREATE TABLE message (id TEXT PRIMARY KEY, session_id TEXT, time_created INTEGER, data TEXT)");
-        exec("CREATE TABLE part (id TEXT PRIMARY KEY, message_id TEXT, session_id TEXT, time_created INTEGER,"
-             " data TEXT)");
+        exec(
+            "CREATE TABLE part (id TEXT PRIMARY KEY, message_id TEXT, session_id TEXT, time_created INTEGER,"
+            " data TEXT)");
     }
     ~OpenCodeDb() { sqlite3_close(m_db); }
 
@@ -57,8 +59,8 @@ public:
     }
 
     void session(const std::string& id, std::optional<std::string> version = "1.4.0",
-                 std::optional<std::string> parent = std::nullopt, std::optional<std::string> directory = "/projects/app",
-                 int64_t created = kCutoff) {
+                 std::optional<std::string> parent = std::nullopt,
+                 std::optional<std::string> directory = "/projects/app", int64_t created = kCutoff) {
         run("INSERT INTO session(id, parent_id, directory, version, time_created) VALUES(?1, ?2, ?3, ?4, CAST(?5 AS "
             "INTEGER))",
             {id, parent, directory, version, std::to_string(created)});
@@ -340,7 +342,7 @@ TEST(OpenCodeReaderTests, ImplausibleCountsWarnAndAbsentCountsAreZero) {
 
     ParserOutput output = select(dir / "opencode.db");
     ASSERT_EQ(output.events.size(), 2u);
-    EXPECT_EQ(output.events[0].input, 0u); // pfloat sorts before pmax
+    EXPECT_EQ(output.events[0].input, 0u);  // pfloat sorts before pmax
     EXPECT_EQ(output.events[0].output, 4u);
     EXPECT_EQ(output.events[1].input, 1000000000000u);
     EXPECT_EQ(output.warnings,
@@ -355,7 +357,7 @@ TEST(OpenCodeSelectionTests, UnreadableSessionIsSkippedAndRetried) {
     db.session("bad");
     db.step("good", "g", kCutoff, tokens(1, 1));
     db.step("bad", "b1", kCutoff, tokens(1, 1));
-    db.step("bad", "b2", kCutoff + 1, {{"input", "12"}, {"output", 1}}); // a count stored as text
+    db.step("bad", "b2", kCutoff + 1, {{"input", "12"}, {"output", 1}});  // a count stored as text
     db.session("broken");
     db.message("mx", "broken", kCutoff, json::object());
     db.run("INSERT INTO part(id, message_id, session_id, time_created, data) VALUES('px', 'mx', 'broken', 1, '{oops')",
@@ -432,7 +434,7 @@ TEST(OpenCodeSelectionTests, OnlyChangedSessionsAreReadAgain) {
 
     ParserOutput first = select(dir / "opencode.db");
     ASSERT_EQ(first.events.size(), 3u);
-    EXPECT_EQ(first.events[0].session_id, "b"); // oldest first, then by id
+    EXPECT_EQ(first.events[0].session_id, "b");  // oldest first, then by id
     EXPECT_EQ(first.events[1].session_id, "c");
     EXPECT_EQ(first.events[2].session_id, "a");
     EXPECT_TRUE(first.new_state["sessions"].contains("ghost"));
@@ -477,9 +479,9 @@ TEST(OpenCodeIngestTests, WriteAheadLogChangeAloneReadsNoSessionAgain) {
 
     db.step("s1", "2", kCutoff + 2, tokens(5, 1));
     IngestOutcome third = ingest();
-    EXPECT_EQ(third.items, 2u); // the changed session is read whole; the merge keeps one row per step
+    EXPECT_EQ(third.items, 2u);  // the changed session is read whole; the merge keeps one row per step
     EXPECT_EQ(testing::rawInt(store->handle(), "SELECT count(*) FROM usage_event WHERE source = 'opencode_db'"), 2);
 }
 
-} // namespace
-} // namespace tallyloom
+}  // namespace
+}  // namespace tallyloom

@@ -23,7 +23,8 @@ GroupRow group(std::string key, std::string label, bool hidden, double cost, uin
 
 TEST(OutputSummary, GroupRowsShowHiddenProjectsAndKeepTheFirstRows) {
     std::vector<GroupRow> rows;
-    for (int i = 0; i < 8; ++i) rows.push_back(group("m" + std::to_string(i), "m" + std::to_string(i), false, 8.0 - i, 10));
+    for (int i = 0; i < 8; ++i)
+        rows.push_back(group("m" + std::to_string(i), "m" + std::to_string(i), false, 8.0 - i, 10));
     rows[0] = group("7", "secret-name", true, 3.0, 1500);
     rows[1].totals.cost_usd = std::nan("");
 

@@ -11,17 +11,19 @@ using namespace tallyloom;
 using OutputLine::Json;
 
 TEST(OutputLines, CommonMembersComeFirstAndTextsAreEscapedOnOneLine) {
-    EXPECT_EQ(OutputLine::format_line(OutputLine::error_line("say \"hi\"\\\nnext\x01/\xc3\xa9\t")),
-              "{\"schema_version\":1,\"type\":\"error\",\"message\":\"say \\\"hi\\\"\\\\\\nnext\\u0001/\xc3\xa9\\t\"}\n");
+    EXPECT_EQ(
+        OutputLine::format_line(OutputLine::error_line("say \"hi\"\\\nnext\x01/\xc3\xa9\t")),
+        "{\"schema_version\":1,\"type\":\"error\",\"message\":\"say \\\"hi\\\"\\\\\\nnext\\u0001/\xc3\xa9\\t\"}\n");
     // Ill-formed UTF-8 never reaches a line.
     EXPECT_EQ(OutputLine::format_line(OutputLine::error_line("bad \xff byte")),
               "{\"schema_version\":1,\"type\":\"error\",\"message\":\"bad \xef\xbf\xbd byte\"}\n");
     EXPECT_EQ(OutputLine::format_line(OutputLine::version_line("0123456789abcdef0123456789abcdef01234567")),
               "{\"schema_version\":1,\"type\":\"version\",\"bridge\":\"0.1.0\","
               "\"tallyloom_core_rev\":\"0123456789abcdef0123456789abcdef01234567\"}\n");
-    EXPECT_EQ(OutputLine::format_line(OutputLine::cli_line({std::nullopt, std::string("/usr/bin/codex"), std::nullopt})),
-              "{\"schema_version\":1,\"type\":\"cli\",\"found\":{\"claude\":null,\"codex\":\"/usr/bin/codex\","
-              "\"antigravity\":null}}\n");
+    EXPECT_EQ(
+        OutputLine::format_line(OutputLine::cli_line({std::nullopt, std::string("/usr/bin/codex"), std::nullopt})),
+        "{\"schema_version\":1,\"type\":\"cli\",\"found\":{\"claude\":null,\"codex\":\"/usr/bin/codex\","
+        "\"antigravity\":null}}\n");
 }
 
 TEST(OutputLines, NumbersKeepTheirKind) {
@@ -60,5 +62,6 @@ TEST(OutputLines, WritingToAClosedReaderIsIgnored) {
     char buffer[256];
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     ::close(fds[0]);
-    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "{\"schema_version\":1,\"type\":\"error\",\"message\":\"x\"}\n");
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
+              "{\"schema_version\":1,\"type\":\"error\",\"message\":\"x\"}\n");
 }

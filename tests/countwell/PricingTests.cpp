@@ -34,7 +34,7 @@ PricingError rejection(const std::string& text) {
     return std::get<PricingError>(built);
 }
 
-} // namespace
+}  // namespace
 
 TEST(PricingBundledTable, LoadsWithEveryListedModel) {
     const PricingFile& file = bundled().file();
@@ -102,23 +102,26 @@ TEST(PricingBundledTable, SpotPricesMatchTheList) {
 TEST(PricingLookup, ForgivesCaseSpaceAliasesAndDateSuffix) {
     struct Case {
         const char* name;
-        const char* expected; // nullptr: unpriced
+        const char* expected;  // nullptr: unpriced
     };
     const Case cases[] = {
         {"claude-opus-4-6", "claude-opus-4-6"},
         {"  Claude-Opus-4-6\t ", "claude-opus-4-6"},
         {"CLAUDE-OPUS-4-6", "claude-opus-4-6"},
-        {"\xC2\xA0" "claude-opus-4-6" "\xE3\x80\x80", "claude-opus-4-6"}, // no-break and ideographic spaces
+        {"\xC2\xA0"
+         "claude-opus-4-6"
+         "\xE3\x80\x80",
+         "claude-opus-4-6"},  // no-break and ideographic spaces
         {"claude-opus-4-6-thinking", "claude-opus-4-6"},
         {"claude-sonnet-4-6-20260115", "claude-sonnet-4-6"},
         {"claude-haiku-4-5-20251001", "claude-haiku-4-5"},
         {"Claude-Sonnet-4-6-Thinking-20260115", "claude-sonnet-4-6"},
         {"kimi-k2.6:cloud", "kimi-k2.6"},
         {"qwen3.7-max-2026-05-20", "qwen3.7-max"},
-        {"gpt-5.4-2026-03-05", nullptr},     // hyphenated date: last "-" has two characters after it
-        {"gpt-5.4-2026030", nullptr},        // seven digits
-        {"gpt-5.4-2026030a", nullptr},       // eight characters with a letter
-        {"claude-sonnet-4-6-20260115-20260115", nullptr}, // only the last suffix is removed
+        {"gpt-5.4-2026-03-05", nullptr},  // hyphenated date: last "-" has two characters after it
+        {"gpt-5.4-2026030", nullptr},  // seven digits
+        {"gpt-5.4-2026030a", nullptr},  // eight characters with a letter
+        {"claude-sonnet-4-6-20260115-20260115", nullptr},  // only the last suffix is removed
         {"gpt 5.4", nullptr},
         {"", nullptr},
         {"unknown", nullptr},
@@ -139,7 +142,7 @@ TEST(PricingLookup, StripDateSuffix) {
     EXPECT_EQ(PricingTable::strip_date_suffix("-20260115"), 0u);
     EXPECT_EQ(PricingTable::strip_date_suffix("m20260115"), std::nullopt);
     EXPECT_EQ(PricingTable::strip_date_suffix("m-202601150"), std::nullopt);
-    EXPECT_EQ(PricingTable::strip_date_suffix("m-2026011\xD9\xA0"), std::nullopt); // non-ASCII digit
+    EXPECT_EQ(PricingTable::strip_date_suffix("m-2026011\xD9\xA0"), std::nullopt);  // non-ASCII digit
 }
 
 TEST(PricingLookup, UserAliases) {
@@ -150,10 +153,10 @@ TEST(PricingLookup, UserAliases) {
     ASSERT_TRUE(std::holds_alternative<PricingTable>(built)) << std::get<PricingError>(built).debugString();
     const PricingTable& table = std::get<PricingTable>(built);
 
-    ASSERT_NE(table.find(" my-model "), nullptr); // target written in capitals is accepted
+    ASSERT_NE(table.find(" my-model "), nullptr);  // target written in capitals is accepted
     EXPECT_EQ(table.find(" my-model ")->id, "model-a");
     EXPECT_EQ(table.find("MY-MODEL-20260101")->id, "model-a");
-    EXPECT_EQ(table.find("model-b")->id, "model-b"); // the index answers before user aliases
+    EXPECT_EQ(table.find("model-b")->id, "model-b");  // the index answers before user aliases
 }
 
 TEST(PricingValidation, RejectsDefectiveTables) {
@@ -168,36 +171,66 @@ TEST(PricingValidation, RejectsDefectiveTables) {
     const std::vector<Case> cases = {
         {"schema 2", [](auto& d) { d["schema_version"] = 2; }, K::Schema, ""},
         {"currency", [](auto& d) { d["currency"] = "usd"; }, K::Invalid, "currency must be USD, got usd"},
-        {"unit", [](auto& d) { d["unit"] = "per_token"; }, K::Invalid, "unit must be per_million_tokens, got per_token"},
+        {"unit", [](auto& d) { d["unit"] = "per_token"; }, K::Invalid,
+         "unit must be per_million_tokens, got per_token"},
         {"blank id", [&](auto& d) { model(d)["id"] = " \t"; }, K::Invalid, "model with an empty id"},
         {"alias repeats id in other case",
-         [](auto& d) { d["models"].push_back({{"id", "model-b"}, {"provider", "p"}, {"aliases", {"Model-A"}}, {"input", 1}, {"output", 1}}); },
+         [](auto& d) {
+             d["models"].push_back(
+                 {{"id", "model-b"}, {"provider", "p"}, {"aliases", {"Model-A"}}, {"input", 1}, {"output", 1}});
+         },
          K::Invalid, "Model-A names more than one model"},
         {"alias repeats own id", [&](auto& d) { model(d)["aliases"] = {"MODEL-A"}; }, K::Invalid,
          "MODEL-A names more than one model"},
         {"negative cent", [&](auto& d) { model(d)["output"] = -0.01; }, K::Invalid,
          "model-a.output must be a finite non-negative number, got -0.01"},
         {"negative cache price, label trimmed",
-         [&](auto& d) { model(d)["id"] = " model-a "; model(d)["cache_write_1h"] = -1; }, K::Invalid,
-         "model-a.cache_write_1h must be a finite non-negative number, got -1"},
+         [&](auto& d) {
+             model(d)["id"] = " model-a ";
+             model(d)["cache_write_1h"] = -1;
+         },
+         K::Invalid, "model-a.cache_write_1h must be a finite non-negative number, got -1"},
         {"long context input",
-         [&](auto& d) { model(d)["long_context"] = {{"threshold", 10}, {"input", -1.5}, {"output", 1}}; }, K::Invalid,
-         "model-a.long_context.input must be a finite non-negative number, got -1.5"},
-        {"speed factor", [&](auto& d) { model(d)["speed_multipliers"] = {{"fast", -2}}; }, K::Invalid,
-         "model-a multiplier fast must be a finite non-negative number, got -2"},
+         [&](auto& d) {
+             model(d)["long_context"] = {{"threshold", 10}, {"input", -1.5}, {"output", 1}};
+         },
+         K::Invalid, "model-a.long_context.input must be a finite non-negative number, got -1.5"},
+        {"speed factor",
+         [&](auto& d) {
+             model(d)["speed_multipliers"] = {{"fast", -2}};
+         },
+         K::Invalid, "model-a multiplier fast must be a finite non-negative number, got -2"},
         {"web search", [&](auto& d) { model(d)["web_search_per_1k"] = -10; }, K::Invalid,
          "model-a.web_search_per_1k must be a finite non-negative number, got -10"},
-        {"off-peak factor", [&](auto& d) { model(d)["off_peak"] = {{"multiplier", -0.5}, {"peak_hours_utc", nlohmann::json::array()}}; },
+        {"off-peak factor",
+         [&](auto& d) {
+             model(d)["off_peak"] = {{"multiplier", -0.5}, {"peak_hours_utc", nlohmann::json::array()}};
+         },
          K::Invalid, "model-a.off_peak.multiplier must be a finite non-negative number, got -0.5"},
-        {"empty hour range", [&](auto& d) { model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{5, 5}}}}; },
+        {"empty hour range",
+         [&](auto& d) {
+             model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{5, 5}}}};
+         },
          K::Invalid, "model-a.off_peak hours must be [start, end) within 0..24"},
-        {"range past midnight", [&](auto& d) { model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{22, 2}}}}; },
+        {"range past midnight",
+         [&](auto& d) {
+             model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{22, 2}}}};
+         },
          K::Invalid, "model-a.off_peak hours must be [start, end) within 0..24"},
-        {"hour 25", [&](auto& d) { model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{20, 25}}}}; },
+        {"hour 25",
+         [&](auto& d) {
+             model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{20, 25}}}};
+         },
          K::Invalid, "model-a.off_peak hours must be [start, end) within 0..24"},
-        {"user alias to nowhere", [](auto& d) { d["user_aliases"] = {{"x", "Nope"}}; }, K::Invalid,
-         "user alias x points to unknown model Nope"},
-        {"hour above 255", [&](auto& d) { model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{1, 256}}}}; },
+        {"user alias to nowhere",
+         [](auto& d) {
+             d["user_aliases"] = {{"x", "Nope"}};
+         },
+         K::Invalid, "user alias x points to unknown model Nope"},
+        {"hour above 255",
+         [&](auto& d) {
+             model(d)["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{1, 256}}}};
+         },
          K::Parse, ""},
         {"missing output", [&](auto& d) { model(d).erase("output"); }, K::Parse, ""},
         {"missing models", [](auto& d) { d.erase("models"); }, K::Parse, ""},
@@ -220,7 +253,7 @@ TEST(PricingValidation, AcceptsBoundaryValues) {
     auto& m = doc["models"][0];
     m["input"] = 0;
     m["output"] = -0.0;
-    m["cache_read"] = 4.0; // a fraction or none: the same price
+    m["cache_read"] = 4.0;  // a fraction or none: the same price
     m["off_peak"] = {{"multiplier", 0.5}, {"peak_hours_utc", {{0, 24}, {3, 9}, {2, 4}}}};
     m["long_context"] = {{"threshold", 10}, {"input", 1}, {"output", 1}, {"cache_read", 0}};
     m["unknown_key"] = {{"nested", true}};
@@ -235,7 +268,8 @@ TEST(PricingValidation, AcceptsBoundaryValues) {
 }
 
 TEST(PricingReader, RejectsDuplicateKeysAndReportsWhere) {
-    const PricingError duplicateTop = rejection(R"({"schema_version": 1, "schema_version": 1, "updated_at": "x", "models": []})");
+    const PricingError duplicateTop =
+        rejection(R"({"schema_version": 1, "schema_version": 1, "updated_at": "x", "models": []})");
     EXPECT_EQ(duplicateTop.kind, PricingError::Kind::Parse);
     EXPECT_NE(duplicateTop.message.find("schema_version"), std::string::npos) << duplicateTop.message;
 
@@ -263,7 +297,7 @@ TEST(PricingErrorMessage, DebugForms) {
 
 TEST(PricingStartupDeathTest, DefectiveTableExits101WithMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(PricingTable::load_or_exit(R"({"schema_version": 1, "updated_at": "x", "currency": "EUR", "models": []})"),
-                testing::ExitedWithCode(101),
-                R"(bundled pricing.json is valid: Invalid\("currency must be USD, got EUR"\))");
+    EXPECT_EXIT(
+        PricingTable::load_or_exit(R"({"schema_version": 1, "updated_at": "x", "currency": "EUR", "models": []})"),
+        testing::ExitedWithCode(101), R"(bundled pricing.json is valid: Invalid\("currency must be USD, got EUR"\))");
 }

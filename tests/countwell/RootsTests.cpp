@@ -87,7 +87,8 @@ TEST(RootsTools, DefaultsAndVariablesOfEachTool) {
     ToolEnv env = env_with_home(fs::path("/h"));
     EXPECT_EQ(texts(ToolRoots::codex_homes(env)), std::vector<std::string>{"/h/.codex"});
     EXPECT_EQ(texts(ToolRoots::antigravity_roots(env)),
-              (std::vector<std::string>{"/h/.gemini/antigravity", "/h/.gemini/antigravity-ide", "/h/.gemini/antigravity-cli"}));
+              (std::vector<std::string>{"/h/.gemini/antigravity", "/h/.gemini/antigravity-ide",
+                                        "/h/.gemini/antigravity-cli"}));
     EXPECT_EQ(texts(ToolRoots::opencode_data_dirs(env)), std::vector<std::string>{"/h/.local/share/opencode"});
 
     env.codex_home = "rel/codex ";
@@ -130,12 +131,14 @@ TEST(RootsTools, WithoutAHomeOnlyTheVariablesGiveRoots) {
 TEST(RootsDesktop, PackagedFoldersAreFilteredByPrefixAndSorted) {
     cwtest::TempDir tmp;
     const fs::path support = tmp / "Library/Application Support";
-    for (const char* name : {"Claude_b", "Claude_a", "Other", "claude_lower"}) fs::create_directories(support / "Packages" / name);
+    for (const char* name : {"Claude_b", "Claude_a", "Other", "claude_lower"})
+        fs::create_directories(support / "Packages" / name);
     cwtest::write_file(support / "Packages" / "Claude_file", "");  // the entry's type is not tested
 
-    EXPECT_EQ(texts(ToolRoots::packaged_app_dirs(support, "Claude_")),
-              (std::vector<std::string>{(support / "Packages/Claude_a").string(), (support / "Packages/Claude_b").string(),
-                                        (support / "Packages/Claude_file").string()}));
+    EXPECT_EQ(
+        texts(ToolRoots::packaged_app_dirs(support, "Claude_")),
+        (std::vector<std::string>{(support / "Packages/Claude_a").string(), (support / "Packages/Claude_b").string(),
+                                  (support / "Packages/Claude_file").string()}));
     EXPECT_TRUE(ToolRoots::packaged_app_dirs(tmp / "missing", "Claude_").empty());
 
     const ToolEnv env = env_with_home(tmp.path());

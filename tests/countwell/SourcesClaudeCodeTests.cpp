@@ -9,7 +9,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int64_t kTs = 1767323045000; // 2026-01-02T03:04:05Z
+constexpr int64_t kTs = 1767323045000;  // 2026-01-02T03:04:05Z
 
 json assistant(json message, json extra = json::object()) {
     json record = {{"type", "assistant"},
@@ -46,7 +46,7 @@ protected:
     TempDir dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ClaudeCodeParse, AssistantLineGivesOneExactEvent) {
     json usage = {{"input_tokens", 100},
@@ -95,7 +95,7 @@ TEST_F(ClaudeCodeParse, KeysAndSkippedRecords) {
     struct Case {
         const char* name;
         json record;
-        std::optional<std::string> key; // none: no event
+        std::optional<std::string> key;  // none: no event
         size_t toolCalls;
     };
     const Case cases[] = {
@@ -105,9 +105,11 @@ TEST_F(ClaudeCodeParse, KeysAndSkippedRecords) {
         {"no key", assistant({{"usage", usage}, {"content", toolUse}}), std::nullopt, 1},
         {"numeric id", assistant({{"id", 5}, {"usage", usage}}, {{"uuid", "u"}}), "ccu:u", 0},
         {"synthetic", assistant(message(usage, {{"model", "<synthetic>"}, {"content", toolUse}})), std::nullopt, 1},
-        {"api error", assistant(message(usage, {{"content", toolUse}}), {{"isApiErrorMessage", true}}), std::nullopt, 1},
+        {"api error", assistant(message(usage, {{"content", toolUse}}), {{"isApiErrorMessage", true}}), std::nullopt,
+         1},
         {"api error not true", assistant(message(usage), {{"isApiErrorMessage", "true"}}), "cc:msg_1", 0},
-        {"no timestamp", assistant(message(usage, {{"content", toolUse}}), {{"timestamp", "yesterday"}}), std::nullopt, 0},
+        {"no timestamp", assistant(message(usage, {{"content", toolUse}}), {{"timestamp", "yesterday"}}), std::nullopt,
+         0},
         {"no usage", assistant(message(nullptr, {{"content", toolUse}})), std::nullopt, 1},
         {"zero usage", assistant(message(json::object())), "cc:msg_1", 0},
         {"too many web searches",
@@ -140,8 +142,11 @@ TEST_F(ClaudeCodeParse, IterationsAndAdvisorModels) {
                   {"iterations", json::array({{{"input_tokens", 10}, {"cache_read_input_tokens", 4}},
                                               "not an object",
                                               {{"type", "advisor_message"}, {"model", "m-adv"}, {"input_tokens", 5}},
-                                              {{"type", "advisor_message"}, {"model", "m-adv"}, {"input_tokens", 6},
-                                               {"output_tokens", 2}, {"output_tokens_details", {{"thinking_tokens", 9}}}},
+                                              {{"type", "advisor_message"},
+                                               {"model", "m-adv"},
+                                               {"input_tokens", 6},
+                                               {"output_tokens", 2},
+                                               {"output_tokens_details", {{"thinking_tokens", 9}}}},
                                               {{"input_tokens", 1}, {"output_tokens", 3}}})}};
     auto out = parse({assistant(message(usage), {{"requestId", "r1"}})});
     ASSERT_EQ(out.events.size(), 2u);
@@ -154,7 +159,7 @@ TEST_F(ClaudeCodeParse, IterationsAndAdvisorModels) {
     EXPECT_EQ(advisor.model, "m-adv");
     EXPECT_EQ(advisor.input, 11u);
     EXPECT_EQ(advisor.output, 2u);
-    EXPECT_EQ(advisor.reasoning, 2u); // lowered to output
+    EXPECT_EQ(advisor.reasoning, 2u);  // lowered to output
     EXPECT_EQ(advisor.request_input, 6u);
     EXPECT_EQ(advisor.web_search, 0u);
     EXPECT_EQ(advisor.speed, std::nullopt);
@@ -178,8 +183,8 @@ TEST_F(ClaudeCodeParse, RootFolderComesFromTheProjectFolderName) {
     EXPECT_EQ(unmatched.new_state["root_cwd"], "/tmp/x");
 
     // A root kept in the state wins over the lines.
-    auto resumed = parse({assistant(message(usage), {{"cwd", "/tmp/x"}})},
-                         json{{"max_version", "1.0"}, {"root_cwd", "/kept"}});
+    auto resumed =
+        parse({assistant(message(usage), {{"cwd", "/tmp/x"}})}, json{{"max_version", "1.0"}, {"root_cwd", "/kept"}});
     EXPECT_EQ(resumed.events.at(0).project_path, "/kept");
     EXPECT_EQ(resumed.new_state.dump(), R"({"max_version":"1.0","root_cwd":"/kept"})");
 
@@ -193,11 +198,11 @@ TEST_F(ClaudeCodeParse, RootFolderComesFromTheProjectFolderName) {
 }
 
 TEST_F(ClaudeCodeParse, AgentModeLogsUseTheFixedClientAndProject) {
-    auto out = parse({assistant(message({{"output_tokens", 1}}, {{"content", json::array({{{"type", "tool_use"},
-                                                                                          {"id", "t"},
-                                                                                          {"name", "x"}}})}}),
-                                {{"entrypoint", "cli"}})},
-                     nullptr, "s.jsonl", {"cowork_jsonl", "cowork"});
+    auto out =
+        parse({assistant(message({{"output_tokens", 1}},
+                                 {{"content", json::array({{{"type", "tool_use"}, {"id", "t"}, {"name", "x"}}})}}),
+                         {{"entrypoint", "cli"}})},
+              nullptr, "s.jsonl", {"cowork_jsonl", "cowork"});
     ASSERT_EQ(out.events.size(), 1u);
     EXPECT_EQ(out.events[0].client, "cowork");
     EXPECT_EQ(out.events[0].project_path, "Cowork");
@@ -208,8 +213,10 @@ TEST_F(ClaudeCodeParse, AgentModeLogsUseTheFixedClientAndProject) {
 TEST_F(ClaudeCodeParse, QuotaLimitsGiveReadings) {
     const std::string ts = "2026-01-02T03:04:05Z";
     auto out = parse({
-        {{"timestamp", ts}, {"quotaLimits", {{"status", "rejected"}, {"rateLimitType", "five_hour"}, {"resetsAt", 1767330000}}}},
-        {{"timestamp", ts}, {"quotaLimits", {{"status", "allowed"}, {"rateLimitType", "seven_day"}, {"resetsAt", 2.5}}}},
+        {{"timestamp", ts},
+         {"quotaLimits", {{"status", "rejected"}, {"rateLimitType", "five_hour"}, {"resetsAt", 1767330000}}}},
+        {{"timestamp", ts},
+         {"quotaLimits", {{"status", "allowed"}, {"rateLimitType", "seven_day"}, {"resetsAt", 2.5}}}},
         {{"timestamp", ts}, {"quotaLimits", nullptr}},
         {{"quotaLimits", {{"status", "rejected"}}}},
     });
@@ -263,11 +270,12 @@ TEST_F(ClaudeCodeParse, FormatWarningVersionsAndInvalidLines) {
 
 TEST_F(ClaudeCodeParse, StopsAfterTheLineThatFillsTheBatch) {
     // Each line gives one event and two tool calls: the batch fills on line 3334.
-    json content = json::array({{{"type", "tool_use"}, {"id", "a"}, {"name", "x"}},
-                                {{"type", "tool_use"}, {"id", "b"}, {"name", "y"}}});
+    json content = json::array(
+        {{{"type", "tool_use"}, {"id", "a"}, {"name", "x"}}, {{"type", "tool_use"}, {"id", "b"}, {"name", "y"}}});
     std::vector<json> records;
     for (int i = 0; i < 4000; ++i)
-        records.push_back(assistant(message({{"output_tokens", 1}}, {{"id", "m" + std::to_string(i)}, {"content", content}})));
+        records.push_back(
+            assistant(message({{"output_tokens", 1}}, {{"id", "m" + std::to_string(i)}, {"content", content}})));
     auto out = parse(records);
     EXPECT_EQ(out.events.size(), 3334u);
     EXPECT_EQ(out.rowItems(), 10002u);

@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<UsageStore> store;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StoreMerge, SameBatchTwiceLeavesTheStoreIdentical) {
     ParserOutput batch;
@@ -201,11 +201,12 @@ TEST_F(StoreMerge, SessionFallbackFindsTheProjectOfTheSession) {
 
 TEST_F(StoreMerge, LegacyDuplicatesAreReplacedAndKeepTheEarliestTime) {
     sqlite3* db = store->handle();
-    rawExec(db, "INSERT INTO usage_event(key, ts_ms, tool, model, input, output, accuracy, source) VALUES"
-                "('cx:L:1234', 1000, 'codex', 'm', 10, 5, 'exact', 'codex_rollout'),"
-                "('cx:L:abc', 900, 'codex', 'm', 10, 5, 'exact', 'codex_rollout'),"
-                "('cx:L:99', 800, 'codex', 'm', 11, 5, 'exact', 'codex_rollout'),"
-                "('cx:LL:1', 700, 'codex', 'm', 10, 5, 'exact', 'codex_rollout')");
+    rawExec(db,
+            "INSERT INTO usage_event(key, ts_ms, tool, model, input, output, accuracy, source) VALUES"
+            "('cx:L:1234', 1000, 'codex', 'm', 10, 5, 'exact', 'codex_rollout'),"
+            "('cx:L:abc', 900, 'codex', 'm', 10, 5, 'exact', 'codex_rollout'),"
+            "('cx:L:99', 800, 'codex', 'm', 11, 5, 'exact', 'codex_rollout'),"
+            "('cx:LL:1', 700, 'codex', 'm', 10, 5, 'exact', 'codex_rollout')");
     ParserOutput batch;
     batch.events = {event("cx:L:t1", std::nullopt)};
     batch.events[0].session_id.reset();
@@ -215,8 +216,9 @@ TEST_F(StoreMerge, LegacyDuplicatesAreReplacedAndKeepTheEarliestTime) {
               "cx:L:99|800\ncx:L:abc|900\ncx:L:t1|1000\ncx:LL:1|700\n");
 
     // The twins go even when the event itself is then refused.
-    rawExec(db, "INSERT INTO usage_event(key, ts_ms, tool, model, input, output, accuracy, source) VALUES"
-                "('cx:M:5', 1000, 'codex', 'm', 10, 1000000000001, 'exact', 'codex_rollout')");
+    rawExec(db,
+            "INSERT INTO usage_event(key, ts_ms, tool, model, input, output, accuracy, source) VALUES"
+            "('cx:M:5', 1000, 'codex', 'm', 10, 1000000000001, 'exact', 'codex_rollout')");
     ParserOutput refused;
     refused.events = {event("cx:M:t1", std::nullopt)};
     refused.events[0].output = 1000000000001;
@@ -270,8 +272,8 @@ TEST_F(StoreMerge, ToolResultsActAfterAllCallsOfTheBatch) {
     apply(seed);
 
     ParserOutput batch;
-    batch.tool_calls = {call("cct:twice", kTs, true),     call("cct:twice", kTs + 1, std::nullopt),
-                        call("cct:late", future, true),   call("cct:none", kTs, false),
+    batch.tool_calls = {call("cct:twice", kTs, true),         call("cct:twice", kTs + 1, std::nullopt),
+                        call("cct:late", future, true),       call("cct:none", kTs, false),
                         call("cct:early", kTs, std::nullopt), call("cct:early", future, std::nullopt)};
     batch.tool_results = {{"cct:twice", true}, {"cct:stored", true}, {"cct:twice", false},
                           {"cct:late", true},  {"cct:early", true},  {"cct:absent", true}};
@@ -364,7 +366,7 @@ TEST(StoreMergeFolding, OneBatchWritesTheSameRowsAsOneEventAtATime) {
             e.limit_reset = pick(2) ? std::optional<int64_t>(pick(2) ? 1767330000 + pick(9) : -5) : std::nullopt;
             e.creator = maybe("c");
             e.source = "src";
-            if (pick(40) == 0) e.output = 2000000000000; // refused
+            if (pick(40) == 0) e.output = 2000000000000;  // refused
             events.push_back(std::move(e));
         }
 

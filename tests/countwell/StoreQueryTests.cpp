@@ -14,8 +14,8 @@ protected:
         store = openStore(dir / "usage.db");
         ASSERT_TRUE(store);
     }
-    void insert(const std::string& key, int64_t ts, const std::string& accuracy,
-                const std::string& requestId = "NULL", const std::string& tool = "claude_code") {
+    void insert(const std::string& key, int64_t ts, const std::string& accuracy, const std::string& requestId = "NULL",
+                const std::string& tool = "claude_code") {
         rawExec(store->handle(),
                 "INSERT INTO usage_event(key, ts_ms, tool, model, accuracy, source, request_id, input) VALUES('" + key +
                     "', " + std::to_string(ts) + ", '" + tool + "', 'm', '" + accuracy + "', 's', " + requestId +
@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<UsageStore> store;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StoreQuery, RangeIsHalfOpenAndOrdered) {
     EXPECT_EQ(*store::count_usage_events(*store), 0);
@@ -87,16 +87,18 @@ TEST_F(StoreQuery, RowsMapColumnsAndUnknownToolsReadAsClaudeCode) {
 
 TEST_F(StoreQuery, WrongStorageClassFailsTheWholeQuery) {
     insert("good", 5, "exact");
-    rawExec(store->handle(), "INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
-                             "VALUES('bad', 6, 'codex', 'm', 'lots', 'exact', 's')");
+    rawExec(store->handle(),
+            "INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
+            "VALUES('bad', 6, 'codex', 'm', 'lots', 'exact', 's')");
     auto rows = store::usage_rows(*store, 0, 10);
     ASSERT_FALSE(rows);
     EXPECT_NE(rows.error().message.find("input"), std::string::npos) << rows.error().message;
 }
 
 TEST_F(StoreQuery, ProjectsShowTheDisplayPathOrderedByName) {
-    rawExec(store->handle(), "INSERT INTO project(path, name, hidden, display_path) VALUES"
-                             "('/b', 'beta', 2, '/B/'), ('/a', 'alpha', 0, NULL), ('/c', 'Zeta', 1, NULL)");
+    rawExec(store->handle(),
+            "INSERT INTO project(path, name, hidden, display_path) VALUES"
+            "('/b', 'beta', 2, '/B/'), ('/a', 'alpha', 0, NULL), ('/c', 'Zeta', 1, NULL)");
     auto rows = store::projects(*store);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3u);
@@ -113,16 +115,17 @@ TEST_F(StoreQuery, ProjectsShowTheDisplayPathOrderedByName) {
 // the earlier row's value.
 TEST_F(StoreQuery, AnalyticsRowsMatchUsageRowsThroughOneReusedRow) {
     rawExec(store->handle(), "INSERT INTO project(id, path, name) VALUES(7, '/p', 'p')");
-    rawExec(store->handle(),
-            "INSERT INTO usage_event(key, ts_ms, tool, model, project_id, input, cache_read, cache_write, "
-            "cache_write_1h, output, request_input, web_search, speed, inference_geo, accuracy, source, request_id) "
-            "VALUES"
-            "('a', 30, 'codex', 'a-rather-long-model-name-1', 7, 1, 2, 3, 4, 5, 6, 7, 'fast', 'us', 'exact', 's', 'r1'),"
-            "('b', 10, 'nope', 'm2', NULL, 10, 0, 0, 0, 0, 0, 0, NULL, NULL, 'estimated', 's', NULL),"
-            "('c', 20, 'claude_code', 'a-rather-long-model-name-3', 7, 8, 0, 0, 0, 9, 0, 0, 'fast', NULL, "
-            "'captured', 's', 'r1'),"
-            "('d', 20, 'claude_code', 'm4', NULL, 11, 0, 0, 0, 0, 0, 0, NULL, 'eu', 'captured', 's', 'r9'),"
-            "('e', 40, 'claude_code', 'm5', 7, 12, 0, 0, 0, 0, 0, 0, NULL, NULL, 'exact', 's', NULL)");
+    rawExec(
+        store->handle(),
+        "INSERT INTO usage_event(key, ts_ms, tool, model, project_id, input, cache_read, cache_write, "
+        "cache_write_1h, output, request_input, web_search, speed, inference_geo, accuracy, source, request_id) "
+        "VALUES"
+        "('a', 30, 'codex', 'a-rather-long-model-name-1', 7, 1, 2, 3, 4, 5, 6, 7, 'fast', 'us', 'exact', 's', 'r1'),"
+        "('b', 10, 'nope', 'm2', NULL, 10, 0, 0, 0, 0, 0, 0, NULL, NULL, 'estimated', 's', NULL),"
+        "('c', 20, 'claude_code', 'a-rather-long-model-name-3', 7, 8, 0, 0, 0, 9, 0, 0, 'fast', NULL, "
+        "'captured', 's', 'r1'),"
+        "('d', 20, 'claude_code', 'm4', NULL, 11, 0, 0, 0, 0, 0, 0, NULL, 'eu', 'captured', 's', 'r9'),"
+        "('e', 40, 'claude_code', 'm5', 7, 12, 0, 0, 0, 0, 0, 0, NULL, NULL, 'exact', 's', NULL)");
     auto expected = store::usage_rows(*store, 0, 40);
     ASSERT_TRUE(expected);
     ASSERT_EQ(expected->size(), 3u) << "the superseded captured row and the end of the range are left out";
@@ -138,13 +141,15 @@ TEST_F(StoreQuery, AnalyticsRowsMatchUsageRowsThroughOneReusedRow) {
     std::vector<std::string> want;
     for (const UsageRow& row : *expected) want.push_back(described(row));
     std::vector<std::string> got;
-    Status read = store::for_each_analytics_row(*store, 0, 40, [&](const UsageRow& row) { got.push_back(described(row)); });
+    Status read =
+        store::for_each_analytics_row(*store, 0, 40, [&](const UsageRow& row) { got.push_back(described(row)); });
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(got, want);
 
     // A wrong storage class fails the reading with the column's name.
-    rawExec(store->handle(), "INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
-                             "VALUES('bad', 35, 'codex', 'm', 'lots', 'exact', 's')");
+    rawExec(store->handle(),
+            "INSERT INTO usage_event(key, ts_ms, tool, model, input, accuracy, source) "
+            "VALUES('bad', 35, 'codex', 'm', 'lots', 'exact', 's')");
     Status failed = store::for_each_analytics_row(*store, 0, 40, [](const UsageRow&) {});
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("input"), std::string::npos) << failed.error().message;

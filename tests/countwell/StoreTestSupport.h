@@ -61,4 +61,4 @@ inline std::string dumpStore(sqlite3* db) {
     return out;
 }
 
-} // namespace tallyloom::testing
+}  // namespace tallyloom::testing

@@ -25,7 +25,7 @@ void withRawDb(const std::filesystem::path& path, const std::function<void(sqlit
     sqlite3_close(db);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Store, NewStoreInMissingFoldersHasFullSchemaInWalMode) {
     TempDir dir;
@@ -58,12 +58,12 @@ TEST(Store, NewStoreInMissingFoldersHasFullSchemaInWalMode) {
 }
 
 TEST(Store, OlderStoresMigrateKeepingAndDroppingWhatTheBatchesSay) {
-    const char* parsers[] = {"claude_code_jsonl", "cowork_jsonl", "cowork_audit", "claude_plan_history",
-                             "codex_rollout", "antigravity_db", "opencode_db"};
+    const char* parsers[] = {"claude_code_jsonl", "cowork_jsonl",   "cowork_audit", "claude_plan_history",
+                             "codex_rollout",     "antigravity_db", "opencode_db"};
     struct Case {
         int from;
-        std::string keptCheckpoints; // parsers whose checkpoints survive, in name order
-        std::string webSearch;       // the two rows' web-search counts afterwards
+        std::string keptCheckpoints;  // parsers whose checkpoints survive, in name order
+        std::string webSearch;  // the two rows' web-search counts afterwards
     };
     const Case cases[] = {
         {1, "antigravity_db\nclaude_plan_history\nopencode_db\n", "big|0\nsmall|7\n"},
@@ -82,10 +82,12 @@ TEST(Store, OlderStoresMigrateKeepingAndDroppingWhatTheBatchesSay) {
         withRawDb(path, [&](sqlite3* db) {
             for (const char* parser : parsers)
                 rawExec(db, std::string("INSERT INTO file_checkpoint(path, file_id, parser, size, mtime_ms, offset, "
-                                        "updated_ms) VALUES('/") + parser + "', 'id', '" + parser + "', 1, 1, 1, 1)");
-            rawExec(db, "INSERT INTO usage_event(key, ts_ms, tool, model, web_search, accuracy, source) VALUES"
-                        "('big', 1, 'claude_code', 'm', 5000000000, 'exact', 's'),"
-                        "('small', 1, 'claude_code', 'm', 7, 'exact', 's')");
+                                        "updated_ms) VALUES('/") +
+                                parser + "', 'id', '" + parser + "', 1, 1, 1, 1)");
+            rawExec(db,
+                    "INSERT INTO usage_event(key, ts_ms, tool, model, web_search, accuracy, source) VALUES"
+                    "('big', 1, 'claude_code', 'm', 5000000000, 'exact', 's'),"
+                    "('small', 1, 'claude_code', 'm', 7, 'exact', 's')");
         });
         auto store = openStore(path);
         ASSERT_TRUE(store);
@@ -103,12 +105,14 @@ TEST(Store, CodexRepairBatchRemovesOldKeyForms) {
     const auto path = dir / "usage.db";
     makeStoreAtVersion(path, 8);
     withRawDb(path, [](sqlite3* db) {
-        rawExec(db, "INSERT INTO usage_event(key, ts_ms, tool, model, accuracy, source) VALUES"
-                    "('cx:s:t5', 1, 'codex', 'm', 'exact', 'codex_rollout'),"
-                    "('cx:s:r5', 1, 'codex', 'm', 'exact', 'codex_rollout'),"
-                    "('cx:s:t6', 1, 'claude_code', 'm', 'exact', 'codex_rollout')");
-        rawExec(db, "INSERT INTO tool_call(key, ts_ms, tool, name) VALUES('cxt:s:i1', 1, 'codex', 'x'),"
-                    "('cxt:s:c1', 1, 'codex', 'x')");
+        rawExec(db,
+                "INSERT INTO usage_event(key, ts_ms, tool, model, accuracy, source) VALUES"
+                "('cx:s:t5', 1, 'codex', 'm', 'exact', 'codex_rollout'),"
+                "('cx:s:r5', 1, 'codex', 'm', 'exact', 'codex_rollout'),"
+                "('cx:s:t6', 1, 'claude_code', 'm', 'exact', 'codex_rollout')");
+        rawExec(db,
+                "INSERT INTO tool_call(key, ts_ms, tool, name) VALUES('cxt:s:i1', 1, 'codex', 'x'),"
+                "('cxt:s:c1', 1, 'codex', 'x')");
         rawExec(db, "INSERT INTO setting(key, value) VALUES('repair.codex_keys', '1')");
     });
     auto store = openStore(path);
@@ -141,8 +145,9 @@ TEST(Store, FailedBatchStopsAtLastCommittedVersionAndRetriesNextOpen) {
     // An inconsistent schema: a column batch 6 adds is already there.
     withRawDb(path, [](sqlite3* db) {
         rawExec(db, "ALTER TABLE usage_event ADD COLUMN agent TEXT");
-        rawExec(db, "INSERT INTO file_checkpoint(path, file_id, parser, size, mtime_ms, offset, updated_ms) "
-                    "VALUES('/x', 'id', 'codex_rollout', 1, 1, 1, 1)");
+        rawExec(db,
+                "INSERT INTO file_checkpoint(path, file_id, parser, size, mtime_ms, offset, updated_ms) "
+                "VALUES('/x', 'id', 'codex_rollout', 1, 1, 1, 1)");
     });
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto opened = open_usage_store(path);

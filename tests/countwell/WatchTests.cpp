@@ -24,7 +24,9 @@ struct Pipe {
         close_write();
         ::close(fds[0]);
     }
-    void write(const std::string& text) const { ASSERT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
+    void write(const std::string& text) const {
+        ASSERT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    }
     void close_write() {
         if (fds[1] >= 0) ::close(fds[1]);
         fds[1] = -1;
@@ -97,8 +99,9 @@ TEST(WatchRefreshReader, AClosedDescriptorReadsAsEndOfInput) {
 }
 
 TEST(WatchLoop, WaitIsAtLeastTenSeconds) {
-    const std::pair<uint64_t, uint64_t> cases[] = {{0, 10}, {3, 10}, {10, 10}, {11, 11}, {60, 60},
-                                                   {std::numeric_limits<uint64_t>::max(), std::numeric_limits<uint64_t>::max()}};
+    const std::pair<uint64_t, uint64_t> cases[] = {
+        {0, 10},  {3, 10},  {10, 10},
+        {11, 11}, {60, 60}, {std::numeric_limits<uint64_t>::max(), std::numeric_limits<uint64_t>::max()}};
     for (const auto& [interval, wait] : cases) EXPECT_EQ(WatchLoop::wait_seconds(interval), wait) << interval;
 }
 

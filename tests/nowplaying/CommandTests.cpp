@@ -16,7 +16,7 @@ struct CommandCase {
     const char* text;
     bool ok;
     std::optional<int32_t> command;  // sent to the framework
-    std::optional<double> elapsed;   // set on the framework
+    std::optional<double> elapsed;  // set on the framework
 };
 
 }  // namespace
@@ -114,12 +114,8 @@ TEST(Commands, WatchModeInputPieces) {
         std::optional<std::string> command;
         bool ok;
     } cases[] = {
-        {"  next \r\n", "next", true},
-        {"PLAY\n", "PLAY", false},
-        {" \t \n", std::nullopt, false},
-        {"\n", std::nullopt, false},
-        {"pla\xff\n", std::nullopt, false},
-        {"seek 12.500\n", "seek 12.500", true},
+        {"  next \r\n", "next", true}, {"PLAY\n", "PLAY", false},          {" \t \n", std::nullopt, false},
+        {"\n", std::nullopt, false},   {"pla\xff\n", std::nullopt, false}, {"seek 12.500\n", "seek 12.500", true},
     };
     for (const auto& c : cases) {
         FakeFramework framework;

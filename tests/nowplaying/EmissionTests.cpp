@@ -88,10 +88,17 @@ TEST(Emission, MissingOptionalFunctionsDisableTheirKeys) {
         void (*remove)(MediaRemoteFunctions&);
         std::set<std::string> keys;
     } cases[] = {
-        {"pid", [](MediaRemoteFunctions& f) { f.getPID = nullptr; }, {"v", "type", "emittedAt", "playing", "bundleId", "parentBundleId"}},
-        {"client", [](MediaRemoteFunctions& f) { f.getClient = nullptr; }, {"v", "type", "emittedAt", "playing", "pid"}},
-        {"bundle", [](MediaRemoteFunctions& f) { f.clientBundleIdentifier = nullptr; }, {"v", "type", "emittedAt", "playing", "pid"}},
-        {"parent", [](MediaRemoteFunctions& f) { f.clientParentBundleIdentifier = nullptr; },
+        {"pid",
+         [](MediaRemoteFunctions& f) { f.getPID = nullptr; },
+         {"v", "type", "emittedAt", "playing", "bundleId", "parentBundleId"}},
+        {"client",
+         [](MediaRemoteFunctions& f) { f.getClient = nullptr; },
+         {"v", "type", "emittedAt", "playing", "pid"}},
+        {"bundle",
+         [](MediaRemoteFunctions& f) { f.clientBundleIdentifier = nullptr; },
+         {"v", "type", "emittedAt", "playing", "pid"}},
+        {"parent",
+         [](MediaRemoteFunctions& f) { f.clientParentBundleIdentifier = nullptr; },
          {"v", "type", "emittedAt", "playing", "pid", "bundleId"}},
     };
     for (const auto& c : cases) {

@@ -41,15 +41,19 @@ protected:
         content["log"] = log().string();
         const fs::path path = folder_ / "scenario.json";
         std::ofstream(path) << content.dump();
-        return {{"KORVID_MEDIAREMOTE_SCENARIO", path.string()}, {"KORVID_MEDIAREMOTE_PATH", std::nullopt},
-                {"KORVID_NP_MODE", std::nullopt}, {"KORVID_NP_ARG", std::nullopt}};
+        return {{"KORVID_MEDIAREMOTE_SCENARIO", path.string()},
+                {"KORVID_MEDIAREMOTE_PATH", std::nullopt},
+                {"KORVID_NP_MODE", std::nullopt},
+                {"KORVID_NP_ARG", std::nullopt}};
     }
 
     static json playingScenario() {
-        return json{{"info", {{"kMRMediaRemoteNowPlayingInfoTitle", "Tone / One"}, {"kMRMediaRemoteNowPlayingInfoDuration", 30.5}}},
-                    {"playing", true},
-                    {"pid", 4242},
-                    {"client", {{"bundleId", "org.example.player"}}}};
+        return json{
+            {"info",
+             {{"kMRMediaRemoteNowPlayingInfoTitle", "Tone / One"}, {"kMRMediaRemoteNowPlayingInfoDuration", 30.5}}},
+            {"playing", true},
+            {"pid", 4242},
+            {"client", {{"bundleId", "org.example.player"}}}};
     }
 
     fs::path log() const { return folder_ / "calls.log"; }
@@ -167,8 +171,10 @@ TEST_F(HostProcess, WatchModeEmitsAcknowledgesAndEndsWithItsInput) {
 
     std::vector<json> acks;
     for (const auto& line : lines) {
-        if (line["type"] == "ack") acks.push_back(line);
-        else EXPECT_EQ(line["title"], "Tone / One");
+        if (line["type"] == "ack")
+            acks.push_back(line);
+        else
+            EXPECT_EQ(line["title"], "Tone / One");
     }
     // The blank lines gave nothing.
     EXPECT_EQ(acks, (std::vector<json>{

@@ -39,8 +39,8 @@ public:
     explicit MprisPlayer(const std::filesystem::path& folder) {
         using namespace std::chrono_literals;
         const std::string tone = (folder / "tone.flac").string();
-        const auto made = runProgram({"sox", "-n", "-r", "44100", "-c", "2", "--comment", std::string("TITLE=") + kTitle, tone,
-                                      "synth", "60", "sine", "440"},
+        const auto made = runProgram({"sox", "-n", "-r", "44100", "-c", "2", "--comment",
+                                      std::string("TITLE=") + kTitle, tone, "synth", "60", "sine", "440"},
                                      {}, 60s);
         if (!made || made->status != 0) {
             failure_ = "sox could not make the tone";
@@ -56,8 +56,10 @@ public:
             return;
         }
         address_ = *address;
-        environment_ = {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"KORVID_MEDIAREMOTE_SCENARIO", std::nullopt},
-                        {"KORVID_MEDIAREMOTE_PATH", std::nullopt}, {"DISPLAY", std::nullopt}};
+        environment_ = {{"DBUS_SESSION_BUS_ADDRESS", address_},
+                        {"KORVID_MEDIAREMOTE_SCENARIO", std::nullopt},
+                        {"KORVID_MEDIAREMOTE_PATH", std::nullopt},
+                        {"DISPLAY", std::nullopt}};
         player_ = std::make_unique<TestProcess>(
             std::vector<std::string>{"mpv", "--no-config", std::string("--script=") + kPlugin, "--ao=null", "--vo=null",
                                      "--no-terminal", "--loop-file=inf", tone},

@@ -46,12 +46,15 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string tone = (folder / "tone.flac").string();
-    auto made = runProgram({"sox", "-n", "-r", "44100", "-c", "2", "--comment", "TITLE=Korvid Tone", tone, "synth", "60", "sine", "440"},
-                           {}, 60s);
+    auto made = runProgram(
+        {"sox", "-n", "-r", "44100", "-c", "2", "--comment", "TITLE=Korvid Tone", tone, "synth", "60", "sine", "440"},
+        {}, 60s);
     ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
 
     // A private session bus that lives until its input is closed.
-    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"}, {});
+    TestProcess bus(
+        {"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
+        {});
     ASSERT_TRUE(bus.started());
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty()) << "dbus-run-session gave no bus address";
@@ -61,9 +64,9 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
                                   {"DISPLAY", std::nullopt},
                                   {"KORVID_NP_ARG", std::nullopt}};
     {
-        TestProcess player({"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
-                             "--loop-file=inf", tone},
-                            environment);
+        TestProcess player({"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null",
+                            "--no-terminal", "--loop-file=inf", tone},
+                           environment);
         ASSERT_TRUE(player.started());
 
         auto snapshot = [&] {
@@ -75,10 +78,12 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
         };
 
         json state;
-        EXPECT_TRUE(eventually(60s, [&] {
-            state = snapshot();
-            return state.value("title", "") == "Korvid Tone" && state.value("playing", false);
-        })) << "last state: " << state.dump();
+        EXPECT_TRUE(eventually(60s,
+                               [&] {
+                                   state = snapshot();
+                                   return state.value("title", "") == "Korvid Tone" && state.value("playing", false);
+                               }))
+            << "last state: " << state.dump();
         EXPECT_TRUE(state.value("pid", 0) > 0);
         EXPECT_EQ(state.value("bundleId", ""), "mpv");
         EXPECT_FALSE(state.contains("parentBundleId"));  // MPRIS has no counterpart
@@ -94,11 +99,13 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
 
         // Checked independently of our own code.
         std::string status;
-        EXPECT_TRUE(eventually(30s, [&] {
-            auto result = runProgram({"playerctl", "--player=mpv", "status"}, environment, 30s);
-            status = result ? result->output : "";
-            return status == "Paused\n";
-        })) << "playerctl says: " << status;
+        EXPECT_TRUE(eventually(30s,
+                               [&] {
+                                   auto result = runProgram({"playerctl", "--player=mpv", "status"}, environment, 30s);
+                                   status = result ? result->output : "";
+                                   return status == "Paused\n";
+                               }))
+            << "playerctl says: " << status;
         EXPECT_TRUE(eventually(30s, [&] { return snapshot().value("playing", true) == false; }));
 
         // Watch mode follows a change made elsewhere: the player's own signal

@@ -79,13 +79,15 @@ TEST(ArtworkIdentity, KnownValueAndSampling) {
         std::size_t changedIndex;
         bool changesHash;
     } cases[] = {
-        {8191, 8190, true}, {8191, 1, true}, {8192, 8191, false}, {8192, 1, false}, {8192, 8190, true}, {12287, 8191, false}, {12288, 3, true}, {12288, 4, false},
+        {8191, 8190, true}, {8191, 1, true},      {8192, 8191, false}, {8192, 1, false},
+        {8192, 8190, true}, {12287, 8191, false}, {12288, 3, true},    {12288, 4, false},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes(c.size, 0x5A);
         const auto before = ArtworkSupport::identity(bytes);
         bytes[c.changedIndex] ^= 0xFF;
-        EXPECT_EQ(ArtworkSupport::identity(bytes) != before, c.changesHash) << c.size << " bytes, index " << c.changedIndex;
+        EXPECT_EQ(ArtworkSupport::identity(bytes) != before, c.changesHash)
+            << c.size << " bytes, index " << c.changedIndex;
         EXPECT_EQ(before.substr(0, before.find('-')), std::to_string(c.size));
         EXPECT_EQ(before.size() - before.find('-') - 1, 16u);
     }
@@ -100,7 +102,10 @@ TEST(ArtworkIdentity, Base64IsStandardWithPadding) {
 
 TEST(JsonLine, EscapesSolidusAndControlsAndReadsBack) {
     JsonLine line;
-    line.add("v", int64_t{1}).add("mime", "image/png").add("text", std::string("a\"b\\c\n\t\x01\xc3\xa9", 10)).add("ok", false);
+    line.add("v", int64_t{1})
+        .add("mime", "image/png")
+        .add("text", std::string("a\"b\\c\n\t\x01\xc3\xa9", 10))
+        .add("ok", false);
     const auto text = line.serialised();
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, R"({"v":1,"mime":"image\/png","text":"a\"b\\c\n\t\u0001é","ok":false})");
@@ -183,7 +188,10 @@ TEST(StateLine, ModesOutside32BitsAndIdentifierKinds) {
     struct Case {
         double mode;
         std::optional<int64_t> written;
-    } modes[] = {{2147483647.9, 2147483647}, {-2147483648.5, -2147483648LL}, {2147483648.0, std::nullopt}, {1e10, std::nullopt},
+    } modes[] = {{2147483647.9, 2147483647},
+                 {-2147483648.5, -2147483648LL},
+                 {2147483648.0, std::nullopt},
+                 {1e10, std::nullopt},
                  {-1e300, std::nullopt}};
     for (const auto& c : modes) {
         NowPlayingInfo info = titled();
@@ -199,11 +207,9 @@ TEST(StateLine, ModesOutside32BitsAndIdentifierKinds) {
         std::optional<InfoValue> content, unique;
         std::optional<std::string> trackId;
     } ids[] = {
-        {std::nullopt, number(12345), "12345"},
-        {number(2.5), text("u"), "2.5"},
+        {std::nullopt, number(12345), "12345"},     {number(2.5), text("u"), "2.5"},
         {InfoValue{}, text("u"), std::nullopt},  // present, of another kind: nothing, the unique one is not read
-        {std::nullopt, std::nullopt, std::nullopt},
-        {text("c"), text("u"), "c"},
+        {std::nullopt, std::nullopt, std::nullopt}, {text("c"), text("u"), "c"},
     };
     for (const auto& c : ids) {
         NowPlayingInfo info = titled();
@@ -237,7 +243,8 @@ TEST(StateLine, ArtworkSizeBounds) {
     struct Case {
         std::size_t size;
         bool hashed;
-    } cases[] = {{0, false}, {1, true}, {ArtworkSupport::kMaxArtworkBytes, true}, {ArtworkSupport::kMaxArtworkBytes + 1, false}};
+    } cases[] = {
+        {0, false}, {1, true}, {ArtworkSupport::kMaxArtworkBytes, true}, {ArtworkSupport::kMaxArtworkBytes + 1, false}};
     for (const auto& c : cases) {
         NowPlayingInfo info = titled();
         info.set(MR::kArtworkData, data(std::vector<uint8_t>(c.size, 0)));

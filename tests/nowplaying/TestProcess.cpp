@@ -36,7 +36,7 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::opti
 }  // namespace
 
 TestProcess::TestProcess(std::vector<std::string> arguments,
-                           const std::map<std::string, std::optional<std::string>>& environment) {
+                         const std::map<std::string, std::optional<std::string>>& environment) {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return;

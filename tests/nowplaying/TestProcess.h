@@ -16,7 +16,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `environment`: variables to set (a value of nullopt removes the variable).
-    TestProcess(std::vector<std::string> arguments, const std::map<std::string, std::optional<std::string>>& environment);
+    TestProcess(std::vector<std::string> arguments,
+                const std::map<std::string, std::optional<std::string>>& environment);
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
     TestProcess& operator=(const TestProcess&) = delete;

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     APIConsent consent(queue, presenter);
     presenter.onShow = [&](const APIConsentQuestion& question) {
         const std::string& name = question.kind == APIConsentQuestion::Kind::access ? question.name : question.appName;
-        std::cerr << "api-harness: consent asked for " << name << " program "
-                  << question.program.value_or("(unknown)") << "\n";
+        std::cerr << "api-harness: consent asked for " << name << " program " << question.program.value_or("(unknown)")
+                  << "\n";
         if (name.starts_with("deny")) {
             queue.post([&consent] { consent.answerCurrent(false); });
         } else if (!name.starts_with("wait")) {
@@ -124,10 +124,11 @@ int main(int argc, char** argv) {
     configuration.pid = ::getpid();
     configuration.uid = ::getuid();
     configuration.lastPort = lastPort;
-    APIServer server({queue, listener, callers, consent, activities, music, shelf,
-                      [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
-                      APITokens::systemRandom()},
-                     configuration);
+    APIServer server(
+        {queue, listener, callers, consent, activities, music, shelf,
+         [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
+         APITokens::systemRandom()},
+        configuration);
     ScopedShared<APIServer> serverShared(server);
     server.start(firstPort);
     return QCoreApplication::exec();

@@ -87,7 +87,8 @@ int history(QApplication& app, const std::string& support) {
     FakeSessionEvents session;
     X11PasteKeystrokes keystrokes;
     PasteController paste(queue, pasteboard, keystrokes);
-    ClipboardService service({queue, settings, pasteboard, session, paste, [&keystrokes] { return keystrokes.isTrusted(); },
+    ClipboardService service({queue, settings, pasteboard, session, paste,
+                              [&keystrokes] { return keystrokes.isTrusted(); },
                               [] { return std::optional<std::string>(); }, support});
     Cancellable watching = service.entries().sink([](const std::vector<ClipboardEntry>& entries) {
         say("entries " + std::to_string(entries.size()) + " " +

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     HotKeyCenter hotKeys(registrar);
     ScopedShared<HotKeyCenter> hotKeysShared(hotKeys);
     for (HotKeyCenter::Action action : HotKeyCenter::allActions)
-        hotKeys.handlers[action] = [action] { say("pressed " + std::string(HotKeyCenter::actionNames.toString(action))); };
+        hotKeys.handlers[action] = [action] {
+            say("pressed " + std::string(HotKeyCenter::actionNames.toString(action)));
+        };
 
     // As the application does: every change of "HotKeys" registers all three again.
     bool started = false;
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
         for (HotKeyCenter::Action action : HotKeyCenter::allActions) {
             const std::string name(HotKeyCenter::actionNames.toString(action));
             const auto found = map.find(name);
-            const std::optional<KeyCombo> combo = found == map.end() ? std::nullopt : std::optional<KeyCombo>(found->second);
+            const std::optional<KeyCombo> combo =
+                found == map.end() ? std::nullopt : std::optional<KeyCombo>(found->second);
             hotKeys.registerAction(action, combo);
             if (!started || !combo) continue;
             say("stored " + name + " " + combo->toJson().dump());

@@ -97,9 +97,7 @@
 
 namespace {
 
-void say(const std::string& line) {
-    std::cout << line << std::endl;
-}
+void say(const std::string& line) { std::cout << line << std::endl; }
 
 int envInt(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -123,7 +121,8 @@ int readClipboard(const std::string& supportFolder) {
     PasteboardContents contents;
     QElapsedTimer timer;
     timer.start();
-    while ((contents = pasteboard.contents()).isEmpty() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while ((contents = pasteboard.contents()).isEmpty() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
@@ -137,8 +136,19 @@ int readClipboard(const std::string& supportFolder) {
     EmptyShelfActionCatalog catalog;
     LiveActivityCenter activities(queue);
     IslandInteraction interaction;
-    ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,
-                        supportFolder, {}});
+    ShelfService shelf({queue,
+                        settings,
+                        bookmarks,
+                        thumbnails,
+                        fileTypes,
+                        workspace,
+                        folders,
+                        prompt,
+                        catalog,
+                        activities,
+                        interaction,
+                        supportFolder,
+                        {}});
     for (const auto& item : shelf.itemsFrom(contents))
         say(std::string(toString(item.kind)) + " " + (item.ownedCopy ? "owned" : "user") + " " +
             std::to_string(item.children ? item.children->size() : 0) + " " + item.title);
@@ -187,7 +197,8 @@ protected:
         if (tile_) data->setData(DropTargetView::kTileDragType, "1");
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
-        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) { say("action " + std::to_string(static_cast<int>(action))); });
+        QObject::connect(drag, &QDrag::actionChanged,
+                         [](Qt::DropAction action) { say("action " + std::to_string(static_cast<int>(action))); });
         const Qt::DropAction result = drag->exec(Qt::CopyAction);
         say("done " + std::to_string(static_cast<int>(result)));
     }
@@ -211,7 +222,8 @@ public:
     void build() override { windows_.build(); }
     void showPanel(const Rect& frame, bool fadeIn) override {
         windows_.showPanel(frame, fadeIn);
-        say("shown " + std::to_string(static_cast<int>(frame.minX())) + " " + std::to_string(static_cast<int>(frame.minY())));
+        say("shown " + std::to_string(static_cast<int>(frame.minX())) + " " +
+            std::to_string(static_cast<int>(frame.minY())));
         // The tiles' centres, once laid out.
         QTimer::singleShot(300, windows_.panel(), [this] {
             for (ShelfTile* tile : windows_.panel()->findChildren<ShelfTile*>())
@@ -238,7 +250,8 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     SettingsStore settings(defaults, supportFolder);
     if (const char* remove = std::getenv("KORVID_REMOVE_AFTER_DRAG"); remove && std::string(remove) == "1")
         settings.shelfRemoveAfterDrag.set(true);
-    if (const char* peek = std::getenv("KORVID_PEEK_HANDLE"); peek && std::string(peek) == "1") settings.shelfPeekHandle.set(true);
+    if (const char* peek = std::getenv("KORVID_PEEK_HANDLE"); peek && std::string(peek) == "1")
+        settings.shelfPeekHandle.set(true);
     FakeBookmarks bookmarks;
     FakeThumbnails thumbnails;
     QtFileTypes fileTypes;
@@ -248,8 +261,19 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     EmptyShelfActionCatalog catalog;
     LiveActivityCenter activities(queue);
     IslandInteraction interaction;
-    ShelfService shelf({queue, settings, bookmarks, thumbnails, fileTypes, workspace, folders, prompt, catalog, activities, interaction,
-                        supportFolder, {}});
+    ShelfService shelf({queue,
+                        settings,
+                        bookmarks,
+                        thumbnails,
+                        fileTypes,
+                        workspace,
+                        folders,
+                        prompt,
+                        catalog,
+                        activities,
+                        interaction,
+                        supportFolder,
+                        {}});
     shelf.load();
     for (const auto& file : files) {
         if (file.starts_with("text:")) {
@@ -258,10 +282,14 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
         }
         std::ifstream in(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (auto owned = shelf.storeOwned(bytes, std::filesystem::path(file).filename().string())) shelf.add({shelf.ownedFileItem(*owned)});
+        if (auto owned = shelf.storeOwned(bytes, std::filesystem::path(file).filename().string()))
+            shelf.add({shelf.ownedFileItem(*owned)});
     }
-    auto counted = shelf.items().publisher().map([](const std::vector<ShelfItem>& items) { return items.size(); }).removeDuplicates().sink(
-        [](std::size_t n) { say("items " + std::to_string(n)); });
+    auto counted = shelf.items()
+                       .publisher()
+                       .map([](const std::vector<ShelfItem>& items) { return items.size(); })
+                       .removeDuplicates()
+                       .sink([](std::size_t n) { say("items " + std::to_string(n)); });
 
     const auto post = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
     X11GlobalEventMonitors global(post);
@@ -277,12 +305,13 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
         if (controller) controller->hide();
     });
     ReportingPanelWindow reporting(windows);
-    controller = std::make_unique<ShelfPanelController>(
-        ShelfPanelController::Backends{queue, settings, shelf, pointer, screens, monitors, tracker, interaction, reporting});
+    controller = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
+        queue, settings, shelf, pointer, screens, monitors, tracker, interaction, reporting});
     controller->start();
 
     // The island's drop view at the top centre, taking drops as the island does.
-    QWidget island(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    QWidget island(nullptr,
+                   Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     island.setWindowTitle(QStringLiteral("Korvid Island"));
     auto* islandLayout = new QVBoxLayout(&island);
     islandLayout->setContentsMargins(0, 0, 0, 0);
@@ -351,7 +380,8 @@ int main(int argc, char** argv) {
         PopplerQpdfDocuments pdfs;
         FfmpegMediaTranscoder media;
         LibarchiveExtractor archives;
-        ShelfEngine engine({queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives, "/nonexistent"});
+        ShelfEngine engine(
+            {queue, pasteboard, workspace, images, recognizer, subjects, pdfs, media, archives, "/nonexistent"});
         ShelfActionInput input;
         for (int i = 2; i < argc; ++i) input.files.emplace_back(argv[i]);
         engine.ocrImages(input);  // posts the clipboard write to the queue

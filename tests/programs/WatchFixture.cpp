@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
             return;
         }
         if (line.rfind("label ", 0) == 0) window.label = QString::fromStdString(line.substr(6));
-        if (line.rfind("bar ", 0) == 0) window.fill = QString::fromStdString(line.substr(4)).toDouble();  // C-locale reading
+        if (line.rfind("bar ", 0) == 0)
+            window.fill = QString::fromStdString(line.substr(4)).toDouble();  // C-locale reading
         if (line.rfind("title ", 0) == 0) window.setWindowTitle(QString::fromStdString(line.substr(6)));
         window.update();
         std::puts("ok");

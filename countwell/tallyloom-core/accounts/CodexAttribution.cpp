@@ -48,9 +48,9 @@ struct CodexReading {
     std::string source;
     std::string limit_id;
     bool main = false;
-    std::vector<std::pair<int64_t, Owner>> rows; // rowid and stored owner
+    std::vector<std::pair<int64_t, Owner>> rows;  // rowid and stored owner
     Owner account;
-    std::vector<Window> windows; // longest first, equal lengths in query order
+    std::vector<Window> windows;  // longest first, equal lengths in query order
     std::optional<int64_t> reset;
     std::optional<double> used;
     bool active = false;
@@ -152,8 +152,8 @@ Result<std::vector<CodexReading>> readReadings(UsageStore& store) {
 
     std::vector<CodexReading> readings;
     for (LimitRowRead& row : *rows) {
-        bool joins = !readings.empty() && readings.back().ts_ms == row.ts_ms &&
-                     readings.back().source == row.source && readings.back().limit_id == row.limit_id;
+        bool joins = !readings.empty() && readings.back().ts_ms == row.ts_ms && readings.back().source == row.source &&
+                     readings.back().limit_id == row.limit_id;
         if (!joins) {
             CodexReading reading;
             reading.ts_ms = row.ts_ms;
@@ -217,8 +217,8 @@ bool shortWindowConflict(const std::vector<Entry>& entries) {
         if (e.short_reset) shortResets.push_back(*e.short_reset);
     std::vector<ResetRange> subs = cluster_resets(std::move(shortResets));
     if (subs.size() < 2) return false;
-    std::vector<TimeSpan> spans(subs.size(), TimeSpan{std::numeric_limits<int64_t>::max(),
-                                                      std::numeric_limits<int64_t>::min()});
+    std::vector<TimeSpan> spans(subs.size(),
+                                TimeSpan{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()});
     for (const Entry& e : entries) {
         if (!e.short_reset) continue;
         for (size_t i = 0; i < subs.size(); ++i) {
@@ -252,7 +252,7 @@ Status writeUpdates(UsageStore& store, const std::vector<Update>& events, const 
     return status;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<ResetRange> cluster_resets(std::vector<int64_t> values) {
     std::sort(values.begin(), values.end());
@@ -268,9 +268,8 @@ std::vector<ResetRange> cluster_resets(std::vector<int64_t> values) {
 }
 
 std::optional<size_t> find_cluster(const std::vector<ResetRange>& ranges, int64_t x) {
-    auto it = std::partition_point(ranges.begin(), ranges.end(), [x](const ResetRange& r) {
-        return Saturating::add(r.hi, kClusterGapSeconds) < x;
-    });
+    auto it = std::partition_point(ranges.begin(), ranges.end(),
+                                   [x](const ResetRange& r) { return Saturating::add(r.hi, kClusterGapSeconds) < x; });
     if (it == ranges.end() || Saturating::sub(it->lo, kClusterGapSeconds) > x) return std::nullopt;
     return size_t(it - ranges.begin());
 }
@@ -472,4 +471,4 @@ Result<std::optional<std::optional<std::string>>> last_codex_owner_before(UsageS
     return *row;
 }
 
-} // namespace tallyloom::CodexAttribution
+}  // namespace tallyloom::CodexAttribution

@@ -67,6 +67,6 @@ Result<std::optional<std::optional<std::string>>> last_codex_owner_before(UsageS
                                                                           const std::optional<std::string>& excluded,
                                                                           int64_t tsMs);
 
-} // namespace CodexAttribution
+}  // namespace CodexAttribution
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -38,7 +38,8 @@ void SummaryBuilder::addPeriodRow(const AnalyticsRow& row) {
     }
 
     auto accuracy = summary_.by_accuracy.find(row.accuracy);
-    if (accuracy == summary_.by_accuracy.end()) accuracy = summary_.by_accuracy.emplace(std::string(row.accuracy), 0).first;
+    if (accuracy == summary_.by_accuracy.end())
+        accuracy = summary_.by_accuracy.emplace(std::string(row.accuracy), 0).first;
     ++accuracy->second;
 }
 
@@ -75,4 +76,4 @@ Result<AnalyticsSummary> analytics_summary(UsageStore& store, const PricingTable
     return std::move(builder).finish();
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

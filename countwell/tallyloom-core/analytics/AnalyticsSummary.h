@@ -21,18 +21,18 @@ class UsageStore;
 // Totals, breakdowns and accuracy counts of one period.
 struct AnalyticsSummary {
     Totals totals;
-    Totals previous; // the window just before; no breakdowns
+    Totals previous;  // the window just before; no breakdowns
     std::vector<GroupRow> by_tool;
     std::vector<GroupRow> by_model;
     std::vector<GroupRow> by_project;
-    std::map<std::string, uint64_t, std::less<>> by_accuracy; // accuracy text id -> events, in byte order
+    std::map<std::string, uint64_t, std::less<>> by_accuracy;  // accuracy text id -> events, in byte order
 };
 
 // What the analytics read of one usage row besides its prices.
 struct AnalyticsRow {
     CostInput usage;
-    std::string_view tool;     // tool text id
-    std::string_view accuracy; // accuracy text id
+    std::string_view tool;  // tool text id
+    std::string_view accuracy;  // accuracy text id
     std::optional<int64_t> projectId;
 };
 
@@ -75,4 +75,4 @@ private:
 Result<AnalyticsSummary> analytics_summary(UsageStore& store, const PricingTable& table, int64_t from_ms,
                                            int64_t to_ms);
 
-} // namespace tallyloom
+}  // namespace tallyloom

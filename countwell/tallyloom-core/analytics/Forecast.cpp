@@ -12,12 +12,12 @@ namespace {
 constexpr double kMaxPct = 100.0;
 constexpr double kMsPerHour = 3600000.0;
 
-} // namespace
+}  // namespace
 
 std::optional<int64_t> find_usage_reset(const std::vector<Sample>& samples) {
     if (samples.size() < 2) return std::nullopt;
     const int64_t last = samples.back().ts_ms;
-    std::optional<double> maxAfter; // largest percentage from sample i on
+    std::optional<double> maxAfter;  // largest percentage from sample i on
     for (size_t i = samples.size() - 1; i >= 1; --i) {
         double used = samples[i].used_pct;
         if (!std::isnan(used)) maxAfter = maxAfter ? std::max(*maxAfter, used) : used;
@@ -42,7 +42,7 @@ Forecast forecast(double usedPct, int64_t resetMs, int64_t windowMs, int64_t now
     double used = std::min(usedPct, kMaxPct);
     if (elapsed < windowMs / 10 || elapsed <= 0) return result;
 
-    double rate = used / double(elapsed); // points per millisecond
+    double rate = used / double(elapsed);  // points per millisecond
     result.rate_per_hour = rate * kMsPerHour;
     if (used < kIdlePct) {
         result.kind = Forecast::Kind::idle;
@@ -60,4 +60,4 @@ Forecast forecast(double usedPct, int64_t resetMs, int64_t windowMs, int64_t now
     return result;
 }
 
-} // namespace tallyloom::ForecastSupport
+}  // namespace tallyloom::ForecastSupport

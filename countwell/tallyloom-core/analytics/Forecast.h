@@ -14,7 +14,7 @@ struct Forecast {
     enum class Kind : uint8_t { fills, safe, idle, insufficient };
 
     Kind kind = Kind::insufficient;
-    std::optional<double> rate_per_hour; // percentage points per hour
+    std::optional<double> rate_per_hour;  // percentage points per hour
     std::optional<int64_t> fills_at_ms;
     std::optional<double> at_reset_pct;
 
@@ -53,9 +53,8 @@ std::optional<int64_t> find_usage_reset(const std::vector<Sample>& samples);
 
 // The forecast of a reading with `usedPct` at `nowMs` for a window of
 // `windowMs` that resets at `resetMs`, given the window's history.
-Forecast forecast(double usedPct, int64_t resetMs, int64_t windowMs, int64_t nowMs,
-                  const std::vector<Sample>& history);
+Forecast forecast(double usedPct, int64_t resetMs, int64_t windowMs, int64_t nowMs, const std::vector<Sample>& history);
 
-} // namespace ForecastSupport
+}  // namespace ForecastSupport
 
-} // namespace tallyloom
+}  // namespace tallyloom

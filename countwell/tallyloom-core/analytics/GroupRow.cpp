@@ -10,12 +10,13 @@ namespace {
 // A cost that is not a number sorts as the cheapest, so the order stays total.
 double orderCost(double cost) { return std::isnan(cost) ? -std::numeric_limits<double>::infinity() : cost; }
 
-} // namespace
+}  // namespace
 
 void group_add(GroupMap& map, std::string_view key, std::string_view label, bool hidden, uint64_t rowTokens,
                const std::optional<EventCost>& cost, double savings) {
     auto it = map.find(key);
-    if (it == map.end()) it = map.emplace(std::string(key), GroupRow{std::string(key), std::string(label), hidden, {}}).first;
+    if (it == map.end())
+        it = map.emplace(std::string(key), GroupRow{std::string(key), std::string(label), hidden, {}}).first;
     it->second.totals.add(rowTokens, cost, savings);
 }
 
@@ -33,4 +34,4 @@ std::vector<GroupRow> collect_sorted_groups(GroupMap&& map) {
     return rows;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

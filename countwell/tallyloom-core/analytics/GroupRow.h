@@ -12,8 +12,8 @@ namespace tallyloom {
 
 // One line of a breakdown (by tool, model or project).
 struct GroupRow {
-    std::string key;   // identifies the group
-    std::string label; // what the user sees
+    std::string key;  // identifies the group
+    std::string label;  // what the user sees
     bool hidden = false;
     Totals totals;
 };
@@ -34,4 +34,4 @@ void group_add(GroupMap& map, std::string_view key, std::string_view label, bool
 // Every group, most expensive first, then most tokens, then key in byte order.
 std::vector<GroupRow> collect_sorted_groups(GroupMap&& map);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -54,7 +54,7 @@ Result<int64_t> codexAccountCount(UsageStore& store) {
         "owner",
         {kUnknownOwner}, collect);
     if (!readings) return readings.error();
-    return int64_t(owners.size()); // none counts once, like one more account
+    return int64_t(owners.size());  // none counts once, like one more account
 }
 
 Result<std::vector<Reading>> latestReadings(UsageStore& store, int64_t nowMs) {
@@ -132,7 +132,7 @@ nlohmann::ordered_json integerJson(const std::optional<int64_t>& value) {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
-} // namespace
+}  // namespace
 
 bool reading_covers_row(Provider provider, std::string_view limitId, std::string_view window, const UsageRow& row) {
     std::string model = asciiLower(row.model);
@@ -294,7 +294,7 @@ nlohmann::ordered_json limit_rows_json(const std::vector<LimitRow>& rows) {
         json["window"] = row.window;
         json["window_minutes"] = integerJson(row.window_minutes);
         json["used_pct"] = doubleJson(row.used_pct);
-        json["resets_at_ms"] = integerJson(row.resets_at); // seconds, as stored
+        json["resets_at_ms"] = integerJson(row.resets_at);  // seconds, as stored
         json["observed_ms"] = row.observed_ms;
         json["state"] = toString(row.state);
         json["accuracy"] = toString(row.accuracy);
@@ -315,4 +315,4 @@ nlohmann::ordered_json limit_rows_json(const std::vector<LimitRow>& rows) {
     return list;
 }
 
-} // namespace tallyloom::LimitRows
+}  // namespace tallyloom::LimitRows

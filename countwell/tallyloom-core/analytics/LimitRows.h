@@ -30,7 +30,7 @@ struct LimitRow {
     std::string window;
     std::optional<int64_t> window_minutes;
     std::optional<double> used_pct;
-    std::optional<int64_t> resets_at; // Unix seconds
+    std::optional<int64_t> resets_at;  // Unix seconds
     int64_t observed_ms = 0;
     State state = State::fresh;
     Accuracy accuracy = Accuracy::exact;
@@ -38,7 +38,7 @@ struct LimitRow {
     std::string source;
     std::optional<Forecast> forecast;
     bool visible = true;
-    std::optional<std::string> owner; // orders the rows; never written
+    std::optional<std::string> owner;  // orders the rows; never written
 };
 
 constexpr std::string_view toString(LimitRow::State state) {
@@ -78,6 +78,6 @@ Result<std::vector<LimitRow>> query_analytics(UsageStore& store, int64_t nowMs);
 // The "limits" list of a snapshot: the visible rows, in order.
 nlohmann::ordered_json limit_rows_json(const std::vector<LimitRow>& rows);
 
-} // namespace LimitRows
+}  // namespace LimitRows
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -41,7 +41,7 @@ int64_t offsetMs(const date::time_zone* zone, int64_t ms) {
 
 int64_t to_ms(date::sys_seconds t) { return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count(); }
 
-} // namespace
+}  // namespace
 
 const date::time_zone* process_time_zone() {
     const char* tz = std::getenv("TZ");
@@ -57,12 +57,10 @@ const date::time_zone* process_time_zone() {
     if (const auto at = name.find("zoneinfo/"); at != std::string::npos) name.erase(0, at + 9);
     if (name.empty()) return utcZone();
     if (const date::time_zone* zone = locate(name)) return zone;
-    return utcZone(); // the C library also reads an unknown TZ as UTC
+    return utcZone();  // the C library also reads an unknown TZ as UTC
 }
 
-LocalDate first_local_date() {
-    return date::sys_days{date::year{1} / date::January / 1}.time_since_epoch().count();
-}
+LocalDate first_local_date() { return date::sys_days{date::year{1} / date::January / 1}.time_since_epoch().count(); }
 
 LocalDate last_local_date() {
     return date::sys_days{date::year{9999} / date::December / 31}.time_since_epoch().count();
@@ -86,7 +84,7 @@ int64_t local_midnight_ms(LocalDate d, const date::time_zone* zone) {
 
     const date::local_info atMidnight = zone->get_info(midnight);
     if (atMidnight.result != date::local_info::nonexistent)
-        return to_ms(date::sys_seconds{midnight.time_since_epoch()} - atMidnight.first.offset); // earlier when twice
+        return to_ms(date::sys_seconds{midnight.time_since_epoch()} - atMidnight.first.offset);  // earlier when twice
 
     const auto oneAm = midnight + hours{1};
     const date::local_info atOne = zone->get_info(oneAm);
@@ -99,4 +97,4 @@ int64_t local_midnight_ms(LocalDate d, const date::time_zone* zone) {
 
 int64_t local_midnight_ms(LocalDate d) { return local_midnight_ms(d, process_time_zone()); }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -34,4 +34,4 @@ LocalDate local_date(int64_t ms);
 int64_t local_midnight_ms(LocalDate d, const date::time_zone* zone);
 int64_t local_midnight_ms(LocalDate d);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -42,10 +42,12 @@ PeriodWindow previous_window(int64_t from_ms, int64_t to_ms, const date::time_zo
     const LocalDate d1 = local_date(to_ms == INT64_MIN ? to_ms : to_ms - 1, zone);
     const int64_t n = std::max<int64_t>(d1 - d0, 0);
     LocalDate start = d0 - (n + 1);
-    if (start < first_local_date()) start = d0; // not representable: an empty previous window
+    if (start < first_local_date()) start = d0;  // not representable: an empty previous window
     return {local_midnight_ms(start, zone), from_ms};
 }
 
-PeriodWindow previous_window(int64_t from_ms, int64_t to_ms) { return previous_window(from_ms, to_ms, process_time_zone()); }
+PeriodWindow previous_window(int64_t from_ms, int64_t to_ms) {
+    return previous_window(from_ms, to_ms, process_time_zone());
+}
 
-} // namespace tallyloom
+}  // namespace tallyloom

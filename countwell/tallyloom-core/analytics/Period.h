@@ -33,4 +33,4 @@ PeriodWindow period_window(Period period, int64_t nowMs);
 PeriodWindow previous_window(int64_t from_ms, int64_t to_ms, const date::time_zone* zone);
 PeriodWindow previous_window(int64_t from_ms, int64_t to_ms);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -20,4 +20,4 @@ void Totals::add(uint64_t rowTokens, const std::optional<EventCost>& cost, doubl
         unpriced_events = Saturating::add(unpriced_events, uint64_t{1});
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

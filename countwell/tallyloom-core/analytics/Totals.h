@@ -19,10 +19,10 @@ struct Totals {
     uint64_t tokens = 0;
     double cost_usd = 0;
     uint64_t unpriced_events = 0;
-    double cache_savings_usd = 0; // may be negative
+    double cache_savings_usd = 0;  // may be negative
 
     // cost is none for a row whose model has no price.
     void add(uint64_t rowTokens, const std::optional<EventCost>& cost, double savings);
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -28,7 +28,7 @@ std::string groupLimitId(std::string_view name) {
     char32_t cp;
     for (size_t i = 0; i < lower.size();) {
         size_t length = Utf8::decode(lower, i, cp);
-        if (length == 0) length = 1; // names come from parsed JSON, so this is not expected
+        if (length == 0) length = 1;  // names come from parsed JSON, so this is not expected
         const std::string_view ch(lower.data() + i, length);
         if (Utf8::trim(ch).empty())
             out += '_';
@@ -47,7 +47,7 @@ std::string limitIdOf(const nlohmann::json& group, const nlohmann::json& bucket)
     return groupLimitId(json_str(group, "name").value_or("antigravity"));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> agy_arguments() {
     return {"-p", "/usage", "--output-format", "json", "--print-timeout", "30s"};
@@ -141,4 +141,4 @@ Result<std::vector<LimitSnapshot>> capture_agy(const std::filesystem::path& prog
     return parse_agy_output(output.bytes, now);
 }
 
-} // namespace tallyloom::AgyCapture
+}  // namespace tallyloom::AgyCapture

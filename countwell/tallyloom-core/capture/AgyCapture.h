@@ -41,4 +41,4 @@ Result<std::vector<LimitSnapshot>> capture_agy(const std::filesystem::path& prog
                                                const std::filesystem::path& working_dir, int64_t now,
                                                std::chrono::milliseconds output_deadline = kOutputDeadline);
 
-} // namespace tallyloom::AgyCapture
+}  // namespace tallyloom::AgyCapture

@@ -23,11 +23,11 @@ const nlohmann::json* matchingResponse(const nlohmann::json& message) {
     return &*it;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> claude_arguments() {
-    return {"-p", "--input-format", "stream-json", "--output-format", "stream-json", "--verbose",
-            "--strict-mcp-config", "--settings", "{\"disableAllHooks\":true}"};
+    return {"-p",        "--input-format",      "stream-json", "--output-format",           "stream-json",
+            "--verbose", "--strict-mcp-config", "--settings",  "{\"disableAllHooks\":true}"};
 }
 
 std::vector<std::pair<std::string, std::string>> claude_added_env(const ToolEnv& env) {
@@ -119,4 +119,4 @@ Result<std::vector<LimitSnapshot>> capture_claude(const std::filesystem::path& p
     }
 }
 
-} // namespace tallyloom::ClaudeCapture
+}  // namespace tallyloom::ClaudeCapture

@@ -43,4 +43,4 @@ Result<std::vector<LimitSnapshot>> capture_claude(const std::filesystem::path& p
                                                   const std::filesystem::path& working_dir, int64_t now,
                                                   std::chrono::milliseconds reply_deadline = kReplyDeadline);
 
-} // namespace tallyloom::ClaudeCapture
+}  // namespace tallyloom::ClaudeCapture

@@ -36,7 +36,7 @@ std::string nameOf(const fs::path& entry) { return entry.filename().string(); }
 
 bool isRegularFile(const fs::path& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec); // links followed
+    return fs::is_regular_file(path, ec);  // links followed
 }
 
 PathList existingRegularFiles(const PathList& candidates) {
@@ -81,7 +81,7 @@ std::mutex g_cacheMutex;
 std::map<Stamp, std::optional<CliVersion>> g_cache;
 std::atomic<uint64_t> g_probeRuns{0};
 
-} // namespace
+}  // namespace
 
 std::vector<uint64_t> version_key(std::string_view name, bool strip_v) {
     std::vector<uint64_t> key;
@@ -303,7 +303,7 @@ std::optional<CliVersion> probe_cli_version(const fs::path& path, std::chrono::m
         }
     }
     const bool exited = output.ended && (*child)->wait_until(deadline);
-    (*child)->kill_group(); // also ends whatever it left running
+    (*child)->kill_group();  // also ends whatever it left running
     if (!exited) return std::nullopt;
 
     std::optional<CliVersion> version = parse_version_output(output.bytes);
@@ -329,4 +329,4 @@ std::optional<std::string> child_path_env(const fs::path& program) {
     return joined;
 }
 
-} // namespace tallyloom::CliFinder
+}  // namespace tallyloom::CliFinder

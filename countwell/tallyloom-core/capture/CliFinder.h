@@ -43,8 +43,7 @@ std::vector<uint64_t> version_key(std::string_view name, bool strip_v = true);
 
 // Every entry of `folder`, highest version key first (equal keys in listing
 // order), each joined with `suffix`; none when the folder cannot be listed.
-PathList version_folders(const std::filesystem::path& folder, const std::filesystem::path& suffix,
-                         bool strip_v = true);
+PathList version_folders(const std::filesystem::path& folder, const std::filesystem::path& suffix, bool strip_v = true);
 
 // The search folders, from `path_var` (the PATH value, when set) and the
 // home folder of `env`.
@@ -87,6 +86,6 @@ uint64_t probe_runs_for_testing();
 // inherited PATH).
 std::optional<std::string> child_path_env(const std::filesystem::path& program);
 
-} // namespace CliFinder
+}  // namespace CliFinder
 
-} // namespace tallyloom
+}  // namespace tallyloom

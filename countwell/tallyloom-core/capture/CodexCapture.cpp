@@ -18,10 +18,10 @@ bool isReplyTo(const OrderedJson& message, int64_t id) {
     if (it == message.end()) return false;
     if (it->is_number_unsigned()) return id >= 0 && it->get<uint64_t>() == uint64_t(id);
     if (it->is_number_integer()) return it->get<int64_t>() == id;
-    return false; // 1.0 is not the integer 1
+    return false;  // 1.0 is not the integer 1
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> codex_arguments() { return {"-c", "analytics.enabled=false", "app-server"}; }
 
@@ -161,4 +161,4 @@ Result<std::vector<LimitSnapshot>> capture_codex(const std::filesystem::path& pr
     return parse_codex_rate_limits(*result, now);
 }
 
-} // namespace tallyloom::CodexCapture
+}  // namespace tallyloom::CodexCapture

@@ -44,4 +44,4 @@ Result<std::vector<LimitSnapshot>> parse_codex_rate_limits(const nlohmann::order
 Result<std::vector<LimitSnapshot>> capture_codex(const std::filesystem::path& program, int64_t now,
                                                  std::chrono::milliseconds reply_deadline = kReplyDeadline);
 
-} // namespace tallyloom::CodexCapture
+}  // namespace tallyloom::CodexCapture

@@ -62,7 +62,7 @@ std::optional<fs::path> defaultFindProgram(std::string_view tool) {
     return CliFinder::find_tool_cli(tool, ToolEnv::from_process());
 }
 
-} // namespace
+}  // namespace
 
 int64_t interval_ms(int64_t live_minutes) {
     return Saturating::mul(std::max(live_minutes, kMinimumMinutes), kMsPerMinute);
@@ -162,4 +162,4 @@ std::vector<LiveRow> capture_live_limits(UsageStore& store, const fs::path& db_p
     return rows;
 }
 
-} // namespace tallyloom::LiveCapture
+}  // namespace tallyloom::LiveCapture

@@ -30,8 +30,8 @@ class UsageStore;
 using LiveRow = nlohmann::ordered_json;
 
 struct LiveTool {
-    std::string_view id;      // as --live names it
-    std::string_view program; // the program's file name
+    std::string_view id;  // as --live names it
+    std::string_view program;  // the program's file name
     Tool tool;
     Provider provider;
     std::string_view source;
@@ -79,6 +79,6 @@ std::vector<LiveRow> capture_live_limits(UsageStore& store, const std::filesyste
                                          const std::vector<std::string>& tools, int64_t live_minutes,
                                          const LiveCaptureOptions& options = {});
 
-} // namespace LiveCapture
+}  // namespace LiveCapture
 
-} // namespace tallyloom
+}  // namespace tallyloom

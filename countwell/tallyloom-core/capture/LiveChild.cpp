@@ -95,7 +95,7 @@ private:
     sigset_t m_old;
 };
 
-} // namespace
+}  // namespace
 
 Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildCommand& command) {
     // A child that closes its input must not end us through SIGPIPE.
@@ -132,7 +132,7 @@ Result<std::unique_ptr<LiveChild>> LiveChild::start(const LiveChildCommand& comm
     sigfillset(&all);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setsigdefault(&attr, &all); // our ignored SIGPIPE must not be inherited
+    posix_spawnattr_setsigdefault(&attr, &all);  // our ignored SIGPIPE must not be inherited
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> argvStrings{command.program.string()};
@@ -218,7 +218,7 @@ bool wait_readable(int fd, LiveChild::Clock::time_point deadline) {
         const int ready = ::poll(&entry, 1, remainingMs(deadline));
         if (ready > 0) return true;
         if (ready == 0) return false;
-        if (errno != EINTR) return true; // let the read report it
+        if (errno != EINTR) return true;  // let the read report it
     }
 }
 
@@ -236,10 +236,10 @@ CappedOutput read_capped(int fd, size_t cap, LiveChild::Clock::time_point deadli
         }
         out.bytes.append(buffer, size_t(got));
     }
-    out.ended = true; // the cap counts as the end of what we take
+    out.ended = true;  // the cap counts as the end of what we take
     return out;
 }
 
-} // namespace LiveChildSupport
+}  // namespace LiveChildSupport
 
-} // namespace tallyloom
+}  // namespace tallyloom

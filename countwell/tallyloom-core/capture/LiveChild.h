@@ -25,8 +25,8 @@ namespace tallyloom {
 
 struct LiveChildCommand {
     std::filesystem::path program;
-    std::vector<std::string> arguments; // after the program itself
-    std::optional<std::filesystem::path> working_dir; // none: ours
+    std::vector<std::string> arguments;  // after the program itself
+    std::optional<std::filesystem::path> working_dir;  // none: ours
     // The child's PATH; none keeps the inherited one.
     std::optional<std::string> path_env;
     // Set over the inherited environment, in this order.
@@ -95,6 +95,6 @@ CappedOutput read_capped(int fd, size_t cap, LiveChild::Clock::time_point deadli
 // Waits until `fd` is readable or `deadline` passes; false on timeout.
 bool wait_readable(int fd, LiveChild::Clock::time_point deadline);
 
-} // namespace LiveChildSupport
+}  // namespace LiveChildSupport
 
-} // namespace tallyloom
+}  // namespace tallyloom

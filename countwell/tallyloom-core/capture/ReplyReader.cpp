@@ -52,4 +52,4 @@ void ReplyReader::finishLine(std::string_view line) {
     if (!value.is_discarded()) m_ready.push_back(std::move(value));
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

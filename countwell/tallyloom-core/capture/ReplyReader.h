@@ -40,4 +40,4 @@ private:
     std::deque<nlohmann::ordered_json> m_ready;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -27,4 +27,4 @@ constexpr Accuracy accuracyFromString(std::string_view text) {
     return Accuracy::estimated;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

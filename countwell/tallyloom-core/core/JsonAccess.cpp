@@ -12,7 +12,7 @@ const nlohmann::json* member(const nlohmann::json& value, std::string_view key) 
     return it == value.end() ? nullptr : &*it;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> json_str(const nlohmann::json& value, std::string_view key) {
     const nlohmann::json* m = member(value, key);
@@ -24,14 +24,10 @@ std::optional<int64_t> json_i64(const nlohmann::json& value, std::string_view ke
     const nlohmann::json* m = member(value, key);
     if (!m) return std::nullopt;
     switch (m->type()) {
-    case nlohmann::json::value_t::number_unsigned:
-        return Saturating::toI64(m->get<uint64_t>());
-    case nlohmann::json::value_t::number_integer:
-        return m->get<int64_t>();
-    case nlohmann::json::value_t::number_float:
-        return Saturating::toI64(m->get<double>());
-    default:
-        return std::nullopt;
+    case nlohmann::json::value_t::number_unsigned: return Saturating::toI64(m->get<uint64_t>());
+    case nlohmann::json::value_t::number_integer: return m->get<int64_t>();
+    case nlohmann::json::value_t::number_float: return Saturating::toI64(m->get<double>());
+    default: return std::nullopt;
     }
 }
 
@@ -118,4 +114,4 @@ bool json_is_true(simdjson::dom::element value, std::string_view key) {
     return m && m->get_bool().get(flag) == simdjson::SUCCESS && flag;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

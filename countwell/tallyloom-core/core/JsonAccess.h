@@ -36,4 +36,4 @@ uint64_t json_u64(simdjson::dom::element value, std::string_view key);
 // True exactly when the member is the JSON value true.
 bool json_is_true(simdjson::dom::element value, std::string_view key);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -50,4 +50,4 @@ std::optional<std::string> window_id(int64_t minutes) {
     return std::to_string(minutes) + "m";
 }
 
-} // namespace tallyloom::LimitWindow
+}  // namespace tallyloom::LimitWindow

@@ -23,4 +23,4 @@ std::optional<int64_t> window_minutes(std::string_view id);
 // length in 1...527040 as "<N>m", none outside that range.
 std::optional<std::string> window_id(int64_t minutes);
 
-} // namespace tallyloom::LimitWindow
+}  // namespace tallyloom::LimitWindow

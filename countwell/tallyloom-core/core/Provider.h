@@ -28,4 +28,4 @@ constexpr std::optional<Provider> providerFromString(std::string_view text) {
     return std::nullopt;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

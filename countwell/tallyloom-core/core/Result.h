@@ -51,13 +51,13 @@ private:
     bool m_failed = false;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom
 
 // Inside a function returning a Result or Status: evaluates `expr` (a Result),
 // returns its error, or moves its value into `target`.
-#define TALLYLOOM_TRY_ASSIGN(target, expr)                                                                           \
-    do {                                                                                                             \
-        auto tallyloomTryResult = (expr);                                                                            \
-        if (!tallyloomTryResult) return tallyloomTryResult.error();                                                  \
-        target = std::move(tallyloomTryResult).value();                                                              \
+#define TALLYLOOM_TRY_ASSIGN(target, expr)                          \
+    do {                                                            \
+        auto tallyloomTryResult = (expr);                           \
+        if (!tallyloomTryResult) return tallyloomTryResult.error(); \
+        target = std::move(tallyloomTryResult).value();             \
     } while (false)

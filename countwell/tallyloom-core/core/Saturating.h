@@ -48,8 +48,7 @@ inline uint64_t toU64(double value) {
 }
 
 inline int64_t toI64(uint64_t value) {
-    return value > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                  : int64_t(value);
+    return value > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max() : int64_t(value);
 }
 
-} // namespace tallyloom::Saturating
+}  // namespace tallyloom::Saturating

@@ -16,4 +16,4 @@ std::string short_hash(std::string_view bytes) {
     return out;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

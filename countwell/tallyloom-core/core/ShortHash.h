@@ -8,4 +8,4 @@ namespace tallyloom {
 // The first 8 bytes of the SHA-256 digest of `bytes` as 16 lower-case hex digits.
 std::string short_hash(std::string_view bytes);
 
-} // namespace tallyloom
+}  // namespace tallyloom

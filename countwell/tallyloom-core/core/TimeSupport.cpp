@@ -29,7 +29,7 @@ unsigned daysInMonth(int64_t year, int64_t month) {
     return kDays[month - 1];
 }
 
-} // namespace
+}  // namespace
 
 int64_t days_from_civil(int64_t year, unsigned month, unsigned day) {
     // Howard Hinnant's algorithm.
@@ -107,4 +107,4 @@ int64_t now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace tallyloom::TimeSupport
+}  // namespace tallyloom::TimeSupport

@@ -20,4 +20,4 @@ int64_t now_ms();
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1...12).
 int64_t days_from_civil(int64_t year, unsigned month, unsigned day);
 
-} // namespace tallyloom::TimeSupport
+}  // namespace tallyloom::TimeSupport

@@ -32,4 +32,4 @@ constexpr std::optional<Tool> toolFromString(std::string_view text) {
     return std::nullopt;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -50,7 +50,7 @@ bool isWhiteSpace(char32_t cp) {
            cp == 0x3000;
 }
 
-} // namespace
+}  // namespace
 
 size_t decode(std::string_view text, size_t pos, char32_t& out) {
     bool complete;
@@ -141,4 +141,4 @@ std::string_view trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-} // namespace tallyloom::Utf8
+}  // namespace tallyloom::Utf8

@@ -21,4 +21,4 @@ std::string lowercase(std::string_view text);
 // The text without leading and trailing Unicode white space.
 std::string_view trim(std::string_view text);
 
-} // namespace tallyloom::Utf8
+}  // namespace tallyloom::Utf8

@@ -37,8 +37,7 @@ Json version_line(std::string_view core_rev) {
 Json cli_line(const std::array<std::optional<std::string>, 3>& found) {
     static constexpr std::array<const char*, 3> kNames{"claude", "codex", "antigravity"};
     Json members = Json::object();
-    for (size_t i = 0; i < kNames.size(); ++i)
-        members[kNames[i]] = found[i] ? Json(*found[i]) : Json(nullptr);
+    for (size_t i = 0; i < kNames.size(); ++i) members[kNames[i]] = found[i] ? Json(*found[i]) : Json(nullptr);
     Json line = line_of_type("cli");
     line["found"] = std::move(members);
     return line;

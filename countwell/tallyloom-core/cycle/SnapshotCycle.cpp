@@ -89,11 +89,8 @@ Result<Json> build_snapshot(UsageStore& store, const PricingTable& table, std::s
             ++ingested;
             codexIngested = codexIngested || files[i].kind == ParserKind::codex_rollout;
             break;
-        case IngestOutcome::Kind::failed:
-            report(files[i], outcome.message);
-            break;
-        case IngestOutcome::Kind::unchanged:
-            break;
+        case IngestOutcome::Kind::failed: report(files[i], outcome.message); break;
+        case IngestOutcome::Kind::unchanged: break;
         }
     }
 

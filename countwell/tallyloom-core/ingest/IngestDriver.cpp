@@ -74,13 +74,14 @@ bool resumesFromCheckpoint(ParserKind kind) {
            kind == ParserKind::cowork_audit || kind == ParserKind::codex_rollout;
 }
 
-} // namespace
+}  // namespace
 
 FileStat file_stat_of(const struct stat& st) {
     FileStat result;
     result.size = uint64_t(st.st_size);
     const int64_t seconds = int64_t(st.st_mtim.tv_sec);
-    result.mtime_ms = seconds < 0 ? 0 : Saturating::add(Saturating::mul(seconds, 1000), int64_t(st.st_mtim.tv_nsec / 1000000));
+    result.mtime_ms =
+        seconds < 0 ? 0 : Saturating::add(Saturating::mul(seconds, 1000), int64_t(st.st_mtim.tv_nsec / 1000000));
     return result;
 }
 
@@ -101,8 +102,7 @@ Reader reader_for(ParserKind kind) {
             return claude_code::parse(path, start, state, context);
         };
     }
-    case ParserKind::codex_rollout:
-        return codex_rollout::parse;
+    case ParserKind::codex_rollout: return codex_rollout::parse;
     // Side files and databases: the audit log resumes at its offset; the
     // others are whole-file kinds (OpenCode carries its state across reads).
     case ParserKind::cowork_audit:
@@ -121,8 +121,7 @@ Reader reader_for(ParserKind kind) {
         return [](const std::filesystem::path& path, uint64_t, const nlohmann::json& state) {
             return opencode::select_sessions(path, state);
         };
-    default:
-        break;
+    default: break;
     }
     const std::string name(toString(kind));
     return [name](const std::filesystem::path&, uint64_t, const nlohmann::json&) -> Result<ParserOutput> {
@@ -195,11 +194,10 @@ Status FileWriter::write(ParserOutput& batch, bool more) {
     std::optional<std::string> lastWarning;
     if (!m_warnings.texts.empty()) lastWarning = m_warnings.texts.back();
     Status written = m_store.execute(
-        kCheckpointUpsert,
-        {std::string_view(m_plan.path_text), std::string_view(m_plan.file_id), toString(m_plan.kind),
-         Saturating::toI64(storedSize), m_plan.mtime_ms, Saturating::toI64(batch.end_offset),
-         std::string_view(stateText), Saturating::toI64(m_warnings.count), sqlText(lastWarning),
-         TimeSupport::now_ms()});
+        kCheckpointUpsert, {std::string_view(m_plan.path_text), std::string_view(m_plan.file_id), toString(m_plan.kind),
+                            Saturating::toI64(storedSize), m_plan.mtime_ms, Saturating::toI64(batch.end_offset),
+                            std::string_view(stateText), Saturating::toI64(m_warnings.count), sqlText(lastWarning),
+                            TimeSupport::now_ms()});
     if (!written) return written;
     if (Status committed = tx->commit(); !committed) return committed;
 
@@ -238,4 +236,4 @@ IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& p
     return std::move(writer).ingested();
 }
 
-} // namespace tallyloom::ingest
+}  // namespace tallyloom::ingest

@@ -31,8 +31,8 @@ Result<FileStat> file_size_and_mtime(const std::filesystem::path& path);
 FileStat file_stat_of(const struct stat& status);
 
 // One reader call: (path, start offset, state) -> one batch.
-using Reader = std::function<Result<ParserOutput>(const std::filesystem::path& path, uint64_t start,
-                                                  const nlohmann::json& state)>;
+using Reader =
+    std::function<Result<ParserOutput>(const std::filesystem::path& path, uint64_t start, const nlohmann::json& state)>;
 
 // The reader that handles `kind`.
 Reader reader_for(ParserKind kind);
@@ -45,6 +45,6 @@ IngestOutcome ingest_file(UsageStore& store, const std::filesystem::path& path, 
 IngestOutcome ingest_file_with(UsageStore& store, const std::filesystem::path& path, const std::string& fileId,
                                ParserKind kind, const Reader& reader);
 
-} // namespace ingest
+}  // namespace ingest
 
-} // namespace tallyloom
+}  // namespace tallyloom

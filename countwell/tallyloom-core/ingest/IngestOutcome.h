@@ -11,10 +11,10 @@ struct IngestOutcome {
     enum class Kind : uint8_t { unchanged, failed, ingested };
 
     Kind kind = Kind::unchanged;
-    std::string message;               // failed: the error that stopped the file
-    std::vector<std::string> warnings; // ingested: at most 100 texts (first 99 and the latest)
-    uint64_t warning_count = 0;        // ingested: all warnings of all batches
-    uint64_t items = 0;                // ingested: rows handed in by the reader over all batches
+    std::string message;  // failed: the error that stopped the file
+    std::vector<std::string> warnings;  // ingested: at most 100 texts (first 99 and the latest)
+    uint64_t warning_count = 0;  // ingested: all warnings of all batches
+    uint64_t items = 0;  // ingested: rows handed in by the reader over all batches
 
     static IngestOutcome unchanged() { return {}; }
     static IngestOutcome failed(std::string message) {
@@ -33,4 +33,4 @@ struct IngestOutcome {
     }
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

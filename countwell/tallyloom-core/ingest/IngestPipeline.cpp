@@ -71,7 +71,8 @@ public:
         try {
             m_threads.reserve(threads);
             for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
-        } catch (...) {}
+        } catch (...) {
+        }
     }
 
     ~Pipeline() {

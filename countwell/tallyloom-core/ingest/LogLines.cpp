@@ -20,7 +20,7 @@ Error errnoError(int code) { return Error{std::strerror(code)}; }
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-} // namespace
+}  // namespace
 
 bool is_zst(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
@@ -30,8 +30,11 @@ bool is_zst(const std::filesystem::path& path) {
 }
 
 LogLines::LogLines(int fd, bool compressed, uint64_t start)
-    : m_fd(fd), m_compressed(compressed), m_position(start),
-      m_buffer(new char[kReadBufferSize + simdjson::SIMDJSON_PADDING]), m_parser(kRetainedParserCapacity) {
+    : m_fd(fd),
+      m_compressed(compressed),
+      m_position(start),
+      m_buffer(new char[kReadBufferSize + simdjson::SIMDJSON_PADDING]),
+      m_parser(kRetainedParserCapacity) {
     m_line.resize(kLineBufferSize + simdjson::SIMDJSON_PADDING);
     // Later growth of the parser keeps this depth bound.
     if (m_parser.allocate(64 * 1024, kMaxDepth) != simdjson::SUCCESS) m_parserBroken = true;
@@ -65,7 +68,7 @@ Status LogLines::skipCompressed(uint64_t count) {
     while (count > 0) {
         if (m_bufferPos == m_bufferEnd && !refill()) {
             if (m_pendingError) return *m_pendingError;
-            return {}; // the stream ended before the offset: no lines
+            return {};  // the stream ended before the offset: no lines
         }
         const size_t available = m_bufferEnd - m_bufferPos;
         const size_t take = size_t(std::min<uint64_t>({count, available, kSkipChunk}));
@@ -183,7 +186,7 @@ bool LogLines::next(LogItem& item) {
                     m_finished = true;
                     return false;
                 }
-                break; // end of stream
+                break;  // end of stream
             }
             const char* data = m_buffer.get() + m_bufferPos;
             const size_t available = m_bufferEnd - m_bufferPos;
@@ -263,4 +266,4 @@ Result<uint64_t> LogLines::finish() {
     return m_position;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -33,7 +33,7 @@ struct LogItem {
 
 class LogLines {
 public:
-    static constexpr size_t kMaxLineLength = 64 * 1024 * 1024; // newline included
+    static constexpr size_t kMaxLineLength = 64 * 1024 * 1024;  // newline included
     static constexpr size_t kMaxDepth = 128;
     // Lines above this are parsed by a parser that is released afterwards, so
     // one huge line does not keep its parse buffers for the rest of the file.
@@ -89,7 +89,7 @@ private:
     bool m_inFrame = false;
 
     simdjson::dom::parser m_parser;
-    bool m_parserBroken = false; // its buffers could not be allocated
+    bool m_parserBroken = false;  // its buffers could not be allocated
     // Held from the moment a line outgrows kRetainedParserCapacity until the
     // next line: readers on other threads take turns with lines that large,
     // so only one at a time holds the many times its size that parsing one
@@ -103,4 +103,4 @@ bool is_zst(const std::filesystem::path& path);
 
 Result<std::unique_ptr<LogLines>> open_log_lines(const std::filesystem::path& path, uint64_t start);
 
-} // namespace tallyloom
+}  // namespace tallyloom

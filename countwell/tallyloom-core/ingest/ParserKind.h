@@ -20,8 +20,9 @@ enum class ParserKind : uint8_t {
 };
 
 inline constexpr ParserKind kAllParserKinds[] = {
-    ParserKind::claude_code_jsonl, ParserKind::cowork_jsonl,   ParserKind::cowork_audit, ParserKind::claude_plan_history,
-    ParserKind::codex_rollout,     ParserKind::antigravity_db, ParserKind::opencode_db,
+    ParserKind::claude_code_jsonl,   ParserKind::cowork_jsonl,  ParserKind::cowork_audit,
+    ParserKind::claude_plan_history, ParserKind::codex_rollout, ParserKind::antigravity_db,
+    ParserKind::opencode_db,
 };
 
 constexpr std::string_view toString(ParserKind kind) {
@@ -54,4 +55,4 @@ constexpr bool isDatabaseKind(ParserKind kind) {
     return kind == ParserKind::antigravity_db || kind == ParserKind::opencode_db;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

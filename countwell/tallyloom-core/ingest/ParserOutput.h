@@ -54,12 +54,12 @@ struct ParserOutput {
     std::vector<LimitSnapshot> limits;
     std::vector<ToolCall> tool_calls;
     std::vector<ToolResultUpdate> tool_results;
-    std::vector<std::string> warnings; // at most 100 texts, see warn()
+    std::vector<std::string> warnings;  // at most 100 texts, see warn()
     std::vector<std::string> delete_event_keys;
     std::vector<std::string> delete_tool_call_keys;
     std::vector<LimitDelete> delete_limits;
     std::vector<LegacyDuplicateCheck> legacy_checks;
-    nlohmann::json new_state; // null when the reader keeps none
+    nlohmann::json new_state;  // null when the reader keeps none
     uint64_t warning_count = 0;
     uint64_t end_offset = 0;
 
@@ -78,4 +78,4 @@ struct ParserOutput {
     size_t rowItems() const { return events.size() + limits.size() + tool_calls.size() + tool_results.size(); }
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

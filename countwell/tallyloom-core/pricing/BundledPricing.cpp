@@ -130,4 +130,4 @@ std::string_view bundled_pricing_text() {
     return kText;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -15,9 +15,9 @@ struct CostInput {
     int64_t ts_ms = 0;
     uint64_t input = 0;
     uint64_t cache_read = 0;
-    uint64_t cache_write = 0;    // all cache writes
+    uint64_t cache_write = 0;  // all cache writes
     uint64_t cache_write_1h = 0;  // the part of cache_write with a one-hour lifetime
-    uint64_t output = 0;        // reasoning tokens are already inside
+    uint64_t output = 0;  // reasoning tokens are already inside
     uint64_t request_input = 0;  // full prompt size; picks the long-context prices
     uint32_t web_search = 0;
     std::optional<std::string_view> speed;
@@ -28,4 +28,4 @@ struct CostInput {
 // read as 0 when negative; web-search counts clamp at the 32-bit maximum.
 CostInput cost_input(const UsageRow& row);
 
-} // namespace tallyloom
+}  // namespace tallyloom

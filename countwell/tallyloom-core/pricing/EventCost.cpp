@@ -16,8 +16,8 @@ struct EffectivePrices {
 struct Pricing {
     EffectivePrices prices;
     double multiplier;
-    double t1h; // one-hour cache-write tokens
-    double t5m; // five-minute cache-write tokens
+    double t1h;  // one-hour cache-write tokens
+    double t5m;  // five-minute cache-write tokens
 };
 
 Pricing priceRow(const ModelPrice& model, const CostInput& row) {
@@ -36,7 +36,7 @@ Pricing priceRow(const ModelPrice& model, const CostInput& row) {
                    static_cast<double>(fiveMinute)};
 }
 
-} // namespace
+}  // namespace
 
 EventCost event_cost(const ModelPrice& model, const CostInput& row) {
     const Pricing priced = priceRow(model, row);
@@ -48,7 +48,8 @@ EventCost event_cost(const ModelPrice& model, const CostInput& row) {
     cost.output_usd = m * (p.out * static_cast<double>(row.output) / kPerMillion);
     cost.cache_read_usd = m * (p.read * static_cast<double>(row.cache_read) / kPerMillion);
     cost.cache_write_usd = m * (p.write1h * priced.t1h / kPerMillion) + m * (p.write5m * priced.t5m / kPerMillion);
-    if (model.web_search_per_1k) cost.web_search_usd = *model.web_search_per_1k * static_cast<double>(row.web_search) / 1000.0;
+    if (model.web_search_per_1k)
+        cost.web_search_usd = *model.web_search_per_1k * static_cast<double>(row.web_search) / 1000.0;
     return cost;
 }
 
@@ -58,8 +59,8 @@ double cache_savings(const ModelPrice& model, const CostInput& row) {
     const double m = priced.multiplier;
 
     const double saved = m * ((p.in - p.read) * static_cast<double>(row.cache_read) / kPerMillion);
-    const double premium = m * ((p.write1h - p.in) * priced.t1h / kPerMillion) +
-                           m * ((p.write5m - p.in) * priced.t5m / kPerMillion);
+    const double premium =
+        m * ((p.write1h - p.in) * priced.t1h / kPerMillion) + m * ((p.write5m - p.in) * priced.t5m / kPerMillion);
     return saved - premium;
 }
 
@@ -80,4 +81,4 @@ std::optional<EventCost> event_cost(const PricingTable& table, const UsageRow& r
 
 double cache_savings(const PricingTable& table, const UsageRow& row) { return cache_savings(table, cost_input(row)); }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -12,7 +12,7 @@ struct EventCost {
     double input_usd = 0;
     double output_usd = 0;
     double cache_read_usd = 0;
-    double cache_write_usd = 0; // one-hour and five-minute writes together
+    double cache_write_usd = 0;  // one-hour and five-minute writes together
     double web_search_usd = 0;
 
     // input + output, then + cache read, + cache write, + web search, in that order.
@@ -34,4 +34,4 @@ double cache_savings(const PricingTable& table, const UsageRow& row);
 EventCost event_cost(const ModelPrice& price, const CostInput& row);
 double cache_savings(const ModelPrice& price, const CostInput& row);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -17,10 +17,8 @@ double offPeakFactor(const OffPeak& off_peak, int64_t ts_ms) {
     const int64_t secondOfDay = seconds - day * 86400;
 
     // Days beyond what the civil calendar represents get no discount.
-    static const int64_t firstDay =
-        date::sys_days{date::year{-32767} / date::January / 1}.time_since_epoch().count();
-    static const int64_t lastDay =
-        date::sys_days{date::year{32767} / date::December / 31}.time_since_epoch().count();
+    static const int64_t firstDay = date::sys_days{date::year{-32767} / date::January / 1}.time_since_epoch().count();
+    static const int64_t lastDay = date::sys_days{date::year{32767} / date::December / 31}.time_since_epoch().count();
     if (day < firstDay || day > lastDay) return 1;
 
     const date::weekday weekday{date::sys_days{date::days{day}}};
@@ -32,14 +30,13 @@ double offPeakFactor(const OffPeak& off_peak, int64_t ts_ms) {
     return off_peak.multiplier;
 }
 
-double lookupFactor(const std::unordered_map<std::string, double>& factors,
-                    std::optional<std::string_view> key) {
+double lookupFactor(const std::unordered_map<std::string, double>& factors, std::optional<std::string_view> key) {
     if (!key || factors.empty()) return 1;
     const auto it = factors.find(std::string(*key));
     return it == factors.end() ? 1 : it->second;
 }
 
-} // namespace
+}  // namespace
 
 double ModelPrice::multiplier(int64_t ts_ms, std::optional<std::string_view> speed,
                               std::optional<std::string_view> inference_geo) const {
@@ -47,4 +44,4 @@ double ModelPrice::multiplier(int64_t ts_ms, std::optional<std::string_view> spe
     return offPeakPart * (lookupFactor(speed_multipliers, speed) * lookupFactor(geo_multipliers, inference_geo));
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -54,4 +54,4 @@ struct ModelPrice {
                       std::optional<std::string_view> inference_geo) const;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

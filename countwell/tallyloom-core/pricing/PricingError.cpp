@@ -4,10 +4,8 @@ namespace tallyloom {
 
 std::string PricingError::debugString() const {
     switch (kind) {
-    case Kind::Parse:
-        return "Parse(" + message + ")";
-    case Kind::Schema:
-        return "Schema(" + std::to_string(schema_version) + ")";
+    case Kind::Parse: return "Parse(" + message + ")";
+    case Kind::Schema: return "Schema(" + std::to_string(schema_version) + ")";
     case Kind::Invalid: {
         std::string out = "Invalid(\"";
         for (char c : message) {
@@ -20,4 +18,4 @@ std::string PricingError::debugString() const {
     return {};
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

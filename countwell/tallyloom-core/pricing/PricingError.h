@@ -10,8 +10,8 @@ struct PricingError {
     enum class Kind { Parse, Schema, Invalid };
 
     Kind kind = Kind::Parse;
-    std::string message;          // Parse: the reader's message; Invalid: the validation message
-    uint32_t schema_version = 0;   // Schema: the version found
+    std::string message;  // Parse: the reader's message; Invalid: the validation message
+    uint32_t schema_version = 0;  // Schema: the version found
 
     static PricingError parse(std::string message) { return {Kind::Parse, std::move(message), 0}; }
     static PricingError schema(uint32_t version) { return {Kind::Schema, {}, version}; }
@@ -22,4 +22,4 @@ struct PricingError {
     std::string debugString() const;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -21,9 +21,7 @@ json parseRejectingDuplicateKeys(std::string_view text) {
     std::vector<std::set<std::string>> openObjects;
     const json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
         switch (event) {
-        case json::parse_event_t::object_start:
-            openObjects.emplace_back();
-            break;
+        case json::parse_event_t::object_start: openObjects.emplace_back(); break;
         case json::parse_event_t::object_end:
             if (!openObjects.empty()) openObjects.pop_back();
             break;
@@ -31,8 +29,7 @@ json parseRejectingDuplicateKeys(std::string_view text) {
             if (!openObjects.empty() && !openObjects.back().insert(parsed.get<std::string>()).second)
                 throw ReadError("duplicate key `" + parsed.get<std::string>() + "`");
             break;
-        default:
-            break;
+        default: break;
         }
         return true;
     };
@@ -79,8 +76,7 @@ public:
     }
 
     uint64_t unsignedInteger(const char* key, const json& value, uint64_t max) const {
-        if (!value.is_number_unsigned())
-            fail(key, "expected a non-negative integer, got " + typeName(value));
+        if (!value.is_number_unsigned()) fail(key, "expected a non-negative integer, got " + typeName(value));
         const uint64_t v = value.get<uint64_t>();
         if (v > max) fail(key, "integer " + std::to_string(v) + " out of range, at most " + std::to_string(max));
         return v;
@@ -146,8 +142,7 @@ OffPeak readOffPeak(const json& value, const std::string& path) {
     const json& hours = r.required("peak_hours_utc");
     if (!hours.is_array()) r.fail("peak_hours_utc", "expected a list, got " + typeName(hours));
     for (const json& pair : hours) {
-        if (!pair.is_array() || pair.size() != 2)
-            r.fail("peak_hours_utc", "expected a list of two hours");
+        if (!pair.is_array() || pair.size() != 2) r.fail("peak_hours_utc", "expected a list of two hours");
         const auto start = static_cast<uint8_t>(r.unsignedInteger("peak_hours_utc", pair[0], 255));
         const auto end = static_cast<uint8_t>(r.unsignedInteger("peak_hours_utc", pair[1], 255));
         off_peak.peak_hours_utc.emplace_back(start, end);
@@ -165,8 +160,8 @@ ModelPrice readModel(const json& value, const std::string& path) {
     if (const json* lc = r.optional("long_context")) {
         const Reader lcReader(*lc, r.childPath("long_context"));
         LongContext long_context;
-        long_context.threshold = lcReader.unsignedInteger("threshold", lcReader.required("threshold"),
-                                                         std::numeric_limits<uint64_t>::max());
+        long_context.threshold =
+            lcReader.unsignedInteger("threshold", lcReader.required("threshold"), std::numeric_limits<uint64_t>::max());
         long_context.prices = readTokenPrices(lcReader);
         m.long_context = long_context;
     }
@@ -206,7 +201,7 @@ PricingFile readFile(const json& document) {
     return file;
 }
 
-} // namespace
+}  // namespace
 
 std::variant<PricingFile, PricingError> load_pricing(std::string_view text) {
     try {
@@ -216,4 +211,4 @@ std::variant<PricingFile, PricingError> load_pricing(std::string_view text) {
     }
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

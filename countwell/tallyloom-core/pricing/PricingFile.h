@@ -21,8 +21,8 @@ struct PricingFile {
     std::string unit = "per_million_tokens";
     std::unordered_map<std::string, std::string> sources;
     std::vector<std::string> notes;
-    std::vector<ModelPrice> models;                             // file order
-    std::vector<std::pair<std::string, std::string>> user_aliases; // name -> target, file order
+    std::vector<ModelPrice> models;  // file order
+    std::vector<std::pair<std::string, std::string>> user_aliases;  // name -> target, file order
 };
 
 // Reads the document: unknown keys are ignored, a duplicate key in one object,
@@ -30,4 +30,4 @@ struct PricingFile {
 // No validation of the values (see validate_pricing).
 std::variant<PricingFile, PricingError> load_pricing(std::string_view text);
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -47,8 +47,7 @@ std::optional<PricingError> checkModel(const ModelPrice& m, std::unordered_set<s
     if (label.empty()) return PricingError::invalid("model with an empty id");
 
     const auto remember = [&](const std::string& name) -> std::optional<PricingError> {
-        if (!seen.insert(ascii_lower(name)).second)
-            return PricingError::invalid(name + " names more than one model");
+        if (!seen.insert(ascii_lower(name)).second) return PricingError::invalid(name + " names more than one model");
         return std::nullopt;
     };
     if (auto e = remember(m.id)) return e;
@@ -72,7 +71,7 @@ std::optional<PricingError> checkModel(const ModelPrice& m, std::unordered_set<s
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<PricingError> validate_pricing(const PricingFile& file) {
     if (file.schema_version != 1) return PricingError::schema(file.schema_version);
@@ -158,4 +157,4 @@ const ModelPrice* PricingTable::find(std::string_view modelName) const {
     return nullptr;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

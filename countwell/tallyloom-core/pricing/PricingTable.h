@@ -54,7 +54,7 @@ private:
     explicit PricingTable(PricingFile file);
 
     PricingFile file_;
-    std::unordered_map<std::string, size_t> index_; // lower-cased id or alias -> position in models
+    std::unordered_map<std::string, size_t> index_;  // lower-cased id or alias -> position in models
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

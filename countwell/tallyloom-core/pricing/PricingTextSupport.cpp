@@ -5,7 +5,7 @@ namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-} // namespace
+}  // namespace
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -20,4 +20,4 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace tallyloom::PricingTextSupport
+}  // namespace tallyloom::PricingTextSupport

@@ -13,4 +13,4 @@ std::string ascii_lower(std::string_view text);
 // Equal when ASCII letter case is ignored on both sides.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-} // namespace tallyloom::PricingTextSupport
+}  // namespace tallyloom::PricingTextSupport

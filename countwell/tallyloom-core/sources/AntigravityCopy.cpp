@@ -102,7 +102,7 @@ Result<fs::path> makePrivateFolder(const fs::path& base) {
     return Error{"too many temporary files exist"};
 }
 
-} // namespace
+}  // namespace
 
 OpenCopy::OpenCopy(OpenCopy&& other) noexcept : m_db(std::move(other.m_db)), m_folder(std::move(other.m_folder)) {
     other.m_db.reset();
@@ -192,4 +192,4 @@ Result<OpenCopy> open_copy(const fs::path& path) {
     return open_copy_in(path, *base);
 }
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

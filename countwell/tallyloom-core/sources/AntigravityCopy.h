@@ -49,4 +49,4 @@ Result<OpenCopy> open_copy(const std::filesystem::path& path);
 // more than 600 seconds before `nowSeconds`. Errors are ignored.
 void remove_stale_copies(const std::filesystem::path& base, int64_t nowSeconds);
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

@@ -6,7 +6,7 @@ namespace tallyloom::antigravity {
 
 namespace {
 
-constexpr uint64_t kSecondsBound = 32503680001ULL; // 3000-01-01
+constexpr uint64_t kSecondsBound = 32503680001ULL;  // 3000-01-01
 constexpr uint64_t kMaxNanos = 999999999ULL;
 
 template <typename Visit>
@@ -16,7 +16,7 @@ void forEachField(std::string_view bytes, Visit visit) {
         if (!visit(*field)) return;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<uint64_t> read_proto_varint(ProtoCursor& cursor) {
     uint64_t value = 0;
@@ -122,4 +122,4 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

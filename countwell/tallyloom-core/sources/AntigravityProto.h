@@ -25,8 +25,8 @@ struct ProtoField {
 
     uint64_t number = 0;
     Wire wire = Wire::other;
-    uint64_t varint = 0;      // Wire::varint
-    std::string_view payload; // Wire::bytes
+    uint64_t varint = 0;  // Wire::varint
+    std::string_view payload;  // Wire::bytes
 };
 
 // A base-128 varint of at most 10 bytes; none when the bytes run out or an
@@ -51,4 +51,4 @@ std::optional<int64_t> proto_timestamp_ms(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

@@ -61,7 +61,7 @@ std::optional<int64_t> parseSigned(std::string_view text) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<GenerationUsage> generation_usage(std::string_view message) {
     uint64_t fields[6];
@@ -336,7 +336,7 @@ void appendToolCalls(const std::map<int64_t, Step>& steps, const Conversation& c
     }
 }
 
-} // namespace
+}  // namespace
 
 Result<ParserOutput> read_database(const fs::path& path) {
     Conversation conversation;
@@ -369,4 +369,4 @@ Result<ParserOutput> read_database(const fs::path& path) {
     return output;
 }
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

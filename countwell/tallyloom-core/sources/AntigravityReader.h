@@ -23,7 +23,7 @@ struct GenerationUsage {
     uint64_t cache_write_1h = 0;
     uint64_t output = 0;
     uint64_t reasoning = 0;
-    uint64_t request_size = 0; // input + cache write + cache read
+    uint64_t request_size = 0;  // input + cache write + cache read
 };
 
 // None when a field exceeds 10^12 (implausible).
@@ -39,4 +39,4 @@ std::string client_of(const std::filesystem::path& databasePath);
 
 Result<ParserOutput> read_database(const std::filesystem::path& path);
 
-} // namespace tallyloom::antigravity
+}  // namespace tallyloom::antigravity

@@ -46,26 +46,37 @@ struct Record {
                 if (key == "cwd") slot = &cwd;
                 break;
             case 4:
-                if (key == "type") slot = &type;
-                else if (key == "uuid") slot = &uuid;
+                if (key == "type")
+                    slot = &type;
+                else if (key == "uuid")
+                    slot = &uuid;
                 break;
             case 7:
-                if (key == "version") slot = &version;
-                else if (key == "message") slot = &message;
-                else if (key == "agentId") slot = &agentId;
+                if (key == "version")
+                    slot = &version;
+                else if (key == "message")
+                    slot = &message;
+                else if (key == "agentId")
+                    slot = &agentId;
                 break;
             case 9:
-                if (key == "requestId") slot = &requestId;
-                else if (key == "timestamp") slot = &timestamp;
-                else if (key == "sessionId") slot = &sessionId;
-                else if (key == "gitBranch") slot = &gitBranch;
+                if (key == "requestId")
+                    slot = &requestId;
+                else if (key == "timestamp")
+                    slot = &timestamp;
+                else if (key == "sessionId")
+                    slot = &sessionId;
+                else if (key == "gitBranch")
+                    slot = &gitBranch;
                 break;
             case 10:
                 if (key == "entrypoint") slot = &entrypoint;
                 break;
             case 11:
-                if (key == "isSidechain") slot = &isSidechain;
-                else if (key == "quotaLimits") slot = &quotaLimits;
+                if (key == "isSidechain")
+                    slot = &isSidechain;
+                else if (key == "quotaLimits")
+                    slot = &quotaLimits;
                 break;
             case 16:
                 if (key == "attributionAgent") slot = &attributionAgent;
@@ -73,8 +84,7 @@ struct Record {
             case 17:
                 if (key == "isApiErrorMessage") slot = &isApiErrorMessage;
                 break;
-            default:
-                break;
+            default: break;
             }
             if (slot && !*slot) *slot = field.value;
         }
@@ -123,7 +133,7 @@ std::optional<std::string_view> parentOf(std::string_view path) {
     const size_t cut = trimmed.rfind('/');
     if (cut == std::string_view::npos) {
         if (trimmed.empty()) return std::nullopt;
-        return std::string_view(); // a relative path's parent is the empty path
+        return std::string_view();  // a relative path's parent is the empty path
     }
     if (cut == 0) return trimmed.size() > 1 ? std::optional<std::string_view>("/") : std::nullopt;
     std::string_view parent = trimmed.substr(0, cut);
@@ -411,7 +421,7 @@ private:
     bool m_typedLines = false;
 };
 
-} // namespace
+}  // namespace
 
 void UsageCounters::add(const UsageCounters& other, bool withReasoning) {
     input = Saturating::add(input, other.input);
@@ -429,7 +439,8 @@ UsageCounters usage_counters(element usage) {
     c.input = json_u64(usage, "input_tokens");
     c.cache_read = json_u64(usage, "cache_read_input_tokens");
     c.cache_write = json_u64(usage, "cache_creation_input_tokens");
-    if (auto creation = member(usage, "cache_creation")) c.cache_write_1h = json_u64(*creation, "ephemeral_1h_input_tokens");
+    if (auto creation = member(usage, "cache_creation"))
+        c.cache_write_1h = json_u64(*creation, "ephemeral_1h_input_tokens");
     c.output = json_u64(usage, "output_tokens");
     if (auto details = member(usage, "output_tokens_details")) c.reasoning = json_u64(*details, "thinking_tokens");
     return c;
@@ -508,4 +519,4 @@ Result<ParserOutput> parse(const std::filesystem::path& path, uint64_t start, co
     return parser.finish(*end);
 }
 
-} // namespace tallyloom::claude_code
+}  // namespace tallyloom::claude_code

@@ -23,8 +23,8 @@
 namespace tallyloom::claude_code {
 
 struct ParserContext {
-    std::string source;                      // "claude_code_jsonl" or "cowork_jsonl"
-    std::optional<std::string> fixed_client; // "cowork" for agent-mode logs
+    std::string source;  // "claude_code_jsonl" or "cowork_jsonl"
+    std::optional<std::string> fixed_client;  // "cowork" for agent-mode logs
 };
 
 // Six saturating token counts of one usage object.
@@ -70,4 +70,4 @@ std::optional<ToolResultUpdate> parse_claude_tool_result(simdjson::dom::element 
 Result<ParserOutput> parse(const std::filesystem::path& path, uint64_t start, const nlohmann::json& state,
                            const ParserContext& context);
 
-} // namespace tallyloom::claude_code
+}  // namespace tallyloom::claude_code

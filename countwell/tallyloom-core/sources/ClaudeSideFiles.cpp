@@ -40,7 +40,7 @@ std::string historyWindow(std::string_view code) {
     return std::string(code);
 }
 
-} // namespace
+}  // namespace
 
 size_t read_audit_line(simdjson::dom::element line, ParserOutput& output) {
     if (json_str(line, "type") != std::string_view("rate_limit_event")) return 0;
@@ -184,4 +184,4 @@ Result<ParserOutput> read_plan_history(const std::filesystem::path& path) {
     return output;
 }
 
-} // namespace tallyloom::claude_side_files
+}  // namespace tallyloom::claude_side_files

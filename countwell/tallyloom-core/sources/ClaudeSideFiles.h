@@ -29,4 +29,4 @@ void read_plan_history_bytes(std::string_view bytes, int64_t nowMs, ParserOutput
 // The whole plan-usage history file.
 Result<ParserOutput> read_plan_history(const std::filesystem::path& path);
 
-} // namespace tallyloom::claude_side_files
+}  // namespace tallyloom::claude_side_files

@@ -107,8 +107,8 @@ std::optional<ToolOutcome> toolOutcome(element item) {
     if (*type == "McpToolCall") {
         auto server = json_str(item, "server");
         auto tool = json_str(item, "tool");
-        std::string name = "mcp__" + std::string(server ? *server : "unknown") + "__" +
-                           std::string(tool ? *tool : "unknown");
+        std::string name =
+            "mcp__" + std::string(server ? *server : "unknown") + "__" + std::string(tool ? *tool : "unknown");
         bool isError = false;
         if (auto result = json_member(item, "result"); result && result->is_object())
             isError = json_is_true(*result, "isError");
@@ -200,8 +200,7 @@ private:
         std::optional<std::string> unsourced = std::move(m_state.unsourced);
         m_state.unsourced.reset();
         if (unsourced && *unsourced != id) {
-            if (auto it = m_state.threads.find(*unsourced); it != m_state.threads.end())
-                it->second.forked_from = id;
+            if (auto it = m_state.threads.find(*unsourced); it != m_state.threads.end()) it->second.forked_from = id;
         }
         if (!thread.agent && !thread.forked_from) m_state.unsourced = id;
         m_state.threads.emplace(id, std::move(thread));
@@ -209,8 +208,8 @@ private:
         if (!m_state.own) {
             m_state.own = id;
             auto creator = json_str(m_payload, "creator_account_id");
-            m_state.vouch = creator && !creator->empty() ? std::optional<std::string>(short_hash(*creator))
-                                                         : std::nullopt;
+            m_state.vouch =
+                creator && !creator->empty() ? std::optional<std::string>(short_hash(*creator)) : std::nullopt;
             std::optional<int64_t> started;
             if (auto stamp = json_str(m_payload, "timestamp")) started = TimeSupport::parse_timestamp_ms(*stamp);
             m_state.started_ms = started ? started : m_ts;
@@ -400,7 +399,7 @@ private:
     bool m_emptyLoaded = false;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<RateWindow> longest_window(element rateLimits) {
     std::optional<RateWindow> best;
@@ -455,4 +454,4 @@ Result<ParserOutput> parse(const std::filesystem::path& path, uint64_t start, co
     return std::move(out);
 }
 
-} // namespace tallyloom::codex_rollout
+}  // namespace tallyloom::codex_rollout

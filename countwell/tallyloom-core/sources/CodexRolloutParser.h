@@ -24,7 +24,7 @@ inline constexpr std::string_view kSource = "codex_rollout";
 // One plan-limit window of a rate_limits object.
 struct RateWindow {
     int64_t minutes = 0;
-    int64_t resets_at = 0; // Unix seconds, as the log gives it
+    int64_t resets_at = 0;  // Unix seconds, as the log gives it
 };
 
 // Of `primary` and `secondary` (in that order), the objects holding numeric
@@ -35,4 +35,4 @@ std::optional<RateWindow> longest_window(simdjson::dom::element rateLimits);
 // fresh start). Fails only when the file cannot be opened or read.
 Result<ParserOutput> parse(const std::filesystem::path& path, uint64_t start, const nlohmann::json& state);
 
-} // namespace tallyloom::codex_rollout
+}  // namespace tallyloom::codex_rollout

@@ -91,8 +91,8 @@ bool readThreads(const Json& value, std::map<std::string, Thread>& threads) {
 }
 
 constexpr std::array<const char*, 14> kStateNames = {
-    "own",      "owner",     "threads",   "model", "last_total", "last_line_ms", "legacy",
-    "marked",   "unsourced", "replaying", "vouch", "started_ms", "vouch_reset",  "asked"};
+    "own",    "owner",     "threads",   "model", "last_total", "last_line_ms", "legacy",
+    "marked", "unsourced", "replaying", "vouch", "started_ms", "vouch_reset",  "asked"};
 
 nlohmann::ordered_json textJson(const std::optional<std::string>& text) {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
@@ -104,7 +104,7 @@ nlohmann::ordered_json integerJson(const std::optional<int64_t>& value) {
 
 const Thread kEmptyThread;
 
-} // namespace
+}  // namespace
 
 State State::from_json(const nlohmann::json& value) {
     State state;
@@ -218,7 +218,7 @@ ThreadContext State::context(const std::filesystem::path& path) const {
 
 std::optional<std::string> file_label(const std::filesystem::path& path) {
     std::string name = path.filename().string();
-    if (Utf8::lossy(name) != name) return std::nullopt; // not valid UTF-8
+    if (Utf8::lossy(name) != name) return std::nullopt;  // not valid UTF-8
     auto dropSuffix = [&name](std::string_view suffix) {
         if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             name.resize(name.size() - suffix.size());
@@ -229,7 +229,7 @@ std::optional<std::string> file_label(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> name_session_id(const std::filesystem::path& path) {
-    constexpr size_t kIdStart = 28; // the 29th byte
+    constexpr size_t kIdStart = 28;  // the 29th byte
     constexpr size_t kMinIdLength = 32;
     auto label = file_label(path);
     if (!label || label->rfind("rollout-", 0) != 0 || label->size() < kIdStart + 1) return std::nullopt;
@@ -239,4 +239,4 @@ std::optional<std::string> name_session_id(const std::filesystem::path& path) {
     return id;
 }
 
-} // namespace tallyloom::codex_rollout
+}  // namespace tallyloom::codex_rollout

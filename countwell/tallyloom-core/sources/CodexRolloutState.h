@@ -18,20 +18,20 @@ namespace tallyloom::codex_rollout {
 
 // A thread introduced by a session_meta record of the file.
 struct Thread {
-    std::optional<std::string> cwd;         // a later turn_context cwd replaces it
+    std::optional<std::string> cwd;  // a later turn_context cwd replaces it
     std::optional<std::string> originator;
-    std::optional<std::string> branch;      // trimmed
-    std::optional<std::string> agent;       // sub-agent name
-    std::optional<std::string> parent;      // parent_thread_id
-    std::optional<std::string> root;        // session_id
-    std::optional<std::string> forked_from; // forked_from_id, or set by the unsourced rule
+    std::optional<std::string> branch;  // trimmed
+    std::optional<std::string> agent;  // sub-agent name
+    std::optional<std::string> parent;  // parent_thread_id
+    std::optional<std::string> root;  // session_id
+    std::optional<std::string> forked_from;  // forked_from_id, or set by the unsourced rule
 
     bool operator==(const Thread&) const = default;
 };
 
 // The thread-derived values of one line; computed, never stored.
 struct ThreadContext {
-    std::string key_id; // the current thread id
+    std::string key_id;  // the current thread id
     std::string session_id;
     std::optional<std::string> agent;
     std::optional<std::string> cwd;
@@ -47,19 +47,19 @@ struct State {
     // Bound of the fork-chain walk.
     static constexpr int kForkChainSteps = 64;
 
-    std::optional<std::string> own;   // id of the file's first session_meta
-    std::optional<std::string> owner; // thread the current lines belong to
-    std::map<std::string, Thread> threads; // bytewise key order
+    std::optional<std::string> own;  // id of the file's first session_meta
+    std::optional<std::string> owner;  // thread the current lines belong to
+    std::map<std::string, Thread> threads;  // bytewise key order
     std::optional<std::string> model;
-    std::optional<std::string> last_total; // running total of the last token_count with a last usage
+    std::optional<std::string> last_total;  // running total of the last token_count with a last usage
     std::optional<int64_t> last_line_ms;
-    std::optional<std::string> legacy; // id the older key forms used
-    bool marked = false;               // owner came from an explicit thread id
+    std::optional<std::string> legacy;  // id the older key forms used
+    bool marked = false;  // owner came from an explicit thread id
     std::optional<std::string> unsourced;
-    bool replaying = false; // a replay batch stopped on the batch limit
-    std::optional<std::string> vouch; // short hash of the own session's creator account id
+    bool replaying = false;  // a replay batch stopped on the batch limit
+    std::optional<std::string> vouch;  // short hash of the own session's creator account id
     std::optional<int64_t> started_ms;
-    std::optional<int64_t> vouch_reset; // reset (Unix seconds) of the first usable window while vouching
+    std::optional<int64_t> vouch_reset;  // reset (Unix seconds) of the first usable window while vouching
     bool asked = false;
 
     bool operator==(const State&) const = default;
@@ -95,4 +95,4 @@ std::optional<std::string> file_label(const std::filesystem::path& path);
 // on, when the label starts with "rollout-" and that text has 32 bytes or more.
 std::optional<std::string> name_session_id(const std::filesystem::path& path);
 
-} // namespace tallyloom::codex_rollout
+}  // namespace tallyloom::codex_rollout

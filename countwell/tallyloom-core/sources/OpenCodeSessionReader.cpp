@@ -36,7 +36,7 @@ struct PartRow {
     std::optional<int64_t> partCreated;
     std::optional<int64_t> messageCreatedColumn;
     std::optional<std::string> type;
-    std::array<std::optional<double>, 5> tokens; // input, output, reasoning, cache read, cache write
+    std::array<std::optional<double>, 5> tokens;  // input, output, reasoning, cache read, cache write
     std::optional<std::string> toolName;
     std::optional<std::string> status;
     std::optional<int64_t> toolStart;
@@ -56,7 +56,7 @@ Result<std::optional<double>> optionalNumber(const Statement& stmt, int column) 
     case SQLITE_NULL: return std::optional<double>();
     case SQLITE_INTEGER: return std::optional<double>(double(stmt.columnInt64(column)));
     case SQLITE_FLOAT: return std::optional<double>(stmt.columnDouble(column));
-    default: return stmt.optionalInt64(column).error(); // the column's type error
+    default: return stmt.optionalInt64(column).error();  // the column's type error
     }
 }
 
@@ -159,7 +159,7 @@ void appendEvent(const SessionContext& context, std::string_view sessionId, cons
         counts[i] = *count;
     }
     const auto [input, rawOutput, reasoning, cacheRead, cacheWrite] = counts;
-    const uint64_t output_ = rawOutput + reasoning; // both at most 10^12
+    const uint64_t output_ = rawOutput + reasoning;  // both at most 10^12
     const uint64_t requestInput = Saturating::add(Saturating::add(input, cacheRead), cacheWrite);
     if (requestInput == 0 && output_ == 0) return;
     if (row.messageCreated && *row.messageCreated < kCountedSinceMs) return;
@@ -218,7 +218,7 @@ bool isVersionSuffix(std::string_view text) {
     return groupHasDigit;
 }
 
-} // namespace
+}  // namespace
 
 SessionReadStatus read_session(ToolDatabase& db, const SessionMap& sessions, std::string_view sessionId,
                                ParserOutput& output) {
@@ -309,4 +309,4 @@ std::string normalize_model(std::string_view model) {
     return result;
 }
 
-} // namespace tallyloom::opencode
+}  // namespace tallyloom::opencode

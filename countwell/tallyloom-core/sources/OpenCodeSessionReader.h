@@ -23,8 +23,8 @@ namespace opencode {
 inline constexpr int64_t kCountedSinceMs = 1775260800000LL;
 
 struct SessionInfo {
-    std::optional<std::string> parent_id; // never empty
-    std::optional<std::string> directory; // never empty; normalised
+    std::optional<std::string> parent_id;  // never empty
+    std::optional<std::string> directory;  // never empty; normalised
     int64_t time_created = 0;
     bool counted = false;
 };
@@ -53,5 +53,5 @@ SessionReadStatus read_session(ToolDatabase& db, const SessionMap& sessions, std
 // "us.anthropic.claude-3-5-sonnet-20241022-v2:0") in price-table form.
 std::string normalize_model(std::string_view model);
 
-} // namespace opencode
-} // namespace tallyloom
+}  // namespace opencode
+}  // namespace tallyloom

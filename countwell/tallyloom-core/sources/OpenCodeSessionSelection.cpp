@@ -108,7 +108,7 @@ const nlohmann::json* oldFingerprints(const nlohmann::json& state) {
     return &*it;
 }
 
-} // namespace
+}  // namespace
 
 bool session_counts(std::optional<std::string_view> version, std::optional<int64_t> timeCreated) {
     if (version) {
@@ -202,4 +202,4 @@ Result<ParserOutput> select_sessions(const std::filesystem::path& path, const nl
     return output;
 }
 
-} // namespace tallyloom::opencode
+}  // namespace tallyloom::opencode

@@ -29,4 +29,4 @@ std::optional<std::string> normalize_directory(std::optional<std::string> direct
 // fingerprint; a fault of the whole database is returned as an error.
 Result<ParserOutput> select_sessions(const std::filesystem::path& path, const nlohmann::json& state);
 
-} // namespace tallyloom::opencode
+}  // namespace tallyloom::opencode

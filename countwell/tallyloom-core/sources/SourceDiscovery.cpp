@@ -190,7 +190,8 @@ std::vector<fs::path> list_files_with_extension(const fs::path& folder, std::str
     if (ec) return result;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        if (has_extension(it->path(), extension) && is_regular_following_links(it->path())) result.push_back(it->path());
+        if (has_extension(it->path(), extension) && is_regular_following_links(it->path()))
+            result.push_back(it->path());
     }
     std::sort(result.begin(), result.end());
     return result;
@@ -249,7 +250,8 @@ std::vector<SourceRow> source_rows(const ToolEnv& env, const std::vector<SourceF
     using ToolRoots::PathList;
     const PathList desktop = ToolRoots::claude_desktop_dirs(env);
     PathList cowork;
-    for (const auto& root : ToolRoots::retain_existing_paths(desktop)) cowork.push_back(root / "local-agent-mode-sessions");
+    for (const auto& root : ToolRoots::retain_existing_paths(desktop))
+        cowork.push_back(root / "local-agent-mode-sessions");
     PathList chatgpt;
     if (env.local_data_dir) {
         chatgpt = ToolRoots::packaged_app_dirs(*env.local_data_dir, "OpenAI.ChatGPT");

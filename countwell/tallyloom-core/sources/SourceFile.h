@@ -40,7 +40,7 @@ constexpr std::string_view toString(SourceId id) {
 // A file's size and modification time.
 struct FileStat {
     uint64_t size = 0;
-    int64_t mtime_ms = 0; // whole milliseconds; 0 for times before 1970
+    int64_t mtime_ms = 0;  // whole milliseconds; 0 for times before 1970
 };
 
 struct SourceFile {

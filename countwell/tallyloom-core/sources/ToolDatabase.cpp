@@ -75,4 +75,4 @@ Result<bool> ToolDatabase::hasTable(std::string_view name) {
 
 void ToolDatabase::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
 
-} // namespace tallyloom
+}  // namespace tallyloom

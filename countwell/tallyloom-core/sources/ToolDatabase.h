@@ -45,4 +45,4 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -12,13 +12,13 @@ namespace tallyloom {
 
 struct ToolEnv {
     std::optional<std::filesystem::path> home;
-    std::optional<std::filesystem::path> config_dir;      // home/"Library/Application Support"
+    std::optional<std::filesystem::path> config_dir;  // home/"Library/Application Support"
     std::optional<std::filesystem::path> local_data_dir;  // same as config_dir
-    std::optional<std::string> claude_config_dir;         // CLAUDE_CONFIG_DIR
-    std::optional<std::string> codex_home;                // CODEX_HOME
+    std::optional<std::string> claude_config_dir;  // CLAUDE_CONFIG_DIR
+    std::optional<std::string> codex_home;  // CODEX_HOME
     std::optional<std::string> antigravity_app_data_dir;  // ANTIGRAVITY_APP_DATA_DIR
-    std::optional<std::string> xdg_data_home;             // XDG_DATA_HOME
-    std::optional<std::string> opencode_db_path;          // OPENCODE_DB
+    std::optional<std::string> xdg_data_home;  // XDG_DATA_HOME
+    std::optional<std::string> opencode_db_path;  // OPENCODE_DB
 
     // HOME when set and not empty, else the user database's home folder for
     // the real user id; the five tool variables count as absent when unset,

@@ -101,7 +101,8 @@ PathList antigravity_roots(const ToolEnv& env) {
     if (env.antigravity_app_data_dir) {
         const std::string& value = *env.antigravity_app_data_dir;
         const fs::path extra = value.front() == '/' ? fs::path(value) : base / value;
-        const bool known = std::any_of(result.begin(), result.end(), [&](const fs::path& p) { return paths_equal(p, extra); });
+        const bool known =
+            std::any_of(result.begin(), result.end(), [&](const fs::path& p) { return paths_equal(p, extra); });
         if (!known) result.push_back(extra);
     }
     return result;
@@ -109,7 +110,8 @@ PathList antigravity_roots(const ToolEnv& env) {
 
 PathList opencode_data_dirs(const ToolEnv& env) {
     PathList result;
-    if (env.xdg_data_home && env.xdg_data_home->front() == '/') result.push_back(fs::path(*env.xdg_data_home) / "opencode");
+    if (env.xdg_data_home && env.xdg_data_home->front() == '/')
+        result.push_back(fs::path(*env.xdg_data_home) / "opencode");
     if (env.home) {
         const fs::path fallback = *env.home / ".local" / "share" / "opencode";
         if (result.empty() || !paths_equal(result.front(), fallback)) result.push_back(fallback);

@@ -88,7 +88,7 @@ bool allAsciiDigits(std::string_view text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Result<IngestTx> IngestTx::begin(UsageStore& store) {
     if (Status status = store.begin(); !status) return status.error();
@@ -138,17 +138,16 @@ Status IngestTx::applyLegacyCheck(const LegacyDuplicateCheck& check, std::vector
         std::string key;
         int64_t ts_ms;
     };
-    auto twins = m_store->queryRows<Twin>(
-        kLegacyTwins,
-        {lower, upper, count(event.input), count(event.cache_read), count(event.cache_write), count(event.output),
-         count(event.reasoning)},
-        [](Statement& s) -> Result<Twin> {
-            auto key = s.requireText(0);
-            if (!key) return key.error();
-            auto ts = s.requireInt64(1);
-            if (!ts) return ts.error();
-            return Twin{std::move(key).value(), *ts};
-        });
+    auto twins = m_store->queryRows<Twin>(kLegacyTwins,
+                                          {lower, upper, count(event.input), count(event.cache_read),
+                                           count(event.cache_write), count(event.output), count(event.reasoning)},
+                                          [](Statement& s) -> Result<Twin> {
+                                              auto key = s.requireText(0);
+                                              if (!key) return key.error();
+                                              auto ts = s.requireInt64(1);
+                                              if (!ts) return ts.error();
+                                              return Twin{std::move(key).value(), *ts};
+                                          });
     if (!twins) return twins.error();
     std::optional<int64_t> earliest;
     for (const Twin& twin : *twins) {
@@ -241,7 +240,7 @@ void mergeRepeat(UsageEvent& row, std::optional<int64_t>& rowProject, const Usag
     if (!row.creator) row.creator = next.creator;
 }
 
-} // namespace
+}  // namespace
 
 Status IngestTx::applyEvents(std::vector<UsageEvent>& events) {
     if (events.empty()) return {};
@@ -400,7 +399,8 @@ Status insert_limit_snapshots(IngestTx& tx, const std::vector<LimitSnapshot>& re
         if (auto minutes = LimitWindow::minutes_suffix_value(reading.window);
             minutes && (*minutes < 1 || *minutes > LimitWindow::kMaxWindowMinutes))
             continue;
-        if (reading.used_pct && (std::isnan(*reading.used_pct) || *reading.used_pct < 0.0 || *reading.used_pct > 1000.0))
+        if (reading.used_pct &&
+            (std::isnan(*reading.used_pct) || *reading.used_pct < 0.0 || *reading.used_pct > 1000.0))
             continue;
         auto stmt = tx.store().prepared(kUpsertLimit);
         if (!stmt) return stmt.error();
@@ -425,6 +425,6 @@ Status insert_limit_snapshots(IngestTx& tx, const std::vector<LimitSnapshot>& re
     return {};
 }
 
-} // namespace store
+}  // namespace store
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -71,6 +71,6 @@ namespace store {
 // percentages outside 0...1000).
 Status insert_limit_snapshots(IngestTx& tx, const std::vector<LimitSnapshot>& readings);
 
-} // namespace store
+}  // namespace store
 
-} // namespace tallyloom
+}  // namespace tallyloom

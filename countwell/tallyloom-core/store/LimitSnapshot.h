@@ -16,15 +16,15 @@ struct LimitSnapshot {
     int64_t ts_ms = 0;
     Provider provider = Provider::anthropic;
     Tool tool = Tool::claude_code;
-    std::optional<std::string> account; // none is stored as ''
-    std::string limit_id;               // '' for the provider's default limit
+    std::optional<std::string> account;  // none is stored as ''
+    std::string limit_id;  // '' for the provider's default limit
     std::string window;
     std::optional<double> used_pct;
-    std::optional<int64_t> resets_at; // Unix seconds
+    std::optional<int64_t> resets_at;  // Unix seconds
     std::optional<std::string> status;
     std::optional<std::string> plan;
     std::string source;
     Accuracy accuracy = Accuracy::exact;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

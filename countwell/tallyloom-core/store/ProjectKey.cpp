@@ -11,12 +11,11 @@ std::string_view trimTrailingSeparators(std::string_view path) {
     return path;
 }
 
-} // namespace
+}  // namespace
 
 std::string project_key(std::string_view path) {
     std::string_view trimmed = trimTrailingSeparators(path);
-    const bool windowsForm =
-        trimmed.size() >= 2 && (trimmed[1] == ':' || (trimmed[0] == '\\' && trimmed[1] == '\\'));
+    const bool windowsForm = trimmed.size() >= 2 && (trimmed[1] == ':' || (trimmed[0] == '\\' && trimmed[1] == '\\'));
     if (!windowsForm) return std::string(trimmed);
     std::string slashes(trimmed);
     for (char& c : slashes)
@@ -32,4 +31,4 @@ std::string project_name(std::string_view path) {
     return std::string(name);
 }
 
-} // namespace tallyloom::ProjectKey
+}  // namespace tallyloom::ProjectKey

@@ -16,4 +16,4 @@ std::string project_key(std::string_view path);
 // there is none.
 std::string project_name(std::string_view path);
 
-} // namespace tallyloom::ProjectKey
+}  // namespace tallyloom::ProjectKey

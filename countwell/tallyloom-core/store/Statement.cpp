@@ -100,7 +100,7 @@ Error typeError(sqlite3_stmt* stmt, int column, int type) {
                  ", name: " + (name ? name : "")};
 }
 
-} // namespace
+}  // namespace
 
 Result<int64_t> Statement::requireInt64(int column) const {
     int type = columnType(column);
@@ -137,4 +137,4 @@ Result<std::optional<std::string>> Statement::optionalText(int column) const {
 
 Error Statement::lastError() const { return Error{sqlite3_errmsg(m_db)}; }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -57,7 +57,7 @@ public:
     void reset();
 
     // Column access for the current row.
-    int columnType(int column) const; // SQLITE_INTEGER, SQLITE_TEXT, ...
+    int columnType(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, ...
     bool isNull(int column) const;
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
@@ -83,4 +83,4 @@ private:
     std::shared_ptr<sqlite3_stmt> m_stmt;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

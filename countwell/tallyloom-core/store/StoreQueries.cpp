@@ -110,7 +110,7 @@ private:
     std::optional<Error> m_error;
 };
 
-} // namespace
+}  // namespace
 
 Result<std::vector<UsageRow>> usage_rows(UsageStore& store, int64_t from_ms, int64_t to_ms) {
     auto stmt = store.prepared(kUsageRows);
@@ -183,13 +183,13 @@ Status for_each_analytics_row(UsageStore& store, int64_t from_ms, int64_t to_ms,
         r.reusedOptionalText(row.speed);
         r.reusedOptionalText(row.inference_geo);
         r.textView(accuracy);
-        r.checkOptionalText(); // client
-        r.checkOptionalText(); // session_id
-        r.checkInteger();      // reasoning
-        r.checkOptionalText(); // branch
-        r.checkOptionalText(); // agent
-        r.checkOptionalText(); // thread_id
-        r.checkOptionalText(); // owner
+        r.checkOptionalText();  // client
+        r.checkOptionalText();  // session_id
+        r.checkInteger();  // reasoning
+        r.checkOptionalText();  // branch
+        r.checkOptionalText();  // agent
+        r.checkOptionalText();  // thread_id
+        r.checkOptionalText();  // owner
         if (r.error()) return *r.error();
         row.tool = toolFromString(tool).value_or(Tool::claude_code);
         row.accuracy = accuracyFromString(accuracy);
@@ -216,10 +216,10 @@ Result<std::vector<ProjectRow>> projects(UsageStore& store) {
 }
 
 Result<int64_t> count_usage_events(UsageStore& store) {
-    auto count = store.queryRow<int64_t>("SELECT COUNT(*) FROM usage_event", {},
-                                         [](Statement& s) { return s.requireInt64(0); });
+    auto count =
+        store.queryRow<int64_t>("SELECT COUNT(*) FROM usage_event", {}, [](Statement& s) { return s.requireInt64(0); });
     if (!count) return count.error();
     return count->value_or(0);
 }
 
-} // namespace tallyloom::store
+}  // namespace tallyloom::store

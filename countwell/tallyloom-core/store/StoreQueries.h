@@ -43,7 +43,7 @@ struct UsageRow {
 
 struct ProjectRow {
     int64_t id = 0;
-    std::string path; // the display path when set, else the key path
+    std::string path;  // the display path when set, else the key path
     std::string name;
     bool hidden = false;
 };
@@ -70,6 +70,6 @@ Result<std::vector<ProjectRow>> projects(UsageStore& store);
 
 Result<int64_t> count_usage_events(UsageStore& store);
 
-} // namespace store
+}  // namespace store
 
-} // namespace tallyloom
+}  // namespace tallyloom

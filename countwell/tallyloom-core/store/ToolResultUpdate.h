@@ -10,4 +10,4 @@ struct ToolResultUpdate {
     bool failed = false;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

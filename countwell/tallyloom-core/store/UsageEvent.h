@@ -16,7 +16,7 @@ struct UsageEvent {
     Tool tool = Tool::claude_code;
     std::optional<std::string> client;
     std::string model = "unknown";
-    std::optional<std::string> project_path; // resolved to project_id when written
+    std::optional<std::string> project_path;  // resolved to project_id when written
     std::optional<std::string> session_id;
     uint64_t input = 0;
     uint64_t cache_read = 0;
@@ -35,8 +35,8 @@ struct UsageEvent {
     std::optional<std::string> branch;
     std::optional<std::string> agent;
     std::optional<std::string> thread_id;
-    std::optional<int64_t> limit_reset; // Unix seconds
+    std::optional<int64_t> limit_reset;  // Unix seconds
     std::optional<std::string> creator;
 };
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -139,7 +139,7 @@ std::string quoteSqlString(std::string_view text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& usageStoreMigrations() {
     static const std::vector<std::string> batches(std::begin(kMigrations), std::end(kMigrations));
@@ -237,9 +237,8 @@ Status UsageStore::deleteUnreferencedProjects() {
 }
 
 int64_t UsageStore::userVersion() {
-    auto version = queryRow<int64_t>("PRAGMA user_version", {}, [](Statement& s) -> Result<int64_t> {
-        return s.columnInt64(0);
-    });
+    auto version =
+        queryRow<int64_t>("PRAGMA user_version", {}, [](Statement& s) -> Result<int64_t> { return s.columnInt64(0); });
     return version && *version ? **version : 0;
 }
 
@@ -250,13 +249,11 @@ Result<int64_t> UsageStore::cacheSize() {
     return **size;
 }
 
-Status UsageStore::setCacheSize(int64_t size) {
-    return executeBatch("PRAGMA cache_size=" + std::to_string(size));
-}
+Status UsageStore::setCacheSize(int64_t size) { return executeBatch("PRAGMA cache_size=" + std::to_string(size)); }
 
 Status UsageStore::migrate() {
-    auto stored = queryRow<int64_t>("PRAGMA user_version", {},
-                                    [](Statement& s) -> Result<int64_t> { return s.requireInt64(0); });
+    auto stored =
+        queryRow<int64_t>("PRAGMA user_version", {}, [](Statement& s) -> Result<int64_t> { return s.requireInt64(0); });
     if (!stored) return stored.error();
     // Compared unsigned: a negative stored version counts as newer than ours.
     const uint64_t version = uint64_t(stored->value_or(0));
@@ -327,4 +324,4 @@ Result<std::unique_ptr<UsageStore>> open_usage_store(const std::filesystem::path
     return store;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -87,7 +87,7 @@ private:
     };
 
     sqlite3* m_db = nullptr;
-    std::list<CacheEntry> m_cache; // most recently used first
+    std::list<CacheEntry> m_cache;  // most recently used first
     std::unordered_map<std::string_view, std::list<CacheEntry>::iterator> m_cacheIndex;
     std::unordered_map<std::string, int64_t> m_projectCache;
     FaultHook m_faultHook;
@@ -129,4 +129,4 @@ Result<std::vector<T>> UsageStore::queryRows(std::string_view sql, std::initiali
     return rows;
 }
 
-} // namespace tallyloom
+}  // namespace tallyloom

@@ -82,18 +82,26 @@ TEST(LimitAlertTracker, ThresholdCrossingsTable) {
         A expected;
     };
     const Case cases[] = {
-        {"50, 85, 90, 96, 97", {reading(50), reading(85), reading(90), reading(96), reading(97)},
+        {"50, 85, 90, 96, 97",
+         {reading(50), reading(85), reading(90), reading(96), reading(97)},
          {{}, {80}, {}, {95}, {}}},
         {"a first 97 announces 95 only, and 80 stays quiet", {reading(97), reading(93)}, {{95}, {}}},
         {"90 then 84 re-arms (drop of 6)", {reading(90), reading(84)}, {{80}, {80}}},
         {"90 then 86 does not (drop of 4)", {reading(90), reading(86)}, {{80}, {}}},
-        {"no reset time: re-armed by drops only", {reading(90, std::nullopt), reading(84, std::nullopt), reading(86, std::nullopt)},
+        {"no reset time: re-armed by drops only",
+         {reading(90, std::nullopt), reading(84, std::nullopt), reading(86, std::nullopt)},
          {{80}, {80}, {}}},
-        {"a new reset time at 10, then 82", {reading(85, 1000), reading(10, 2000), reading(82, 2000)}, {{80}, {}, {80}}},
+        {"a new reset time at 10, then 82",
+         {reading(85, 1000), reading(10, 2000), reading(82, 2000)},
+         {{80}, {}, {80}}},
         {"stale 90 remembered, then fresh 90", {reading(90, 1000, "stale"), reading(90, 1000)}, {{}, {80}}},
-        {"stale 90 after an announced fresh 90", {reading(90), reading(90, 1000, "stale"), reading(90)}, {{80}, {}, {}}},
+        {"stale 90 after an announced fresh 90",
+         {reading(90), reading(90, 1000, "stale"), reading(90)},
+         {{80}, {}, {}}},
         {"exactly 80 and 95", {reading(80), reading(95)}, {{80}, {95}}},
-        {"without percentage nothing is read or written", {reading(90), limit(std::nullopt), reading(90)}, {{80}, {}, {}}},
+        {"without percentage nothing is read or written",
+         {reading(90), limit(std::nullopt), reading(90)},
+         {{80}, {}, {}}},
     };
     for (const Case& c : cases) {
         LimitAlertTracker tracker({95, 80});
@@ -149,16 +157,18 @@ TEST(AIUsageLabels, TablesAndFallbacks) {
 
 // The numbers of the section and the wing ignore the process locale.
 TEST(AIUsageFormats, NumbersUnderAGermanLocale) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("korvid-locale-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korvid-locale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(TestComponents::useGermanLocale(folder)) << "setlocale(de_DE.UTF-8) failed (localedef needs the package locales)";
+    ASSERT_TRUE(TestComponents::useGermanLocale(folder))
+        << "setlocale(de_DE.UTF-8) failed (localedef needs the package locales)";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the locale is in effect";
 
     const std::pair<int64_t, const char*> tokens[] = {
-        {999, "999"},          {1'500, "1.5K"},       {999'950, "1000.0K"}, {2'500'000, "2.5M"},
-        {1'000'000'000, "1.0B"}, {-5, "-5"},          {0, "0"},             {INT64_MAX, "9223372036.9B"},
+        {999, "999"}, {1'500, "1.5K"}, {999'950, "1000.0K"},         {2'500'000, "2.5M"}, {1'000'000'000, "1.0B"},
+        {-5, "-5"},   {0, "0"},        {INT64_MAX, "9223372036.9B"},
     };
     for (const auto& [n, text] : tokens) EXPECT_EQ(AIUsageSupport::compactTokens(n), text) << n;
 
@@ -198,8 +208,8 @@ TEST(AIUsageFormats, NumbersUnderAGermanLocale) {
 
 TEST(AIUsageFormats, LevelsFillsDatesAndAlerts) {
     const std::pair<std::optional<double>, Level> levels[] = {
-        {79.9, Level::normal}, {80, Level::warning}, {94.99, Level::warning}, {95, Level::critical},
-        {120, Level::critical}, {std::nullopt, Level::normal},
+        {79.9, Level::normal}, {80, Level::warning},   {94.99, Level::warning},
+        {95, Level::critical}, {120, Level::critical}, {std::nullopt, Level::normal},
     };
     for (const auto& [pct, level] : levels) EXPECT_EQ(AIUsageSupport::level(pct), level) << pct.value_or(-1);
 
@@ -240,14 +250,21 @@ TEST(AIUsageFormats, DetailLine) {
         {limit(1, "reset"), "window has reset"},
         {with(limit(1), [](Limit& l) { l.resetsAtMs = 1'700'000'000; }), "resets REL(1700000000)"},
         {with(limit(1), [](Limit& l) { l.resetsAtMs = 1'700'000'000'000; }), "resets REL(1700000000)"},
-        {with(limit(1, "stale"), [](Limit& l) {
-             l.resetsAtMs = 1'700'000'000'000;
-             l.forecast = UsageSnapshot::Forecast{"fills", 3, 1'700'000'100'000, 100};
-         }),
+        {with(limit(1, "stale"),
+              [](Limit& l) {
+                  l.resetsAtMs = 1'700'000'000'000;
+                  l.forecast = UsageSnapshot::Forecast{"fills", 3, 1'700'000'100'000, 100};
+              }),
          "old reading \u00B7 resets REL(1700000000) \u00B7 fills around TIME(1700000100)"},
-        {with(limit(1), [](Limit& l) { l.forecast = UsageSnapshot::Forecast{"safe", 1, std::nullopt, 62.5}; }),
+        {with(limit(1),
+              [](Limit& l) {
+                  l.forecast = UsageSnapshot::Forecast{"safe", 1, std::nullopt, 62.5};
+              }),
          "~63% at reset"},
-        {with(limit(1), [](Limit& l) { l.forecast = UsageSnapshot::Forecast{"idle", std::nullopt, std::nullopt, std::nullopt}; }),
+        {with(limit(1),
+              [](Limit& l) {
+                  l.forecast = UsageSnapshot::Forecast{"idle", std::nullopt, std::nullopt, std::nullopt};
+              }),
          ""},
     };
     for (const Case& c : cases) EXPECT_EQ(AIUsageSupport::detail(c.limit, plainFormat()), c.detail);

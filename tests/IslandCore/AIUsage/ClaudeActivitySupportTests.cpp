@@ -85,17 +85,25 @@ TEST(ClaudeActivitySupport, LineDecodingTable) {
         {"other system line", line("system", {{"subtype", "compact_boundary"}}).dump(), std::nullopt},
         {"system without subtype", line("system").dump(), std::nullopt},
         {"prompt text", user("fix the tests").dump(), prompt},
-        {"prompt without cwd", [&] { Json j = user("go"); j.erase("cwd"); return j.dump(); }(),
+        {"prompt without cwd",
+         [&] {
+             Json j = user("go");
+             j.erase("cwd");
+             return j.dump();
+         }(),
          Event{Event::Prompt{kNine, std::nullopt}}},
         {"meta user line", user("caveat", {{"isMeta", true}}).dump(), std::nullopt},
         {"interruption", user("[Request interrupted by user]").dump(), interrupted},
         {"interruption prefix later in the text", user("see [Request interrupted by user]").dump(), prompt},
-        {"interruption in a text part", user(Json::array({{{"type", "text"}, {"text", "[Request interrupted by user for tool use]"}}})).dump(),
+        {"interruption in a text part",
+         user(Json::array({{{"type", "text"}, {"text", "[Request interrupted by user for tool use]"}}})).dump(),
          interrupted},
         {"text parts", user(Json::array({{{"type", "text"}, {"text", "a"}}, {{"type", "image"}}})).dump(), prompt},
-        {"tool_result beats text", user(Json::array({{{"type", "text"}, {"text", "a"}}, {{"type", "tool_result"}, {"content", "x"}}})).dump(),
+        {"tool_result beats text",
+         user(Json::array({{{"type", "text"}, {"text", "a"}}, {{"type", "tool_result"}, {"content", "x"}}})).dump(),
          activity},
-        {"tool_result beats an interruption text", user(Json::array({{{"type", "text"}, {"text", "[Request interrupted"}}, {{"type", "tool_result"}}})).dump(),
+        {"tool_result beats an interruption text",
+         user(Json::array({{{"type", "text"}, {"text", "[Request interrupted"}}, {{"type", "tool_result"}}})).dump(),
          activity},
         {"only images", user(Json::array({{{"type", "image"}}})).dump(), std::nullopt},
         {"text part without text", user(Json::array({{{"type", "text"}, {"text", 5}}})).dump(), std::nullopt},
@@ -110,20 +118,36 @@ TEST(ClaudeActivitySupport, LineDecodingTable) {
 
 TEST(ClaudeActivitySupport, ProjectNames) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"/work/code/app", "app"}, {"/work/code/app/", "app"}, {"/work/code/app//", "app"},
-        {"/", "/"},                {"//", "/"},                 {"", std::nullopt},
-        {"app", "app"},            {"C:\\x", "C:\\x"},
+        {"/work/code/app", "app"},
+        {"/work/code/app/", "app"},
+        {"/work/code/app//", "app"},
+        {"/", "/"},
+        {"//", "/"},
+        {"", std::nullopt},
+        {"app", "app"},
+        {"C:\\x", "C:\\x"},
     };
     for (const auto& [path, name] : cases) EXPECT_EQ(ClaudeActivitySupport::project(path), name) << path;
-    EXPECT_EQ(decode(line("user", {{"cwd", ""}, {"message", {{"content", "x"}}}})), (Event{Event::Prompt{kNine, std::nullopt}}));
-    EXPECT_EQ(decode(line("user", {{"cwd", 7}, {"message", {{"content", "x"}}}})), (Event{Event::Prompt{kNine, std::nullopt}}));
+    EXPECT_EQ(decode(line("user", {{"cwd", ""}, {"message", {{"content", "x"}}}})),
+              (Event{Event::Prompt{kNine, std::nullopt}}));
+    EXPECT_EQ(decode(line("user", {{"cwd", 7}, {"message", {{"content", "x"}}}})),
+              (Event{Event::Prompt{kNine, std::nullopt}}));
 }
 
 TEST(ClaudeActivitySupport, ElapsedText) {
     const std::pair<double, const char*> cases[] = {
-        {-5, "0 s"},         {0, "0 s"},           {7, "7 s"},          {59.9, "59 s"},
-        {60, "1:00"},        {725, "12:05"},       {3599, "59:59"},     {3600, "1:00:00"},
-        {90187, "25:03:07"}, {1e300, "277777777777:46:40"}, {INFINITY, "277777777777:46:40"}, {NAN, "0 s"},
+        {-5, "0 s"},
+        {0, "0 s"},
+        {7, "7 s"},
+        {59.9, "59 s"},
+        {60, "1:00"},
+        {725, "12:05"},
+        {3599, "59:59"},
+        {3600, "1:00:00"},
+        {90187, "25:03:07"},
+        {1e300, "277777777777:46:40"},
+        {INFINITY, "277777777777:46:40"},
+        {NAN, "0 s"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(ClaudeActivitySupport::formatElapsed(seconds), text) << seconds;
 }
@@ -133,7 +157,8 @@ ClaudeSessionTracker tracker() { return ClaudeSessionTracker(15, 1200); }
 Event promptAt(double seconds, std::optional<std::string> project = "app") {
     return {Event::Prompt{kNine.adding(seconds), std::move(project)}};
 }
-Event endAt(double seconds, std::optional<double> ms = std::nullopt, std::optional<std::string> project = std::nullopt) {
+Event endAt(double seconds, std::optional<double> ms = std::nullopt,
+            std::optional<std::string> project = std::nullopt) {
     return {Event::TurnEnded{kNine.adding(seconds), ms, std::move(project)}};
 }
 

@@ -25,7 +25,8 @@ TEST(RelativeDateText, NamedDistancesInTwoLanguages) {
         {2 * 3600, "de-DE", "in 2 Stunden"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RelativeDateText::named(now.adding(c.seconds), now, c.locale), c.text) << c.seconds << " " << c.locale;
+        EXPECT_EQ(RelativeDateText::named(now.adding(c.seconds), now, c.locale), c.text)
+            << c.seconds << " " << c.locale;
 }
 
 }  // namespace

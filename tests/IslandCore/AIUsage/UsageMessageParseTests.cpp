@@ -78,7 +78,11 @@ TEST(UsageMessageParse, RequiredAndOptionalKeysTable) {
         {"a limit without state", [](Json& j) { j["limits"][0].erase("state"); }, false},
         {"a limit with state null", [](Json& j) { j["limits"][0]["state"] = nullptr; }, false},
         {"a group row with cost_usd null", [](Json& j) { j["by_project"][0]["cost_usd"] = nullptr; }, false},
-        {"previous without tokens", [](Json& j) { j["previous"] = {{"cost_usd", 1}}; }, false},
+        {"previous without tokens",
+         [](Json& j) {
+             j["previous"] = {{"cost_usd", 1}};
+         },
+         false},
         {"\"plan\": 5", [](Json& j) { j["limits"][0]["plan"] = 5; }, false},
         {"files 2.5", [](Json& j) { j["sources"][0]["files"] = 2.5; }, false},
         {"found as 1", [](Json& j) { j["sources"][0]["found"] = 1; }, false},
@@ -102,18 +106,23 @@ TEST(UsageMessageParse, RequiredAndOptionalKeysTable) {
          [](const UsageSnapshot& s) { EXPECT_EQ(s.totals.costUSD, 3.0); }},
         {"int64 stays exact", [](Json& j) { j["totals"]["tokens"] = 9007199254740993ll; }, true,
          [](const UsageSnapshot& s) { EXPECT_EQ(s.totals.tokens, 9007199254740993ll); }},
-        {"extra keys everywhere", [](Json& j) {
+        {"extra keys everywhere",
+         [](Json& j) {
              j["extra"] = {1, 2};
              j["limits"][0]["extra"] = "x";
              j["by_tool"][0]["more"] = nullptr;
              j["totals"]["other"] = true;
-         }, true, [](const UsageSnapshot& s) { EXPECT_EQ(s, *snapshotOf(AIUsageSupport::parse(snapshotLine().dump()))); }},
-        {"optional keys null", [](Json& j) {
+         },
+         true, [](const UsageSnapshot& s) { EXPECT_EQ(s, *snapshotOf(AIUsageSupport::parse(snapshotLine().dump()))); }},
+        {"optional keys null",
+         [](Json& j) {
              j["limits"][0]["used_pct"] = nullptr;
              j["limits"][0]["window_minutes"] = nullptr;
              j["pricing_as_of"] = nullptr;
              j["previous"] = nullptr;
-         }, true, [](const UsageSnapshot& s) {
+         },
+         true,
+         [](const UsageSnapshot& s) {
              EXPECT_FALSE(s.limits[0].usedPct);
              EXPECT_FALSE(s.limits[0].windowMinutes);
              EXPECT_FALSE(s.pricingAsOf);
@@ -150,7 +159,8 @@ TEST(UsageMessageParse, OtherMessageTypes) {
         {R"({"schema_version":1,"type":"error","message":"cannot open archive: x"})",
          UsageMessage{UsageMessage::Error{"cannot open archive: x"}}},
         {R"({"schema_version":1,"type":"error","message":["x"]})", std::nullopt},
-        {R"({"schema_version":1,"type":"version","bridge":"0.1.0","core":"abc"})", UsageMessage{UsageMessage::Version{"0.1.0"}}},
+        {R"({"schema_version":1,"type":"version","bridge":"0.1.0","core":"abc"})",
+         UsageMessage{UsageMessage::Version{"0.1.0"}}},
         {R"({"schema_version":1,"type":"version"})", UsageMessage{UsageMessage::Version{"?"}}},
         {R"({"schema_version":1,"type":"cli","found":{"claude":"/usr/bin/claude","codex":null,"antigravity":null}})",
          UsageMessage{Cli{{{"claude", "/usr/bin/claude"}, {"codex", std::nullopt}, {"antigravity", std::nullopt}}}}},
@@ -167,7 +177,8 @@ TEST(UsageMessageParse, OtherMessageTypes) {
 }
 
 TEST(UsageMessageParse, LimitIdentityAndTitle) {
-    const auto limit = [](std::optional<std::string> id, std::string provider = "anthropic", std::string window = "five_hour") {
+    const auto limit = [](std::optional<std::string> id, std::string provider = "anthropic",
+                          std::string window = "five_hour") {
         Limit l;
         l.provider = std::move(provider);
         l.limitId = std::move(id);

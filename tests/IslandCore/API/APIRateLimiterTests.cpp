@@ -23,7 +23,7 @@ TEST(APIRateLimiter, RefusalsKeepTheFractionEarned) {
     APIRateLimiter limiter(20, 1);
     EXPECT_TRUE(limiter.allow("a", 0));
     EXPECT_FALSE(limiter.allow("a", 0.03));  // 0.6 of a token
-    EXPECT_TRUE(limiter.allow("a", 0.05));   // +0.4
+    EXPECT_TRUE(limiter.allow("a", 0.05));  // +0.4
 }
 
 TEST(AuthThrottle, FivePerSlidingMinute) {

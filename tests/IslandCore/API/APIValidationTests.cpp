@@ -96,22 +96,34 @@ TEST(APIValidationLengths, CountUserPerceivedCharacters) {
         bool refusesFormatCharacters;
     } rules[] = {
         {"activity text", 120, [](const std::string& s) { APIValidation::check(activity(s)); }, "text_too_long", false},
-        {"alert text", 120, [](const std::string& s) {
+        {"alert text", 120,
+         [](const std::string& s) {
              AlertRequest alert;
              alert.text = s;
              APIValidation::check(alert);
-         }, "text_too_long", false},
-        {"shelf text", 20000, [](const std::string& s) { APIValidation::check(ShelfRequest{s, std::nullopt, std::nullopt}); },
+         },
          "text_too_long", false},
-        {"access name", 40, [](const std::string& s) { APIValidation::check(AuthRequest{" " + s + "\t", {APIScope::shelf}, std::nullopt}); },
+        {"shelf text", 20000,
+         [](const std::string& s) {
+             APIValidation::check(ShelfRequest{s, std::nullopt, std::nullopt});
+         },
+         "text_too_long", false},
+        {"access name", 40,
+         [](const std::string& s) {
+             APIValidation::check(AuthRequest{" " + s + "\t", {APIScope::shelf}, std::nullopt});
+         },
          "bad_name", true},
-        {"access reason", 200, [](const std::string& s) { APIValidation::check(AuthRequest{"Deploy", {APIScope::shelf}, s}); },
+        {"access reason", 200,
+         [](const std::string& s) {
+             APIValidation::check(AuthRequest{"Deploy", {APIScope::shelf}, s});
+         },
          "bad_reason", true},
     };
     for (const auto& rule : rules)
         for (const auto& c : characters) {
             if (rule.refusesFormatCharacters && c.formatCharacters) continue;
-            EXPECT_EQ(errorCode([&] { rule.check(repeated(c.character, rule.limit)); }), "") << rule.rule << ", " << c.name;
+            EXPECT_EQ(errorCode([&] { rule.check(repeated(c.character, rule.limit)); }), "")
+                << rule.rule << ", " << c.name;
             EXPECT_EQ(errorCode([&] { rule.check(repeated(c.character, rule.limit + 1)); }), rule.refusal)
                 << rule.rule << ", " << c.name;
         }
@@ -215,14 +227,17 @@ TEST(APIValidationShelf, PathsWithControlCharacters) {
         {"/tmp/\x1B[31mred", true},
         {"/tmp/\x7F", true},
         {"/tmp/next\xC2\x85line", true},  // U+0085
-        {"/tmp/\xC2\x9B" "31m", true},     // U+009B
+        {"/tmp/\xC2\x9B"
+         "31m",
+         true},  // U+009B
         {"/tmp/with space/r\xC3\xA9sum\xC3\xA9.pdf", false},
         {"/tmp/" + kFamily + ".png", false},
         {"/tmp/\xE2\x80\xAEgnp.exe", false},  // a direction mark is a format character, not a control
     };
     for (const auto& c : cases) {
         try {
-            APIValidation::check(ShelfRequest{std::nullopt, std::nullopt, std::vector<std::string>{"/tmp/first", c.path}});
+            APIValidation::check(
+                ShelfRequest{std::nullopt, std::nullopt, std::vector<std::string>{"/tmp/first", c.path}});
             EXPECT_FALSE(c.refused) << c.path;
         } catch (const APIError& error) {
             EXPECT_TRUE(c.refused) << c.path;
@@ -264,8 +279,8 @@ TEST(APIValidationValues, IdsSymbolsAndTints) {
 
 TEST(APIValidationValues, HiddenCharactersByCategory) {
     EXPECT_FALSE(APIValidation::hasHiddenCharacters("Deploy bot \xE2\x9C\x93"));
-    for (const char* hidden : {"\x7F", "\xC2\x85", "\xC2\xAD", "\xD8\x9C", "\xE2\x80\x8B", "\xE2\x80\x8F", "\xE2\x81\xA6",
-                               "\xEF\xBB\xBF", "\xF3\xA0\x80\x81"})
+    for (const char* hidden : {"\x7F", "\xC2\x85", "\xC2\xAD", "\xD8\x9C", "\xE2\x80\x8B", "\xE2\x80\x8F",
+                               "\xE2\x81\xA6", "\xEF\xBB\xBF", "\xF3\xA0\x80\x81"})
         EXPECT_TRUE(APIValidation::hasHiddenCharacters(std::string("a") + hidden)) << hidden;
 }
 

@@ -43,7 +43,8 @@ TEST(APIWireFormat, ClientRegistryEntries) {
     EXPECT_EQ(client.scopeNames(), (std::vector<std::string>{"shelf", "activities"}));
     EXPECT_FALSE(client.lastUsed || client.program || client.approvedSchemes);
     // Written back without the absent members.
-    EXPECT_EQ(client.toJson().dump(), R"({"created":1.5,"id":"A","name":"Deploy","scopes":["shelf","activities"],"tokenHash":"ab"})");
+    EXPECT_EQ(client.toJson().dump(),
+              R"({"created":1.5,"id":"A","name":"Deploy","scopes":["shelf","activities"],"tokenHash":"ab"})");
 
     EXPECT_FALSE(APIClient::listFromJson(nlohmann::json::parse(
         R"([{"id":"A","name":"x","tokenHash":"ab","scopes":["shelf"],"created":1},

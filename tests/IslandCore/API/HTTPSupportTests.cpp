@@ -95,7 +95,8 @@ TEST(HTTPSupportParse, EveryProperPrefixIsIncompleteAndTrailingBytesChangeNothin
 TEST(HTTPSupportParse, QuerySplitting) {
     const HTTPRequest request = complete("GET /v1/x?a=1&b=%41&a=3&&c&=x&d=e=f&bad=%E2%28 HTTP/1.1\r\n\r\n");
     EXPECT_EQ(request.path, "/v1/x");
-    const std::map<std::string, std::string> expected{{"a", "3"}, {"b", "A"}, {"c", ""}, {"x", ""}, {"d", "e=f"}, {"bad", "%E2%28"}};
+    const std::map<std::string, std::string> expected{{"a", "3"}, {"b", "A"},   {"c", ""},
+                                                      {"x", ""},  {"d", "e=f"}, {"bad", "%E2%28"}};
     EXPECT_EQ(request.query, expected);
 }
 
@@ -104,12 +105,8 @@ TEST(HTTPSupportRequest, BearerToken) {
         const char* value;
         std::optional<std::string> token;
     } cases[] = {
-        {"Bearer kor_abc", "kor_abc"},
-        {"bearer  kor_abc", "kor_abc"},
-        {"BEARER kor_ABC", "kor_ABC"},
-        {"Basic a29yOng=", std::nullopt},
-        {"Bearer", std::nullopt},
-        {"Bearerkor_abc", std::nullopt},
+        {"Bearer kor_abc", "kor_abc"},     {"bearer  kor_abc", "kor_abc"}, {"BEARER kor_ABC", "kor_ABC"},
+        {"Basic a29yOng=", std::nullopt},  {"Bearer", std::nullopt},       {"Bearerkor_abc", std::nullopt},
         {"Bearer\tkor_abc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(withHeader("authorization", c.value).bearerToken(), c.token) << c.value;
@@ -129,8 +126,8 @@ TEST(HTTPSupportRequest, BrowserAndHostTests) {
     const struct {
         const char* host;
         bool local;
-    } cases[] = {{"LOCALHOST:7419", true}, {"127.0.0.1", true},       {"[::1]:7419", true}, {"[::1]", true},
-                 {"127.0.0.1.evil", false}, {"::1", false},           {"example.com", false}, {"localhost.", false}};
+    } cases[] = {{"LOCALHOST:7419", true},  {"127.0.0.1", true}, {"[::1]:7419", true},   {"[::1]", true},
+                 {"127.0.0.1.evil", false}, {"::1", false},      {"example.com", false}, {"localhost.", false}};
     for (const auto& c : cases) EXPECT_EQ(HTTPSupport::isLocalHost(withHeader("host", c.host)), c.local) << c.host;
     EXPECT_TRUE(HTTPSupport::isLocalHost(HTTPRequest{}));
 }

@@ -16,10 +16,18 @@ using AudioSupport::code;
 
 TEST(AudioSupport, TransportFromCode) {
     const std::pair<uint32_t, T> cases[] = {
-        {code("bltn"), T::builtIn}, {code("blue"), T::bluetooth}, {code("blea"), T::bluetooth},
-        {code("usb "), T::usb},     {code("USB "), T::other},     {code("airp"), T::airPlay},
-        {code("hdmi"), T::hdmi},    {code("dprt"), T::hdmi},      {code("virt"), T::virtual_},
-        {code("grup"), T::virtual_}, {0, T::other},               {code("pci "), T::other},
+        {code("bltn"), T::builtIn},
+        {code("blue"), T::bluetooth},
+        {code("blea"), T::bluetooth},
+        {code("usb "), T::usb},
+        {code("USB "), T::other},
+        {code("airp"), T::airPlay},
+        {code("hdmi"), T::hdmi},
+        {code("dprt"), T::hdmi},
+        {code("virt"), T::virtual_},
+        {code("grup"), T::virtual_},
+        {0, T::other},
+        {code("pci "), T::other},
     };
     for (const auto& [value, transport] : cases)
         EXPECT_EQ(AudioSupport::transport(value), transport) << AudioSupport::fourCC(value);
@@ -30,7 +38,9 @@ TEST(AudioSupport, FourCCMatchesMacRomanForEveryByte) {
     EXPECT_EQ(AudioSupport::fourCC(0), std::string(4, '\0'));
 
     // Each byte's character as python3's mac_roman codec decodes it, as UTF-8 hex, one per line.
-    FILE* pipe = ::popen("python3 -c \"import sys\nfor b in range(256): print(bytes([b]).decode('mac_roman').encode('utf-8').hex())\"", "r");
+    FILE* pipe = ::popen(
+        "python3 -c \"import sys\nfor b in range(256): print(bytes([b]).decode('mac_roman').encode('utf-8').hex())\"",
+        "r");
     if (!pipe) GTEST_SKIP() << "python3 cannot be started";
     std::vector<std::string> expected;
     char line[64];
@@ -110,29 +120,38 @@ TEST(AudioSupport, Symbols) {
 }
 
 TEST(AudioSupport, SortedByGroupThenNameInEnUS) {
-    const std::vector<AudioDeviceInfo> devices{
-        {1, "A", T::virtual_, true, false}, {2, "b", T::usb, true, false}, {3, "Z", T::bluetooth, true, false},
-        {4, "Y", T::builtIn, true, false},  {5, "a", T::airPlay, true, false},
-        {6, "Same", T::hdmi, true, false},  {7, "same", T::other, true, false}};
+    const std::vector<AudioDeviceInfo> devices{{1, "A", T::virtual_, true, false},  {2, "b", T::usb, true, false},
+                                               {3, "Z", T::bluetooth, true, false}, {4, "Y", T::builtIn, true, false},
+                                               {5, "a", T::airPlay, true, false},   {6, "Same", T::hdmi, true, false},
+                                               {7, "same", T::other, true, false}};
     std::vector<uint32_t> order;
     for (const auto& d : AudioSupport::sorted(devices, "en_US")) order.push_back(d.id);
     EXPECT_EQ(order, (std::vector<uint32_t>{4, 3, 5, 2, 6, 7, 1}));
 }
 
 TEST(AudioSupport, VolumeSymbol) {
-    const std::pair<double, const char*> cases[] = {
-        {0.0, "speaker.slash.fill"},   {0.001, "speaker.slash.fill"},  {0.0011, "speaker.wave.1.fill"},
-        {0.3399, "speaker.wave.1.fill"}, {0.34, "speaker.wave.2.fill"}, {0.67, "speaker.wave.3.fill"},
-        {std::numeric_limits<double>::quiet_NaN(), "speaker.wave.3.fill"}};
+    const std::pair<double, const char*> cases[] = {{0.0, "speaker.slash.fill"},
+                                                    {0.001, "speaker.slash.fill"},
+                                                    {0.0011, "speaker.wave.1.fill"},
+                                                    {0.3399, "speaker.wave.1.fill"},
+                                                    {0.34, "speaker.wave.2.fill"},
+                                                    {0.67, "speaker.wave.3.fill"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "speaker.wave.3.fill"}};
     for (const auto& [volume, symbol] : cases) EXPECT_EQ(AudioSupport::volumeSymbol(volume, false), symbol) << volume;
     EXPECT_EQ(AudioSupport::volumeSymbol(0.9, true), "speaker.slash.fill");
 }
 
 TEST(AudioSupport, LevelNumberTruncatesTheRoundedPercent) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<double, int64_t> cases[] = {
-        {0.999, 99}, {0.125, 12}, {0.29, 29},  {26214.0 / 65536.0, 40}, {1.0, 100},
-        {1.3, 100},  {-1.0, 0},   {nan, 0},    {-std::numeric_limits<double>::infinity(), 0}};
+    const std::pair<double, int64_t> cases[] = {{0.999, 99},
+                                                {0.125, 12},
+                                                {0.29, 29},
+                                                {26214.0 / 65536.0, 40},
+                                                {1.0, 100},
+                                                {1.3, 100},
+                                                {-1.0, 0},
+                                                {nan, 0},
+                                                {-std::numeric_limits<double>::infinity(), 0}};
     for (const auto& [volume, number] : cases) EXPECT_EQ(AudioSupport::levelNumber(volume, false), number) << volume;
     EXPECT_EQ(AudioSupport::levelNumber(0.8, true), 0);
 }

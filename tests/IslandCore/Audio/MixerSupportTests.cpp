@@ -79,8 +79,16 @@ TEST(MixerSupport, IsSystemProcess) {
 
 TEST(MixerSupport, LevelNumberRoundsHalvesUp) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<double, int64_t> cases[] = {{0.125, 13}, {0.994, 99}, {0.999, 100}, {0.29, 29}, {0.42, 42},
-                                                {0.39999, 40}, {1.0, 100}, {1.4, 100}, {-0.2, 0}, {nan, 0},
+    const std::pair<double, int64_t> cases[] = {{0.125, 13},
+                                                {0.994, 99},
+                                                {0.999, 100},
+                                                {0.29, 29},
+                                                {0.42, 42},
+                                                {0.39999, 40},
+                                                {1.0, 100},
+                                                {1.4, 100},
+                                                {-0.2, 0},
+                                                {nan, 0},
                                                 {std::numeric_limits<double>::infinity(), 100}};
     for (const auto& [level, number] : cases) EXPECT_EQ(MixerSupport::levelNumber(level, false), number) << level;
     EXPECT_EQ(MixerSupport::levelNumber(0.42, true), 0);

@@ -47,8 +47,8 @@ TEST(TapRenderer, ATargetChangeRampsOverOneBlock) {
 
     gain.target = 0.25f;
     renderer.process(inputs, 1, outputs, 1, gain);
-    EXPECT_FLOAT_EQ(out[0], 0.5f);                // first frame still at 1.0
-    EXPECT_FLOAT_EQ(out[2 * 127 + 1], 0.125f);    // last frame at 0.25
+    EXPECT_FLOAT_EQ(out[0], 0.5f);  // first frame still at 1.0
+    EXPECT_FLOAT_EQ(out[2 * 127 + 1], 0.125f);  // last frame at 0.25
     EXPECT_GT(out[2 * 64], 0.125f);
     EXPECT_LT(out[2 * 64], 0.5f);
     EXPECT_FLOAT_EQ(gain.current.load(), 0.25f);

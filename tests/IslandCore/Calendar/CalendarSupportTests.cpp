@@ -25,18 +25,27 @@ TEST(CalendarSupportTest, RelativeTimesRoundUpToWholeMinutes) {
         double seconds;
         const char* text;
     } cases[] = {
-        {-600, "now"},          {0, "now"},          {30, "in 1 min"},          {60, "in 1 min"},
-        {61, "in 2 min"},       {59 * 60, "in 59 min"}, {3540.5, "in 1 h"},     {3600, "in 1 h"},
-        {61 * 60, "in 1 h 1 min"}, {120 * 60, "in 2 h"}, {125 * 60, "in 2 h 5 min"},
-        {NAN, "now"},           {1e300, "in 16666666666 h 40 min"},
+        {-600, "now"},
+        {0, "now"},
+        {30, "in 1 min"},
+        {60, "in 1 min"},
+        {61, "in 2 min"},
+        {59 * 60, "in 59 min"},
+        {3540.5, "in 1 h"},
+        {3600, "in 1 h"},
+        {61 * 60, "in 1 h 1 min"},
+        {120 * 60, "in 2 h"},
+        {125 * 60, "in 2 h 5 min"},
+        {NAN, "now"},
+        {1e300, "in 16666666666 h 40 min"},
     };
     for (const auto& c : cases) EXPECT_EQ(CalendarSupport::relative(kNow.adding(c.seconds), kNow), c.text) << c.seconds;
 }
 
 TEST(CalendarSupportTest, UpcomingDropsAllDayAndEndedEventsAndSortsStably) {
     const std::vector<AgendaEvent> events{
-        event("later", 60, 90),     event("allday", -10, 600, true), event("ended", -60, -1),
-        event("endsNow", -30, 0),   event("running", -10, 20),       event("laterToo", 60, 70),
+        event("later", 60, 90),   event("allday", -10, 600, true), event("ended", -60, -1),
+        event("endsNow", -30, 0), event("running", -10, 20),       event("laterToo", 60, 70),
     };
     std::vector<std::string> ids;
     for (const auto& e : CalendarSupport::upcoming(events, kNow)) ids.push_back(e.id);
@@ -65,7 +74,8 @@ TEST(CalendarSupportTest, MeetingLinkIsFoundInUrlLocationOrNotes) {
         {nullptr, nullptr, "zoom.us/j/1 without a scheme", nullptr},
         {nullptr, nullptr, "ftp://zoom.us/j/1", nullptr},
         // A no-break space ends a link like any other white space.
-        {nullptr, nullptr, "https://facetime.apple.com/join#v=1&p=ab\u00a0next", "https://facetime.apple.com/join#v=1&p=ab"},
+        {nullptr, nullptr, "https://facetime.apple.com/join#v=1&p=ab\u00a0next",
+         "https://facetime.apple.com/join#v=1&p=ab"},
     };
     for (const auto& c : cases) {
         AgendaEvent e = event("meeting", 5, 35);
@@ -140,7 +150,8 @@ TEST(CalendarSupportTest, MonthGridStartsWherePythonsCalendarDoes) {
         for (const auto& [calendar, start] : {std::pair{sunday, sundayStart}, std::pair{monday, mondayStart}}) {
             const auto grid = CalendarSupport::monthGrid(inMonth, calendar);
             ASSERT_EQ(grid.size(), 42u) << month;
-            EXPECT_EQ(calendar.day(grid.front()), parseDay(start)) << month << " first weekday " << calendar.firstWeekday();
+            EXPECT_EQ(calendar.day(grid.front()), parseDay(start))
+                << month << " first weekday " << calendar.firstWeekday();
             for (size_t i = 0; i < grid.size(); ++i) {
                 EXPECT_EQ(calendar.startOfDay(grid[i]), grid[i]) << month;
                 if (i > 0) {
@@ -158,12 +169,13 @@ TEST(CalendarSupportTest, MonthGridStartsWherePythonsCalendarDoes) {
 TEST(CalendarSupportTest, EventsOfADayAreThoseOverlappingIt) {
     const Calendar utc = Calendar::utc();
     AgendaEvent threeDays = event("three", 0, 3 * 1440, true);  // Jan 1 ... Jan 4 (exclusive)
-    AgendaEvent endsAtMidnight = event("late", -60, 0);         // Dec 31, 23:00 ... 24:00
-    AgendaEvent startsAtMidnight = event("next", 1440, 1500);   // Jan 2
+    AgendaEvent endsAtMidnight = event("late", -60, 0);  // Dec 31, 23:00 ... 24:00
+    AgendaEvent startsAtMidnight = event("next", 1440, 1500);  // Jan 2
     const std::vector<AgendaEvent> all{threeDays, endsAtMidnight, startsAtMidnight};
     const auto ids = [&](double dayOffset) {
         std::vector<std::string> result;
-        for (const auto& e : CalendarSupport::events(all, kNow.adding(dayOffset * 86400 + 3600), utc)) result.push_back(e.id);
+        for (const auto& e : CalendarSupport::events(all, kNow.adding(dayOffset * 86400 + 3600), utc))
+            result.push_back(e.id);
         return result;
     };
     EXPECT_EQ(ids(0), std::vector<std::string>{"three"});

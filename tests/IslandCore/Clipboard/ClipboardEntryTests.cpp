@@ -53,7 +53,12 @@ TEST(ClipboardEntryTests, ReadsNullAsAbsentAndRejectsTheWholeFileForOneBadEntry)
         bool readable;
     };
     const Case cases[] = {
-        {"null optional", [](auto& j) { j["text"] = nullptr; j["filePaths"] = nullptr; }, true},
+        {"null optional",
+         [](auto& j) {
+             j["text"] = nullptr;
+             j["filePaths"] = nullptr;
+         },
+         true},
         {"unknown key", [](auto& j) { j["extra"] = 1; }, true},
         {"lower-case id", [](auto& j) { j["id"] = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"; }, true},
         {"unknown kind", [](auto& j) { j["kind"] = "video"; }, false},
@@ -70,7 +75,8 @@ TEST(ClipboardEntryTests, ReadsNullAsAbsentAndRejectsTheWholeFileForOneBadEntry)
         SCOPED_TRACE(c.name);
         nlohmann::ordered_json bad = good;
         c.edit(bad);
-        nlohmann::json file = nlohmann::json::array({nlohmann::json::parse(good.dump()), nlohmann::json::parse(bad.dump())});
+        nlohmann::json file =
+            nlohmann::json::array({nlohmann::json::parse(good.dump()), nlohmann::json::parse(bad.dump())});
         auto read = ClipboardEntry::listFromJson(file);
         EXPECT_EQ(read.has_value(), c.readable);
         if (read && std::string(c.name) == "null optional") {

@@ -25,25 +25,26 @@ TEST(ClipboardHUDSupportTests, ClassifiesShortcutsByLetterOnLatinLayoutsAndByPos
         {8, "c", cmd | ctrl, std::nullopt},
         {8, "c", none, std::nullopt},
         {7, "x", cmd, cut},
-        {7, "X", cmd, cut},                        // upper case is lowered first
+        {7, "X", cmd, cut},  // upper case is lowered first
         {9, "v", cmd, paste},
         {9, "v", cmd | shift, paste},
         {9, "v", cmd | opt, std::nullopt},
-        {34, "c", cmd, copy},                      // Dvorak: the c key elsewhere
-        {8, "j", cmd, std::nullopt},               // ... and key code 8 types j
-        {8, "\u0441", cmd, copy},                  // Cyrillic es on the C position
+        {34, "c", cmd, copy},  // Dvorak: the c key elsewhere
+        {8, "j", cmd, std::nullopt},  // ... and key code 8 types j
+        {8, "\u0441", cmd, copy},  // Cyrillic es on the C position
         {9, "\u043C", cmd | shift, paste},
-        {8, "\u00E7", cmd, std::nullopt},          // c with cedilla is another Latin letter
+        {8, "\u00E7", cmd, std::nullopt},  // c with cedilla is another Latin letter
         {8, std::nullopt, cmd, copy},
         {8, "", cmd, copy},
-        {8, "1", cmd, copy},                       // not a letter: position decides
+        {8, "1", cmd, copy},  // not a letter: position decides
         {8, std::nullopt, cmd | shift, std::nullopt},
         {9, std::nullopt, cmd | shift, paste},
         {10, std::nullopt, cmd, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.keyCode) + " " + c.characters.value_or("-") + " " + std::to_string(c.mods));
-        EXPECT_EQ(ClipboardHUDSupport::action(c.keyCode, c.characters, c.mods & cmd, c.mods & shift, c.mods & opt, c.mods & ctrl),
+        EXPECT_EQ(ClipboardHUDSupport::action(c.keyCode, c.characters, c.mods & cmd, c.mods & shift, c.mods & opt,
+                                              c.mods & ctrl),
                   c.expected);
     }
 }
@@ -65,8 +66,9 @@ TEST(ClipboardHUDSupportTests, AttributesAChangeToTheShortcutWithinTheWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.changeOffset);
-        EXPECT_EQ(ClipboardHUDSupport::action(at.adding(c.changeOffset), c.shortcut, ClipboardHUDSupport::kShortcutWindow),
-                  c.expected);
+        EXPECT_EQ(
+            ClipboardHUDSupport::action(at.adding(c.changeOffset), c.shortcut, ClipboardHUDSupport::kShortcutWindow),
+            c.expected);
     }
     EXPECT_EQ(ClipboardHUDSupport::message(ClipboardAction::cut), "Cut");
     EXPECT_EQ(kClipboardActionNames.fromString("paste"), ClipboardAction::paste);

@@ -56,7 +56,8 @@ TEST(ClipboardSupportTests, ContentKeysUseTheirOwnStartingValue) {
     EXPECT_EQ(ClipboardSupport::hashData("hello"), "5-005a0d15131ec7a1");
     EXPECT_EQ(ClipboardSupport::hashData(""), "0-14650fb0739d0383");
     // The separator keeps ["ab", "c"] apart from ["a", "bc"].
-    EXPECT_NE(ClipboardSupport::hash(std::vector<std::string>{"ab", "c"}), ClipboardSupport::hash(std::vector<std::string>{"a", "bc"}));
+    EXPECT_NE(ClipboardSupport::hash(std::vector<std::string>{"ab", "c"}),
+              ClipboardSupport::hash(std::vector<std::string>{"a", "bc"}));
 }
 
 TEST(ClipboardSupportTests, LargeDataIsSampledWithAStrideAndKeyedByItsSize) {
@@ -84,7 +85,8 @@ TEST(ClipboardSupportTests, LargeDataIsSampledWithAStrideAndKeyedByItsSize) {
 
 namespace {
 
-ClipboardEntry entry(const std::string& name, bool pinned = false, std::optional<std::string> imageFile = std::nullopt) {
+ClipboardEntry entry(const std::string& name, bool pinned = false,
+                     std::optional<std::string> imageFile = std::nullopt) {
     ClipboardEntry e;
     const size_t h = std::hash<std::string>{}(name);
     for (size_t i = 0; i < sizeof h; ++i) e.id.bytes[i] = static_cast<uint8_t>(h >> (8 * i));
@@ -129,14 +131,14 @@ TEST(ClipboardSupportTests, InsertingDeduplicatesKeepsPinsAndEvictsTheOldestUnpi
     const Case cases[] = {
         {"a b c", "d", 5, "d a b c", ""},
         {"a b c", "d", 3, "d a b", "c"},
-        {"a b c", "b", 3, "b a c", ""},          // a duplicate moves to the top
-        {"a b* c", "b", 3, "b* a c", ""},        // and keeps its pin
+        {"a b c", "b", 3, "b a c", ""},  // a duplicate moves to the top
+        {"a b* c", "b", 3, "b* a c", ""},  // and keeps its pin
         {"p1* p2* p3* p4* p5* x y z", "n", 3, "n p1* p2* p3* p4* p5* x y", "z"},
         {"a b c", "d", 0, "d", "c b a"},
         {"a b c", "d", -5, "d", "c b a"},
         {"a* b* c", "d", 0, "d a* b*", "c"},
         {"a* b* c*", "d", 1, "d a* b* c*", ""},
-        {"a b* c d", "e", 2, "e a b*", "d c"},   // evictions skip pinned entries, newest-to-oldest order kept
+        {"a b* c d", "e", 2, "e a b*", "d c"},  // evictions skip pinned entries, newest-to-oldest order kept
         {"", "a", 200, "a", ""},
     };
     for (const auto& c : cases) {

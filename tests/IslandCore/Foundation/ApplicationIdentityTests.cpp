@@ -22,9 +22,12 @@ TEST(ApplicationIdentityTest, ResolverOrder) {
         WindowIdentity window;
         std::optional<std::string> expected;
     } cases[] = {
-        {"GTK application id first", {1, "org.gnome.Terminal", "org.kde.konsole", "code", "Code"}, "org.gnome.Terminal"},
+        {"GTK application id first",
+         {1, "org.gnome.Terminal", "org.kde.konsole", "code", "Code"},
+         "org.gnome.Terminal"},
         {"KDE desktop file next", {1, "", "org.kde.konsole", "code", "Code"}, "org.kde.konsole"},
-        {"KDE desktop file as a path", {1, "", "/usr/share/applications/org.kde.dolphin.desktop", "", ""},
+        {"KDE desktop file as a path",
+         {1, "", "/usr/share/applications/org.kde.dolphin.desktop", "", ""},
          "org.kde.dolphin"},
         {"StartupWMClass equals the class", {1, "", "", "xterm", "Code"}, "code"},
         {"StartupWMClass is exact", {1, "", "", "", "code"}, "code"},  // by id, ignoring case
@@ -62,7 +65,8 @@ TEST(ApplicationIdentityTest, ProcessesByTheirExecutable) {
         {"/usr/bin/env", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ApplicationIdentity::resolveExecutable(c.exe, installed), c.expected) << c.exe;
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationIdentity::resolveExecutable(c.exe, installed), c.expected) << c.exe;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST(BloomSupportTest, CountFollowsTheWidth) {
         double width;
         int count;
     } cases[] = {
-        {0, 3},     {50, 3},   {87.9, 3}, {88, 4}, {220, 10},    {-40, 3},
-        {NAN, 3},   {inf, 3},  {-inf, 3}, {1e300, BloomSupport::maximumBlossoms},
+        {0, 3},   {50, 3},  {87.9, 3}, {88, 4},   {220, 10},
+        {-40, 3}, {NAN, 3}, {inf, 3},  {-inf, 3}, {1e300, BloomSupport::maximumBlossoms},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BloomSupport::blossomCount(c.width), c.count) << c.width;

@@ -35,7 +35,7 @@ TEST(DesktopEntryTest, EscapesAndMissingGroups) {
     };
     const Case cases[] = {
         {"[Desktop Entry]\nName=Tab\\there\\sand\\\\back\\q", "Tab\there and\\back\\q"},
-        {"[Desktop Entry]\nIcon=x", ""},                       // the group without a name
+        {"[Desktop Entry]\nIcon=x", ""},  // the group without a name
         {"[Desktop Action x]\nName=Only an action", std::nullopt},
         {"Name=Outside any group", std::nullopt},
         {"", std::nullopt},
@@ -51,16 +51,21 @@ TEST(DesktopEntryTest, EscapesAndMissingGroups) {
 }
 
 TEST(DesktopEntryTest, AnEntryInAnotherEncodingGivesValidText) {
-    auto entry = DesktopEntry::parse("[Desktop Entry]\nName=Lecteur multim\xE9" "dia\nStartupWMClass=caf\xC3\n");
+    auto entry = DesktopEntry::parse(
+        "[Desktop Entry]\nName=Lecteur multim\xE9"
+        "dia\nStartupWMClass=caf\xC3\n");
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->name, "Lecteur multim\xEF\xBF\xBD" "dia");
+    EXPECT_EQ(entry->name,
+              "Lecteur multim\xEF\xBF\xBD"
+              "dia");
     EXPECT_EQ(entry->startupWMClass, "caf\xEF\xBF\xBD");
 }
 
 TEST(DesktopEntryTest, AnIDNeverLeavesTheApplicationsFolder) {
-    for (const char* good : {"firefox", "org.videolan.VLC", "..", "a b"}) EXPECT_TRUE(DesktopEntry::isValidID(good)) << good;
-    for (std::string bad : {std::string(), std::string("../../etc/x"), std::string("kde4/okular"), std::string("a\0b", 3),
-                            std::string(241, 'a')})
+    for (const char* good : {"firefox", "org.videolan.VLC", "..", "a b"})
+        EXPECT_TRUE(DesktopEntry::isValidID(good)) << good;
+    for (std::string bad : {std::string(), std::string("../../etc/x"), std::string("kde4/okular"),
+                            std::string("a\0b", 3), std::string(241, 'a')})
         EXPECT_FALSE(DesktopEntry::isValidID(bad)) << bad;
 }
 

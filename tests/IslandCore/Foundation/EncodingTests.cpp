@@ -17,7 +17,8 @@ TEST(EncodingTests, Base64) {
         EXPECT_EQ(Base64::encode(c.bytes), c.text);
         EXPECT_EQ(Base64::decode(c.text), c.bytes) << c.text;
     }
-    for (const char* bad : {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", "Zm-v", "x=y="}) EXPECT_FALSE(Base64::decode(bad)) << bad;
+    for (const char* bad : {"Zg=", "Zg==Zg==", "Z===", "Zm9v\n", "Zm-v", "x=y="})
+        EXPECT_FALSE(Base64::decode(bad)) << bad;
 }
 
 TEST(EncodingTests, ForeignBytesBecomeValidUTF8) {
@@ -31,7 +32,10 @@ TEST(EncodingTests, ForeignBytesBecomeValidUTF8) {
         {"valid text stays", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
         {"a Latin-1 byte", "Caf\xE9 Men\xFC", "Caf" + replacement + " Men" + replacement},
         {"a truncated sequence at the end", "Build \xE2\x9C", "Build " + replacement},
-        {"a truncated sequence inside", "a\xF0\x9F\x8E" "b", "a" + replacement + "b"},
+        {"a truncated sequence inside",
+         "a\xF0\x9F\x8E"
+         "b",
+         "a" + replacement + "b"},
         {"an overlong slash", "\xC0\xAF", replacement + replacement},
         {"a surrogate", "\xED\xA0\x80x", replacement + replacement + replacement + "x"},
         {"a stray continuation byte", "\x80", replacement},
@@ -45,14 +49,20 @@ TEST(EncodingTests, UUIDText) {
     auto id = UUID::parse("4f1c2a3b-0d9e-4c8f-A1B2-c3d4e5f60718");
     ASSERT_TRUE(id);
     EXPECT_EQ(id->toString(), "4F1C2A3B-0D9E-4C8F-A1B2-C3D4E5F60718");
-    for (const char* bad : {"4f1c2a3b0d9e4c8fa1b2c3d4e5f60718", "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071", "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071g",
-                            "4f1c2a3-b0d9e-4c8f-a1b2-c3d4e5f60718", "{4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f607}"})
+    for (const char* bad : {"4f1c2a3b0d9e4c8fa1b2c3d4e5f60718", "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071",
+                            "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f6071g", "4f1c2a3-b0d9e-4c8f-a1b2-c3d4e5f60718",
+                            "{4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f607}"})
         EXPECT_FALSE(UUID::parse(bad)) << bad;
 }
 
 TEST(EncodingTests, PathRules) {
     const std::pair<const char*, const char*> standardized[] = {
-        {"/tmp/a/../b.txt", "/tmp/b.txt"}, {"/tmp//./b/", "/tmp/b"}, {"/..", "/"}, {"/", "/"}, {"a/../../b", "../b"}, {"", ""},
+        {"/tmp/a/../b.txt", "/tmp/b.txt"},
+        {"/tmp//./b/", "/tmp/b"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"a/../../b", "../b"},
+        {"", ""},
     };
     for (const auto& [in, out] : standardized) EXPECT_EQ(PathSupport::standardized(in), out) << in;
 

@@ -50,8 +50,8 @@ TEST(Rect, containmentIsHalfOpen) {
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0}, true},     {{9.999, 9.999}, true}, {{10, 5}, false}, {{5, 10}, false},
-        {{-0.001, 5}, false}, {{5, 5}, true},
+        {{0, 0}, true},   {{9.999, 9.999}, true}, {{10, 5}, false},
+        {{5, 10}, false}, {{-0.001, 5}, false},   {{5, 5}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;
     EXPECT_TRUE(Rect(10, 10, -10, -10).contains({0, 0}));

@@ -33,18 +33,17 @@ TEST_P(LineBufferCases, SplitsChunksIntoLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineBufferTests, LineBufferCases,
-    ::testing::Values(
-        LineCase{"JoinsAcrossChunks", 100, {"a\nb", "c\n"}, {"a", "bc"}, 0},
-        LineCase{"SkipsEmptyLines", 100, {"\n\n"}, {}, 0},
-        LineCase{"KeepsCarriageReturn", 100, {"x\r\n"}, {"x\r"}, 0},
-        LineCase{"ExactlyMaxIsDelivered", 4, {"abcd\n"}, {"abcd"}, 0},
-        LineCase{"OneOverMaxIsDropped", 4, {"abcde\n"}, {}, 1},
-        LineCase{"OverlongAcrossChunksCountsOnce", 4, {"abc", "de", "f\ng\n"}, {"g"}, 1},
-        LineCase{"PendingPlusSegmentOverMax", 4, {"ab", "cde\nok\n"}, {"ok"}, 1},
-        LineCase{"UnfinishedLastLineWaits", 100, {"done\npart"}, {"done"}, 0},
-        LineCase{"ManyLinesInOneChunk", 3, {"1\n22\n333\n4444\n55\n"}, {"1", "22", "333", "55"}, 1},
-        LineCase{"ZeroMaxDropsEverything", 0, {"a\n", "\n"}, {}, 1},
-        LineCase{"OnlyLineFeedsAfterDiscardEndTheDiscard", 2, {"abc", "\n", "\n", "xy\n"}, {"xy"}, 1}),
+    ::testing::Values(LineCase{"JoinsAcrossChunks", 100, {"a\nb", "c\n"}, {"a", "bc"}, 0},
+                      LineCase{"SkipsEmptyLines", 100, {"\n\n"}, {}, 0},
+                      LineCase{"KeepsCarriageReturn", 100, {"x\r\n"}, {"x\r"}, 0},
+                      LineCase{"ExactlyMaxIsDelivered", 4, {"abcd\n"}, {"abcd"}, 0},
+                      LineCase{"OneOverMaxIsDropped", 4, {"abcde\n"}, {}, 1},
+                      LineCase{"OverlongAcrossChunksCountsOnce", 4, {"abc", "de", "f\ng\n"}, {"g"}, 1},
+                      LineCase{"PendingPlusSegmentOverMax", 4, {"ab", "cde\nok\n"}, {"ok"}, 1},
+                      LineCase{"UnfinishedLastLineWaits", 100, {"done\npart"}, {"done"}, 0},
+                      LineCase{"ManyLinesInOneChunk", 3, {"1\n22\n333\n4444\n55\n"}, {"1", "22", "333", "55"}, 1},
+                      LineCase{"ZeroMaxDropsEverything", 0, {"a\n", "\n"}, {}, 1},
+                      LineCase{"OnlyLineFeedsAfterDiscardEndTheDiscard", 2, {"abc", "\n", "\n", "xy\n"}, {"xy"}, 1}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(LineBufferTests, LargeOverlongLineAcrossChunksCountsOnce) {

@@ -61,15 +61,15 @@ TEST(MarqueeSupportTest, OffsetPausesThenMovesLinearlyAndRepeats) {
         double offset;
     };
     const Case cases[] = {
-        {-1.0, 0},      // before the start
-        {0.0, 0},       // start of the pause
-        {1.5, 0},       // end of the pause
-        {2.0, -30},     // a quarter of the move
-        {2.5, -60},     // half way
-        {3.49, -119.4}, // nearly where the second copy takes the first one's place
-        {3.5, 0},       // the next cycle starts from the left again
-        {4.0, 0},       // in its pause
-        {6.0, -60},     // half way through the second pass
+        {-1.0, 0},  // before the start
+        {0.0, 0},  // start of the pause
+        {1.5, 0},  // end of the pause
+        {2.0, -30},  // a quarter of the move
+        {2.5, -60},  // half way
+        {3.49, -119.4},  // nearly where the second copy takes the first one's place
+        {3.5, 0},  // the next cycle starts from the left again
+        {4.0, 0},  // in its pause
+        {6.0, -60},  // half way through the second pass
         {3.5 * 1000 + 2.5, -60},  // many cycles later, still in step
     };
     for (const Case& c : cases) {

@@ -20,11 +20,10 @@ TEST(NumberTextTest, FixedDecimals) {
 
 TEST(NumberTextTest, DecimalText) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"12", 12},       {"-0.5", -0.5},    {"+250", 250},    {"1e3", 1000},      {"1E-2", 0.01},
-        {".5", 0.5},      {"5.", 5},         {"", {}},         {"+", {}},          {"-", {}},
-        {".", {}},        {"1e", {}},        {"1e+", {}},      {" 1", {}},         {"1 ", {}},
-        {"inf", {}},      {"-infinity", {}}, {"nan", {}},      {"0x10", {}},       {"1e999", {}},
-        {"1,5", {}},      {"++1", {}},       {"12abc", {}},    {"\u0663", {}},
+        {"12", 12},   {"-0.5", -0.5}, {"+250", 250}, {"1e3", 1000}, {"1E-2", 0.01},    {".5", 0.5},
+        {"5.", 5},    {"", {}},       {"+", {}},     {"-", {}},     {".", {}},         {"1e", {}},
+        {"1e+", {}},  {" 1", {}},     {"1 ", {}},    {"inf", {}},   {"-infinity", {}}, {"nan", {}},
+        {"0x10", {}}, {"1e999", {}},  {"1,5", {}},   {"++1", {}},   {"12abc", {}},     {"\u0663", {}},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(NumberText::decimal(text), value) << text;
 }
@@ -37,7 +36,8 @@ TEST(Base64Test, RoundTripAndStrictDecoding) {
     }
     EXPECT_EQ(Base64::encode(std::vector<uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
     EXPECT_EQ(Base64::decode("+/+/"), (std::vector<uint8_t>{0xFB, 0xFF, 0xBF}));
-    for (const char* bad : {"Zm9vYg=", "Zm9vYg", "Zm9v\nYg==", "Zm=vYg==", "====", "Zg===", "Zm9vYg-_", "Zm9vY===", "A"})
+    for (const char* bad :
+         {"Zm9vYg=", "Zm9vYg", "Zm9v\nYg==", "Zm=vYg==", "====", "Zg===", "Zm9vYg-_", "Zm9vY===", "A"})
         EXPECT_EQ(Base64::decode(bad), std::nullopt) << bad;
 }
 

@@ -12,7 +12,7 @@ const Rect kDisplay(0, 0, 1512, 982);
 constexpr int32_t kFront = 42;
 
 Date at(double seconds) { return Date::fromSecondsSince1970(seconds); }
-} // namespace
+}  // namespace
 
 TEST(FullscreenSupport, isFullscreen) {
     struct Case {
@@ -45,9 +45,9 @@ TEST(FullscreenConcealGate, concealsAfterTheHoldAndRevealsAtOnce) {
         bool conceal;
     };
     const Step steps[] = {
-        {0, true, false},    {0.3, true, false}, {0.59, true, false}, {0.6, true, true},  // at the hold time
-        {1.0, true, true},   {1.1, false, false},                                       // reveals at once
-        {1.2, true, false},  {1.5, true, false}, {1.6, false, false},                    // a false restarts the hold
+        {0, true, false},    {0.3, true, false},  {0.59, true, false}, {0.6, true, true},  // at the hold time
+        {1.0, true, true},   {1.1, false, false},  // reveals at once
+        {1.2, true, false},  {1.5, true, false},  {1.6, false, false},  // a false restarts the hold
         {1.75, true, false}, {2.25, true, false}, {2.5, true, true},
     };
     FullscreenConcealGate gate(0.6);

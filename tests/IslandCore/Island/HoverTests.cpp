@@ -16,7 +16,7 @@ constexpr double kScreenTop = 982;
 
 Date at(double seconds) { return Date::fromSecondsSince1970(5000 + seconds); }
 
-} // namespace
+}  // namespace
 
 TEST(HoverSupport, compactRegionAroundTheSilhouette) {
     const Rect region = HoverSupport::activeRegion(kSilhouette, P::compact, kScreenTop, 6);

@@ -11,9 +11,7 @@ using P = IslandPresentation;
 using S = SectionSizeClass;
 
 // A notch 112 x 32 on a 1512 x 982 screen at scale 2.
-NotchMetrics notchScreen() {
-    return NotchGeometry::metrics(Rect(0, 0, 1512, 982), 32, 700.0, 700.0, 37, 2, true);
-}
+NotchMetrics notchScreen() { return NotchGeometry::metrics(Rect(0, 0, 1512, 982), 32, 700.0, 700.0, 37, 2, true); }
 
 NotchMetrics withNotch(double width, double height, double scale = 2, double topInset = 0) {
     NotchMetrics m;
@@ -24,7 +22,7 @@ NotchMetrics withNotch(double width, double height, double scale = 2, double top
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(IslandLayout, presetsAndCustomFactors) {
     struct Case {
@@ -98,9 +96,9 @@ TEST(IslandLayout, radii) {
         IslandLayout::Radii expected;
     };
     const Case cases[] = {
-        {P::hidden, false, {6, 10}},    {P::compact, false, {6, 10}},   {P::expanded, false, {14, 26}},
-        {P::full, false, {14, 32}},     {P::hidden, true, {1000, 1000}}, {P::compact, true, {1000, 1000}},
-        {P::expanded, true, {20, 26}},  {P::full, true, {20, 32}},
+        {P::hidden, false, {6, 10}},   {P::compact, false, {6, 10}},    {P::expanded, false, {14, 26}},
+        {P::full, false, {14, 32}},    {P::hidden, true, {1000, 1000}}, {P::compact, true, {1000, 1000}},
+        {P::expanded, true, {20, 26}}, {P::full, true, {20, 32}},
     };
     const IslandLayout layout;
     for (const Case& c : cases) {
@@ -137,9 +135,9 @@ TEST(IslandLayout, windowFrameHangsFromTheTopCentredOnTheNotch) {
         Rect expected;
     };
     const Case cases[] = {
-        {0, Rect(-206, 610, 724, 372)},   // whole points
+        {0, Rect(-206, 610, 724, 372)},  // whole points
         {1, Rect(-206, 610, 724, 372)},
-        {2, Rect(-206, 610, 724, 372)},   // -412.4 -> -412 -> -206
+        {2, Rect(-206, 610, 724, 372)},  // -412.4 -> -412 -> -206
         // -618.6 -> -619 and 1553.4 -> 1553, in thirds of a point
         {3, Rect(-619.0 / 3, 610, 1553.0 / 3 - -619.0 / 3, 372)},
     };

@@ -25,8 +25,9 @@ IslandStateMachine machineIn(P presentation, bool pinned) {
 }
 
 std::vector<E> allEvents() {
-    return {E::selectSection("timer"), E::hoverOpenElapsed(), E::hoverCloseElapsed(), E::click(), E::clickOutside(),
-            E::escape(), E::swipeDown(), E::pageNext(), E::pagePrevious(), E::conceal(), E::unconceal()};
+    return {E::selectSection("timer"), E::hoverOpenElapsed(), E::hoverCloseElapsed(), E::click(),
+            E::clickOutside(),         E::escape(),           E::swipeDown(),         E::pageNext(),
+            E::pagePrevious(),         E::conceal(),          E::unconceal()};
 }
 
 struct Row {
@@ -63,13 +64,45 @@ const Row kRows[] = {
     // expanded
     {"expanded select other", P::expanded, false, {}, E::selectSection("timer"), P::full, false, "timer", T::reveal},
     {"expanded select same", P::expanded, false, {}, E::selectSection("music"), P::full, false, "music", T::reveal},
-    {"expanded select unlisted", P::expanded, false, {}, E::selectSection("Music"), P::expanded, false, "music", T::none},
+    {"expanded select unlisted",
+     P::expanded,
+     false,
+     {},
+     E::selectSection("Music"),
+     P::expanded,
+     false,
+     "music",
+     T::none},
     {"expanded click", P::expanded, false, {}, E::click(), P::full, true, "music", T::reveal},
     {"expanded hover close", P::expanded, false, {}, E::hoverCloseElapsed(), P::compact, false, "music", T::dismiss},
-    {"expanded hover close blocked", P::expanded, false, {CloseBlocker::drag}, E::hoverCloseElapsed(), P::expanded, false, "music", T::none},
+    {"expanded hover close blocked",
+     P::expanded,
+     false,
+     {CloseBlocker::drag},
+     E::hoverCloseElapsed(),
+     P::expanded,
+     false,
+     "music",
+     T::none},
     {"expanded click outside", P::expanded, false, {}, E::clickOutside(), P::compact, false, "music", T::dismiss},
-    {"expanded click outside blocked", P::expanded, false, {CloseBlocker::popover}, E::clickOutside(), P::expanded, false, "music", T::none},
-    {"expanded escape with menu", P::expanded, false, {CloseBlocker::menu}, E::escape(), P::compact, false, "music", T::dismiss},
+    {"expanded click outside blocked",
+     P::expanded,
+     false,
+     {CloseBlocker::popover},
+     E::clickOutside(),
+     P::expanded,
+     false,
+     "music",
+     T::none},
+    {"expanded escape with menu",
+     P::expanded,
+     false,
+     {CloseBlocker::menu},
+     E::escape(),
+     P::compact,
+     false,
+     "music",
+     T::dismiss},
     {"expanded page next", P::expanded, false, {}, E::pageNext(), P::expanded, false, "timer", T::replace},
     {"expanded page previous", P::expanded, false, {}, E::pagePrevious(), P::expanded, false, "home", T::replace},
     {"expanded conceal", P::expanded, false, {}, E::conceal(), P::hidden, false, "music", T::dismiss},
@@ -82,9 +115,25 @@ const Row kRows[] = {
     {"full select unlisted", P::full, false, {}, E::selectSection("nope"), P::full, false, "music", T::none},
     {"full click pins", P::full, false, {}, E::click(), P::full, true, "music", T::none},
     {"full hover close", P::full, false, {}, E::hoverCloseElapsed(), P::compact, false, "music", T::dismiss},
-    {"full hover close blocked", P::full, false, {CloseBlocker::textInput}, E::hoverCloseElapsed(), P::full, false, "music", T::none},
+    {"full hover close blocked",
+     P::full,
+     false,
+     {CloseBlocker::textInput},
+     E::hoverCloseElapsed(),
+     P::full,
+     false,
+     "music",
+     T::none},
     {"full click outside", P::full, false, {}, E::clickOutside(), P::compact, false, "music", T::dismiss},
-    {"full click outside blocked", P::full, false, {CloseBlocker::menu}, E::clickOutside(), P::full, false, "music", T::none},
+    {"full click outside blocked",
+     P::full,
+     false,
+     {CloseBlocker::menu},
+     E::clickOutside(),
+     P::full,
+     false,
+     "music",
+     T::none},
     {"full escape", P::full, false, {}, E::escape(), P::compact, false, "music", T::dismiss},
     {"full page next", P::full, false, {}, E::pageNext(), P::full, false, "timer", T::replace},
     {"full page previous", P::full, false, {}, E::pagePrevious(), P::full, false, "home", T::replace},
@@ -96,13 +145,29 @@ const Row kRows[] = {
     {"pinned click unpins", P::full, true, {}, E::click(), P::full, false, "music", T::none},
     {"pinned ignores hover close", P::full, true, {}, E::hoverCloseElapsed(), P::full, true, "music", T::none},
     {"pinned click outside closes", P::full, true, {}, E::clickOutside(), P::compact, false, "music", T::dismiss},
-    {"pinned click outside blocked", P::full, true, {CloseBlocker::drag}, E::clickOutside(), P::full, true, "music", T::none},
-    {"pinned escape with menu", P::full, true, {CloseBlocker::menu}, E::escape(), P::compact, false, "music", T::dismiss},
+    {"pinned click outside blocked",
+     P::full,
+     true,
+     {CloseBlocker::drag},
+     E::clickOutside(),
+     P::full,
+     true,
+     "music",
+     T::none},
+    {"pinned escape with menu",
+     P::full,
+     true,
+     {CloseBlocker::menu},
+     E::escape(),
+     P::compact,
+     false,
+     "music",
+     T::dismiss},
     {"pinned select other", P::full, true, {}, E::selectSection("home"), P::full, true, "home", T::replace},
     {"pinned conceal", P::full, true, {}, E::conceal(), P::hidden, false, "music", T::dismiss},
 };
 
-} // namespace
+}  // namespace
 
 TEST(IslandStateMachine, transitionTable) {
     for (const Row& row : kRows) {
@@ -170,8 +235,8 @@ TEST(IslandStateMachine, pagingClampsAtTheEndsAndHandlesOddSelections) {
     EXPECT_EQ(m.handle(E::pagePrevious()), T::none);  // on the first
     EXPECT_EQ(m.page(2), T::replace);
     EXPECT_EQ(m.selectedSection(), "timer");
-    EXPECT_EQ(m.handle(E::pageNext()), T::none);      // on the last
-    EXPECT_EQ(m.page(-100), T::replace);               // clamps, no wrap
+    EXPECT_EQ(m.handle(E::pageNext()), T::none);  // on the last
+    EXPECT_EQ(m.page(-100), T::replace);  // clamps, no wrap
     EXPECT_EQ(m.selectedSection(), "home");
     EXPECT_EQ(m.page(INT64_MAX), T::replace);
     EXPECT_EQ(m.selectedSection(), "timer");
@@ -203,7 +268,7 @@ TEST(IslandStateMachine, setSectionsKeepsOrReplacesTheSelection) {
 
 TEST(IslandStateMachine, focusSelectsWithoutOpening) {
     IslandStateMachine m(kSections, P::compact);
-    EXPECT_FALSE(m.focus("home"));   // already selected
+    EXPECT_FALSE(m.focus("home"));  // already selected
     EXPECT_FALSE(m.focus("nope"));
     EXPECT_TRUE(m.focus("music"));
     EXPECT_EQ(m.selectedSection(), "music");

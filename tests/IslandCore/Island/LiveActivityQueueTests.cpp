@@ -29,7 +29,7 @@ LiveActivityQueue mediaQueue() {
     return q;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LiveActivityQueue, emptyQueue) {
     LiveActivityQueue q;
@@ -161,7 +161,7 @@ TEST(LiveActivityQueue, expiringTheChosenEntryFallsBackToTheFirst) {
     q.upsert("a", 40, at(0), std::nullopt);
     q.upsert("b", 40, at(1), 5.0);
     q.cycle(1);  // b, a -> a
-    q.cycle(-1); // back to b, chosen
+    q.cycle(-1);  // back to b, chosen
     ASSERT_EQ(currentOf(q), "b");
     EXPECT_EQ(q.expire(at(6)), std::vector<std::string>{"b"});
     EXPECT_EQ(currentOf(q), "a");

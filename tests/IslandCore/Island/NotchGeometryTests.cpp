@@ -23,17 +23,21 @@ TEST(NotchGeometry, screens) {
     };
     const Case cases[] = {
         {"hardware notch", 32, 700, 700, 37, true, Rect(700, 950, 112, 32), true, false, 0},
-        {"inset but no auxiliary areas", 32, std::nullopt, std::nullopt, 24, true, Rect(676, 959, 160, 20), false, true, 3},
+        {"inset but no auxiliary areas", 32, std::nullopt, std::nullopt, 24, true, Rect(676, 959, 160, 20), false, true,
+         3},
         {"one auxiliary area zero wide", 32, 0, 700, 24, false, Rect(666, 958, 180, 24), false, false, 0},
         {"auxiliary areas fill the width", 32, 756, 756, 24, false, Rect(666, 958, 180, 24), false, false, 0},
         {"pill under a 24 menu bar", 0, std::nullopt, std::nullopt, 24, true, Rect(676, 959, 160, 20), false, true, 3},
         {"pill under a 37 menu bar", 0, std::nullopt, std::nullopt, 37, true, Rect(676, 948, 160, 31), false, true, 3},
-        {"virtual notch, short menu bar", 0, std::nullopt, std::nullopt, 20, false, Rect(666, 958, 180, 24), false, false, 0},
-        {"virtual notch follows a tall menu bar", 0, std::nullopt, std::nullopt, 37, false, Rect(666, 945, 180, 37), false, false, 0},
+        {"virtual notch, short menu bar", 0, std::nullopt, std::nullopt, 20, false, Rect(666, 958, 180, 24), false,
+         false, 0},
+        {"virtual notch follows a tall menu bar", 0, std::nullopt, std::nullopt, 37, false, Rect(666, 945, 180, 37),
+         false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const NotchMetrics m = NotchGeometry::metrics(kScreen, c.safeAreaTop, c.left, c.right, c.menuBar, 2, c.pillStyle);
+        const NotchMetrics m =
+            NotchGeometry::metrics(kScreen, c.safeAreaTop, c.left, c.right, c.menuBar, 2, c.pillStyle);
         EXPECT_EQ(m.notchRect, c.notch);
         EXPECT_EQ(m.hasHardwareNotch, c.hardware);
         EXPECT_EQ(m.pill, c.pill);
@@ -63,11 +67,11 @@ TEST(NotchGeometry, pixelAlignmentRoundsEachEdgeHalvesAwayFromZero) {
     };
     const Case cases[] = {
         {Rect(10.5, 20.5, 100, 50), 1, Rect(11, 21, 100, 50)},
-        {Rect(-10.5, -20.5, 10, 10), 1, Rect(-11, -21, 10, 10)},   // right edge -0.5 -> -1
-        {Rect(10.2, 0.3, 10.2, 10), 1, Rect(10, 0, 10, 10)},       // right 20.4 -> 20
-        {Rect(10.3, 0.25, 10, 10), 2, Rect(10.5, 0.5, 10, 10)},    // 20.6 -> 21, 0.5 -> 1
-        {Rect(10.25, 0, 10, 10), 2, Rect(10.5, 0, 10, 10)},        // 20.5 -> 21 (away from zero)
-        {Rect(1.1, 2.2, 3.3, 4.4), 0, Rect(1, 2, 3, 5)},           // scale 0 -> whole points
+        {Rect(-10.5, -20.5, 10, 10), 1, Rect(-11, -21, 10, 10)},  // right edge -0.5 -> -1
+        {Rect(10.2, 0.3, 10.2, 10), 1, Rect(10, 0, 10, 10)},  // right 20.4 -> 20
+        {Rect(10.3, 0.25, 10, 10), 2, Rect(10.5, 0.5, 10, 10)},  // 20.6 -> 21, 0.5 -> 1
+        {Rect(10.25, 0, 10, 10), 2, Rect(10.5, 0, 10, 10)},  // 20.5 -> 21 (away from zero)
+        {Rect(1.1, 2.2, 3.3, 4.4), 0, Rect(1, 2, 3, 5)},  // scale 0 -> whole points
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NotchGeometry::pixelAligned(c.in, c.scale), c.out)
@@ -80,7 +84,7 @@ namespace {
 
 Point endPoint(const Path::Element& e) { return e.type == Path::ElementType::quadCurveTo ? e.points[1] : e.points[0]; }
 
-} // namespace
+}  // namespace
 
 TEST(SilhouettePath, notchOutlineFlaresAndPillOutlineIsConvex) {
     const Rect rect(100, 50, 200, 40);  // top edge at y = 90
@@ -88,19 +92,19 @@ TEST(SilhouettePath, notchOutlineFlaresAndPillOutlineIsConvex) {
     ASSERT_EQ(SilhouettePath::elementCount(notch), 9);
 
     using T = Path::ElementType;
-    const T kinds[] = {T::moveTo, T::quadCurveTo, T::lineTo, T::quadCurveTo, T::lineTo,
-                       T::quadCurveTo, T::lineTo, T::quadCurveTo, T::closeSubpath};
+    const T kinds[] = {T::moveTo,      T::quadCurveTo, T::lineTo,      T::quadCurveTo, T::lineTo,
+                       T::quadCurveTo, T::lineTo,      T::quadCurveTo, T::closeSubpath};
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(notch.elements[i].type, kinds[i]) << i;
 
-    EXPECT_EQ(endPoint(notch.elements[0]), (Point{94, 90}));    // t left of the rectangle
-    EXPECT_EQ(notch.elements[1].points[0], (Point{100, 90}));   // control at the top-left corner
+    EXPECT_EQ(endPoint(notch.elements[0]), (Point{94, 90}));  // t left of the rectangle
+    EXPECT_EQ(notch.elements[1].points[0], (Point{100, 90}));  // control at the top-left corner
     EXPECT_EQ(endPoint(notch.elements[1]), (Point{100, 84}));
     EXPECT_EQ(endPoint(notch.elements[2]), (Point{100, 60}));
     EXPECT_EQ(endPoint(notch.elements[3]), (Point{110, 50}));
     EXPECT_EQ(endPoint(notch.elements[4]), (Point{290, 50}));
     EXPECT_EQ(endPoint(notch.elements[5]), (Point{300, 60}));
     EXPECT_EQ(endPoint(notch.elements[6]), (Point{300, 84}));
-    EXPECT_EQ(endPoint(notch.elements[7]), (Point{306, 90}));   // t right of the rectangle
+    EXPECT_EQ(endPoint(notch.elements[7]), (Point{306, 90}));  // t right of the rectangle
 
     const Path pill = SilhouettePath::make(rect, 1000, 1000, true);
     ASSERT_EQ(SilhouettePath::elementCount(pill), 9);
@@ -118,9 +122,9 @@ TEST(SilhouettePath, radiusLimits) {
         Rect rect;
         double top, bottom;
         bool convex;
-        Point start;        // first point: (left - d, top)
+        Point start;  // first point: (left - d, top)
         Point leftSideTop;  // end of the first curve: (left, top - t)
-        Point bottomLeft;   // end of the second curve: (left + b, bottom)
+        Point bottomLeft;  // end of the second curve: (left + b, bottom)
     };
     const Case cases[] = {
         // Narrow and tall: a concave top keeps a radius wider than half the width.

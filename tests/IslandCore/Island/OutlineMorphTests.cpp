@@ -152,7 +152,8 @@ TEST(OutlineMorph, reducedMotionEasesOverAShortTime) {
     ASSERT_TRUE(morph);
     EXPECT_DOUBLE_EQ(morph->duration(), 0.15);
     EXPECT_NEAR(morph->fraction(kStart.adding(0.075)), 0.5, 1e-6);
-    EXPECT_EQ(morph->pathAt(kStart.adding(0.075)), SilhouettePath::interpolate(from, to, morph->fraction(kStart.adding(0.075))));
+    EXPECT_EQ(morph->pathAt(kStart.adding(0.075)),
+              SilhouettePath::interpolate(from, to, morph->fraction(kStart.adding(0.075))));
     EXPECT_TRUE(morph->isFinished(kStart.adding(0.15)));
 }
 
@@ -166,13 +167,13 @@ TEST(TrimTimeline, vineGrowsThenTheBloomLayersFadeInOneAfterAnother) {
     const double delay = 0.18;
     struct Case {
         double elapsed;
-        double grow;   // negative: strictly between 0 and 1
+        double grow;  // negative: strictly between 0 and 1
         double first;  // leaves
-        double last;   // sparkles
+        double last;  // sparkles
     };
     const Case cases[] = {
-        {0.0, 0, 0, 0},   {0.17, 0, 0, 0},  {0.18, 0, 0, 0},   {0.43, -1, -1, 0}, {0.53, -1, 0.5, 0},
-        {0.58, -1, -1, 0}, {0.68, 1, 1, -1}, {0.73, 1, 1, 0.5}, {0.88, 1, 1, 1},  {5, 1, 1, 1},
+        {0.0, 0, 0, 0},    {0.17, 0, 0, 0},  {0.18, 0, 0, 0},   {0.43, -1, -1, 0}, {0.53, -1, 0.5, 0},
+        {0.58, -1, -1, 0}, {0.68, 1, 1, -1}, {0.73, 1, 1, 0.5}, {0.88, 1, 1, 1},   {5, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);

@@ -16,15 +16,15 @@ using List = std::vector<std::string>;
 
 std::vector<Side> repeated(Side side, int n) { return std::vector<Side>(static_cast<std::size_t>(n), side); }
 
-} // namespace
+}  // namespace
 
 TEST(SatelliteLayout, reservesAndCapacity) {
     const SatelliteLayout s;
     EXPECT_EQ(s.reserveWidth(), 38);
     EXPECT_EQ(s.reserveHeight(), 66);
-    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 200), 38), 5);   // (200 - 38 + 6) / 30 = 5.6
-    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 40), 38), 0);    // 8 / 30
-    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 10), 38), 0);    // negative
+    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 200), 38), 5);  // (200 - 38 + 6) / 30 = 5.6
+    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 40), 38), 0);  // 8 / 30
+    EXPECT_EQ(s.columnCapacity(Rect(0, 0, 400, 10), 38), 0);  // negative
 }
 
 TEST(SatelliteLayout, sideColumns) {
@@ -64,7 +64,9 @@ TEST(SatelliteLayout, rowsUnderTheIsland) {
     ASSERT_EQ(placed.size(), 7u);
     const double firstRowY = 100 + 8 + 12;
     for (int j = 0; j < 5; ++j)
-        EXPECT_EQ(placed[static_cast<std::size_t>(j)].center, (Point{100 - (5 * 30 - 6) / 2.0 + 12 + j * 30, firstRowY})) << j;
+        EXPECT_EQ(placed[static_cast<std::size_t>(j)].center,
+                  (Point{100 - (5 * 30 - 6) / 2.0 + 12 + j * 30, firstRowY}))
+            << j;
     EXPECT_EQ(placed[2].center.x, island.midX());
     EXPECT_EQ(placed[5].center, (Point{100 - 15, firstRowY + 30}));
     EXPECT_EQ(placed[6].center, (Point{100 + 15, firstRowY + 30}));
@@ -142,7 +144,7 @@ TEST(SatelliteReorder, merge) {
     const Case cases[] = {
         {{"c", "a"}, {"a", "b", "c", "d"}, {"c", "b", "a", "d"}},
         {{}, {"a", "b"}, {"a", "b"}},
-        {{"b"}, {"a", "b", "b"}, {"a", "b", "b"}},          // visible order runs out
+        {{"b"}, {"a", "b", "b"}, {"a", "b", "b"}},  // visible order runs out
         {{"b", "a", "z"}, {"a", "x", "b"}, {"b", "x", "a"}},
     };
     for (const Case& c : cases) EXPECT_EQ(SatelliteReorder::merge(c.visible, c.full), c.expected);
@@ -157,7 +159,7 @@ TEST(SatelliteReorder, stepSwaps) {
     };
     const Case cases[] = {
         {"a", -1, order},
-        {"a", 2, {"c", "b", "a", "d"}},   // a swap, not a shift
+        {"a", 2, {"c", "b", "a", "d"}},  // a swap, not a shift
         {"c", 1, {"a", "b", "d", "c"}},
         {"b", 99, {"a", "d", "c", "b"}},
         {"d", INT64_MIN, {"d", "b", "c", "a"}},

@@ -23,7 +23,7 @@ std::vector<std::optional<G>> feed(const std::vector<Delta>& deltas, bool natura
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScrollGestureRecognizer, swipes) {
     const std::optional<G> no;
@@ -34,7 +34,10 @@ TEST(ScrollGestureRecognizer, swipes) {
         std::vector<std::optional<G>> expected;
     };
     const Case cases[] = {
-        {"natural, left swipe pages next on the third event", {{-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}}, true, {no, no, G::pageNext, no}},
+        {"natural, left swipe pages next on the third event",
+         {{-15, 0}, {-15, 0}, {-15, 0}, {-15, 0}},
+         true,
+         {no, no, G::pageNext, no}},
         {"classic, the same deltas page previous", {{-15, 0}, {-15, 0}, {-15, 0}}, false, {no, no, G::pagePrevious}},
         {"natural, down", {{0, 20}, {0, 20}}, true, {no, G::swipeDown}},
         {"classic, down deltas swipe up", {{0, 20}, {0, 20}}, false, {no, G::swipeUp}},
@@ -67,7 +70,7 @@ TEST(ScrollGestureSupport, whichSwipesDriveTheIsland) {
         bool expected;
     };
     const Case cases[] = {
-        {P::hidden, 0, false},     {P::compact, 500, true},  {P::expanded, 38, true},
+        {P::hidden, 0, false},      {P::compact, 500, true}, {P::expanded, 38, true},
         {P::expanded, 38.5, false}, {P::full, 0, true},      {P::full, 200, false},
     };
     for (const Case& c : cases)

@@ -16,8 +16,8 @@ TEST(SectionOrderSupport, merged) {
     const Case cases[] = {
         {{"b", "x", "b"}, {"a", "b", "c"}, {"b", "a", "c"}},  // stale dropped, duplicates collapse
         {{}, {"a", "b"}, {"a", "b"}},
-        {{"c", "a"}, {"a", "b", "c"}, {"c", "a", "b"}},       // unmentioned sections at the end
-        {{"A", "a"}, {"a"}, {"a"}},                           // exact comparison
+        {{"c", "a"}, {"a", "b", "c"}, {"c", "a", "b"}},  // unmentioned sections at the end
+        {{"A", "a"}, {"a"}, {"a"}},  // exact comparison
         {{"a"}, {}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(SectionOrderSupport::merged(c.stored, c.known), c.expected);
@@ -32,9 +32,9 @@ TEST(SectionOrderSupport, visibleAndPromoted) {
     };
     const Case cases[] = {
         {"music", {"home", "shelf", "music", "timer"}, {"music", "home", "shelf", "timer"}},
-        {"home", {"home", "music"}, {"home", "music"}},   // already first
-        {"nope", {"home", "music"}, {"home", "music"}},   // absent
-        {"b", {"a", "b", "c", "b"}, {"b", "a", "c", "b"}}, // first occurrence only
+        {"home", {"home", "music"}, {"home", "music"}},  // already first
+        {"nope", {"home", "music"}, {"home", "music"}},  // absent
+        {"b", {"a", "b", "c", "b"}, {"b", "a", "c", "b"}},  // first occurrence only
     };
     for (const Case& c : cases) EXPECT_EQ(SectionOrderSupport::promoted(c.id, c.order), c.expected) << c.id;
 }
@@ -47,10 +47,9 @@ TEST(SectionOrderSupport, neighbor) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"a", 1, "b"},         {"c", 1, "c"},  // clamped, no wrap
-        {"a", -1, "a"},        {"b", 5, "c"},
-        {"x", 1, "a"},         {std::nullopt, -1, "a"},
-        {"b", INT64_MAX, "c"}, {"b", INT64_MIN, "a"},
+        {"a", 1, "b"},           {"c", 1, "c"},  // clamped, no wrap
+        {"a", -1, "a"},          {"b", 5, "c"},         {"x", 1, "a"},
+        {std::nullopt, -1, "a"}, {"b", INT64_MAX, "c"}, {"b", INT64_MIN, "a"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SectionOrderSupport::neighbor(c.id, order, c.delta), c.expected) << c.id.value_or("-") << c.delta;
@@ -66,10 +65,11 @@ TEST(SectionOrderSupport, moved) {
     const Case cases[] = {
         {0, 2, {"b", "c", "a", "d"}},
         {3, 0, {"d", "a", "b", "c"}},
-        {1, 99, {"a", "c", "d", "b"}},   // beyond the end: to the end
+        {1, 99, {"a", "c", "d", "b"}},  // beyond the end: to the end
         {2, -5, {"c", "a", "b", "d"}},
-        {4, 0, order},                   // from equal to the count
+        {4, 0, order},  // from equal to the count
         {-1, 0, order},
     };
-    for (const Case& c : cases) EXPECT_EQ(SectionOrderSupport::moved(order, c.from, c.to), c.expected) << c.from << "->" << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(SectionOrderSupport::moved(order, c.from, c.to), c.expected) << c.from << "->" << c.to;
 }

@@ -42,7 +42,7 @@ std::size_t vinePoints(const TrimLayout& layout) {
 // A hue as the constructor stores it: the same wrap, so exact comparisons hold.
 double wrapped(double h) { return std::fmod(std::fmod(h, 1.0) + 1.0, 1.0); }
 
-} // namespace
+}  // namespace
 
 TEST(SplitMix, referenceSequence) {
     SplitMix rng(0);
@@ -67,18 +67,19 @@ TEST(TrimSupport, edgePathSamplesTheLowerRim) {
     ASSERT_EQ(path.lengths.size(), path.points.size());
     EXPECT_EQ(path.points.front(), (Point{0, 20}));
     EXPECT_EQ(path.normals.front(), (Vector{-1, 0}));
-    EXPECT_EQ(path.points[5], (Point{0, 10}));       // corner start
+    EXPECT_EQ(path.points[5], (Point{0, 10}));  // corner start
     EXPECT_EQ(path.normals[5], (Vector{-1, 0}));
-    EXPECT_EQ(path.points[15], (Point{10, 0}));      // corner end
+    EXPECT_EQ(path.points[15], (Point{10, 0}));  // corner end
     EXPECT_EQ(path.normals[15], (Vector{0, -1}));
-    EXPECT_EQ(path.points[16], (Point{10, 0}));      // lower edge starts where the corner ended
+    EXPECT_EQ(path.points[16], (Point{10, 0}));  // lower edge starts where the corner ended
     EXPECT_EQ(path.normals[16], (Vector{0, -1}));
     EXPECT_EQ(path.points.back(), (Point{100, 18}));
     EXPECT_EQ(path.normals.back(), (Vector{1, 0}));
     EXPECT_EQ(path.lengths.front(), 0);
     EXPECT_TRUE(std::is_sorted(path.lengths.begin(), path.lengths.end()));
     // Corner normals are unit vectors.
-    for (std::size_t i = 5; i < 16; ++i) EXPECT_NEAR(std::hypot(path.normals[i].dx, path.normals[i].dy), 1.0, 1e-12) << i;
+    for (std::size_t i = 5; i < 16; ++i)
+        EXPECT_NEAR(std::hypot(path.normals[i].dx, path.normals[i].dy), 1.0, 1e-12) << i;
 }
 
 TEST(TrimSupport, shortRunLeavesOutTheMiddleWithoutCountingIt) {
@@ -89,7 +90,9 @@ TEST(TrimSupport, shortRunLeavesOutTheMiddleWithoutCountingIt) {
     const auto i = static_cast<std::size_t>(at44 - path.points.begin());
     EXPECT_EQ(path.points[i + 1], (Point{156, 0}));
     EXPECT_EQ(path.lengths[i + 1], path.lengths[i]);
-    EXPECT_EQ(std::count_if(path.points.begin(), path.points.end(), [](Point p) { return p.y == 0 && p.x > 44 && p.x < 156; }), 0);
+    EXPECT_EQ(std::count_if(path.points.begin(), path.points.end(),
+                            [](Point p) { return p.y == 0 && p.x > 44 && p.x < 156; }),
+              0);
 }
 
 TEST(TrimSupport, pointOnPathPicksSamplesWithoutInterpolation) {
@@ -98,7 +101,8 @@ TEST(TrimSupport, pointOnPathPicksSamplesWithoutInterpolation) {
         double fraction;
         Point expected;
     };
-    const Case cases[] = {{0, path.points.front()}, {-1, path.points.front()}, {1, path.points.back()}, {2, path.points.back()}};
+    const Case cases[] = {
+        {0, path.points.front()}, {-1, path.points.front()}, {1, path.points.back()}, {2, path.points.back()}};
     for (const Case& c : cases) EXPECT_EQ(TrimSupport::point(path, c.fraction).first, c.expected) << c.fraction;
 
     const auto [p, v] = TrimSupport::point(path, 0.5);
@@ -206,7 +210,9 @@ TEST(TrimSupport, sparklesFollowTheDrawOrder) {
         const double a = rng.unit();
         const double b = rng.unit();
         const double x = kIsland.minX() + kIsland.width() * (i * 0.7 / 1 + 0.15);
-        EXPECT_EQ(layout.sparkles[static_cast<std::size_t>(6 + i)], (TrimSparkle{{x, kIsland.maxY() + 2 + a * 2}, b * 2 + 2})) << i;
+        EXPECT_EQ(layout.sparkles[static_cast<std::size_t>(6 + i)],
+                  (TrimSparkle{{x, kIsland.maxY() + 2 + a * 2}, b * 2 + 2}))
+            << i;
     }
 }
 
@@ -230,7 +236,8 @@ TEST(TrimSupport, blossomFollowsTheDrawOrder) {
         const double d2 = rng.unit();
         const double d3 = rng.unit();
         const double d4 = rng.unit();
-        flowers.push_back({p + v * 3.5, 4.2 + d1 * 1.6, d2 < 0.5 ? 5 : 6, static_cast<int64_t>(d3 * 3) % 3, d4 * std::numbers::pi});
+        flowers.push_back(
+            {p + v * 3.5, 4.2 + d1 * 1.6, d2 < 0.5 ? 5 : 6, static_cast<int64_t>(d3 * 3) % 3, d4 * std::numbers::pi});
     }
     EXPECT_EQ(layout.leaves, leaves);
     EXPECT_EQ(layout.flowers, flowers);

@@ -31,10 +31,15 @@ void expectNear(std::optional<RGB> actual, RGB expected, const char* what) {
 
 TEST(ArtworkColorSupportTest, DominantColours) {
     expectNear(dominant(uniform({255, 0, 0, 255}), 24, 24), {1, 0, 0}, "pure red");
-    expectNear(dominant(raster(24, [](int x, int) { return x < 12 ? std::array<uint8_t, 4>{255, 0, 0, 255}
-                                                                   : std::array<uint8_t, 4>{128, 128, 128, 255}; }),
-                        24, 24),
-               {1, 0, 0}, "grey weighs nothing");
+    expectNear(
+        dominant(
+            raster(
+                24,
+                [](int x, int) {
+                    return x < 12 ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{128, 128, 128, 255};
+                }),
+            24, 24),
+        {1, 0, 0}, "grey weighs nothing");
     expectNear(dominant(uniform({100, 0, 0, 255}), 24, 24), {0.55, 0, 0}, "dark red is lifted");
     expectNear(dominant(uniform({128, 128, 128, 255}), 24, 24), {0.55, 0.55, 0.55}, "grey: the plain mean, lifted");
     expectNear(dominant(uniform({0, 0, 0, 255}), 24, 24), {0.5, 0.5, 0.5}, "black");

@@ -98,8 +98,7 @@ TEST(LevelAnalyzerTest, BandsMatchAPlainDFT) {
         analyzer.feed(stereo.data() + 600, N - 300, 2, box);
         const auto bands = box.bandPowers();
         const auto expected = referenceBands(mono, c.rate);
-        for (size_t b = 0; b < 4; ++b)
-            EXPECT_NEAR(bands[b], expected[b], 1e-4 * expected[b] + 1e-12) << "band " << b;
+        for (size_t b = 0; b < 4; ++b) EXPECT_NEAR(bands[b], expected[b], 1e-4 * expected[b] + 1e-12) << "band " << b;
         EXPECT_EQ(size_t(std::max_element(bands.begin(), bands.end()) - bands.begin()), c.loudest);
     }
 }

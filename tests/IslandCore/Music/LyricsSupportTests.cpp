@@ -77,10 +77,13 @@ TEST(LyricsSupportTest, CurrentLine) {
 
 TEST(LyricsSupportTest, LookupQuery) {
     using Items = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(lrclibQuery("Song", "Artist", "", 215.5), (Items{{"track_name", "Song"}, {"artist_name", "Artist"}, {"duration", "216"}}));
-    EXPECT_EQ(lrclibQuery("", "", "Album", 2.4), (Items{{"track_name", ""}, {"artist_name", ""}, {"album_name", "Album"}, {"duration", "2"}}));
-    for (std::optional<double> none : {std::optional<double>(0), std::optional<double>(-5), std::optional<double>(INFINITY),
-                                       std::optional<double>(NAN), std::optional<double>(), std::optional<double>(1e300)})
+    EXPECT_EQ(lrclibQuery("Song", "Artist", "", 215.5),
+              (Items{{"track_name", "Song"}, {"artist_name", "Artist"}, {"duration", "216"}}));
+    EXPECT_EQ(lrclibQuery("", "", "Album", 2.4),
+              (Items{{"track_name", ""}, {"artist_name", ""}, {"album_name", "Album"}, {"duration", "2"}}));
+    for (std::optional<double> none :
+         {std::optional<double>(0), std::optional<double>(-5), std::optional<double>(INFINITY),
+          std::optional<double>(NAN), std::optional<double>(), std::optional<double>(1e300)})
         EXPECT_EQ(lrclibQuery("S", "A", "", none).size(), 2u) << none.value_or(-1);
 }
 
@@ -94,10 +97,12 @@ TEST(LyricsCoding, RoundTripAndTheOptionalTime) {
     const nlohmann::json json = lyrics.toJson();
     EXPECT_EQ(json.dump(), R"({"embeddedOffset":-0.25,"lines":[{"text":"One","time":1.5},{"text":""}]})");
     EXPECT_EQ(Lyrics::fromJson(json), lyrics);
-    EXPECT_EQ(Lyrics::fromJson(nlohmann::json::parse(R"({"lines":[{"text":"x","time":null}],"embeddedOffset":0})"))->lines,
-              std::vector<LyricLine>{plain("x")});
-    for (const char* bad : {R"({"lines":[]})", R"({"embeddedOffset":0})", R"({"lines":[{"time":1}],"embeddedOffset":0})",
-                            R"({"lines":[{"text":"x","time":"1"}],"embeddedOffset":0})"})
+    EXPECT_EQ(
+        Lyrics::fromJson(nlohmann::json::parse(R"({"lines":[{"text":"x","time":null}],"embeddedOffset":0})"))->lines,
+        std::vector<LyricLine>{plain("x")});
+    for (const char* bad :
+         {R"({"lines":[]})", R"({"embeddedOffset":0})", R"({"lines":[{"time":1}],"embeddedOffset":0})",
+          R"({"lines":[{"text":"x","time":"1"}],"embeddedOffset":0})"})
         EXPECT_EQ(Lyrics::fromJson(nlohmann::json::parse(bad)), std::nullopt) << bad;
 }
 
@@ -126,8 +131,10 @@ TEST(LyricsSupportTest, ImportedTextDropsTheMarkAndNeedsUTF8) {
 TEST(LyricsCacheEntryCoding, ShapesAndTheReferenceDate) {
     const Lyrics lyrics{{at(1.5, "One")}, 0};
     const LyricsCacheEntry found{lyrics, LyricsSource::online, 0.5, std::nullopt};
-    EXPECT_EQ(found.toJson(), nlohmann::json::parse(
-                                  R"({"lyrics":{"lines":[{"time":1.5,"text":"One"}],"embeddedOffset":0},"source":"online","offset":0.5})"));
+    EXPECT_EQ(
+        found.toJson(),
+        nlohmann::json::parse(
+            R"({"lyrics":{"lines":[{"time":1.5,"text":"One"}],"embeddedOffset":0},"source":"online","offset":0.5})"));
     EXPECT_EQ(LyricsCacheEntry::fromJson(found.toJson()), found);
 
     // Ten seconds after midnight UTC on 1 January 2001.

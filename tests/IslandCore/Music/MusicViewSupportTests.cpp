@@ -60,9 +60,9 @@ TEST(MusicViewSupportTest, TheLargestTransportThatFits) {
         double width;
         TransportSize expected;
     };
-    for (const auto& c : {Case{173, TransportSize::large}, Case{172, TransportSize::medium},
-                          Case{150, TransportSize::medium}, Case{148, TransportSize::small},
-                          Case{20, TransportSize::small}})
+    for (const auto& c :
+         {Case{173, TransportSize::large}, Case{172, TransportSize::medium}, Case{150, TransportSize::medium},
+          Case{148, TransportSize::small}, Case{20, TransportSize::small}})
         EXPECT_EQ(fittingTransportSize(c.width), c.expected) << c.width;
 }
 
@@ -116,7 +116,8 @@ TEST(MusicViewSupportTest, CompactWings) {
     EXPECT_EQ(bars.shows, Shows::bars);
     EXPECT_FALSE(bars.animating);
     EXPECT_EQ(rightWing(MusicRightWing::elapsed, std::nullopt, MediaKind::video, true, t0).symbol, "pip.fill");
-    EXPECT_EQ(rightWing(MusicRightWing::equalizer, snapshot, MediaKind::video, false, t0).symbol, "play.rectangle.fill");
+    EXPECT_EQ(rightWing(MusicRightWing::equalizer, snapshot, MediaKind::video, false, t0).symbol,
+              "play.rectangle.fill");
     EXPECT_TRUE(rightWing(MusicRightWing::equalizer, snapshot, MediaKind::audio, false, t0).animating);
     snapshot.isPlaying = false;
     EXPECT_FALSE(rightWing(MusicRightWing::equalizer, snapshot, MediaKind::audio, false, t0).animating);

@@ -15,8 +15,9 @@ TEST(MusicWingChoiceTest, RawValuesAreExactAndOrdered) {
     EXPECT_EQ(toString(MusicRightWing::elapsed), "elapsed");
     EXPECT_EQ(musicLeftWingFromString("none"), MusicLeftWing::none);
     EXPECT_EQ(musicRightWingFromString("none"), MusicRightWing::none);
-    EXPECT_EQ(kMusicRightWingNames.allCases(),
-              (std::array<MusicRightWing, 3>{MusicRightWing::equalizer, MusicRightWing::elapsed, MusicRightWing::none}));
+    EXPECT_EQ(
+        kMusicRightWingNames.allCases(),
+        (std::array<MusicRightWing, 3>{MusicRightWing::equalizer, MusicRightWing::elapsed, MusicRightWing::none}));
     EXPECT_EQ(kMusicLeftWingNames.allCases(),
               (std::array<MusicLeftWing, 3>{MusicLeftWing::artwork, MusicLeftWing::appIcon, MusicLeftWing::none}));
 }

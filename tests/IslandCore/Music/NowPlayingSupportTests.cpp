@@ -21,7 +21,8 @@ std::optional<NowPlayingSnapshot> snapshotOf(const std::string& line) {
 }
 
 NowPlayingSnapshot decoded(const std::string& members) {
-    auto s = snapshotOf(R"({"v":1,"type":"state","title":"T")" + std::string(members.empty() ? "" : ",") + members + "}");
+    auto s =
+        snapshotOf(R"({"v":1,"type":"state","title":"T")" + std::string(members.empty() ? "" : ",") + members + "}");
     EXPECT_TRUE(s) << members;
     return s.value_or(NowPlayingSnapshot{});
 }
@@ -36,9 +37,9 @@ TEST(NowPlayingParse, LinesThatAreNoMessage) {
         R"([1,2])",
         R"({"v":1,"type":"volume"})",
         R"({"v":1,"type":"State","title":"T"})",
-        R"({"v":1,"type":"state","title":"T","pid":"42"})",        // wrong type fails the line
-        R"({"v":1,"type":"state","title":"T","pid":2147483648})",   // beyond 32 bits
-        R"({"v":1,"type":"state","title":"T","shuffle":1.5})",      // not a whole number
+        R"({"v":1,"type":"state","title":"T","pid":"42"})",  // wrong type fails the line
+        R"({"v":1,"type":"state","title":"T","pid":2147483648})",  // beyond 32 bits
+        R"({"v":1,"type":"state","title":"T","shuffle":1.5})",  // not a whole number
         R"({"v":1,"type":"ack","command":"toggle","ok":"yes"})",
         R"({"v":1,"type":"error","message":"x","duration":"long"})",  // any member's type counts
         R"({"v":1.5,"type":"ack"})",
@@ -55,7 +56,8 @@ TEST(NowPlayingParse, AckAndErrorLines) {
         {R"({"v":1,"type":"ack","command":"toggle"})", M{M::Ack{"toggle", false}}},
         {R"({"v":1,"type":"ack","ok":true})", M{M::Ack{"", true}}},
         {R"({"v":1.0,"type":"ack","ok":null,"command":null})", M{M::Ack{"", false}}},
-        {R"({"v":1,"type":"error","message":"MediaRemote unavailable","artworkMime":7})", M{M::Error{"MediaRemote unavailable"}}},
+        {R"({"v":1,"type":"error","message":"MediaRemote unavailable","artworkMime":7})",
+         M{M::Error{"MediaRemote unavailable"}}},
         {R"({"v":1,"type":"error"})", M{M::Error{"unknown"}}},
     };
     for (const auto& [line, expected] : cases) EXPECT_EQ(parse(line, kNow), expected) << line;
@@ -63,8 +65,9 @@ TEST(NowPlayingParse, AckAndErrorLines) {
 
 TEST(NowPlayingParse, NoTitleMeansNothingPlays) {
     const std::string artwork = Base64::encode(std::vector<uint8_t>{1, 2, 3});
-    for (const std::string& members : std::vector<std::string>{R"("playing":true)", R"("title":"")", R"("title":" \n\t\u00a0\u3000")",
-                                                                R"("title":null,"artwork":")" + artwork + "\""}) {
+    for (const std::string& members :
+         std::vector<std::string>{R"("playing":true)", R"("title":"")", R"("title":" \n\t\u00a0\u3000")",
+                                  R"("title":null,"artwork":")" + artwork + "\""}) {
         auto message = parse(R"({"v":1,"type":"state",)" + members + "}", kNow);
         ASSERT_TRUE(message) << members;
         EXPECT_EQ(*message, NowPlayingMessage{NowPlayingMessage::State{}}) << members;
@@ -77,7 +80,8 @@ TEST(NowPlayingParse, AFullStateLine) {
                          R"("artist":" Someone ","album":"Album","duration":30.5,"elapsed":3.25,"rate":1,)"
                          R"("timestamp":1700000000.5,"shuffle":3,"repeat":2,"trackId":"t1","artworkHash":"6-00ff",)"
                          R"("artworkMime":"image/png","artwork":")" +
-                             Base64::encode(image) + R"(","pid":4242,"bundleId":"org.example.player","parentBundleId":"com.spotify.client"})",
+                             Base64::encode(image) +
+                             R"(","pid":4242,"bundleId":"org.example.player","parentBundleId":"com.spotify.client"})",
                          kNow);
     ASSERT_TRUE(message);
     const auto& state = std::get<NowPlayingMessage::State>(message->value);
@@ -167,11 +171,16 @@ TEST(NowPlayingSnapshotTest, TrackKeyIsTheLowerCasedArtistTitleAndAlbum) {
     s.artist = "AB";
     s.title = "Cd";
     s.album = "Ef";
-    EXPECT_EQ(s.trackKey(), "ab\x1F" "cd\x1F" "ef");
+    EXPECT_EQ(s.trackKey(),
+              "ab\x1F"
+              "cd\x1F"
+              "ef");
     s.artist = "ÄRZTE İstanbul";
     s.title = "ΣΟΦΙΑ";
     s.album = "";
-    EXPECT_EQ(s.trackKey(), "ärzte i\u0307stanbul\x1F" "σοφια\x1F");
+    EXPECT_EQ(s.trackKey(),
+              "ärzte i\u0307stanbul\x1F"
+              "σοφια\x1F");
     NowPlayingSnapshot later = s;
     later.elapsed = 100;
     later.sampledAt = Date::fromSecondsSince1970(5);
@@ -203,11 +212,11 @@ TEST(NowPlayingPosition, PositionAndProgress) {
         {at(10, std::nullopt, 1, false, 5), 10.0, std::nullopt},  // paused
         {at(10, std::nullopt, 0, true, 5), 10.0, std::nullopt},
         {at(10, std::nullopt, std::nullopt, true, 5), 10.0, std::nullopt},
-        {at(190, 200, 1, true, 60), 200.0, 1.0},                  // never beyond the end
+        {at(190, 200, 1, true, 60), 200.0, 1.0},  // never beyond the end
         {at(50, 200, 1, false, 60), 50.0, 0.25},
         {at(10, 0, 1, true, 0), 0.0, std::nullopt},
-        {at(-5, 200, 1, false, 0), 0.0, 0.0},                     // never below 0
-        {at(1e9, std::nullopt, 1, true, 1e9), 2e9, std::nullopt}, // without duration it grows
+        {at(-5, 200, 1, false, 0), 0.0, 0.0},  // never below 0
+        {at(1e9, std::nullopt, 1, true, 1e9), 2e9, std::nullopt},  // without duration it grows
     };
     for (const auto& c : cases) {
         EXPECT_EQ(position(c.snapshot, kNow), c.position) << *c.snapshot.elapsed;
@@ -227,24 +236,32 @@ TEST(NowPlayingPosition, SkipTargets) {
         double target;
     };
     const Case cases[] = {
-        {at(100, 200, 1, false, 0), 30, 130},
-        {at(100, 200, 1, false, 0), 500, 199},
-        {at(100, 200, 1, false, 0), -150, 0},
-        {at(0.2, 0.5, 1, false, 0), 10, 0},
-        {at(100, std::nullopt, 1, false, 0), 30, 130},
-        {at(90, 200, 1, true, 10), 10, 110},   // from the live position
+        {at(100, 200, 1, false, 0), 30, 130},          {at(100, 200, 1, false, 0), 500, 199},
+        {at(100, 200, 1, false, 0), -150, 0},          {at(0.2, 0.5, 1, false, 0), 10, 0},
+        {at(100, std::nullopt, 1, false, 0), 30, 130}, {at(90, 200, 1, true, 10), 10, 110},  // from the live position
         {at(250, 200, 1, false, 0), -10, 190},  // from the end when past it
     };
-    for (const auto& c : cases) EXPECT_EQ(skipTarget(c.snapshot, c.by, kNow), c.target) << *c.snapshot.elapsed << " " << c.by;
+    for (const auto& c : cases)
+        EXPECT_EQ(skipTarget(c.snapshot, c.by, kNow), c.target) << *c.snapshot.elapsed << " " << c.by;
 }
 
 TEST(NowPlayingPosition, TimeTexts) {
     const std::pair<double, const char*> cases[] = {
-        {5, "0:05"},        {65.9, "1:05"},   {3599, "59:59"},    {3600, "1:00:00"},
-        {-75, "-1:15"},     {-0.4, "-0:00"},  {0, "0:00"},        {360000, "100:00:00"},
-        {std::numeric_limits<double>::infinity(), "--:--"},       {-std::numeric_limits<double>::infinity(), "--:--"},
-        {std::nan(""), "--:--"},                                  {1e300, "--:--"},
-        {-1e300, "--:--"},  {9223372036854775808.0, "--:--"},     {9223372036854774784.0, "2562047788015215:13:04"},
+        {5, "0:05"},
+        {65.9, "1:05"},
+        {3599, "59:59"},
+        {3600, "1:00:00"},
+        {-75, "-1:15"},
+        {-0.4, "-0:00"},
+        {0, "0:00"},
+        {360000, "100:00:00"},
+        {std::numeric_limits<double>::infinity(), "--:--"},
+        {-std::numeric_limits<double>::infinity(), "--:--"},
+        {std::nan(""), "--:--"},
+        {1e300, "--:--"},
+        {-1e300, "--:--"},
+        {9223372036854775808.0, "--:--"},
+        {9223372036854774784.0, "2562047788015215:13:04"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(formatTime(seconds), text) << seconds;
 }

@@ -26,15 +26,17 @@ TEST(PlayerScriptSupportTest, SpotifyScripts) {
         {PlayerAction::seek(-0.0), "set player position to 0.000"},
     };
     for (const auto& [action, verb] : cases)
-        EXPECT_EQ(PlayerScriptSupport::script(action, spotify), std::string("tell application id \"com.spotify.client\" to ") + verb);
+        EXPECT_EQ(PlayerScriptSupport::script(action, spotify),
+                  std::string("tell application id \"com.spotify.client\" to ") + verb);
     EXPECT_EQ(PlayerScriptSupport::script(PlayerAction::seek(NAN), spotify), std::nullopt);
     EXPECT_EQ(PlayerScriptSupport::script(PlayerAction::seek(INFINITY), spotify), std::nullopt);
 }
 
 TEST(PlayerScriptSupportTest, OnlySpotifysExactIDGetsScripts) {
-    for (std::optional<std::string> id : {std::optional<std::string>(), std::optional<std::string>("com.Spotify.client"),
-                                          std::optional<std::string>("spotify"), std::optional<std::string>("com.spotify.Client"),
-                                          std::optional<std::string>("com.apple.Music")})
+    for (std::optional<std::string> id :
+         {std::optional<std::string>(), std::optional<std::string>("com.Spotify.client"),
+          std::optional<std::string>("spotify"), std::optional<std::string>("com.spotify.Client"),
+          std::optional<std::string>("com.apple.Music")})
         EXPECT_EQ(PlayerScriptSupport::script(PlayerAction::of(Kind::next), id), std::nullopt) << id.value_or("none");
 }
 

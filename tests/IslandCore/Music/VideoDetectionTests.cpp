@@ -57,7 +57,8 @@ TEST(VideoDetectionTest, KindOfASession) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(kind(c.bundleID, c.parentBundleID, c.title, c.artist, c.largeWindow), c.kind)
-            << c.bundleID.value_or("-") << " / " << c.parentBundleID.value_or("-") << " / " << c.title << " / " << c.artist;
+            << c.bundleID.value_or("-") << " / " << c.parentBundleID.value_or("-") << " / " << c.title << " / "
+            << c.artist;
 }
 
 TEST(VideoDetectionTest, BrowsersPictureInPictureWindows) {
@@ -75,7 +76,7 @@ TEST(VideoDetectionTest, BrowsersPictureInPictureWindows) {
         {"Picture in picture", "Microsoft-edge", "microsoft-edge", true},
         {"  picture-in-picture ", "Vivaldi-stable", "vivaldi-stable", true},
         {"Picture-in-Picture", "Navigator", "firefox", true},  // the class on the instance's side
-        {"Picture-in-Picture", "mpv", "gl", false},            // not a browser
+        {"Picture-in-Picture", "mpv", "gl", false},  // not a browser
         {"Picture-in-Picture - Mozilla Firefox", "firefox", "Navigator", false},  // a page about it
         {"Lofi beats - YouTube — Mozilla Firefox", "firefox", "Navigator", false},
         {"", "firefox", "Toolkit", false},

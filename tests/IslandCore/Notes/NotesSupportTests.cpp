@@ -12,7 +12,8 @@ std::string repeated(const std::string& piece, int times) {
     return out;
 }
 
-const std::string kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one character
+const std::string kFamily =
+    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one character
 const std::string kEllipsis = "\xE2\x80\xA6";
 
 struct TitleCase {

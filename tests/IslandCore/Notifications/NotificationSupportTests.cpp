@@ -50,7 +50,8 @@ void expectRead(const std::optional<MirroredNotification>& n, const Read& r, con
     EXPECT_EQ(n->title, r.title) << label;
     EXPECT_EQ(n->subtitle, r.subtitle) << label;
     EXPECT_EQ(n->body, r.body) << label;
-    EXPECT_EQ(n->id, r.app.value_or("") + "\x1f" + r.title + "\x1f" + r.subtitle.value_or("") + "\x1f" + r.body.value_or(""));
+    EXPECT_EQ(n->id,
+              r.app.value_or("") + "\x1f" + r.title + "\x1f" + r.subtitle.value_or("") + "\x1f" + r.body.value_or(""));
 }
 
 TEST(NotificationSupportTest, BannersAreReadFromLabelsPositionsOrTheDescription) {
@@ -63,12 +64,17 @@ TEST(NotificationSupportTest, BannersAreReadFromLabelsPositionsOrTheDescription)
         {"labelled in any order",
          banner({text("B", "body"), closeButton, text("S", "subtitle"), text("  T \n", "title")}),
          Read{std::nullopt, "T", "S", "B"}},
-        {"labelled without subtitle", banner({image("Mail"), text("T", "title"), text("B", "body")}), Read{"Mail", "T", std::nullopt, "B"}},
-        {"positional, app repeated", banner({node("AXGroup", {image("mail")}), text("Mail"), text("Subject"), text("Line one"), text("Line two")}),
+        {"labelled without subtitle", banner({image("Mail"), text("T", "title"), text("B", "body")}),
+         Read{"Mail", "T", std::nullopt, "B"}},
+        {"positional, app repeated",
+         banner({node("AXGroup", {image("mail")}), text("Mail"), text("Subject"), text("Line one"), text("Line two")}),
          Read{"mail", "Subject", "Line one", "Line two"}},
-        {"description with app", banner({}, "Calendar, Standup, in 5 minutes"), Read{"Calendar", "Standup", std::nullopt, "in 5 minutes"}},
-        {"short description", banner({}, "Reminders, Buy milk"), Read{std::nullopt, "Reminders", std::nullopt, "Buy milk"}},
-        {"app prefix of the description", banner({text("Lunch"), text("See you at noon")}, "Mail, Lunch, See you at noon"),
+        {"description with app", banner({}, "Calendar, Standup, in 5 minutes"),
+         Read{"Calendar", "Standup", std::nullopt, "in 5 minutes"}},
+        {"short description", banner({}, "Reminders, Buy milk"),
+         Read{std::nullopt, "Reminders", std::nullopt, "Buy milk"}},
+        {"app prefix of the description",
+         banner({text("Lunch"), text("See you at noon")}, "Mail, Lunch, See you at noon"),
          Read{"Mail", "Lunch", std::nullopt, "See you at noon"}},
         {"nothing usable", banner({image(std::nullopt), closeButton}), std::nullopt},
     };
@@ -91,18 +97,22 @@ TEST(NotificationSupportTest, BannerSearchFindsCandidatesInTreeOrder) {
     AXNode buttonsOnly = pressable({node("AXButton", {text("Reply")})});
     buttonsOnly.children.push_back(node("AXGroup", {node("AXButton"), banner({}, "Inner, text")}));
     AXNode empty = banner({banner({}, "Nested, text")});
-    const AXNode root = node("AXApplication", {
-        node("AXGroup", {subroleOnly}),            // [0, 0]
-        containsLater,                             // [1] no candidate
-        buttonsOnly,                               // [2] no text of its own: searched, inner at [2, 1]
-        empty,                                     // [3] parses nothing itself: nested at [3, 0]
-        banner({text("Outer", "title"), banner({text("Hidden", "title")})}),  // [4], the inner one unvisited
-        pressable({text("Pressable group")}),      // [5]
-    });
+    const AXNode root =
+        node("AXApplication",
+             {
+                 node("AXGroup", {subroleOnly}),  // [0, 0]
+                 containsLater,  // [1] no candidate
+                 buttonsOnly,  // [2] no text of its own: searched, inner at [2, 1]
+                 empty,  // [3] parses nothing itself: nested at [3, 0]
+                 banner({text("Outer", "title"), banner({text("Hidden", "title")})}),  // [4], the inner one unvisited
+                 pressable({text("Pressable group")}),  // [5]
+             });
     std::vector<std::pair<std::string, std::vector<int>>> found;
     for (const auto& n : NotificationSupport::banners(root)) found.emplace_back(n.title, n.path);
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::vector<int>>>{
-                         {"Exact", {0, 0}}, {"Inner", {2, 1, 1}}, {"Nested", {3, 0}}, {"Outer", {4}}, {"Pressable group", {5}}}));
+    EXPECT_EQ(
+        found,
+        (std::vector<std::pair<std::string, std::vector<int>>>{
+            {"Exact", {0, 0}}, {"Inner", {2, 1, 1}}, {"Nested", {3, 0}}, {"Outer", {4}}, {"Pressable group", {5}}}));
 }
 
 TEST(NotificationSupportTest, WingTextJoinsShortTitlesAndCutsByCharacters) {
@@ -152,9 +162,16 @@ TEST(NotificationSupportTest, BusTextsAreMadeSafe) {
     const struct {
         const char* id;
         bool safe;
-    } ids[] = {{"org.gnome.Evolution", true}, {"firefox-esr", true}, {"a_b", true},   {"../x", false},
-               {".hidden", false},            {"", false},           {"a/b", false},  {"a b", false},
-               {"x;rm", false},               {"caf\xc3\xa9", false}};
+    } ids[] = {{"org.gnome.Evolution", true},
+               {"firefox-esr", true},
+               {"a_b", true},
+               {"../x", false},
+               {".hidden", false},
+               {"", false},
+               {"a/b", false},
+               {"a b", false},
+               {"x;rm", false},
+               {"caf\xc3\xa9", false}};
     for (const auto& c : ids) EXPECT_EQ(NotificationSupport::isSafeDesktopID(c.id), c.safe) << c.id;
     EXPECT_EQ(NotificationSupport::isSafeDesktopID(std::string(241, 'a')), false);
 }

@@ -22,7 +22,8 @@ TEST(OnboardingSupportTest, OnlyGrantedAndAskedAreDone) {
 
 TEST(OnboardingSupportTest, StepsKeepTheFixedOrderOfWhatIsNotDone) {
     EXPECT_TRUE(OnboardingSupport::steps(all(S::granted)).empty());
-    EXPECT_EQ(OnboardingSupport::steps({}), std::vector<P>(kAllOnboardingPermissions.begin(), kAllOnboardingPermissions.end()));
+    EXPECT_EQ(OnboardingSupport::steps({}),
+              std::vector<P>(kAllOnboardingPermissions.begin(), kAllOnboardingPermissions.end()));
 
     PermissionStates states = all(S::granted);
     states[P::camera] = S::denied;  // denied is not done

@@ -25,8 +25,8 @@ TEST(PermissionSupportTest, StatusNumbersMapToStates) {
         S calendar;
         S camera;
     } cases[] = {
-        {0, S::notAsked, S::notAsked}, {1, S::denied, S::denied},     {2, S::denied, S::denied},
-        {3, S::granted, S::granted},   {4, S::denied, S::notAsked},   {5, S::notAsked, S::notAsked},
+        {0, S::notAsked, S::notAsked},  {1, S::denied, S::denied},   {2, S::denied, S::denied},
+        {3, S::granted, S::granted},    {4, S::denied, S::notAsked}, {5, S::notAsked, S::notAsked},
         {-1, S::notAsked, S::notAsked},
     };
     for (const auto& c : cases) {

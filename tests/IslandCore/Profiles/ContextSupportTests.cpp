@@ -27,12 +27,9 @@ TEST(ContextSupportTest, MeetingInProgressAndSoon) {
         double at;  // seconds after 10:00
         bool inProgress, soon;
     } cases[] = {
-        {"09:57", meeting, -180, false, true},
-        {"09:54:59, beyond the lead", meeting, -301, false, false},
-        {"10:01", meeting, 60, true, true},
-        {"10:02:30", meeting, 150, true, false},
-        {"11:00, over", meeting, 3600, false, false},
-        {"all-day", allDay, 0, false, false},
+        {"09:57", meeting, -180, false, true},        {"09:54:59, beyond the lead", meeting, -301, false, false},
+        {"10:01", meeting, 60, true, true},           {"10:02:30", meeting, 150, true, false},
+        {"11:00, over", meeting, 3600, false, false}, {"all-day", allDay, 0, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ContextSupport::eventInProgress(c.events, ten.adding(c.at)), c.inProgress) << c.name;

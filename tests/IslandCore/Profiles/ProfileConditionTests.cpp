@@ -64,8 +64,7 @@ TEST(AppCategoryTest, ClassifiesApplicationIDs) {
         {"Firefox", AppCategory::other},  // exact, case-sensitive
         {"org.gnome.Calculator", AppCategory::other},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ProfileSupport::category(c.id), c.expected) << c.id.value_or("<none>");
+    for (const auto& c : cases) EXPECT_EQ(ProfileSupport::category(c.id), c.expected) << c.id.value_or("<none>");
     EXPECT_EQ(ProfileSupport::meetingApps().count("us.zoom.xos"), 1u);
     EXPECT_EQ(kAppCategoryNames.fromString("Ides"), std::nullopt);
 }

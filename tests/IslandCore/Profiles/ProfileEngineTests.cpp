@@ -46,7 +46,8 @@ TEST(ProfileEngineTest, Winner) {
     // Higher priority wins wherever it stands; reasons are what holds now.
     auto won = ProfileEngine::winner(rules, snapshot(0, {.mic = true, .video = true}), utc);
     EXPECT_EQ(won->rule.id, "M");
-    EXPECT_EQ(ProfileEngine::winner(rules, snapshot(0, {.music = true}), utc)->reasons, std::vector<C>{{C::MusicPlaying{}}});
+    EXPECT_EQ(ProfileEngine::winner(rules, snapshot(0, {.music = true}), utc)->reasons,
+              std::vector<C>{{C::MusicPlaying{}}});
 
     ProfileEngine engine;
     EXPECT_FALSE(engine.evaluate({}, snapshot(0), false, utc));
@@ -84,29 +85,34 @@ TEST(ProfileEngineTest, HoldSequences) {
         double hold;
         std::vector<Step> steps;
     } cases[] = {
-        {"commit after the hold", 3,
+        {"commit after the hold",
+         3,
          {{0, mic, false, "default", std::nullopt, 3},
           {2.9, mic, false, "default", std::nullopt, 3},
           {3.0, mic, true, "P", "B", std::nullopt}}},
         {"hold 0 commits at once", 0, {{0, mic, true, "P", "B", std::nullopt}}},
-        {"the old winner back restarts the hold", 3,
+        {"the old winner back restarts the hold",
+         3,
          {{0, mic, false, "default", std::nullopt, 3},
           {1, none, false, "default", std::nullopt, std::nullopt},
           {2, mic, false, "default", std::nullopt, 5},
           {4.9, mic, false, "default", std::nullopt, 5},
           {5, mic, true, "P", "B", std::nullopt}}},
-        {"another rule of the same profile restarts the hold", 3,
+        {"another rule of the same profile restarts the hold",
+         3,
          {{-10, music, false, "default", std::nullopt, -7},
           {-7, music, true, "Q", "X", std::nullopt},
           {0, mic, false, "Q", "X", 3},
           {2, camera, false, "Q", "X", 5},
           {5, camera, true, "P", "C", std::nullopt}}},
-        {"no rule any more returns to default", 3,
+        {"no rule any more returns to default",
+         3,
          {{-3, music, false, "default", std::nullopt, 0},
           {0, music, true, "Q", "X", std::nullopt},
           {1, none, false, "Q", "X", 4},
           {4, none, true, "default", std::nullopt, std::nullopt}}},
-        {"clock set back", 3,
+        {"clock set back",
+         3,
          {{0, mic, false, "default", std::nullopt, 3},
           {-100, mic, false, "default", std::nullopt, 3},
           {3, mic, true, "P", "B", std::nullopt}}},
@@ -158,8 +164,7 @@ TEST(ProfileEngineTest, ManualChoice) {
     EXPECT_FALSE(engine.evaluate(builtIn, at(meeting, 20), false, utc));
     EXPECT_EQ(engine.active().profileID, "media");
     EXPECT_TRUE(engine.evaluate(builtIn, at(meeting, 23), false, utc));
-    EXPECT_EQ(engine.active(), (ProfileEngine::Decision{"meeting", "builtin.meeting", false,
-                                                        {{C::CameraInUse{}}}}));
+    EXPECT_EQ(engine.active(), (ProfileEngine::Decision{"meeting", "builtin.meeting", false, {{C::CameraInUse{}}}}));
 
     // Chosen while no rule wins: stays until some rule holds.
     ProfileEngine idle(0);

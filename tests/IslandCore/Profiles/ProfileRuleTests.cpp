@@ -56,10 +56,10 @@ TEST(ProfileSupportTest, BuiltIns) {
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[0].id, "builtin.meeting");
     EXPECT_EQ(rules[1].name, "Watching");
-    EXPECT_EQ(rules[2].toJson(), nlohmann::json::parse(
-                                     R"({"id":"builtin.coding","name":"Coding","enabled":true,"priority":10,)"
-                                     R"("matchAll":false,"conditions":[{"categoryFrontmost":{"_0":"ides"}}],)"
-                                     R"("profileID":"coding"})"));
+    EXPECT_EQ(rules[2].toJson(),
+              nlohmann::json::parse(R"({"id":"builtin.coding","name":"Coding","enabled":true,"priority":10,)"
+                                    R"("matchAll":false,"conditions":[{"categoryFrontmost":{"_0":"ides"}}],)"
+                                    R"("profileID":"coding"})"));
     EXPECT_EQ(ProfileSupport::builtInProfiles()[3].toJson(),
               nlohmann::json::parse(R"({"id":"media","name":"Media","symbol":"play.rectangle",)"
                                     R"("sections":["music","audio","home"],"defaultSection":"music",)"
@@ -78,7 +78,10 @@ TEST(ProfileSupportTest, SectionsUnderAProfile) {
         std::optional<IslandProfile> profile;
         Strings visible, running, expected;
     } cases[] = {
-        {"the meeting example", meeting, visible, {"music"},
+        {"the meeting example",
+         meeting,
+         visible,
+         {"music"},
          {"calendar", "notes", "timer", "audio", "camera", "home", "music"}},
         {"no profile", std::nullopt, visible, {"music"}, visible},
         {"the default profile", ProfileSupport::builtInProfiles()[0], visible, {"music"}, visible},

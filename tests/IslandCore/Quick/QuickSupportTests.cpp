@@ -49,7 +49,8 @@ TEST(QuickItem, ReadsAndWritesTheStoredForm) {
 }
 
 TEST(QuickSupport, FileTitles) {
-    EXPECT_EQ(QuickSupport::fileTitle("/usr/share/applications/org.gnome.Terminal.desktop", std::string("Terminal")), "Terminal");
+    EXPECT_EQ(QuickSupport::fileTitle("/usr/share/applications/org.gnome.Terminal.desktop", std::string("Terminal")),
+              "Terminal");
     EXPECT_EQ(QuickSupport::fileTitle("/usr/share/applications/broken.desktop", std::nullopt), "broken.desktop");
     EXPECT_EQ(QuickSupport::fileTitle("/home/me/Report.pdf", std::nullopt), "Report.pdf");
     EXPECT_EQ(QuickSupport::fileTitle("/home/me/Projects/", std::nullopt), "Projects");
@@ -82,7 +83,8 @@ TEST(QuickSupport, UserDirectories) {
         "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
         "XDG_PICTURES_DIR=\"/data/pics\"\n"
         "XDG_MUSIC_DIR=\"$HOME/\"\n";
-    EXPECT_EQ(QuickSupport::userDirectory(text, "XDG_DESKTOP_DIR", "/home/me"), std::filesystem::path("/home/me/Schreibtisch"));
+    EXPECT_EQ(QuickSupport::userDirectory(text, "XDG_DESKTOP_DIR", "/home/me"),
+              std::filesystem::path("/home/me/Schreibtisch"));
     EXPECT_EQ(QuickSupport::userDirectory(text, "XDG_PICTURES_DIR", "/home/me"), std::filesystem::path("/data/pics"));
     EXPECT_FALSE(QuickSupport::userDirectory(text, "XDG_MUSIC_DIR", "/home/me"));
     EXPECT_FALSE(QuickSupport::userDirectory(text, "XDG_VIDEOS_DIR", "/home/me"));

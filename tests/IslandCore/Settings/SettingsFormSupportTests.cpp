@@ -29,7 +29,8 @@ TEST(SettingsPage, SidebarOrderIdsAndUnknownIds) {
         titles.insert(SettingsPageSupport::title(page));
     }
     EXPECT_EQ(titles.size(), 16u);
-    for (const char* unknown : {"", "General", "ai_usage", "profile"}) EXPECT_FALSE(SettingsPageSupport::fromString(unknown)) << unknown;
+    for (const char* unknown : {"", "General", "ai_usage", "profile"})
+        EXPECT_FALSE(SettingsPageSupport::fromString(unknown)) << unknown;
 }
 
 TEST(SettingsFormSupport, SliderStopsAndValues) {
@@ -68,15 +69,11 @@ TEST(SettingsFormSupport, ValueTexts) {
         const char* percent;
         const char* milliseconds;
     } cases[] = {
-        {0.85, "85%", "850 ms"},
-        {1.4, "140%", "1400 ms"},
-        {1.0, "100%", "1000 ms"},
-        {0.15, "15%", "150 ms"},
-        {0.6499999, "65%", "650 ms"},
-        {0.0005, "0%", "1 ms"},  // halves away from zero
+        {0.85, "85%", "850 ms"},      {1.4, "140%", "1400 ms"},
+        {1.0, "100%", "1000 ms"},     {0.15, "15%", "150 ms"},
+        {0.6499999, "65%", "650 ms"}, {0.0005, "0%", "1 ms"},  // halves away from zero
         {-0.0004, "0%", "0 ms"},  // no "-0"
-        {1e300, nullptr, nullptr},
-        {std::nan(""), "\u2013%", "\u2013 ms"},
+        {1e300, nullptr, nullptr},    {std::nan(""), "\u2013%", "\u2013 ms"},
     };
     for (const auto& c : cases) {
         if (!c.percent) {
@@ -188,7 +185,8 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"External displays and a closed MacBook have no notch.", "External displays and a closed laptop have no notch."},
+        {"External displays and a closed MacBook have no notch.",
+         "External displays and a closed laptop have no notch."},
         {"Show in Finder", "Show in the file manager"},
         {"Paste with \u2318V", "Paste with Ctrl+V"},
         {"Open System Settings", "Open the system settings"},

@@ -22,13 +22,15 @@ TEST(HotZoneTests, CornerSquares) {
         {ScreenCorner::bottomRight, -5, Rect(1439, 0, 1, 1)},
         {ScreenCorner::bottomLeft, 0.5, Rect(0, 0, 1, 1)},
     };
-    for (const auto& c : cases) EXPECT_EQ(HotZoneSupport::zone(c.corner, screen, c.size), c.expected) << toString(c.corner) << " " << c.size;
+    for (const auto& c : cases)
+        EXPECT_EQ(HotZoneSupport::zone(c.corner, screen, c.size), c.expected) << toString(c.corner) << " " << c.size;
 }
 
 TEST(HotZoneTests, PanelPlacement) {
     const Rect visible(0, 40, 1440, 835);
     const Size panel{300, 200};
-    EXPECT_EQ(HotZoneSupport::panelOrigin(ScreenCorner::off, visible, panel, 12), HotZoneSupport::panelOrigin(ScreenCorner::bottomLeft, visible, panel, 12));
+    EXPECT_EQ(HotZoneSupport::panelOrigin(ScreenCorner::off, visible, panel, 12),
+              HotZoneSupport::panelOrigin(ScreenCorner::bottomLeft, visible, panel, 12));
     EXPECT_EQ(HotZoneSupport::panelOrigin(ScreenCorner::bottomLeft, visible, panel, 12), (Point{12, 52}));
     EXPECT_EQ(HotZoneSupport::panelOrigin(ScreenCorner::topRight, visible, panel, 12), (Point{1128, 663}));
 
@@ -60,7 +62,8 @@ TEST(HotZoneTests, ShakeDetection) {
     auto feed = [](std::vector<double> xs, double span) {
         ShakeDetector shake(28, 0.7, 4);
         std::vector<bool> fired;
-        for (size_t i = 0; i < xs.size(); ++i) fired.push_back(shake.add(xs[i], t(span * static_cast<double>(i) / static_cast<double>(xs.size() - 1))));
+        for (size_t i = 0; i < xs.size(); ++i)
+            fired.push_back(shake.add(xs[i], t(span * static_cast<double>(i) / static_cast<double>(xs.size() - 1))));
         return std::make_pair(fired, shake);
     };
     auto [fired, shake] = feed({0, 30, 0, 30, 0, 30}, 0.5);

@@ -11,7 +11,8 @@ namespace {
 const char* kID = "4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f60718";
 
 json fileObject(const char* path) {
-    return json{{"id", kID}, {"kind", "file"}, {"addedAt", 1700000000.5}, {"title", "a"}, {"path", path}, {"ownedCopy", false}};
+    return json{{"id", kID},    {"kind", "file"}, {"addedAt", 1700000000.5},
+                {"title", "a"}, {"path", path},   {"ownedCopy", false}};
 }
 
 ShelfItem make(ShelfItem::Kind kind, std::optional<std::string> path = std::nullopt) {
@@ -27,8 +28,9 @@ TEST(ShelfItemTests, ReadsAndWritesTheShelfFileForm) {
     ASSERT_TRUE(item);
     EXPECT_EQ(item->addedAt.secondsSince1970, 1700000000.5);
 
-    EXPECT_EQ(item->toJson().dump(),
-              R"({"id":"4F1C2A3B-0D9E-4C8F-A1B2-C3D4E5F60718","kind":"file","addedAt":1700000000.5,"title":"a","path":"/tmp/a","ownedCopy":false})")
+    EXPECT_EQ(
+        item->toJson().dump(),
+        R"({"id":"4F1C2A3B-0D9E-4C8F-A1B2-C3D4E5F60718","kind":"file","addedAt":1700000000.5,"title":"a","path":"/tmp/a","ownedCopy":false})")
         << "ids are written upper-case, the time stays a number, keys come in field order";
 
     item->bookmark = std::vector<std::uint8_t>{0, 1, 2, 250};
@@ -39,7 +41,8 @@ TEST(ShelfItemTests, ReadsAndWritesTheShelfFileForm) {
 }
 
 TEST(ShelfItemTests, OptionalKeysMayBeMissingOrNull) {
-    json batch = {{"id", kID}, {"kind", "batch"}, {"addedAt", 1}, {"title", "2 items"}, {"ownedCopy", false}, {"text", nullptr}, {"extra", 7}};
+    json batch = {{"id", kID},          {"kind", "batch"}, {"addedAt", 1}, {"title", "2 items"},
+                  {"ownedCopy", false}, {"text", nullptr}, {"extra", 7}};
     auto item = ShelfItem::fromJson(batch);
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->children);
@@ -53,12 +56,16 @@ TEST(ShelfItemTests, OptionalKeysMayBeMissingOrNull) {
 
 TEST(ShelfItemTests, AnyBadItemFailsTheWholeList) {
     auto withChild = [](json child) {
-        json batch = {{"id", kID}, {"kind", "batch"}, {"addedAt", 1}, {"title", "x"}, {"ownedCopy", false}, {"children", json::array({fileObject("/a"), child})}};
+        json batch = {{"id", kID},    {"kind", "batch"},    {"addedAt", 1},
+                      {"title", "x"}, {"ownedCopy", false}, {"children", json::array({fileObject("/a"), child})}};
         return json::array({fileObject("/b"), batch});
     };
     auto broken = [](const char* key, json value) {
         json o = fileObject("/a");
-        if (value.is_discarded()) o.erase(key); else o[key] = value;
+        if (value.is_discarded())
+            o.erase(key);
+        else
+            o[key] = value;
         return o;
     };
     const struct {

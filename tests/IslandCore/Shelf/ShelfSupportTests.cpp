@@ -7,7 +7,8 @@
 
 namespace {
 
-ShelfItem item(ShelfItem::Kind kind, std::optional<std::string> text = std::nullopt, std::optional<std::string> path = std::nullopt) {
+ShelfItem item(ShelfItem::Kind kind, std::optional<std::string> text = std::nullopt,
+               std::optional<std::string> path = std::nullopt) {
     static std::uint8_t counter = 0;
     ShelfItem out;
     out.id.bytes[0] = ++counter;
@@ -56,11 +57,15 @@ TEST(ShelfSupportTests, LinkURL) {
 
 TEST(ShelfSupportTests, DedupeKeys) {
     const auto key = [](const ShelfItem& item) { return ShelfSupport::dedupeKey(item, "/home/ann"); };
-    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "/tmp/a/../b.txt")), key(item(ShelfItem::Kind::image, {}, "/tmp/./b.txt/")));
-    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "~/Documents/../b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "/tmp/a/../b.txt")),
+              key(item(ShelfItem::Kind::image, {}, "/tmp/./b.txt/")));
+    EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "~/Documents/../b.txt")),
+              key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
     EXPECT_EQ(key(item(ShelfItem::Kind::file, {}, "~")), key(item(ShelfItem::Kind::file, {}, "/home/ann/")));
-    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "~bob/b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
-    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "/tmp/~/b.txt")), key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "~bob/b.txt")),
+              key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
+    EXPECT_NE(key(item(ShelfItem::Kind::file, {}, "/tmp/~/b.txt")),
+              key(item(ShelfItem::Kind::file, {}, "/home/ann/b.txt")));
     EXPECT_NE(key(item(ShelfItem::Kind::text, "Hello")), key(item(ShelfItem::Kind::text, "Hello ")));
     EXPECT_NE(key(item(ShelfItem::Kind::link, "https://a.b")), key(item(ShelfItem::Kind::text, "https://a.b")));
     EXPECT_NE(key(item(ShelfItem::Kind::file)), key(item(ShelfItem::Kind::file)));
@@ -74,7 +79,8 @@ TEST(ShelfSupportTests, DedupeKeys) {
 }
 
 TEST(ShelfSupportTests, AddingMovesEntriesToTheFront) {
-    const ShelfItem a = item(ShelfItem::Kind::text, "A"), b = item(ShelfItem::Kind::text, "B"), a2 = item(ShelfItem::Kind::text, "A");
+    const ShelfItem a = item(ShelfItem::Kind::text, "A"), b = item(ShelfItem::Kind::text, "B"),
+                    a2 = item(ShelfItem::Kind::text, "A");
     const ShelfItem c = item(ShelfItem::Kind::text, "C"), a3 = item(ShelfItem::Kind::text, "A");
     const ShelfItem c2 = item(ShelfItem::Kind::text, "C");
 
@@ -118,7 +124,8 @@ TEST(ShelfSupportTests, UniqueFileName) {
         {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar 2.gz"},
         {"Report.pdf", {"report.pdf"}, "Report.pdf"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShelfSupport::uniqueFileName(c.proposed, c.existing), c.expected) << c.proposed;
+    for (const auto& c : cases)
+        EXPECT_EQ(ShelfSupport::uniqueFileName(c.proposed, c.existing), c.expected) << c.proposed;
 }
 
 TEST(ShelfSupportTests, TitleForText) {
@@ -134,8 +141,16 @@ TEST(ShelfSupportTests, TitleForText) {
         {"", "Text"},
         {"\r\n\xE2\x80\xA8\tline\xC2\x85next", "line"},
         // 61 flags of two code points each: cut by characters, not code points
-        {[] { std::string s; for (int i = 0; i < 61; ++i) s += "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"; return s; }(),
-         [] { std::string s; for (int i = 0; i < 59; ++i) s += "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"; return s + "\xE2\x80\xA6"; }()},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 61; ++i) s += "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
+             return s;
+         }(),
+         [] {
+             std::string s;
+             for (int i = 0; i < 59; ++i) s += "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
+             return s + "\xE2\x80\xA6";
+         }()},
     };
     for (const auto& c : cases) EXPECT_EQ(ShelfSupport::titleForText(c.text, 60), c.expected) << c.text;
 }

@@ -8,8 +8,8 @@
 namespace {
 
 TEST(SystemStatsSupport, ProcStatFoldsInterruptsStealAndIOWaitIntoSystemAndIdle) {
-    const auto ticks = SystemStatsSupport::parseProcStat(
-        "cpu  4705 356 584 3699176 2360 7 139 12 99 98\ncpu0 1 2 3 4 5 6 7 8 9 10\n");
+    const auto ticks =
+        SystemStatsSupport::parseProcStat("cpu  4705 356 584 3699176 2360 7 139 12 99 98\ncpu0 1 2 3 4 5 6 7 8 9 10\n");
     ASSERT_TRUE(ticks);
     EXPECT_EQ(*ticks, (CPUTicks{4705, 584 + 7 + 139 + 12, 3699176 + 2360, 356}));
     // Old kernels write only four counters.
@@ -26,14 +26,14 @@ TEST(SystemStatsSupport, CPUUsageBetweenTwoReadings) {
         CPUTicks b;
         std::optional<double> load;
     } cases[] = {
-        {{130, 60, 1050, 20}, 0.5},             // 50 busy of 100
-        {{200, 50, 1000, 10}, 1.0},             // no idle tick
-        {{100, 50, 1100, 10}, 0.0},             // no busy tick
-        {a, std::nullopt},                      // no tick passed
-        {{99, 60, 1100, 10}, std::nullopt},     // user went backwards
-        {{130, 60, 999, 20}, std::nullopt},     // idle went backwards
-        {{130, 49, 1100, 20}, std::nullopt},    // system went backwards
-        {{130, 60, 1100, 9}, std::nullopt},     // nice went backwards
+        {{130, 60, 1050, 20}, 0.5},  // 50 busy of 100
+        {{200, 50, 1000, 10}, 1.0},  // no idle tick
+        {{100, 50, 1100, 10}, 0.0},  // no busy tick
+        {a, std::nullopt},  // no tick passed
+        {{99, 60, 1100, 10}, std::nullopt},  // user went backwards
+        {{130, 60, 999, 20}, std::nullopt},  // idle went backwards
+        {{130, 49, 1100, 20}, std::nullopt},  // system went backwards
+        {{130, 60, 1100, 9}, std::nullopt},  // nice went backwards
     };
     for (const auto& c : cases) {
         const auto load = SystemStatsSupport::cpuUsage(a, c.b);
@@ -72,11 +72,13 @@ TEST(SystemStatsSupport, MemoryAndNetworkCounters) {
 }
 
 TEST(SystemStatsSupport, ProcessorTemperaturePrefersThePackageSensor) {
-    const std::vector<TemperatureSensor> intel{{"acpitz", "", 27}, {"coretemp", "Core 0", 49}, {"coretemp", "Package id 0", 52}};
+    const std::vector<TemperatureSensor> intel{
+        {"acpitz", "", 27}, {"coretemp", "Core 0", 49}, {"coretemp", "Package id 0", 52}};
     EXPECT_EQ(SystemStatsSupport::processorTemperature(intel), 52.0);
     const std::vector<TemperatureSensor> amd{{"k10temp", "Tccd1", 40}, {"k10temp", "Tctl", 61.5}};
     EXPECT_EQ(SystemStatsSupport::processorTemperature(amd), 61.5);
-    const std::vector<TemperatureSensor> other{{"acpitz", "", 27}, {"nvme", "Composite", 36}, {"coretemp", "Core 0", 49}};
+    const std::vector<TemperatureSensor> other{
+        {"acpitz", "", 27}, {"nvme", "Composite", 36}, {"coretemp", "Core 0", 49}};
     EXPECT_FALSE(SystemStatsSupport::processorTemperature(other));
 }
 

@@ -106,13 +106,14 @@ TEST(PomodoroPlanTest, NextPhase) {
         PomodoroPhase expected;
     };
     const Case cases[] = {
-        {PomodoroPhase::work, 0, PomodoroPhase::shortBreak},  {PomodoroPhase::work, 1, PomodoroPhase::shortBreak},
-        {PomodoroPhase::work, 3, PomodoroPhase::shortBreak},  {PomodoroPhase::work, 4, PomodoroPhase::longBreak},
-        {PomodoroPhase::work, 5, PomodoroPhase::shortBreak},  {PomodoroPhase::work, 8, PomodoroPhase::longBreak},
+        {PomodoroPhase::work, 0, PomodoroPhase::shortBreak}, {PomodoroPhase::work, 1, PomodoroPhase::shortBreak},
+        {PomodoroPhase::work, 3, PomodoroPhase::shortBreak}, {PomodoroPhase::work, 4, PomodoroPhase::longBreak},
+        {PomodoroPhase::work, 5, PomodoroPhase::shortBreak}, {PomodoroPhase::work, 8, PomodoroPhase::longBreak},
         {PomodoroPhase::shortBreak, 4, PomodoroPhase::work}, {PomodoroPhase::longBreak, 3, PomodoroPhase::work},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(plan.next(c.after, c.completed), c.expected) << kPomodoroPhaseNames.toString(c.after) << " " << c.completed;
+        EXPECT_EQ(plan.next(c.after, c.completed), c.expected)
+            << kPomodoroPhaseNames.toString(c.after) << " " << c.completed;
     PomodoroPlan everyOne = plan;
     everyOne.sessionsPerSet = 0;
     for (int64_t n : {1, 2, 7}) EXPECT_EQ(everyOne.next(PomodoroPhase::work, n), PomodoroPhase::longBreak);

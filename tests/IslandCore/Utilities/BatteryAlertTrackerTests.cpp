@@ -48,7 +48,10 @@ TEST(BatteryAlertTrackerTest, Sequences) {
           {9, true, E::pluggedIn(9)},
           {15, false, E::low(15)},
           {14, false, {}}}},
-        {"threshold 5: critical only", 5, 5, {{6, false, {}}, {5, false, E::critical(5)}, {4, false, {}}, {1, false, {}}}},
+        {"threshold 5: critical only",
+         5,
+         5,
+         {{6, false, {}}, {5, false, E::critical(5)}, {4, false, {}}, {1, false, {}}}},
         {"threshold 50", 50, 10, {{51, false, {}}, {50, false, E::low(50)}, {10, false, E::critical(10)}}},
         {"plugged in at 100: no full in that AC period",
          20,
@@ -64,10 +67,7 @@ TEST(BatteryAlertTrackerTest, Sequences) {
          {{100, true, {}}, {100, true, E::full()}, {99, false, {}}, {100, true, E::pluggedIn(100)}, {100, true, {}}}},
         {"launch on power at 100: first reading raises nothing", 20, 10, {{100, true, {}}, {100, true, E::full()}}},
         {"launch on battery at 8", 20, 10, {{8, false, E::critical(8)}, {7, false, {}}}},
-        {"over 100 from a source reporting more than its maximum",
-         20,
-         10,
-         {{50, true, {}}, {104, true, E::full()}}},
+        {"over 100 from a source reporting more than its maximum", 20, 10, {{50, true, {}}, {104, true, E::full()}}},
     };
     for (const auto& c : cases) run(BatteryAlertTracker(c.low, c.critical), c.steps, c.name);
 }
@@ -85,8 +85,8 @@ TEST(BatteryAlertTrackerTest, ThresholdsMayChangeBetweenReadings) {
 TEST(PowerSupplySupportTest, PercentRoundsHalfAwayFromZeroWithoutClamping) {
     using PowerSupplySupport::percent;
     EXPECT_EQ(percent(100, 100), 100);
-    EXPECT_EQ(percent(57, 113), 50);   // 50.44
-    EXPECT_EQ(percent(1, 8), 13);      // 12.5
+    EXPECT_EQ(percent(57, 113), 50);  // 50.44
+    EXPECT_EQ(percent(1, 8), 13);  // 12.5
     EXPECT_EQ(percent(110, 100), 110);
     EXPECT_EQ(percent(5, 0), std::nullopt);
     EXPECT_EQ(percent(5, -1), std::nullopt);
@@ -151,7 +151,10 @@ TEST(PowerSupplySupportTest, TheKernelsFirstSystemBattery) {
     const SysfsSupply energy{
         "BAT0", {{"type", "Battery"}, {"status", "Charging"}, {"energy_now", "57000"}, {"energy_full", "113000"}}};
     const SysfsSupply charge{"BAT1",
-                             {{"type", "Battery"}, {"status", "Discharging"}, {"charge_now", "1"}, {"charge_full", "4"},
+                             {{"type", "Battery"},
+                              {"status", "Discharging"},
+                              {"charge_now", "1"},
+                              {"charge_full", "4"},
                               {"capacity", "99"}}};
     const SysfsSupply capacityOnly{"BAT2", {{"type", "Battery"}, {"capacity", "73"}}};
     const SysfsSupply unreadable{"BAT3", {{"type", "Battery"}, {"energy_now", "x"}, {"energy_full", "0"}}};

@@ -98,13 +98,10 @@ TEST(DownloadFolderStateTest, OnlyPartialFilesBeingWrittenAreDownloads) {
         std::optional<Date> modified;
         bool adopted;
     } entries[] = {
-        {"fresh.crdownload", now.adding(-5), true},
-        {"almost.part", now.adding(-(stale - 1)), true},
+        {"fresh.crdownload", now.adding(-5), true},      {"almost.part", now.adding(-(stale - 1)), true},
         {"aborted.part", now.adding(-2 * 86400), false},  // two days old
-        {"just stale.part", now.adding(-stale), false},
-        {"unreadable.part", std::nullopt, false},
-        {"clock ahead.part", now.adding(60), true},
-        {"recent.pdf", now, false},  // not a partial name
+        {"just stale.part", now.adding(-stale), false},  {"unreadable.part", std::nullopt, false},
+        {"clock ahead.part", now.adding(60), true},      {"recent.pdf", now, false},  // not a partial name
     };
     std::vector<DownloadFolderState::Entry> listed;
     for (const auto& e : entries) listed.push_back({e.name, e.modified});

@@ -58,8 +58,8 @@ TEST(KeepAwakeSupportTest, PresetsAndTheCurrentOne) {
         double secondsLeft;
         std::optional<int64_t> expected;
     } cases[] = {
-        {61 * 60, 120}, {60 * 60, 60}, {121 * 60, std::nullopt}, {120 * 60, 120},
-        {15 * 60, 15},  {16 * 60, 60}, {-30, 15},
+        {61 * 60, 120}, {60 * 60, 60}, {121 * 60, std::nullopt}, {120 * 60, 120}, {15 * 60, 15},
+        {16 * 60, 60},  {-30, 15},
     };
     for (const auto& c : cases)
         EXPECT_EQ(currentPreset(KeepAwakeMode::until(t0.adding(c.secondsLeft)), t0), c.expected) << c.secondsLeft;
@@ -77,7 +77,8 @@ TEST(KeepAwakeSupportTest, SymbolLabels) {
 }
 
 TEST(KeepAwakeSupportTest, BuiltInConnectors) {
-    for (const char* name : {"eDP-1", "eDP1", "LVDS-1", "LVDS1", "DSI-1"}) EXPECT_TRUE(isBuiltInConnector(name)) << name;
+    for (const char* name : {"eDP-1", "eDP1", "LVDS-1", "LVDS1", "DSI-1"})
+        EXPECT_TRUE(isBuiltInConnector(name)) << name;
     for (const char* name : {"HDMI-1", "DP-1", "edp-1", "VGA-0", "", "screen"})
         EXPECT_FALSE(isBuiltInConnector(name)) << name;
 }

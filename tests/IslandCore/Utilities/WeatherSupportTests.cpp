@@ -36,7 +36,8 @@ TEST(WeatherSupportTest, GeocodingQuery) {
     EXPECT_EQ(geocodingURL("e\u0301"), std::nullopt) << "one character of two code points";
     EXPECT_EQ(geocodingURL("Be"), "https://geocoding-api.open-meteo.com/v1/search?name=Be&count=6&format=json");
     EXPECT_EQ(geocodingURL("  New York\n", "http://h"), "http://h/v1/search?name=New%20York&count=6&format=json");
-    EXPECT_EQ(geocodingURL("K\u00F6ln&x=1", "http://h"), "http://h/v1/search?name=K%C3%B6ln%26x%3D1&count=6&format=json");
+    EXPECT_EQ(geocodingURL("K\u00F6ln&x=1", "http://h"),
+              "http://h/v1/search?name=K%C3%B6ln%26x%3D1&count=6&format=json");
 }
 
 TEST(WeatherSupportTest, ForecastBodies) {
@@ -80,7 +81,8 @@ TEST(WeatherSupportTest, GeocodingBodiesAndLabels) {
     EXPECT_EQ(places[3].name, "Springfield, United States");
 
     EXPECT_TRUE(parseGeocoding("{}").empty());
-    EXPECT_TRUE(parseGeocoding(R"({"results":[{"name":"A","latitude":1,"longitude":2},{"name":"B","longitude":2}]})").empty());
+    EXPECT_TRUE(
+        parseGeocoding(R"({"results":[{"name":"A","latitude":1,"longitude":2},{"name":"B","longitude":2}]})").empty());
     EXPECT_TRUE(parseGeocoding("[]").empty());
 }
 
@@ -98,7 +100,8 @@ TEST(WeatherSupportTest, CodesTemperaturesAndUnits) {
     EXPECT_EQ(degrees(-0.4), "0\u00B0");
 
     for (const char* locale : {"en_US.UTF-8", "en_US", "es_US@euro"}) EXPECT_TRUE(usesFahrenheit(locale)) << locale;
-    for (const char* locale : {"C", "POSIX", "en_GB.UTF-8", "de_DE", ""}) EXPECT_FALSE(usesFahrenheit(locale)) << locale;
+    for (const char* locale : {"C", "POSIX", "en_GB.UTF-8", "de_DE", ""})
+        EXPECT_FALSE(usesFahrenheit(locale)) << locale;
 }
 
 }  // namespace

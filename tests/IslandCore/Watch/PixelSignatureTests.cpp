@@ -30,8 +30,10 @@ TEST(PixelSignatureTest, CellsAverageTheirPixels) {
     const Pixels halves = image(48, 24, [](int x, int) { return x < 24 ? RGB{10, 20, 30} : RGB{250, 240, 230}; });
     const auto signature = PixelSignature::make(halves, 48, 24, 24, 12);
     ASSERT_EQ(signature.size(), 864u);
-    EXPECT_EQ((std::vector<std::uint8_t>(signature.begin(), signature.begin() + 3)), (std::vector<std::uint8_t>{10, 20, 30}));
-    EXPECT_EQ((std::vector<std::uint8_t>(signature.end() - 3, signature.end())), (std::vector<std::uint8_t>{250, 240, 230}));
+    EXPECT_EQ((std::vector<std::uint8_t>(signature.begin(), signature.begin() + 3)),
+              (std::vector<std::uint8_t>{10, 20, 30}));
+    EXPECT_EQ((std::vector<std::uint8_t>(signature.end() - 3, signature.end())),
+              (std::vector<std::uint8_t>{250, 240, 230}));
 
     // Remainders are discarded: red 254 and 255 average to 254.
     const Pixels pair = image(2, 1, [](int x, int) { return RGB{static_cast<std::uint8_t>(254 + x), 0, 0}; });
@@ -67,7 +69,9 @@ TEST(ProgressBarSupportTest, FillFractions) {
     } cases[] = {
         {"60 of 200 columns green", 200, 12, [](int x, int) { return x < 60 ? kGreen : kGrey; }, 0.3},
         {"a 3-column gap is bridged", 200, 12,
-         [](int x, int) { return x >= 100 && x <= 102 ? kWhite : x < 150 ? kGreen : kGrey; }, 0.75},
+         [](int x, int) { return x >= 100 && x <= 102 ? kWhite
+                                 : x < 150            ? kGreen
+                                                      : kGrey; }, 0.75},
         {"uniform region reads full", 300, 20, [](int, int) { return kGrey; }, 1.0},
         {"too narrow", 3, 10, [](int, int) { return kGrey; }, std::nullopt},
         // The sampled fill colour is their mean grey, which no column matches:
@@ -75,10 +79,13 @@ TEST(ProgressBarSupportTest, FillFractions) {
         {"alternating columns match nothing", 200, 8, [](int x, int) { return x % 2 ? kWhite : kBlack; }, 1.0 / 200},
         {"400-pixel bar at 42%", 400, 24, [](int x, int) { return x < 168 ? kGreen : kGrey; }, 0.42},
         {"only the middle rows count", 100, 9,
-         [](int x, int y) { return y == 0 || y == 8 ? kBlack : x < 50 ? kGreen : kGrey; }, 0.5},
+         [](int x, int y) { return y == 0 || y == 8 ? kBlack
+                                   : x < 50         ? kGreen
+                                                    : kGrey; }, 0.5},
     };
     for (const auto& c : cases) {
-        const auto result = ProgressBarSupport::fillFraction(image(c.width, c.height, c.colour), c.width, c.height, 0.18);
+        const auto result =
+            ProgressBarSupport::fillFraction(image(c.width, c.height, c.colour), c.width, c.height, 0.18);
         ASSERT_EQ(result.has_value(), c.expected.has_value()) << c.name;
         if (c.expected) {
             EXPECT_NEAR(*result, *c.expected, 1e-9) << c.name;

@@ -12,7 +12,9 @@ namespace {
 
 const Date kStart = Date::fromSecondsSince1970(1'800'000'000);
 
-WatchObservation text(std::optional<std::string> value, double at = 0) { return {std::move(value), {}, {}, kStart.adding(at)}; }
+WatchObservation text(std::optional<std::string> value, double at = 0) {
+    return {std::move(value), {}, {}, kStart.adding(at)};
+}
 WatchObservation signature(std::uint8_t fill, double at = 0) {
     return {{}, std::vector<std::uint8_t>(864, fill), {}, kStart.adding(at)};
 }
@@ -43,7 +45,8 @@ TEST(WatchEvaluatorTest, TextRules) {
     run("two-word needle across a line break", WatchRule::textAppears("build done"),
         {{text("Build\nDone"), {true, true, "Build", {}}}});
     run("accent-free needle", WatchRule::textAppears("\u00e9"), {{text("E"), {true, true, "E", {}}}});
-    run("empty and blank needles never match", WatchRule::textAppears(" \n"), {{text("anything"), {false, false, "anything", {}}}});
+    run("empty and blank needles never match", WatchRule::textAppears(" \n"),
+        {{text("anything"), {false, false, "anything", {}}}});
     run("empty needle", WatchRule::textAppears(""), {{text(""), {false, false, "", {}}}});
 
     run("pattern anchored at the start of the whole text", WatchRule::textMatches("^fail"),
@@ -70,13 +73,17 @@ TEST(WatchEvaluatorTest, NumberRule) {
     run("percentages before numbers", atLeast90, {{text("50% of 1,200 files"), {false, false, "50", 50.0 / 90}}});
     run("no digits", atLeast90, {{text("nothing"), {false, false, "\u2014", {}}}});
     run("negative value floors progress at 0", atLeast90, {{text("-5"), {false, false, "-5", 0.0}}});
-    run("equal with a decimal comma", WatchRule::number(WatchComparison::equal, 3.5), {{text("3,5"), {true, true, "3.5", {}}}});
-    run("at most has no progress", WatchRule::number(WatchComparison::atMost, 10), {{text("4"), {true, true, "4", {}}}});
-    run("target 0 has no progress", WatchRule::number(WatchComparison::atLeast, 0), {{text("4"), {true, true, "4", {}}}});
+    run("equal with a decimal comma", WatchRule::number(WatchComparison::equal, 3.5),
+        {{text("3,5"), {true, true, "3.5", {}}}});
+    run("at most has no progress", WatchRule::number(WatchComparison::atMost, 10),
+        {{text("4"), {true, true, "4", {}}}});
+    run("target 0 has no progress", WatchRule::number(WatchComparison::atLeast, 0),
+        {{text("4"), {true, true, "4", {}}}});
 }
 
 TEST(WatchEvaluatorTest, PixelRules) {
-    run("threshold 0 fires on the first sample", WatchRule::pixelsChange(0), {{signature(0), {true, true, "changed", {}}}});
+    run("threshold 0 fires on the first sample", WatchRule::pixelsChange(0),
+        {{signature(0), {true, true, "changed", {}}}});
     run("changes against the first sample only", WatchRule::pixelsChange(0.5),
         {{signature(0), {false, false, "watching", {}}},
          {signature(200), {true, true, "changed", {}}},
@@ -92,12 +99,14 @@ TEST(WatchEvaluatorTest, PixelRules) {
     // 0.01 of full scale between samples is still no change.
     WatchEvaluator evaluator(WatchRule::stopsChanging(5));
     std::vector<std::uint8_t> base(864, 100), nudged = base;
-    for (std::size_t i = 0; i < 864; i += 1) nudged[i] = i % 100 < 20 ? 110 : 100;  // mean difference about 2.1/255 < 0.01
+    for (std::size_t i = 0; i < 864; i += 1)
+        nudged[i] = i % 100 < 20 ? 110 : 100;  // mean difference about 2.1/255 < 0.01
     evaluator.evaluate({{}, base, {}, kStart});
     EXPECT_TRUE(evaluator.evaluate({{}, nudged, {}, kStart.adding(5)}).satisfied);
     // No signature leaves the memory alone.
     run("missing signature", WatchRule::stopsChanging(5),
-        {{signature(0, 0), {false, false, "changing", 0.0}}, {bar(0.2, 3), {false, false, "", {}}},
+        {{signature(0, 0), {false, false, "changing", 0.0}},
+         {bar(0.2, 3), {false, false, "", {}}},
          {signature(0, 5), {true, true, "idle", 1.0}}});
     run("zero seconds", WatchRule::stopsChanging(0), {{signature(0, 0), {true, true, "idle", {}}}});
 }
@@ -140,12 +149,15 @@ TEST(WatchEvaluatorTest, FiresOnTheRisingEdgeOnly) {
 
 TEST(WatchRuleTest, JsonRoundTripsAndStrictReading) {
     const WatchRule rules[] = {
-        WatchRule::textAppears("Done"),        WatchRule::textMatches("\\bok\\b"), WatchRule::textChanges(),
-        WatchRule::number(WatchComparison::atMost, 12.5), WatchRule::pixelsChange(0.06), WatchRule::stopsChanging(10),
-        WatchRule::progressBar(0.99),          WatchRule::countdownEnds(),
+        WatchRule::textAppears("Done"), WatchRule::textMatches("\\bok\\b"),
+        WatchRule::textChanges(),       WatchRule::number(WatchComparison::atMost, 12.5),
+        WatchRule::pixelsChange(0.06),  WatchRule::stopsChanging(10),
+        WatchRule::progressBar(0.99),   WatchRule::countdownEnds(),
     };
-    for (const auto& rule : rules) EXPECT_EQ(WatchRule::fromJson(nlohmann::json::parse(rule.toJson().dump())), rule) << rule.toJson();
-    EXPECT_EQ(WatchRule::number(WatchComparison::atLeast, 90).toJson(), nlohmann::json::parse(R"({"number":{"_0":"atLeast","_1":90}})"));
+    for (const auto& rule : rules)
+        EXPECT_EQ(WatchRule::fromJson(nlohmann::json::parse(rule.toJson().dump())), rule) << rule.toJson();
+    EXPECT_EQ(WatchRule::number(WatchComparison::atLeast, 90).toJson(),
+              nlohmann::json::parse(R"({"number":{"_0":"atLeast","_1":90}})"));
     EXPECT_EQ(WatchRule::textChanges().toJson(), nlohmann::json::parse(R"({"textChanges":{}})"));
     // Unknown keys beside the one kind, and extra payload keys, are ignored.
     EXPECT_EQ(WatchRule::fromJson(nlohmann::json::parse(R"({"x":1,"pixelsChange":{"_0":0.5,"more":true}})")),
@@ -179,10 +191,14 @@ TEST(WatchRuleTest, JsonRoundTripsAndStrictReading) {
         WatchRule rule;
         bool ocr, signature, bar;
     } needs[] = {
-        {WatchRule::textAppears("x"), true, false, false}, {WatchRule::textMatches("x"), true, false, false},
-        {WatchRule::textChanges(), true, false, false},    {WatchRule::number(WatchComparison::equal, 1), true, false, false},
-        {WatchRule::countdownEnds(), true, false, false},  {WatchRule::pixelsChange(0.1), false, true, false},
-        {WatchRule::stopsChanging(1), false, true, false}, {WatchRule::progressBar(1), false, false, true},
+        {WatchRule::textAppears("x"), true, false, false},
+        {WatchRule::textMatches("x"), true, false, false},
+        {WatchRule::textChanges(), true, false, false},
+        {WatchRule::number(WatchComparison::equal, 1), true, false, false},
+        {WatchRule::countdownEnds(), true, false, false},
+        {WatchRule::pixelsChange(0.1), false, true, false},
+        {WatchRule::stopsChanging(1), false, true, false},
+        {WatchRule::progressBar(1), false, false, true},
     };
     for (const auto& n : needs) {
         EXPECT_EQ(n.rule.needsOCR(), n.ocr) << n.rule.kindName();

@@ -26,7 +26,7 @@ TEST(WatchTemplateTest, TheCatalogueIsWholeWhenAskedForDuringStartUp) {
 TEST(WatchTemplateTest, BuiltInCatalogue) {
     const auto& builtIns = WatchTemplate::builtIns();
     ASSERT_EQ(builtIns.size(), 8u);
-    const char* ids[] = {"builtin.download", "builtin.build",     "builtin.upload", "builtin.render",
+    const char* ids[] = {"builtin.download",  "builtin.build",   "builtin.upload", "builtin.render",
                          "builtin.threshold", "builtin.changed", "builtin.idle",   "builtin.countdown"};
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(builtIns[i].id, ids[i]);
@@ -58,12 +58,14 @@ TEST(WatchTemplateTest, ProposedRules) {
         {download, "2 min left", 1, WatchRule::countdownEnds()},
         {download, "Saving file", 1, WatchRule::textMatches(std::string(WatchTemplate::donePattern))},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.from.proposedRule(c.text, c.aspect), c.expected) << c.text << " " << c.aspect;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.from.proposedRule(c.text, c.aspect), c.expected) << c.text << " " << c.aspect;
 }
 
 TEST(WatchTemplateTest, JsonAndDuplicates) {
-    WatchTemplate mine{"0F0E0D0C-0B0A-0908-0706-050403020100", "Mine", "star", WatchRule::number(WatchComparison::equal, 3),
-                       {false, true, WatchFollowUp::startTimer(300)}, true};
+    WatchTemplate mine{
+        "0F0E0D0C-0B0A-0908-0706-050403020100",        "Mine", "star", WatchRule::number(WatchComparison::equal, 3),
+        {false, true, WatchFollowUp::startTimer(300)}, true};
     EXPECT_EQ(WatchTemplate::fromJson(json::parse(mine.toJson().dump())), mine);
 
     const WatchTemplate a = mine.duplicate("A", "Mine copy"), b = mine.duplicate("B", "Mine copy");
@@ -87,7 +89,8 @@ TEST(WatchOutcomeTest, LenientFollowUpStrictFlags) {
         {R"({"sound":false,"alert":false,"followUp":{"none":{}}})", WatchOutcome{false, false, WatchFollowUp::none()}},
         {R"({"followUp":{"somethingElse":{}}})", WatchOutcome{}},
         {R"({"followUp":{"openFile":{"path":"/tmp/a"},"none":{}}})", WatchOutcome{}},
-        {R"({"followUp":{"runShortcut":{"name":"Ping"}}})", WatchOutcome{true, true, WatchFollowUp::runShortcut("Ping")}},
+        {R"({"followUp":{"runShortcut":{"name":"Ping"}}})",
+         WatchOutcome{true, true, WatchFollowUp::runShortcut("Ping")}},
         {R"({"followUp":{"startTimer":{}}})", WatchOutcome{}},
         {R"({"sound":"yes"})", std::nullopt},
         {R"({"alert":1})", std::nullopt},
@@ -104,8 +107,8 @@ TEST(WatchOutcomeTest, LenientFollowUpStrictFlags) {
     } catch (const WatchDecodeError& e) {
         EXPECT_STREQ(e.what(), kWatchKeyCountError);
     }
-    for (const auto& followUp : {WatchFollowUp::none(), WatchFollowUp::openFile("/a b"), WatchFollowUp::runShortcut("S"),
-                                 WatchFollowUp::startTimer(1.5)})
+    for (const auto& followUp : {WatchFollowUp::none(), WatchFollowUp::openFile("/a b"),
+                                 WatchFollowUp::runShortcut("S"), WatchFollowUp::startTimer(1.5)})
         EXPECT_EQ(WatchFollowUp::fromJson(json::parse(followUp.toJson().dump())), followUp);
 }
 

@@ -85,9 +85,9 @@ TEST(WatchTextSupportTest, PercentagesAndNumbersInOrder) {
 TEST(WatchTextSupportTest, RemainingTimes) {
     inBothLocales([] {
         const std::pair<const char*, std::optional<double>> cases[] = {
-            {"ETA 1:02:03", 3723},   {"12:34 remaining", 754}, {"12:345", std::nullopt}, {"5 min 30 sec", 330},
-            {"2 saat 15 dk", 8100},  {"3 days", std::nullopt}, {"1h 30m", 5400},         {"2 hours 5 minutes", 7500},
-            {"1,5 MIN", 90},         {"10:30", 630},           {"", std::nullopt},       {"4:05", 245},
+            {"ETA 1:02:03", 3723},  {"12:34 remaining", 754}, {"12:345", std::nullopt}, {"5 min 30 sec", 330},
+            {"2 saat 15 dk", 8100}, {"3 days", std::nullopt}, {"1h 30m", 5400},         {"2 hours 5 minutes", 7500},
+            {"1,5 MIN", 90},        {"10:30", 630},           {"", std::nullopt},       {"4:05", 245},
         };
         for (const auto& [text, expected] : cases) EXPECT_EQ(remaining(text), expected) << text;
     });
@@ -105,8 +105,14 @@ TEST(WatchTextSupportTest, FormatsNumbersAndDurations) {
         EXPECT_EQ(format(NAN), "nan");
 
         const std::pair<double, const char*> durationCases[] = {
-            {-5, "0 s"},        {0, "0 s"},         {42, "42 s"},           {59.6, "1:00"},
-            {245, "4:05"},      {3599.5, "1:00:00"}, {25 * 3600 + 61, "25:01:01"}, {NAN, "0 s"},
+            {-5, "0 s"},
+            {0, "0 s"},
+            {42, "42 s"},
+            {59.6, "1:00"},
+            {245, "4:05"},
+            {3599.5, "1:00:00"},
+            {25 * 3600 + 61, "25:01:01"},
+            {NAN, "0 s"},
         };
         for (const auto& [value, expected] : durationCases) EXPECT_EQ(formatDuration(value), expected) << value;
         EXPECT_FALSE(formatDuration(INFINITY).empty());

@@ -26,12 +26,9 @@ RegionWatch watchOf(std::uint32_t id, std::optional<std::string> app, std::strin
 
 TEST(WatchWindowSupportTest, MatchingPasses) {
     const std::vector<WatchWindow> windows{
-        window(1, "Downloads - 4 items", "files"),
-        window(2, "Other", "files"),
-        window(3, std::nullopt, "files"),
-        window(4, "Mailbox", "mail"),
-        window(5, "Loose", std::nullopt),
-        window(6, "Cafe\u0301", "files"),
+        window(1, "Downloads - 4 items", "files"), window(2, "Other", "files"),
+        window(3, std::nullopt, "files"),          window(4, "Mailbox", "mail"),
+        window(5, "Loose", std::nullopt),          window(6, "Cafe\u0301", "files"),
     };
     const struct {
         const char* name;
@@ -97,14 +94,10 @@ TEST(WatchWindowSupportTest, PickableWindows) {
         return w;
     };
     const std::vector<WatchWindow> windows{
-        sized(window(1, "Zed 1", "zed", "Zed"), 800, 600),
-        sized(window(2, "alpha", "alpha", "alpha"), 800, 600),
-        sized(window(3, "Zed 2", "zed", "Zed"), 800, 600),
-        sized(window(4, "No app", std::nullopt), 800, 600),
-        sized(window(5, "Narrow", "zed", "Zed"), 80, 600),
-        sized(window(6, "Low", "zed", "Zed"), 800, 60),
-        sized(window(7, "Dialog", "zed", "Zed"), 800, 600, 3),
-        sized(window(8, "", "zed", "Zed"), 800, 600),
+        sized(window(1, "Zed 1", "zed", "Zed"), 800, 600),        sized(window(2, "alpha", "alpha", "alpha"), 800, 600),
+        sized(window(3, "Zed 2", "zed", "Zed"), 800, 600),        sized(window(4, "No app", std::nullopt), 800, 600),
+        sized(window(5, "Narrow", "zed", "Zed"), 80, 600),        sized(window(6, "Low", "zed", "Zed"), 800, 60),
+        sized(window(7, "Dialog", "zed", "Zed"), 800, 600, 3),    sized(window(8, "", "zed", "Zed"), 800, 600),
         sized(window(9, "Island", "korvid", "Korvid"), 800, 600),
     };
     std::vector<std::uint32_t> ids;

@@ -159,7 +159,8 @@ TEST(EpollHTTPListener, TheListenQueueIsTheSystemsMaximum) {
     REQUIRE_COMPONENT(TestComponents::findProgram("ss"), "needs ss (iproute2)");
     ListenerBench bench;
     // For a listening socket, ss shows the queue's size as Send-Q.
-    const auto listed = runProgram({"ss", "-Hltn", "sport = :" + std::to_string(bench.port)}, {}, std::chrono::seconds(30));
+    const auto listed =
+        runProgram({"ss", "-Hltn", "sport = :" + std::to_string(bench.port)}, {}, std::chrono::seconds(30));
     ASSERT_TRUE(listed && listed->status == 0);
     std::istringstream columns(listed->output);
     std::string state;

@@ -110,9 +110,9 @@ TEST_F(AtomicFileTests, TemporariesOfWritersThatNoLongerRunAreRemoved) {
     const std::string dead = std::to_string(gone), ours = std::to_string(::getpid());
     const std::vector<std::string> kept = {
         "clipboard.json.tmp-" + ours + "-3",  // this process may still rename it
-        "clipboard.json.tmp-1-0",             // a running process's
-        "clipboard.json.tmp-x-1",             // not a writer's name
-        "notes.tmp-" + dead,                  // no counter
+        "clipboard.json.tmp-1-0",  // a running process's
+        "clipboard.json.tmp-x-1",  // not a writer's name
+        "notes.tmp-" + dead,  // no counter
         "clipboard.json",
     };
     for (const auto& name : kept) std::ofstream(root_ / name) << "keep";

@@ -50,7 +50,8 @@ for e in recurring_ical_events.of(cal).between(at(sys.argv[2]), at(sys.argv[3]))
     s = e['DTSTART'].dt
     print(ts(s), ts(e['DTEND'].dt if 'DTEND' in e else s), 0 if isinstance(s, datetime.datetime) else 1, str(e.get('SUMMARY', '')))
 )";
-    auto run = runProgram({"/usr/bin/python3", "-c", script, ics.string(), std::to_string(start), std::to_string(end)}, {}, 60s);
+    auto run = runProgram({"/usr/bin/python3", "-c", script, ics.string(), std::to_string(start), std::to_string(end)},
+                          {}, 60s);
     std::multiset<Occurrence> result;
     if (!run || run->status != 0) return result;
     std::istringstream lines(run->output);
@@ -115,14 +116,17 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         {"GSETTINGS_BACKEND", "memory"},
         {"DISPLAY", std::nullopt},
     };
-    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
-                    environment);
+    TestProcess bus(
+        {"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
+        environment);
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty());
     // This process talks to the private server too (the test runs in a process of its own).
     for (const auto& [name, value] : environment)
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
 
     {
@@ -142,12 +146,14 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         EXPECT_EQ(personal->color.size(), 3u);
 
         const int64_t start = 1767225600, end = 1771113600;  // 2026-01-01 ... 2026-02-15 UTC
-        const CalendarStore::Window window{Date::fromSecondsSince1970(start), Date::fromSecondsSince1970(end), {"system-calendar"}};
+        const CalendarStore::Window window{
+            Date::fromSecondsSince1970(start), Date::fromSecondsSince1970(end), {"system-calendar"}};
         const auto events = fetchNow(store, window);
         std::multiset<Occurrence> got;
         std::set<std::string> ids;
         for (const AgendaEvent& e : events) {
-            got.emplace(static_cast<int64_t>(e.start.secondsSince1970), static_cast<int64_t>(e.end.secondsSince1970), e.isAllDay, e.title);
+            got.emplace(static_cast<int64_t>(e.start.secondsSince1970), static_cast<int64_t>(e.end.secondsSince1970),
+                        e.isAllDay, e.title);
             ids.insert(e.id);
             EXPECT_EQ(e.color, personal->color);
         }
@@ -155,7 +161,8 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         ASSERT_EQ(reference.size(), 8u);
         EXPECT_EQ(got, reference);
         EXPECT_EQ(ids.size(), events.size()) << "one id per occurrence";
-        const auto standup = std::find_if(events.begin(), events.end(), [](const AgendaEvent& e) { return e.title == "Standup"; });
+        const auto standup =
+            std::find_if(events.begin(), events.end(), [](const AgendaEvent& e) { return e.title == "Standup"; });
         ASSERT_NE(standup, events.end());
         EXPECT_EQ(standup->location, "https://acme.zoom.us/j/123");
 
@@ -174,7 +181,8 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         ICalComponent* added = i_cal_component_new_from_string(
             "BEGIN:VEVENT\r\nUID:added@korvid.test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260203T120000Z\r\n"
             "DTEND:20260203T130000Z\r\nSUMMARY:Added later\r\nEND:VEVENT\r\n");
-        ASSERT_TRUE(e_cal_client_create_object_sync(E_CAL_CLIENT(client), added, E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr, &error))
+        ASSERT_TRUE(e_cal_client_create_object_sync(E_CAL_CLIENT(client), added, E_CAL_OPERATION_FLAG_NONE, nullptr,
+                                                    nullptr, &error))
             << (error ? error->message : "");
         g_object_unref(added);
         g_object_unref(client);
@@ -186,7 +194,9 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         }));
         const auto after = fetchNow(store, window);
         EXPECT_EQ(after.size(), events.size() + 1);
-        EXPECT_NE(std::find_if(after.begin(), after.end(), [](const AgendaEvent& e) { return e.title == "Added later"; }), after.end());
+        EXPECT_NE(
+            std::find_if(after.begin(), after.end(), [](const AgendaEvent& e) { return e.title == "Added later"; }),
+            after.end());
     }
     bus.closeInput();
     bus.wait(30s);

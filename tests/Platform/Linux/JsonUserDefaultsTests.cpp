@@ -141,9 +141,20 @@ TEST_F(JsonUserDefaultsTest, UnusableFilesAreReportedAtStartAndKeptAsideBeforeTh
         std::string reported;
     };
     const Case cases[] = {
-        {"not json", "{ this is not", "defaults.json.unreadable", {}, "defaults.json could not be used (not valid JSON)"},
-        {"wrong shape", R"({"values":[]})", "defaults.json.unreadable", {}, "defaults.json could not be used (not a settings file)"},
-        {"newer format", R"({"format":2,"values":{"A":1}})", "defaults.json.newer", {},
+        {"not json",
+         "{ this is not",
+         "defaults.json.unreadable",
+         {},
+         "defaults.json could not be used (not valid JSON)"},
+        {"wrong shape",
+         R"({"values":[]})",
+         "defaults.json.unreadable",
+         {},
+         "defaults.json could not be used (not a settings file)"},
+        {"newer format",
+         R"({"format":2,"values":{"A":1}})",
+         "defaults.json.newer",
+         {},
          "defaults.json could not be used (written by a newer version)"},
         {"one bad value",
          R"({"format":1,"values":{"A":1,"B":{"$data":"***"},"C":null}})",

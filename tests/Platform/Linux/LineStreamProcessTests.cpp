@@ -181,8 +181,9 @@ TEST_F(LineStreamProcessTests, StandardErrorIsLoggedPrivatelyFirst2048BytesOfVal
 }
 
 TEST_F(LineStreamProcessTests, LaunchFailureIsReturnedAndLeavesNothingRunning) {
-    LineStreamProcess p("/nonexistent/korvid-helper", {}, {}, 100, queue_, [](const std::string&) {},
-                        [](int32_t) { ADD_FAILURE() << "no exit for a child that never ran"; });
+    LineStreamProcess p(
+        "/nonexistent/korvid-helper", {}, {}, 100, queue_, [](const std::string&) {},
+        [](int32_t) { ADD_FAILURE() << "no exit for a child that never ran"; });
     EXPECT_EQ(p.start(), std::make_error_code(std::errc::no_such_file_or_directory));
     p.send("x");
     p.stop();

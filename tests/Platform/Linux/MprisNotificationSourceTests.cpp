@@ -47,13 +47,16 @@ TEST(MprisNotificationSourceTest, PlayersPresentAtTheStartComeOncePlayingLast) {
                                {}, 60s);
         ASSERT_TRUE(made && made->status == 0);
     }
-    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"}, {});
+    TestProcess bus(
+        {"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
+        {});
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty());
     const Environment environment{{"DBUS_SESSION_BUS_ADDRESS", *address}, {"DISPLAY", std::nullopt}};
     auto mpv = [&](const char* title, bool paused) {
-        std::vector<std::string> arguments{"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=null",
-                                           "--vo=null", "--no-terminal", "--loop-file=inf"};
+        std::vector<std::string> arguments{
+            "mpv",           "--no-config",    std::string("--script=") + kMprisPlugin, "--ao=null", "--vo=null",
+            "--no-terminal", "--loop-file=inf"};
         if (paused) arguments.push_back("--pause");
         arguments.push_back((folder / (std::string(title) + ".flac")).string());
         return std::make_unique<TestProcess>(arguments, environment);
@@ -62,7 +65,8 @@ TEST(MprisNotificationSourceTest, PlayersPresentAtTheStartComeOncePlayingLast) {
     auto playing = mpv("Playing Tone", false);
     auto ready = [&](const std::string& expected) {
         for (int i = 0; i < 150; ++i) {
-            auto listed = runProgram({"playerctl", "--all-players", "metadata", "--format", "{{title}} {{status}}"}, environment, 30s);
+            auto listed = runProgram({"playerctl", "--all-players", "metadata", "--format", "{{title}} {{status}}"},
+                                     environment, 30s);
             if (listed && listed->output.find(expected) != std::string::npos) return true;
             std::this_thread::sleep_for(200ms);
         }
@@ -90,7 +94,11 @@ TEST(MprisNotificationSourceTest, PlayersPresentAtTheStartComeOncePlayingLast) {
     EXPECT_EQ(seen[0].first.bundleID, "mpv");
 
     paused.reset();
-    ASSERT_TRUE(queue.runUntil([&] { return seen.back().second == json{{"Player State", "Stopped"}}; }, 30))
+    ASSERT_TRUE(queue.runUntil(
+        [&] {
+            return seen.back().second == json{{"Player State", "Stopped"}};
+        },
+        30))
         << "a player leaving is a stop";
     EXPECT_EQ(seen.back().first.notificationName, seen[0].first.notificationName);
 

@@ -66,7 +66,8 @@ TEST(OwnedFileTests, AKeptFileNeverTakesTheNameOfAnEarlierOne) {
     const fs::path file = folder / "clipboard.json";
     std::error_code error;
     TempFolder::write(file, "first damaged history");
-    EXPECT_EQ(OwnedFile::moveAside(file, "unreadable", 1767225600, error), folder / "clipboard.json.unreadable-1767225600");
+    EXPECT_EQ(OwnedFile::moveAside(file, "unreadable", 1767225600, error),
+              folder / "clipboard.json.unreadable-1767225600");
     EXPECT_FALSE(error);
     TempFolder::write(file, "second damaged history");
     EXPECT_EQ(OwnedFile::moveAside(file, "unreadable", 1767225600, error),

@@ -63,10 +63,13 @@ std::string output(const std::string& command) {
     return text;
 }
 
-bool within(double value, double expected, double share) { return std::fabs(value - expected) <= std::fabs(expected) * share; }
+bool within(double value, double expected, double share) {
+    return std::fabs(value - expected) <= std::fabs(expected) * share;
+}
 
 TEST(ProcSystemCounters, AgreesWithFreeAndDfOnThisMachine) {
-    if (!TestComponents::findProgram("free") || !TestComponents::findProgram("df")) GTEST_SKIP() << "free or df missing";
+    if (!TestComponents::findProgram("free") || !TestComponents::findProgram("df"))
+        GTEST_SKIP() << "free or df missing";
     ProcSystemCounters counters;
     const auto memory = counters.memory();
     ASSERT_TRUE(memory);
@@ -77,7 +80,8 @@ TEST(ProcSystemCounters, AgreesWithFreeAndDfOnThisMachine) {
     ASSERT_GT(total, 0);
     EXPECT_TRUE(within(static_cast<double>(memory->total), total, 0.01));
     // Memory in use moves between the two readings: within 1 % of all memory.
-    EXPECT_LE(std::fabs(static_cast<double>(SystemStatsSupport::memoryUsed(*memory)) - (total - available)), 0.01 * total);
+    EXPECT_LE(std::fabs(static_cast<double>(SystemStatsSupport::memoryUsed(*memory)) - (total - available)),
+              0.01 * total);
 
     const auto disk = counters.rootDisk();
     ASSERT_TRUE(disk);

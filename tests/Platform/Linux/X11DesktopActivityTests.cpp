@@ -17,12 +17,12 @@
 
 namespace {
 
-#define REQUIRE_DESKTOP(desktop)                                                                          \
-    do {                                                                                                   \
-        if (!(desktop).ready()) {                                                                          \
+#define REQUIRE_DESKTOP(desktop)                                                                              \
+    do {                                                                                                      \
+        if (!(desktop).ready()) {                                                                             \
             if (std::getenv("CI") && std::string(std::getenv("CI")) == "true") FAIL() << (desktop).failure(); \
-            GTEST_SKIP() << (desktop).failure();                                                           \
-        }                                                                                                  \
+            GTEST_SKIP() << (desktop).failure();                                                              \
+        }                                                                                                     \
     } while (0)
 
 class X11DesktopActivityTests : public ::testing::Test {
@@ -92,7 +92,8 @@ TEST_F(X11DesktopActivityTests, TheFrontmostApplicationSkipsOurOwnWindowsAndGets
 
     const Window player = desktop.makeWindow(300, 200, 1111, "player");
     activate(player);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; })) << activeWindow() << " " << player;
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; }))
+        << activeWindow() << " " << player;
     ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111 && activations > before; }, 20))
         << "frontmost " << activity.frontmostPID().value_or(-1) << ", activations " << activations - before;
 

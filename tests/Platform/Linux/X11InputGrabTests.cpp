@@ -25,7 +25,8 @@ using Kind = InputGrab::Event::Kind;
 int threadsNamed(const std::string& name) {
     int count = 0;
     std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
         std::ifstream comm(it->path() / "comm");
         std::string text;
         if (std::getline(comm, text) && text == name) ++count;
@@ -51,7 +52,8 @@ protected:
         // A window of "another application", focused, listening for keys and clicks.
         const int screen = DefaultScreen(client);
         window = XCreateSimpleWindow(client, RootWindow(client, screen), 0, 0, 200, 200, 0, 0, 0);
-        XSelectInput(client, window, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+        XSelectInput(client, window,
+                     KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
         XMapRaised(client, window);
         XSync(client, False);
         waitForClient([&](const XEvent& e) { return e.type == MapNotify; });
@@ -114,8 +116,9 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
     EXPECT_FALSE(clientGetsInput(300));
 
     const std::vector<std::pair<Kind, int64_t>> expected = {
-        {Kind::keyDown, 0}, {Kind::keyUp, 0}, {Kind::mouseDown, -1}, {Kind::mouseUp, -1}, {Kind::scroll, -1},
-        {Kind::flagsChanged, -1}, {Kind::flagsChanged, -1}, {Kind::keyDown, 53}, {Kind::keyDown, 53}};
+        {Kind::keyDown, 0},       {Kind::keyUp, 0},    {Kind::mouseDown, -1},
+        {Kind::mouseUp, -1},      {Kind::scroll, -1},  {Kind::flagsChanged, -1},
+        {Kind::flagsChanged, -1}, {Kind::keyDown, 53}, {Kind::keyDown, 53}};
     ASSERT_GE(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(events[i].kind, expected[i].first) << i;
@@ -139,7 +142,8 @@ TEST_F(X11InputGrabTest, HeldInputMissesOtherWindowsAndComesToTheGrab) {
 TEST_F(X11InputGrabTest, TheKeeperThreadRunsOnlyWhileTheGrabIsHeld) {
     const auto record = [this](const InputGrab::Event& e) { events.push_back(e); };
     {
-        X11InputGrab grab([this](std::function<void()> work) { queue.post(std::move(work)); }, server.display().c_str());
+        X11InputGrab grab([this](std::function<void()> work) { queue.post(std::move(work)); },
+                          server.display().c_str());
         EXPECT_EQ(threadsNamed("korvid-grab"), 0);
 
         ASSERT_TRUE(grab.grab(record));
@@ -172,13 +176,15 @@ TEST_F(X11InputGrabTest, AKeyboardHeldElsewhereFailsTheGrabAndLeavesThePointerFr
     X11InputGrab grab([this](std::function<void()> work) { queue.post(std::move(work)); }, server.display().c_str());
     EXPECT_FALSE(grab.grab([this](const InputGrab::Event& e) { events.push_back(e); }));
     // Nothing was kept: the other client can take the pointer too.
-    EXPECT_EQ(XGrabPointer(client, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
-              GrabSuccess);
+    EXPECT_EQ(
+        XGrabPointer(client, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+        GrabSuccess);
 }
 
 TEST_F(X11InputGrabTest, APointerHeldElsewhereLetsTheKeyboardGoAgain) {
-    ASSERT_EQ(XGrabPointer(client, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
-              GrabSuccess);
+    ASSERT_EQ(
+        XGrabPointer(client, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+        GrabSuccess);
     XSync(client, False);
     X11InputGrab grab([this](std::function<void()> work) { queue.post(std::move(work)); }, server.display().c_str());
     EXPECT_FALSE(grab.grab([this](const InputGrab::Event& e) { events.push_back(e); }));

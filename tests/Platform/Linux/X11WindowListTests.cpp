@@ -37,7 +37,8 @@ bool eventually(Probe probe, std::chrono::seconds limit = 20s) {
 }
 
 // Runs `program` with `arguments` and returns its standard output.
-std::string output(const fs::path& program, std::vector<std::string> arguments, std::map<std::string, std::string> env) {
+std::string output(const fs::path& program, std::vector<std::string> arguments,
+                   std::map<std::string, std::string> env) {
     ChildProcessOptions options;
     options.executable = program;
     options.arguments = std::move(arguments);
@@ -74,8 +75,10 @@ protected:
         ChildProcessOptions options;
         options.executable = *openbox;
         options.arguments = {"--sm-disable"};
-        options.environment = {{"DISPLAY", server_.display()}, {"HOME", home_.string()},
-                               {"XDG_CONFIG_HOME", (home_ / "config").string()}, {"XDG_CACHE_HOME", (home_ / "cache").string()}};
+        options.environment = {{"DISPLAY", server_.display()},
+                               {"HOME", home_.string()},
+                               {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                               {"XDG_CACHE_HOME", (home_ / "cache").string()}};
         std::error_code error;
         wm_ = ChildProcess::spawn(options, error);
         ASSERT_TRUE(wm_) << error.message();
@@ -115,8 +118,8 @@ protected:
                         reinterpret_cast<const unsigned char*>(&pidValue), 1);
         if (type) {
             const long typeAtom = static_cast<long>(XInternAtom(client_, type, False));
-            XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+            XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&typeAtom), 1);
         }
         XMapWindow(client_, w);
         XSync(client_, False);
@@ -137,7 +140,8 @@ protected:
         if (!list) return "no list";
         std::string text;
         for (const auto& s : *list)
-            text += std::to_string(s.id) + " pid " + std::to_string(s.ownerPID) + " layer " + std::to_string(s.layer) + "; ";
+            text += std::to_string(s.id) + " pid " + std::to_string(s.ownerPID) + " layer " + std::to_string(s.layer) +
+                    "; ";
         return text;
     }
 
@@ -165,7 +169,8 @@ TEST_F(X11WindowListTest, ListsOnScreenWindowsFrontmostFirstWithLayersAndRootBou
         auto windows = list.windows();
         return windows && find(*windows, normal) && find(*windows, untyped) && find(*windows, utility) &&
                find(*windows, minimised);
-    })) << "openbox did not list the windows: " << describe(list.windows());
+    })) << "openbox did not list the windows: "
+        << describe(list.windows());
     XIconifyWindow(client_, minimised, DefaultScreen(client_));
     XSync(client_, False);
 
@@ -201,7 +206,8 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
     const Window named = makeWindow(300, 200, 5001, nullptr);
     auto setText = [&](Window w, const char* property, const char* type, const std::string& text) {
         XChangeProperty(client_, w, XInternAtom(client_, property, False), XInternAtom(client_, type, False), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size()));
     };
     setText(named, "_NET_WM_NAME", "UTF8_STRING", "B\xC3\xBCro \xE2\x80\x93 Notes");
     setText(named, "WM_NAME", "STRING", "ignored");
@@ -238,7 +244,8 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
         windows = all();
         return info(windows, minimised) && !info(windows, minimised)->onScreen;
     })) << "a minimised window is listed, off screen";
-    EXPECT_FALSE(find(list.windows().value_or(std::vector<WindowSample>{}), minimised)) << "windows() lists only on-screen ones";
+    EXPECT_FALSE(find(list.windows().value_or(std::vector<WindowSample>{}), minimised))
+        << "windows() lists only on-screen ones";
 
     const WindowInfo* n = info(windows, named);
     ASSERT_TRUE(n);

@@ -31,7 +31,8 @@ TEST_F(XdgWorkspaceTest, TheFirstFolderWithTheEntryWins) {
     const fs::path user = root_ / "home", system = root_ / "usr";
     write(user / "applications/org.videolan.VLC.desktop", "[Desktop Entry]\nName=My VLC\nIcon=/opt/vlc.png\n");
     write(system / "applications/org.videolan.VLC.desktop", "[Desktop Entry]\nName=VLC media player\nIcon=vlc\n");
-    write(system / "applications/mpv.desktop", "[Desktop Entry]\nName=mpv Media Player\nIcon=mpv\nStartupWMClass=mpv\n");
+    write(system / "applications/mpv.desktop",
+          "[Desktop Entry]\nName=mpv Media Player\nIcon=mpv\nStartupWMClass=mpv\n");
     write(system / "applications/broken.desktop", "Name=no group\n");
     XdgWorkspace workspace({user, system});
 

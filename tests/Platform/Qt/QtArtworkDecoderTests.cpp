@@ -26,13 +26,13 @@ std::vector<uint8_t> encode(const QImage& image, const char* format) {
 // Puts an EXIF block with the given orientation right after the JPEG's start marker.
 std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, uint8_t orientation) {
     const std::vector<uint8_t> exif{
-        0xFF, 0xE1, 0x00, 0x22,                          // APP1, 34 bytes
-        'E', 'x', 'i', 'f', 0, 0,                        // header
-        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,    // TIFF, little-endian, IFD at 8
-        0x01, 0x00,                                      // one entry
-        0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,  // Orientation, SHORT, count 1
-        orientation, 0x00, 0x00, 0x00,                   // its value
-        0x00, 0x00, 0x00, 0x00};                         // no next IFD
+        0xFF,        0xE1, 0x00, 0x22,  // APP1, 34 bytes
+        'E',         'x',  'i',  'f',  0,    0,  // header
+        'I',         'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,  // TIFF, little-endian, IFD at 8
+        0x01,        0x00,  // one entry
+        0x12,        0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,  // Orientation, SHORT, count 1
+        orientation, 0x00, 0x00, 0x00,  // its value
+        0x00,        0x00, 0x00, 0x00};  // no next IFD
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
     return jpeg;
 }
@@ -78,7 +78,8 @@ TEST(QtArtworkDecoderTest, SmallImagesAreNotEnlargedAndTheSampleGivesTheColour) 
     EXPECT_EQ(decoded->thumbnail.height, 40);
     EXPECT_EQ(pixel(decoded->thumbnail, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
     ASSERT_EQ(decoded->sample.size(), 24u * 24u * 4u);
-    EXPECT_EQ(ArtworkColorSupport::dominant(decoded->sample, 24, 24), (RGB{1, 0, 0})) << "RGBA order, stretched over the square";
+    EXPECT_EQ(ArtworkColorSupport::dominant(decoded->sample, 24, 24), (RGB{1, 0, 0}))
+        << "RGBA order, stretched over the square";
 
     QImage clear(64, 64, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);

@@ -98,7 +98,8 @@ TEST_F(FfmpegMediaTranscoderTest, AGifIsWholeOnlyUpToItsTrailer) {
     EXPECT_TRUE(FfmpegMediaTranscoder::isCompleteGif(whole));
     // Cut anywhere, also right after a byte that looks like the trailer.
     for (size_t cut = 0; cut < whole.size(); ++cut)
-        if (FfmpegMediaTranscoder::isCompleteGif(std::string_view(whole).substr(0, cut))) ADD_FAILURE() << "cut at " << cut;
+        if (FfmpegMediaTranscoder::isCompleteGif(std::string_view(whole).substr(0, cut)))
+            ADD_FAILURE() << "cut at " << cut;
     EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif(whole + "junk"));
     EXPECT_FALSE(FfmpegMediaTranscoder::isCompleteGif("GIF89a"));
 }

@@ -90,9 +90,21 @@ TEST_F(InodeBookmarksTests, RefusesWhatItCannotRead) {
     auto bookmark = *bookmarks.make(file);
     EXPECT_TRUE(bookmarks.resolve(*bookmarks.make(folder)));
     for (Bookmarks::Data bad : {Bookmarks::Data{}, Bookmarks::Data{'K', 'V', 'B', 'M'},
-                                [&] { auto b = bookmark; b[4] = 2; return b; }(),
-                                [&] { auto b = bookmark; b[0] = 'X'; return b; }(),
-                                [&] { auto b = bookmark; b[21] = 'r'; return b; }()})
+                                [&] {
+                                    auto b = bookmark;
+                                    b[4] = 2;
+                                    return b;
+                                }(),
+                                [&] {
+                                    auto b = bookmark;
+                                    b[0] = 'X';
+                                    return b;
+                                }(),
+                                [&] {
+                                    auto b = bookmark;
+                                    b[21] = 'r';
+                                    return b;
+                                }()})
         EXPECT_FALSE(bookmarks.resolve(bad));
 }
 

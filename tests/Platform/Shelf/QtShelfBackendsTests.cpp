@@ -114,7 +114,8 @@ TEST_F(QtShelfBackendsTests, TIFFDataIsOfferedAsPNG) {
     const PasteboardContents contents = QtPasteboard::contentsOf(tiffOnly);
     ASSERT_TRUE(contents.png);
     QImage decoded;
-    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(contents.png->data()), static_cast<int>(contents.png->size()), "PNG"));
+    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(contents.png->data()),
+                                     static_cast<int>(contents.png->size()), "PNG"));
     EXPECT_EQ(decoded.size(), QSize(7, 5));
     EXPECT_EQ(decoded.pixelColor(3, 3), QColor(10, 200, 30));
 
@@ -122,7 +123,8 @@ TEST_F(QtShelfBackendsTests, TIFFDataIsOfferedAsPNG) {
     const QByteArray png = encoded(image, "PNG");
     both.setData("image/png", png);
     both.setData("image/tiff", "not a tiff");
-    EXPECT_EQ(QtPasteboard::contentsOf(both).png->size(), static_cast<size_t>(png.size())) << "PNG data is taken as given";
+    EXPECT_EQ(QtPasteboard::contentsOf(both).png->size(), static_cast<size_t>(png.size()))
+        << "PNG data is taken as given";
 
     QMimeData broken;
     broken.setData("image/tiff", "not a tiff");
@@ -145,12 +147,13 @@ TEST_F(QtShelfBackendsTests, PicturesAreTurnedUprightAndScaledDown) {
     QImage wide(1000, 500, QImage::Format_RGB32);
     wide.fill(Qt::white);
     QByteArray jpeg = encoded(wide, "JPEG");
-    const char exif[] = "\xFF\xE1\x00\x22"                                 // APP1, length 34
-                        "Exif\x00\x00"                                     // header
-                        "II*\x00\x08\x00\x00\x00"                          // little-endian TIFF, IFD at 8
-                        "\x01\x00"                                         // one entry
-                        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
-                        "\x00\x00\x00\x00";                               // no next IFD
+    const char exif[] =
+        "\xFF\xE1\x00\x22"  // APP1, length 34
+        "Exif\x00\x00"  // header
+        "II*\x00\x08\x00\x00\x00"  // little-endian TIFF, IFD at 8
+        "\x01\x00"  // one entry
+        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
+        "\x00\x00\x00\x00";  // no next IFD
     jpeg.insert(2, QByteArray(exif, sizeof exif - 1));
     const fs::path file = folder / "photo.jpg";
     std::ofstream(file, std::ios::binary).write(jpeg.constData(), jpeg.size());

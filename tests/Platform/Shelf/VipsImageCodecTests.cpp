@@ -25,7 +25,8 @@ TEST_F(VipsImageCodecTest, ResizeTurnsUprightAndKeepsGpsButNotCameraTags) {
     writeSidewaysPhoto(photo, 4000, 3000);
     const auto out = folder / "out.jpg";
 
-    ASSERT_EQ(codec.transcode(photo, 800, {ImageFormat::jpeg, std::nullopt, true}, out, {}), ImageCodec::Outcome::written);
+    ASSERT_EQ(codec.transcode(photo, 800, {ImageFormat::jpeg, std::nullopt, true}, out, {}),
+              ImageCodec::Outcome::written);
 
     EXPECT_EQ(imageSize(out), std::make_pair(600, 800));
     auto tags = exifTags(out, {"Orientation", "GPSLatitude", "Make"});
@@ -35,7 +36,8 @@ TEST_F(VipsImageCodecTest, ResizeTurnsUprightAndKeepsGpsButNotCameraTags) {
     EXPECT_FALSE(tags.contains("Make"));
 
     const auto stripped = folder / "stripped.jpg";
-    ASSERT_EQ(codec.transcode(photo, 1000, {ImageFormat::jpeg, 0.6, false}, stripped, {}), ImageCodec::Outcome::written);
+    ASSERT_EQ(codec.transcode(photo, 1000, {ImageFormat::jpeg, 0.6, false}, stripped, {}),
+              ImageCodec::Outcome::written);
     EXPECT_EQ(imageSize(stripped), std::make_pair(750, 1000));
     EXPECT_EQ(exifTags(stripped, {"Orientation", "GPSLatitude", "Make"}).size(), 0u);
 }

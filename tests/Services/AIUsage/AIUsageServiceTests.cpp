@@ -31,9 +31,11 @@ using Json = nlohmann::json;
 // A snapshot line with one limit of the given reading.
 std::string snapshotLine(std::optional<double> usedPct = 42.5, const std::string& state = "fresh",
                          int64_t resetsAtMs = 1767240000000, const std::string& provider = "anthropic") {
-    Json limit = {{"provider", provider}, {"limit_id", nullptr}, {"window", "five_hour"}, {"window_minutes", 300},
-                  {"used_pct", nullptr},  {"resets_at_ms", resetsAtMs}, {"observed_ms", 1767225000000},
-                  {"state", state},       {"accuracy", "exact"}, {"source", "log"}};
+    Json limit = {{"provider", provider},         {"limit_id", nullptr},
+                  {"window", "five_hour"},        {"window_minutes", 300},
+                  {"used_pct", nullptr},          {"resets_at_ms", resetsAtMs},
+                  {"observed_ms", 1767225000000}, {"state", state},
+                  {"accuracy", "exact"},          {"source", "log"}};
     if (usedPct) limit["used_pct"] = *usedPct;
     Json line = {{"schema_version", 1},
                  {"type", "snapshot"},
@@ -88,9 +90,9 @@ protected:
         return std::nullopt;
     }
 
-    const fs::path folder = fs::temp_directory_path() /
-                            ("korvid-ai-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvid-ai-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path helper;
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
@@ -241,7 +243,8 @@ TEST_F(AIUsageServiceTest, TheWingFollowsTheFreshHeadline) {
 
     settings.aiShowRemaining.set(true);
     EXPECT_EQ(wing->trailing(), WingContent::text("21%", WingTint::primaryText())) << "the views read the service";
-    EXPECT_EQ(wing->leading(), WingContent::ring(0.795, WingTint::accent(), "sparkles")) << "the ring shows the used share";
+    EXPECT_EQ(wing->leading(), WingContent::ring(0.795, WingTint::accent(), "sparkles"))
+        << "the ring shows the used share";
 
     children.emit(snapshotLine(130));
     EXPECT_EQ(center.activity("ai")->leading(), WingContent::ring(1.3, WingTint::systemRed(), "sparkles"));
@@ -382,11 +385,13 @@ TEST_F(AIUsageCountwellTest, SnapshotsRefreshPeriodsAndDetection) {
     request.timeout = 60;
     request.outputLimit = 1 << 20;
     std::optional<BoundedProcessRunner::Output> oneShot;
-    const Cancellable run = BoundedProcessRunner::run(request, queue, [&](BoundedProcessRunner::Output output) { oneShot = std::move(output); });
+    const Cancellable run = BoundedProcessRunner::run(
+        request, queue, [&](BoundedProcessRunner::Output output) { oneShot = std::move(output); });
     ASSERT_TRUE(waitFor([&] { return oneShot.has_value(); }));
     std::string text = oneShot->stdout;
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto expected = AIUsageSupport::parse(text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
+    const auto expected =
+        AIUsageSupport::parse(text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
     ASSERT_TRUE(expected && expected->snapshot()) << text;
     EXPECT_EQ(first.totals, expected->snapshot()->totals);
     EXPECT_EQ(first.totals.tokens, 1200);

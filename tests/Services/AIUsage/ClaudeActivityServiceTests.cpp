@@ -42,12 +42,18 @@ std::string iso(Date at) {
 }
 
 std::string promptLine(Date at, const std::string& cwd = "/w/p") {
-    return Json{{"type", "user"}, {"timestamp", iso(at)}, {"cwd", cwd}, {"message", {{"role", "user"}, {"content", "go"}}}}
+    return Json{{"type", "user"},
+                {"timestamp", iso(at)},
+                {"cwd", cwd},
+                {"message", {{"role", "user"}, {"content", "go"}}}}
                .dump() +
            "\n";
 }
 std::string endLine(Date at, double durationMs, const std::string& cwd = "/w/p") {
-    return Json{{"type", "system"}, {"subtype", "turn_duration"}, {"timestamp", iso(at)}, {"cwd", cwd},
+    return Json{{"type", "system"},
+                {"subtype", "turn_duration"},
+                {"timestamp", iso(at)},
+                {"cwd", cwd},
                 {"durationMs", durationMs}}
                .dump() +
            "\n";
@@ -63,8 +69,9 @@ void append(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::app) << text;
 }
 void setModified(const fs::path& file, Date at) {
-    const auto system = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(at.secondsSince1970)));
+    const auto system =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(at.secondsSince1970)));
     fs::last_write_time(file, std::chrono::file_clock::from_sys(system));
 }
 
@@ -96,9 +103,9 @@ protected:
         return text ? std::optional<std::string>(text->text) : std::nullopt;
     }
 
-    const fs::path folder = fs::temp_directory_path() /
-                            ("korvid-claude-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvid-claude-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const fs::path logs = folder / "projects";
     const Date start = wallClock();
     VirtualMainQueue queue{start};

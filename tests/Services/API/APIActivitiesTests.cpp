@@ -44,7 +44,8 @@ TEST(APIActivities, CreateReplaceEndAndLimit) {
 
 TEST(APIActivities, WingsFollowTheLatestRequest) {
     ActivityBench bench;
-    bench.put("build", R"({"text":"Build","progress":0.5,"icon":"hammer","tint":"#FF0000","priority":"high"})", bench.token);
+    bench.put("build", R"({"text":"Build","progress":0.5,"icon":"hammer","tint":"#FF0000","priority":"high"})",
+              bench.token);
     const std::string wing = "api." + bench.clientID() + ".build";
     const auto posted = bench.centre.activity(wing);
     ASSERT_TRUE(posted);

@@ -71,14 +71,16 @@ TEST(APIEvents, IslandNowPlayingAndKeepAlive) {
 
     NowPlayingSnapshot seeked = song("First", true);
     seeked.elapsed = 30;
-    bench.music.set(seeked);                       // position only: nothing
-    bench.music.set(song("First", false));         // paused
-    bench.music.set(song("AC/DC", false));         // new title
-    bench.music.set(std::nullopt);                 // the session ended
+    bench.music.set(seeked);  // position only: nothing
+    bench.music.set(song("First", false));  // paused
+    bench.music.set(song("AC/DC", false));  // new title
+    bench.music.set(std::nullopt);  // the session ended
     EXPECT_EQ(bench.received(a), "");
     EXPECT_EQ(bench.received(b),
-              "event: nowplaying.changed\ndata: {\"album\":\"\",\"artist\":\"Band\",\"playing\":false,\"title\":\"First\"}\n\n"
-              "event: nowplaying.changed\ndata: {\"album\":\"\",\"artist\":\"Band\",\"playing\":false,\"title\":\"AC\\/DC\"}\n\n"
+              "event: nowplaying.changed\ndata: "
+              "{\"album\":\"\",\"artist\":\"Band\",\"playing\":false,\"title\":\"First\"}\n\n"
+              "event: nowplaying.changed\ndata: "
+              "{\"album\":\"\",\"artist\":\"Band\",\"playing\":false,\"title\":\"AC\\/DC\"}\n\n"
               "event: nowplaying.changed\ndata: {\"playing\":false}\n\n");
 
     bench.received(a).clear();

@@ -21,7 +21,8 @@ namespace APITesting {
 // telling onStateChange as the island does.
 class FakeIsland {
 public:
-    explicit FakeIsland(std::vector<std::string> sections = {"music", "shelf", "timer"}) : sections_(std::move(sections)) {
+    explicit FakeIsland(std::vector<std::string> sections = {"music", "shelf", "timer"})
+        : sections_(std::move(sections)) {
         IslandCommands& commands = IslandCommands::shared();
         commands.open = [this] { change(true, selected_.value_or(sections_.empty() ? "" : sections_.front())); };
         commands.dismiss = [this] {

@@ -81,7 +81,8 @@ TEST(APIMediaEndToEnd, TheRoutesAndTheEventFollowARealPlayer) {
     EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"pause"})", token).body, R"({"ok":true})");
     std::string status;
     EXPECT_TRUE(bench.queue.runUntil([&] { return (status = mpv.status()) == "Paused\n"; }, kWait)) << status;
-    ASSERT_TRUE(bench.queue.runUntil([&] { return events(written, "nowplaying.changed").back()["playing"] == false; }, kWait));
+    ASSERT_TRUE(
+        bench.queue.runUntil([&] { return events(written, "nowplaying.changed").back()["playing"] == false; }, kWait));
     EXPECT_EQ(events(written, "nowplaying.changed").back()["title"], MprisPlayer::kTitle);
     // Pausing a paused player sends nothing; playing it toggles it back.
     EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"pause"})", token).status, 200);

@@ -37,7 +37,8 @@ TEST(APIServerLifecycle, ListensOnTheFirstFreePortAndWritesTheDiscoveryFile) {
 
     const fs::path discovery = bench.folder.path() / "api.json";
     const auto json = nlohmann::json::parse(readFile(discovery));
-    EXPECT_EQ(json, (nlohmann::json{{"api", 1}, {"host", "127.0.0.1"}, {"pid", 4242}, {"port", 7421}, {"version", "1.2.3"}}));
+    EXPECT_EQ(json,
+              (nlohmann::json{{"api", 1}, {"host", "127.0.0.1"}, {"pid", 4242}, {"port", 7421}, {"version", "1.2.3"}}));
     EXPECT_EQ(modeOf(discovery), 0600u);
 
     // A second start changes nothing; stop removes the file; so does the end of the process.
@@ -60,7 +61,9 @@ TEST(APIServerLifecycle, NoFreePortIsShownNotHidden) {
     EXPECT_EQ(bench.server->port().value(), std::nullopt);
     EXPECT_EQ(bench.server->problem().value(), "No free port from 7419 to 7429");
     EXPECT_FALSE(fs::exists(bench.folder.path() / "api.json"));
-    EXPECT_EQ(std::ranges::count_if(log.messages("app"), [](const std::string& m) { return m.starts_with("api: port"); }), 11);
+    EXPECT_EQ(
+        std::ranges::count_if(log.messages("app"), [](const std::string& m) { return m.starts_with("api: port"); }),
+        11);
 
     bench.listener.takenPorts.clear();
     bench.enabled = false;
@@ -105,14 +108,16 @@ TEST(APIServerRoutes, GuardsInTheirOrder) {
         {"GET", "/", false, 404, "not_found", "Use /v1"},
         {"GET", "/v2/me", true, 404, "not_found", "Use /v1"},
         {"GET", "http://127.0.0.1:7419/v1", true, 404, "not_found", "Use /v1"},
-        {"POST", "/v1", false, 401, "unauthorized", "Send the token from POST /v1/auth as 'Authorization: Bearer \u2026'"},
+        {"POST", "/v1", false, 401, "unauthorized",
+         "Send the token from POST /v1/auth as 'Authorization: Bearer \u2026'"},
         {"POST", "/v1", true, 404, "not_found", "No route POST /v1"},
         {"GET", "/v1/auth", true, 404, "not_found", "No route GET /v1/auth"},
         {"GET", "/v1/me/extra", true, 404, "not_found", "No route GET /v1/me/extra"},
         {"PUT", "/v1/activities", true, 404, "not_found", "No route PUT /v1/activities"},
         {"DELETE", "/v1/activities/a/b", true, 404, "not_found", "No route DELETE /v1/activities/a/b"},
         {"PATCH", "/v1/activities/build", true, 404, "not_found", "No route PATCH /v1/activities/build"},
-        {"GET", "/v1/state", true, 403, "missing_scope", "This app wasn't allowed 'island'; ask for it with POST /v1/auth"},
+        {"GET", "/v1/state", true, 403, "missing_scope",
+         "This app wasn't allowed 'island'; ask for it with POST /v1/auth"},
         {"GET", "/v1/nosuchroute", true, 404, "not_found", "No route GET /v1/nosuchroute"},
         {"PUT", "/v1/activities/a%20b", true, 400, "bad_id", "ids are 1\u202664 of letters, digits, - _ ."},
     };
@@ -128,8 +133,9 @@ TEST(APIServerRoutes, GuardsInTheirOrder) {
     EXPECT_EQ(bench.call("GET", "/v1/me", "", "kor_" + std::string(43, 'A')).status, 401);
 
     const Response description = bench.call("GET", "/v1/");
-    EXPECT_EQ(description.body,
-              R"({"api":1,"docs":"docs/API.md","name":"Korvid","scopes":["activities","alerts","island","media","nowplaying","shelf","events"],"version":"1.2.3"})");
+    EXPECT_EQ(
+        description.body,
+        R"({"api":1,"docs":"docs/API.md","name":"Korvid","scopes":["activities","alerts","island","media","nowplaying","shelf","events"],"version":"1.2.3"})");
 }
 
 TEST(APIServerRoutes, RateLimitPerClientOnTheMonotonicClock) {
@@ -194,7 +200,8 @@ TEST(APIServerRoutes, MediaAndNowPlaying) {
     EXPECT_TRUE(bench.music.sent.empty());
     bench.call("POST", "/v1/media", R"({"action":"pause"})", token);
     EXPECT_EQ(bench.music.sent.size(), 1u);
-    EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"seek","seconds":-1})", token).message(), "seek needs seconds \u2265 0");
+    EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"seek","seconds":-1})", token).message(),
+              "seek needs seconds \u2265 0");
     EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"skip","seconds":3601})", token).code(), "bad_seconds");
     EXPECT_EQ(bench.call("POST", "/v1/media", R"({"action":"skip","seconds":-3600})", token).status, 200);
     EXPECT_EQ(bench.music.skipped, std::vector<double>{-3600});
@@ -240,7 +247,8 @@ TEST(APIServerRegistry, TokensAreShownOnceAndStoredHashed) {
     EXPECT_EQ(bench.call("GET", "/v1/me", "", token).json()["name"], "Deploy");
     EXPECT_EQ(bench.call("GET", "/v1/me", "", second).status, 200);
 
-    for (const APIClient& client : std::vector<APIClient>(bench.server->clients().value())) bench.server->revoke(client.id);
+    for (const APIClient& client : std::vector<APIClient>(bench.server->clients().value()))
+        bench.server->revoke(client.id);
     EXPECT_EQ(readFile(file), "[]");
     EXPECT_EQ(bench.call("GET", "/v1/me", "", token).status, 401);
 }

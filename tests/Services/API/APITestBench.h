@@ -73,7 +73,13 @@ struct Bench {
 
     void makeServer() {
         server.reset();
-        APIServer::Backends backends{queue, listener, callers, consent, activities, *player, shelf,
+        APIServer::Backends backends{queue,
+                                     listener,
+                                     callers,
+                                     consent,
+                                     activities,
+                                     *player,
+                                     shelf,
                                      [this] { return monotonic + queue.now().secondsSince(start); },
                                      [this](std::span<uint8_t> bytes) {
                                          if (!randomWorks) return false;

@@ -18,11 +18,14 @@ protected:
     void SetUp() override {
         AudioHardwareState s;
         s.available = true;
-        s.sinks = {device(0, "alpha", "Alpha"), device(1, "beta", "Beta"),
-                   device(2, "tap", "Korvid Mixer Music"), device(3, "other", "My Korvid Mixer"),
+        s.sinks = {device(0, "alpha", "Alpha"),
+                   device(1, "beta", "Beta"),
+                   device(2, "tap", "Korvid Mixer Music"),
+                   device(3, "other", "My Korvid Mixer"),
                    device(4, "hdmi", "Monitor", {{"device.bus", "pci"}}),
                    device(5, "usb", "Headset", {{"device.bus", "usb"}})};
-        s.sources = {device(0, "alpha.monitor", "Monitor of Alpha"), device(1, "mic", "Microphone", {{"device.bus", "pci"}}),
+        s.sources = {device(0, "alpha.monitor", "Monitor of Alpha"),
+                     device(1, "mic", "Microphone", {{"device.bus", "pci"}}),
                      device(2, "usb.in", "Headset", {{"device.bus", "usb"}})};
         s.sources[0].isMonitor = true;
         s.sinks[4].activePort = "hdmi-output-0";
@@ -104,8 +107,8 @@ TEST_F(AudioServiceTest, SetVolumeClampsKeepsBalanceAndUnmutes) {
         if (c.loudest > 1) {
             EXPECT_NEAR(double(write.volumes[1]) / write.volumes[0], 0.5, 1e-4) << "balance kept";
         }
-        const bool unmuted = hardware.writes().size() > 1 && hardware.writes()[1].what == "sinkMute" &&
-                             !hardware.writes()[1].flag;
+        const bool unmuted =
+            hardware.writes().size() > 1 && hardware.writes()[1].what == "sinkMute" && !hardware.writes()[1].flag;
         EXPECT_EQ(unmuted, c.unmuteWritten) << c.value;
         EXPECT_EQ(service.muted.value(), c.mutedBefore && !c.unmuteWritten) << c.value;
         queue.runDue();

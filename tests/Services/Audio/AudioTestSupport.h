@@ -30,8 +30,10 @@ inline AudioStreamState stream(uint32_t index, std::map<std::string, std::string
 
 // A stream of a program with a binary name and a process id.
 inline AudioStreamState program(uint32_t index, const std::string& binary, int64_t pid, bool corked = false) {
-    return stream(index, {{"application.process.binary", binary}, {"application.process.id", std::to_string(pid)},
-                          {"application.name", binary}},
+    return stream(index,
+                  {{"application.process.binary", binary},
+                   {"application.process.id", std::to_string(pid)},
+                   {"application.name", binary}},
                   corked);
 }
 

@@ -25,9 +25,9 @@ const uint32_t kHalf = ChannelVolumes::fromLinear(0.25);  // level 0.5
 class MixerServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("korvid-mixer-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("korvid-mixer-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         AudioHardwareState s;
@@ -45,12 +45,13 @@ protected:
     }
 
     void make() {
-        service = std::make_unique<MixerService>(MixerService::Dependencies{
-            hardware, queue, defaults, folder / MixerService::kJournalFileName, kOwnPID,
-            [](const std::string& key) -> std::optional<MixerService::AppIdentity> {
-                if (key == "org.example.Player") return MixerService::AppIdentity{"Example Player", "example-player"};
-                return std::nullopt;
-            }});
+        service = std::make_unique<MixerService>(
+            MixerService::Dependencies{hardware, queue, defaults, folder / MixerService::kJournalFileName, kOwnPID,
+                                       [](const std::string& key) -> std::optional<MixerService::AppIdentity> {
+                                           if (key == "org.example.Player")
+                                               return MixerService::AppIdentity{"Example Player", "example-player"};
+                                           return std::nullopt;
+                                       }});
     }
 
     std::optional<MixerTapState> state(const std::string& key) const {
@@ -75,10 +76,13 @@ protected:
 
 TEST_F(MixerServiceTest, GroupsStreamsIntoRowsAndHidesOursAndEvents) {
     hardware.update([](AudioHardwareState& s) {
-        s.streams.push_back(stream(20, {{"application.id", "com.example.Browser.helper.Renderer"},
-                                        {"application.process.id", "300"}, {"application.name", "browser"}}, true));
-        s.streams.push_back(stream(21, {{"application.id", "com.example.Browser.Helper"},
-                                        {"application.process.id", "301"}}));
+        s.streams.push_back(stream(20,
+                                   {{"application.id", "com.example.Browser.helper.Renderer"},
+                                    {"application.process.id", "300"},
+                                    {"application.name", "browser"}},
+                                   true));
+        s.streams.push_back(
+            stream(21, {{"application.id", "com.example.Browser.Helper"}, {"application.process.id", "301"}}));
         s.streams.push_back(stream(22, {{"application.id", "org.example.Player"}, {"application.process.id", "302"}}));
         s.streams.push_back(stream(23, {{"application.process.id", "303"}, {"application.name", "mystery"}}));
         s.streams.push_back(program(24, "korvid", kOwnPID));
@@ -304,7 +308,10 @@ TEST_F(MixerServiceTest, TheNextStartGivesBackWhatACrashLeftChanged) {
     service.reset();
     defaults.remove(MixerService::kSettingsKey);
     // Meanwhile the radio's stream index went to another program.
-    hardware.update([](AudioHardwareState& s) { s.streams[1] = program(11, "intruder", 999); s.streams[1].volumes = {kHalf, kHalf}; });
+    hardware.update([](AudioHardwareState& s) {
+        s.streams[1] = program(11, "intruder", 999);
+        s.streams[1].volumes = {kHalf, kHalf};
+    });
     queue.runDue();
     EXPECT_TRUE(ChannelVolumes::allEqual(live(10).volumes, kHalf));
 

@@ -70,7 +70,8 @@ protected:
     std::string tone() {
         const auto path = server.folder() / "tone.wav";
         if (!std::filesystem::exists(path))
-            server.run("/usr/bin/sox", {"-n", "-r", "44100", "-c", "2", path.string(), "synth", "60", "sine", "440", "vol", "0.1"});
+            server.run("/usr/bin/sox",
+                       {"-n", "-r", "44100", "-c", "2", path.string(), "synth", "60", "sine", "440", "vol", "0.1"});
         return path.string();
     }
     void play() { players.push_back(server.spawn("/usr/bin/paplay", {tone()})); }
@@ -97,8 +98,8 @@ TEST_F(PulseAudioEndToEnd, DevicesVolumeAndDefaultOutput) {
     const uint32_t beta = outputs[1].id;
 
     server.pactl({"set-sink-volume", "@DEFAULT_SINK@", "40%"});
-    EXPECT_TRUE(queue.runUntil([&] { return AudioSupport::levelNumber(audio.volume.value(), audio.muted.value()) == 40; },
-                               kDeadline));
+    EXPECT_TRUE(queue.runUntil(
+        [&] { return AudioSupport::levelNumber(audio.volume.value(), audio.muted.value()) == 40; }, kDeadline));
 
     audio.setDefaultOutput(beta);
     EXPECT_TRUE(queue.runUntil([&] { return audio.defaultOutput.value() == beta; }, kDeadline));
@@ -124,7 +125,8 @@ TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
 
     mixer.setLevel(paplayKey(), 0.5);
     EXPECT_TRUE(queue.runUntil([&] { return holdsDecibels(server, "-12.04 dB"); }, kDeadline)) << streamVolume(server);
-    EXPECT_TRUE(queue.runUntil([&] { return mixer.states.value().at(paplayKey()) == MixerTapState::running(); }, kDeadline));
+    EXPECT_TRUE(
+        queue.runUntil([&] { return mixer.states.value().at(paplayKey()) == MixerTapState::running(); }, kDeadline));
     mixer.toggleMute(paplayKey());
     EXPECT_TRUE(queue.runUntil([&] { return streamVolume(server).find("Mute: yes") != std::string::npos; }, kDeadline));
     mixer.setLevel(paplayKey(), 1.0);
@@ -169,11 +171,14 @@ TEST_F(PulseAudioEndToEnd, TheServerGoingAndComingBack) {
     EXPECT_TRUE(hardware.state().sinks.empty());
 
     REQUIRE_PULSEAUDIO(server);
-    EXPECT_TRUE(queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
+    EXPECT_TRUE(
+        queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
     server.stop();
-    EXPECT_TRUE(queue.runUntil([&] { return !hardware.state().available && hardware.state().sinks.empty(); }, kDeadline));
+    EXPECT_TRUE(
+        queue.runUntil([&] { return !hardware.state().available && hardware.state().sinks.empty(); }, kDeadline));
     ASSERT_TRUE(server.start()) << server.failure();
-    EXPECT_TRUE(queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
+    EXPECT_TRUE(
+        queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, kDeadline));
 }
 
 class MixerHelperProcess {

@@ -62,7 +62,9 @@ PulseAudioServer::~PulseAudioServer() {
     if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
 }
 
-bool PulseAudioServer::installed() { return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/pactl", X_OK) == 0; }
+bool PulseAudioServer::installed() {
+    return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/pactl", X_OK) == 0;
+}
 
 std::map<std::string, std::string> PulseAudioServer::clientEnvironment() const {
     return {{"PULSE_SERVER", address()},
@@ -87,8 +89,14 @@ bool PulseAudioServer::start() {
 
     ChildProcessOptions options;
     options.executable = "/usr/bin/pulseaudio";
-    options.arguments = {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                         "-F", (folder_ / "default.pa").string(), "--log-target=stderr"};
+    options.arguments = {"-n",
+                         "--daemonize=no",
+                         "--exit-idle-time=-1",
+                         "--use-pid-file=no",
+                         "--disable-shm=yes",
+                         "-F",
+                         (folder_ / "default.pa").string(),
+                         "--log-target=stderr"};
     options.environment = clientEnvironment();
     options.environment.erase("PULSE_SERVER");
     options.error = ChildProcessOptions::Stream::null;

@@ -54,12 +54,12 @@ private:
 };
 
 // In a test body: skips (or fails in CI) when no private server can be run.
-#define REQUIRE_PULSEAUDIO(server)                                                                       \
-    do {                                                                                                 \
-        const bool inCI = std::getenv("CI") && std::string(std::getenv("CI")) == "true";                \
-        if (!PulseAudioServer::installed()) {                                                            \
+#define REQUIRE_PULSEAUDIO(server)                                                                                 \
+    do {                                                                                                           \
+        const bool inCI = std::getenv("CI") && std::string(std::getenv("CI")) == "true";                           \
+        if (!PulseAudioServer::installed()) {                                                                      \
             if (inCI) FAIL() << "pulseaudio and pulseaudio-utils are not installed (scripts/setup installs them)"; \
-            GTEST_SKIP() << "pulseaudio is not installed";                                               \
-        }                                                                                                \
-        if (!(server).start()) FAIL() << "private pulseaudio did not start: " << (server).failure();      \
+            GTEST_SKIP() << "pulseaudio is not installed";                                                         \
+        }                                                                                                          \
+        if (!(server).start()) FAIL() << "private pulseaudio did not start: " << (server).failure();               \
     } while (false)

@@ -99,7 +99,8 @@ TEST_F(CalendarServiceTest, TheMeetingWingComesAtTheLeadTimeCountsDownAndGoes) {
 }
 
 TEST_F(CalendarServiceTest, TheWingFollowsTheSettingsAndShowsTheEarliestMeeting) {
-    store.events = {{"work", meeting("later", at(10).adding(240), 30)}, {"home", meeting("begun", at(10).adding(-90), 30)}};
+    store.events = {{"work", meeting("later", at(10).adding(240), 30)},
+                    {"home", meeting("begun", at(10).adding(-90), 30)}};
     runTo(at(10));
     service->setActive(true);
     queue.runDue();

@@ -78,7 +78,13 @@ TEST_F(CameraServiceTest, RefusalsAndMissingCamerasEndWhereStopCannotChangeThem)
         {"denied", AuthorizationStatus::denied, true, true, State::denied, {}, false},
         {"restricted", AuthorizationStatus::restricted, true, true, State::denied, {}, false},
         {"no camera", AuthorizationStatus::authorized, false, true, State::unavailable, {"configure"}, false},
-        {"did not start", AuthorizationStatus::authorized, true, false, State::unavailable, {"configure", "start"}, true},
+        {"did not start",
+         AuthorizationStatus::authorized,
+         true,
+         false,
+         State::unavailable,
+         {"configure", "start"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

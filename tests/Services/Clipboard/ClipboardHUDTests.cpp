@@ -20,17 +20,27 @@ constexpr std::uint64_t kShift = 1ull << 17;
 struct HUDFixture {
     HUDFixture() {
         // Every toast that became the current wing, once.
-        centre.current().publisher().sink([this](const LiveActivityRef& current) {
-            if (!current) return;
-            const std::string line = current->id + " " + std::get<WingContent::Text>(current->trailingContent().value).text;
-            if (shown.empty() || shown.back() != line) shown.push_back(line);
-        }).store(bag);
+        centre.current()
+            .publisher()
+            .sink([this](const LiveActivityRef& current) {
+                if (!current) return;
+                const std::string line =
+                    current->id + " " + std::get<WingContent::Text>(current->trailingContent().value).text;
+                if (shown.empty() || shown.back() != line) shown.push_back(line);
+            })
+            .store(bag);
     }
 
     ClipboardHUD& hud() {
         if (!hud_) {
-            ClipboardHUD::Backends backends{queue, settings, pasteboard, centre, monitors, [this] { return trusted; },
-                                            [this] { return quiet; }, [this] { return cleanMode; }};
+            ClipboardHUD::Backends backends{queue,
+                                            settings,
+                                            pasteboard,
+                                            centre,
+                                            monitors,
+                                            [this] { return trusted; },
+                                            [this] { return quiet; },
+                                            [this] { return cleanMode; }};
             hud_ = std::make_unique<ClipboardHUD>(backends);
             hud_->refresh();
         }
@@ -81,31 +91,40 @@ TEST(ClipboardHUDTests, AnnouncesCopiesCutsAndPastesOnce) {
         std::vector<std::string> expected;
     };
     const Scenario scenarios[] = {
-        {"a copy elsewhere, seen by polling", [](HUDFixture& f) {
+        {"a copy elsewhere, seen by polling",
+         [](HUDFixture& f) {
              f.copyElsewhere();
              f.queue.advance(0.7);
-         }, {"clipboard.hud.1 Copied"}},
-        {"Control+X then a change within 1.5 s is a cut", [](HUDFixture& f) {
+         },
+         {"clipboard.hud.1 Copied"}},
+        {"Control+X then a change within 1.5 s is a cut",
+         [](HUDFixture& f) {
              f.key(7, "x", kControlAsCommand);
              f.queue.advance(1.0);
              f.copyElsewhere();
              f.queue.advance(1.0);
-         }, {"clipboard.hud.1 Cut"}},
-        {"a write 1.6 s after Control+X is a copy", [](HUDFixture& f) {
+         },
+         {"clipboard.hud.1 Cut"}},
+        {"a write 1.6 s after Control+X is a copy",
+         [](HUDFixture& f) {
              f.key(7, "x", kControlAsCommand);
              f.queue.advance(1.6);
              f.copyElsewhere();
              f.queue.advance(0.12);  // noticed at once by the poll at 1.6
              f.queue.advance(1.0);
-         }, {"clipboard.hud.1 Copied"}},
-        {"paste 0.2 s after a noticed change: only Pasted", [](HUDFixture& f) {
+         },
+         {"clipboard.hud.1 Copied"}},
+        {"paste 0.2 s after a noticed change: only Pasted",
+         [](HUDFixture& f) {
              f.copyElsewhere();
              f.queue.advance(0.4);  // noticed
              f.queue.advance(0.2);
              f.key(9, "v", kControlAsCommand);
              f.queue.advance(1.0);
-         }, {"clipboard.hud.1 Pasted"}},
-        {"paste with an empty clipboard, and auto-repeat, show nothing more", [](HUDFixture& f) {
+         },
+         {"clipboard.hud.1 Pasted"}},
+        {"paste with an empty clipboard, and auto-repeat, show nothing more",
+         [](HUDFixture& f) {
              f.key(9, "v", kControlAsCommand);
              f.pasteboard.write(PasteboardContents{{}, std::nullopt, std::string("a"), {}});
              f.queue.advance(0.5);
@@ -114,8 +133,10 @@ TEST(ClipboardHUDTests, AnnouncesCopiesCutsAndPastesOnce) {
              f.key(9, "v", kControlAsCommand, true);
              f.queue.advance(1.0);
              // The empty paste used no number; the write's change, noticed before the paste, stays silent.
-         }, {"clipboard.hud.1 Pasted"}},
-        {"transient writes, quiet counts, clearing and clean mode are silent", [](HUDFixture& f) {
+         },
+         {"clipboard.hud.1 Pasted"}},
+        {"transient writes, quiet counts, clearing and clean mode are silent",
+         [](HUDFixture& f) {
              f.copyElsewhere({"org.nspasteboard.TransientType"});
              f.queue.advance(0.8);
              f.copyElsewhere();
@@ -127,11 +148,14 @@ TEST(ClipboardHUDTests, AnnouncesCopiesCutsAndPastesOnce) {
              f.copyElsewhere();
              f.key(9, "v", kControlAsCommand);
              f.queue.advance(0.8);
-         }, {}},
-        {"concealed data is announced", [](HUDFixture& f) {
+         },
+         {}},
+        {"concealed data is announced",
+         [](HUDFixture& f) {
              f.copyElsewhere({"org.nspasteboard.ConcealedType"});
              f.queue.advance(0.8);
-         }, {"clipboard.hud.1 Copied"}},
+         },
+         {"clipboard.hud.1 Copied"}},
     };
     for (const auto& s : scenarios) {
         SCOPED_TRACE(s.name);

@@ -124,7 +124,8 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
              ASSERT_EQ(f.entries().size(), 1u);
              EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::files);
              EXPECT_EQ(f.entries()[0].filePaths, (Strings{"/tmp/a.txt", "/tmp/b.txt"}));
-             EXPECT_EQ(f.entries()[0].contentHash, ClipboardSupport::hash(Strings{"files", "/tmp/a.txt", "/tmp/b.txt"}));
+             EXPECT_EQ(f.entries()[0].contentHash,
+                       ClipboardSupport::hash(Strings{"files", "/tmp/a.txt", "/tmp/b.txt"}));
              EXPECT_FALSE(f.entries()[0].text);
          }},
         {"an oversized PNG falls back to the TIFF; an oversized conversion gives the link instead",
@@ -149,9 +150,9 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
         {"auto-clear 30 s: copies at 0 and 10 clear at 40; the clear is quiet and leaves the history",
          [](ClipboardFixture& f) {
              f.shelf.settings.clipboardAutoClear.set(30);
-             f.copiedText("one");     // seen at 0.5
+             f.copiedText("one");  // seen at 0.5
              f.shelf.queue.advance(9.5);
-             f.copiedText("two");     // seen at 10.5
+             f.copiedText("two");  // seen at 10.5
              f.shelf.queue.advance(29.9);
              EXPECT_EQ(f.pasteboard.clears, 0);
              f.shelf.queue.advance(0.2);
@@ -318,7 +319,8 @@ TEST(ClipboardServiceTests, AnUnreadableHistoryIsLoggedAndKeptUnderANumberedName
         f.copiedText("new");
         f.shelf.queue.advance(1.0);
         EXPECT_EQ(nlohmann::json::parse(readText(file))[0]["text"], "new");
-        EXPECT_NE(f.shelf.logs.messages("app").back().find("moved it to clipboard.json.unreadable-"), std::string::npos);
+        EXPECT_NE(f.shelf.logs.messages("app").back().find("moved it to clipboard.json.unreadable-"),
+                  std::string::npos);
         f.service->stop();
     }
     // The second damaged history did not replace the first one kept.
@@ -371,8 +373,8 @@ TEST(ClipboardServiceTests, OnlyImageFileNamesOfItsOwnFormReachTheFileSystem) {
     EXPECT_TRUE(fs::exists(outside));
 
     const std::pair<const char*, bool> names[] = {
-        {"3-e16801510db89efd.png", true}, {"0-14650fb0739d0383.png", true}, {"3-E16801510DB89EFD.png", false},
-        {"-e16801510db89efd.png", false}, {"3-e16801510db89ef.png", false},  {"x3-e16801510db89efd.png", false},
+        {"3-e16801510db89efd.png", true},     {"0-14650fb0739d0383.png", true},   {"3-E16801510DB89EFD.png", false},
+        {"-e16801510db89efd.png", false},     {"3-e16801510db89ef.png", false},   {"x3-e16801510db89efd.png", false},
         {"3-e16801510db89efd.png/..", false}, {"3-e16801510db89efd.pngx", false},
     };
     for (const auto& [name, valid] : names) EXPECT_EQ(ClipboardService::isImageFileName(name), valid) << name;
@@ -445,20 +447,37 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
              f.copiedText("Résumé draft");
          },
          3,
-         {{"KOLN", {"Grüße aus Köln"}}, {"resume", {"Résumé draft"}}, {"", {"Résumé draft", "alpha beta", "Grüße aus Köln"}}}},
-        {"pinning the oldest folds nothing and lists it first", [&] { f.service->togglePin(named("Grüße aus Köln")); }, 3,
-         {{"", {"Grüße aus Köln", "Résumé draft", "alpha beta"}}, {"a", {"Grüße aus Köln", "Résumé draft", "alpha beta"}}}},
-        {"the same text copied again replaces its entry", [&] { f.copiedText("alpha beta"); }, 4,
+         {{"KOLN", {"Grüße aus Köln"}},
+          {"resume", {"Résumé draft"}},
+          {"", {"Résumé draft", "alpha beta", "Grüße aus Köln"}}}},
+        {"pinning the oldest folds nothing and lists it first",
+         [&] { f.service->togglePin(named("Grüße aus Köln")); },
+         3,
+         {{"", {"Grüße aus Köln", "Résumé draft", "alpha beta"}},
+          {"a", {"Grüße aus Köln", "Résumé draft", "alpha beta"}}}},
+        {"the same text copied again replaces its entry",
+         [&] { f.copiedText("alpha beta"); },
+         4,
          {{"beta", {"alpha beta"}}, {"", {"Grüße aus Köln", "alpha beta", "Résumé draft"}}}},
-        {"files are found by their last path component", [&] { f.copied(report); }, 5,
+        {"files are found by their last path component",
+         [&] { f.copied(report); },
+         5,
          {{"report final", {"files"}}, {"papers", {}}}},
-        {"a removed entry is no longer found", [&] { f.service->remove(named("alpha beta")); }, 5,
+        {"a removed entry is no longer found",
+         [&] { f.service->remove(named("alpha beta")); },
+         5,
          {{"alpha", {}}, {"", {"Grüße aus Köln", "files", "Résumé draft"}}}},
-        {"putting an entry back moves it up without folding", [&] { f.service->copy(named("Résumé draft"), false); }, 5,
+        {"putting an entry back moves it up without folding",
+         [&] { f.service->copy(named("Résumé draft"), false); },
+         5,
          {{"", {"Grüße aus Köln", "Résumé draft", "files"}}, {"DRAFT", {"Résumé draft"}}}},
-        {"clearing keeps only the pinned entry", [&] { f.service->clearHistory(); }, 5,
+        {"clearing keeps only the pinned entry",
+         [&] { f.service->clearHistory(); },
+         5,
          {{"draft", {}}, {"report", {}}, {"", {"Grüße aus Köln"}}}},
-        {"a copy after clearing", [&] { f.copiedText("second draft"); }, 6,
+        {"a copy after clearing",
+         [&] { f.copiedText("second draft"); },
+         6,
          {{"draft", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
         {"a restart folds what it reads once",
          [&] {
@@ -470,8 +489,11 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
              EXPECT_EQ(f.service->search("second").size(), 1u);
              f.shelf.queue.runDue();
          },
-         2, {{"köln", {"Grüße aus Köln"}}, {"DRAFT", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
-        {"unpinning after the restart", [&] { f.service->togglePin(named("Grüße aus Köln")); }, 2,
+         2,
+         {{"köln", {"Grüße aus Köln"}}, {"DRAFT", {"second draft"}}, {"", {"Grüße aus Köln", "second draft"}}}},
+        {"unpinning after the restart",
+         [&] { f.service->togglePin(named("Grüße aus Köln")); },
+         2,
          {{"", {"second draft", "Grüße aus Köln"}}}},
     };
     for (const auto& step : steps) {

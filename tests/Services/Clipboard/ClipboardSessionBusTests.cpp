@@ -32,16 +32,16 @@ TEST(ClipboardSessionBusTest, ScreenSaverActivationClearsTheClipboardWhenAsked) 
     LogindSessionEvents events(fixture.shelf.queue);
     ASSERT_TRUE(events.isListeningToSessionBus());
     ClipboardService service({fixture.shelf.queue, fixture.shelf.settings, fixture.pasteboard, events, fixture.paste,
-                              [] { return false; }, [] { return std::optional<std::string>(); }, fixture.shelf.support.path()});
+                              [] { return false; }, [] { return std::optional<std::string>(); },
+                              fixture.shelf.support.path()});
     service.start();
     PasteboardContents contents;
     contents.text = "secret";
     fixture.pasteboard.set(contents);
 
-    const auto sent = runProgram(
-        {"dbus-send", "--session", "--type=signal", "/org/freedesktop/ScreenSaver",
-         "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:true"},
-        {{"DBUS_SESSION_BUS_ADDRESS", *address}}, 30s);
+    const auto sent = runProgram({"dbus-send", "--session", "--type=signal", "/org/freedesktop/ScreenSaver",
+                                  "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:true"},
+                                 {{"DBUS_SESSION_BUS_ADDRESS", *address}}, 30s);
     ASSERT_TRUE(sent && sent->status == 0);
     EXPECT_TRUE(fixture.shelf.queue.runUntil([&] { return fixture.pasteboard.contents().isEmpty(); }, 20.0));
     // The history is not touched by the clear, and the clear is quiet.

@@ -25,15 +25,21 @@ struct ClipboardFixture {
 
     void makeService() {
         service.reset();
-        ClipboardService::Backends backends{shelf.queue, shelf.settings, pasteboard, session, paste,
-                                            [this] { return pasteAllowed; }, [this] { return frontmost; },
+        ClipboardService::Backends backends{shelf.queue,
+                                            shelf.settings,
+                                            pasteboard,
+                                            session,
+                                            paste,
+                                            [this] { return pasteAllowed; },
+                                            [this] { return frontmost; },
                                             shelf.support.path()};
         service = std::make_unique<ClipboardService>(backends);
     }
 
     // Another application copies `contents`; the next poll runs.
     void copied(PasteboardContents contents, std::optional<std::string> source = "org.gnome.TextEditor",
-                std::vector<std::string> extraTypes = {}, std::optional<std::vector<std::uint8_t>> tiff = std::nullopt) {
+                std::vector<std::string> extraTypes = {},
+                std::optional<std::vector<std::uint8_t>> tiff = std::nullopt) {
         frontmost = std::move(source);
         pasteboard.set(std::move(contents), std::move(extraTypes), std::move(tiff));
         shelf.queue.advance(ClipboardService::kPollInterval);
@@ -65,6 +71,8 @@ struct ClipboardFixture {
     std::unique_ptr<ClipboardService> service;
 };
 
-inline std::vector<std::uint8_t> bytes(std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+inline std::vector<std::uint8_t> bytes(std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 }  // namespace ClipboardTesting

@@ -26,7 +26,10 @@ TEST(PasteControllerTests, PostsTheChordForTheFocusedWindowAfterTheDelayOnlyInto
     };
     const Case cases[] = {
         {"editor", true, FocusedWindow{false, "gedit", "Gedit"}, {PasteChord::controlV}},
-        {"terminal", true, FocusedWindow{false, "gnome-terminal-server", "Gnome-terminal"}, {PasteChord::controlShiftV}},
+        {"terminal",
+         true,
+         FocusedWindow{false, "gnome-terminal-server", "Gnome-terminal"},
+         {PasteChord::controlShiftV}},
         {"xterm", true, FocusedWindow{false, "xterm", "XTerm"}, {}},
         {"still ours", true, FocusedWindow{true, "Korvid", "Korvid"}, {}},
         {"no focus", true, std::nullopt, {}},
@@ -48,7 +51,8 @@ TEST(PasteControllerTests, PostsTheChordForTheFocusedWindowAfterTheDelayOnlyInto
 TEST(PasteControllerTests, PastingPreservingTheClipboardRestoresEveryFormatAndReportsOurChanges) {
     PasteFixture f;
     // In the order the fake offers its formats: the image, then the others as given.
-    PasteboardSnapshot previous{{{"public.png", {'p'}}, {"text/uri-list", {'f'}}, {"x-special/gnome-copied-files", {'g'}}}};
+    PasteboardSnapshot previous{
+        {{"public.png", {'p'}}, {"text/uri-list", {'f'}}, {"x-special/gnome-copied-files", {'g'}}}};
     f.pasteboard.restore(previous);
     std::vector<PasteController::ChangeCounts> calls;
     std::vector<double> times;

@@ -27,7 +27,10 @@ TEST(IslandCommandsTests, InstalledHooksAreCalledAndResettingRestoresTheDefaults
     // An island that answers through a weak reference, like the controller's hooks.
     auto island = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"home", "music"});
     std::weak_ptr<std::vector<std::string>> weak = island;
-    commands.sections = [weak] { auto s = weak.lock(); return s ? *s : std::vector<std::string>{}; };
+    commands.sections = [weak] {
+        auto s = weak.lock();
+        return s ? *s : std::vector<std::string>{};
+    };
     commands.isOpen = [weak] { return !weak.expired(); };
     commands.present = [&](const std::string& section) { calls.push_back("present " + section); };
     commands.onStateChange = [&](bool open, const std::optional<std::string>& section) {

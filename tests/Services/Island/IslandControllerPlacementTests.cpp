@@ -111,8 +111,8 @@ TEST_F(IslandControllerPlacementTests, AFullscreenWindowConcealsAfterTheHoldAndR
 }
 
 TEST_F(IslandControllerPlacementTests, OnlyTheFrontmostNormalWindowCoveringTheIslandsScreenConceals) {
-    screens.setScreens({FakeScreens::screen("A", 1, Rect(0, 0, 1920, 1080)),
-                        FakeScreens::screen("B", 2, Rect(1920, 0, 1920, 1080))});
+    screens.setScreens(
+        {FakeScreens::screen("A", 1, Rect(0, 0, 1920, 1080)), FakeScreens::screen("B", 2, Rect(1920, 0, 1920, 1080))});
     start();
     struct Case {
         const char* what;

@@ -59,8 +59,8 @@ TEST_F(IslandControllerSatellitesTests, OpeningShowsTheButtonsUnderTheIslandAfte
 
 TEST_F(IslandControllerSatellitesTests, ASectionAProfileListsTwiceHasOneButton) {
     openFull();
-    profiles().update(IslandProfile{"twice", "Twice", "star", std::vector<std::string>{"notes", "calendar", "notes"},
-                                    std::nullopt, {}});
+    profiles().update(IslandProfile{
+        "twice", "Twice", "star", std::vector<std::string>{"notes", "calendar", "notes"}, std::nullopt, {}});
     profiles().choose("twice");
     queue.advance(0.2);
     std::vector<std::string> tabs;

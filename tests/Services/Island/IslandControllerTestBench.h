@@ -68,8 +68,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "korvid-island-XXXXXX").string();
         if (mkdtemp(pattern.data())) folder = pattern;
         screens.setScreens({FakeScreens::screen("screen", 1, Rect(0, 0, kScreenWidth, kScreenHeight))});
-        for (const auto& [id, sizeClass, keyboard] :
-             std::vector<std::tuple<std::string, SectionSizeClass, bool>>{
+        for (const auto& [id, sizeClass, keyboard] : std::vector<std::tuple<std::string, SectionSizeClass, bool>>{
                  {"home", SectionSizeClass::regular, false},
                  {"music", SectionSizeClass::regular, false},
                  {"shelf", SectionSizeClass::regular, false},
@@ -85,14 +84,15 @@ protected:
         registry = std::make_unique<FeatureRegistry>(moduleList);
         registryShared.emplace(*registry);
         settings = std::make_unique<SettingsStore>(defaults, folder);
-        ProfileSet set{{IslandProfile{"work", "Work", "briefcase", std::vector<std::string>{"calendar", "notes"},
-                                      std::string("notes"), {}},
-                        IslandProfile{"play", "Play", "gamecontroller", std::nullopt, std::nullopt, {}}},
-                       {}};
+        ProfileSet set{
+            {IslandProfile{
+                 "work", "Work", "briefcase", std::vector<std::string>{"calendar", "notes"}, std::string("notes"), {}},
+             IslandProfile{"play", "Play", "gamecontroller", std::nullopt, std::nullopt, {}}},
+            {}};
         std::ofstream(folder / "profiles.json") << set.toJson().dump();
-        context = std::make_unique<ContextService>(
-            ContextService::Sources{queue, *settings, desktop, workspace, audio, cameras, screens, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt});
+        context = std::make_unique<ContextService>(ContextService::Sources{queue, *settings, desktop, workspace, audio,
+                                                                           cameras, screens, std::nullopt, std::nullopt,
+                                                                           std::nullopt, std::nullopt});
         profileService = std::make_unique<ProfileService>(
             ProfileService::Backends{queue, *settings, activities, *context, folder / "profiles.json"});
         profilesShared.emplace(*profileService);
@@ -116,18 +116,22 @@ protected:
     }
 
     void makeController() {
-        IslandController::Backends backends{queue, screens, pointer, windows, desktop, monitors,
-                                            [this](IslandViewModel& model, FeatureRegistry&, IslandActions actions,
-                                                   SatelliteActions satellites) {
-                                                auto made = std::make_unique<RecordingIslandHost>(model, actions, satellites);
-                                                host = made.get();
-                                                return made;
-                                            },
-                                            IslandController::ShelfLink{
-                                                [this](bool targeted) { shelfTargeted.push_back(targeted); },
-                                                [this] { ++shelfBecameVisible; },
-                                                [this](const PasteboardContents&) { return ++shelfDrops, true; }},
-                                            [this] { return reduceMotion; }};
+        IslandController::Backends backends{
+            queue,
+            screens,
+            pointer,
+            windows,
+            desktop,
+            monitors,
+            [this](IslandViewModel& model, FeatureRegistry&, IslandActions actions, SatelliteActions satellites) {
+                auto made = std::make_unique<RecordingIslandHost>(model, actions, satellites);
+                host = made.get();
+                return made;
+            },
+            IslandController::ShelfLink{[this](bool targeted) { shelfTargeted.push_back(targeted); },
+                                        [this] { ++shelfBecameVisible; },
+                                        [this](const PasteboardContents&) { return ++shelfDrops, true; }},
+            [this] { return reduceMotion; }};
         controller = std::make_unique<IslandController>(*settings, *registry, std::move(backends),
                                                         IslandProbe(folder / "probe.jsonl"));
     }
@@ -206,4 +210,4 @@ protected:
     std::unique_ptr<IslandController> controller;
 };
 
-} // namespace IslandControllerTesting
+}  // namespace IslandControllerTesting

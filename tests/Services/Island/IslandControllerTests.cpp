@@ -146,12 +146,12 @@ TEST_F(IslandControllerTests, OnStateChangeFiresForOpeningClosingAndSectionChang
         changes.emplace_back(open, s);
     };
 
-    controller->send(IslandEvent::click());                     // opens
-    controller->send(IslandEvent::click());                     // pin toggle: nothing
-    controller->send(IslandEvent::selectSection("home"));       // already shown: nothing
-    controller->send(IslandEvent::selectSection("music"));      // section change
-    controller->send(IslandEvent::escape());                    // closes
-    controller->send(IslandEvent::escape());                    // already closed: nothing
+    controller->send(IslandEvent::click());  // opens
+    controller->send(IslandEvent::click());  // pin toggle: nothing
+    controller->send(IslandEvent::selectSection("home"));  // already shown: nothing
+    controller->send(IslandEvent::selectSection("music"));  // section change
+    controller->send(IslandEvent::escape());  // closes
+    controller->send(IslandEvent::escape());  // already closed: nothing
     EXPECT_EQ(changes, (std::vector<std::pair<bool, std::optional<std::string>>>{
                            {true, "home"}, {true, "music"}, {false, "music"}}));
 }

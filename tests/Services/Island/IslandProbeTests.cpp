@@ -47,9 +47,9 @@ TEST_F(IslandProbeTests, AnEventLineHasEveryKeyInAscendingOrder) {
               R"("window":[598.0,717.0,724.0,363.0]})"
               "\n");
 
-    const auto select = IslandProbe::Record::forEvent(kTime, IslandEvent::selectSection("music"),
-                                                      IslandPresentation::full, IslandPresentation::full,
-                                                      IslandTransition::none, false, "music", Rect::null(), Rect::null());
+    const auto select = IslandProbe::Record::forEvent(
+        kTime, IslandEvent::selectSection("music"), IslandPresentation::full, IslandPresentation::full,
+        IslandTransition::none, false, "music", Rect::null(), Rect::null());
     EXPECT_NE(IslandProbe::line(select).find(R"x("event":"selectSection(\"music\")")x"), std::string::npos);
 }
 
@@ -61,12 +61,12 @@ TEST_F(IslandProbeTests, AbsentValuesLeaveTheirKeysOutAndNullRectanglesAreEmptyL
               R"("to":"compact","window":[598.0,717.0,724.0,363.0]})"
               "\n");
 
-    const auto settled = IslandProbe::Record::forSettled(kTime, IslandPresentation::full, true, "ai", Rect::null(),
-                                                         Rect(0, 0, 10, 10));
+    const auto settled =
+        IslandProbe::Record::forSettled(kTime, IslandPresentation::full, true, "ai", Rect::null(), Rect(0, 0, 10, 10));
     EXPECT_NE(IslandProbe::line(settled).find(R"("silhouette":[])"), std::string::npos);
 
-    const auto odd = IslandProbe::Record::forActivity(kTime, false, std::nullopt, Rect(0, 0, NAN, 20),
-                                                      Rect(0, 0, INFINITY, 1));
+    const auto odd =
+        IslandProbe::Record::forActivity(kTime, false, std::nullopt, Rect(0, 0, NAN, 20), Rect(0, 0, INFINITY, 1));
     const std::string line = IslandProbe::line(odd);
     EXPECT_EQ(line.find("null"), std::string::npos) << line;
     EXPECT_EQ(line.find("section"), std::string::npos);
@@ -80,7 +80,8 @@ TEST_F(IslandProbeTests, TheEnvironmentVariableBeatsTheDefaultsKeyAndTildeIsHome
 
     defaults.seed("ProbeFile", "~/island.jsonl");
     EXPECT_EQ(IslandProbe::configuredFile(nullptr, defaults, home), home / "island.jsonl");
-    EXPECT_EQ(IslandProbe::configuredFile("", defaults, home), home / "island.jsonl") << "an empty variable names nothing";
+    EXPECT_EQ(IslandProbe::configuredFile("", defaults, home), home / "island.jsonl")
+        << "an empty variable names nothing";
     EXPECT_EQ(IslandProbe::configuredFile("/tmp/env.jsonl", defaults, home), fs::path("/tmp/env.jsonl"));
 
     defaults.seed("ProbeFile", int64_t{3});
@@ -121,7 +122,8 @@ TEST_F(IslandProbeTests, RecordsAreAppendedToTheFileAndAlwaysLogged) {
     unwritable.record(IslandProbe::Record::forRelocate(kTime, IslandPresentation::compact, false, std::nullopt,
                                                        Rect::null(), Rect::null()));
     EXPECT_FALSE(fs::exists(folder / "missing-folder"));
-    IslandProbe(std::nullopt).record(IslandProbe::Record::forActivity(kTime, false, "timer", Rect::null(), Rect::null()));
+    IslandProbe(std::nullopt)
+        .record(IslandProbe::Record::forActivity(kTime, false, "timer", Rect::null(), Rect::null()));
     EXPECT_EQ(log.messages("probe").size(), 4u) << "logged whether or not there is a file";
 }
 
@@ -133,9 +135,9 @@ TEST_F(IslandProbeTests, EveryLineParsesWithPythonsJsonWithSortedKeysAndNoNulls)
     }
     const fs::path file = folder / "probe.jsonl";
     const IslandProbe probe(file);
-    probe.record(IslandProbe::Record::forEvent(kTime, IslandEvent::selectSection("a\"b\\c"), IslandPresentation::compact,
-                                               IslandPresentation::full, IslandTransition::reveal, false, "a\"b\\c",
-                                               Rect(1, 2, 3, 4), Rect::null()));
+    probe.record(IslandProbe::Record::forEvent(
+        kTime, IslandEvent::selectSection("a\"b\\c"), IslandPresentation::compact, IslandPresentation::full,
+        IslandTransition::reveal, false, "a\"b\\c", Rect(1, 2, 3, 4), Rect::null()));
     probe.record(IslandProbe::Record::forSettled(kTime, IslandPresentation::full, true, std::nullopt, Rect::null(),
                                                  Rect(598, 717, 724, 363)));
     probe.record(IslandProbe::Record::forActivity(kTime, false, "timer", Rect(0.5, 1e-3, 160, 20), Rect::null()));

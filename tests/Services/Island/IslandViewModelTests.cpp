@@ -30,10 +30,10 @@ TEST(IslandViewModelTests, AFreshModelIsAnEmptyCompactIslandAtFullOpacity) {
 TEST(IslandViewModelTests, WillChangeFiresBeforeEveryAssignmentWhileTheOldValueIsStored) {
     IslandViewModel model;
     std::vector<std::string> seen;
-    Cancellable will = model.objectWillChange().sink([&](auto) {
-        seen.push_back("will:" + std::to_string(model.contentOpacity.value()).substr(0, 3));
-    });
-    Cancellable did = model.contentOpacity.sink([&](double v) { seen.push_back("value:" + std::to_string(v).substr(0, 3)); });
+    Cancellable will = model.objectWillChange().sink(
+        [&](auto) { seen.push_back("will:" + std::to_string(model.contentOpacity.value()).substr(0, 3)); });
+    Cancellable did =
+        model.contentOpacity.sink([&](double v) { seen.push_back("value:" + std::to_string(v).substr(0, 3)); });
     seen.clear();
 
     model.contentOpacity.set(0.5);

@@ -9,7 +9,8 @@ namespace {
 // Installs a measure for one test and puts the previous one back.
 class ScopedMeasure {
 public:
-    explicit ScopedMeasure(WingMetrics::TextMeasure measure) : previous_(WingMetrics::setTextMeasure(std::move(measure))) {}
+    explicit ScopedMeasure(WingMetrics::TextMeasure measure)
+        : previous_(WingMetrics::setTextMeasure(std::move(measure))) {}
     ~ScopedMeasure() { WingMetrics::setTextMeasure(std::move(previous_)); }
 
 private:
@@ -23,11 +24,10 @@ TEST(WingMetricsTests, WingWidthAddsTheMarginsThenRaisesToMinAndLowersToMax) {
         double min, max, expected;
     };
     const Case cases[] = {
-        {"", 40, 30, 30},      // the maximum wins over the minimum
-        {"", 10, 100, 20},     // an empty text still gets its margins
-        {"12:04", 40, 90, 51}, // ceil(30.2 + 20)
-        {"12:04", 60, 90, 60},
-        {"long", 40, 90, 90},
+        {"", 40, 30, 30},  // the maximum wins over the minimum
+        {"", 10, 100, 20},  // an empty text still gets its margins
+        {"12:04", 40, 90, 51},  // ceil(30.2 + 20)
+        {"12:04", 60, 90, 60}, {"long", 40, 90, 90},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WingMetrics::wingWidth(c.text, c.min, c.max), c.expected) << c.text << " " << c.min << " " << c.max;

@@ -68,18 +68,20 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
                                {}, 60s);
         ASSERT_TRUE(made && made->status == 0) << "sox could not make the tone";
     }
-    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
-                    {});
+    TestProcess bus(
+        {"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
+        {});
     ASSERT_TRUE(bus.started());
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty()) << "dbus-run-session gave no bus address";
-    std::map<std::string, std::optional<std::string>> environment = {
-        {"DBUS_SESSION_BUS_ADDRESS", *address}, {"DISPLAY", std::nullopt}, {"KORVID_MEDIAREMOTE_SCENARIO", std::nullopt},
-        {"KORVID_MEDIAREMOTE_PATH", std::nullopt}};
+    std::map<std::string, std::optional<std::string>> environment = {{"DBUS_SESSION_BUS_ADDRESS", *address},
+                                                                     {"DISPLAY", std::nullopt},
+                                                                     {"KORVID_MEDIAREMOTE_SCENARIO", std::nullopt},
+                                                                     {"KORVID_MEDIAREMOTE_PATH", std::nullopt}};
     for (const auto& [key, value] : server.clientEnvironment()) environment[key] = value;
     auto player = std::make_unique<TestProcess>(
-        std::vector<std::string>{"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=pulse", "--vo=null",
-                                 "--no-terminal", "--loop-file=inf", tone},
+        std::vector<std::string>{"mpv", "--no-config", std::string("--script=") + kMprisPlugin, "--ao=pulse",
+                                 "--vo=null", "--no-terminal", "--loop-file=inf", tone},
         environment);
     ASSERT_TRUE(player->started());
     const auto playerctl = [&](const std::string& command) {
@@ -115,12 +117,10 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
     ASSERT_TRUE(until(queue, [&] { return equalizer.levels.value().has_value(); }))
         << "no live levels; log: " << testing::PrintToString(logs.messages("app"))
         << "; streams: " << server.pactl({"list", "short", "sink-inputs"});
-    ASSERT_TRUE(until(queue, 
-        [&] {
-            const auto& l = equalizer.currentLevels();
-            return std::max_element(l.begin(), l.end()) - l.begin() == 2 && l[2] > 0.5f;
-        }))
-        << testing::PrintToString(equalizer.currentLevels());
+    ASSERT_TRUE(until(queue, [&] {
+        const auto& l = equalizer.currentLevels();
+        return std::max_element(l.begin(), l.end()) - l.begin() == 2 && l[2] > 0.5f;
+    })) << testing::PrintToString(equalizer.currentLevels());
     EXPECT_EQ(equalizer.tapApp(), "mpv");
     EXPECT_NE(server.pactl({"list", "short", "source-outputs"}), "");
 
@@ -165,12 +165,14 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
         const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(until(queue, inServer)) << "the sound server never showed the change";
         ASSERT_TRUE(until(queue, [&] { return tapFollowed() && toneOnTop(); }))
-            << "log: " << testing::PrintToString(logs.messages("app")) << "; streams: " << server.pactl({"list", "short", "sink-inputs"})
+            << "log: " << testing::PrintToString(logs.messages("app"))
+            << "; streams: " << server.pactl({"list", "short", "sink-inputs"})
             << "; recording: " << server.pactl({"list", "short", "source-outputs"});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << "equalizer: bars move again " << seconds << " s after " << change << std::endl;
         // Still moving well after the 1.5 s a silent tap would last.
-        until(queue, [] { return false; }, 2.0);
+        until(
+            queue, [] { return false; }, 2.0);
         EXPECT_TRUE(toneOnTop()) << testing::PrintToString(equalizer.currentLevels());
     };
     const auto before = playerStream();
@@ -181,8 +183,7 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
     auto opened = runProgram({"playerctl", "--player=mpv", "open", "file://" + otherRate}, environment, 30s);
     ASSERT_TRUE(opened && opened->status == 0);
     followed(
-        "the stream was replaced",
-        [&] { return playerStream() && playerStream()->first != before->first; },
+        "the stream was replaced", [&] { return playerStream() && playerStream()->first != before->first; },
         [&] {
             const auto now = playerStream();
             return now && equalizer.tapStream() && std::to_string(*equalizer.tapStream()) == now->first;
@@ -202,8 +203,7 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
 
     // Paused: the tap goes, the bars go back to their pulse.
     ASSERT_TRUE(playerctl("pause"));
-    ASSERT_TRUE(until(queue, [&] { return !equalizer.hasTap(); }))
-        << "the tap outlived the pause";
+    ASSERT_TRUE(until(queue, [&] { return !equalizer.hasTap(); })) << "the tap outlived the pause";
     EXPECT_EQ(equalizer.levels.value(), std::nullopt);
     EXPECT_TRUE(until(queue, [&] { return server.pactl({"list", "short", "source-outputs"}).empty(); }));
 
@@ -211,8 +211,9 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
     ASSERT_TRUE(playerctl("play"));
     ASSERT_TRUE(until(queue, [&] { return equalizer.hasTap(); }));
     player.reset();
-    EXPECT_TRUE(until(queue, [&] { return server.pactl({"list", "source-outputs"}).empty() && !equalizer.hasTap(); }))
-        << server.pactl({"list", "source-outputs"});
+    EXPECT_TRUE(until(queue, [&] {
+        return server.pactl({"list", "source-outputs"}).empty() && !equalizer.hasTap();
+    })) << server.pactl({"list", "source-outputs"});
     EXPECT_EQ(liveChanges.front(), false);
 
     bars.cancel();

@@ -41,7 +41,9 @@ protected:
     }
 
     void play(const std::string& app, bool playing = true, json more = json::object()) {
-        json members = {{"bundleId", app}, {"pid", app == "rhythmbox" ? 5151 : 4242}, {"playing", playing},
+        json members = {{"bundleId", app},
+                        {"pid", app == "rhythmbox" ? 5151 : 4242},
+                        {"playing", playing},
                         {"rate", playing ? 1 : 0}};
         for (auto& [key, value] : more.items()) members[key] = value;
         children.emit(state(members));
@@ -206,11 +208,18 @@ TEST_F(LiveEqualizerTest, TheTapFollowsTheApplicationsStreams) {
         uint32_t rebuiltOn;
     } changes[] = {
         // The player opened the next file at another rate: a new stream, the old one gone.
-        {"the stream is replaced", [&] { setStreams({stream(21, "spotify", 4242), stream(9, "rhythmbox", 5151)}); }, 21},
+        {"the stream is replaced",
+         [&] {
+             setStreams({stream(21, "spotify", 4242), stream(9, "rhythmbox", 5151)});
+         },
+         21},
         // Moved by the user, or along with the default output: the same stream on another sink.
         {"the stream is moved", [&] { setStreams({onSink(stream(21, "spotify", 4242), 2)}); }, 21},
         {"another stream starts",
-         [&] { setStreams({onSink(stream(21, "spotify", 4242), 2), stream(30, "spotify", 4242)}); }, 30},
+         [&] {
+             setStreams({onSink(stream(21, "spotify", 4242), 2), stream(30, "spotify", 4242)});
+         },
+         30},
         // The sound server dropped the capture on its own.
         {"the capture fails", [&] { tap->fail(); }, 30},
     };
@@ -238,7 +247,8 @@ TEST_F(LiveEqualizerTest, TheTapFollowsTheApplicationsStreams) {
 TEST_F(LiveEqualizerTest, ProcessesOfThePlayerAndFailures) {
     // No identifier: the pid decides, and children of the player count (browsers play from them).
     audio.update([](AudioHardwareState& state) {
-        state.streams = {stream(12, "web-content", 6001), stream(13, "other", 7000), stream(14, "web-content", 6002, true)};
+        state.streams = {stream(12, "web-content", 6001), stream(13, "other", 7000),
+                         stream(14, "web-content", 6002, true)};
     });
     taps.parents = {{6001, 6000}, {6002, 6000}, {6000, 4242}};
     play("", true, {{"bundleId", nullptr}});

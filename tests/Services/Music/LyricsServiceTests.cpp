@@ -72,7 +72,8 @@ protected:
         LyricsService::Configuration configuration;
         configuration.cacheFolder = folder / "support" / "Lyrics";
         configuration.endpoint = std::move(endpoint);
-        service = std::make_unique<LyricsService>(LyricsService::Backends{queue, client, settings, panel}, configuration);
+        service =
+            std::make_unique<LyricsService>(LyricsService::Backends{queue, client, settings, panel}, configuration);
         return *service;
     }
     std::optional<LyricsCacheEntry> entry(const NowPlayingSnapshot& snapshot) const {
@@ -105,23 +106,39 @@ TEST_F(LyricsServiceTest, LookupOutcomesAgainstALoopbackServer) {
     const Lyrics plain{{{std::nullopt, "Plain one"}, {std::nullopt, "Plain two"}}, 0};
     const std::string big(3 * 1024 * 1024, ' ');
     const Case cases[] = {
-        {"synced", {200, R"({"id":1,"syncedLyrics":"[00:01.50]First\n[00:04.00]Second","plainLyrics":"ignored"})"},
-         LyricsService::State::ready(synced), Case::lyrics},
-        {"plain when synced is empty", {200, R"({"syncedLyrics":"","plainLyrics":"\nPlain one\nPlain two\n"})"},
-         LyricsService::State::ready(plain), Case::lyrics},
-        {"instrumental", {200, R"({"instrumental":true,"plainLyrics":"la la"})"},
-         LyricsService::State::of(Kind::unavailable), Case::notFound},
-        {"no lyrics at all", {200, R"({"syncedLyrics":null,"plainLyrics":null})"},
-         LyricsService::State::of(Kind::unavailable), Case::notFound},
-        {"404", {404, R"({"code":404,"message":"Failed to find specified track"})"},
-         LyricsService::State::of(Kind::unavailable), Case::notFound},
+        {"synced",
+         {200, R"({"id":1,"syncedLyrics":"[00:01.50]First\n[00:04.00]Second","plainLyrics":"ignored"})"},
+         LyricsService::State::ready(synced),
+         Case::lyrics},
+        {"plain when synced is empty",
+         {200, R"({"syncedLyrics":"","plainLyrics":"\nPlain one\nPlain two\n"})"},
+         LyricsService::State::ready(plain),
+         Case::lyrics},
+        {"instrumental",
+         {200, R"({"instrumental":true,"plainLyrics":"la la"})"},
+         LyricsService::State::of(Kind::unavailable),
+         Case::notFound},
+        {"no lyrics at all",
+         {200, R"({"syncedLyrics":null,"plainLyrics":null})"},
+         LyricsService::State::of(Kind::unavailable),
+         Case::notFound},
+        {"404",
+         {404, R"({"code":404,"message":"Failed to find specified track"})"},
+         LyricsService::State::of(Kind::unavailable),
+         Case::notFound},
         {"500", {500, "oops"}, LyricsService::State::failed("Lyrics service error"), Case::nothing},
         {"not JSON", {200, "<html>"}, LyricsService::State::failed("Lyrics service error"), Case::nothing},
-        {"wrong member type", {200, R"({"syncedLyrics":5})"}, LyricsService::State::failed("Lyrics service error"),
+        {"wrong member type",
+         {200, R"({"syncedLyrics":5})"},
+         LyricsService::State::failed("Lyrics service error"),
          Case::nothing},
-        {"3 MiB body", {200, R"({"plainLyrics":")" + big + R"("})"},
-         LyricsService::State::failed("Lyrics service error"), Case::nothing},
-        {"dropped connection", {200, "", true}, LyricsService::State::failed("Couldn't reach the lyrics service"),
+        {"3 MiB body",
+         {200, R"({"plainLyrics":")" + big + R"("})"},
+         LyricsService::State::failed("Lyrics service error"),
+         Case::nothing},
+        {"dropped connection",
+         {200, "", true},
+         LyricsService::State::failed("Couldn't reach the lyrics service"),
          Case::nothing},
     };
     CurlHttpClient curl(queue);
@@ -153,9 +170,7 @@ TEST_F(LyricsServiceTest, LookupOutcomesAgainstALoopbackServer) {
             EXPECT_FALSE(cached->source);
             EXPECT_EQ(cached->notFoundAt, queue.now());
             break;
-        case Case::nothing:
-            EXPECT_FALSE(fs::exists(service->cacheFile(song)));
-            break;
+        case Case::nothing: EXPECT_FALSE(fs::exists(service->cacheFile(song))); break;
         }
     }
 
@@ -214,8 +229,10 @@ TEST_F(LyricsServiceTest, CacheNotFoundAgeAndTheSetting) {
         size_t requests;
     };
     const Case cases[] = {
-        {604'799, std::nullopt, Kind::unavailable, 0}, {604'799, true, Kind::unavailable, 0},
-        {604'800, std::nullopt, Kind::consent, 0},      {604'800, false, Kind::unavailable, 0},
+        {604'799, std::nullopt, Kind::unavailable, 0},
+        {604'799, true, Kind::unavailable, 0},
+        {604'800, std::nullopt, Kind::consent, 0},
+        {604'800, false, Kind::unavailable, 0},
         {604'800, true, Kind::loading, 1},
     };
     for (const auto& c : cases) {
@@ -231,8 +248,9 @@ TEST_F(LyricsServiceTest, CacheNotFoundAgeAndTheSetting) {
     }
 
     // Lyrics in the cache show whatever the setting says.
-    writeText(service->cacheFile(song),
-              LyricsCacheEntry{Lyrics{{{std::nullopt, "Cached"}}, 0}, LyricsSource::file, 0, std::nullopt}.toJson().dump());
+    writeText(
+        service->cacheFile(song),
+        LyricsCacheEntry{Lyrics{{{std::nullopt, "Cached"}}, 0}, LyricsSource::file, 0, std::nullopt}.toJson().dump());
     settings.lyricsOnlineLookup.set(false);
     service->reset();
     service->load(song);
@@ -361,7 +379,8 @@ TEST_F(LyricsServiceTest, ImportingAFile) {
     };
     const Case cases[] = {
         {"blank lines", "\n  \n\n", LyricsService::State::failed("That file has no lyrics")},
-        {"over 2 MiB", "[00:01.00]" + std::string(2 * 1024 * 1024, 'a'), LyricsService::State::failed("That file has no lyrics")},
+        {"over 2 MiB", "[00:01.00]" + std::string(2 * 1024 * 1024, 'a'),
+         LyricsService::State::failed("That file has no lyrics")},
         {"not UTF-8", "[00:01.00]\xFF\xFE", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -397,8 +416,8 @@ TEST_F(LyricsServiceTest, AnImportIsSavedForTheTrackOfTheOpening) {
     service->importFile();
     EXPECT_EQ(service->track()->title, "Second");
     EXPECT_EQ(kind(), Kind::unavailable);
-    EXPECT_EQ(entry(first), (LyricsCacheEntry{Lyrics{{{std::nullopt, "Only words"}}, 0}, LyricsSource::file, 0,
-                                              std::nullopt}));
+    EXPECT_EQ(entry(first),
+              (LyricsCacheEntry{Lyrics{{{std::nullopt, "Only words"}}, 0}, LyricsSource::file, 0, std::nullopt}));
     EXPECT_EQ(entry(second)->offset, 1.0);
     EXPECT_FALSE(entry(second)->lyrics);
 }

@@ -76,14 +76,14 @@ protected:
 
 TEST_F(NowPlayingAdapterTest, TheHostWithAScriptedSessionPublishesAndCommands) {
     const fs::path calls = folder_ / "calls.log";
-    std::ofstream(folder_ / "scenario.json")
-        << json{{"info", {{"kMRMediaRemoteNowPlayingInfoTitle", "Scripted Tone"}, {"kMRMediaRemoteNowPlayingInfoDuration", 30.5}}},
-                {"playing", true},
-                {"pid", 4242},
-                {"client", {{"bundleId", "org.example.player"}}},
-                {"commandResult", true},
-                {"log", calls.string()}}
-               .dump();
+    std::ofstream(folder_ / "scenario.json") << json{
+        {"info",
+         {{"kMRMediaRemoteNowPlayingInfoTitle", "Scripted Tone"}, {"kMRMediaRemoteNowPlayingInfoDuration", 30.5}}},
+        {"playing", true},
+        {"pid", 4242},
+        {"client", {{"bundleId", "org.example.player"}}},
+        {"commandResult", true},
+        {"log", calls.string()}}.dump();
     configuration_.adapterEnvironment = {{"KORVID_MEDIAREMOTE_SCENARIO", (folder_ / "scenario.json").string()}};
     auto& s = make(fakeNotifications_);
     s.start();
@@ -163,7 +163,8 @@ TEST_F(RealPlayerTest, TheAdapterReportsAndCommandsMpv) {
     }
     EXPECT_EQ(status, "Paused\n");
     // The adapter's own state agrees (a fresh line replaces the optimistic one).
-    EXPECT_TRUE(until([&] { return s.snapshot().value() && !s.snapshot().value()->isPlaying && s.snapshot().value()->rate == 0.0; }));
+    EXPECT_TRUE(until(
+        [&] { return s.snapshot().value() && !s.snapshot().value()->isPlaying && s.snapshot().value()->rate == 0.0; }));
 }
 
 TEST_F(RealPlayerTest, WithoutTheHostThePlayersNotificationsAreRead) {

@@ -51,7 +51,8 @@ TEST_F(NowPlayingServiceTest, WithoutTheAdapterTheFallbackRuns) {
     EXPECT_TRUE(logged("Using player-notification fallback (read-only)"));
     EXPECT_EQ(notifications.observerCount(), 1u);
 
-    notifications.post(PlayerNotificationSupport::spotify, {{"Player State", "Playing"}, {"Name", "Tune"}, {"Playback Position", 5}});
+    notifications.post(PlayerNotificationSupport::spotify,
+                       {{"Player State", "Playing"}, {"Name", "Tune"}, {"Playback Position", 5}});
     ASSERT_TRUE(s.snapshot().value());
     EXPECT_EQ(s.snapshot().value()->title, "Tune");
     EXPECT_TRUE(s.isActive().value());
@@ -74,7 +75,9 @@ TEST_F(NowPlayingServiceTest, AChildThatCannotStartGivesTheFallback) {
 }
 
 TEST_F(NowPlayingServiceTest, InstantExitsBackOffThenTheFallbackTakesOver) {
-    children.onStart = [](ScriptedChildren& all, const std::shared_ptr<ScriptedChildren::Child>& child) { all.exit(child, 1); };
+    children.onStart = [](ScriptedChildren& all, const std::shared_ptr<ScriptedChildren::Child>& child) {
+        all.exit(child, 1);
+    };
     const Date start = queue.now();
     auto& s = started();
     queue.advance(30.99);
@@ -131,8 +134,9 @@ TEST_F(NowPlayingServiceTest, LinesThatAreNotStatesAreLogged) {
     children.emit(R"({"v":1,"type":"ack","command":"seek 5.000","ok":false})");
     children.emit(R"({"v":1,"type":"ack","command":"next","ok":true})");
     children.emit(R"({"v":1,"type":"error","message":"MediaRemote unavailable"})");
-    EXPECT_EQ(music(), (std::vector<std::string>{"Adapter started pid=1000", "Dropped invalid adapter line (8 bytes)",
-                                                 "Command failed: seek 5.000", "Adapter error: MediaRemote unavailable"}));
+    EXPECT_EQ(music(),
+              (std::vector<std::string>{"Adapter started pid=1000", "Dropped invalid adapter line (8 bytes)",
+                                        "Command failed: seek 5.000", "Adapter error: MediaRemote unavailable"}));
     EXPECT_FALSE(s.snapshot().value());
 }
 
@@ -299,14 +303,16 @@ TEST_F(NowPlayingServiceTest, CommandLinesAndSkipTargets) {
     children.emit(state({{"duration", nullptr}, {"playing", false}, {"rate", 0}}));
     s.skip(INFINITY);
     s.skip(NAN);
-    EXPECT_EQ(children.last().sent, std::vector<std::string>{"seek 199.000"}) << "only the finite target of the track with a duration";
+    EXPECT_EQ(children.last().sent, std::vector<std::string>{"seek 199.000"})
+        << "only the finite target of the track with a duration";
 
     children.emit(state({{"elapsed", nullptr}}));
     EXPECT_FALSE(s.canSkip());
 }
 
 TEST_F(NowPlayingServiceTest, SeekLinesIgnoreTheProcessLocale) {
-    REQUIRE_COMPONENT(TestComponents::useGermanLocale(folder_), "no de_DE.UTF-8 locale: localedef needs the Debian package locales");
+    REQUIRE_COMPONENT(TestComponents::useGermanLocale(folder_),
+                      "no de_DE.UTF-8 locale: localedef needs the Debian package locales");
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the locale is in effect";
@@ -321,7 +327,8 @@ TEST_F(NowPlayingServiceTest, SeekLinesIgnoreTheProcessLocale) {
 
 TEST_F(NowPlayingServiceTest, OptimisticUpdatesForSeekAndToggle) {
     auto& s = started();
-    children.emit(state({{"playing", true}, {"rate", 1}, {"elapsed", 10}, {"timestamp", queue.now().secondsSince1970}}));
+    children.emit(
+        state({{"playing", true}, {"rate", 1}, {"elapsed", 10}, {"timestamp", queue.now().secondsSince1970}}));
     queue.advance(5);
     s.send(Command::of(Kind::togglePlayPause));
     auto paused = *s.snapshot().value();
@@ -352,7 +359,8 @@ TEST_F(NowPlayingServiceTest, SpotifyIsScriptedAndFallsBackToTheAdapter) {
 
     scripts.setResult({false, -1728});
     s.send(Command::of(Kind::next));
-    EXPECT_EQ(children.last().sent, std::vector<std::string>{"like"}) << "the failure comes back through the main queue";
+    EXPECT_EQ(children.last().sent, std::vector<std::string>{"like"})
+        << "the failure comes back through the main queue";
     queue.runDue();
     EXPECT_TRUE(logged("Spotify script failed (-1728); using MediaRemote"));
     EXPECT_EQ(children.last().sent, (std::vector<std::string>{"like", "next"}));
@@ -362,7 +370,8 @@ TEST_F(NowPlayingServiceTest, SpotifyIsScriptedAndFallsBackToTheAdapter) {
 }
 
 TEST_F(NowPlayingServiceTest, TheSourceApplicationComesFromItsDesktopEntry) {
-    workspace.install(DesktopEntry{"org.videolan.VLC", "/usr/share/applications/org.videolan.VLC.desktop", "VLC", "vlc", "", ""});
+    workspace.install(
+        DesktopEntry{"org.videolan.VLC", "/usr/share/applications/org.videolan.VLC.desktop", "VLC", "vlc", "", ""});
     auto& s = started();
     EXPECT_EQ(s.sourceAppURL(), std::nullopt);
     children.emit(state({{"bundleId", "org.videolan.VLC"}}));

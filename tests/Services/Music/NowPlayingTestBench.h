@@ -26,9 +26,9 @@
 class NowPlayingTestBench : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("korvid-np-service-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("korvid-np-service-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "bin");
         std::filesystem::create_directories(folder_ / "lib");
@@ -59,8 +59,8 @@ protected:
 
     // A state line with the given members added to a playing track.
     static std::string state(nlohmann::json members = nlohmann::json::object()) {
-        nlohmann::json line = {{"v", 1}, {"type", "state"}, {"title", "Song"}, {"playing", true}, {"rate", 1},
-                               {"elapsed", 100}, {"duration", 200}};
+        nlohmann::json line = {{"v", 1},    {"type", "state"}, {"title", "Song"}, {"playing", true},
+                               {"rate", 1}, {"elapsed", 100},  {"duration", 200}};
         for (auto& [key, value] : members.items()) {
             if (value.is_null())
                 line.erase(key);

@@ -23,7 +23,8 @@ protected:
     json watchFile() const { return json::parse(read("watchtime.json"), nullptr, false); }
     std::vector<std::string> supportFiles() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "support")) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "support"))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -66,7 +67,8 @@ TEST_F(NowPlayingVideoTest, KindFromTheApplicationAndItsWindows) {
 
 TEST_F(NowPlayingVideoTest, APictureInPicturePlayerOfTheBrowserOnScreen) {
     auto& s = started();
-    const auto window = [](uint64_t id, const char* title, const char* windowClass, const char* instance, bool onScreen) {
+    const auto window = [](uint64_t id, const char* title, const char* windowClass, const char* instance,
+                           bool onScreen) {
         WindowInfo info;
         info.sample = WindowSample{4242, 0, Rect(0, 0, id == 2 ? 320 : 1280, id == 2 ? 180 : 720), id};
         info.title = title;
@@ -77,8 +79,8 @@ TEST_F(NowPlayingVideoTest, APictureInPicturePlayerOfTheBrowserOnScreen) {
     };
     const WindowInfo browser = window(1, "Lofi beats - YouTube \u2014 Mozilla Firefox", "firefox", "Navigator", true);
     const WindowInfo player = window(2, "Picture-in-Picture", "firefox", "Toolkit", true);
-    const std::string video =
-        state({{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", true}, {"rate", 1}});
+    const std::string video = state(
+        {{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", true}, {"rate", 1}});
 
     windows.setAllWindows(std::vector<WindowInfo>{browser, player});
     children.emit(video);
@@ -91,13 +93,15 @@ TEST_F(NowPlayingVideoTest, APictureInPicturePlayerOfTheBrowserOnScreen) {
     EXPECT_FALSE(s.isPictureInPicture().value());
 
     // On another desktop it is not on screen.
-    windows.setAllWindows(std::vector<WindowInfo>{browser, window(2, "Picture-in-Picture", "firefox", "Toolkit", false)});
+    windows.setAllWindows(
+        std::vector<WindowInfo>{browser, window(2, "Picture-in-Picture", "firefox", "Toolkit", false)});
     queue.advance(NowPlayingService::kVideoTickInterval);
     EXPECT_FALSE(s.isPictureInPicture().value());
 
     // Paused with the player showing; music never counts.
     windows.setAllWindows(std::vector<WindowInfo>{browser, player});
-    children.emit(state({{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", false}}));
+    children.emit(
+        state({{"bundleId", "firefox"}, {"pid", 4242}, {"title", "Lofi beats - YouTube"}, {"playing", false}}));
     EXPECT_TRUE(s.isPictureInPicture().value());
     children.emit(session("spotify"));
     EXPECT_FALSE(s.isPictureInPicture().value());
@@ -181,7 +185,8 @@ TEST_F(NowPlayingVideoTest, AnUnreadableFileIsKeptAside) {
     EXPECT_EQ(supportFiles(), (std::vector<std::string>{"watchtime.json", "watchtime.json.unreadable-1767225603"}));
     EXPECT_EQ(read("watchtime.json.unreadable-1767225603"), "{\"days\": {\"2025-12-31\": \"lots\"}}");
     const auto app = logs.messages("app");
-    EXPECT_NE(std::find(app.begin(), app.end(), "watchtime.json is unreadable; moved it to watchtime.json.unreadable-1767225603"),
+    EXPECT_NE(std::find(app.begin(), app.end(),
+                        "watchtime.json is unreadable; moved it to watchtime.json.unreadable-1767225603"),
               app.end());
     EXPECT_EQ(s.watchLog().value().days, (std::map<std::string, double>{{"2026-01-01", 3}}));
 }

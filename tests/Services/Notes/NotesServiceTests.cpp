@@ -92,7 +92,8 @@ TEST_F(NotesServiceTest, UnreadableFilesGiveOneEmptyNoteAndAreMovedAsideBeforeTh
         EXPECT_EQ(notes.notes().value()[0].text, "");
         EXPECT_EQ(TempFolder::read(file), content);  // untouched until the first write
         notes.flush();
-        const fs::path aside = folder / ("notes.json.unreadable-" + std::to_string(static_cast<int64_t>(queue.now().secondsSince1970)));
+        const fs::path aside =
+            folder / ("notes.json.unreadable-" + std::to_string(static_cast<int64_t>(queue.now().secondsSince1970)));
         EXPECT_EQ(TempFolder::read(aside), content);
         EXPECT_EQ(stored().size(), 1u);
         ASSERT_FALSE(log.messages("app").empty());

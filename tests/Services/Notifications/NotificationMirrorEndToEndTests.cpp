@@ -52,17 +52,19 @@ TEST(NotificationMirrorEndToEndTest, NotificationsOnAPrivateSessionBusAreMirrore
     std::ofstream(folder / "data/applications/org.example.Builder.desktop")
         << "[Desktop Entry]\nType=Application\nName=Example Builder\nIcon=builder-icon\nExec=true\n";
 
-    TestProcess bus({"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"}, {});
+    TestProcess bus(
+        {"dbus-run-session", "--", "sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"},
+        {});
     const auto address = bus.readLine(30s);
     ASSERT_TRUE(address && !address->empty());
     const Environment environment{{"DBUS_SESSION_BUS_ADDRESS", *address}};
     TestProcess daemon({"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", "notification_daemon"}, environment);
     bool daemonUp = false;
     for (int i = 0; i < 150 && !daemonUp; ++i) {
-        auto owner = runProgram({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                                 "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
-                                 "org.freedesktop.Notifications"},
-                                environment, 30s);
+        auto owner = runProgram(
+            {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"},
+            environment, 30s);
         daemonUp = owner && owner->output.find("true") != std::string::npos;
         if (!daemonUp) std::this_thread::sleep_for(100ms);
     }
@@ -82,7 +84,12 @@ TEST(NotificationMirrorEndToEndTest, NotificationsOnAPrivateSessionBusAreMirrore
 
     // Waits (in real time) for the calls to arrive, then lets the scan run.
     const auto arrived = [&](size_t count) {
-        const bool ok = queue.runUntil([&] { queue.advance(0.2); return mirror.recent.value().size() >= count; }, 30);
+        const bool ok = queue.runUntil(
+            [&] {
+                queue.advance(0.2);
+                return mirror.recent.value().size() >= count;
+            },
+            30);
         return ok;
     };
 
@@ -94,7 +101,8 @@ TEST(NotificationMirrorEndToEndTest, NotificationsOnAPrivateSessionBusAreMirrore
     EXPECT_EQ(first.subtitle, std::nullopt);
     EXPECT_EQ(first.body, "See you at noon");
     ASSERT_NE(center.activity("notification"), nullptr);
-    EXPECT_EQ(center.activity("notification")->trailingContent(), WingContent::text("Lunch: See you at noon", WingTint::primaryText()));
+    EXPECT_EQ(center.activity("notification")->trailingContent(),
+              WingContent::text("Lunch: See you at noon", WingTint::primaryText()));
     EXPECT_GE(center.activity("notification")->wingWidth, 60);
     EXPECT_LE(center.activity("notification")->wingWidth, 140);
 
@@ -111,7 +119,8 @@ TEST(NotificationMirrorEndToEndTest, NotificationsOnAPrivateSessionBusAreMirrore
     EXPECT_EQ(workspace.launched[0], (folder / "data/applications/org.example.Builder.desktop").string());
 
     // A name that is a path launches nothing.
-    ASSERT_TRUE(runProgram({"notify-send", "-a", "../x", "-h", "string:desktop-entry:../x", "Sneaky", "text"}, environment, 30s));
+    ASSERT_TRUE(runProgram({"notify-send", "-a", "../x", "-h", "string:desktop-entry:../x", "Sneaky", "text"},
+                           environment, 30s));
     ASSERT_TRUE(arrived(3));
     EXPECT_EQ(mirror.recent.value()[0].notification.app, "../x");
     mirror.open(mirror.recent.value()[0]);
@@ -122,7 +131,12 @@ TEST(NotificationMirrorEndToEndTest, NotificationsOnAPrivateSessionBusAreMirrore
     mirror.refresh();
     EXPECT_FALSE(mirror.running.value());
     ASSERT_TRUE(runProgram({"notify-send", "-a", "Mail", "Later", "ignored"}, environment, 30s));
-    queue.runUntil([&] { queue.advance(0.2); return false; }, 1.0);
+    queue.runUntil(
+        [&] {
+            queue.advance(0.2);
+            return false;
+        },
+        1.0);
     EXPECT_EQ(mirror.recent.value().size(), 3u);
 
     daemon.closeInput();

@@ -106,8 +106,8 @@ TEST_F(OnboardingFlowTest, TheDelayedAdvanceDoesNothingOnceTheUserMovedOn) {
     ASSERT_EQ(flow->queue(), (std::vector<P>{P::screenRecording, P::calendars, P::camera}));
     flow->advance();
     access.screenCaptureAccess = SessionAccess::granted;
-    queue.advance(1);   // the poll sees the grant; the advance is due at 1.8 s
-    flow->advance();    // the user presses "Next" first
+    queue.advance(1);  // the poll sees the grant; the advance is due at 1.8 s
+    flow->advance();  // the user presses "Next" first
     ASSERT_EQ(flow->page(), Page::of(P::calendars));
     queue.advance(2);
     EXPECT_EQ(flow->page(), Page::of(P::calendars));  // the calendars page was not skipped

@@ -88,17 +88,22 @@ TEST_F(ProfileServiceTest, SwitchesAfterTheHoldAndLogsEachProfileChangeOnce) {
     EXPECT_EQ(service->decision().value().profileID, "default") << "held";
     queue.advance(0.01);
     EXPECT_EQ(service->decision().value(),
-              (ProfileService::Decision{"coding", "builtin.coding", false,
-                                        {{ProfileCondition::CategoryFrontmost{AppCategory::ides}}}}));
+              (ProfileService::Decision{
+                  "coding", "builtin.coding", false, {{ProfileCondition::CategoryFrontmost{AppCategory::ides}}}}));
     EXPECT_EQ(service->activeProfile()->id, "coding");
     EXPECT_EQ(service->explanation(), "Coding \u2014 rule \u201cCoding\u201d: ides app frontmost");
 
     // Reasons alone change: published, not logged.
     int decisions = 0;
     Cancellable watch = service->decision().publisher().dropFirst().sink([&](const auto&) { ++decisions; });
-    service->update(ProfileRule{"builtin.coding", "Coding", true, 10, false,
-                                {{ProfileCondition::CategoryFrontmost{AppCategory::ides}}, {ProfileCondition::OnPower{true}}},
-                                "coding"});
+    service->update(
+        ProfileRule{"builtin.coding",
+                    "Coding",
+                    true,
+                    10,
+                    false,
+                    {{ProfileCondition::CategoryFrontmost{AppCategory::ides}}, {ProfileCondition::OnPower{true}}},
+                    "coding"});
     EXPECT_EQ(decisions, 1);
     EXPECT_EQ(service->decision().value().reasons.size(), 2u);
 
@@ -231,8 +236,8 @@ TEST_F(ProfileServiceTest, HoldAsReadAndDisabling) {
 TEST_F(ProfileServiceTest, MinuteTicksFollowTimeRules) {
     start();
     EXPECT_TRUE(context->isTicking()) << "the built-in meeting rule reads the calendar";
-    service->update(ProfileRule{"builtin.meeting", "Meeting", false, 30, false,
-                                {{ProfileCondition::CalendarEventInProgress{}}}, "meeting"});
+    service->update(ProfileRule{
+        "builtin.meeting", "Meeting", false, 30, false, {{ProfileCondition::CalendarEventInProgress{}}}, "meeting"});
     EXPECT_FALSE(context->isTicking());
     service->update(ProfileRule{"t", "Night", true, 1, false, {{ProfileCondition::TimeRange{1320, 360, {}}}}, "media"});
     EXPECT_TRUE(context->isTicking());
@@ -284,7 +289,6 @@ TEST_F(ProfileServiceTest, EditsOfProfilesAndRules) {
 
     service->resetToBuiltIns();
     EXPECT_EQ(service->rules().value(), ProfileSupport::builtInRules());
-
 }
 
 TEST_F(ProfileServiceTest, ExportAndImport) {
@@ -301,9 +305,10 @@ TEST_F(ProfileServiceTest, ExportAndImport) {
     EXPECT_FALSE(service->importJSON());
     EXPECT_EQ(service->rules().value().size(), 3u);
 
-    std::ofstream(folder / "in.json") << R"({"profiles":[{"id":"x","name":"X","symbol":"s","suppressedActivities":[]}],)"
-                                         R"("rules":[{"id":"r1","name":"R","enabled":true,"priority":1,"matchAll":false,)"
-                                         R"("conditions":[{"micInUse":{}}],"profileID":"x"}]})";
+    std::ofstream(folder / "in.json")
+        << R"({"profiles":[{"id":"x","name":"X","symbol":"s","suppressedActivities":[]}],)"
+           R"("rules":[{"id":"r1","name":"R","enabled":true,"priority":1,"matchAll":false,)"
+           R"("conditions":[{"micInUse":{}}],"profileID":"x"}]})";
     files.openAnswer = folder / "in.json";
     EXPECT_TRUE(service->importJSON());
     EXPECT_EQ(ids(service->profiles().value()), (Strings{"x", "default", "meeting", "coding", "media"}));

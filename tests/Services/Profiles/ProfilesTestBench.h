@@ -64,14 +64,14 @@ protected:
     }
 
     void makeContext() {
-        context = std::make_unique<ContextService>(ContextService::Sources{
-            queue, *settings, desktop, workspace, audio, cameras, screens, battery.publisher(), events.publisher(),
-            mediaKind.publisher(), playing.publisher()});
+        context = std::make_unique<ContextService>(
+            ContextService::Sources{queue, *settings, desktop, workspace, audio, cameras, screens, battery.publisher(),
+                                    events.publisher(), mediaKind.publisher(), playing.publisher()});
     }
     void makeService() {
         if (!context) makeContext();
-        service = std::make_unique<ProfileService>(
-            ProfileService::Backends{queue, *settings, activities, *context, file(), &files, [] { return Calendar::utc(); }});
+        service = std::make_unique<ProfileService>(ProfileService::Backends{
+            queue, *settings, activities, *context, file(), &files, [] { return Calendar::utc(); }});
     }
     void start() {
         if (!service) makeService();

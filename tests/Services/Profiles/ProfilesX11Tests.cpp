@@ -55,9 +55,9 @@ TEST_F(ProfilesX11Test, ActivatingWindowsSwitchesProfiles) {
     X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
                                 x.display().c_str());
     ASSERT_TRUE(activity.isAvailable());
-    context = std::make_unique<ContextService>(ContextService::Sources{
-        queue, *settings, activity, applications, audio, cameras, screens, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt});
+    context = std::make_unique<ContextService>(ContextService::Sources{queue, *settings, activity, applications, audio,
+                                                                       cameras, screens, std::nullopt, std::nullopt,
+                                                                       std::nullopt, std::nullopt});
     settings->profileHoldSeconds.set(0.5);
     start();
     postWing("downloads", 60);

@@ -68,7 +68,8 @@ TEST_F(CleanModeTest, BlocksEverythingAndFiveEscapesEndIt) {
     EXPECT_FALSE(grab.isHeld());
     EXPECT_EQ(overlays.hidden, 1);
     EXPECT_EQ(clean.escapes.value(), 5);  // kept until the next start
-    EXPECT_EQ(log.messages("app"), (std::vector<std::string>{"clean mode: on", "clean mode: off after 12 blocked events"}));
+    EXPECT_EQ(log.messages("app"),
+              (std::vector<std::string>{"clean mode: on", "clean mode: off after 12 blocked events"}));
     // Nothing is delivered any more, and the failsafe is gone.
     EXPECT_FALSE(grab.key(Kind::keyDown, 0));
     EXPECT_EQ(queue.pendingCount(), 0);

@@ -64,7 +64,9 @@ TEST_F(QuickServiceTest, AnEmptyListStaysEmptyAndABadOneGivesTheDefaultsAndIsMov
     EXPECT_EQ(TempFolder::read(file), bad);
     LogCapture log;
     ASSERT_TRUE(quick->addLink("https://example.com"));
-    const fs::path aside = folder / "support" / ("quick.json.unreadable-" + std::to_string(static_cast<int64_t>(queue.now().secondsSince1970)));
+    const fs::path aside =
+        folder / "support" /
+        ("quick.json.unreadable-" + std::to_string(static_cast<int64_t>(queue.now().secondsSince1970)));
     EXPECT_EQ(TempFolder::read(aside), bad);
     EXPECT_EQ(stored().size(), 2u);
     EXPECT_FALSE(log.messages("app").empty());
@@ -92,15 +94,16 @@ TEST_F(QuickServiceTest, AddLinkNormalisesWebLinksAndRefusesTheRest) {
 
 TEST_F(QuickServiceTest, AddFilesPinsEntriesByNameOthersByFileNameAndSkipsPinnedPaths) {
     TempFolder::write(file, "[]");
-    TempFolder::write(folder / "apps/org.example.Tool.desktop", "[Desktop Entry]\nType=Application\nName=Example Tool\nExec=true\n");
+    TempFolder::write(folder / "apps/org.example.Tool.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Example Tool\nExec=true\n");
     TempFolder::write(folder / "home/Report.pdf", "%PDF");
     fs::create_directories(folder / "home/Projects.APP");
     auto quick = make();
 
     bool heldWhileShown = false;
     panels.whileShown = [&] { heldWhileShown = IslandInteraction::shared().count(CloseBlocker::popover) > 0; };
-    panels.openAnswer = {folder / "apps/org.example.Tool.desktop", folder / "home/Report.pdf", folder / "home/Projects.APP",
-                         folder / "home/Report.pdf"};
+    panels.openAnswer = {folder / "apps/org.example.Tool.desktop", folder / "home/Report.pdf",
+                         folder / "home/Projects.APP", folder / "home/Report.pdf"};
     quick->addFiles();
     EXPECT_TRUE(heldWhileShown);
     EXPECT_EQ(panels.lastFolder, folder / "apps");
@@ -131,7 +134,8 @@ TEST_F(QuickServiceTest, AddFilesPinsEntriesByNameOthersByFileNameAndSkipsPinned
 TEST_F(QuickServiceTest, MoveAndUnpinSaveAndSurviveARestart) {
     TempFolder::write(file, "[]");
     auto quick = make();
-    for (const char* link : {"https://a.example.com", "https://b.example.com", "https://c.example.com"}) quick->addLink(link);
+    for (const char* link : {"https://a.example.com", "https://b.example.com", "https://c.example.com"})
+        quick->addLink(link);
     const auto items = quick->items().value();
 
     fs::remove(file);

@@ -249,7 +249,8 @@ TEST_P(ShelfZipStops, ZipEndsAndLeavesNothing) {
     }
     EXPECT_EQ(fx::childrenNamed("zip"), 0);
     EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
-    for (const auto& name : ShelfTesting::names(temporary.path())) EXPECT_FALSE(name.starts_with("korvid-zip-")) << name;
+    for (const auto& name : ShelfTesting::names(temporary.path()))
+        EXPECT_FALSE(name.starts_with("korvid-zip-")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelAndQuit, ShelfZipStops, ::testing::Values(false, true),

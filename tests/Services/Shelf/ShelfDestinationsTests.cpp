@@ -108,7 +108,9 @@ TEST_F(ShelfDestinationsTests, PinningAndUnpinningFolders) {
     const fs::path a = fixture.files / "A", b = fixture.files / "B", c = fixture.files / "C";
     fixture.folderPicker.answer = std::vector<fs::path>{a, b};
     int popoversWhileShown = -1;
-    fixture.folderPicker.whileShown = [&] { popoversWhileShown = static_cast<int>(fixture.interaction.count(CloseBlocker::popover)); };
+    fixture.folderPicker.whileShown = [&] {
+        popoversWhileShown = static_cast<int>(fixture.interaction.count(CloseBlocker::popover));
+    };
     auto& pinning = fixture.service();
     pinning.addDestination();
     EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b}));
@@ -118,7 +120,8 @@ TEST_F(ShelfDestinationsTests, PinningAndUnpinningFolders) {
 
     fixture.folderPicker.answer = std::vector<fs::path>{b, c};
     pinning.addDestination();
-    EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b, c})) << "a folder already pinned is not pinned again";
+    EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{a, b, c}))
+        << "a folder already pinned is not pinned again";
 
     fixture.folderPicker.answer = std::nullopt;
     pinning.addDestination();

@@ -154,7 +154,8 @@ TEST_F(ShelfEngineLinuxTest, ZipArchives) {
 
     writeFile(files / "one" / "notes.txt", "1");
     writeFile(files / "two" / "notes.txt", "2");
-    const auto named = ShelfFileTools::zip({files / "one" / "notes.txt", files / "two" / "notes.txt"}, shelfFolder.path());
+    const auto named =
+        ShelfFileTools::zip({files / "one" / "notes.txt", files / "two" / "notes.txt"}, shelfFolder.path());
     ASSERT_EQ(named, std::vector<fs::path>{shelfFolder / "Archive 2.zip"});
     EXPECT_EQ(zipEntries(named[0]), (std::vector<std::string>{"notes 2.txt", "notes.txt"}));
 }
@@ -194,7 +195,8 @@ TEST_F(ShelfEngineLinuxTest, ZipEntryCountReadsOnlyCompleteArchives) {
     EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "empty.zip"), std::nullopt);
 
     // Zip64: the counts live in the zip64 end record the locator points to.
-    ASSERT_EQ(runTool({"/usr/bin/zip", "-q", "-r", "-fz", (files / "z64.zip").string(), "in"}, files.path(), {}).status, 0);
+    ASSERT_EQ(runTool({"/usr/bin/zip", "-q", "-r", "-fz", (files / "z64.zip").string(), "in"}, files.path(), {}).status,
+              0);
     EXPECT_EQ(ShelfFileTools::zipEntryCount(files / "z64.zip"), 4);
 }
 
@@ -256,9 +258,9 @@ TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
     const auto ffmpeg = FileSizeLimit::ignoringFileSizeSignal(files.path(), "/usr/bin/ffmpeg");
     FfmpegMediaTranscoder media(ffmpeg);
     auto backends = real.with(queue, pasteboard, workspace, shelfFolder.path());
-    ShelfEngine::Backends withMedia{backends.queue,  backends.pasteboard, backends.workspace, backends.images,
-                                    backends.textRecognizer, backends.subjects, backends.pdfs, media,
-                                    backends.archives, backends.shelfFolder};
+    ShelfEngine::Backends withMedia{backends.queue,          backends.pasteboard, backends.workspace, backends.images,
+                                    backends.textRecognizer, backends.subjects,   backends.pdfs,      media,
+                                    backends.archives,       backends.shelfFolder};
     ShelfEngine full(withMedia);
 
     RasterImage grain{200, 200, 3, {}};
@@ -278,15 +280,23 @@ TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
         std::string failure;
     };
     const std::vector<Row> rows{
-        {"convert.png", 16 << 10, [&] { full.recipe(input({files / "grain.png"}), {S::convert("png", std::nullopt)}, ""); },
+        {"convert.png", 16 << 10,
+         [&] { full.recipe(input({files / "grain.png"}), {S::convert("png", std::nullopt)}, ""); },
          "Couldn't write the image"},
-        {"annotate", 16 << 10, [&] { full.annotate(input({files / "data.bin"})); }, "Couldn't copy \u201cdata.bin\u201d"},
-        {"rename", 16 << 10, [&] { full.renamedCopies(ShelfEngineTesting::inputWith({files / "data.bin"}, "{name} {n}")); },
+        {"annotate", 16 << 10, [&] { full.annotate(input({files / "data.bin"})); },
          "Couldn't copy \u201cdata.bin\u201d"},
-        {"pdf.merge", 512, [&] { full.mergePDFs(input({files / "A.pdf", files / "B.pdf"})); }, "Couldn't write the PDF"},
+        {"rename", 16 << 10,
+         [&] { full.renamedCopies(ShelfEngineTesting::inputWith({files / "data.bin"}, "{name} {n}")); },
+         "Couldn't copy \u201cdata.bin\u201d"},
+        {"pdf.merge", 512,
+         [&] {
+             full.mergePDFs(input({files / "A.pdf", files / "B.pdf"}));
+         },
+         "Couldn't write the PDF"},
         {"pdf.split", 512, [&] { full.splitPDFs(input({files / "B.pdf"})); }, "No pages could be read"},
         {"pdf.compress", 512, [&] { full.compressPDFs(input({files / "B.pdf"})); }, "Couldn't write the PDF"},
-        {"unzip", 16 << 10, [&] { full.unzip(input({files / "Data.zip"})); }, "Couldn't unzip (only .zip is supported)"},
+        {"unzip", 16 << 10, [&] { full.unzip(input({files / "Data.zip"})); },
+         "Couldn't unzip (only .zip is supported)"},
         {"zip", 16 << 10,
          [&] {
              if (ShelfFileTools::zip({files / "data.bin"}, shelfFolder.path()).empty())
@@ -296,8 +306,8 @@ TEST_F(ShelfEngineLinuxTest, AFullDiskFailsEveryWritingActionAndLeavesNothing) {
         {"video.compress", 4 << 10,
          [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::compressedVideo, "mov", "(compressed)"); },
          "Export failed"},
-        {"video.audio", 4 << 10, [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::audioOnly, "m4a", ""); },
-         "Export failed"},
+        {"video.audio", 4 << 10,
+         [&] { full.exportMedia(input({files / "Clip.mp4"}), MediaExport::audioOnly, "m4a", ""); }, "Export failed"},
         {"video.gif", 4 << 10, [&] { full.makeGIF(input({files / "Clip.mp4"})); }, "Couldn't make a GIF"},
     };
     for (const auto& row : rows) {

@@ -50,7 +50,9 @@ TEST_F(ShelfIntakeTests, ReadsAPasteboardInOrderOfPreference) {
         std::vector<Expected> expected;
     } cases[] = {
         {"file URLs win over text and image data", filesAndText, {{Kind::batch, "2 items", {Kind::file, Kind::file}}}},
-        {"three files make one batch", withFiles({"1.txt", "2.txt", "3.txt"}), {{Kind::batch, "3 items", {Kind::file, Kind::file, Kind::file}}}},
+        {"three files make one batch",
+         withFiles({"1.txt", "2.txt", "3.txt"}),
+         {{Kind::batch, "3 items", {Kind::file, Kind::file, Kind::file}}}},
         {"an image file stays a file", withFiles({"photo.png"}), {{Kind::file, "photo.png", {}}}},
         {"ftp gives nothing", ftp, {}},
         {"web links, http and https only", twoLinks, {{Kind::batch, "2 items", {Kind::link, Kind::link}}}},
@@ -67,7 +69,8 @@ TEST_F(ShelfIntakeTests, ReadsAPasteboardInOrderOfPreference) {
             EXPECT_EQ(items[i].kind, c.expected[i].kind);
             EXPECT_EQ(items[i].title, c.expected[i].title);
             std::vector<Kind> children;
-            for (const auto& child : items[i].children.value_or(std::vector<ShelfItem>{})) children.push_back(child.kind);
+            for (const auto& child : items[i].children.value_or(std::vector<ShelfItem>{}))
+                children.push_back(child.kind);
             EXPECT_EQ(children, c.expected[i].children);
         }
     }
@@ -141,16 +144,22 @@ TEST_F(ShelfIntakeTests, PromisedFilesArriveAsOneBatchInAReceivedFolder) {
 
 TEST_F(ShelfIntakeTests, LocalAPIRequests) {
     auto& shelf = fixture.service();
-    const fs::path a = writeFile(fixture.files / "a.txt"), b = writeFile(fixture.files / "b.txt"), c = writeFile(fixture.files / "c.txt");
-    EXPECT_EQ(shelf.addFromAPI(std::nullopt, std::nullopt, std::vector<std::string>{a.string(), b.string(), c.string()}), 1);
+    const fs::path a = writeFile(fixture.files / "a.txt"), b = writeFile(fixture.files / "b.txt"),
+                   c = writeFile(fixture.files / "c.txt");
+    EXPECT_EQ(
+        shelf.addFromAPI(std::nullopt, std::nullopt, std::vector<std::string>{a.string(), b.string(), c.string()}), 1);
     EXPECT_EQ(shelf.items().value().front().children->size(), 3u);
 
     const std::string relative = fs::relative(a, fs::current_path()).string();
-    EXPECT_EQ(shelf.addFromAPI(std::nullopt, std::nullopt, std::vector<std::string>{(fixture.files / "missing").string(), "a.txt", relative}), 0);
+    EXPECT_EQ(shelf.addFromAPI(std::nullopt, std::nullopt,
+                               std::vector<std::string>{(fixture.files / "missing").string(), "a.txt", relative}),
+              0);
     EXPECT_EQ(shelf.items().value().size(), 1u);
     EXPECT_EQ(readFile(a), "x") << "the file is untouched";
 
-    EXPECT_EQ(shelf.addFromAPI(std::nullopt, std::nullopt, std::vector<std::string>{(fixture.files / "sub" / ".." / "a.txt").string()}), 1);
+    EXPECT_EQ(shelf.addFromAPI(std::nullopt, std::nullopt,
+                               std::vector<std::string>{(fixture.files / "sub" / ".." / "a.txt").string()}),
+              1);
     EXPECT_EQ(shelf.items().value().front().path, a.string()) << "paths are taken in their standard form";
 
     EXPECT_EQ(shelf.addFromAPI("https://example.com", std::nullopt, std::nullopt), 1);
@@ -163,7 +172,9 @@ TEST_F(ShelfIntakeTests, ItemsGoBackOutAsFilesAndPasteboardContents) {
     auto& shelf = fixture.service();
     const fs::path kept = writeFile(fixture.files / "kept.txt"), gone = writeFile(fixture.files / "gone.txt");
     ShelfItem link = shelf.textItem("https://example.com/a");
-    const ShelfItem batch = shelf.grouped({shelf.fileItem(gone), shelf.textItem("one"), shelf.fileItem(kept), link, shelf.textItem("two")}).front();
+    const ShelfItem batch =
+        shelf.grouped({shelf.fileItem(gone), shelf.textItem("one"), shelf.fileItem(kept), link, shelf.textItem("two")})
+            .front();
     fs::remove(gone);
 
     EXPECT_EQ(shelf.urls({batch}), std::vector<fs::path>{kept});

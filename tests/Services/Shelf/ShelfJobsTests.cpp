@@ -85,7 +85,8 @@ TEST_F(ShelfJobsTests, TheUndoListLastsTwentySecondsAndHoldsOnlyTheLatestJob) {
         return std::vector<ShelfActionResult>{ShelfActionResult::text("first")};
     });
     ShelfAction two = action("two", {ShelfFileKind::image}, [](const ShelfActionInput&) {
-        return std::vector<ShelfActionResult>{ShelfActionResult::text("second"), ShelfActionResult::link(*URL::parse("https://a.example.com"))};
+        return std::vector<ShelfActionResult>{ShelfActionResult::text("second"),
+                                              ShelfActionResult::link(*URL::parse("https://a.example.com"))};
     });
     shelf.run(one, {source});
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
@@ -112,9 +113,15 @@ TEST_F(ShelfJobsTests, FailuresMessagesAndCancellationEndInAToast) {
         ShelfAction::Run run;
         const char* toast;
     } cases[] = {
-        {"a message", [](const ShelfActionInput&) { return std::vector<ShelfActionResult>{ShelfActionResult::message("Copied as plain text")}; },
+        {"a message",
+         [](const ShelfActionInput&) {
+             return std::vector<ShelfActionResult>{ShelfActionResult::message("Copied as plain text")};
+         },
          "Copied as plain text"},
-        {"the action's own error", [](const ShelfActionInput&) -> std::vector<ShelfActionResult> { throw ShelfActionError("Couldn't create the archive"); },
+        {"the action's own error",
+         [](const ShelfActionInput&) -> std::vector<ShelfActionResult> {
+             throw ShelfActionError("Couldn't create the archive");
+         },
          "Couldn't create the archive"},
         // Other errors' texts (full paths, library wording) go to the log only.
         {"a file-system error",
@@ -123,7 +130,10 @@ TEST_F(ShelfJobsTests, FailuresMessagesAndCancellationEndInAToast) {
                                         std::make_error_code(std::errc::no_space_on_device));
          },
          "Couldn't read or write \u201cTax 2025.pdf\u201d"},
-        {"another error", [](const ShelfActionInput&) -> std::vector<ShelfActionResult> { throw std::runtime_error("/home/ann/x: disk full"); },
+        {"another error",
+         [](const ShelfActionInput&) -> std::vector<ShelfActionResult> {
+             throw std::runtime_error("/home/ann/x: disk full");
+         },
          "The action failed"},
     };
     for (const auto& c : cases) {
@@ -140,17 +150,21 @@ TEST_F(ShelfJobsTests, FailuresMessagesAndCancellationEndInAToast) {
     }
     const auto logged = fixture.logs.messages("app");
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
-        return line.find("/home/ann/Private/Tax 2025.pdf") != std::string::npos && line.find("cannot copy file") != std::string::npos;
+        return line.find("/home/ann/Private/Tax 2025.pdf") != std::string::npos &&
+               line.find("cannot copy file") != std::string::npos;
     }));
-    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
-                            [](const std::string& line) { return line.find("/home/ann/x: disk full") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("/home/ann/x: disk full") != std::string::npos;
+    }));
 
-    shelf.run(action("slow", {ShelfFileKind::image}, [](const ShelfActionInput& input) -> std::vector<ShelfActionResult> {
-                  input.progress->setTotalUnitCount(10);
-                  while (!input.progress->isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  input.progress->throwIfCancelled();
-                  return {ShelfActionResult::text("never")};
-              }),
+    shelf.run(action("slow", {ShelfFileKind::image},
+                     [](const ShelfActionInput& input) -> std::vector<ShelfActionResult> {
+                         input.progress->setTotalUnitCount(10);
+                         while (!input.progress->isCancelled())
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         input.progress->throwIfCancelled();
+                         return {ShelfActionResult::text("never")};
+                     }),
               {source});
     shelf.cancelJob(shelf.jobs().value().front().id);
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
@@ -177,10 +191,11 @@ TEST_F(ShelfJobsTests, UsesAreCountedForSelectionsOfOneKind) {
 
     std::optional<std::string> pattern;
     fixture.textPrompt.answer = "";
-    shelf.run(action("rename", {ShelfFileKind::image}, [&pattern](const ShelfActionInput& input) {
-                  pattern = input.parameter;
-                  return std::vector<ShelfActionResult>{};
-              }),
+    shelf.run(action("rename", {ShelfFileKind::image},
+                     [&pattern](const ShelfActionInput& input) {
+                         pattern = input.parameter;
+                         return std::vector<ShelfActionResult>{};
+                     }),
               {png});
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
     EXPECT_EQ(pattern, std::optional<std::string>("")) << "an emptied field is still a pattern";
@@ -191,12 +206,14 @@ TEST_F(ShelfJobsTests, TheInputHoldsTheSelectionsFilesTextsAndLinks) {
     const ShelfItem a = image("a.png");
     ShelfItem gone = image("gone.png");
     fs::remove(*gone.path);
-    const ShelfItem batch = shelf.grouped({shelf.textItem("note"), gone, shelf.textItem("https://example.com/x"), a}).front();
+    const ShelfItem batch =
+        shelf.grouped({shelf.textItem("note"), gone, shelf.textItem("https://example.com/x"), a}).front();
     ShelfActionInput seen;
-    shelf.run(action("look", {}, [&seen](const ShelfActionInput& input) {
-                  seen = input;
-                  return std::vector<ShelfActionResult>{};
-              }),
+    shelf.run(action("look", {},
+                     [&seen](const ShelfActionInput& input) {
+                         seen = input;
+                         return std::vector<ShelfActionResult>{};
+                     }),
               {batch});
     ASSERT_TRUE(fixture.settle([&] { return jobsDone(); }));
     EXPECT_EQ(seen.files, std::vector<fs::path>{*a.path});
@@ -209,13 +226,15 @@ TEST_F(ShelfJobsTests, TheInputHoldsTheSelectionsFilesTextsAndLinks) {
 
 TEST_F(ShelfJobsTests, ApplicableAndSuggestedActions) {
     auto& shelf = fixture.service();
-    fixture.catalog.actions = {action("compress", {ShelfFileKind::image}), action("pdf.merge", {ShelfFileKind::pdf}, {}, 2),
+    fixture.catalog.actions = {action("compress", {ShelfFileKind::image}),
+                               action("pdf.merge", {ShelfFileKind::pdf}, {}, 2),
                                action("zip", {ShelfFileKind::image, ShelfFileKind::pdf, ShelfFileKind::folder}),
                                action("ocr", {ShelfFileKind::image}), action("resize.1600", {ShelfFileKind::image})};
     fixture.catalog.recipes = {{"builtin.web", action("recipe.builtin.web", {ShelfFileKind::image})},
                                {"builtin.share", action("recipe.builtin.share", {ShelfFileKind::image})}};
-    fixture.catalog.candidates = {{ShelfFileKind::image, {"recipe.builtin.web", "compress", "ocr", "missing", "resize.1600"}},
-                                  {ShelfFileKind::pdf, {"pdf.merge", "zip"}}};
+    fixture.catalog.candidates = {
+        {ShelfFileKind::image, {"recipe.builtin.web", "compress", "ocr", "missing", "resize.1600"}},
+        {ShelfFileKind::pdf, {"pdf.merge", "zip"}}};
     auto ids = [](const std::vector<ShelfAction>& actions) {
         std::vector<std::string> out;
         for (const auto& a : actions) out.push_back(a.id);
@@ -224,7 +243,8 @@ TEST_F(ShelfJobsTests, ApplicableAndSuggestedActions) {
     const ShelfItem a = image("a.png"), b = image("b.png"), c = image("c.jpg"), pdf = image("d.pdf");
 
     EXPECT_EQ(ids(shelf.applicableActions({a, b, c})),
-              (std::vector<std::string>{"compress", "zip", "ocr", "resize.1600", "recipe.builtin.web", "recipe.builtin.share"}))
+              (std::vector<std::string>{"compress", "zip", "ocr", "resize.1600", "recipe.builtin.web",
+                                        "recipe.builtin.share"}))
         << "recipes follow in their stored order";
     EXPECT_EQ(ids(shelf.applicableActions({a, pdf})), std::vector<std::string>{"zip"});
     EXPECT_EQ(ids(shelf.applicableActions({pdf})), std::vector<std::string>{"zip"}) << "merging needs two";

@@ -35,7 +35,8 @@ const ShelfMenuEntry* find(const std::vector<ShelfMenuEntry>& entries, const std
 class ShelfMenuTests : public ::testing::Test {
 protected:
     std::vector<ShelfMenuEntry> menu(const std::vector<ShelfItem>& targets) {
-        return ShelfMenu::make(targets, {shelf(), pasteboard, fixture.workspace, share, [this](const auto& files) { previewed = files; }});
+        return ShelfMenu::make(
+            targets, {shelf(), pasteboard, fixture.workspace, share, [this](const auto& files) { previewed = files; }});
     }
     ShelfService& shelf() { return fixture.service(); }
     ShelfItem file(const std::string& name) { return shelf().fileItem(writeFile(fixture.files / name)); }
@@ -70,12 +71,18 @@ TEST_F(ShelfMenuTests, EntriesFollowTheTargets) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"one text", {shelf().textItem("hello")}, {"Open", "Copy", "-", "Save as Text File", "Save as Markdown File", "-", "Remove", "Clear Shelf"}},
+        {"one text",
+         {shelf().textItem("hello")},
+         {"Open", "Copy", "-", "Save as Text File", "Save as Markdown File", "-", "Remove", "Clear Shelf"}},
         {"one link", {shelf().textItem("https://example.org")}, {"Open", "Copy", "-", "Remove", "Clear Shelf"}},
         {"one file", {file("a.txt")}, with(fileEntries, {"Send to>", "-", "Remove", "Clear Shelf"})},
         {"missing file", {missingFile}, {"Open", "Copy", "-", "Remove", "Clear Shelf"}},
-        {"batch of two files", {batch({file("b.txt"), file("c.txt")})}, with(fileEntries, {"Send to>", "-", "Ungroup", "Remove", "Clear Shelf"})},
-        {"two files", {file("d.txt"), file("e.txt")}, with(fileEntries, {"Send to>", "-", "Remove Selected", "Clear Shelf"})},
+        {"batch of two files",
+         {batch({file("b.txt"), file("c.txt")})},
+         with(fileEntries, {"Send to>", "-", "Ungroup", "Remove", "Clear Shelf"})},
+        {"two files",
+         {file("d.txt"), file("e.txt")},
+         with(fileEntries, {"Send to>", "-", "Remove Selected", "Clear Shelf"})},
         {"two empty batches", {emptyBatch, emptyBatch2}, {"Open", "Copy", "-", "Remove", "Clear Shelf"}},
     };
     for (const Case& c : cases) EXPECT_EQ(titles(menu(c.targets)), c.expected) << c.name;
@@ -90,8 +97,9 @@ TEST_F(ShelfMenuTests, ActionsAreGroupedWhereTheirGroupFirstComes) {
     third.group = "Convert";
     fixture.catalog.actions = {first, second, third};
     const auto entries = menu({file("thing.bin")});
-    EXPECT_EQ(titles(entries), (std::vector<std::string>{"Open", "Show in File Manager", "Preview", "Copy", "-", "first", "Convert>",
-                                                         "Send to>", "-", "Remove", "Clear Shelf"}));
+    EXPECT_EQ(titles(entries),
+              (std::vector<std::string>{"Open", "Show in File Manager", "Preview", "Copy", "-", "first", "Convert>",
+                                        "Send to>", "-", "Remove", "Clear Shelf"}));
     const ShelfMenuEntry* group = find(entries, "Convert");
     ASSERT_TRUE(group);
     EXPECT_EQ(group->symbol, "doc");

@@ -60,8 +60,9 @@ protected:
 
     ShelfPanelController& panel() {
         if (!panel_) {
-            panel_ = std::make_unique<ShelfPanelController>(ShelfPanelController::Backends{
-                fixture.queue, fixture.settings, fixture.service(), pointer, screens, monitors, tracker, fixture.interaction, window});
+            panel_ = std::make_unique<ShelfPanelController>(
+                ShelfPanelController::Backends{fixture.queue, fixture.settings, fixture.service(), pointer, screens,
+                                               monitors, tracker, fixture.interaction, window});
             panel_->start();
         }
         return *panel_;
@@ -170,7 +171,8 @@ TEST_F(ShelfPanelControllerTests, ShakingARealDragSummonsThePanelCentredAndClamp
         bool shakeSetting;
         bool summons;
     };
-    for (const Case& c : {Case{"drag", true, true, true}, Case{"no drag", false, true, false}, Case{"setting off", true, false, false}}) {
+    for (const Case& c : {Case{"drag", true, true, true}, Case{"no drag", false, true, false},
+                          Case{"setting off", true, false, false}}) {
         panel_.reset();
         window = RecordingPanelWindow();
         fixture.settings.shelfShakeToSummon.set(c.shakeSetting);

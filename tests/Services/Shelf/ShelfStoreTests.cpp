@@ -39,9 +39,10 @@ protected:
 
 TEST_F(ShelfStoreTests, ReadsTheShelfFileAndWritesItBackInItsForm) {
     const fs::path file = writeFile(fixture.files / "a.txt");
-    writeFile(fixture.support / "shelf.json",
-              R"([{"id":"4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f60718","kind":"file","addedAt":1700000000.5,"title":"a.txt","path":")" +
-                  file.string() + R"(","ownedCopy":false,"unknown":1}])");
+    writeFile(
+        fixture.support / "shelf.json",
+        R"([{"id":"4f1c2a3b-0d9e-4c8f-a1b2-c3d4e5f60718","kind":"file","addedAt":1700000000.5,"title":"a.txt","path":")" +
+            file.string() + R"(","ownedCopy":false,"unknown":1}])");
     auto& shelf = fixture.service();
     shelf.load();
     ASSERT_EQ(shelf.items().value().size(), 1u);
@@ -61,9 +62,10 @@ TEST_F(ShelfStoreTests, ReadsTheShelfFileAndWritesItBackInItsForm) {
 
 TEST_F(ShelfStoreTests, AnUnreadableShelfFileStartsEmptyAndIsKeptAside) {
     const char* id = "4F1C2A3B-0D9E-4C8F-A1B2-C3D4E5F60718";
-    const std::string nestedFolder = std::string(R"([{"id":")") + id +
-                                     R"(","kind":"batch","addedAt":1,"title":"2 items","ownedCopy":false,"children":[{"id":")" + id +
-                                     R"(","kind":"folder","addedAt":1,"title":"x","ownedCopy":false}]}])";
+    const std::string nestedFolder =
+        std::string(R"([{"id":")") + id +
+        R"(","kind":"batch","addedAt":1,"title":"2 items","ownedCopy":false,"children":[{"id":")" + id +
+        R"(","kind":"folder","addedAt":1,"title":"x","ownedCopy":false}]}])";
     const struct {
         const char* name;
         std::string bytes;
@@ -89,7 +91,8 @@ TEST_F(ShelfStoreTests, AnUnreadableShelfFileStartsEmptyAndIsKeptAside) {
 
     ShelfFixture missing;
     missing.service().add({missing.service().textItem("first")});
-    EXPECT_EQ(names(missing.support.path()), (std::vector<std::string>{"Shelf", "shelf.json"})) << "a missing file is simply new";
+    EXPECT_EQ(names(missing.support.path()), (std::vector<std::string>{"Shelf", "shelf.json"}))
+        << "a missing file is simply new";
 }
 
 TEST(ShelfStoreNamingTests, OwnedCopiesAreNamedWithTheLocalTime) {
@@ -143,7 +146,8 @@ TEST_F(ShelfStoreTests, ChangesThatChangeNothingWriteNothing) {
     shelf.remove({randomUUID()});
     shelf.select(item.id, false);
     shelf.ungroup(item.id);
-    EXPECT_FALSE(fs::exists(shelf.shelfFile())) << "an unknown id, a selection and ungrouping a non-batch write nothing";
+    EXPECT_FALSE(fs::exists(shelf.shelfFile()))
+        << "an unknown id, a selection and ungrouping a non-batch write nothing";
     EXPECT_EQ(shelf.items().value().size(), 1u);
 }
 
@@ -164,7 +168,12 @@ TEST_F(ShelfStoreTests, OwnedFilesAreDeletedOnlyStrictlyInsideTheShelfFolder) {
         {"the Shelf folder itself", shelfFolder, false},
         {"through a link to a folder outside", shelfFolder / "link-to-home" / "f", false},
         {"a file in a received folder", writeFile(shelfFolder / "Received-1A2B3C4D" / "a.png"), true},
-        {"a spelling with .. that stays inside", [&] { writeFile(shelfFolder / "b.png"); return shelfFolder / ".." / "Shelf" / "b.png"; }(), true},
+        {"a spelling with .. that stays inside",
+         [&] {
+             writeFile(shelfFolder / "b.png");
+             return shelfFolder / ".." / "Shelf" / "b.png";
+         }(),
+         true},
         {"a link inside the folder (removed as a link)", shelfFolder / "link-to-file", true},
     };
     for (const auto& c : cases) {
@@ -236,7 +245,8 @@ TEST_F(ShelfStoreTests, SelectionAndTargets) {
 
 TEST_F(ShelfStoreTests, MissingFilesAndMovedFiles) {
     auto& shelf = fixture.service();
-    const fs::path a = writeFile(fixture.files / "a.txt"), b = writeFile(fixture.files / "b.txt"), moved = writeFile(fixture.files / "m.txt");
+    const fs::path a = writeFile(fixture.files / "a.txt"), b = writeFile(fixture.files / "b.txt"),
+                   moved = writeFile(fixture.files / "m.txt");
     const ShelfItem batch = shelf.grouped({shelf.fileItem(a), shelf.fileItem(b)}).front();
     const ShelfItem movedItem = shelf.fileItem(moved);
     shelf.add({batch, movedItem});
@@ -335,7 +345,8 @@ TEST_F(ShelfStoreTests, AScanStartedBeforeANewerOneChangesNothing) {
     letGo();
     shelf.waitForBackgroundWork();
     fixture.queue.runDue();
-    EXPECT_TRUE(shelf.missing().value().contains(gone.id)) << "the older scan did not see the new item and must not win";
+    EXPECT_TRUE(shelf.missing().value().contains(gone.id))
+        << "the older scan did not see the new item and must not win";
 }
 
 TEST_F(ShelfStoreTests, OpeningItemsAndSavingNotes) {
@@ -401,7 +412,8 @@ TEST_F(ShelfStoreTests, ThumbnailsAreRequestedOnceAndDroppedWithTheirItem) {
     const ShelfItem batch = shelf.grouped({textItem("t"), shelf.fileItem(b), shelf.fileItem(a)}).front();
     const ShelfItem text = textItem("no picture");
     shelf.add({batch, text});
-    ASSERT_EQ(fixture.thumbnails.requested, std::vector<fs::path>{b}) << "a batch shows its first file; a text has none";
+    ASSERT_EQ(fixture.thumbnails.requested, std::vector<fs::path>{b})
+        << "a batch shows its first file; a text has none";
     EXPECT_EQ(fixture.thumbnails.pending[0].pixels, 192);
 
     fixture.thumbnails.pending[0].completion(RasterImage{1, 1, 4, {1, 2, 3, 4}});

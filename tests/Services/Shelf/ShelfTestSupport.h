@@ -84,7 +84,8 @@ inline Date localDate(int year, int month, int day, int hour, int minute, int se
 inline std::vector<std::string> names(const fs::path& folder) {
     std::vector<std::string> out;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) out.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        out.push_back(it->path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -112,17 +113,21 @@ public:
         return ShelfFileKind::other;
     }
     std::optional<ShelfFileKind> commonKind(const std::vector<ShelfFileKind>& kinds) const override {
-        if (kinds.empty() || std::any_of(kinds.begin(), kinds.end(), [&](ShelfFileKind k) { return k != kinds.front(); })) return std::nullopt;
+        if (kinds.empty() ||
+            std::any_of(kinds.begin(), kinds.end(), [&](ShelfFileKind k) { return k != kinds.front(); }))
+            return std::nullopt;
         return kinds.front();
     }
     std::vector<std::string> suggestions(const std::vector<std::string>& ids, ShelfFileKind kind,
-                                         const std::map<std::string, std::int64_t>& usage, std::int64_t limit) const override {
+                                         const std::map<std::string, std::int64_t>& usage,
+                                         std::int64_t limit) const override {
         std::vector<std::string> sorted = ids;
         auto count = [&](const std::string& id) {
             auto it = usage.find(std::string(toString(kind)) + ":" + id);
             return it == usage.end() ? 0 : it->second;
         };
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return count(a) > count(b); });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const auto& a, const auto& b) { return count(a) > count(b); });
         if (static_cast<std::int64_t>(sorted.size()) > limit) sorted.resize(static_cast<size_t>(limit));
         return sorted;
     }
@@ -132,7 +137,8 @@ public:
     std::map<ShelfFileKind, std::vector<std::string>> candidates;
 };
 
-inline ShelfAction action(std::string id, std::set<ShelfFileKind> kinds, ShelfAction::Run run = {}, std::int64_t minimumItems = 1) {
+inline ShelfAction action(std::string id, std::set<ShelfFileKind> kinds, ShelfAction::Run run = {},
+                          std::int64_t minimumItems = 1) {
     ShelfAction out;
     out.id = id;
     out.title = id;
@@ -150,8 +156,18 @@ struct ShelfFixture {
     // Over `realBookmarks` when given, else the fake ones.
     std::unique_ptr<ShelfService> makeService(Bookmarks* realBookmarks = nullptr) {
         Bookmarks& chosen = realBookmarks ? *realBookmarks : bookmarks;
-        ShelfService::Backends backends{queue,     settings,   chosen, thumbnails, fileTypes,      workspace,
-                                        folderPicker, textPrompt, catalog,  activities, interaction, support.path(),
+        ShelfService::Backends backends{queue,
+                                        settings,
+                                        chosen,
+                                        thumbnails,
+                                        fileTypes,
+                                        workspace,
+                                        folderPicker,
+                                        textPrompt,
+                                        catalog,
+                                        activities,
+                                        interaction,
+                                        support.path(),
                                         opened.path() / "Opened"};
         return std::make_unique<ShelfService>(backends);
     }

@@ -145,7 +145,10 @@ TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
         std::string expectedMessage;
         fs::path untouched;
     } cases[] = {
-        {"read-only folder", locked / "notes.json", {1, 2}, "Write notes.json failed: Permission denied",
+        {"read-only folder",
+         locked / "notes.json",
+         {1, 2},
+         "Write notes.json failed: Permission denied",
          locked / "notes.json"},
         {"parent is a file", root_ / "plain-file" / "quick.json", {1}, "", root_ / "plain-file"},
     };

@@ -58,10 +58,14 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
         std::string expectedTitle;
         std::string expectedApplication;
     } cases[] = {
-        {"Latin-1", "Caf\xE9 \xBB Men\xFC", "caf\xE9\0Caf\xE9"s, "Caf" + kReplacement + " " + kReplacement + " Men" + kReplacement,
-         "Caf\xC3\xA9"},
-        {"a truncated sequence", "Build \xE2\x9C", "term\0Term\xE2\x9C"s, "Build " + kReplacement, "Term\xC3\xA2\xC2\x9C"},
-        {"an overlong encoding", "\xC0\xAF" "etc", "x\0\xC0\xAF"s, kReplacement + kReplacement + "etc", "\xC3\x80\xC2\xAF"},
+        {"Latin-1", "Caf\xE9 \xBB Men\xFC", "caf\xE9\0Caf\xE9"s,
+         "Caf" + kReplacement + " " + kReplacement + " Men" + kReplacement, "Caf\xC3\xA9"},
+        {"a truncated sequence", "Build \xE2\x9C", "term\0Term\xE2\x9C"s, "Build " + kReplacement,
+         "Term\xC3\xA2\xC2\x9C"},
+        {"an overlong encoding",
+         "\xC0\xAF"
+         "etc",
+         "x\0\xC0\xAF"s, kReplacement + kReplacement + "etc", "\xC3\x80\xC2\xAF"},
         {"a NUL inside", "make\0 -j8 && rm"s, "build\0Make\0r"s, "make", "Make"},
     };
     std::int32_t pid = 3000;
@@ -87,8 +91,8 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
         FakeSoundPlayer sounds;
         PlatformWatchScreen screen(windowList, capture, recognizer, workspace);
         const auto makeWatches = [&] {
-            WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds,
-                                            .workspace = workspace};
+            WatchService::Backends backends{
+                .queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
             backends.supportFolder = support.path();
             backends.background = [](std::function<void()> job) { job(); };
             return std::make_unique<WatchService>(std::move(backends));

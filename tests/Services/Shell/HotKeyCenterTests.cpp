@@ -60,7 +60,8 @@ TEST_F(HotKeyCenterTest, ARefusedCombinationIsLoggedAndMarkedFailed) {
 
     EXPECT_FALSE(center.registerAction(Action::addClipboardToShelf, kOptionCommandV));
     EXPECT_EQ(center.failed(), std::set<Action>{Action::addClipboardToShelf});
-    EXPECT_EQ(registrar.registrations().size(), 1u) << "its previous registration stays removed; the others are untouched";
+    EXPECT_EQ(registrar.registrations().size(), 1u)
+        << "its previous registration stays removed; the others are untouched";
     const auto records = log.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].category, "app");

@@ -32,7 +32,8 @@ public:
     explicit ScriptedChildren(VirtualMainQueue& queue) : queue_(queue) {}
 
     LineStreamChild::Factory factory() {
-        return [this](LineStreamChild::Spec spec, LineStreamChild::LineHandler onLine, LineStreamChild::ExitHandler onExit) {
+        return [this](LineStreamChild::Spec spec, LineStreamChild::LineHandler onLine,
+                      LineStreamChild::ExitHandler onExit) {
             auto child = std::make_shared<Child>();
             child->spec = std::move(spec);
             child->onLine = std::move(onLine);

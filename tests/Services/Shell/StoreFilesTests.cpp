@@ -134,22 +134,24 @@ const std::vector<Store>& stores() {
          }},
         {"watches.json", WatchService::kSizeLimit,
          [](const Scenario& s) {
-             watchStore(s, "watches.json", [](WatchService& w) { return w.watches().value().empty(); },
-                        [](WatchService& w) {
-                            RegionWatch watch;
-                            watch.name = "written";
-                            w.add(watch);
-                        });
+             watchStore(
+                 s, "watches.json", [](WatchService& w) { return w.watches().value().empty(); },
+                 [](WatchService& w) {
+                     RegionWatch watch;
+                     watch.name = "written";
+                     w.add(watch);
+                 });
          }},
         {"watch-templates.json", WatchService::kSizeLimit,
          [](const Scenario& s) {
-             watchStore(s, "watch-templates.json", [](WatchService& w) { return w.templates().value().empty(); },
-                        [](WatchService& w) {
-                            WatchTemplate mine;
-                            mine.id = "user.written";
-                            mine.name = "written";
-                            w.saveTemplate(mine);
-                        });
+             watchStore(
+                 s, "watch-templates.json", [](WatchService& w) { return w.templates().value().empty(); },
+                 [](WatchService& w) {
+                     WatchTemplate mine;
+                     mine.id = "user.written";
+                     mine.name = "written";
+                     w.saveTemplate(mine);
+                 });
          }},
         {"profiles.json", ProfileService::kSizeLimit,
          [](const Scenario& s) {
@@ -243,8 +245,7 @@ const std::vector<Case>& cases() {
          [](const fs::path& kept, std::size_t) { EXPECT_EQ(TempFolder::read(kept), kGarbage); }},
         {"wrong shape", [](const fs::path& f, std::size_t) { writeBytes(f, kWrongShape); },
          [](const fs::path& kept, std::size_t) { EXPECT_EQ(TempFolder::read(kept), kWrongShape); }},
-        {"a folder in its place",
-         [](const fs::path& f, std::size_t) { writeBytes(f / "the user's.txt", "kept"); },
+        {"a folder in its place", [](const fs::path& f, std::size_t) { writeBytes(f / "the user's.txt", "kept"); },
          [](const fs::path& kept, std::size_t) { EXPECT_EQ(TempFolder::read(kept / "the user's.txt"), "kept"); }},
         {"a pipe in its place",
          [](const fs::path& f, std::size_t) {
@@ -316,7 +317,8 @@ TEST(StoreFilesTest, EveryStoreStartsOverAnythingInPlaceOfItsFileAndNeverOverwri
                     EXPECT_FALSE(nlohmann::json::parse(TempFolder::read(file), nullptr, false).is_discarded());
                     std::vector<fs::path> keptCopies;
                     for (const auto& entry : fs::directory_iterator(folder))
-                        if (entry.path().filename().string().rfind(name + ".", 0) == 0) keptCopies.push_back(entry.path());
+                        if (entry.path().filename().string().rfind(name + ".", 0) == 0)
+                            keptCopies.push_back(entry.path());
                     if (!c.kept) {
                         EXPECT_TRUE(keptCopies.empty()) << testing::PrintToString(names(folder));
                         return;

@@ -242,14 +242,17 @@ TEST_F(TimerServiceTest, StateSurvivesARestartAndAPassedEndRingsAfterActivation)
 }
 
 TEST_F(TimerServiceTest, UnreadableStoredStatesGiveTheDefaults) {
-    for (const char* text : {R"({"mode":"egg","countdown":{"duration":5},"stopwatch":{"accumulated":0,"laps":[]},"pomodoro":{"duration":1},"pomodoroPhase":"work","pomodoroCompletedWork":0})",
-                             R"({"mode":"timer"})", "not json"}) {
+    for (
+        const char* text :
+        {R"({"mode":"egg","countdown":{"duration":5},"stopwatch":{"accumulated":0,"laps":[]},"pomodoro":{"duration":1},"pomodoroPhase":"work","pomodoroCompletedWork":0})",
+         R"({"mode":"timer"})", "not json"}) {
         std::string s(text);
         defaults.seed(TimerService::kStateKey, DefaultsValue(DefaultsValue::Data(s.begin(), s.end())));
         make();
         EXPECT_EQ(service->state().value(), TimerState{}) << text;
     }
-    std::string good = R"({"mode":"stopwatch","countdown":{"duration":5},"stopwatch":{"accumulated":2,"laps":[]},"pomodoro":{"duration":1},"pomodoroPhase":"longBreak","pomodoroCompletedWork":4})";
+    std::string good =
+        R"({"mode":"stopwatch","countdown":{"duration":5},"stopwatch":{"accumulated":2,"laps":[]},"pomodoro":{"duration":1},"pomodoroPhase":"longBreak","pomodoroCompletedWork":4})";
     defaults.seed(TimerService::kStateKey, DefaultsValue(DefaultsValue::Data(good.begin(), good.end())));
     make();
     EXPECT_EQ(service->state().value().mode, TimerMode::stopwatch);

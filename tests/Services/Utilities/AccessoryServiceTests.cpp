@@ -40,7 +40,8 @@ protected:
 
     std::optional<ShownWing> wing() const { return ShownWing::of(center, AccessoryService::kWingID, queue.now()); }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("accessory-" + std::to_string(::getpid()));
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("accessory-" + std::to_string(::getpid()));
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, support};

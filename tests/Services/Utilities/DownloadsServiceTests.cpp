@@ -156,8 +156,9 @@ TEST_F(DownloadsServiceTest, LeftoverPartialFilesAreNoDownloads) {
         writeFile(name, 10);
         const auto when = std::chrono::sys_time<std::chrono::duration<double>>(
             std::chrono::duration<double>(queue.now().adding(-secondsAgo).secondsSince1970));
-        fs::last_write_time(folder / name, std::chrono::file_clock::from_sys(
-                                               std::chrono::time_point_cast<std::chrono::system_clock::duration>(when)));
+        fs::last_write_time(
+            folder / name,
+            std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when)));
     };
     writtenAt("aborted.part", 2 * 86400);  // a download the browser never finished
     writtenAt("fresh.crdownload", 10);

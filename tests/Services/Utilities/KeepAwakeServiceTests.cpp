@@ -57,7 +57,8 @@ protected:
         queue.runDue();
     }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("keepawake-" + std::to_string(::getpid()));
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("keepawake-" + std::to_string(::getpid()));
     VirtualMainQueue queue{kTen};
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, support};

@@ -35,10 +35,10 @@ TEST(RunningApplications, EveryWindowCountsOnceByItsApplicationsID) {
     workspace.install(entry("org.gnome.Terminal"));
     windows.setAllWindows(std::vector<WindowInfo>{
         window(10, "firefox-esr", "Navigator"),
-        window(10, "firefox-esr", "Navigator"),                   // a second window of the same application
+        window(10, "firefox-esr", "Navigator"),  // a second window of the same application
         window(11, "Gnome-terminal", "gnome-terminal-server", "org.gnome.Terminal"),
-        window(12, "Gimp-2.10", "gimp-2.10", {}, false),          // minimised: still running, named by its class
-        window(13, "", ""),                                       // names nothing
+        window(12, "Gimp-2.10", "gimp-2.10", {}, false),  // minimised: still running, named by its class
+        window(13, "", ""),  // names nothing
     });
     EXPECT_EQ(RunningApplications::ids(windows, workspace),
               (std::set<std::string>{"firefox-esr", "org.gnome.Terminal", "Gimp-2.10"}));

@@ -52,10 +52,10 @@ public:
         if (auto line = bus_->readLine(30s)) address_ = *line;
         if (address_.empty()) return;
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-        daemon_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{kPython, "-m", "dbusmock", "--system", "--template", template_, "--parameters",
-                                     parameters},
-            environment());
+        daemon_ =
+            std::make_unique<TestProcess>(std::vector<std::string>{kPython, "-m", "dbusmock", "--system", "--template",
+                                                                   template_, "--parameters", parameters},
+                                          environment());
     }
     ~MockSystemDaemon() {
         daemon_.reset();
@@ -80,9 +80,8 @@ public:
 
     // Runs a Python script with the bus as `bus` (argv[1] is the address, then `arguments`).
     std::optional<std::string> run(const std::string& script, std::vector<std::string> arguments = {}) {
-        std::vector<std::string> command{kPython, "-c",
-                                         "import dbus, sys\nbus = dbus.bus.BusConnection(sys.argv[1])\n" + script,
-                                         address_};
+        std::vector<std::string> command{
+            kPython, "-c", "import dbus, sys\nbus = dbus.bus.BusConnection(sys.argv[1])\n" + script, address_};
         command.insert(command.end(), arguments.begin(), arguments.end());
         auto result = runProgram(command, environment(), 30s);
         if (!result || result->status != 0) return std::nullopt;
@@ -102,9 +101,9 @@ private:
     std::string address_;
 };
 
-#define REQUIRE_MOCK_DAEMONS()                                                                               \
-    REQUIRE_COMPONENT(TestComponents::findProgram("dbus-daemon") &&                                          \
-                          fs::exists("/usr/lib/python3/dist-packages/dbusmock/templates/upower.py"),         \
+#define REQUIRE_MOCK_DAEMONS()                                                                       \
+    REQUIRE_COMPONENT(TestComponents::findProgram("dbus-daemon") &&                                  \
+                          fs::exists("/usr/lib/python3/dist-packages/dbusmock/templates/upower.py"), \
                       "needs dbus-daemon and python3-dbusmock (scripts/setup installs them)")
 
 class UtilitiesSystemBusTest : public ::testing::Test {
@@ -154,9 +153,10 @@ TEST_F(UtilitiesSystemBusTest, BatteryAlertsFromThePowerDaemon) {
         EXPECT_EQ(ShownWing::of(center, BatteryService::kWingID, queue.now()), battery.alert);
 
         // Plugged in: the daemon announces it and the service reads again.
-        ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
-                               "upower.Set('org.freedesktop.UPower', 'OnBattery', False,\n"
-                               "    dbus_interface='org.freedesktop.DBus.Properties')\n"));
+        ASSERT_TRUE(
+            daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
+                       "upower.Set('org.freedesktop.UPower', 'OnBattery', False,\n"
+                       "    dbus_interface='org.freedesktop.DBus.Properties')\n"));
         ASSERT_TRUE(queue.runUntil([&] { return service.reading.value() && service.reading.value()->onAC; }, 20.0));
         const auto wing = ShownWing::of(center, BatteryService::kWingID, queue.now());
         ASSERT_TRUE(wing);
@@ -181,16 +181,16 @@ TEST_F(UtilitiesSystemBusTest, AnAccessoryTheDaemonAddsIsAnnounced) {
     EXPECT_EQ(center.activity(AccessoryService::kWingID), nullptr);
 
     // Headphones (type 17) at 80 %, connected now.
-    ASSERT_TRUE(daemon.run(
-        "upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
-        "path = '/org/freedesktop/UPower/devices/headset_dev_AA_BB_CC_DD_EE_FF'\n"
-        "upower.AddObject(path, 'org.freedesktop.UPower.Device', {\n"
-        "    'Type': dbus.UInt32(17), 'PowerSupply': False, 'Percentage': 80.0, 'IsPresent': True,\n"
-        "    'Model': 'Mock Headphones', 'Serial': 'AA:BB:CC:DD:EE:FF',\n"
-        "    'NativePath': '/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF', 'State': dbus.UInt32(0),\n"
-        "    'Energy': 0.0, 'EnergyFull': 0.0}, [], dbus_interface='org.freedesktop.DBus.Mock')\n"
-        "upower.EmitSignal('org.freedesktop.UPower', 'DeviceAdded', 'o', [dbus.ObjectPath(path)],\n"
-        "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(
+        daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n"
+                   "path = '/org/freedesktop/UPower/devices/headset_dev_AA_BB_CC_DD_EE_FF'\n"
+                   "upower.AddObject(path, 'org.freedesktop.UPower.Device', {\n"
+                   "    'Type': dbus.UInt32(17), 'PowerSupply': False, 'Percentage': 80.0, 'IsPresent': True,\n"
+                   "    'Model': 'Mock Headphones', 'Serial': 'AA:BB:CC:DD:EE:FF',\n"
+                   "    'NativePath': '/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF', 'State': dbus.UInt32(0),\n"
+                   "    'Energy': 0.0, 'EnergyFull': 0.0}, [], dbus_interface='org.freedesktop.DBus.Mock')\n"
+                   "upower.EmitSignal('org.freedesktop.UPower', 'DeviceAdded', 'o', [dbus.ObjectPath(path)],\n"
+                   "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
     ASSERT_TRUE(queue.runUntil([&] { return changes > 0; }, 20.0)) << "the daemon's DeviceAdded never arrived";
     queue.advance(2.0);  // devices are read 2 s after the change
     EXPECT_EQ(ShownWing::of(center, AccessoryService::kWingID, queue.now()),
@@ -231,10 +231,11 @@ TEST_F(UtilitiesSystemBusTest, SleepAndWakeFromTheLoginManager) {
     std::vector<bool> seen;
     Cancellable watching = events.sleepChanges().sink([&](bool sleeping) { seen.push_back(sleeping); });
     ASSERT_TRUE(events.isListening());
-    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
-                           "for sleeping in (True, False):\n"
-                           "    login.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b', [sleeping],\n"
-                           "        dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(
+        daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                   "for sleeping in (True, False):\n"
+                   "    login.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b', [sleeping],\n"
+                   "        dbus_interface='org.freedesktop.DBus.Mock')\n"));
     ASSERT_TRUE(queue.runUntil([&] { return seen.size() == 2; }, 20.0));
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
@@ -243,9 +244,10 @@ TEST_F(UtilitiesSystemBusTest, LockAndUnlockOfOwnSessionFromTheLoginManager) {
     REQUIRE_MOCK_DAEMONS();
     MockSystemDaemon daemon("logind", "{}");
     ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
-    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
-                           "login.AddSession('c7', 'seat0', 1000, 'user', True,\n"
-                           "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(
+        daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                   "login.AddSession('c7', 'seat0', 1000, 'user', True,\n"
+                   "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
     // Outside a logind session (as here) the environment names it.
     ::setenv("XDG_SESSION_ID", "c7", 1);
     LogindSessionEvents events(queue);
@@ -254,18 +256,19 @@ TEST_F(UtilitiesSystemBusTest, LockAndUnlockOfOwnSessionFromTheLoginManager) {
     Cancellable watching = events.lockChanges().sink([&](bool locked) { seen.push_back(locked); });
     ASSERT_TRUE(events.isListening());
     // Another session's lock comes first and is not ours; signals keep their order.
-    ASSERT_TRUE(daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
-                           "login.AddSession('c8', 'seat0', 1001, 'other', True, dbus_interface='org.freedesktop.DBus.Mock')\n"
-                           "bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c8').EmitSignal(\n"
-                           "    'org.freedesktop.login1.Session', 'Lock', '', [], dbus_interface='org.freedesktop.DBus.Mock')\n"
-                           "session = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c7')\n"
-                           "for member in ('Lock', 'Unlock'):\n"
-                           "    session.EmitSignal('org.freedesktop.login1.Session', member, '', [],\n"
-                           "        dbus_interface='org.freedesktop.DBus.Mock')\n"
-                           "session.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',\n"
-                           "    ['org.freedesktop.login1.Session', {'LockedHint': dbus.Boolean(True, variant_level=1)},\n"
-                           "     dbus.Array([], signature='s')],\n"
-                           "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    ASSERT_TRUE(
+        daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
+                   "login.AddSession('c8', 'seat0', 1001, 'other', True, dbus_interface='org.freedesktop.DBus.Mock')\n"
+                   "bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c8').EmitSignal(\n"
+                   "    'org.freedesktop.login1.Session', 'Lock', '', [], dbus_interface='org.freedesktop.DBus.Mock')\n"
+                   "session = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1/session/c7')\n"
+                   "for member in ('Lock', 'Unlock'):\n"
+                   "    session.EmitSignal('org.freedesktop.login1.Session', member, '', [],\n"
+                   "        dbus_interface='org.freedesktop.DBus.Mock')\n"
+                   "session.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',\n"
+                   "    ['org.freedesktop.login1.Session', {'LockedHint': dbus.Boolean(True, variant_level=1)},\n"
+                   "     dbus.Array([], signature='s')],\n"
+                   "    dbus_interface='org.freedesktop.DBus.Mock')\n"));
     ASSERT_TRUE(queue.runUntil([&] { return seen.size() >= 3; }, 20.0));
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }

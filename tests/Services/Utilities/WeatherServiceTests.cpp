@@ -128,8 +128,9 @@ TEST_F(WeatherServiceTest, SearchWaitsForQuietTypingAndDropsStaleAnswers) {
 
 // A server on 127.0.0.1 that answers every request with one status and body.
 std::unique_ptr<LoopbackHttpServer> answering(int status, std::string body) {
-    return std::make_unique<LoopbackHttpServer>(
-        [status, body](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Answer{status, body}; });
+    return std::make_unique<LoopbackHttpServer>([status, body](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Answer{status, body};
+    });
 }
 
 TEST_F(WeatherServiceTest, AnErrorBodyFromARealServer) {

@@ -31,13 +31,15 @@ protected:
     std::unique_ptr<WatchEditorModel> open(std::optional<RegionWatch> existing = std::nullopt,
                                            std::optional<WatchTemplate> watchTemplate = std::nullopt,
                                            bool fromScratch = true) {
-        WatchEditorModel::Backends backends{*service, queue, [this] { ++closes; }, [this] {
+        WatchEditorModel::Backends backends{*service, queue, [this] { ++closes; },
+                                            [this] {
                                                 UUID id;
                                                 id.bytes[0] = 0xEE;
                                                 id.bytes[15] = static_cast<std::uint8_t>(++editorIDs);
                                                 return id;
                                             }};
-        auto model = std::make_unique<WatchEditorModel>(std::move(backends), std::move(existing), std::move(watchTemplate));
+        auto model =
+            std::make_unique<WatchEditorModel>(std::move(backends), std::move(existing), std::move(watchTemplate));
         model->setVisible(true);
         if (fromScratch && model->screen() == Screen::gallery) model->startFromScratch();
         queue.runDue();
@@ -110,7 +112,8 @@ TEST_F(WatchEditorModelTest, FormAndRuleConvertBothWays) {
     } loads[] = {
         {WatchRule::number(WatchComparison::equal, 42), RuleKind::numberAtLeast,
          WatchRule::number(WatchComparison::atLeast, 42)},
-        {WatchRule::number(WatchComparison::atMost, 3), RuleKind::numberAtMost, WatchRule::number(WatchComparison::atMost, 3)},
+        {WatchRule::number(WatchComparison::atMost, 3), RuleKind::numberAtMost,
+         WatchRule::number(WatchComparison::atMost, 3)},
         {WatchRule::pixelsChange(0.3), RuleKind::pixelsChange, WatchRule::pixelsChange(0.06)},
         {WatchRule::progressBar(0.95), RuleKind::progressBar, WatchRule::progressBar(0.95)},
         {WatchRule::stopsChanging(25), RuleKind::stopsChanging, WatchRule::stopsChanging(25)},
@@ -242,8 +245,8 @@ TEST_F(WatchEditorModelTest, AnEditedWatchFindsItsWindowByIdThenByApplicationAnd
         std::string storedTitle;
         std::optional<std::uint32_t> found;
     } cases[] = {
-        {1, "whatever", 1},          // by id
-        {99, "make", 1},             // the application restarted: same class, same title
+        {1, "whatever", 1},  // by id
+        {99, "make", 1},  // the application restarted: same class, same title
         {99, "make (2)", std::nullopt},  // retitled: not found
     };
     for (const auto& c : cases) {

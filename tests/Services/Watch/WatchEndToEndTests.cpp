@@ -39,7 +39,8 @@ class WatchEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
-        REQUIRE_COMPONENT(fs::exists(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture"), "the watch fixture was not built");
+        REQUIRE_COMPONENT(fs::exists(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture"),
+                          "the watch fixture was not built");
         xdotool = OpenboxDesktop::findProgram("xdotool");
         REQUIRE_COMPONENT(xdotool.has_value(), "needs xdotool (scripts/setup installs it)");
         REQUIRE_COMPONENT(capture.isAvailable(), "the X server has no Composite extension");
@@ -72,7 +73,7 @@ protected:
     WatchService::Status status(const UUID& id) {
         auto it = service->statuses().value().find(id);
         return it == service->statuses().value().end() ? WatchService::Status{RunState::missing, "none", {}, false, {}}
-                                                        : it->second;
+                                                       : it->second;
     }
 
     OpenboxDesktop desktop;
@@ -96,7 +97,8 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->application);
 
-    WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
+    WatchService::Backends backends{
+        .queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
     backends.screenCaptureAllowed = [] { return true; };
     backends.supportFolder = support;
     service = std::make_unique<WatchService>(std::move(backends));
@@ -158,7 +160,8 @@ TEST_F(WatchEndToEndTest, WatchesAWindowThroughCoverMinimiseAndRestart) {
     EXPECT_TRUE(pumpUntil([&] {
         const auto now = status(label.id);
         return now.state == RunState::watching && now.lastOCR == "Build running";
-    })) << "state " << static_cast<int>(status(label.id).state) << ", read \"" << status(label.id).lastOCR << "\"";
+    })) << "state "
+        << static_cast<int>(status(label.id).state) << ", read \"" << status(label.id).lastOCR << "\"";
     service.reset();
 }
 

@@ -66,7 +66,8 @@ TEST_F(WatchFollowUpTest, ShortcutsRunFromTheirFolderAndAreLogged) {
     service->perform(WatchFollowUp::runShortcut("Ping"), "Build");
     service->perform(WatchFollowUp::runShortcut("Fail"), "Build");
     service->perform(WatchFollowUp::runShortcut("Missing"), "Missing");
-    for (const std::string& name : {std::string("../escape"), std::string(".hidden"), std::string(), std::string("a\0b", 3)})
+    for (const std::string& name :
+         {std::string("../escape"), std::string(".hidden"), std::string(), std::string("a\0b", 3)})
         service->perform(WatchFollowUp::runShortcut(name), "Bad");
 
     ASSERT_TRUE(queue.runUntil(

@@ -130,7 +130,8 @@ TEST_F(WatchServiceLoopTest, FiringPlaysASoundPostsTheAlertAndShowsTheWing) {
     ASSERT_TRUE(shows("watch.alert"));
     const auto alert = center.activity("watch.alert");
     EXPECT_EQ(alert->sectionID, "watch");
-    EXPECT_EQ(alert->leadingContent(), WingContent::icon("eye.trianglebadge.exclamationmark.fill", WingTint::systemGreen()));
+    EXPECT_EQ(alert->leadingContent(),
+              WingContent::icon("eye.trianglebadge.exclamationmark.fill", WingTint::systemGreen()));
     EXPECT_EQ(alert->trailingContent(), WingContent::text("Build", WingTint::systemGreen()));
     EXPECT_EQ(alert->wingWidth, 70);
     EXPECT_TRUE(statusOf(done.id)->matched);
@@ -162,7 +163,8 @@ TEST_F(WatchServiceLoopTest, FiringPlaysASoundPostsTheAlertAndShowsTheWing) {
     service->add(failing);
     queue.runDue();
     EXPECT_EQ(sounds.played.back(), "Basso");
-    EXPECT_EQ(center.activity("watch.alert")->leadingContent(), WingContent::icon("xmark.octagon.fill", WingTint::systemRed()));
+    EXPECT_EQ(center.activity("watch.alert")->leadingContent(),
+              WingContent::icon("xmark.octagon.fill", WingTint::systemRed()));
     RegionWatch pixels = watchOf(2, WatchRule::pixelsChange(0), "Pixels");
     pixels.appBundleID = "files";
     service->add(pixels);

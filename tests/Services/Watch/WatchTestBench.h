@@ -41,7 +41,8 @@ public:
 
     void make() {
         service.reset();
-        WatchService::Backends backends{.queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
+        WatchService::Backends backends{
+            .queue = queue, .activities = center, .screen = screen, .sounds = sounds, .workspace = workspace};
         backends.timer = [this] { return timers.get(); };
         backends.screenCaptureAllowed = [this] { return allowed; };
         backends.requestScreenCapture = [this] { return allowed; };
@@ -142,8 +143,9 @@ public:
         std::ofstream(support / name, std::ios::binary) << text;
     }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() /
-                                    ("korvid-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++instances()));
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() /
+        ("korvid-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++instances()));
     VirtualMainQueue queue;
     LiveActivityCenter center{queue};
     FakeWindowList windows;

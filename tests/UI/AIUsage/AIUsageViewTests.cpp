@@ -50,24 +50,35 @@ using Json = nlohmann::json;
 
 Json limitJson(const std::string& provider, const std::string& window, std::optional<double> usedPct,
                const std::string& state = "fresh") {
-    Json limit = {{"provider", provider}, {"window", window}, {"window_minutes", 300}, {"used_pct", nullptr},
-                  {"resets_at_ms", nullptr}, {"state", state}, {"accuracy", "exact"}, {"source", "log"}};
+    Json limit = {{"provider", provider},    {"window", window}, {"window_minutes", 300}, {"used_pct", nullptr},
+                  {"resets_at_ms", nullptr}, {"state", state},   {"accuracy", "exact"},   {"source", "log"}};
     if (usedPct) limit["used_pct"] = *usedPct;
     return limit;
 }
 Json groups(const std::string& prefix, int count) {
     Json list = Json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back({{"key", prefix + std::to_string(i)}, {"label", prefix + " " + std::to_string(i)},
-                        {"tokens", 1000}, {"cost_usd", 10.0 - i}, {"events", 1}});
+        list.push_back({{"key", prefix + std::to_string(i)},
+                        {"label", prefix + " " + std::to_string(i)},
+                        {"tokens", 1000},
+                        {"cost_usd", 10.0 - i},
+                        {"events", 1}});
     return list;
 }
 std::string snapshotLine(Json limits, Json extra = Json::object()) {
-    Json line = {{"schema_version", 1},          {"type", "snapshot"},        {"generated_ms", 1767225600123},
-                 {"period", "today"},            {"totals", {{"tokens", 1234567}, {"cost_usd", 42.5}}},
-                 {"by_tool", groups("codex", 2)}, {"by_model", Json::array()}, {"by_project", groups("app", 2)},
-                 {"by_accuracy", Json::array()}, {"limits", std::move(limits)}, {"sources", Json::array()},
-                 {"new_events", 0},              {"pricing_as_of", "2026-01-15"}};
+    Json line = {{"schema_version", 1},
+                 {"type", "snapshot"},
+                 {"generated_ms", 1767225600123},
+                 {"period", "today"},
+                 {"totals", {{"tokens", 1234567}, {"cost_usd", 42.5}}},
+                 {"by_tool", groups("codex", 2)},
+                 {"by_model", Json::array()},
+                 {"by_project", groups("app", 2)},
+                 {"by_accuracy", Json::array()},
+                 {"limits", std::move(limits)},
+                 {"sources", Json::array()},
+                 {"new_events", 0},
+                 {"pricing_as_of", "2026-01-15"}};
     line.update(extra);
     return line.dump();
 }
@@ -95,9 +106,9 @@ protected:
         return out;
     }
 
-    const fs::path folder = fs::temp_directory_path() /
-                            ("korvid-ai-views-" + std::to_string(::getpid()) + "-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvid-ai-views-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, folder};
@@ -170,9 +181,10 @@ TEST_F(AIUsageViewTest, CompactAndFullLayouts) {
 }
 
 TEST_F(AIUsageViewTest, PercentagesColoursAndFills) {
-    show(snapshotLine(Json::array({limitJson("anthropic", "five_hour", 120), limitJson("openai", "weekly", 42.5, "stale"),
-                                   limitJson("google", "daily", std::nullopt), limitJson("anthropic", "seven_day", 80)}),
-                      {{"pricing_as_of", nullptr}}));
+    show(snapshotLine(
+        Json::array({limitJson("anthropic", "five_hour", 120), limitJson("openai", "weekly", 42.5, "stale"),
+                     limitJson("google", "daily", std::nullopt), limitJson("anthropic", "seven_day", 80)}),
+        {{"pricing_as_of", nullptr}}));
     AIUsageView compact(service, settings, true, queue);
     compact.resize(520, 60);
     const auto gauges = compact.findChildren<AIUsageGauge*>();
@@ -213,7 +225,8 @@ protected:
     AIUsageSettingsView& page() {
         // Detection (on showing, and by hand) finds no helper and changes nothing.
         fs::remove(folder / "countwell");
-        view = std::make_unique<AIUsageSettingsView>(settings, service, [this] { ++claudeRefreshes; }, queue);
+        view = std::make_unique<AIUsageSettingsView>(
+            settings, service, [this] { ++claudeRefreshes; }, queue);
         view->resize(560, 760);
         return *view;
     }
@@ -313,7 +326,9 @@ TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
         const char* key;
         const char* label;
         double cost;
-    } used[] = {{"claude", "Claude Code", 31.2}, {"codex", "Codex", 8.75}, {"antigravity", "Antigravity", 1.4},
+    } used[] = {{"claude", "Claude Code", 31.2},
+                {"codex", "Codex", 8.75},
+                {"antigravity", "Antigravity", 1.4},
                 {"opencode", "OpenCode", 0.35}};
     Json tools = Json::array();
     for (const auto& tool : used)
@@ -322,7 +337,8 @@ TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
     show(snapshotLine(Json::array({limitJson("anthropic", "five_hour", 72), limitJson("anthropic", "seven_day", 88),
                                    limitJson("openai", "five_hour", 120, "stale"), limitJson("openai", "seven_day", 41),
                                    limitJson("google", "daily", 12)}),
-                      {{"by_tool", tools}, {"by_model", groups("claude-sonnet-4-5-20250929 with a long name", 4)},
+                      {{"by_tool", tools},
+                       {"by_model", groups("claude-sonnet-4-5-20250929 with a long name", 4)},
                        {"by_project", groups("a project folder with a long name", 6)}}));
     queue.runDue();
     shoot("ai-all-tools");
@@ -342,14 +358,16 @@ TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
 // With a status for every tool, in the settings window.
 TEST_F(AIUsageSettingsTest, GalleryFitsTheSettingsWindow) {
     fs::remove(folder / "countwell");
-    Json live = Json::array({{{"tool", "claude"}, {"status", "ok"}},
-                             {{"tool", "codex"}, {"status", "waiting"}},
-                             {{"tool", "antigravity"}, {"status", "error"}, {"message", "the CLI asked to log in again"}}});
+    Json live =
+        Json::array({{{"tool", "claude"}, {"status", "ok"}},
+                     {{"tool", "codex"}, {"status", "waiting"}},
+                     {{"tool", "antigravity"}, {"status", "error"}, {"message", "the CLI asked to log in again"}}});
     show(snapshotLine(Json::array(), {{"live", live}}));
     settings.aiLiveTools.set({"claude", "codex"});
     queue.runDue();
     SettingsPages::registerPage(SettingsPage::aiUsage, [this] {
-        return new AIUsageSettingsView(settings, service, [] {}, queue);
+        return new AIUsageSettingsView(
+            settings, service, [] {}, queue);
     });
     const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::aiUsage, [this] { queue.runDue(); });
     SettingsPages::registerPage(SettingsPage::aiUsage, nullptr);

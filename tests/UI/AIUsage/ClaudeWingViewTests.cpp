@@ -30,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string promptAt(const char* timestamp) {
-    return nlohmann::json{{"type", "user"}, {"timestamp", timestamp}, {"cwd", "/w/app"}, {"message", {{"content", "go"}}}}
+    return nlohmann::json{
+               {"type", "user"}, {"timestamp", timestamp}, {"cwd", "/w/app"}, {"message", {{"content", "go"}}}}
                .dump() +
            "\n";
 }
@@ -78,11 +79,12 @@ TEST(ClaudeWingViews, TheElapsedTextCountsFromTheEarliestWorkingSession) {
     EXPECT_GT(RenderSupport::maxAlphaInColumns(RenderSupport::render(island), 20, 44), 0) << "the sparkle is drawn";
     RenderSupport::save(RenderSupport::render(island, Qt::black), "claude-wing");
 
-    std::ofstream(folder / "projects/p/a.jsonl", std::ios::app)
-        << nlohmann::json{{"type", "system"}, {"subtype", "turn_duration"}, {"timestamp", "2026-01-01T12:03:05Z"},
-                          {"durationMs", 185000}}
-               .dump()
-        << "\n";
+    std::ofstream(folder / "projects/p/a.jsonl", std::ios::app) << nlohmann::json{{"type", "system"},
+                                                                                  {"subtype", "turn_duration"},
+                                                                                  {"timestamp", "2026-01-01T12:03:05Z"},
+                                                                                  {"durationMs", 185000}}
+                                                                       .dump()
+                                                                << "\n";
     watchers.changed({folder / "projects/p/a.jsonl"});
     queue.advance(0.25);
     EXPECT_EQ(text.text(), "5 s") << "the other session alone";

@@ -124,7 +124,8 @@ struct SettingsBench : Bench {
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, folder.path()};
     FakePasteboard pasteboard;
-    APISettingsView view{*server, settings, pasteboard, "/opt/Korvid/bin", [this] { return queue.now().secondsSince1970; }};
+    APISettingsView view{*server, settings, pasteboard, "/opt/Korvid/bin",
+                         [this] { return queue.now().secondsSince1970; }};
 
     SettingsBench() {
         enabled = false;
@@ -152,7 +153,8 @@ TEST(APISettingsView, SwitchAddressAndCommand) {
 
     bench.view.copyButton()->click();
     ASSERT_EQ(bench.pasteboard.writes.size(), 1u);
-    EXPECT_EQ(bench.pasteboard.writes[0].text, "mkdir -p ~/.local/bin && ln -sf '/opt/Korvid/bin/korvid' ~/.local/bin/korvid");
+    EXPECT_EQ(bench.pasteboard.writes[0].text,
+              "mkdir -p ~/.local/bin && ln -sf '/opt/Korvid/bin/korvid' ~/.local/bin/korvid");
     EXPECT_TRUE(bench.pasteboard.writes[0].urls.empty());
 
     bench.enabled = false;

@@ -75,10 +75,12 @@ protected:
             {"XDG_DATA_HOME", (home.path() / "data").string()},
             {"XDG_CACHE_HOME", (home.path() / "cache").string()},
             {"XDG_STATE_HOME", (home.path() / "state").string()}});
-        korvid = std::make_unique<TestProcess>(std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/Korvid"}, environment);
+        korvid = std::make_unique<TestProcess>(std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/Korvid"},
+                                               environment);
         ASSERT_TRUE(korvid->started());
-        ASSERT_TRUE(eventually([&] { return json::parse(readFile(support / "api.json"), nullptr, false).contains("port"); }))
-            << "Korvid never wrote api.json";
+        ASSERT_TRUE(eventually([&] {
+            return json::parse(readFile(support / "api.json"), nullptr, false).contains("port");
+        })) << "Korvid never wrote api.json";
         discovery = json::parse(readFile(support / "api.json"));
         base = "http://127.0.0.1:" + std::to_string(discovery["port"].get<int>());
     }
@@ -88,7 +90,8 @@ protected:
         json body;
     };
     Answer call(const std::string& method, const std::string& path, const std::string& body = "") const {
-        std::vector<std::string> arguments{"curl", "-s", "-w", "\n%{http_code}", "-X", method, "-H", "Authorization: Bearer " + token};
+        std::vector<std::string> arguments{"curl", "-s",   "-w", "\n%{http_code}",
+                                           "-X",   method, "-H", "Authorization: Bearer " + token};
         if (!body.empty()) arguments.insert(arguments.end(), {"--data", body});
         arguments.push_back(base + path);
         const auto result = runProgram(arguments, {}, 30s);
@@ -128,7 +131,8 @@ TEST_F(KorvidAPIMedia, TheRoutesAndTheEventSeeTheRealPlayer) {
     ASSERT_TRUE(eventually([&] {
         playing = call("GET", "/v1/nowplaying");
         return playing.body.value("playing", false) && playing.body.value("title", "") == MprisPlayer::kTitle;
-    })) << "the API never saw mpv play: " << playing.body.dump();
+    })) << "the API never saw mpv play: "
+        << playing.body.dump();
     EXPECT_EQ(playing.status, 200);
     EXPECT_EQ(playing.body["app"], "mpv");
     EXPECT_NEAR(playing.body.value("duration", 0.0), 60, 0.5);

@@ -48,7 +48,8 @@ AudioDeviceState sink(uint32_t index, std::string name, std::string description)
 AudioStreamState program(uint32_t index, const std::string& binary, bool corked = false) {
     AudioStreamState s;
     s.index = index;
-    s.properties = {{"application.process.binary", binary}, {"application.process.id", std::to_string(100 + index)},
+    s.properties = {{"application.process.binary", binary},
+                    {"application.process.id", std::to_string(100 + index)},
                     {"application.name", binary}};
     s.volumes = {kNorm, kNorm};
     s.corked = corked;
@@ -300,7 +301,8 @@ TEST(AudioSymbols, everySymbolTheSectionDrawsHasAnIconOfItsOwn) {
     std::set<std::string> used = {"checkmark", "waveform", "exclamationmark.triangle.fill", "speaker.wave.1.fill",
                                   "speaker.slash.fill"};
     for (const T transport : {T::builtIn, T::bluetooth, T::usb, T::airPlay, T::hdmi, T::virtual_, T::other})
-        for (const bool input : {false, true}) used.insert(AudioSupport::symbol({1, "Device", transport, true, true}, input));
+        for (const bool input : {false, true})
+            used.insert(AudioSupport::symbol({1, "Device", transport, true, true}, input));
     for (const char* name : {"AirPods", "AirPods Pro", "AirPods Max"})
         used.insert(AudioSupport::symbol({1, name, T::bluetooth, true, false}, false));
     for (const double volume : {0.0, 0.2, 0.5, 0.9}) used.insert(AudioSupport::volumeSymbol(volume, false));

@@ -71,12 +71,14 @@ protected:
         RenderSupport::save(RenderSupport::render(*view, Qt::black, 2), name);
     }
     void click(QWidget* widget, QPointF at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
         queue.runDue();
     }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("calendar-views-" + std::to_string(::getpid()));
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("calendar-views-" + std::to_string(::getpid()));
     VirtualMainQueue queue{kNow};
     ScopedShared<MainQueue> queueShared{queue};
     FakeUserDefaults defaults;
@@ -87,8 +89,8 @@ protected:
     FakeCalendarStore store;
     Calendar calendar = Calendar::utc().withFirstWeekday(2);
     int privacyOpened = 0;
-    CalendarService service{CalendarService::Backends{store, queue, settings, center, workspace, [this] { ++privacyOpened; },
-                                                      [this] { return calendar; }}};
+    CalendarService service{CalendarService::Backends{store, queue, settings, center, workspace,
+                                                      [this] { ++privacyOpened; }, [this] { return calendar; }}};
     ScopedShared<CalendarService> serviceShared{service};
     std::unique_ptr<CalendarSectionView> view;
 };
@@ -187,10 +189,12 @@ TEST_F(CalendarViewTest, RowTimeTextsAndTheJoinButton) {
     workspace.mimeHandlers["text/calendar"] = app;
     CalendarEventRow row(soon, false, kNow, calendar);
     const QPointF inside(5, 5);
-    QMouseEvent single(QEvent::MouseButtonPress, inside, row.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent single(QEvent::MouseButtonPress, inside, row.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(&row, &single);
     EXPECT_TRUE(workspace.launchedApplications.empty());  // a single click does nothing
-    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, row.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, row.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&row, &twice);
     EXPECT_EQ(workspace.launchedApplications, std::vector<std::string>{"org.example.Calendar"});
 }
@@ -215,7 +219,8 @@ TEST_F(CalendarViewTest, TheMonthGridStartsOnTheFirstWeekdayAndPagesThroughYears
     // Today's cell is the accent circle with a black number.
     const QImage image = RenderSupport::render(*grid, Qt::black, 2);
     const QRectF today = grid->cellRect(16);  // 14 January
-    EXPECT_EQ(RenderSupport::at(image, today.center().x() - 7.5, today.top() + 9).rgb(), DesignTokens::Palette::accent.rgb());
+    EXPECT_EQ(RenderSupport::at(image, today.center().x() - 7.5, today.top() + 9).rgb(),
+              DesignTokens::Palette::accent.rgb());
 
     // Selecting a day of the next month keeps the month; the day column follows.
     const QRectF outside = grid->cellRect(36);  // 3 February

@@ -94,20 +94,20 @@ protected:
     // Drives `service` over `fake` to `state`.
     void drive(CameraService& service, FakeCameraCapture& fake, State state) {
         switch (state) {
-            case State::off: break;
-            case State::starting: service.start(); break;
-            case State::running:
-                service.start();
-                fake.finishStart(true);
-                break;
-            case State::denied:
-                access.cameraAuthorization = AuthorizationStatus::denied;
-                service.start();
-                break;
-            case State::unavailable:
-                fake.hasCamera = false;
-                service.start();
-                break;
+        case State::off: break;
+        case State::starting: service.start(); break;
+        case State::running:
+            service.start();
+            fake.finishStart(true);
+            break;
+        case State::denied:
+            access.cameraAuthorization = AuthorizationStatus::denied;
+            service.start();
+            break;
+        case State::unavailable:
+            fake.hasCamera = false;
+            service.start();
+            break;
         }
         process();
         ASSERT_EQ(service.state.value(), state);
@@ -125,10 +125,8 @@ TEST_F(CameraPaneTest, EachStateShowsItsOwnContent) {
         bool start, picture, spinner, denied, unavailable;
     };
     const Case cases[] = {
-        {State::off, true, false, false, false, false},
-        {State::starting, false, true, true, false, false},
-        {State::running, false, true, false, false, false},
-        {State::denied, false, false, false, true, false},
+        {State::off, true, false, false, false, false},         {State::starting, false, true, true, false, false},
+        {State::running, false, true, false, false, false},     {State::denied, false, false, false, true, false},
         {State::unavailable, false, false, false, false, true},
     };
     for (const auto& c : cases) {
@@ -226,8 +224,7 @@ TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
         SCOPED_TRACE(size.width());
         pane.resize(size);
         process();
-        const QImage image =
-            look(pane, QStringLiteral("camera-frame-%1x%2").arg(size.width()).arg(size.height()));
+        const QImage image = look(pane, QStringLiteral("camera-frame-%1x%2").arg(size.width()).arg(size.height()));
         const double w = size.width(), h = size.height(), mid = h / 2;
         // The camera's left (red) is on the right.
         EXPECT_TRUE(isBlue(RenderSupport::at(image, w * 0.25, mid)));
@@ -285,7 +282,8 @@ TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
         SCOPED_TRACE(name);
         access.cameraAuthorization = AuthorizationStatus::authorized;
         captures.push_back(std::make_unique<FakeCameraCapture>());
-        services.push_back(std::make_unique<CameraService>(queue, *captures.back(), access, std::vector<Publisher<bool>>{}));
+        services.push_back(
+            std::make_unique<CameraService>(queue, *captures.back(), access, std::vector<Publisher<bool>>{}));
         ScopedShared<CameraService> serviceShared(*services.back());
         drive(*services.back(), *captures.back(), state);
         gallery.expectFits("camera", "camera-" + name);

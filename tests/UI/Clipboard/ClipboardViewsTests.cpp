@@ -89,13 +89,29 @@ TEST_F(ClipboardViewsTest, RowTitlesAndSubtitlesByKind) {
         QString subtitle;
     };
     const std::vector<Case> cases{
-        {ClipboardEntry::Kind::text, "  two\n\nlines  ", {}, "org.example.FixtureEditor", 300, "two lines",
+        {ClipboardEntry::Kind::text,
+         "  two\n\nlines  ",
+         {},
+         "org.example.FixtureEditor",
+         300,
+         "two lines",
          "Fixture Editor \u00b7 5 minutes ago"},
-        {ClipboardEntry::Kind::link, "https://example.org", {}, "not.installed", 7200, "https://example.org", "2 hours ago"},
+        {ClipboardEntry::Kind::link,
+         "https://example.org",
+         {},
+         "not.installed",
+         7200,
+         "https://example.org",
+         "2 hours ago"},
         {ClipboardEntry::Kind::image, {}, {}, {}, 86400, "Image", "yesterday"},
         {ClipboardEntry::Kind::files, {}, std::vector<std::string>{"/tmp/x/a.txt"}, {}, 0, "a.txt", "now"},
-        {ClipboardEntry::Kind::files, {}, std::vector<std::string>{"/a/a.txt", "/b/b.txt", "/c/c.txt"}, {}, 0,
-         "3 files \u2014 a.txt, b.txt, c.txt", "now"},
+        {ClipboardEntry::Kind::files,
+         {},
+         std::vector<std::string>{"/a/a.txt", "/b/b.txt", "/c/c.txt"},
+         {},
+         0,
+         "3 files \u2014 a.txt, b.txt, c.txt",
+         "now"},
         {ClipboardEntry::Kind::files, {}, {}, {}, 0, "0 files \u2014 ", "now"},
     };
     for (const auto& c : cases) {
@@ -257,8 +273,8 @@ TEST_F(ClipboardViewsTest, ClickAndReturnPasteAlikeOnlyWhenDirectPasteIsOnAndAll
         ASSERT_EQ(full.rows().size(), 1u);
 
         fixture.keystrokes.posted.clear();
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(full.rows()[0], &release);
         fixture.shelf.queue.advance(1.0);
         settle();
@@ -410,7 +426,8 @@ TEST_F(ClipboardViewsTest, GalleryFitsEveryIslandSize) {
                            ": the quarterly review moves to Thursday at 14:00 in the large room on the third floor, "
                            "bring the printed figures");
         PasteboardContents link;
-        link.urls = {*URL::parse("https://example.org/a/very/long/path/to/an/article-about-islands-" + std::to_string(i))};
+        link.urls = {
+            *URL::parse("https://example.org/a/very/long/path/to/an/article-about-islands-" + std::to_string(i))};
         fixture.copied(link, "firefox");
         PasteboardContents files;
         files.urls = {URL::fileURL("/home/user/Documents/Quarterly report " + std::to_string(i) + ".pdf"),

@@ -31,10 +31,12 @@ class ClipboardX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"openbox", "xdotool", "xclip"})
-            REQUIRE_COMPONENT(TestComponents::findProgram(tool), std::string(tool) + " is not installed (scripts/setup installs it)");
+            REQUIRE_COMPONENT(TestComponents::findProgram(tool),
+                              std::string(tool) + " is not installed (scripts/setup installs it)");
         desktop_ = std::make_unique<OpenboxDesktop>();
         REQUIRE_COMPONENT(desktop_->ready(), "no private X desktop: " + desktop_->failure());
-        environment_ = {{"DISPLAY", desktop_->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", desktop_->home().string()}};
+        environment_ = {
+            {"DISPLAY", desktop_->display()}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", desktop_->home().string()}};
     }
 
     std::unique_ptr<TestProcess> helper(std::vector<std::string> arguments) {

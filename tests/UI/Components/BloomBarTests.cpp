@@ -97,8 +97,6 @@ TEST(BloomBarTest, GreyTintsBloomPinkAndColouredTintsInTheirHue) {
     EXPECT_LT(pixelsOfHue(blue, 0.93, 0.05), 10);
 }
 
-TEST(BloomBarTest, NotANumberDrawsAsNothingPlayed) {
-    EXPECT_EQ(renderBar(220, NAN, kBlue), renderBar(220, 0, kBlue));
-}
+TEST(BloomBarTest, NotANumberDrawsAsNothingPlayed) { EXPECT_EQ(renderBar(220, NAN, kBlue), renderBar(220, 0, kBlue)); }
 
 }  // namespace

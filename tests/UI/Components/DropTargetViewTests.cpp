@@ -33,7 +33,8 @@ protected:
 
     // Sends the event and tells whether the view took it with the copy operation.
     bool enter(const QMimeData& data) {
-        QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
         return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     }

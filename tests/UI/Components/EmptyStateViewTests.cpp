@@ -61,8 +61,9 @@ TEST(EmptyStateViewTest, AShortRowDropsMessageLinesAndShrinksTheTile) {
     holder.resize(300, 38);
     auto* column = new QVBoxLayout(&holder);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* view = new EmptyStateView("bell.slash", QStringLiteral("Notifications mirror is off"),
-                                    QStringLiteral("Turn it on in Settings to see new notifications in the island"), &holder);
+    auto* view =
+        new EmptyStateView("bell.slash", QStringLiteral("Notifications mirror is off"),
+                           QStringLiteral("Turn it on in Settings to see new notifications in the island"), &holder);
     column->addWidget(view);
     holder.show();
     for (const auto& [height, lines] : std::vector<std::pair<int, int>>{{90, 2}, {38, 1}, {28, 0}}) {

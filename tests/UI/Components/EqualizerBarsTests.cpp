@@ -73,9 +73,9 @@ TEST_F(EqualizerBarsTest, BarsAreSpacedByTheGapAndGrowFromTheBottom) {
     const QImage image = RenderSupport::render(bars, Qt::black, 8);
     RenderSupport::save(image, "equalizer-live");
     // Bar 0 spans 0 ... 2.56; the gap 2.56 ... 4.48 is empty.
-    EXPECT_GT(RenderSupport::at(image, 1.28, 1).redF(), 0.8);   // full height reaches the top
-    EXPECT_LT(RenderSupport::at(image, 3.5, 6).redF(), 0.1);    // gap
-    EXPECT_LT(RenderSupport::at(image, 5.76, 6).redF(), 0.1);   // bar 1 rests: nothing at mid height
+    EXPECT_GT(RenderSupport::at(image, 1.28, 1).redF(), 0.8);  // full height reaches the top
+    EXPECT_LT(RenderSupport::at(image, 3.5, 6).redF(), 0.1);  // gap
+    EXPECT_LT(RenderSupport::at(image, 5.76, 6).redF(), 0.1);  // bar 1 rests: nothing at mid height
     EXPECT_GT(RenderSupport::at(image, 5.76, 11).redF(), 0.8);  // … but its foot is there
 }
 

@@ -14,7 +14,8 @@ using RenderSupport::render;
 
 TEST(IconButton, isARoundSymbolButtonThatRunsItsAction) {
     int clicks = 0;
-    IconButton button("gearshape", QStringLiteral("Settings…"), DesignTokens::Palette::secondaryText, [&] { ++clicks; });
+    IconButton button("gearshape", QStringLiteral("Settings…"), DesignTokens::Palette::secondaryText,
+                      [&] { ++clicks; });
     button.show();
     EXPECT_EQ(button.size(), QSize(22, 22));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Settings…"));

@@ -130,7 +130,7 @@ TEST_F(ScrubBarTest, PlainLookShowsThePlayedPartOnlyWithAPosition) {
     const auto playedAtStart = [this] { return RenderSupport::at(RenderSupport::render(bar, Qt::black, 2), 1.5, 6); };
     bar.setProgress(std::nullopt);
     EXPECT_LT(playedAtStart().redF(), 0.2);  // the dim track only
-    bar.setProgress(0.0);                    // a round dot even at 0
+    bar.setProgress(0.0);  // a round dot even at 0
     EXPECT_GT(playedAtStart().redF(), 0.8);
     bar.setProgress(std::nullopt);
     press(120);

@@ -113,8 +113,7 @@ void SectionGallery::expectFits(const std::string& section, const std::string& n
 }
 
 ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::string& name,
-                                        const std::vector<IslandPresentation>& presentations,
-                                        const Checked& checked) {
+                                        const std::vector<IslandPresentation>& presentations, const Checked& checked) {
     // Pictures only for a person to look at.
     const char* folder = std::getenv("KORVID_VIEW_PNG_DIR");
     const bool pictures = folder && *folder;
@@ -125,12 +124,12 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
             std::vector<Shot> row;
             for (SectionButtonPlacement placement : {SectionButtonPlacement::sides, SectionButtonPlacement::inside}) {
                 show(section, presentation, size, placement);
-                const QString where = QStringLiteral("%1 %2 %3 %4")
-                                          .arg(QString::fromStdString(name),
-                                               QString::fromLatin1(toString(presentation).data()),
-                                               QString::fromLatin1(size.name),
-                                               placement == SectionButtonPlacement::inside ? QStringLiteral("tabs inside")
-                                                                                           : QStringLiteral("buttons beside"));
+                const QString where =
+                    QStringLiteral("%1 %2 %3 %4")
+                        .arg(QString::fromStdString(name), QString::fromLatin1(toString(presentation).data()),
+                             QString::fromLatin1(size.name),
+                             placement == SectionButtonPlacement::inside ? QStringLiteral("tabs inside")
+                                                                         : QStringLiteral("buttons beside"));
                 QWidget* body = sectionBody();
                 if (!body) {
                     all.faults << where + QStringLiteral(": no view");
@@ -151,9 +150,9 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
                 cell.setDevicePixelRatio(kScale);
                 const Size shape = island_->host().silhouetteRect().size;
                 row.push_back({QStringLiteral("%1, %2 · %3 × %4")
-                                   .arg(QString::fromLatin1(size.name),
-                                        placement == SectionButtonPlacement::inside ? QStringLiteral("tabs inside")
-                                                                                    : QStringLiteral("buttons beside"))
+                                   .arg(QString::fromLatin1(size.name), placement == SectionButtonPlacement::inside
+                                                                            ? QStringLiteral("tabs inside")
+                                                                            : QStringLiteral("buttons beside"))
                                    .arg(shape.width)
                                    .arg(shape.height),
                                cell});

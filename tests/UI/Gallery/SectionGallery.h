@@ -62,7 +62,7 @@ public:
     // each fault prefixed with where it was seen.
     ViewFit::Findings shoot(const std::string& section, const std::string& name,
                             const std::vector<IslandPresentation>& presentations = {IslandPresentation::expanded,
-                                                                                   IslandPresentation::full},
+                                                                                    IslandPresentation::full},
                             const Checked& checked = {});
     // shoot() at both presentations as the running test's expectation: each
     // finding fails it.

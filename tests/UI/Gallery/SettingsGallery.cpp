@@ -29,15 +29,18 @@ ViewFit::Findings shoot(SettingsPage page, const std::function<void()>& settle) 
     catchUp();
     QWidget& view = *window->pageView();
     const QString name = QString::fromLatin1(SettingsPageSupport::toString(page).data());
-    for (const QString& fault : ViewFit::check(*window, view).faults) findings.faults << name + QStringLiteral(": ") + fault;
+    for (const QString& fault : ViewFit::check(*window, view).faults)
+        findings.faults << name + QStringLiteral(": ") + fault;
     const std::string file = "settings-" + std::string(SettingsPageSupport::toString(page));
     RenderSupport::save(RenderSupport::render(*window, window->palette().color(QPalette::Window), 2), file);
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&view); scroll && scroll->verticalScrollBar()->maximum() > 0) {
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&view);
+        scroll && scroll->verticalScrollBar()->maximum() > 0) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         catchUp();
         for (const QString& fault : ViewFit::check(*window, view).faults)
             findings.faults << name + QStringLiteral(" (scrolled to the end): ") + fault;
-        RenderSupport::save(RenderSupport::render(*window, window->palette().color(QPalette::Window), 2), file + "-end");
+        RenderSupport::save(RenderSupport::render(*window, window->palette().color(QPalette::Window), 2),
+                            file + "-end");
     }
     // The page may read what the test owns: it goes before the test ends.
     delete window;

@@ -48,9 +48,7 @@ public:
         const QTransform toDevice = p->deviceTransform();
         const QFontMetricsF metrics(item.font());
         const QString text = item.text();
-        QRectF ink = text.trimmed().isEmpty()
-                         ? QRectF()
-                         : metrics.tightBoundingRect(text).translated(at);
+        QRectF ink = text.trimmed().isEmpty() ? QRectF() : metrics.tightBoundingRect(text).translated(at);
         if (ink.isEmpty()) return;
         // While a widget paints, the painter's device is that widget.
         PaintedText painted{text, toDevice.mapRect(ink), QRectF(), dynamic_cast<const QWidget*>(p->device())};
@@ -213,7 +211,8 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
 
     std::vector<QRect> viewports;
     const QList<QWidget*> all = area.findChildren<QWidget*>();
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area)) viewports.push_back(inWindow(*scroll->viewport(), window));
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(&area))
+        viewports.push_back(inWindow(*scroll->viewport(), window));
     for (QWidget* widget : all)
         if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget); scroll && shown(*scroll, area))
             viewports.push_back(inWindow(*scroll->viewport(), window));
@@ -274,7 +273,8 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
         });
     };
     const auto inList = [&](const PaintedText& t) {
-        return std::any_of(viewports.begin(), viewports.end(), [&](const QRect& v) { return inside(t.clip, QRectF(v)); });
+        return std::any_of(viewports.begin(), viewports.end(),
+                           [&](const QRect& v) { return inside(t.clip, QRectF(v)); });
     };
     for (const PaintedText& t : texts) {
         if (cutByListEdge(t)) continue;
@@ -284,7 +284,8 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
             findings.faults << QStringLiteral("text \"%1\" %2 lies outside its area %3")
                                    .arg(t.text, rectText(seen), rectText(areaRect));
         else if (!t.clip.isNull() && !inside(seen, t.clip, kTextSlack))
-            findings.faults << QStringLiteral("text \"%1\" %2 is cut at %3").arg(t.text, rectText(t.ink), rectText(t.clip));
+            findings.faults
+                << QStringLiteral("text \"%1\" %2 is cut at %3").arg(t.text, rectText(t.ink), rectText(t.clip));
     }
     // Where text overlaps other text, as seen.
     const auto shownInk = [](const PaintedText& t) { return t.clip.isNull() ? t.ink : t.ink.intersected(t.clip); };
@@ -293,7 +294,8 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
             const QRectF both = shownInk(texts[i]).intersected(shownInk(texts[j]));
             if (both.width() > 1 && both.height() > 1)
                 findings.faults << QStringLiteral("text \"%1\" %2 overlaps \"%3\" %4")
-                                       .arg(texts[i].text, rectText(texts[i].ink), texts[j].text, rectText(texts[j].ink));
+                                       .arg(texts[i].text, rectText(texts[i].ink), texts[j].text,
+                                            rectText(texts[j].ink));
         }
 
     if (options.listsOnBlack && !viewports.empty()) {

@@ -92,8 +92,7 @@ protected:
         openTargetWindow();
         windowManager = run(*findProgram("openbox"), {}, false);
         ASSERT_TRUE(windowManager);
-        ASSERT_TRUE(waitFor([&] { return isManaged(target); }))
-            << "openbox did not start";
+        ASSERT_TRUE(waitFor([&] { return isManaged(target); })) << "openbox did not start";
 
         const std::filesystem::path preview = std::filesystem::path(KORVID_BIN_DIR) / "IslandPreview";
         island = run(preview, {}, true);
@@ -151,9 +150,7 @@ protected:
         return text;
     }
 
-    void click(int x, int y) {
-        outputOf("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-    }
+    void click(int x, int y) { outputOf("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 
     bool waitFor(const std::function<bool()>& condition) {
         const auto deadline = Clock::now() + kDeadline;

@@ -65,7 +65,8 @@ protected:
     }
 
     void showOpen(IslandPresentation presentation, std::optional<std::string> section = "timer") {
-        model.sections.set({{"home", "Home", "house.fill"}, {"timer", "Timer", "timer"}, {"ai", "AI Usage", "sparkles"}});
+        model.sections.set(
+            {{"home", "Home", "house.fill"}, {"timer", "Timer", "timer"}, {"ai", "AI Usage", "sparkles"}});
         model.section.set(std::move(section));
         model.contentPresentation.set(presentation);
         model.contentSize.set(presentation == IslandPresentation::full ? Size{480, 192} : Size{440, 124});
@@ -125,7 +126,8 @@ TEST_F(IslandRootViewTest, activityDotsNeverLieOnTheWingsText) {
         double height;
         const char* text;
         bool column;
-    } cases[] = {{20, "12:04", true}, {20, "Midnight City", true}, {24, "Midnight City", true}, {32, "Midnight City", false}};
+    } cases[] = {
+        {20, "12:04", true}, {20, "Midnight City", true}, {24, "Midnight City", true}, {32, "Midnight City", false}};
     for (const auto& c : cases) {
         center.end("music");
         center.end("timer");
@@ -150,7 +152,8 @@ TEST_F(IslandRootViewTest, activityDotsNeverLieOnTheWingsText) {
                 << c.height << " " << text.text.toStdString() << " ink " << text.ink.x() << "," << text.ink.y() << " "
                 << text.ink.width() << "x" << text.ink.height();
         const QRect wing = inRoot(root->trailingWing());
-        EXPECT_EQ(root->trailingWing()->contentsRect().width(), c.column ? wing.width() - dots->sizeHint().width() : wing.width())
+        EXPECT_EQ(root->trailingWing()->contentsRect().width(),
+                  c.column ? wing.width() - dots->sizeHint().width() : wing.width())
             << c.height;
         RenderSupport::save(RenderSupport::render(*root, Qt::black, 2),
                             "compact-dots-" + std::to_string(int(c.height)) + "-" + std::string(c.text));
@@ -286,7 +289,8 @@ TEST_F(IslandRootViewTest, theTabRowAppearsOnlyInsideAndSits4PointsBelowTheHeade
 // chosen section in view.
 TEST_F(IslandRootViewTest, aTabRowWiderThanTheIslandScrollsToTheSelectedSection) {
     std::vector<SectionDescriptor> sections;
-    for (const auto& module : registry.modules()) sections.push_back({module->id(), module->title(), module->systemImage()});
+    for (const auto& module : registry.modules())
+        sections.push_back({module->id(), module->title(), module->systemImage()});
     ASSERT_EQ(sections.size(), 14u);
     model.buttonPlacement.set(SectionButtonPlacement::inside);
     const struct {
@@ -295,9 +299,9 @@ TEST_F(IslandRootViewTest, aTabRowWiderThanTheIslandScrollsToTheSelectedSection)
         int selected;
         int shown;
     } cases[] = {
-        {IslandPresentation::expanded, {440, 124}, 0, 11},   {IslandPresentation::expanded, {440, 124}, 13, 11},
-        {IslandPresentation::expanded, {440, 124}, 6, 11},   {IslandPresentation::full, {480, 192}, 12, 12},
-        {IslandPresentation::expanded, {374, 108}, 9, 9},    {IslandPresentation::full, {690, 308}, 13, 14},
+        {IslandPresentation::expanded, {440, 124}, 0, 11}, {IslandPresentation::expanded, {440, 124}, 13, 11},
+        {IslandPresentation::expanded, {440, 124}, 6, 11}, {IslandPresentation::full, {480, 192}, 12, 12},
+        {IslandPresentation::expanded, {374, 108}, 9, 9},  {IslandPresentation::full, {690, 308}, 13, 14},
     };
     for (const auto& c : cases) {
         model.sections.set(sections);

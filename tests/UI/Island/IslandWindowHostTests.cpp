@@ -45,9 +45,9 @@ Rect onScreen(const Rect& inWindow, const Rect& windowFrame) {
 
 class IslandWindowHostTest : public ::testing::Test {
 protected:
-    IslandWindowHostTest() :
-        settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder"),
-        host(nullptr, nullptr, windows, queue, settings) {
+    IslandWindowHostTest()
+        : settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder"),
+          host(nullptr, nullptr, windows, queue, settings) {
         host.canvas().onMorphSettled = [this] { ++settled; };
     }
 
@@ -61,8 +61,8 @@ protected:
     int settled = 0;
 };
 
-const double kSpringSettle =
-    SpringStepper::settlingDuration({DesignTokens::Motion::springStiffness, DesignTokens::Motion::viewSpring.damping()});
+const double kSpringSettle = SpringStepper::settlingDuration(
+    {DesignTokens::Motion::springStiffness, DesignTokens::Motion::viewSpring.damping()});
 
 }  // namespace
 

@@ -88,7 +88,9 @@ private:
 };
 
 bool isBlack(std::uint32_t pixel) { return pixel == 0; }
-bool isLight(std::uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 && (pixel & 0xFF) > 160; }
+bool isLight(std::uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 && (pixel & 0xFF) > 160;
+}
 
 class KorvidOnX11 : public ::testing::Test {
 protected:
@@ -137,7 +139,9 @@ protected:
     }
 
     // Runs xdotool on the private desktop.
-    void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
+    void xdotool(std::vector<std::string> arguments) {
+        ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments)));
+    }
 
     // Moves the pointer in small steps (of about `step` pixels), as a hand does.
     void glide(int fromX, int fromY, int toX, int toY, int step = 8) {
@@ -442,7 +446,8 @@ TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
         EXPECT_TRUE(OpenboxDesktop::eventually([&] {
             after = ScreenArea(desktop.client(), list).count(isLight);
             return after < before / 2;
-        })) << "typing did not filter the list (light pixels " << before << " then " << after << ")";
+        })) << "typing did not filter the list (light pixels "
+            << before << " then " << after << ")";
 
         // Escape closes the island and gives the keyboard back.
         xdotool({"key", "Escape"});
@@ -477,7 +482,8 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
         int trim = 0;
         for (int x0 : {island->x - 12, island->right() + 1}) {
             const Box strip{x0, island->y + 20, 12, island->height - 40};
-            trim += ScreenArea(desktop.client(), strip).count([](std::uint32_t p) { return p != kWhite && !isBlack(p); });
+            trim +=
+                ScreenArea(desktop.client(), strip).count([](std::uint32_t p) { return p != kWhite && !isBlack(p); });
         }
         return trim;
     };
@@ -489,7 +495,8 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
         const ScreenArea shown(desktop.client(), {cx - 14, cy - 14, 29, 29});
         EXPECT_NE(shown.at(cx, cy), kWhite);
         // The corners of the button's square show the window below.
-        for (const auto& [x, y] : {std::pair{cx - 13, cy - 13}, {cx + 13, cy - 13}, {cx - 13, cy + 13}, {cx + 13, cy + 13}})
+        for (const auto& [x, y] :
+             {std::pair{cx - 13, cy - 13}, {cx + 13, cy - 13}, {cx - 13, cy + 13}, {cx + 13, cy + 13}})
             EXPECT_EQ(shown.at(x, y), kWhite) << "at " << x - cx << ", " << y - cy << " from the button's centre";
     }
     // No trim, not even specks of it on the rim inside the outline.

@@ -45,8 +45,7 @@ protected:
         view->show();
         model.satelliteSize.set(24);
         model.satellites.set({satellite("home", "house.fill", 0, {300, 250}),
-                              satellite("timer", "timer", 1, {330, 250}),
-                              satellite("ai", "sparkles", 2, {360, 250})});
+                              satellite("timer", "timer", 1, {330, 250}), satellite("ai", "sparkles", 2, {360, 250})});
         model.section.set("timer");
         model.badges.set({{"timer", 120}, {"ai", 3}});
     }

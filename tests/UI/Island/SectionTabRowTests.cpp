@@ -30,8 +30,8 @@ QString badgeOf(const SectionTabButton* button) {
 }  // namespace
 
 TEST(SectionTabRow, badgesReadTheCountUpTo99) {
-    SectionTabRow row(kSections, std::nullopt, {{"home", 7}, {"shelf", 99}, {"timer", 100}, {"ai", 2500}, {"notifications", 0}},
-                      nullptr);
+    SectionTabRow row(kSections, std::nullopt,
+                      {{"home", 7}, {"shelf", 99}, {"timer", 100}, {"ai", 2500}, {"notifications", 0}}, nullptr);
     const auto& buttons = row.buttons();
     ASSERT_EQ(buttons.size(), 5u);
     const QString expected[] = {"7", "99", "99+", "99+", "(none)"};
@@ -82,7 +82,9 @@ TEST(SectionTabRow, marksTheSelectedSectionAndReportsEveryClick) {
 
     // Selected: a brighter circle than the others.
     const QImage image = RenderSupport::render(row);
-    const auto circleAlpha = [&](const SectionTabButton* b) { return qAlpha(image.pixel(b->geometry().left() + 3, b->geometry().center().y())); };
+    const auto circleAlpha = [&](const SectionTabButton* b) {
+        return qAlpha(image.pixel(b->geometry().left() + 3, b->geometry().center().y()));
+    };
     EXPECT_NEAR(circleAlpha(row.buttons()[2]), 0.24 * 255, 3);
     EXPECT_NEAR(circleAlpha(row.buttons()[0]), 0.09 * 255, 3);
 

@@ -62,15 +62,16 @@ protected:
         make();
         LyricsService::Configuration lyricsConfiguration;
         lyricsConfiguration.cacheFolder = folder_ / "support" / "Lyrics";
-        lyrics = std::make_unique<LyricsService>(LyricsService::Backends{queue, http, settings, panel}, lyricsConfiguration);
-        context = std::make_shared<MusicViewContext>(MusicViewContext{
-            *service, settings, lyrics.get(), [this] { return queue.now(); },
-            [] { return Calendar("Europe/Berlin"); }, [this] { ++opened; },
-            [this]() -> std::optional<DesktopEntry> {
-                const auto& snapshot = service->snapshot().value();
-                if (!snapshot || !snapshot->sourceBundleID()) return std::nullopt;
-                return workspace.application(*snapshot->sourceBundleID());
-            }});
+        lyrics =
+            std::make_unique<LyricsService>(LyricsService::Backends{queue, http, settings, panel}, lyricsConfiguration);
+        context = std::make_shared<MusicViewContext>(
+            MusicViewContext{*service, settings, lyrics.get(), [this] { return queue.now(); },
+                             [] { return Calendar("Europe/Berlin"); }, [this] { ++opened; },
+                             [this]() -> std::optional<DesktopEntry> {
+                                 const auto& snapshot = service->snapshot().value();
+                                 if (!snapshot || !snapshot->sourceBundleID()) return std::nullopt;
+                                 return workspace.application(*snapshot->sourceBundleID());
+                             }});
         service->start();
         queue.runDue();
     }

@@ -82,7 +82,8 @@ TEST_F(NotesViewsTest, TabsSelectAndTheirMenuExportsOrDeletesTheirOwnNote) {
     EXPECT_EQ(tabs[2]->title(), "Untitled");
     EXPECT_TRUE(tabs[2]->isSelected());
 
-    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(tabs[0], &press);
     settle();
     EXPECT_EQ(service.selectedIndex(), 0u);
@@ -190,8 +191,9 @@ TEST_F(NotesViewsTest, GalleryFitsEveryIslandSize) {
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("notes", name); };
     shoot("notes-empty");
-    service.update("# Groceries for the long weekend at the lake house\n- milk\n- eggs\n- **fresh bread** from the "
-                   "bakery on the corner\n- butter\n- coffee beans, the dark roast\n- apples");
+    service.update(
+        "# Groceries for the long weekend at the lake house\n- milk\n- eggs\n- **fresh bread** from the "
+        "bakery on the corner\n- butter\n- coffee beans, the dark roast\n- apples");
     for (const char* text : {"## Ideas for the garden\nRaised beds along the south fence; ask about the soil.",
                              "Call the plumber", "# Reading list\n*The Long Way Home*, *Islands in the Stream*",
                              "A note whose first line is far too long to fit on any tab of the island at all"}) {

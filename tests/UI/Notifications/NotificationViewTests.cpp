@@ -59,7 +59,8 @@ protected:
     }
     QString emptyTitle() const { return view->emptyState() ? view->emptyState()->title() : QString(); }
 
-    std::filesystem::path support = std::filesystem::temp_directory_path() / ("notification-views-" + std::to_string(::getpid()));
+    std::filesystem::path support =
+        std::filesystem::temp_directory_path() / ("notification-views-" + std::to_string(::getpid()));
     VirtualMainQueue queue;
     ScopedShared<MainQueue> queueShared{queue};
     FakeUserDefaults defaults;
@@ -142,11 +143,14 @@ TEST_F(NotificationViewTest, GalleryFitsEveryIslandSize) {
     shoot("notifications-off");
     settings.notificationMirror.set(true);
     service.refresh();
-    send({call("Mail", "Lunch on Friday?", "Are you free for lunch on Friday? The new place by the river has a terrace."),
+    send({call("Mail", "Lunch on Friday?",
+               "Are you free for lunch on Friday? The new place by the river has a terrace."),
           call("Calendar", "Design review with the product team and the external agency in ten minutes"),
-          call("Chat", "Alex", "Did you see the figures for the third quarter? We need to talk before the board meeting."),
+          call("Chat", "Alex",
+               "Did you see the figures for the third quarter? We need to talk before the board meeting."),
           call("A Messenger With A Long Name", "Someone", "ok"), call("Downloads", "Download finished", "report.pdf"),
-          call("Mail", "Newsletter", "This week: ten ways to keep your desk tidy, and why it matters more than you think.")});
+          call("Mail", "Newsletter",
+               "This week: ten ways to keep your desk tidy, and why it matters more than you think.")});
     shoot("notifications-list");
 }
 

@@ -74,7 +74,8 @@ TEST_F(OnboardingViewTest, WelcomePageShowsTheIslandTheTitleAndTheTips) {
     const QStringList shown = texts(view->page());
     ASSERT_GE(shown.size(), 6);
     EXPECT_EQ(shown[0], QStringLiteral("Welcome to Korvid"));
-    EXPECT_EQ(shown.last(), QStringLiteral("It's a pill at the top centre of the screen, or a bar (Settings \u203a General)."));
+    EXPECT_EQ(shown.last(),
+              QStringLiteral("It's a pill at the top centre of the screen, or a bar (Settings \u203a General)."));
     EXPECT_EQ(buttons(view->footer()), QStringList{QStringLiteral("Continue")});
     EXPECT_TRUE(view->defaultButton()->isDefault());
 }
@@ -96,7 +97,8 @@ TEST_F(OnboardingViewTest, PermissionPagesCarryTheirPlaceAndTheirButtons) {
     picture("onboarding-calendars-waiting");
     QWidget* status = view->page()->findChild<QWidget*>(QStringLiteral("statusLine"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(texts(status).contains(QStringLiteral("Waiting\u2026 turn Korvid on in the system settings, then come back")));
+    EXPECT_TRUE(
+        texts(status).contains(QStringLiteral("Waiting\u2026 turn Korvid on in the system settings, then come back")));
     auto* open = status->findChild<QPushButton*>(QStringLiteral("openSettings"));
     ASSERT_NE(open, nullptr);
     open->click();
@@ -231,7 +233,8 @@ TEST_F(OnboardingViewTest, AGrantedPageSaysAllowedOffersNextAndMovesOnByItself) 
     queue.advance(1);
     flush();
     picture("onboarding-calendars-allowed");
-    EXPECT_TRUE(texts(view->page()->findChild<QWidget*>(QStringLiteral("statusLine"))).contains(QStringLiteral("Allowed")));
+    EXPECT_TRUE(
+        texts(view->page()->findChild<QWidget*>(QStringLiteral("statusLine"))).contains(QStringLiteral("Allowed")));
     EXPECT_EQ(view->defaultButton()->text(), QStringLiteral("Next"));
     queue.advance(0.8);
     flush();
@@ -255,7 +258,8 @@ TEST_F(OnboardingViewTest, TheSummaryListsAllFiveInOrderWithTheirStates) {
         const QStringList shown = texts(rows[i]);
         EXPECT_EQ(shown, (QStringList{titles[i], states[i]}));
         EXPECT_EQ(rows[i]->findChild<SymbolView*>()->name(), symbols[i].toStdString());
-        const QColor color = rows[i]->findChild<QLabel*>(QStringLiteral("summaryState"))->palette().color(QPalette::WindowText);
+        const QColor color =
+            rows[i]->findChild<QLabel*>(QStringLiteral("summaryState"))->palette().color(QPalette::WindowText);
         EXPECT_EQ(color == QColor(52, 199, 89), i < 3) << i;  // done ones in green
     }
     EXPECT_EQ(buttons(view->footer()), QStringList{QStringLiteral("Start Using Korvid")});

@@ -378,8 +378,9 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     EXPECT_EQ(child<QLabel>(last, "summary")->text(), "No external display");
     child<QToolButton>(viewsOf<ConditionRow>(editor)[1], "removeCondition")->click();
     settle();
-    EXPECT_EQ(conditions(), (std::vector<C>{{C::CategoryFrontmost{AppCategory::ides}}, {C::AppFrontmost{{}}},
-                                            {C::ExternalDisplay{false}}}));
+    EXPECT_EQ(conditions(),
+              (std::vector<C>{
+                  {C::CategoryFrontmost{AppCategory::ides}}, {C::AppFrontmost{{}}}, {C::ExternalDisplay{false}}}));
 
     // The priority is shown once, by the label; the stepper steps it within 0…100, and a
     // stored value beyond that (from a file) shows as it is until stepped.

@@ -46,8 +46,8 @@ protected:
 
         ChildProcessOptions options;
         options.executable = *TestComponents::findProgram("xev");
-        options.arguments = {"-geometry", "400x300+100+100", "-event", "keyboard", "-event", "button", "-event",
-                             "structure"};
+        options.arguments = {"-geometry", "400x300+100+100", "-event", "keyboard",
+                             "-event",    "button",          "-event", "structure"};
         options.environment = {{"DISPLAY", desktop.display()}};
         options.output = ChildProcessOptions::Stream::pipe;
         std::error_code error;
@@ -64,7 +64,9 @@ protected:
     }
 
     // Runs xdotool on the private desktop.
-    void xdotool(std::vector<std::string> arguments) { ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments))); }
+    void xdotool(std::vector<std::string> arguments) {
+        ASSERT_TRUE(Xdotool::run(desktop.display(), std::move(arguments)));
+    }
 
     // Runs the Qt event loop (the main queue) until `done` holds or `limit` ms passed.
     static bool pumpUntil(const std::function<bool()>& done, int limit = 20000) {
@@ -76,7 +78,9 @@ protected:
         }
         return true;
     }
-    static void pumpFor(int milliseconds) { pumpUntil([] { return false; }, milliseconds); }
+    static void pumpFor(int milliseconds) {
+        pumpUntil([] { return false; }, milliseconds);
+    }
 
     // Whether xev printed an event line starting with `event` after what was
     // read before, within `limit` ms.

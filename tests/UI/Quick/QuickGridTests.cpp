@@ -74,8 +74,8 @@ TEST_F(QuickGridTest, TheFullViewWrapsTilesInTheGridAndTheExpandedViewKeepsOneRo
     fs::create_directories(folder / "home/Projects");
     TempFolder::write(folder / "home/Report.pdf", "%PDF");
     quick->pin({folder / "home/Projects", folder / "home/Report.pdf"});
-    for (const char* link : {"https://example.com", "https://docs.example.org/guide", "www.news.example.net", "https://a.example.com",
-                             "https://b.example.com"})
+    for (const char* link : {"https://example.com", "https://docs.example.org/guide", "www.news.example.net",
+                             "https://a.example.com", "https://b.example.com"})
         quick->addLink(link);
     ASSERT_EQ(quick->items().value().size(), 7u);
 
@@ -152,7 +152,8 @@ TEST_F(QuickGridTest, ToolsAndTilesCloseTheIslandFirstButTheScreenshotsFolderDoe
     auto quick = make(workspace);
     quick->addLink("https://example.com");
     fs::create_directories(folder / "home/Pictures/Screenshots");
-    workspace.install(DesktopEntry{"org.gnome.Screenshot", folder / "apps/org.gnome.Screenshot.desktop", "Screenshot", "", "", ""});
+    workspace.install(
+        DesktopEntry{"org.gnome.Screenshot", folder / "apps/org.gnome.Screenshot.desktop", "Screenshot", "", "", ""});
     QuickGrid full(*quick, false);
     look(full, {480, 200}, "full-tools");
 
@@ -182,7 +183,8 @@ TEST_F(QuickGridTest, WithoutAScreenshotToolTheButtonSaysWhichItLooksFor) {
     auto quick = make(workspace);
     QuickGrid full(*quick, false);
     look(full, {480, 200}, "full-no-screenshot-tool");
-    const QString missing = "No screenshot tool is installed. Install GNOME Screenshot, Spectacle or Xfce Screenshooter.";
+    const QString missing =
+        "No screenshot tool is installed. Install GNOME Screenshot, Spectacle or Xfce Screenshooter.";
     EXPECT_EQ(full.screenshotButton()->label(), missing);
     EXPECT_EQ(full.screenshotButton()->accessibleName(), missing);
 
@@ -193,7 +195,8 @@ TEST_F(QuickGridTest, WithoutAScreenshotToolTheButtonSaysWhichItLooksFor) {
     QToolTip::hideText();
 
     // One installed since the view was made: the button starts it.
-    workspace.install(DesktopEntry{"org.kde.spectacle", folder / "apps/org.kde.spectacle.desktop", "Spectacle", "", "", ""});
+    workspace.install(
+        DesktopEntry{"org.kde.spectacle", folder / "apps/org.kde.spectacle.desktop", "Spectacle", "", "", ""});
     full.screenshotButton()->click();
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(workspace.launchedApplications.back(), "org.kde.spectacle");
@@ -265,9 +268,10 @@ TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     TempFolder::write(folder / "home/notes.txt", "notes");
     quick->pin({folder / "home/Projects with a long folder name", folder / "home/Quarterly report for the board.pdf",
                 folder / "home/notes.txt"});
-    for (const char* link : {"https://example.com", "https://docs.example.org/guide/getting-started", "www.news.example.net",
-                             "https://a.example.com", "https://b.example.com", "https://calendar.example.org",
-                             "https://mail.example.org", "https://wiki.example.org/Main_Page"})
+    for (const char* link :
+         {"https://example.com", "https://docs.example.org/guide/getting-started", "www.news.example.net",
+          "https://a.example.com", "https://b.example.com", "https://calendar.example.org", "https://mail.example.org",
+          "https://wiki.example.org/Main_Page"})
         quick->addLink(link);
     QApplication::processEvents();
     shoot("quick-many");

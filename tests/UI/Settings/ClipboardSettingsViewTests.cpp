@@ -35,7 +35,8 @@ struct ClipboardBench : FeaturePageBench {
         if (canClear) actions.clearHistory = [this] { ++cleared; };
         actions.refreshToast = [this] { ++toastRefreshes; };
         page = std::make_unique<ClipboardSettingsView>(
-            ClipboardSettingsView::Backends{settings, permissions, workspace, &panel, {folder / "missing", applications}},
+            ClipboardSettingsView::Backends{
+                settings, permissions, workspace, &panel, {folder / "missing", applications}},
             std::move(actions));
         page->resize(610, 1100);
         page->show();
@@ -227,11 +228,15 @@ TEST(ClipboardSettingsView, GalleryFitsTheSettingsWindow) {
     bench.settings.clipboardExcludedApps.set({"org.keepassxc.KeePassXC", "com.example.PasswordSafe"});
     SettingsPages::registerPage(SettingsPage::clipboard, [&bench] {
         return new ClipboardSettingsView(
-            ClipboardSettingsView::Backends{bench.settings, bench.permissions, bench.workspace, &bench.panel,
+            ClipboardSettingsView::Backends{bench.settings,
+                                            bench.permissions,
+                                            bench.workspace,
+                                            &bench.panel,
                                             {bench.folder / "missing", bench.applications}},
             ClipboardSettingsView::Actions{[] {}, [] {}});
     });
-    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::clipboard, [&bench] { bench.queue.runDue(); });
+    const ViewFit::Findings findings =
+        SettingsGallery::shoot(SettingsPage::clipboard, [&bench] { bench.queue.runDue(); });
     SettingsPages::registerPage(SettingsPage::clipboard, nullptr);
     EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }

@@ -32,7 +32,8 @@ TEST(HoverSettingsView, SlidersOfferTheirStopsAndShowMilliseconds) {
 
 TEST(AppearanceSettingsView, EachStyleShowsItsOwnColour) {
     SettingsTestBench bench;
-    AppearanceSettingsView page(bench.settings, [] { return std::optional<QColor>(Qt::green); }, [] { return true; });
+    AppearanceSettingsView page(
+        bench.settings, [] { return std::optional<QColor>(Qt::green); }, [] { return true; });
     page.show();
     EXPECT_EQ(page.trimPicker()->currentText(), QStringLiteral("Blossoms"));
     EXPECT_EQ(page.colourPicker()->count(), 12);

@@ -20,7 +20,8 @@ struct PermissionsBench : FeaturePageBench {
     FakeCalendarStore store;
     int calendarPrivacyOpened = 0;
     CalendarService calendar{CalendarService::Backends{store, queue, settings, center, workspace,
-                                                       [this] { ++calendarPrivacyOpened; }, [] { return Calendar::utc(); }}};
+                                                       [this] { ++calendarPrivacyOpened; },
+                                                       [] { return Calendar::utc(); }}};
     ScopedShared<CalendarService> calendarShared{calendar};
 
     // Status text and button title of a row, as shown.
@@ -86,7 +87,8 @@ TEST(PermissionsSettingsView, UnusedAccessibilityWarningAndTheSessionsReason) {
     PermissionsSettingsView page(bench.settings, bench.permissions, bench.calendar);
     page.show();
     EXPECT_FALSE(page.accessibilityRow().reason->isHidden());
-    EXPECT_EQ(page.accessibilityRow().reason->text(), QStringLiteral("A Wayland session gives no application this access."));
+    EXPECT_EQ(page.accessibilityRow().reason->text(),
+              QStringLiteral("A Wayland session gives no application this access."));
     EXPECT_TRUE(page.unusedWarning()->isHidden());  // never without accessibility
     EXPECT_TRUE(page.accessibilityRow().detail->text().contains(QStringLiteral("Ctrl+V")));
 
@@ -116,8 +118,9 @@ TEST(PermissionsSettingsView, UnusedAccessibilityWarningAndTheSessionsReason) {
         bench.publish();
         EXPECT_EQ(!page.unusedWarning()->isHidden(), c.warned) << c.directPaste << c.mirror << c.alerts;
     }
-    EXPECT_EQ(page.unusedWarning()->text(),
-              QStringLiteral("Accessibility is granted but no feature uses it. You can turn it off in the system settings."));
+    EXPECT_EQ(
+        page.unusedWarning()->text(),
+        QStringLiteral("Accessibility is granted but no feature uses it. You can turn it off in the system settings."));
 }
 
 // With reasons on show (a Wayland session, no camera), the longest the page gets.

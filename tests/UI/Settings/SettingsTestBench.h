@@ -36,7 +36,8 @@ struct SettingsTestBench {
     ScopedShared<HotKeyCenter> hotKeysShared{hotKeys};
     FeatureRegistry registry{FeatureRegistry::makeModules()};
     ScopedShared<FeatureRegistry> registryShared{registry};
-    FakeScreens screens{{FakeScreens::screen("eDP-1", 1, {0, 0, 1512, 982}), FakeScreens::screen("HDMI-1", 7, {1512, 0, 1920, 1080})}};
+    FakeScreens screens{
+        {FakeScreens::screen("eDP-1", 1, {0, 0, 1512, 982}), FakeScreens::screen("HDMI-1", 7, {1512, 0, 1920, 1080})}};
 
     SettingsTestBench() {
         SettingsPages::Context context;

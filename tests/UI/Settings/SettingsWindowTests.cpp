@@ -133,8 +133,9 @@ TEST(SettingsWindow, EveryPageRendersInTheWindow) {
 // The pages this area builds itself, each in the window as the user opens it.
 TEST(SettingsWindow, GalleryEveryBuiltInPageFitsTheWindow) {
     WindowBench bench;
-    for (SettingsPage page : {SettingsPage::general, SettingsPage::appearance, SettingsPage::hover, SettingsPage::sections,
-                              SettingsPage::music, SettingsPage::shelf, SettingsPage::shortcuts, SettingsPage::advanced}) {
+    for (SettingsPage page :
+         {SettingsPage::general, SettingsPage::appearance, SettingsPage::hover, SettingsPage::sections,
+          SettingsPage::music, SettingsPage::shelf, SettingsPage::shortcuts, SettingsPage::advanced}) {
         const ViewFit::Findings findings = SettingsGallery::shoot(page);
         EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
     }

@@ -81,7 +81,8 @@ protected:
         tool->reap();
         std::string out;
         char chunk[256];
-        for (ssize_t n; (n = ::read(tool->output().get(), chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(tool->output().get(), chunk, sizeof chunk)) > 0;)
+            out.append(chunk, static_cast<size_t>(n));
         return out;
     }
 

@@ -47,7 +47,8 @@ struct ShelfBench : SettingsTestBench {
     // Types into the focused field as the keyboard would.
     static void type(QWidget* field, const QString& keys) {
         for (QChar c : keys) {
-            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier,
+                            QString(c));
             QApplication::sendEvent(field, &press);
         }
     }
@@ -69,12 +70,14 @@ TEST(ShelfSettingsView, DefaultsShowWithoutWritingAnything) {
     EXPECT_EQ(page.expiryPicker()->currentText(), QStringLiteral("Never"));
     ASSERT_EQ(page.recipeEditors().size(), 2u);
     EXPECT_EQ(bench.editor(0).nameLabel()->text(), QStringLiteral("Web image"));
-    EXPECT_EQ(bench.editor(0).summaryLabel()->text(), QStringLiteral("\u2264 1600 px \u2192 JPEG 80% \u2192 no metadata"));
+    EXPECT_EQ(bench.editor(0).summaryLabel()->text(),
+              QStringLiteral("\u2264 1600 px \u2192 JPEG 80% \u2192 no metadata"));
     EXPECT_FALSE(bench.editor(0).isExpanded());
     EXPECT_TRUE(page.listedDestinations().empty());
     const QStringList texts = page.visibleTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show Shelf Files in the file manager")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("If you use a desktop hot corner in the same place, pick another corner here.")))
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("If you use a desktop hot corner in the same place, pick another corner here.")))
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(bench.takeWrites().empty());
 }
@@ -220,8 +223,8 @@ TEST(RecipeEditor, ConvertStepsKeepTheirQualityAcrossFormats) {
 
     // Without a stored quality the slider shows 0.8 and nothing is stored until it moves;
     // a format that is not offered shows no choice and no slider.
-    bench.settings.shelfRecipes.set({{"r", "Mine", {ShelfRecipeStep::convert("jpeg", std::nullopt),
-                                                    ShelfRecipeStep::convert("webp", 0.5)}}});
+    bench.settings.shelfRecipes.set(
+        {{"r", "Mine", {ShelfRecipeStep::convert("jpeg", std::nullopt), ShelfRecipeStep::convert("webp", 0.5)}}});
     EXPECT_EQ(recipe.qualitySlider(0)->value(), 800);
     EXPECT_EQ(recipe.qualityText(0)->text(), QStringLiteral("80%"));
     EXPECT_EQ(recipe.formatPicker(1)->currentIndex(), -1);

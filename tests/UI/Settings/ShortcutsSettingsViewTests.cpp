@@ -28,10 +28,12 @@ struct ShortcutsBench : SettingsTestBench {
     ShortcutsBench() {
         // As the application does: every change of the setting registers the three again.
         registration = settings.hotKeys.sink([this](const SettingsStore::HotKeyMap& keys) {
-            for (auto [action, key] : {std::pair{Action::summonShelf, "summonShelf"}, std::pair{Action::addClipboardToShelf, "addClipboardToShelf"},
+            for (auto [action, key] : {std::pair{Action::summonShelf, "summonShelf"},
+                                       std::pair{Action::addClipboardToShelf, "addClipboardToShelf"},
                                        std::pair{Action::clipboardHistory, "clipboardHistory"}}) {
                 auto found = keys.find(key);
-                hotKeys.registerAction(action, found == keys.end() ? std::nullopt : std::optional<KeyCombo>(found->second));
+                hotKeys.registerAction(action,
+                                       found == keys.end() ? std::nullopt : std::optional<KeyCombo>(found->second));
             }
         });
         page = std::make_unique<ShortcutsSettingsView>(settings, hotKeys);
@@ -44,7 +46,8 @@ struct ShortcutsBench : SettingsTestBench {
     }
     ShortcutRecorder& recorder(Action action = Action::summonShelf) { return *page->recorder(action); }
     // A key press as X11 delivers it, to the focused widget.
-    void press(int key, quint32 scanCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    void press(int key, quint32 scanCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               const QString& text = QString()) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
         QApplication::sendEvent(elsewhere, &event);
     }
@@ -123,7 +126,8 @@ TEST(ShortcutsSettingsView, RefusedKeysBeepAndKeepRecording) {
 }
 
 TEST(ShortcutsSettingsView, DeleteRemovesTheShortcutForGood) {
-    for (auto [key, scanCode] : {std::pair{int(Qt::Key_Backspace), kBackSpace}, std::pair{int(Qt::Key_Delete), kDeleteKey}}) {
+    for (auto [key, scanCode] :
+         {std::pair{int(Qt::Key_Backspace), kBackSpace}, std::pair{int(Qt::Key_Delete), kDeleteKey}}) {
         ShortcutsBench bench;
         bench.recorder(Action::clipboardHistory).button()->click();
         bench.press(key, scanCode, Qt::ControlModifier);

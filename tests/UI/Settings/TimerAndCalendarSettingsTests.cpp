@@ -31,9 +31,7 @@ struct CalendarBench : FeaturePageBench {
                                                       [this] { ++privacyOpened; }, [] { return Calendar::utc(); }}};
     ScopedShared<CalendarService> serviceShared{service};
 
-    CalendarBench() {
-        store.calendarList = {{"work", "Work", {0.9, 0.2, 0.2}}, {"home", "Home", {0.2, 0.5, 1.0}}};
-    }
+    CalendarBench() { store.calendarList = {{"work", "Work", {0.9, 0.2, 0.2}}, {"home", "Home", {0.2, 0.5, 1.0}}}; }
     std::vector<std::string> shownCalendars(const CalendarSettingsView& page) const {
         std::vector<std::string> ids;
         for (const auto& [id, toggle] : page.calendarToggles())
@@ -75,7 +73,8 @@ TEST(TimerSettingsView, MinuteSteppersShowTruncatedMinutesAndStoreTheWholePlan) 
         const TimerSettingsView::StepperRow* row;
         int minimum;
         int maximum;
-    } ranges[] = {{&page.focus(), 5, 90}, {&page.shortBreak(), 1, 30}, {&page.longBreak(), 5, 60}, {&page.sessions(), 2, 8}};
+    } ranges[] = {
+        {&page.focus(), 5, 90}, {&page.shortBreak(), 1, 30}, {&page.longBreak(), 5, 60}, {&page.sessions(), 2, 8}};
     for (const auto& r : ranges) {
         EXPECT_EQ(r.row->stepper->minimum(), r.minimum);
         EXPECT_EQ(r.row->stepper->maximum(), r.maximum);

@@ -106,8 +106,8 @@ TEST(UtilitiesSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
 TEST(UtilitiesSettingsView, WatchedFolderIsChosenChangedAndStopped) {
     UtilitiesBench bench;
     UtilitiesSettingsView& page = bench.open();
-    bench.chosenFolder = bench.folder / "a-rather-long-folder-name-for-downloads" / "of-the-browser-that-the-user-chose" /
-                         "and-one-more-level-to-be-sure";
+    bench.chosenFolder = bench.folder / "a-rather-long-folder-name-for-downloads" /
+                         "of-the-browser-that-the-user-chose" / "and-one-more-level-to-be-sure";
     std::filesystem::create_directories(*bench.chosenFolder);
     page.chooseFolderButton()->click();
     bench.queue.runDue();
@@ -118,7 +118,8 @@ TEST(UtilitiesSettingsView, WatchedFolderIsChosenChangedAndStopped) {
     EXPECT_EQ(page.folderText()->toolTip(), QString::fromStdString(bench.chosenFolder->string()));
     EXPECT_TRUE(page.folderText()->text().contains(QStringLiteral("\u2026")));
     EXPECT_TRUE(page.folderText()->text().endsWith(QStringLiteral("sure")));
-    EXPECT_LE(page.folderText()->fontMetrics().horizontalAdvance(page.folderText()->text()), page.folderText()->width());
+    EXPECT_LE(page.folderText()->fontMetrics().horizontalAdvance(page.folderText()->text()),
+              page.folderText()->width());
     bench.settings.weatherEnabled.set(true);
     bench.queue.runDue();
     FeaturePageBench::picture(page, "settings-page-utilities-folder", 500);
@@ -160,7 +161,8 @@ TEST(UtilitiesSettingsView, MirrorAsksForAccessibilityAndIsToldEveryChange) {
     page.mirrorToggle()->click();
     EXPECT_TRUE(page.mirrorHint()->isHidden());
     EXPECT_EQ(bench.mirrorRefreshes, 3);
-    EXPECT_EQ(bench.takeWrites(), (std::vector<std::string>{"NotificationMirror", "NotificationMirror", "NotificationMirror"}));
+    EXPECT_EQ(bench.takeWrites(),
+              (std::vector<std::string>{"NotificationMirror", "NotificationMirror", "NotificationMirror"}));
 }
 
 TEST(UtilitiesSettingsView, GalleryFitsTheSettingsWindow) {
@@ -169,7 +171,8 @@ TEST(UtilitiesSettingsView, GalleryFitsTheSettingsWindow) {
         return new UtilitiesSettingsView(
             UtilitiesSettingsView::Backends{bench.settings, bench.downloads, bench.battery, bench.permissions, [] {}});
     });
-    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::utilities, [&bench] { bench.queue.runDue(); });
+    const ViewFit::Findings findings =
+        SettingsGallery::shoot(SettingsPage::utilities, [&bench] { bench.queue.runDue(); });
     SettingsPages::registerPage(SettingsPage::utilities, nullptr);
     EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }

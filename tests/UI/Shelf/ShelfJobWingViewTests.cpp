@@ -27,7 +27,8 @@ int pixelsLike(const QImage& image, const QColor& color) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 && std::abs(c.blue() - color.blue()) < 40)
+            if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 &&
+                std::abs(c.blue() - color.blue()) < 40)
                 ++count;
         }
     return count;
@@ -39,11 +40,12 @@ TEST(ShelfJobWingViewTests, TheWingShowsTheFirstJobsProgress) {
     std::mutex mutex;
     std::condition_variable changed;
     bool done = false;
-    shelf.run(action("slow", {}, [&](const ShelfActionInput&) {
-                  std::unique_lock lock(mutex);
-                  changed.wait(lock, [&] { return done; });
-                  return std::vector<ShelfActionResult>{};
-              }),
+    shelf.run(action("slow", {},
+                     [&](const ShelfActionInput&) {
+                         std::unique_lock lock(mutex);
+                         changed.wait(lock, [&] { return done; });
+                         return std::vector<ShelfActionResult>{};
+                     }),
               {});
     auto activity = fixture.activities.activity(ShelfService::kJobActivityID);
     ASSERT_TRUE(activity);
@@ -63,7 +65,8 @@ TEST(ShelfJobWingViewTests, TheWingShowsTheFirstJobsProgress) {
     island.show();
     const QImage image = RenderSupport::render(island, Qt::black);
     QDir().mkpath(QDir::temp().filePath("shelf-png"));
-    image.scaled(image.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation).save(QDir::temp().filePath("shelf-png/job-wing.png"));
+    image.scaled(image.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+        .save(QDir::temp().filePath("shelf-png/job-wing.png"));
 
     EXPECT_EQ(qobject_cast<WingText*>(trailing.contentView())->text(), "42%");
     const QImage ring = image.copy(0, 0, 48, 32);

@@ -25,7 +25,8 @@ void press(QWidget& window, int key) {
 
 TEST(ShelfPreviewWindow, ShowsPicturesPdfPagesTextAndTheRest) {
     TempFolder folder;
-    const fs::path photo = folder / "photo.jpg", pdf = folder / "pages.pdf", text = folder / "notes.txt", other = folder / "data.bin";
+    const fs::path photo = folder / "photo.jpg", pdf = folder / "pages.pdf", text = folder / "notes.txt",
+                   other = folder / "data.bin";
     ShelfFixtures::writeSidewaysPhoto(photo, 40, 20);  // stored 40 × 20, shown turned a quarter
     ShelfFixtures::writePdf(pdf, {{"One"}, {"Two"}});
     writeFile(text, "first line\nsecond line");

@@ -69,7 +69,8 @@ TEST(ShelfPromptTests, AskGivesTheFieldOrNothing) {
 namespace {
 
 TEST(ShelfPromptTests, TheFolderPanelPicksSeveralFolders) {
-    const QString root = QDir::temp().filePath("shelf-folder-panel-" + QString::number(QCoreApplication::applicationPid()));
+    const QString root =
+        QDir::temp().filePath("shelf-folder-panel-" + QString::number(QCoreApplication::applicationPid()));
     QDir(root).removeRecursively();
     QDir().mkpath(root + "/Alpha");
     QDir().mkpath(root + "/Beta");
@@ -84,13 +85,16 @@ TEST(ShelfPromptTests, TheFolderPanelPicksSeveralFolders) {
     ASSERT_TRUE(list);
     QElapsedTimer timer;
     timer.start();
-    while (list->model()->rowCount(list->rootIndex()) < 2 && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (list->model()->rowCount(list->rootIndex()) < 2 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 2);
     auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
         const QRect rect = list->visualRect(list->model()->index(row, 0, list->rootIndex()));
         const QPointF at = rect.center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, modifiers);
         QApplication::sendEvent(list->viewport(), &press);
         QApplication::sendEvent(list->viewport(), &release);
     };

@@ -141,7 +141,8 @@ TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
     settle();
     EXPECT_LE(grid.tileArea()->builtTileCount(), 6 * 4);
     bool lastShown = false;
-    for (ShelfTile* tile : grid.tileArea()->shownTiles()) lastShown |= tile->item().id == shelf().items().value().back().id;
+    for (ShelfTile* tile : grid.tileArea()->shownTiles())
+        lastShown |= tile->item().id == shelf().items().value().back().id;
     EXPECT_TRUE(lastShown);
 
     ShelfContentView strip(shelf(), fixture.settings, ShelfContentView::Style::peek);
@@ -195,7 +196,8 @@ TEST_F(ShelfViewsTests, TheRingShowsWhileADragHoversAShelfWithItems) {
 // relative to the preview's centre, after rotating it by `degrees`.
 bool cardAt(const QImage& image, QPointF centre, QPointF local, double degrees) {
     const double a = degrees * M_PI / 180;
-    const QPointF p(centre.x() + local.x() * std::cos(a) - local.y() * std::sin(a), centre.y() + local.x() * std::sin(a) + local.y() * std::cos(a));
+    const QPointF p(centre.x() + local.x() * std::cos(a) - local.y() * std::sin(a),
+                    centre.y() + local.x() * std::sin(a) + local.y() * std::cos(a));
     return RenderSupport::at(image, p.x(), p.y()).alpha() > 40;
 }
 
@@ -211,8 +213,10 @@ TEST_F(ShelfViewsTests, BatchTilesStackACardPerChildUpToThree) {
         const QImage image = RenderSupport::render(tile, Qt::transparent, 2);
         RenderSupport::save(image, "shelf-tile-batch-" + std::to_string(c.children));
         const QPointF centre(tile.width() / 2.0, ShelfTile::regular.padding + ShelfTile::regular.preview / 2);
-        for (double degrees : c.leaning) EXPECT_TRUE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
-        for (double degrees : c.absent) EXPECT_FALSE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
+        for (double degrees : c.leaning)
+            EXPECT_TRUE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
+        for (double degrees : c.absent)
+            EXPECT_FALSE(cardAt(image, centre, {-19, -19}, degrees)) << c.children << " " << degrees;
         // The accent badge 20 points right and up of the centre, for every batch.
         // (left of its digits)
         const QColor badge = RenderSupport::at(image, centre.x() + 20 - 7, centre.y() - 20);
@@ -226,10 +230,12 @@ TEST_F(ShelfViewsTests, AMissingTileIsFadedAndBadged) {
     ShelfTile present(shelf(), fixture.settings, false), missing(shelf(), fixture.settings, false);
     present.configure(item, false, false);
     missing.configure(item, false, true);
-    const QImage a = RenderSupport::render(present, Qt::transparent, 2), b = RenderSupport::render(missing, Qt::transparent, 2);
+    const QImage a = RenderSupport::render(present, Qt::transparent, 2),
+                 b = RenderSupport::render(missing, Qt::transparent, 2);
     RenderSupport::save(b, "shelf-tile-missing");
     // The background at the bottom left corner area, away from the preview and badge.
-    const double plain = RenderSupport::at(a, 8, present.height() - 4).alphaF(), faded = RenderSupport::at(b, 8, present.height() - 4).alphaF();
+    const double plain = RenderSupport::at(a, 8, present.height() - 4).alphaF(),
+                 faded = RenderSupport::at(b, 8, present.height() - 4).alphaF();
     EXPECT_NEAR(faded / plain, 0.45, 0.08);
     // The red badge near the top right corner.
     const QColor badge = RenderSupport::at(b, missing.width() - 7, 7);
@@ -362,7 +368,8 @@ TEST_F(ShelfTileMouseTests, AnAcceptedDragRemovesOnlyWithTheSettingAndTrashesOwn
         Qt::DropAction answer;
         bool leaves;
     };
-    for (const Case& c : {Case{false, Qt::CopyAction, false}, Case{true, Qt::IgnoreAction, false}, Case{true, Qt::MoveAction, true}}) {
+    for (const Case& c :
+         {Case{false, Qt::CopyAction, false}, Case{true, Qt::IgnoreAction, false}, Case{true, Qt::MoveAction, true}}) {
         fixture.settings.shelfRemoveAfterDrag.set(c.removeAfterDrag);
         answer = c.answer;
         const auto before = shelf().items().value().size();
@@ -370,7 +377,8 @@ TEST_F(ShelfTileMouseTests, AnAcceptedDragRemovesOnlyWithTheSettingAndTrashesOwn
         send(*tiles[0], QEvent::MouseMove, {40, 40});
         send(*tiles[0], QEvent::MouseButtonRelease, {40, 40});
         settle();
-        EXPECT_EQ(shelf().items().value().size(), c.leaves ? before - 1 : before) << c.removeAfterDrag << " " << c.answer;
+        EXPECT_EQ(shelf().items().value().size(), c.leaves ? before - 1 : before)
+            << c.removeAfterDrag << " " << c.answer;
         EXPECT_TRUE(tiles[0]->draggedIDs().empty());
     }
 }
@@ -464,7 +472,8 @@ TEST_F(ShelfViewsTests, ThePeekHandleIsADarkDiscWithTheCountOnAnAccentBadge) {
     // The badge beside the "3", and its top and right ends: the whole badge
     // is inside the frame, which the window cuts at.
     for (const QPointF& p : {QPointF(20, 9), QPointF(25.5, 1.5), QPointF(32.5, 8.5)})
-        EXPECT_EQ(RenderSupport::at(image, p.x(), p.y()).rgb(), DesignTokens::Palette::accent.rgb()) << p.x() << "," << p.y();
+        EXPECT_EQ(RenderSupport::at(image, p.x(), p.y()).rgb(), DesignTokens::Palette::accent.rgb())
+            << p.x() << "," << p.y();
 }
 
 // ---- destination chips
@@ -502,9 +511,11 @@ TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder)
     EXPECT_EQ(readFile(folder / "report.txt"), "r");
 
     const QPointF inside(4, 4);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&chip, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, chip.mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(&chip, &release);
     ASSERT_EQ(fixture.workspace.openedFiles.size(), 1u);
     EXPECT_EQ(fixture.workspace.openedFiles[0], folder);
@@ -552,7 +563,8 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
                              "Screenshot from 2026-03-03 09-41-30.png", "archive.zip", "budget.ods", "song.flac",
                              "presentation-final-final-v3.odp"})
         items.push_back(fileItem(name));
-    items.push_back(textItem("Remember to call the plumber about the leaking tap in the upstairs bathroom before Friday"));
+    items.push_back(
+        textItem("Remember to call the plumber about the leaking tap in the upstairs bathroom before Friday"));
     items.push_back(shelf().linkItem(*URL::parse("https://example.org/articles/how-to-keep-a-desk-tidy")));
     items.push_back(batchOf(5));
     for (int i = 0; i < 8; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));

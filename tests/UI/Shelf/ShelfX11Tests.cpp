@@ -33,7 +33,8 @@ const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
 // A child whose output is read line by line.
 class Program {
 public:
-    Program(const std::string& program, std::vector<std::string> arguments, std::map<std::string, std::string> environment) {
+    Program(const std::string& program, std::vector<std::string> arguments,
+            std::map<std::string, std::string> environment) {
         ChildProcessOptions options;
         options.executable = program;
         options.arguments = std::move(arguments);
@@ -49,7 +50,8 @@ public:
 
     // The next line, or none when `seconds` pass or the output ends first.
     std::optional<std::string> readLine(double seconds = 20) {
-        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto limit =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         for (;;) {
             if (auto newline = buffer_.find('\n'); newline != std::string::npos) {
                 std::string line = buffer_.substr(0, newline);
@@ -69,7 +71,8 @@ public:
     }
     // Reads lines until one equals `wanted`.
     bool waitFor(const std::string& wanted, double seconds = 20) {
-        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto limit =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (Clock::now() < limit) {
             auto line = readLine(std::chrono::duration<double>(limit - Clock::now()).count());
             if (!line) return false;
@@ -95,19 +98,24 @@ class ShelfX11Tests : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"openbox", "xdotool", "xclip", "xprop"})
-            REQUIRE_COMPONENT(TestComponents::findProgram(tool), std::string(tool) + " is not installed (scripts/setup installs it)");
+            REQUIRE_COMPONENT(TestComponents::findProgram(tool),
+                              std::string(tool) + " is not installed (scripts/setup installs it)");
         REQUIRE_COMPONENT(server_.running(), "no private X server: " + server_.failure());
         environment_ = {{"DISPLAY", server_.display()}, {"QT_QPA_PLATFORM", "xcb"}};
-        windowManager_ = std::make_unique<Program>(onPath("openbox"), std::vector<std::string>{"--sm-disable"}, environment_);
+        windowManager_ =
+            std::make_unique<Program>(onPath("openbox"), std::vector<std::string>{"--sm-disable"}, environment_);
         // Ready once it names itself on the root window.
         const auto limit = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < limit && run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
+        while (Clock::now() < limit &&
+               run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
         }
         REQUIRE_COMPONENT(Clock::now() < limit, "openbox did not start");
     }
 
     // The tool's path found through PATH, or "".
-    static std::string onPath(const std::string& tool) { return TestComponents::findProgram(tool).value_or(fs::path()).string(); }
+    static std::string onPath(const std::string& tool) {
+        return TestComponents::findProgram(tool).value_or(fs::path()).string();
+    }
 
     // Runs a tool to its end and returns what it printed.
     std::string run(const std::string& tool, std::vector<std::string> arguments) {
@@ -144,8 +152,10 @@ protected:
 
 TEST_F(ShelfX11Tests, TwoFilesOnTheClipboardBecomeOneBatch) {
     const fs::path a = writeFile(files_ / "a.txt"), b = writeFile(files_ / "b c.txt");
-    const fs::path list = writeFile(files_ / "list", "file://" + a.string() + "\r\nfile://" + files_.path().string() + "/b%20c.txt\r\n");
-    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", list.string()}, environment_);
+    const fs::path list =
+        writeFile(files_ / "list", "file://" + a.string() + "\r\nfile://" + files_.path().string() + "/b%20c.txt\r\n");
+    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", list.string()},
+                  environment_);
     ASSERT_TRUE(xclip.started()) << xclip.failure;
 
     auto reader = helper({"clipboard", (files_ / "support").string()});
@@ -157,7 +167,9 @@ TEST_F(ShelfX11Tests, APictureOnTheClipboardBecomesOneOwnedImage) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(QString::fromStdString((files_ / "shot.png").string()), "PNG"));
-    Program xclip(onPath("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (files_ / "shot.png").string()}, environment_);
+    Program xclip(onPath("xclip"),
+                  {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (files_ / "shot.png").string()},
+                  environment_);
     ASSERT_TRUE(xclip.started()) << xclip.failure;
 
     auto reader = helper({"clipboard", (files_ / "support").string()});
@@ -175,7 +187,8 @@ TEST_F(ShelfX11Tests, RecognisedTextLandsOnTheClipboard) {
     }
     auto ocr = helper(arguments);
     ASSERT_TRUE(ocr->waitFor("copied", 60)) << "the helper never copied";
-    const auto pasted = ShelfFixtures::runTool({onPath("xclip"), "-o", "-selection", "clipboard"}, std::nullopt, environment_);
+    const auto pasted =
+        ShelfFixtures::runTool({onPath("xclip"), "-o", "-selection", "clipboard"}, std::nullopt, environment_);
     EXPECT_EQ(pasted.output, "Hello World\n\nSecond line");
 }
 
@@ -255,9 +268,11 @@ protected:
     // Starts the panel holding `items` (file names, kept as the shelf's own
     // copies, or "text:<text>") and rests in the corner until it shows; the
     // tiles' centres are in `tiles` after that, by kind.
-    std::unique_ptr<Program> summonPanel(const std::vector<std::string>& items, std::map<std::string, std::string> extra = {}) {
+    std::unique_ptr<Program> summonPanel(const std::vector<std::string>& items,
+                                         std::map<std::string, std::string> extra = {}) {
         std::vector<std::string> arguments{"panel", (files_ / "support").string()};
-        for (const auto& item : items) arguments.push_back(item.starts_with("text:") ? item : writeFile(files_ / item, "shelf bytes").string());
+        for (const auto& item : items)
+            arguments.push_back(item.starts_with("text:") ? item : writeFile(files_ / item, "shelf bytes").string());
         auto environment = environment_;
         environment.insert(extra.begin(), extra.end());
         auto panel = std::make_unique<Program>(kHelper.string(), arguments, environment);
@@ -287,7 +302,8 @@ protected:
     }
     // The line that starts with `prefix`, read until it comes.
     static std::optional<std::string> lineStarting(Program& program, const std::string& prefix, double seconds = 20) {
-        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto limit =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (Clock::now() < limit) {
             auto line = program.readLine(std::chrono::duration<double>(limit - Clock::now()).count());
             if (!line) return std::nullopt;
@@ -307,7 +323,8 @@ protected:
     void dragBetween(Point from, Point to) {
         run("xdotool", {"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"});
         for (int step = 1; step <= 4; ++step)
-            run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 4), std::to_string(from.y + (to.y - from.y) * step / 4)});
+            run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 4),
+                            std::to_string(from.y + (to.y - from.y) * step / 4)});
         run("xdotool", {"mousemove", std::to_string(to.x + 2), std::to_string(to.y + 2)});
         run("xdotool", {"mousemove", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
     }
@@ -351,7 +368,8 @@ TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText)
 
     // The file alone, then the text added with Control.
     run("xdotool", {"mousemove", std::to_string(file.x), std::to_string(file.y), "click", "1"});
-    run("xdotool", {"mousemove", std::to_string(text.x), std::to_string(text.y), "keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    run("xdotool", {"mousemove", std::to_string(text.x), std::to_string(text.y), "keydown", "ctrl", "click", "1",
+                    "keyup", "ctrl"});
     dragBetween(file, {800, 400});
     ASSERT_TRUE(panel->waitFor("dragged 1")) << "the receiver did not take a copy";
 
@@ -362,7 +380,8 @@ TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText)
         else
             break;
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_TRUE(received[0].starts_with("url file://" + (files_ / "support" / "Shelf").string() + "/report")) << received[0];
+    EXPECT_TRUE(received[0].starts_with("url file://" + (files_ / "support" / "Shelf").string() + "/report"))
+        << received[0];
     EXPECT_TRUE(received[0].ends_with(".txt")) << received[0];
     EXPECT_EQ(received[1], "text Hello from the shelf");
     // Without ShelfRemoveAfterDrag both stay.

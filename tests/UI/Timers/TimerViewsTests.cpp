@@ -59,7 +59,8 @@ protected:
         const QImage image = RenderSupport::render(widget, Qt::black);
         const QString folder = QDir::temp().filePath("timer-png");
         QDir().mkpath(folder);
-        image.scaled(image.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(folder + "/" + name + ".png");
+        image.scaled(image.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .save(folder + "/" + name + ".png");
         return image;
     }
 
@@ -198,7 +199,8 @@ TEST_F(TimerViewsTest, TheStopwatchShowsTenthsAndItsLapsNewestFirst) {
     struct Case {
         double seconds;
         const char* text;
-    } cases[] = {{0, "0:00.0"}, {0.09, "0:00.0"}, {59.99, "0:59.9"}, {65.37, "1:05.3"}, {3600.5, "1:00:00.5"}, {-3, "0:00.0"}};
+    } cases[] = {{0, "0:00.0"},     {0.09, "0:00.0"},      {59.99, "0:59.9"},
+                 {65.37, "1:05.3"}, {3600.5, "1:00:00.5"}, {-3, "0:00.0"}};
     for (const auto& c : cases) EXPECT_EQ(StopwatchPane::precise(c.seconds), c.text) << c.seconds;
 }
 
@@ -309,12 +311,8 @@ TEST_F(TimerViewsTest, TheRulerIsOneAdjustableDurationForAssistiveTechnology) {
         const char* before;
         double after;
     } cases[] = {
-        {300, "increase", "5:00", 360},
-        {300, "decrease", "5:00", 240},
-        {15, "increase", "0:15", 75},
-        {15, "decrease", "0:15", 15},
-        {30, "decrease", "0:30", 15},
-        {3540, "increase", "59:00", 3600},
+        {300, "increase", "5:00", 360}, {300, "decrease", "5:00", 240}, {15, "increase", "0:15", 75},
+        {15, "decrease", "0:15", 15},   {30, "decrease", "0:30", 15},   {3540, "increase", "59:00", 3600},
     };
     for (const auto& c : cases) {
         seconds = c.from;

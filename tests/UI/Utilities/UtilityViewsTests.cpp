@@ -45,9 +45,8 @@ using Kind = DownloadFolderEvent::Kind;
 // 2026-03-03 10:00:00 UTC.
 const Date kTen = Date::fromSecondsSince1970(1772532000.0);
 
-const char* kForecast =
-    R"({"current":{"temperature_2m":21.4,"weather_code":61,"is_day":1},)"
-    R"("daily":{"temperature_2m_max":[24.2],"temperature_2m_min":[11.6]}})";
+const char* kForecast = R"({"current":{"temperature_2m":21.4,"weather_code":61,"is_day":1},)"
+                        R"("daily":{"temperature_2m_max":[24.2],"temperature_2m_min":[11.6]}})";
 
 QColor textColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
@@ -181,7 +180,8 @@ TEST_F(UtilityViewsTest, DownloadsBlockShowsRunningThenFinishedDownloads) {
     queue.runDue();
     ASSERT_FALSE(summary.isHidden());
     std::vector<QString> names;
-    for (const QLabel* label : summary.findChildren<QLabel*>(QStringLiteral("downloadName"))) names.push_back(label->text());
+    for (const QLabel* label : summary.findChildren<QLabel*>(QStringLiteral("downloadName")))
+        names.push_back(label->text());
     EXPECT_EQ(names.size(), 2u);
     EXPECT_NE(std::find(names.begin(), names.end(), "movie.mkv"), names.end());
     // Sizes only: no totals on this desktop, so each row turns a spinner.

@@ -88,8 +88,9 @@ protected:
 
     std::unique_ptr<WatchEditorView> editor(std::optional<RegionWatch> existing = std::nullopt,
                                             std::optional<WatchTemplate> watchTemplate = std::nullopt) {
-        auto model = std::make_unique<WatchEditorModel>(WatchEditorModel::Backends{*service, queue, [this] { ++closes; }},
-                                                        std::move(existing), std::move(watchTemplate));
+        auto model =
+            std::make_unique<WatchEditorModel>(WatchEditorModel::Backends{*service, queue, [this] { ++closes; }},
+                                               std::move(existing), std::move(watchTemplate));
         return std::make_unique<WatchEditorView>(std::move(model));
     }
 
@@ -123,7 +124,7 @@ TEST_F(WatchViewsTest, RowSymbolAndDetailFollowTheStatus) {
     EXPECT_EQ(WatchListView::detail(watch, Status{RunState::noPermission, "", {}, false, ""}),
               "Needs Screen Recording permission (Settings \u203A Permissions)");
     for (const char* symbol : {"arrow.clockwise", "pause.fill", "play.fill", "slider.horizontal.3", "trash",
-                                     "rectangle.dashed.badge.record", "wand.and.stars", "eye.fill"})
+                               "rectangle.dashed.badge.record", "wand.and.stars", "eye.fill"})
         EXPECT_TRUE(SymbolTable::contains(symbol)) << symbol;
     for (const WatchTemplate& t : WatchTemplate::builtIns()) EXPECT_TRUE(SymbolTable::contains(t.symbol)) << t.symbol;
 }
@@ -555,7 +556,8 @@ TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
             for (WatchRow* row : list->rows())
                 if (row->isVisible()) {
                     EXPECT_TRUE(body.contains(ViewFit::inWindow(*row, gallery.window())))
-                        << size.name << (placement == SectionButtonPlacement::inside ? " tabs inside" : " buttons beside");
+                        << size.name
+                        << (placement == SectionButtonPlacement::inside ? " tabs inside" : " buttons beside");
                 }
         }
 }
