@@ -325,7 +325,10 @@ int main(int argc, char** argv) {
                                    shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows,
                                    motion.source()});
     AppDelegate delegate(environment);
-    mainQueue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
+    mainQueue.post([&delegate, &features] {
+        delegate.applicationDidFinishLaunching();
+        for (Feature* feature : features) feature->start();
+    });
     // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
     // the X server gone): the notes are written first, the island stops its
     // sections (the clipboard saves, the helpers stop), app volumes the mixer
