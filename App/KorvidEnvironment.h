@@ -44,6 +44,7 @@ public:
         PanelWindows& panels;
         // The desktop's wish for reduced motion, asked at each change of the island.
         std::function<bool()> reduceMotion;
+        NotificationMirrorService& notificationMirror;
     };
 
     explicit KorvidEnvironment(Parts parts) : parts_(std::move(parts)) {}
@@ -52,7 +53,7 @@ public:
     void startDragTracking() override;
     void startBatteryService() override {}
     void startAccessoryService() override {}
-    void refreshNotificationMirror() override { NotificationMirrorService::shared().refresh(); }
+    void refreshNotificationMirror() override { parts_.notificationMirror.refresh(); }
     void startClaudeActivity() override {}
     void stopClaudeActivity() override {}
     void refreshClipboardHUD() override;

@@ -1,6 +1,6 @@
 #include "App/SettingsStartup.h"
 
-#include "App/APIStartup.h"
+#include "App/Features/APIFeature.h"
 #include "Services/API/APIServer.h"
 #include "Features/AIUsage/AIUsageSettingsView.h"
 #include "Features/API/APISettingsView.h"
@@ -44,7 +44,7 @@ SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIS
     context.reduceMotion = std::move(reduceMotion);
     SettingsPages::setContext(std::move(context));
     SettingsPages::registerPage(SettingsPage::api, [&queue, &settings, &api, this] {
-        return new APISettingsView(api, settings, pasteboard_, APIStartup::helpersFolder(),
+        return new APISettingsView(api, settings, pasteboard_, APIFeature::helpersFolder(),
                                    [&queue] { return queue.now().secondsSince1970; });
     });
     SettingsPages::registerPage(SettingsPage::aiUsage, [&queue, &settings]() -> QWidget* {

@@ -1,21 +1,21 @@
-#include "App/AIUsageStartup.h"
-#include "App/APIStartup.h"
 #include "App/AppDelegate.h"
 #include "App/DesktopMotionSetting.h"
 #include "App/EmergencyExit.h"
+#include "App/Features/AIUsageFeature.h"
+#include "App/Features/APIFeature.h"
 #include "App/Features/AudioFeature.h"
+#include "App/Features/CalendarFeature.h"
+#include "App/Features/HomeFeature.h"
+#include "App/Features/MusicFeature.h"
+#include "App/Features/NotificationsFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
-#include "App/MusicStartup.h"
 #include "App/ProfilesStartup.h"
 #include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/UtilitiesStartup.h"
 #include "App/WatchStartup.h"
-#include "Features/AIUsage/AIUsageViews.h"
-#include "Features/Home/HomeViews.h"
-#include "Features/Music/MusicSectionViews.h"
 #include "Features/Camera/CameraPane.h"
 #include "Features/Clipboard/ClipboardViews.h"
 #include "Features/Notes/NotesSectionViews.h"
@@ -39,15 +39,7 @@
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
-#include "Features/Calendar/CalendarViews.h"
-#include "Features/Calendar/UserCalendar.h"
-#include "Features/Notifications/NotificationViews.h"
-#include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
-#include "Platform/Linux/SessionNotificationBus.h"
-#include "Platform/SystemCalendar.h"
-#include "Services/Calendar/CalendarService.h"
-#include "Services/Notifications/NotificationMirrorService.h"
 #include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
@@ -94,6 +86,7 @@
 #include "Platform/Linux/LineStreamProcess.h"
 #include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
+#include "Services/Utilities/BatteryService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -231,14 +224,9 @@ int main(int argc, char** argv) {
     ScopedShared<CameraService> cameraShared(camera);
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.
-    EdsCalendarStore calendarStore(SystemCalendar::current().timeZoneID());
-    CalendarService calendar({calendarStore, mainQueue, settings, liveActivities, workspace,
-                              [&permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
-                              [] { return UserCalendar::current(); }});
-    ScopedShared<CalendarService> calendarShared(calendar);
-    SessionNotificationBus notificationBus;
-    NotificationMirrorService notificationMirror({notificationBus, mainQueue, settings, liveActivities, workspace});
-    ScopedShared<NotificationMirrorService> notificationMirrorShared(notificationMirror);
+    CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
+    NotificationsFeature notifications({mainQueue, settings, liveActivities, workspace, permissions});
+    OnboardingWindowController::shared().trusted = [&notifications] { notifications.mirror().refresh(); };
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The clipboard history (recording while its section is enabled), direct
@@ -264,33 +252,30 @@ int main(int argc, char** argv) {
                                [&cleanMode] { return cleanMode.active.value(); }});
     ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
     // The AI usage meters and Claude Code's activity wings.
-    AIUsageStartup aiUsage(mainQueue, settings, liveActivities, workspace);
-    // Now playing (its section starts and stops it) and the lyrics of the music section.
-    MusicStartup music(mainQueue, settings, windowList, workspace, audioHardware,
-                       QCoreApplication::applicationDirPath().toStdString());
+    AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
+    // Now playing (its section starts and stops it), the lyrics and the live equalizer.
+    MusicFeature music({mainQueue, settings, windowList, workspace, audioHardware, liveActivities,
+                        QCoreApplication::applicationDirPath().toStdString(), motion.source()});
     // The local API, listening while the "APIEnabled" setting is on; at quit it
-    // stops and removes api.json.
-    APIStartup api(mainQueue, settings, liveActivities, workspace, APIMusic::over(music.nowPlaying()),
-                   APIShelf::over(shelf.service()));
-    api.applyEnabledSetting();
+    // stops and removes api.json, after every other feature stopped.
+    APIFeature api({mainQueue, settings, liveActivities, workspace, sounds, APIMusic::over(music.nowPlaying()),
+                    APIShelf::over(shelf.service())});
     // Battery, accessories, downloads, keep-awake and weather.
     UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Region watches: Composite capture and Tesseract over the shared window list.
     WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
-    // The features, each over the backends above; the quit stops them in reverse order.
+    // The features, each over the backends above; the quit stops them in reverse
+    // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
-    const std::vector<Feature*> features{&audio};
+    // The home section shows the utilities' battery.
+    HomeFeature home({calendar.calendar(), BatteryService::shared(), workspace});
+    const std::vector<Feature*> features{&api, &audio, &music, &aiUsage, &calendar, &notifications, &home};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
     FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
     ScopedShared<FeatureRegistry> registryShared(registry);
     for (Feature* feature : features) feature->registerViews(registry);
-    AIUsageViews::registerViews(registry);
-    HomeViews::registerFactory(registry);
-    MusicSectionViews::registerViews(motion.source());
-    CalendarViews::registerViews(registry);
-    NotificationViews::registerViews(registry);
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
     ClipboardViews::registerViews();
@@ -323,7 +308,7 @@ int main(int argc, char** argv) {
     // and stops the island when it ends (by the tray menu or a signal).
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
                                    shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows,
-                                   motion.source()});
+                                   motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();
@@ -340,7 +325,6 @@ int main(int argc, char** argv) {
             delegate.applicationWillTerminate();
             ShelfViews::closePreview();
             for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
-            api.stop();
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });

@@ -8,13 +8,13 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Settings/SettingsStore.h"
 
-void AIUsageViews::registerViews(FeatureRegistry& registry) {
+void AIUsageViews::registerViews(FeatureRegistry& registry, AIUsageService& usage, ClaudeActivityService& claude) {
+    // The section's factory keeps the wing renderers' service while the registry keeps the factory.
     registry.setViewFactory(
-        AIUsageService::kSectionID, [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            AIUsageService* service = AIUsageService::installed();
-            if (!service) return nullptr;
+        AIUsageService::kSectionID,
+        [&usage, wings = ClaudeWingViews::registerRenderers(claude)](
+            FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
             return std::make_unique<WidgetView>(new AIUsageView(
-                *service, SettingsStore::shared(), kind == FeatureViewKind::expanded, MainQueue::shared()));
+                usage, SettingsStore::shared(), kind == FeatureViewKind::expanded, MainQueue::shared()));
         });
-    ClaudeWingViews::registerRenderers();
 }

@@ -5,6 +5,7 @@
 #include "Services/AIUsage/ClaudeActivityService.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
+#include "UI/WingSources.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -57,12 +58,22 @@ QString ClaudeElapsedText::text() const { return text_->isVisibleTo(this) ? text
 
 void ClaudeElapsedText::resizeEvent(QResizeEvent*) { text_->setGeometry(rect()); }
 
-void ClaudeWingViews::registerRenderers() {
+namespace {
+
+struct ElapsedSource {
+    ClaudeActivityService& service;
+};
+
+}  // namespace
+
+std::shared_ptr<const void> ClaudeWingViews::registerRenderers(ClaudeActivityService& service) {
+    auto owner = WingSources<ElapsedSource>::install({service});
     WingView::registerCustom(ClaudeActivityService::kWorkingIconKind,
                              [](const std::string&) -> QWidget* { return new ClaudeWorkingIcon(); });
     WingView::registerCustom(ClaudeActivityService::kElapsedTextKind, [](const std::string&) -> QWidget* {
-        ClaudeActivityService* service = ClaudeActivityService::installed();
-        if (!service) return nullptr;
-        return new ClaudeElapsedText(*service, MainQueue::shared());
+        const auto source = WingSources<ElapsedSource>::current();
+        if (!source) return nullptr;
+        return new ClaudeElapsedText(source->service, MainQueue::shared());
     });
+    return owner;
 }

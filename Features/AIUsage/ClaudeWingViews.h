@@ -10,6 +10,8 @@ class MainQueue;
 
 #include <QWidget>
 
+#include <memory>
+
 class ClaudeActivityService;
 class QTimer;
 class WingText;
@@ -60,7 +62,9 @@ private:
 
 namespace ClaudeWingViews {
 
-// Registers the two views as the wing renderers of the service's custom kinds.
-void registerRenderers();
+// Registers the two views as the wing renderers of the service's custom
+// kinds; the elapsed time reads `service` while the returned owner is kept
+// (and shows nothing after).
+[[nodiscard]] std::shared_ptr<const void> registerRenderers(ClaudeActivityService& service);
 
 }  // namespace ClaudeWingViews

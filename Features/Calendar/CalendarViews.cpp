@@ -123,9 +123,9 @@ protected:
 
 namespace CalendarViews {
 
-void registerViews(FeatureRegistry& registry) {
-    registry.setViewFactory("calendar", [](FeatureModule&, FeatureViewKind kind) {
-        return std::make_unique<WidgetView>(new CalendarSectionView(kind == FeatureViewKind::full));
+void registerViews(FeatureRegistry& registry, Services services) {
+    registry.setViewFactory("calendar", [services](FeatureModule&, FeatureViewKind kind) {
+        return std::make_unique<WidgetView>(new CalendarSectionView(services, kind == FeatureViewKind::full));
     });
 }
 
@@ -137,7 +137,7 @@ QString timeOfDay(Date date, const Calendar& calendar) {
 
 // --- Access prompt ---
 
-CalendarAccessPrompt::CalendarAccessPrompt(bool denied, QWidget* parent) : QWidget(parent) {
+CalendarAccessPrompt::CalendarAccessPrompt(CalendarService& service, bool denied, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -154,7 +154,7 @@ CalendarAccessPrompt::CalendarAccessPrompt(bool denied, QWidget* parent) : QWidg
     // Denied here means Evolution Data Server could not be reached, which no
     // settings application can change: the calendars are asked for again.
     button_ = new ToolbarTextButton(
-        localized(denied ? "Try Again" : "Allow Access"), [] { CalendarService::shared().requestAccess(); }, this);
+        localized(denied ? "Try Again" : "Allow Access"), [&service] { service.requestAccess(); }, this);
     row->addWidget(button_, 0, Qt::AlignVCenter);
 }
 
@@ -162,9 +162,9 @@ QString CalendarAccessPrompt::title() const { return title_->text(); }
 
 // --- Event row ---
 
-CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, const Calendar& calendar,
-                                   QWidget* parent)
-    : QWidget(parent), event_(std::move(event)) {
+CalendarEventRow::CalendarEventRow(CalendarViews::Services services, AgendaEvent event, bool prominent, Date now,
+                                   const Calendar& calendar, QWidget* parent)
+    : QWidget(parent), service_(services.calendar), event_(std::move(event)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -185,10 +185,11 @@ CalendarEventRow::CalendarEventRow(AgendaEvent event, bool prominent, Date now, 
     row->addLayout(column, 1);
     if (CalendarSupport::meetingLink(event_) && event_.end > now) {
         const AgendaEvent copy = event_;
+        Workspace* workspace = &services.workspace;
         join_ = new JoinButton(
-            [copy] {
+            [copy, workspace] {
                 // Looked up again: only what the event holds now is opened.
-                if (const auto link = CalendarSupport::meetingLink(copy)) Workspace::shared().openURL(*link);
+                if (const auto link = CalendarSupport::meetingLink(copy)) workspace->openURL(*link);
             },
             this);
         row->addWidget(join_, 0, Qt::AlignVCenter);
@@ -201,7 +202,7 @@ QString CalendarEventRow::timeText() const { return time_->fullText(); }
 
 void CalendarEventRow::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    CalendarService::shared().openInCalendar(event_);
+    service_.openInCalendar(event_);
 }
 
 // --- Month grid ---
@@ -218,9 +219,10 @@ constexpr double kMinimumRow = 15 + 1 + 3 + kRowSpacing;
 
 }  // namespace
 
-CalendarMonthGrid::CalendarMonthGrid(Calendar calendar, std::function<Date()> selectedDay,
+CalendarMonthGrid::CalendarMonthGrid(CalendarService& service, Calendar calendar, std::function<Date()> selectedDay,
                                      std::function<void(Date)> select, QWidget* parent)
     : QWidget(parent),
+      service_(service),
       calendar_(std::move(calendar)),
       selectedDay_(std::move(selectedDay)),
       select_(std::move(select)) {
@@ -240,7 +242,7 @@ QSize CalendarMonthGrid::sizeHint() const {
 
 QString CalendarMonthGrid::monthTitle() const {
     return QString::fromStdString(
-        CalendarSupport::format(CalendarService::shared().displayedMonth.value(), "MMMMy", calendar_, localeID()));
+        CalendarSupport::format(service_.displayedMonth.value(), "MMMMy", calendar_, localeID()));
 }
 
 std::vector<QString> CalendarMonthGrid::weekdayHeaders() const {
@@ -252,7 +254,7 @@ std::vector<QString> CalendarMonthGrid::weekdayHeaders() const {
 }
 
 std::vector<Date> CalendarMonthGrid::days() const {
-    return CalendarSupport::monthGrid(CalendarService::shared().displayedMonth.value(), calendar_);
+    return CalendarSupport::monthGrid(service_.displayedMonth.value(), calendar_);
 }
 
 QRectF CalendarMonthGrid::cellRect(int index) const {
@@ -267,9 +269,8 @@ QRectF CalendarMonthGrid::todayButtonRect() const { return nextButtonRect().tran
 QRectF CalendarMonthGrid::previousButtonRect() const { return todayButtonRect().translated(-kButton - 2, 0); }
 
 void CalendarMonthGrid::shift(int months) {
-    CalendarService& service = CalendarService::shared();
-    if (const auto moved = calendar_.addingMonths(service.displayedMonth.value(), months))
-        service.displayedMonth.set(*moved);
+    if (const auto moved = calendar_.addingMonths(service_.displayedMonth.value(), months))
+        service_.displayedMonth.set(*moved);
 }
 
 void CalendarMonthGrid::paintEvent(QPaintEvent*) {
@@ -277,7 +278,6 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     using namespace DesignTokens;
-    CalendarService& service = CalendarService::shared();
 
     QFont titleFont = Typography::caption();
     titleFont.setWeight(QFont::DemiBold);
@@ -301,7 +301,7 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
 
     const Date today = now();
     const Date selected = selectedDay_();
-    const Date month = service.displayedMonth.value();
+    const Date month = service_.displayedMonth.value();
     const auto grid = days();
     const QLocale locale;
     painter.setFont(roundedSystemFont(10));
@@ -321,7 +321,7 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
         }
         painter.setPen(isToday ? QColor(Qt::black) : inMonth ? Palette::primaryText : Palette::tertiaryText);
         painter.drawText(circle, Qt::AlignCenter, locale.toString(calendar_.day(d).day));
-        if (!service.eventsOn(d).empty()) {
+        if (!service_.eventsOn(d).empty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::secondaryText);
             painter.drawEllipse(QRectF(cell.center().x() - 1.5, circle.bottom() + 1, 3, 3));
@@ -334,7 +334,7 @@ void CalendarMonthGrid::mousePressEvent(QMouseEvent* event) {
     if (previousButtonRect().contains(at)) return shift(-1);
     if (nextButtonRect().contains(at)) return shift(1);
     if (todayButtonRect().contains(at)) {
-        CalendarService::shared().displayedMonth.set(now());
+        service_.displayedMonth.set(now());
         select_(now());
         return;
     }
@@ -348,8 +348,13 @@ void CalendarMonthGrid::mousePressEvent(QMouseEvent* event) {
 
 // --- Section ---
 
-CalendarSectionView::CalendarSectionView(bool full, std::optional<Calendar> calendar, QWidget* parent)
-    : QWidget(parent), full_(full), calendar_(calendar.value_or(UserCalendar::current())), selectedDay_(now()) {
+CalendarSectionView::CalendarSectionView(CalendarViews::Services services, bool full, std::optional<Calendar> calendar,
+                                         QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      full_(full),
+      calendar_(calendar.value_or(UserCalendar::current())),
+      selectedDay_(now()) {
     setObjectName(QStringLiteral("calendarSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -357,7 +362,7 @@ CalendarSectionView::CalendarSectionView(bool full, std::optional<Calendar> cale
     const auto later = [self](const auto&) {
         if (self) self->rebuild();
     };
-    CalendarService& service = CalendarService::shared();
+    CalendarService& service = services_.calendar;
     MainQueue& queue = MainQueue::shared();
     subscriptions_.push_back(service.access.publisher().dropFirst().receiveOn(queue).sink(later));
     subscriptions_.push_back(service.events.publisher().dropFirst().receiveOn(queue).sink(later));
@@ -374,14 +379,15 @@ void CalendarSectionView::setSelectedDay(Date day) {
 
 void CalendarSectionView::rebuild() {
     const RebuiltContent::Fresh fresh(this, content_);
-    CalendarService& service = CalendarService::shared();
+    CalendarService& service = services_.calendar;
     const Date current = now();
 
     if (service.access.value() != CalendarService::Access::granted) {
         auto* column = new QVBoxLayout(content_);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new CalendarAccessPrompt(service.access.value() == CalendarService::Access::denied, content_),
-                          1, Qt::AlignVCenter);
+        column->addWidget(
+            new CalendarAccessPrompt(service, service.access.value() == CalendarService::Access::denied, content_), 1,
+            Qt::AlignVCenter);
         return;
     }
 
@@ -390,7 +396,7 @@ void CalendarSectionView::rebuild() {
         column->setContentsMargins(0, 0, 0, 0);
         const auto upcoming = CalendarSupport::upcoming(service.events.value(), current);
         if (!upcoming.empty())
-            column->addWidget(new CalendarEventRow(upcoming.front(), true, current, calendar_, content_), 1,
+            column->addWidget(new CalendarEventRow(services_, upcoming.front(), true, current, calendar_, content_), 1,
                               Qt::AlignVCenter);
         else
             column->addWidget(new EmptyStateView("calendar", localized("Nothing coming up"),
@@ -421,7 +427,7 @@ void CalendarSectionView::rebuild() {
                                                        [&](QWidget* list, QVBoxLayout* rows) {
                                                            for (const AgendaEvent& event : events)
                                                                rows->addWidget(new CalendarEventRow(
-                                                                   event, false, current, calendar_, list));
+                                                                   services_, event, false, current, calendar_, list));
                                                        }),
                          1);
     row->addWidget(day, 1, Qt::AlignTop);
@@ -429,7 +435,7 @@ void CalendarSectionView::rebuild() {
 
     QPointer<CalendarSectionView> self(this);
     auto* grid = new CalendarMonthGrid(
-        calendar_, [self] { return self ? self->selectedDay_ : now(); },
+        service, calendar_, [self] { return self ? self->selectedDay_ : now(); },
         [self](Date d) {
             if (self) self->setSelectedDay(d);
         },

@@ -1,6 +1,6 @@
 #pragma once
 
-// The calendar section's views over CalendarService::shared(): the expanded
+// The calendar section's views over the calendar service: the expanded
 // view shows the next event as one large row, the full view a day's agenda
 // beside a month grid; both show an access prompt while the calendars
 // cannot be read. They hold no timers: every rebuild (on each change the
@@ -19,16 +19,24 @@
 #include <optional>
 #include <vector>
 
+class CalendarService;
 class FeatureRegistry;
 class ElidedLabel;
 class QLabel;
 class QVBoxLayout;
 class ToolbarTextButton;
+class Workspace;
 
 namespace CalendarViews {
 
-// Gives the calendar module its views; App/ calls it once at start-up.
-void registerViews(FeatureRegistry& registry);
+// What the views read and drive: the calendars, and the desktop that opens meeting links.
+struct Services {
+    CalendarService& calendar;
+    Workspace& workspace;
+};
+
+// Gives the calendar module its views over those services; App/ calls it once at start-up.
+void registerViews(FeatureRegistry& registry, Services services);
 
 // The locale's short time of day ("9:30 AM", "09:30") in the calendar's zone.
 QString timeOfDay(Date date, const Calendar& calendar);
@@ -40,7 +48,7 @@ QString timeOfDay(Date date, const Calendar& calendar);
 class CalendarAccessPrompt : public QWidget {
     Q_OBJECT
 public:
-    explicit CalendarAccessPrompt(bool denied, QWidget* parent = nullptr);
+    CalendarAccessPrompt(CalendarService& service, bool denied, QWidget* parent = nullptr);
     QString title() const;
     ToolbarTextButton* button() const { return button_; }
 
@@ -55,7 +63,8 @@ private:
 class CalendarEventRow : public QWidget {
     Q_OBJECT
 public:
-    CalendarEventRow(AgendaEvent event, bool prominent, Date now, const Calendar& calendar, QWidget* parent = nullptr);
+    CalendarEventRow(CalendarViews::Services services, AgendaEvent event, bool prominent, Date now,
+                     const Calendar& calendar, QWidget* parent = nullptr);
     const AgendaEvent& event() const { return event_; }
     QString titleText() const;
     QString timeText() const;
@@ -65,6 +74,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    CalendarService& service_;
     AgendaEvent event_;
     ElidedLabel* title_ = nullptr;
     ElidedLabel* time_ = nullptr;
@@ -77,8 +87,8 @@ class CalendarMonthGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 230;
-    CalendarMonthGrid(Calendar calendar, std::function<Date()> selectedDay, std::function<void(Date)> select,
-                      QWidget* parent = nullptr);
+    CalendarMonthGrid(CalendarService& service, Calendar calendar, std::function<Date()> selectedDay,
+                      std::function<void(Date)> select, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -99,6 +109,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    CalendarService& service_;
     Calendar calendar_;
     std::function<Date()> selectedDay_;
     std::function<void(Date)> select_;
@@ -109,7 +120,8 @@ class CalendarSectionView : public QWidget {
     Q_OBJECT
 public:
     // `calendar` overrides the user's calendar (tests).
-    explicit CalendarSectionView(bool full, std::optional<Calendar> calendar = std::nullopt, QWidget* parent = nullptr);
+    CalendarSectionView(CalendarViews::Services services, bool full, std::optional<Calendar> calendar = std::nullopt,
+                        QWidget* parent = nullptr);
     ~CalendarSectionView() override;
 
     Date selectedDay() const { return selectedDay_; }
@@ -126,6 +138,7 @@ public:
     void rebuild();
 
 private:
+    CalendarViews::Services services_;
     bool full_;
     Calendar calendar_;
     Date selectedDay_;

@@ -60,7 +60,8 @@ private:
 
 }  // namespace
 
-HomeView::HomeView(bool large, QWidget* parent) : QWidget(parent), large_(large) {
+HomeView::HomeView(HomeServices services, bool large, QWidget* parent)
+    : QWidget(parent), services_(services), large_(large) {
     setObjectName(QStringLiteral("homeView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -126,9 +127,9 @@ HomeView::HomeView(bool large, QWidget* parent) : QWidget(parent), large_(large)
         if (self) self->refresh();
     };
     MainQueue& queue = MainQueue::shared();
-    subscriptions_.push_back(CalendarService::shared().access.publisher().receiveOn(queue).sink(refreshSoon));
-    subscriptions_.push_back(CalendarService::shared().events.publisher().receiveOn(queue).sink(refreshSoon));
-    subscriptions_.push_back(BatteryService::shared().reading.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(services_.calendar.access.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(services_.calendar.events.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(services_.battery.reading.publisher().receiveOn(queue).sink(refreshSoon));
 
     refresh();
     scheduleMinute();
@@ -152,7 +153,7 @@ void HomeView::refresh() {
     clock_->setText(QString::fromStdString(HomeSupport::clockText(now)));
     date_->setText(QString::fromStdString(HomeSupport::dateText(now)));
 
-    if (const auto& reading = BatteryService::shared().reading.value()) {
+    if (const auto& reading = services_.battery.reading.value()) {
         const auto battery = HomeSupport::batteryLabel(*reading);
         const QColor color = battery.warning ? kOrange : DesignTokens::Palette::secondaryText;
         batteryText_->setText(localized(battery.text));
@@ -165,7 +166,7 @@ void HomeView::refresh() {
     }
 
     shownEvent_.reset();
-    CalendarService& calendar = CalendarService::shared();
+    const CalendarService& calendar = services_.calendar;
     if (calendar.access.value() == CalendarService::Access::granted) {
         const auto upcoming = CalendarSupport::upcoming(calendar.events.value(), now);
         if (!upcoming.empty()) shownEvent_ = std::make_shared<const AgendaEvent>(upcoming.front());
@@ -188,7 +189,7 @@ void HomeView::refresh() {
 void HomeView::join() {
     if (!shownEvent_) return;
     // Looked up again from the event; only web links are handed on.
-    if (const auto link = HomeSupport::joinLink(*shownEvent_)) Workspace::shared().openURL(*link);
+    if (const auto link = HomeSupport::joinLink(*shownEvent_)) services_.workspace.openURL(*link);
 }
 
 void HomeView::alignBaselines() {

@@ -3,9 +3,9 @@
 // The home section: the clock and date, the weather badge and the battery
 // on the top row; under it the next calendar event with a "Join" button for
 // its meeting; in the full (large) view the downloads summary and keep-awake
-// strip at the bottom. It holds no state: it shows the shared calendar,
-// battery and weather services, redrawn when they change and at the start
-// of every minute (the time is the main queue's).
+// strip at the bottom. It holds no state: it shows the calendar, battery and
+// weather services, redrawn when they change and at the start of every
+// minute (the time is the main queue's).
 //
 // (Headers of Qt objects stay clear of <compare>, which moc cannot read: the
 // event is only declared here.)
@@ -18,17 +18,28 @@
 #include <memory>
 
 struct AgendaEvent;
+class BatteryService;
+class CalendarService;
 class QHBoxLayout;
 class QLabel;
 class SymbolView;
 class ToolbarTextButton;
 class WeatherBadge;
+class Workspace;
+
+// What the home view reads and drives: the calendars, the battery, and the
+// desktop that opens meeting links.
+struct HomeServices {
+    CalendarService& calendar;
+    BatteryService& battery;
+    Workspace& workspace;
+};
 
 class HomeView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HomeView(bool large, QWidget* parent = nullptr);
+    HomeView(HomeServices services, bool large, QWidget* parent = nullptr);
     ~HomeView() override;
 
     bool isLarge() const { return large_; }
@@ -60,6 +71,7 @@ private:
     void alignBaselines();
     void join();
 
+    HomeServices services_;
     bool large_;
     QLabel* clock_ = nullptr;
     QLabel* date_ = nullptr;

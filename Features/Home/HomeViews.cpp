@@ -6,9 +6,9 @@
 
 namespace HomeViews {
 
-void registerFactory(FeatureRegistry& registry) {
-    registry.setViewFactory("home", [](FeatureModule&, FeatureViewKind kind) {
-        return std::make_unique<WidgetView>(new HomeView(kind == FeatureViewKind::full));
+void registerFactory(FeatureRegistry& registry, HomeServices services) {
+    registry.setViewFactory("home", [services](FeatureModule&, FeatureViewKind kind) {
+        return std::make_unique<WidgetView>(new HomeView(services, kind == FeatureViewKind::full));
     });
 }
 

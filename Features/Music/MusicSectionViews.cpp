@@ -8,54 +8,53 @@
 #include "Island/WingViews.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Music/MusicModule.h"
-#include "Services/Music/NowPlayingService.h"
+#include "UI/WingSources.h"
 
 #include <memory>
 
 namespace {
 
-std::function<bool()>& reduceMotionSource() {
-    static std::function<bool()> source;
-    return source;
-}
+// What every view of the section is made from.
+struct Sources {
+    MusicViewServices services;
+    std::function<bool()> reduceMotion;
 
-// The views' context: the installed instances, and the desktop's wish for
-// reduced motion as it is when the view is made.
-std::shared_ptr<MusicViewContext> makeContext(NowPlayingService& service) {
-    auto context = std::make_shared<MusicViewContext>(MusicViewContext::standard(service));
-    context->reduceMotion = reduceMotionSource() && reduceMotionSource()();
-    return context;
-}
+    // The views' context: the services, and the desktop's wish for reduced
+    // motion as it is when the view is made.
+    std::shared_ptr<MusicViewContext> makeContext() const {
+        auto context = std::make_shared<MusicViewContext>(MusicViewContext::standard(services));
+        context->reduceMotion = reduceMotion && reduceMotion();
+        return context;
+    }
 
-// A context for one view, kept as long as the view lives.
-template <typename View>
-View* withContext(NowPlayingService& service) {
-    auto context = makeContext(service);
-    auto* view = new View(*context);
-    QObject::connect(view, &QObject::destroyed, [context] {});
-    return view;
+    // A context for one view, kept as long as the view lives.
+    template <typename View>
+    View* withContext() const {
+        auto context = makeContext();
+        auto* view = new View(*context);
+        QObject::connect(view, &QObject::destroyed, [context] {});
+        return view;
+    }
+};
+
+template <typename Wing>
+QWidget* wing() {
+    if (const auto sources = WingSources<Sources>::current()) return new Wing(sources->makeContext());
+    return new QWidget;
 }
 
 }  // namespace
 
-void MusicSectionViews::registerViews(std::function<bool()> reduceMotion) {
-    reduceMotionSource() = std::move(reduceMotion);
-    FeatureRegistry::shared().setViewFactory(
-        "music", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            auto* service = NowPlayingService::installed();
-            if (!service) return nullptr;
-            if (kind == FeatureViewKind::expanded)
-                return std::make_unique<WidgetView>(withContext<MusicExpandedView>(*service));
-            return std::make_unique<WidgetView>(withContext<MusicFullView>(*service));
-        });
-    WingView::registerCustom(MusicModule::kLeftWingKind, [](const std::string&) -> QWidget* {
-        auto* service = NowPlayingService::installed();
-        if (!service) return new QWidget;
-        return new MusicLeftWingView(makeContext(*service));
+void MusicSectionViews::registerViews(FeatureRegistry& registry, const MusicViewServices& services,
+                                      std::function<bool()> reduceMotion) {
+    // The factory keeps the sources, and with them the wings', while the registry keeps the factory.
+    auto sources = WingSources<Sources>::install({services, std::move(reduceMotion)});
+    registry.setViewFactory("music", [sources](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        if (kind == FeatureViewKind::expanded)
+            return std::make_unique<WidgetView>(sources->withContext<MusicExpandedView>());
+        return std::make_unique<WidgetView>(sources->withContext<MusicFullView>());
     });
-    WingView::registerCustom(MusicModule::kRightWingKind, [](const std::string&) -> QWidget* {
-        auto* service = NowPlayingService::installed();
-        if (!service) return new QWidget;
-        return new MusicRightWingView(makeContext(*service));
-    });
+    WingView::registerCustom(MusicModule::kLeftWingKind, [](const std::string&) { return wing<MusicLeftWingView>(); });
+    WingView::registerCustom(MusicModule::kRightWingKind,
+                             [](const std::string&) { return wing<MusicRightWingView>(); });
 }

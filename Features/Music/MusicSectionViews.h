@@ -5,13 +5,17 @@
 
 #include <functional>
 
+class FeatureRegistry;
+struct MusicViewServices;
+
 namespace MusicSectionViews {
 
-// Registers the view factory of "music" and the wing renderers "music.left"
-// and "music.right"; App/ calls it once at start-up. The views use the
-// installed now-playing service (none installed: no views, empty wings).
-// `reduceMotion` asks the desktop whether to leave out the fades; it is asked
-// each time a view is made, so it must answer at once.
-void registerViews(std::function<bool()> reduceMotion = nullptr);
+// Gives the registry the view factory of "music" and registers the wing
+// renderers "music.left" and "music.right", all over these services; App/
+// calls it once at start-up. `reduceMotion` asks the desktop whether to leave
+// out the fades; it is asked each time a view is made, so it must answer at
+// once.
+void registerViews(FeatureRegistry& registry, const MusicViewServices& services,
+                   std::function<bool()> reduceMotion = nullptr);
 
 }  // namespace MusicSectionViews

@@ -15,27 +15,31 @@
 
 namespace {
 
-std::optional<DesktopEntry> playingEntry(const NowPlayingService& service) {
+std::optional<DesktopEntry> playingEntry(const NowPlayingService& service, Workspace& workspace) {
     const auto& snapshot = service.snapshot().value();
     if (!snapshot || !snapshot->sourceBundleID()) return std::nullopt;
-    return Workspace::shared().application(*snapshot->sourceBundleID());
+    return workspace.application(*snapshot->sourceBundleID());
 }
 
 }  // namespace
 
-MusicViewContext MusicViewContext::standard(NowPlayingService& service) {
-    NowPlayingService* playing = &service;
-    return {service,
-            SettingsStore::shared(),
-            LyricsService::installed(),
-            [] { return MainQueue::shared().now(); },
-            [] { return SystemCalendar::current(); },
-            [playing] {
-                // The player's desktop entry, started through the desktop (an
-                // application that runs already comes to the front).
-                if (auto entry = playingEntry(*playing)) Workspace::shared().launchApplication(*entry);
-            },
-            [playing] { return playingEntry(*playing); }};
+MusicViewContext MusicViewContext::standard(const MusicViewServices& services) {
+    NowPlayingService* playing = &services.nowPlaying;
+    Workspace* workspace = &services.workspace;
+    MusicViewContext context{services.nowPlaying,
+                             SettingsStore::shared(),
+                             &services.lyrics,
+                             [] { return MainQueue::shared().now(); },
+                             [] { return SystemCalendar::current(); },
+                             [playing, workspace] {
+                                 // The player's desktop entry, started through the desktop (an
+                                 // application that runs already comes to the front).
+                                 if (auto entry = playingEntry(*playing, *workspace))
+                                     workspace->launchApplication(*entry);
+                             },
+                             [playing, workspace] { return playingEntry(*playing, *workspace); }};
+    context.equalizer = &services.equalizer;
+    return context;
 }
 
 MusicChangeWatcher::MusicChangeWatcher(QObject* owner, std::function<void()> changed)

@@ -3,7 +3,7 @@
 // What the music views read and drive: the now-playing service, the settings,
 // the lyrics service (the full view's panel), the clock the views draw at and
 // the way to open the playing application. The section's factory fills it
-// from the installed shared instances; tests give their own.
+// from the services the application gives it; tests give their own.
 
 // Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QColor>
@@ -22,9 +22,20 @@
 #include <optional>
 #include <vector>
 
+class LiveEqualizer;
 class LyricsService;
 class NowPlayingService;
 class SettingsStore;
+class Workspace;
+
+// The application's music services and the desktop's applications, as the
+// section's views use them.
+struct MusicViewServices {
+    NowPlayingService& nowPlaying;
+    LyricsService& lyrics;
+    LiveEqualizer& equalizer;
+    Workspace& workspace;
+};
 
 struct MusicViewContext {
     NowPlayingService& service;
@@ -37,9 +48,10 @@ struct MusicViewContext {
     std::function<std::optional<DesktopEntry>()> playingApp;
     // The desktop asks for reduced motion: lines and pictures change without fading.
     bool reduceMotion = false;
+    LiveEqualizer* equalizer = nullptr;  // none: the equalizer bars only pulse
 
-    // The installed shared instances, the main queue's clock and the desktop's opener.
-    static MusicViewContext standard(NowPlayingService& service);
+    // Those services, the shared settings, the main queue's clock and the desktop's opener.
+    static MusicViewContext standard(const MusicViewServices& services);
 };
 
 // Calls `changed` once on the next turn of the event loop after any number

@@ -73,8 +73,9 @@ private:
 // One mirrored notification; a click opens it.
 class NotificationRow : public QWidget {
 public:
-    NotificationRow(const NotificationMirrorService::Entry& entry, bool compact, QWidget* parent)
-        : QWidget(parent), entry_(entry), compact_(compact) {
+    NotificationRow(NotificationMirrorService& mirror, const NotificationMirrorService::Entry& entry, bool compact,
+                    QWidget* parent)
+        : QWidget(parent), mirror_(mirror), entry_(entry), compact_(compact) {
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);
@@ -124,10 +125,11 @@ protected:
                 QFontMetrics(detail_->font()).elidedText(detailText_, Qt::ElideRight, std::max(detail_->width(), 10)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint())) NotificationMirrorService::shared().open(entry_);
+        if (rect().contains(event->position().toPoint())) mirror_.open(entry_);
     }
 
 private:
+    NotificationMirrorService& mirror_;
     NotificationMirrorService::Entry entry_;
     bool compact_;
     QLabel* title_ = nullptr;
@@ -140,9 +142,9 @@ private:
 
 namespace NotificationViews {
 
-void registerViews(FeatureRegistry& registry) {
-    registry.setViewFactory("notifications", [](FeatureModule&, FeatureViewKind kind) {
-        return std::make_unique<WidgetView>(new NotificationListView(kind != FeatureViewKind::full));
+void registerViews(FeatureRegistry& registry, NotificationMirrorService& mirror) {
+    registry.setViewFactory("notifications", [&mirror](FeatureModule&, FeatureViewKind kind) {
+        return std::make_unique<WidgetView>(new NotificationListView(mirror, kind != FeatureViewKind::full));
     });
     WingView::registerCustom("notification.icon", [](const std::string& icon) -> QWidget* {
         return new NotificationIcon(icon, 0, nullptr);
@@ -159,7 +161,8 @@ QIcon applicationIcon(const std::optional<std::string>& icon) {
 
 }  // namespace NotificationViews
 
-NotificationListView::NotificationListView(bool compact, QWidget* parent) : QWidget(parent), compact_(compact) {
+NotificationListView::NotificationListView(NotificationMirrorService& mirror, bool compact, QWidget* parent)
+    : QWidget(parent), mirror_(mirror), compact_(compact) {
     setObjectName(QStringLiteral("notificationList"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,7 +171,7 @@ NotificationListView::NotificationListView(bool compact, QWidget* parent) : QWid
         if (self) self->rebuild();
     };
     MainQueue& queue = MainQueue::shared();
-    NotificationMirrorService& service = NotificationMirrorService::shared();
+    NotificationMirrorService& service = mirror_;
     subscriptions_.push_back(service.recent.publisher().dropFirst().receiveOn(queue).sink(later));
     subscriptions_.push_back(service.refusal.publisher().dropFirst().receiveOn(queue).sink(later));
     subscriptions_.push_back(
@@ -178,17 +181,17 @@ NotificationListView::NotificationListView(bool compact, QWidget* parent) : QWid
 
 void NotificationListView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    NotificationMirrorService::shared().refresh();
+    mirror_.refresh();
 }
 
-void NotificationListView::clear() { NotificationMirrorService::shared().recent.set({}); }
+void NotificationListView::clear() { mirror_.recent.set({}); }
 
 void NotificationListView::rebuild() {
     const RebuiltContent::Fresh fresh(this, content_);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    NotificationMirrorService& service = NotificationMirrorService::shared();
+    NotificationMirrorService& service = mirror_;
     const auto& recent = service.recent.value();
     if (!SettingsStore::shared().notificationMirror.value()) {
         column->addWidget(new EmptyStateView(
@@ -229,7 +232,7 @@ void NotificationListView::rebuild() {
         RebuiltContent::scrollingRows(content_,
                                       [&](QWidget* list, QVBoxLayout* rows) {
                                           for (size_t i = 0; i < shown; ++i)
-                                              rows->addWidget(new NotificationRow(recent[i], compact_, list));
+                                              rows->addWidget(new NotificationRow(mirror_, recent[i], compact_, list));
                                       }),
         1);
 }

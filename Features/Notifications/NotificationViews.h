@@ -1,6 +1,6 @@
 #pragma once
 
-// The notifications section's list over NotificationMirrorService::shared():
+// The notifications section's list over the notification mirror:
 // the mirrored notifications newest first (two in the compact view), or why
 // there are none: the mirror is off, the session bus refused to be watched,
 // or nothing arrived yet. The wing's application icon is drawn here too.
@@ -15,12 +15,13 @@
 
 class FeatureRegistry;
 class EmptyStateView;
+class NotificationMirrorService;
 
 namespace NotificationViews {
 
 // Gives the notifications module its views and registers the wing icon
 // renderer ("notification.icon"); App/ calls it once at start-up.
-void registerViews(FeatureRegistry& registry);
+void registerViews(FeatureRegistry& registry, NotificationMirrorService& mirror);
 
 // The icon of a theme name or an absolute path; null when there is none.
 QIcon applicationIcon(const std::optional<std::string>& icon);
@@ -30,7 +31,7 @@ QIcon applicationIcon(const std::optional<std::string>& icon);
 class NotificationListView : public QWidget {
     Q_OBJECT
 public:
-    explicit NotificationListView(bool compact, QWidget* parent = nullptr);
+    NotificationListView(NotificationMirrorService& mirror, bool compact, QWidget* parent = nullptr);
 
     // What is shown now.
     EmptyStateView* emptyState() const;
@@ -50,6 +51,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    NotificationMirrorService& mirror_;
     bool compact_;
     QWidget* content_ = nullptr;
     std::vector<Cancellable> subscriptions_;

@@ -27,8 +27,8 @@ bool OnboardingWindowController::showUnlessCompleted() {
 }
 
 void OnboardingWindowController::show() {
-    auto flow = std::make_unique<OnboardingFlow>(Permissions::shared(), UserDefaults::standard(), MainQueue::shared(),
-                                                 [this] { close(); });
+    auto flow = std::make_unique<OnboardingFlow>(
+        Permissions::shared(), UserDefaults::standard(), MainQueue::shared(), [this] { close(); }, trusted);
     auto* content = new OnboardingView(std::move(flow));
 
     if (!window_) {

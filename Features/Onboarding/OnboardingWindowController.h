@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class OnboardingView;
 
 class OnboardingWindowController {
@@ -28,6 +30,10 @@ public:
     // show(), unless the user finished the first-run window before. Returns
     // whether it was shown.
     bool showUnlessCompleted();
+
+    // Runs once the accessibility trust arrives while the window is shown
+    // (App/ sets it: the notification mirror starts at once).
+    std::function<void()> trusted;
 
     // The window once made (none before the first show).
     QWidget* window() const { return window_.data(); }

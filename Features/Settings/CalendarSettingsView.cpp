@@ -110,7 +110,7 @@ void CalendarSettingsView::showAccess(CalendarAccess access) {
     }
     promptHolder_->setVisible(access != CalendarAccess::granted);
     if (access != CalendarAccess::granted) {
-        prompt_ = new CalendarAccessPrompt(access == CalendarAccess::denied, promptCard_);
+        prompt_ = new CalendarAccessPrompt(service_, access == CalendarAccess::denied, promptCard_);
         promptCard_->layout()->addWidget(prompt_);
     }
 }

@@ -3,5 +3,5 @@
 #include "Services/AIUsage/AIUsageService.h"
 
 void AIUsageModule::setActive(bool active) {
-    if (auto* service = AIUsageService::installed()) service->setActive(active);
+    if (usage_) usage_->setActive(active);
 }

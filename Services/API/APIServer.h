@@ -10,8 +10,8 @@
 // Everything runs on the main queue: the listener hands complete requests
 // and the hang-ups of held connections over by connection id (it times out
 // incomplete requests itself); the caller lookup and the link-handler lookup
-// run elsewhere and come back. App/ makes it, installs it (shared()) and
-// calls start()/stop() as the "APIEnabled" setting says.
+// run elsewhere and come back. App/ makes it and calls start()/stop() as the
+// "APIEnabled" setting says.
 //
 // A client's last use is kept to within a minute; new stamps are written to
 // api-clients.json together, kSaveDelay seconds after the first of them (and
@@ -19,7 +19,6 @@
 // link schemes are written at once.
 //
 //   APIServer server(backends, configuration);
-//   ScopedShared<APIServer> installed(server);
 //   server.applyEnabledSetting();
 
 #include "IslandCore/API/APIClient.h"
@@ -32,7 +31,6 @@
 #include "Platform/HTTPListener.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/API/APIActivities.h"
 #include "Services/API/APIConsent.h"
@@ -51,7 +49,7 @@
 #include <string>
 #include <vector>
 
-class APIServer : public SharedInstance<APIServer>, private APIActivities::Owner {
+class APIServer : private APIActivities::Owner {
 public:
     using ConnectionID = HTTPListener::ConnectionID;
 

@@ -5,9 +5,16 @@
 
 // The calendar section: the next meeting when expanded, a day's agenda beside
 // the month grid when full. Its activation starts and stops the calendar
-// service's loading.
+// service's loading; the standard module (made without it) loads nothing.
 class CalendarModule final : public BasicFeatureModule {
 public:
-    CalendarModule() : BasicFeatureModule({"calendar", "Calendar", "calendar", SectionSizeClass::large, false}) {}
-    void setActive(bool active) override { CalendarService::shared().setActive(active); }
+    explicit CalendarModule(CalendarService* calendar = nullptr)
+        : BasicFeatureModule({"calendar", "Calendar", "calendar", SectionSizeClass::large, false}),
+          calendar_(calendar) {}
+    void setActive(bool active) override {
+        if (calendar_) calendar_->setActive(active);
+    }
+
+private:
+    CalendarService* calendar_;
 };

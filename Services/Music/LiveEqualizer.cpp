@@ -22,11 +22,6 @@ LiveEqualizer::~LiveEqualizer() {
     if (tap_) tap_->stop();
 }
 
-LiveEqualizer& LiveEqualizer::unavailable() {
-    static LiveEqualizer standIn;
-    return standIn;
-}
-
 Cancellable LiveEqualizer::subscribe(std::function<void(const std::optional<std::vector<float>>&)> subscriber) {
     if (!observing_ && backends_) {
         observing_ = true;

@@ -21,7 +21,6 @@
 #include "Platform/AppAudioTap.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 
 #include <array>
 #include <compare>
@@ -36,7 +35,7 @@ class MainQueue;
 class NowPlayingService;
 class SettingsStore;
 
-class LiveEqualizer : public SharedInstance<LiveEqualizer> {
+class LiveEqualizer {
 public:
     static constexpr double kDebounce = 0.3;
     static constexpr double kTickInterval = 1.0 / 30;
@@ -55,6 +54,8 @@ public:
     };
 
     explicit LiveEqualizer(Backends backends);
+    // Without a sound server: never live; its levels change only when set.
+    LiveEqualizer();
     ~LiveEqualizer();
     LiveEqualizer(const LiveEqualizer&) = delete;
     LiveEqualizer& operator=(const LiveEqualizer&) = delete;
@@ -77,11 +78,7 @@ public:
     bool isLive() const { return live_; }
     const std::array<float, LevelBox::kBands>& currentLevels() const { return levels_; }
 
-    // Without a sound server: never live.
-    static LiveEqualizer& unavailable();
-
 private:
-    LiveEqualizer();
     void observe();
     void reconcile();
     // A playing stream of an application: its index and the sink it plays on.

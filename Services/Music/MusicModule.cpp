@@ -5,6 +5,10 @@
 #include "Services/Music/NowPlayingService.h"
 #include "Settings/SettingsStore.h"
 
+MusicModule::MusicModule() : BasicFeatureModule({"music", "Music", "music.note", SectionSizeClass::regular, false}) {}
+
+MusicModule::MusicModule(Services services) : MusicModule() { services_.emplace(services); }
+
 LiveActivity MusicModule::wing() {
     LiveActivity activity;
     activity.id = kWingID;
@@ -16,14 +20,14 @@ LiveActivity MusicModule::wing() {
 }
 
 void MusicModule::setActive(bool active) {
-    auto* service = NowPlayingService::installed();
+    if (!services_) return;
+    NowPlayingService* service = &services_->nowPlaying;
     if (!active) {
         condition_.cancel();
-        LiveActivityCenter::shared().end(kWingID);
-        if (service) service->stop();
+        services_->activities.end(kWingID);
+        service->stop();
         return;
     }
-    if (!service) return;
     service->start();  // does nothing while it runs
     auto& settings = SettingsStore::shared();
     std::weak_ptr<bool> life = life_;
@@ -41,7 +45,7 @@ void MusicModule::setActive(bool active) {
 
 void MusicModule::updateActivity(bool show) {
     if (show)
-        LiveActivityCenter::shared().post(wing(), ActivityPriority::media);
+        services_->activities.post(wing(), ActivityPriority::media);
     else
-        LiveActivityCenter::shared().end(kWingID);
+        services_->activities.end(kWingID);
 }

@@ -7,15 +7,19 @@
 // are custom views ("music.left", "music.right") that follow the service and
 // the settings themselves.
 //
-// The service, settings and live-activity centre are the installed shared
-// ones, asked at each use; without an installed now-playing service nothing
-// starts and no wing is posted.
+// The now-playing service and the live-activity centre are the application's,
+// given at construction; the settings are the shared ones. The standard
+// module (made without them) starts nothing and posts no wing.
 
 #include "Platform/Cancellable.h"
 #include "Services/Island/FeatureModule.h"
 #include "Services/Island/LiveActivity.h"
 
 #include <memory>
+#include <optional>
+
+class LiveActivityCenter;
+class NowPlayingService;
 
 class MusicModule final : public BasicFeatureModule {
 public:
@@ -24,7 +28,13 @@ public:
     static constexpr const char* kRightWingKind = "music.right";
     static constexpr double kWingWidth = 40;
 
-    MusicModule() : BasicFeatureModule({"music", "Music", "music.note", SectionSizeClass::regular, false}) {}
+    struct Services {
+        NowPlayingService& nowPlaying;
+        LiveActivityCenter& activities;
+    };
+
+    MusicModule();
+    explicit MusicModule(Services services);
 
     void setActive(bool active) override;
 
@@ -34,6 +44,7 @@ public:
 private:
     void updateActivity(bool show);
 
+    std::optional<Services> services_;
     Cancellable condition_;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };

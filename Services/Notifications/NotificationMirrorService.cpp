@@ -25,8 +25,8 @@ NotificationMirrorService& NotificationMirrorService::unavailable() {
 }
 
 void NotificationMirrorService::refresh() {
-    if (Permissions* permissions = Permissions::installed()) permissions->refreshAccessibility();
     if (!backends_) return;
+    if (backends_->permissions) backends_->permissions->refreshAccessibility();
     if (backends_->settings.notificationMirror.value())
         attach();
     else

@@ -31,6 +31,7 @@
 class LiveActivityCenter;
 class MainQueue;
 class NotificationBus;
+class Permissions;
 class SettingsStore;
 class Workspace;
 
@@ -56,6 +57,8 @@ public:
         SettingsStore& settings;
         LiveActivityCenter& activities;
         Workspace& workspace;
+        // Told to read the accessibility trust again at each refresh; none: nothing to tell.
+        Permissions* permissions = nullptr;
     };
 
     static constexpr size_t kRecentLimit = 20;

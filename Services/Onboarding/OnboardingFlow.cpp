@@ -2,7 +2,6 @@
 
 #include "IslandCore/Onboarding/OnboardingSupport.h"
 #include "Platform/NotificationCenter.h"
-#include "Services/Notifications/NotificationMirrorService.h"
 #include "Settings/SettingsStore.h"
 
 bool OnboardingFlow::isCompleted(UserDefaults& defaults) {
@@ -11,8 +10,12 @@ bool OnboardingFlow::isCompleted(UserDefaults& defaults) {
 }
 
 OnboardingFlow::OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue,
-                               std::function<void()> close)
-    : permissions_(permissions), defaults_(defaults), mainQueue_(queue), close_(std::move(close)) {
+                               std::function<void()> close, std::function<void()> trusted)
+    : permissions_(permissions),
+      defaults_(defaults),
+      mainQueue_(queue),
+      close_(std::move(close)),
+      trusted_(std::move(trusted)) {
     tick_ = mainQueue_.scheduleRepeating(pollInterval, 0, [this] { poll(); });
     debugObserver_ = NotificationCenter::shared().addObserver(
         debugNotification, mainQueue_, [this](const Notification& notification) { debug(notification.object); });
@@ -45,8 +48,12 @@ void OnboardingFlow::poll() {
         const bool nowDone = OnboardingSupport::isDone(state(p));
         const bool wasDone = OnboardingSupport::isDone(OnboardingSupport::state(previous, p));
         if (nowDone && !wasDone) {
-            // The mirror starts as soon as the trust is there, when its setting is on.
-            if (p == OnboardingPermission::accessibility) NotificationMirrorService::shared().refresh();
+            // The trust is read at once, and the mirror starts as soon as it
+            // is there, when its setting is on.
+            if (p == OnboardingPermission::accessibility) {
+                permissions_.refreshAccessibility();
+                if (trusted_) trusted_();
+            }
             // Only from the page it was meant for: a user who moved on meanwhile
             // must not have the next page skipped unseen.
             mainQueue_.postAfter(advanceDelay, [this, alive = alive_, shown] {

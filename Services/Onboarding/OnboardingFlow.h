@@ -41,8 +41,11 @@ public:
     // Whether the user finished the first-run window once ("OnboardingCompleted").
     static bool isCompleted(UserDefaults& defaults);
 
-    // `close` closes the window after "Start Using Korvid" wrote the flag.
-    OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue, std::function<void()> close);
+    // `close` closes the window after "Start Using Korvid" wrote the flag;
+    // `trusted` runs once the accessibility trust arrives while the flow is
+    // shown (the application refreshes the notification mirror).
+    OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue, std::function<void()> close,
+                   std::function<void()> trusted = nullptr);
     ~OnboardingFlow();
     OnboardingFlow(const OnboardingFlow&) = delete;
     OnboardingFlow& operator=(const OnboardingFlow&) = delete;
@@ -87,6 +90,7 @@ private:
     UserDefaults& defaults_;
     MainQueue& mainQueue_;
     std::function<void()> close_;
+    std::function<void()> trusted_;
 
     OnboardingPage page_ = OnboardingPage::welcome();
     std::vector<OnboardingPermission> queue_;

@@ -62,17 +62,18 @@ void Permissions::request(OnboardingPermission permission) {
         });
         break;
     }
-    case OnboardingPermission::calendars: CalendarService::shared().requestAccess(); break;
+    case OnboardingPermission::calendars:
+        if (calendar_) calendar_->requestAccess();
+        break;
     case OnboardingPermission::camera: access_.requestCameraAccess(); break;
     }
 }
 
 int64_t Permissions::calendarStatus() const {
     // The calendar service knows whether the calendar server is up; without
-    // one installed, the platform's own answer.
-    const CalendarService* calendar = CalendarService::installed();
-    if (!calendar) return access_.calendarStatus();
-    switch (calendar->access.value()) {
+    // one, the platform's own answer.
+    if (!calendar_) return access_.calendarStatus();
+    switch (calendar_->access.value()) {
     case CalendarService::Access::granted: return AuthorizationStatus::authorized;
     case CalendarService::Access::denied: return AuthorizationStatus::denied;
     case CalendarService::Access::unknown: break;

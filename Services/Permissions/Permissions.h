@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+class CalendarService;
+
 class Permissions : public SharedInstance<Permissions> {
 public:
     static constexpr const char* systemAudioAskedKey = "SystemAudioRecordingAsked";
@@ -52,6 +54,11 @@ public:
     // Assigns the current accessibility trust to accessibilityGranted.
     void refreshAccessibility();
 
+    // The calendar service answers for the calendars and is asked for them
+    // while it is given (App/ gives it once it exists, and null before it
+    // goes); without one, the platform answers and asking does nothing.
+    void setCalendar(CalendarService* calendar) { calendar_ = calendar; }
+
     // Why the permission cannot be had on this system, for the user; none
     // when nothing is known.
     std::optional<std::string> refusalReason(OnboardingPermission permission) const;
@@ -71,6 +78,7 @@ private:
     PrivacyAccess& access_;
     UserDefaults& defaults_;
     MainQueue& queue_;
+    CalendarService* calendar_ = nullptr;
     // Cleared at destruction, so a probe that ends later writes nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::mutex probesMutex_;

@@ -14,7 +14,7 @@ namespace {
 constexpr int kPulseLoopMilliseconds = 60 * 60 * 1000;
 }  // namespace
 
-EqualizerBars::EqualizerBars(int barCount, QWidget* parent)
+EqualizerBars::EqualizerBars(int barCount, LiveEqualizer* live, QWidget* parent)
     : QWidget(parent), barCount_(std::max(barCount, 0)), scales_(static_cast<size_t>(barCount_), 1.0) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -27,8 +27,9 @@ EqualizerBars::EqualizerBars(int barCount, QWidget* parent)
     connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { pulseAt(v.toDouble()); });
 
     // The live equalizer hands over its levels at once, then every change.
+    if (!live) return;
     QPointer<EqualizerBars> self(this);
-    liveLevels_ = LiveEqualizer::shared().subscribe([self](const std::optional<std::vector<float>>& levels) {
+    liveLevels_ = live->subscribe([self](const std::optional<std::vector<float>>& levels) {
         if (self) self->setLevels(levels);
     });
 }

@@ -6,8 +6,8 @@
 //
 // States: new (full height, still) until the first setAnimating(true);
 // pulsing; resting (all at 22 %) after animating stops; live (heights from
-// levels). Levels come from LiveEqualizer::shared(), which the bars follow
-// from their creation, or from setLevels().
+// levels). Levels come from the live equalizer the bars are given, which they
+// follow from their creation, or from setLevels().
 //
 // Linux has no system switch to reduce motion, so the caller sets
 // `reduceMotion`; with it on the bars never pulse (live levels still move them).
@@ -20,13 +20,15 @@
 #include <optional>
 #include <vector>
 
+class LiveEqualizer;
 class QVariantAnimation;
 
 class EqualizerBars : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EqualizerBars(int barCount, QWidget* parent = nullptr);
+    // Without a live equalizer only setLevels() sets the heights.
+    explicit EqualizerBars(int barCount, LiveEqualizer* live = nullptr, QWidget* parent = nullptr);
 
     int barCount() const { return barCount_; }
 

@@ -129,7 +129,6 @@ int main(int argc, char** argv) {
          [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
          APITokens::systemRandom()},
         configuration);
-    ScopedShared<APIServer> serverShared(server);
     server.start(firstPort);
     return QCoreApplication::exec();
 }

@@ -250,13 +250,13 @@ TEST_F(CalendarServiceTest, EventsOfADayAndOpeningTheCalendarApplication) {
 
 namespace {
 
-// Once installed, the service's access is the permissions' calendar answer,
-// and asking for the calendars asks the store again.
+// Once given, the service's access is the permissions' calendar answer, and
+// asking for the calendars asks the store again.
 TEST_F(CalendarServiceTest, ThePermissionsCalendarAnswerIsTheServicesAccess) {
     FakePrivacyAccess privacy;
     privacy.calendarAuthorization = AuthorizationStatus::notDetermined;
     Permissions permissions(privacy, defaults, queue);
-    ScopedShared<CalendarService> installed(*service);
+    permissions.setCalendar(service.get());
     const struct {
         CalendarAccess access;
         PermissionState state;

@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         NowPlayingTestBench::SetUp();
         make();
-        serviceShared = std::make_unique<ScopedShared<NowPlayingService>>(*service);
+        module = std::make_unique<MusicModule>(MusicModule::Services{*service, centre});
     }
     void TearDown() override {
-        module.setActive(false);
-        serviceShared.reset();
+        module->setActive(false);
+        module.reset();
         NowPlayingTestBench::TearDown();
     }
 
@@ -34,13 +34,11 @@ protected:
     SettingsStore settings{defaults, std::filesystem::temp_directory_path()};
     ScopedShared<SettingsStore> settingsShared{settings};
     LiveActivityCenter centre{queue};
-    ScopedShared<LiveActivityCenter> centreShared{centre};
-    std::unique_ptr<ScopedShared<NowPlayingService>> serviceShared;
-    MusicModule module;
+    std::unique_ptr<MusicModule> module;
 };
 
 TEST_F(MusicModuleTest, TheWingFollowsMediaWhileActive) {
-    module.setActive(true);
+    module->setActive(true);
     ASSERT_EQ(children.children.size(), 1u);
     EXPECT_FALSE(wing());
     play();
@@ -82,10 +80,10 @@ TEST_F(MusicModuleTest, TheWingFollowsMediaWhileActive) {
 }
 
 TEST_F(MusicModuleTest, ActivatingTwiceStartsOnceAndKeepsOneWing) {
-    module.setActive(true);
+    module->setActive(true);
     play();
     const auto first = wing();
-    module.setActive(true);
+    module->setActive(true);
     EXPECT_EQ(children.children.size(), 1u) << "a running service is not started again";
     ASSERT_TRUE(wing());
     EXPECT_NE(wing(), first) << "the new subscription posts its first value again";
@@ -97,7 +95,7 @@ TEST_F(MusicModuleTest, ActivatingTwiceStartsOnceAndKeepsOneWing) {
 }
 
 TEST_F(MusicModuleTest, DeactivationCancelsEndsThenStops) {
-    module.setActive(true);
+    module->setActive(true);
     play();
     ASSERT_TRUE(wing());
     std::vector<std::string> order;
@@ -108,7 +106,7 @@ TEST_F(MusicModuleTest, DeactivationCancelsEndsThenStops) {
         if (!activity) order.push_back("ended");
     });
     order.clear();
-    module.setActive(false);
+    module->setActive(false);
     EXPECT_EQ(order, (std::vector<std::string>{"ended", "stopped"}));
     EXPECT_FALSE(service->isRunning());
     EXPECT_TRUE(children.last().stopped);
@@ -117,16 +115,16 @@ TEST_F(MusicModuleTest, DeactivationCancelsEndsThenStops) {
     settings.musicLiveActivity.set(false);
     settings.musicLiveActivity.set(true);
     EXPECT_FALSE(wing());
-    module.setActive(false);  // again: nothing to stop
+    module->setActive(false);  // again: nothing to stop
     EXPECT_FALSE(service->isRunning());
 }
 
 TEST_F(MusicModuleTest, TheReadOnlyFallbackStillShowsTheWing) {
     configuration.adapter.library = folder_ / "lib/missing.so";
+    module.reset();
     make();
-    serviceShared.reset();
-    serviceShared = std::make_unique<ScopedShared<NowPlayingService>>(*service);
-    module.setActive(true);
+    module = std::make_unique<MusicModule>(MusicModule::Services{*service, centre});
+    module->setActive(true);
     EXPECT_EQ(service->source().value(), NowPlayingService::Source::notifications);
     EXPECT_FALSE(wing());
     notifications.post(PlayerNotificationSupport::spotify, {{"Player State", "Playing"}, {"Name", "Tune"}});

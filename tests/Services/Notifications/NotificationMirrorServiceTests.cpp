@@ -8,6 +8,8 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 #include "Services/Notifications/NotificationsModule.h"
+#include "Services/Permissions/Permissions.h"
+#include "Platform/Fake/FakePrivacyAccess.h"
 #include "Settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +133,23 @@ TEST_F(NotificationMirrorTest, SwitchingOffStopsEverythingIncludingAPendingScan)
 
     // The module re-evaluates on activation and deactivation alike.
     settings.notificationMirror.set(true);
-    ScopedShared<NotificationMirrorService> installed(*service);
-    NotificationsModule module;
+    NotificationsModule module(service.get());
     module.setActive(false);
     EXPECT_TRUE(service->running.value());
+}
+
+// Each refresh reads the accessibility trust again, so the mirror and the
+// permissions agree on it.
+TEST_F(NotificationMirrorTest, ARefreshReadsTheTrustAgain) {
+    FakePrivacyAccess access;
+    access.accessibilityAccess = SessionAccess::notGranted;
+    Permissions permissions(access, defaults, queue);
+    FakeNotificationBus ownBus;
+    NotificationMirrorService mirror({ownBus, queue, settings, center, workspace, &permissions});
+    ASSERT_FALSE(permissions.accessibilityGranted.value());
+    access.accessibilityAccess = SessionAccess::granted;
+    mirror.refresh();
+    EXPECT_TRUE(permissions.accessibilityGranted.value());
 }
 
 TEST_F(NotificationMirrorTest, ARefusedOrLostBusIsReported) {

@@ -2,11 +2,13 @@
 // offscreen over a usage service fed by a scripted countwell.
 
 // The services come before any Qt header (Qt's "slots" macro).
+#include "Platform/Fake/FakeFileWatcher.h"
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
+#include "Services/AIUsage/ClaudeActivityService.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Shell/ScriptedChildren.h"
@@ -314,10 +316,11 @@ TEST_F(AIUsageSettingsTest, StatusLinesAndTheClaudeSwitch) {
 // expanded view drop the window's name below them.
 TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<AIUsageService> serviceShared(service);
     ScopedShared<SettingsStore> settingsShared(settings);
     ScopedShared<MainQueue> queueShared(queue);
-    AIUsageViews::registerViews(registry);
+    FakeFileWatchers watchers;
+    ClaudeActivityService claude({queue, settings, center, sounds, watchers.factory()}, folder / "projects");
+    AIUsageViews::registerViews(registry, service, claude);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("ai", name); };
     shoot("ai-reading");

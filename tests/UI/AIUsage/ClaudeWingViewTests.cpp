@@ -60,9 +60,8 @@ TEST(ClaudeWingViews, TheElapsedTextCountsFromTheEarliestWorkingSession) {
     EXPECT_EQ(text.text(), "2 \u00B7 3:05");
 
     // The island's wing: the registered views for the service's custom kinds.
-    ScopedShared<ClaudeActivityService> shared(service);
     ScopedShared<MainQueue> sharedQueue(queue);
-    ClaudeWingViews::registerRenderers();
+    auto renderers = ClaudeWingViews::registerRenderers(service);
     QWidget island;
     island.resize(128, 32);
     WingView leading(&island), trailing(&island);
@@ -88,6 +87,13 @@ TEST(ClaudeWingViews, TheElapsedTextCountsFromTheEarliestWorkingSession) {
     watchers.changed({folder / "projects/p/a.jsonl"});
     queue.advance(0.25);
     EXPECT_EQ(text.text(), "5 s") << "the other session alone";
+
+    // Once whoever registered the renderers lets them go, a new wing no longer
+    // reaches the service (which may be gone too): the elapsed side stays empty.
+    renderers.reset();
+    WingView later(&island);
+    later.setContent(activity->trailing());
+    EXPECT_EQ(later.contentView(), nullptr);
     fs::remove_all(folder);
 }
 

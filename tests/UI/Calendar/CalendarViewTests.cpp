@@ -59,7 +59,7 @@ protected:
         queue.runDue();
     }
     CalendarSectionView& make(bool full, QSize size) {
-        view = std::make_unique<CalendarSectionView>(full, calendar);
+        view = std::make_unique<CalendarSectionView>(services(), full, calendar);
         view->resize(size);
         view->show();
         queue.runDue();
@@ -85,13 +85,12 @@ protected:
     SettingsStore settings{defaults, support};
     LiveActivityCenter center{queue};
     FakeWorkspace workspace;
-    ScopedShared<Workspace> workspaceShared{workspace};
     FakeCalendarStore store;
     Calendar calendar = Calendar::utc().withFirstWeekday(2);
     int privacyOpened = 0;
     CalendarService service{CalendarService::Backends{store, queue, settings, center, workspace,
                                                       [this] { ++privacyOpened; }, [this] { return calendar; }}};
-    ScopedShared<CalendarService> serviceShared{service};
+    CalendarViews::Services services() { return {service, workspace}; }
     std::unique_ptr<CalendarSectionView> view;
 };
 
@@ -174,20 +173,20 @@ TEST_F(CalendarViewTest, RowTimeTextsAndTheJoinButton) {
         {allDay, "All day", false},
     };
     for (const auto& c : cases) {
-        CalendarEventRow row(c.event, false, kNow, calendar);
+        CalendarEventRow row(services(), c.event, false, kNow, calendar);
         EXPECT_EQ(row.timeText().toStdString(), c.time) << c.event.title;
         EXPECT_EQ(row.joinButton() != nullptr, c.join) << c.event.title;
     }
     AgendaEvent upcoming = ended;
     upcoming.start = kNow.adding(60);
     upcoming.end = kNow.adding(1800);
-    EXPECT_NE(CalendarEventRow(upcoming, false, kNow, calendar).joinButton(), nullptr);
+    EXPECT_NE(CalendarEventRow(services(), upcoming, false, kNow, calendar).joinButton(), nullptr);
 
     // A double click opens the calendar application.
     DesktopEntry app;
     app.id = "org.example.Calendar";
     workspace.mimeHandlers["text/calendar"] = app;
-    CalendarEventRow row(soon, false, kNow, calendar);
+    CalendarEventRow row(services(), soon, false, kNow, calendar);
     const QPointF inside(5, 5);
     QMouseEvent single(QEvent::MouseButtonPress, inside, row.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
@@ -259,7 +258,7 @@ TEST_F(CalendarViewTest, TheMonthGridStartsOnTheFirstWeekdayAndPagesThroughYears
 // a busy day (one meeting under way, one with a link to join, long titles).
 TEST_F(CalendarViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    CalendarViews::registerViews(registry);
+    CalendarViews::registerViews(registry, services());
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("calendar", name); };
 

@@ -14,13 +14,13 @@ using Scales = std::vector<double>;
 class EqualizerBarsTest : public ::testing::Test {
 protected:
     EqualizerBarsTest() { bars.resize(16, 12); }
-    ~EqualizerBarsTest() override { LiveEqualizer::shared().levels.set(std::nullopt); }
 
     void seek(double seconds) {
         bars.findChild<QVariantAnimation*>(QStringLiteral("equalizerPulse"))->setCurrentTime(int(seconds * 1000));
     }
 
-    EqualizerBars bars{4};
+    LiveEqualizer live;
+    EqualizerBars bars{4, &live};
 };
 
 TEST_F(EqualizerBarsTest, NewBarsStandFullUntilTheyFirstPulse) {
@@ -53,10 +53,10 @@ TEST_F(EqualizerBarsTest, ReducedMotionKeepsThemStill) {
 
 TEST_F(EqualizerBarsTest, LiveLevelsOwnTheBarsUntilTheyEnd) {
     bars.setAnimating(true);
-    LiveEqualizer::shared().levels.set(std::vector<float>{0.5f, 1.0f});
+    live.levels.set(std::vector<float>{0.5f, 1.0f});
     EXPECT_FALSE(bars.isPulsing());
     EXPECT_EQ(bars.scales(), (Scales{0.61, 1.0, 0.22, 0.22}));
-    LiveEqualizer::shared().levels.set(std::nullopt);
+    live.levels.set(std::nullopt);
     EXPECT_TRUE(bars.isPulsing());
 
     // Not animating: the bars keep the last live heights when capture ends.

@@ -33,21 +33,21 @@ const QColor kOrange(255, 149, 0);
 
 class HomeViewTest : public ::testing::Test {
 protected:
-    HomeViewTest() { Workspace::setShared(&workspace); }
     ~HomeViewTest() override {
         view.reset();
         std::filesystem::remove_all(support);
-        Workspace::setShared(nullptr);
         battery().reading.set(std::nullopt);
         calendar().access.set(CalendarService::Access::unknown);
         calendar().events.set({});
     }
 
-    static BatteryService& battery() { return BatteryService::shared(); }
-    static CalendarService& calendar() { return CalendarService::shared(); }
+    // The stand-ins without a battery or a calendar server, their values set by each test.
+    static BatteryService& battery() { return BatteryService::unavailable(); }
+    static CalendarService& calendar() { return CalendarService::unavailable(); }
+    HomeServices services() { return {calendar(), battery(), workspace}; }
 
     HomeView& make(bool large) {
-        view = std::make_unique<HomeView>(large);
+        view = std::make_unique<HomeView>(services(), large);
         view->resize(large ? 600 : 440, large ? 250 : 104);
         view->show();
         queue.runDue();
@@ -122,7 +122,7 @@ TEST_F(HomeViewTest, ClockAndDateFollowTheMinute) {
     EXPECT_NE(view->clock()->text(), before);
     EXPECT_EQ(view->clock()->text().toStdString(), HomeSupport::clockText(queue.now()));
 
-    HomeView large(true);
+    HomeView large(services(), true);
     EXPECT_EQ(large.clock()->font().pixelSize(), DesignTokens::Typography::display().pixelSize());
 }
 
@@ -206,7 +206,7 @@ TEST_F(HomeViewTest, Pictures) {
 
 TEST_F(HomeViewTest, TheFactoryBuildsTheExpandedAndFullViews) {
     FeatureRegistry registry({std::make_shared<HomeModule>()});
-    HomeViews::registerFactory(registry);
+    HomeViews::registerFactory(registry, services());
     auto module = registry.module("home");
     ASSERT_TRUE(module);
     EXPECT_EQ(module->systemImage(), "house.fill");
@@ -227,7 +227,7 @@ TEST_F(HomeViewTest, TheFactoryBuildsTheExpandedAndFullViews) {
 // little height, the meeting row gives way to the clock.
 TEST_F(HomeViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    HomeViews::registerFactory(registry);
+    HomeViews::registerFactory(registry, services());
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("home", name); };

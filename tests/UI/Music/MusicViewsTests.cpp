@@ -6,6 +6,7 @@
 #include "Platform/Fake/FakeHttpClient.h"
 #include "Platform/Fake/FakeOpenPanel.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Music/LiveEqualizer.h"
 #include "Services/Music/LyricsService.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Music/NowPlayingTestBench.h"
@@ -458,12 +459,10 @@ TEST_F(MusicViewsTest, PlainLyricsAndTheClosedView) {
 TEST_F(MusicViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<NowPlayingService> serviceShared(*service);
-    ScopedShared<LyricsService> lyricsShared(*lyrics);
     ScopedShared<SettingsStore> settingsShared(settings);
     ScopedShared<MainQueue> queueShared(queue);
-    ScopedShared<Workspace> workspaceShared(workspace);
-    MusicSectionViews::registerViews();
+    LiveEqualizer equalizer;
+    MusicSectionViews::registerViews(registry, {*service, *lyrics, equalizer, workspace});
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] {
                                 queue.runDue();

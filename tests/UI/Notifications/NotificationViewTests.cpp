@@ -40,7 +40,7 @@ protected:
         std::filesystem::remove_all(support);
     }
     NotificationListView& make(bool compact) {
-        view = std::make_unique<NotificationListView>(compact);
+        view = std::make_unique<NotificationListView>(service, compact);
         view->resize(compact ? QSize(440, 110) : QSize(600, 260));
         view->show();
         queue.runDue();
@@ -70,7 +70,6 @@ protected:
     FakeWorkspace workspace;
     FakeNotificationBus bus;
     NotificationMirrorService service{NotificationMirrorService::Backends{bus, queue, settings, center, workspace}};
-    ScopedShared<NotificationMirrorService> serviceShared{service};
     std::unique_ptr<NotificationListView> view;
 };
 
@@ -137,7 +136,7 @@ TEST_F(NotificationViewTest, CompactShowsTwoNewestAndFullListsAllWithClear) {
 // notifications with long summaries and bodies.
 TEST_F(NotificationViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    NotificationViews::registerViews(registry);
+    NotificationViews::registerViews(registry, service);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("notifications", name); };
     shoot("notifications-off");

@@ -1,0 +1,46 @@
+#pragma once
+
+// The AI usage section and Claude Code's activity wings: countwell is the
+// program beside Korvid's own, its children get the application's environment
+// unchanged, its archive lives in the support folder; Claude Code's logs are
+// followed with inotify, starting at once as its setting says. The section's
+// module supervises countwell while the section is enabled.
+//
+//   AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
+
+#include "App/Features/Feature.h"
+#include "Platform/SharedInstance.h"
+#include "Services/AIUsage/AIUsageService.h"
+#include "Services/AIUsage/ClaudeActivityService.h"
+
+class LiveActivityCenter;
+class MainQueue;
+class SettingsStore;
+class SoundPlayer;
+class Workspace;
+
+class AIUsageFeature final : public Feature {
+public:
+    struct Backends {
+        MainQueue& queue;
+        SettingsStore& settings;
+        LiveActivityCenter& activities;
+        Workspace& workspace;
+        SoundPlayer& sounds;
+    };
+
+    explicit AIUsageFeature(Backends backends);
+
+    FeatureRegistry::ModuleRef module() override;
+    void registerViews(FeatureRegistry& registry) override;
+
+    AIUsageService& usage() { return usage_; }
+    ClaudeActivityService& claude() { return claude_; }
+
+private:
+    AIUsageService usage_;
+    // The settings window's AI usage page still looks both services up.
+    ScopedShared<AIUsageService> usageShared_;
+    ClaudeActivityService claude_;
+    ScopedShared<ClaudeActivityService> claudeShared_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+// The calendar section: the calendars of Evolution Data Server, loaded while
+// the section is enabled, in the user's time zone. The permissions answer
+// and ask for the calendars through this service while the feature lives.
+//
+//   CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
+
+#include "App/Features/Feature.h"
+#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/SharedInstance.h"
+#include "Services/Calendar/CalendarService.h"
+
+class LiveActivityCenter;
+class MainQueue;
+class Permissions;
+class SettingsStore;
+class Workspace;
+
+class CalendarFeature final : public Feature {
+public:
+    struct Backends {
+        MainQueue& queue;
+        SettingsStore& settings;
+        LiveActivityCenter& activities;
+        Workspace& workspace;
+        Permissions& permissions;
+    };
+
+    explicit CalendarFeature(Backends backends);
+    ~CalendarFeature() override;
+    CalendarFeature(const CalendarFeature&) = delete;
+    CalendarFeature& operator=(const CalendarFeature&) = delete;
+
+    FeatureRegistry::ModuleRef module() override;
+    void registerViews(FeatureRegistry& registry) override;
+
+    CalendarService& calendar() { return calendar_; }
+
+private:
+    Workspace& workspace_;
+    Permissions& permissions_;
+    EdsCalendarStore store_;
+    CalendarService calendar_;
+    // The settings window's pages and the profiles' context still look it up.
+    ScopedShared<CalendarService> calendarShared_;
+};
