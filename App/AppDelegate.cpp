@@ -15,21 +15,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     AppEnvironment& env = environment_;
     SettingsStore& settings = env.settings();
     env.startDragTracking();
-    env.startBatteryService();
-    env.startAccessoryService();
     env.refreshNotificationMirror();
-    if (settings.claudeActivity.value())
-        env.startClaudeActivity();
-    else
-        env.stopClaudeActivity();
     env.refreshClipboardHUD();
-    if (settings.apiEnabled.value())
-        env.startAPIServer(kAPIPort);
-    else
-        env.stopAPIServer();
-    env.startKeepAwakeService();
-    env.startDownloadsService();
-    env.startWeatherService();
     FeatureRegistry& registry = env.featureRegistry();
 
     auto island = env.makeIsland(settings, registry);
@@ -53,7 +40,6 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
     if (island_) island_->stop();
-    environment_.flushNotes();
 }
 
 void AppDelegate::installHotKeys(SettingsStore& settings, AppEnvironment::Island&) {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The root of the Korvid process once the toolkit runs: at launch it starts
-// every shared service in a fixed order, makes and starts the island, shows
-// the first-run window to a new user, starts the updater, installs the
-// global hot keys and shows the tray item while the user wants it; at
-// termination it stops the island and writes the notes. Main thread only.
+// drag tracking, has the services that follow their settings only when told
+// read them, makes and starts the island, shows the first-run window to a
+// new user, starts the updater, installs the global hot keys and shows the
+// tray item while the user wants it; at termination it stops the island.
+// The features start after it (Feature::start). Main thread only.
 
 #include "App/AppEnvironment.h"
 #include "Platform/Cancellable.h"
@@ -13,8 +14,6 @@
 
 class AppDelegate {
 public:
-    static constexpr int kAPIPort = 7419;
-
     explicit AppDelegate(AppEnvironment& environment);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Everything the application's start-up, its tray menu and its global hot
-// keys reach: the shared services in their start-up order, the island, the
-// first-run window, the updater, the tray item and the shelf and clipboard
-// actions of the hot keys. The application gives the real ones
+// What the application's start-up, its tray menu and its global hot keys
+// reach across the features: drag tracking, the services that are told to
+// read their settings again, the island, the first-run window, the updater,
+// the tray item and the shelf and clipboard actions of the hot keys (each
+// feature starts itself: Feature::start). The application gives the real ones
 // (KorvidEnvironment); tests give a recording one, so the order of start-up
 // is checked without a display.
 
@@ -44,17 +45,8 @@ public:
     // Start-up, in order.
     virtual SettingsStore& settings() = 0;
     virtual void startDragTracking() = 0;
-    virtual void startBatteryService() = 0;
-    virtual void startAccessoryService() = 0;
     virtual void refreshNotificationMirror() = 0;
-    virtual void startClaudeActivity() = 0;
-    virtual void stopClaudeActivity() = 0;
     virtual void refreshClipboardHUD() = 0;
-    virtual void startAPIServer(int port) = 0;
-    virtual void stopAPIServer() = 0;
-    virtual void startKeepAwakeService() = 0;
-    virtual void startDownloadsService() = 0;
-    virtual void startWeatherService() = 0;
     virtual FeatureRegistry& featureRegistry() = 0;
     virtual std::unique_ptr<Island> makeIsland(SettingsStore& settings, FeatureRegistry& registry) = 0;
     // The "OnboardingCompleted" flag of the user defaults (absent: false).
@@ -78,7 +70,4 @@ public:
     virtual bool addPasteboardToShelf() = 0;
     virtual void focusClipboardSearch() = 0;
     virtual void beep() = 0;
-
-    // Shut-down.
-    virtual void flushNotes() = 0;
 };

@@ -59,6 +59,10 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.windows,
         parts_.desktop,
         parts_.monitors,
+        parts_.activities,
+        parts_.profiles,
+        parts_.dragTracker,
+        parts_.settingsWindow,
         QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, parts_.reduceMotion),
         std::move(link),
         parts_.reduceMotion};

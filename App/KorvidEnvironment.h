@@ -2,10 +2,7 @@
 
 // The application's own AppEnvironment: the services main() made, the
 // island controller over the desktop's window, the tray item and the hot
-// keys' work. Services that Korvid does not have yet (battery, accessories,
-// notification mirror, AI-tool activity, clipboard panel, local API, keep
-// awake, downloads, weather, notes) are steps that do nothing here; start-up
-// keeps their places in its order.
+// keys' work.
 
 #include "App/AppEnvironment.h"
 #include "Services/Notifications/NotificationMirrorService.h"
@@ -20,7 +17,9 @@ class LiveActivityCenter;
 class MainQueue;
 class PanelWindows;
 class Pointer;
+class ProfileService;
 class Screens;
+class SettingsWindowController;
 class ShelfStartup;
 class UserDefaults;
 class WindowList;
@@ -35,6 +34,8 @@ public:
         FeatureRegistry& registry;
         HotKeyCenter& hotKeys;
         LiveActivityCenter& activities;
+        ProfileService& profiles;
+        SettingsWindowController& settingsWindow;
         ShelfStartup& shelf;
         Screens& screens;
         Pointer& pointer;
@@ -51,17 +52,8 @@ public:
 
     SettingsStore& settings() override;
     void startDragTracking() override;
-    void startBatteryService() override {}
-    void startAccessoryService() override {}
     void refreshNotificationMirror() override { parts_.notificationMirror.refresh(); }
-    void startClaudeActivity() override {}
-    void stopClaudeActivity() override {}
     void refreshClipboardHUD() override;
-    void startAPIServer(int) override {}
-    void stopAPIServer() override {}
-    void startKeepAwakeService() override {}
-    void startDownloadsService() override {}
-    void startWeatherService() override {}
     FeatureRegistry& featureRegistry() override;
     std::unique_ptr<Island> makeIsland(SettingsStore& settings, FeatureRegistry& registry) override;
     bool onboardingCompleted() override;
@@ -80,8 +72,6 @@ public:
     bool addPasteboardToShelf() override;
     void focusClipboardSearch() override;
     void beep() override;
-
-    void flushNotes() override {}
 
 private:
     Parts parts_;

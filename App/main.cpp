@@ -8,13 +8,13 @@
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
 #include "App/Features/NotificationsFeature.h"
+#include "App/Features/ProfilesFeature.h"
+#include "App/Features/SettingsFeature.h"
+#include "App/Features/UtilitiesFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
-#include "App/ProfilesStartup.h"
-#include "App/SettingsStartup.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
-#include "App/UtilitiesStartup.h"
 #include "App/WatchStartup.h"
 #include "Features/Camera/CameraPane.h"
 #include "Features/Clipboard/ClipboardViews.h"
@@ -84,9 +84,9 @@
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Platform/Linux/LineStreamProcess.h"
+#include "Services/Settings/SettingsWindowController.h"
 #include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
-#include "Services/Utilities/BatteryService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;
+    privacyOptions.workspace = &workspace;
     privacyOptions.launch = [](const std::vector<std::string>& arguments) {
         const std::error_code error = ChildProcess::launchDetached(arguments);
         if (error)
@@ -190,9 +191,7 @@ int main(int argc, char** argv) {
     SettingsStore settings(defaults, AppPaths::support());
     ScopedShared<SettingsStore> settingsShared(settings);
     HotKeyCenter hotKeyCenter(hotKeys);
-    ScopedShared<HotKeyCenter> hotKeyCenterShared(hotKeyCenter);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
-    ScopedShared<DragTracker> dragTrackerShared(dragTracker);
     Permissions permissions(privacy, defaults, mainQueue);
     ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
@@ -260,16 +259,26 @@ int main(int argc, char** argv) {
     // stops and removes api.json, after every other feature stopped.
     APIFeature api({mainQueue, settings, liveActivities, workspace, sounds, APIMusic::over(music.nowPlaying()),
                     APIShelf::over(shelf.service())});
-    // Battery, accessories, downloads, keep-awake and weather.
-    UtilitiesStartup utilities(mainQueue, settings, liveActivities, {windowList, workspace, desktop});
     // Region watches: Composite capture and Tesseract over the shared window list.
     WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
     // The features, each over the backends above; the quit stops them in reverse
     // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
+    // Battery, accessories, downloads, keep-awake and weather.
+    UtilitiesFeature utilities(
+        {mainQueue, settings, liveActivities, sounds, sessionEvents, {windowList, workspace, desktop}});
+    // Profiles: the context sampler and the profile service, started by the island.
+    ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
+                              utilities.battery(), calendar.calendar()});
+    // The settings window, launch at login and the pages of the services above.
+    SettingsFeature settingsWindow(
+        {mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter, calendar.calendar(),
+         utilities.downloads(), utilities.battery(), utilities.weather(), motion.source(),
+         [] { OnboardingWindowController::shared().show(); }, [] { UpdateService::shared().checkForUpdates(); }});
     // The home section shows the utilities' battery.
-    HomeFeature home({calendar.calendar(), BatteryService::shared(), workspace});
-    const std::vector<Feature*> features{&api, &audio, &music, &aiUsage, &calendar, &notifications, &home};
+    HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
+    const std::vector<Feature*> features{&api,           &audio,     &music, &aiUsage,  &calendar,
+                                         &notifications, &utilities, &home,  &profiles, &settingsWindow};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
@@ -296,10 +305,6 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
-    // Profiles: the context sampler and the profile service, started by the island.
-    ProfilesStartup profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens});
-    // The settings window, launch at login and the pages of the services above.
-    SettingsStartup settingsWindow(mainQueue, settings, api.server(), screens, motion.source());
     UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
         QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
     };
@@ -307,8 +312,9 @@ int main(int argc, char** argv) {
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   shelf, screens, pointer, windowList, desktop, eventMonitors, panelWindows,
-                                   motion.source(), notifications.mirror()});
+                                   profiles.profiles(), SettingsWindowController::shared(), shelf, screens, pointer,
+                                   windowList, desktop, eventMonitors, panelWindows, motion.source(),
+                                   notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();

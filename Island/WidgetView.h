@@ -3,7 +3,7 @@
 // A section's view as the island's views build it: a FeatureView that owns
 // one widget. A feature's view factory returns one:
 //
-//   FeatureRegistry::shared().setViewFactory("timer", [](FeatureModule& module, FeatureViewKind kind) {
+//   registry.setViewFactory("timer", [](FeatureModule& module, FeatureViewKind kind) {
 //       return std::make_unique<WidgetView>(new TimerSectionView(static_cast<TimerModule&>(module), kind));
 //   });
 

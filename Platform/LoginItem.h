@@ -1,15 +1,13 @@
 #pragma once
 
 // Whether Korvid starts when the user logs in, as the session keeps it.
-// App/ installs the real one (AutostartLoginItem); without one, nothing is
-// enabled and every change fails with a reason.
-
-#include "Platform/SharedInstance.h"
+// App/ gives the real one (AutostartLoginItem); unavailable() is the one
+// without a session: nothing is enabled and every change fails with a reason.
 
 #include <optional>
 #include <string>
 
-class LoginItem : public SharedInstance<LoginItem> {
+class LoginItem {
 public:
     virtual ~LoginItem() = default;
 

@@ -9,6 +9,9 @@
 #include "Platform/Workspace.h"
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Utilities/BatteryService.h"
+#include "Services/Utilities/DownloadsService.h"
+#include "Services/Utilities/KeepAwakeService.h"
+#include "Services/Utilities/WeatherService.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
@@ -76,7 +79,7 @@ HomeView::HomeView(HomeServices services, bool large, QWidget* parent)
     clock_->setObjectName(QStringLiteral("homeClock"));
     date_ = label(DesignTokens::Typography::title(), DesignTokens::Palette::secondaryText, this);
     date_->setObjectName(QStringLiteral("homeDate"));
-    weather_ = new WeatherBadge(large, this);
+    weather_ = new WeatherBadge(WeatherService::shared(), large, this);
     battery_ = new QWidget(this);
     battery_->setObjectName(QStringLiteral("homeBattery"));
     auto* batteryRow = new QHBoxLayout(battery_);
@@ -116,8 +119,8 @@ HomeView::HomeView(HomeServices services, bool large, QWidget* parent)
 
     if (large_) {
         column->addStretch(1);
-        column->addWidget(new DownloadsSummary(this));
-        column->addWidget(new KeepAwakeStrip(this));
+        column->addWidget(new DownloadsSummary(DownloadsService::shared(), this));
+        column->addWidget(new KeepAwakeStrip(KeepAwakeService::shared(), this));
     }
 
     // The services announce a value before they store it: read them once the

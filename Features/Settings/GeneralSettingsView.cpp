@@ -20,7 +20,8 @@ const SettingsFormSupport::SliderScale kSizeScale{0.85, 1.4, 0.05};
 }  // namespace
 
 GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& loginItem, const Screens* screens,
-                                         std::function<void()> showWelcome, QWidget* parent)
+                                         std::function<void()> showWelcome, std::function<void()> checkForUpdates,
+                                         QWidget* parent)
     : SettingsForm(parent), login_(loginItem) {
     SettingsBinder& bind = binder();
     QFrame* main = addSection();
@@ -106,7 +107,9 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     addRow(updates, text("Check for updates automatically"), automatic);
     checkUpdates_ = new QPushButton(text("Check for Updates\u2026"));
     addLeading(updates, checkUpdates_);
-    connect(checkUpdates_, &QPushButton::clicked, this, [] { UpdateService::shared().checkForUpdates(); });
+    connect(checkUpdates_, &QPushButton::clicked, this, [checkForUpdates = std::move(checkForUpdates)] {
+        if (checkForUpdates) checkForUpdates();
+    });
     addCaption(updates, text(UpdateService::kPackageManagerNotice));
     finish();
 }

@@ -26,9 +26,10 @@ class GeneralSettingsView final : public SettingsForm {
 
 public:
     // `screens` lists the attached screens (none when null); `showWelcome`
-    // opens the first-run window.
+    // opens the first-run window; `checkForUpdates` asks the updater.
     GeneralSettingsView(SettingsStore& settings, LoginItem& loginItem, const Screens* screens,
-                        std::function<void()> showWelcome, QWidget* parent = nullptr);
+                        std::function<void()> showWelcome, std::function<void()> checkForUpdates,
+                        QWidget* parent = nullptr);
 
     QCheckBox* launchAtLoginToggle() const { return launch_; }
     QLabel* loginErrorText() const { return loginError_; }

@@ -1,6 +1,5 @@
 #include "Features/Settings/SettingsPages.h"
 
-#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Settings/AdvancedSettingsView.h"
 #include "Features/Settings/AppearanceSettingsView.h"
 #include "Features/Settings/GeneralSettingsView.h"
@@ -76,7 +75,9 @@ ShelfSettingsView::Shelf shelf() {
             service->removeDestination(folder);
         };
     }
-    shelf.showShelfFiles = [] { Workspace::shared().revealFile(AppPaths::directory("Shelf")); };
+    shelf.showShelfFiles = [] {
+        if (Workspace* workspace = currentContext().workspace) workspace->revealFile(AppPaths::directory("Shelf"));
+    };
     shelf.newRecipeID = [] { return randomUUID().toString(); };
     return shelf;
 }
@@ -85,18 +86,21 @@ QWidget* builtIn(SettingsPage page) {
     SettingsStore& settings = SettingsStore::shared();
     switch (page) {
     case SettingsPage::general:
-        return new GeneralSettingsView(settings, LoginItem::shared(), currentContext().screens,
-                                       [] { OnboardingWindowController::shared().show(); });
+        return new GeneralSettingsView(
+            settings, currentContext().loginItem ? *currentContext().loginItem : LoginItem::unavailable(),
+            currentContext().screens, currentContext().showWelcome, currentContext().checkForUpdates);
     case SettingsPage::appearance:
         return new AppearanceSettingsView(settings, currentContext().artworkColour, currentContext().reduceMotion);
     case SettingsPage::hover: return new HoverSettingsView(settings);
     case SettingsPage::sections:
-        if (const FeatureRegistry* registry = FeatureRegistry::installed())
+        if (const FeatureRegistry* registry = currentContext().registry)
             return new SectionsSettingsView(settings, *registry);
         return nullptr;
     case SettingsPage::music: return new MusicSettingsView(settings, music());
     case SettingsPage::shelf: return new ShelfSettingsView(settings, shelf());
-    case SettingsPage::shortcuts: return new ShortcutsSettingsView(settings, HotKeyCenter::shared());
+    case SettingsPage::shortcuts:
+        if (HotKeyCenter* hotKeys = currentContext().hotKeys) return new ShortcutsSettingsView(settings, *hotKeys);
+        return nullptr;
     case SettingsPage::advanced:
         return new AdvancedSettingsView(settings, [] {
             if (currentContext().applyAfterReset) currentContext().applyAfterReset();

@@ -2,10 +2,10 @@
 
 // Which view the settings window shows for each page. The pages of this area
 // are built in; a page that belongs to another area (profiles, API, AI usage)
-// is registered by whoever can build it, usually App/ at start-up:
+// is registered by whoever can build it, usually its feature in App/:
 //
-//   SettingsPages::registerPage(SettingsPage::profiles, [] {
-//       return new ProfilesSettingsView(SettingsStore::shared(), ProfileService::shared());
+//   SettingsPages::registerPage(SettingsPage::profiles, [this, &registry] {
+//       return new ProfilesSettingsView({settings_, *profiles_, registry, queue_, apps});
 //   });
 //
 // The window calls the factory each time the page is selected and deletes the
@@ -19,17 +19,30 @@
 #include <functional>
 #include <optional>
 
+class FeatureRegistry;
+class HotKeyCenter;
+class LoginItem;
 class QWidget;
 class Screens;
+class Workspace;
 
 namespace SettingsPages {
 
 using Factory = std::function<QWidget*()>;
 
-// The backends this area's own pages read that are not shared instances,
-// given by App/ at start-up (tests give Fakes). Missing ones read as empty.
+// The backends this area's own pages read, given by App/ at start-up (tests
+// give Fakes). Missing ones read as empty: no login item, no screens; the
+// sections and shortcuts pages show the placeholder without theirs.
 struct Context {
     const Screens* screens = nullptr;
+    LoginItem* loginItem = nullptr;
+    const FeatureRegistry* registry = nullptr;
+    HotKeyCenter* hotKeys = nullptr;
+    // Where the shelf page's "Show Files" reveals the shelf's folder.
+    Workspace* workspace = nullptr;
+    // The general page's "Show Welcome" and "Check for Updates".
+    std::function<void()> showWelcome;
+    std::function<void()> checkForUpdates;
     // After "Reset all settings": the owners that do not observe their
     // settings apply them again (the local API, the notification mirror,
     // the copy toast, Claude's activity).

@@ -97,7 +97,7 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
                                "Chromium browsers)."));
 
     QFrame* weather = addSection(text("Weather"));
-    weather_ = new WeatherSettingsSection(this);
+    weather_ = new WeatherSettingsSection(b_.weather, this);
     weather_->setTitle(QString());
     weather_->setFlat(true);
     weather_->setStyleSheet(

@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class SettingsStore;
+class WeatherService;
 class WeatherSettingsSection;
 
 class UtilitiesSettingsView final : public SettingsForm {
@@ -34,6 +35,7 @@ public:
         SettingsStore& settings;
         DownloadsService& downloads;
         BatteryService& battery;
+        WeatherService& weather;
         Permissions& permissions;
         // Starts or stops the notifications mirror after its setting changed.
         std::function<void()> refreshMirror;

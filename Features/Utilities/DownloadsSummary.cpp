@@ -86,7 +86,7 @@ QWidget* activeRow(const DownloadsService::Item& item, QWidget* parent) {
     return row;
 }
 
-QWidget* finishedRow(const std::filesystem::path& file, QWidget* parent) {
+QWidget* finishedRow(DownloadsService& service, const std::filesystem::path& file, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("downloadFinished"));
     auto* layout = new QHBoxLayout(row);
@@ -100,20 +100,19 @@ QWidget* finishedRow(const std::filesystem::path& file, QWidget* parent) {
     name->setObjectName(QStringLiteral("downloadName"));
     layout->addWidget(name, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    layout->addWidget(new ToolbarTextButton(
+                          LabelSupport::localized("Show"), [&service] { service.revealLastFinished(); }, row),
+                      0, Qt::AlignVCenter);
     layout->addWidget(
         new ToolbarTextButton(
-            LabelSupport::localized("Show"), [] { DownloadsService::shared().revealLastFinished(); }, row),
-        0, Qt::AlignVCenter);
-    layout->addWidget(
-        new ToolbarTextButton(
-            LabelSupport::localized("Add to Shelf"), [] { DownloadsService::shared().addLastFinishedToShelf(); }, row),
+            LabelSupport::localized("Add to Shelf"), [&service] { service.addLastFinishedToShelf(); }, row),
         0, Qt::AlignVCenter);
     return row;
 }
 
 }  // namespace
 
-DownloadsSummary::DownloadsSummary(QWidget* parent) : QWidget(parent) {
+DownloadsSummary::DownloadsSummary(DownloadsService& service, QWidget* parent) : QWidget(parent), service_(service) {
     setObjectName(QStringLiteral("downloadsSummary"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +124,6 @@ DownloadsSummary::DownloadsSummary(QWidget* parent) : QWidget(parent) {
         if (self) self->refresh();
     };
     MainQueue& queue = MainQueue::shared();
-    DownloadsService& service = DownloadsService::shared();
     subscriptions_.push_back(service.active().publisher().receiveOn(queue).sink(refreshSoon));
     subscriptions_.push_back(service.lastFinished().publisher().receiveOn(queue).sink(refreshSoon));
     refresh();
@@ -138,12 +136,11 @@ void DownloadsSummary::refresh() {
         delete item->widget();
         delete item;
     }
-    const DownloadsService& service = DownloadsService::shared();
-    const std::vector<DownloadsService::Item>& active = service.active().value();
+    const std::vector<DownloadsService::Item>& active = service_.active().value();
     if (!active.empty()) {
         for (const DownloadsService::Item& item : active) column_->addWidget(activeRow(item, this));
-    } else if (const auto& finished = service.lastFinished().value()) {
-        column_->addWidget(finishedRow(*finished, this));
+    } else if (const auto& finished = service_.lastFinished().value()) {
+        column_->addWidget(finishedRow(service_, *finished, this));
     }
     // Rows added to a shown block would otherwise appear only on the next turn.
     for (int i = 0; i < column_->count(); ++i) column_->itemAt(i)->widget()->show();

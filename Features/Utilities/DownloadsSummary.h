@@ -11,17 +11,19 @@
 
 #include <vector>
 
+class DownloadsService;
 class QVBoxLayout;
 
 class DownloadsSummary : public QWidget {
 public:
-    explicit DownloadsSummary(QWidget* parent = nullptr);
+    explicit DownloadsSummary(DownloadsService& service, QWidget* parent = nullptr);
     ~DownloadsSummary() override;
 
     // Builds the rows again from the service (tests call it after a change).
     void refresh();
 
 private:
+    DownloadsService& service_;
     QVBoxLayout* column_ = nullptr;
     std::vector<Cancellable> subscriptions_;
 };

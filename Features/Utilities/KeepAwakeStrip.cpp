@@ -63,7 +63,7 @@ void KeepAwakeChip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
 }
 
-KeepAwakeStrip::KeepAwakeStrip(QWidget* parent) : QWidget(parent) {
+KeepAwakeStrip::KeepAwakeStrip(KeepAwakeService& service, QWidget* parent) : QWidget(parent), service_(service) {
     setObjectName(QStringLiteral("keepAwakeStrip"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,7 @@ KeepAwakeStrip::KeepAwakeStrip(QWidget* parent) : QWidget(parent) {
     };
     MainQueue& queue = MainQueue::shared();
     subscriptions_.push_back(SettingsStore::shared().keepAwakeMode.publisher().receiveOn(queue).sink(refreshSoon));
-    subscriptions_.push_back(KeepAwakeService::shared().isAwake().publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(service_.isAwake().publisher().receiveOn(queue).sink(refreshSoon));
     refresh();
 }
 
@@ -127,7 +127,7 @@ void KeepAwakeStrip::refresh() {
     chips_[4]->setSelected(std::holds_alternative<KeepAwakeMode::Indefinitely>(mode.value));
     chips_[5]->setSelected(std::holds_alternative<KeepAwakeMode::WhileOnPower>(mode.value));
 
-    const bool awake = KeepAwakeService::shared().isAwake().value();
+    const bool awake = service_.isAwake().value();
     const QColor color = awake ? DesignTokens::Palette::accent : DesignTokens::Palette::secondaryText;
     symbol_->setName(awake ? "cup.and.saucer.fill" : "cup.and.saucer");
     symbol_->setColor(color);

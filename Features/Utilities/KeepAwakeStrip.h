@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class KeepAwakeService;
 class QLabel;
 class QTimer;
 class SymbolView;
@@ -21,7 +22,7 @@ class KeepAwakeChip;
 
 class KeepAwakeStrip : public QWidget {
 public:
-    explicit KeepAwakeStrip(QWidget* parent = nullptr);
+    explicit KeepAwakeStrip(KeepAwakeService& service, QWidget* parent = nullptr);
     ~KeepAwakeStrip() override;
 
     // The chips, in order: Off, 15m, 1h, 2h, ∞, ⚡︎.
@@ -33,6 +34,7 @@ public:
     void refresh();
 
 private:
+    KeepAwakeService& service_;
     QLabel* title_ = nullptr;
     SymbolView* symbol_ = nullptr;
     std::vector<KeepAwakeChip*> chips_;

@@ -12,7 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 
-WeatherBadge::WeatherBadge(bool detailed, QWidget* parent) : QWidget(parent), detailed_(detailed) {
+WeatherBadge::WeatherBadge(WeatherService& service, bool detailed, QWidget* parent)
+    : QWidget(parent), service_(service), detailed_(detailed) {
     setObjectName(QStringLiteral("weatherBadge"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +36,7 @@ WeatherBadge::WeatherBadge(bool detailed, QWidget* parent) : QWidget(parent), de
         if (self) self->refresh();
     };
     MainQueue& queue = MainQueue::shared();
-    subscriptions_.push_back(WeatherService::shared().snapshot.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(service_.snapshot.publisher().receiveOn(queue).sink(refreshSoon));
     subscriptions_.push_back(SettingsStore::shared().weatherLocation.publisher().receiveOn(queue).sink(refreshSoon));
     refresh();
 }
@@ -43,7 +44,7 @@ WeatherBadge::WeatherBadge(bool detailed, QWidget* parent) : QWidget(parent), de
 WeatherBadge::~WeatherBadge() = default;
 
 void WeatherBadge::refresh() {
-    const std::optional<WeatherSnapshot>& snapshot = WeatherService::shared().snapshot.value();
+    const std::optional<WeatherSnapshot>& snapshot = service_.snapshot.value();
     if (!snapshot) {
         setVisible(false);
         return;

@@ -13,10 +13,11 @@
 
 class QLabel;
 class SymbolView;
+class WeatherService;
 
 class WeatherBadge : public QWidget {
 public:
-    explicit WeatherBadge(bool detailed, QWidget* parent = nullptr);
+    WeatherBadge(WeatherService& service, bool detailed, QWidget* parent = nullptr);
     ~WeatherBadge() override;
 
     bool isDetailed() const { return detailed_; }
@@ -32,6 +33,7 @@ public:
     static QColor symbolColor(const std::string& symbol);
 
 private:
+    WeatherService& service_;
     bool detailed_;
     SymbolView* symbol_ = nullptr;
     QLabel* temperature_ = nullptr;

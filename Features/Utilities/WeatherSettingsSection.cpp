@@ -23,8 +23,8 @@ const QColor kOrange = DesignTokens::Palette::warning;
 
 }  // namespace
 
-WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
-    : QGroupBox(LabelSupport::localized("Weather"), parent) {
+WeatherSettingsSection::WeatherSettingsSection(WeatherService& service, QWidget* parent)
+    : QGroupBox(LabelSupport::localized("Weather"), parent), service_(service) {
     setObjectName(QStringLiteral("weatherSettings"));
     auto* column = new QVBoxLayout(this);
 
@@ -46,7 +46,7 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
     query_->setPlaceholderText(LabelSupport::localized("Search for a city"));
     query_->setClearButtonEnabled(true);
     connect(query_, &QLineEdit::textChanged, this,
-            [](const QString& text) { WeatherService::shared().search(text.toStdString()); });
+            [this](const QString& text) { service_.search(text.toStdString()); });
     details->addWidget(query_);
 
     auto* resultsBox = new QWidget(details_);
@@ -82,11 +82,10 @@ WeatherSettingsSection::WeatherSettingsSection(QWidget* parent)
     };
     MainQueue& queue = MainQueue::shared();
     SettingsStore& settings = SettingsStore::shared();
-    WeatherService& service = WeatherService::shared();
     subscriptions_.push_back(settings.weatherEnabled.publisher().receiveOn(queue).sink(refreshSoon));
     subscriptions_.push_back(settings.weatherLocation.publisher().receiveOn(queue).sink(refreshSoon));
-    subscriptions_.push_back(service.searchResults.publisher().receiveOn(queue).sink(refreshSoon));
-    subscriptions_.push_back(service.lastError.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(service_.searchResults.publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(service_.lastError.publisher().receiveOn(queue).sink(refreshSoon));
     refresh();
 }
 
@@ -101,7 +100,7 @@ std::vector<QPushButton*> WeatherSettingsSection::results() const {
 
 void WeatherSettingsSection::refresh() {
     const SettingsStore& settings = SettingsStore::shared();
-    const WeatherService& service = WeatherService::shared();
+    const WeatherService& service = service_;
     const bool on = settings.weatherEnabled.value();
     {
         const QSignalBlocker blocker(enabled_);
@@ -125,9 +124,10 @@ void WeatherSettingsSection::refresh() {
         button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; border: none; }"));
         QPointer<WeatherSettingsSection> self(this);
         connect(button, &QPushButton::clicked, this, [self, found] {
-            WeatherService::shared().choose(found);
+            if (!self) return;
+            self->service_.choose(found);
             // Emptying the field searches for nothing, which clears the list.
-            if (self) self->query_->clear();
+            self->query_->clear();
         });
         results_->addWidget(button);
         button->show();

@@ -15,10 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class WeatherService;
 
 class WeatherSettingsSection : public QGroupBox {
 public:
-    explicit WeatherSettingsSection(QWidget* parent = nullptr);
+    explicit WeatherSettingsSection(WeatherService& service, QWidget* parent = nullptr);
     ~WeatherSettingsSection() override;
 
     QCheckBox* enabledSwitch() const { return enabled_; }
@@ -32,6 +33,7 @@ public:
     void refresh();
 
 private:
+    WeatherService& service_;
     QCheckBox* enabled_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* city_ = nullptr;

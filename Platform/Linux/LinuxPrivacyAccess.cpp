@@ -100,9 +100,9 @@ std::optional<std::vector<std::string>> LinuxPrivacyAccess::settingsCommand() co
     const auto& others = onKDE ? gnome : kde;
     candidates.insert(candidates.end(), others.begin(), others.end());
 
-    Workspace& workspace = options_.workspace ? *options_.workspace : Workspace::shared();
+    if (!options_.workspace) return std::nullopt;
     for (const auto& id : candidates) {
-        const auto entry = workspace.application(id);
+        const auto entry = options_.workspace->application(id);
         if (!entry) continue;
         if (auto arguments = DesktopExec::arguments(entry->exec)) return arguments;
     }

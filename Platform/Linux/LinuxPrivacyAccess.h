@@ -34,7 +34,7 @@ public:
     struct Options {
         Environment environment;  // default: the process's environment
         std::filesystem::path devices = "/dev";  // where the video devices are
-        Workspace* workspace = nullptr;  // default: Workspace::shared() at each use
+        Workspace* workspace = nullptr;  // none: no settings application is found
         Launch launch;  // none: settings cannot be opened
     };
 

@@ -4,7 +4,7 @@
 // list of known section ids and the default section order. Lookups are by
 // exact id. Main thread only.
 //
-//   auto& registry = FeatureRegistry::shared();
+//   FeatureRegistry registry(FeatureRegistry::makeModules());
 //   if (auto module = registry.module("shelf")) module->setActive(true);
 
 #include "Platform/SharedInstance.h"

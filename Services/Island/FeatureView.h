@@ -5,7 +5,7 @@
 // module id, a factory that builds one; services only hand it along.
 //
 //   // in the views, once at start-up:
-//   FeatureRegistry::shared().setViewFactory("timer", [](FeatureModule& module, FeatureViewKind kind) {
+//   registry.setViewFactory("timer", [](FeatureModule& module, FeatureViewKind kind) {
 //       return std::make_unique<WidgetView>(new TimerSectionView(static_cast<TimerModule&>(module), kind));
 //   });
 

@@ -37,7 +37,7 @@ void IslandController::start() {
     actions.select = weakly([](IslandController& c, const std::string& id) { c.send(IslandEvent::selectSection(id)); });
     actions.togglePin = weakly([](IslandController& c) { c.send(IslandEvent::click()); });
     actions.showProfiles = weakly([](IslandController& c) { c.showProfileMenu(); });
-    actions.openSettings = [] { SettingsWindowController::shared().show(); };
+    actions.openSettings = [&window = backends_.settingsWindow] { window.show(); };
     SatelliteActions satellites;
     satellites.select = actions.select;
     satellites.dragMoved =
@@ -76,7 +76,7 @@ void IslandController::start() {
         weaklyAnswering(std::vector<std::string>{}, [](IslandController& c) { return c.machine_.sections(); });
 
     // 7. Profiles.
-    ProfileService& profiles = ProfileService::shared();
+    ProfileService& profiles = backends_.profiles;
     profiles.start();
     model_.profileSymbol.set(profiles.activeProfileForDisplay().symbol);
 

@@ -48,8 +48,12 @@
 #include <utility>
 #include <vector>
 
+class DragTracker;
 class FeatureRegistry;
+class LiveActivityCenter;
+class ProfileService;
 class SettingsStore;
+class SettingsWindowController;
 
 class IslandController {
 public:
@@ -68,6 +72,14 @@ public:
         WindowList& windows;
         DesktopActivity& desktop;
         EventMonitorBackend& monitors;
+        // The wings the island shows and pages through.
+        LiveActivityCenter& activities;
+        // The profile in force (its sections) and the profile menu; started by start().
+        ProfileService& profiles;
+        // Tells a drag that starts now from a button held since before.
+        DragTracker& drags;
+        // The settings button and the profile menu's "Edit Profiles…".
+        SettingsWindowController& settingsWindow;
         // Builds the window at start().
         IslandHostFactory makeHost;
         ShelfLink shelf;

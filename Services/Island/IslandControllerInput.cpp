@@ -95,7 +95,7 @@ void IslandController::pointerMoved() {
     // A file drag carried near the compact island opens it on the shelf.
     if (machine_.presentation() == IslandPresentation::compact && settings_.shelfRevealOnDrag.value() &&
         isListed("shelf") && region.insetBy(-60, -40).contains(pointer) &&
-        DragTracker::shared().isNewDragInProgress(backends_.pointer.isLeftButtonDown())) {
+        backends_.drags.isNewDragInProgress(backends_.pointer.isLeftButtonDown())) {
         host_->setIgnoresMouseEvents(false);
         send(IslandEvent::selectSection("shelf"));
         return;
@@ -185,7 +185,7 @@ void IslandController::handleScroll(const EventMonitorEvent& event) {
     case Gesture::pageNext:
     case Gesture::pagePrevious:
         if (compact) {
-            LiveActivityCenter::shared().cycle(*gesture == Gesture::pageNext ? 1 : -1);
+            backends_.activities.cycle(*gesture == Gesture::pageNext ? 1 : -1);
         } else {
             send(*gesture == Gesture::pageNext ? IslandEvent::pageNext() : IslandEvent::pagePrevious());
         }
@@ -201,7 +201,7 @@ void IslandController::handleScroll(const EventMonitorEvent& event) {
 
 void IslandController::islandClicked() {
     if (machine_.presentation() == IslandPresentation::compact && compactActivity_) {
-        if (const auto activity = LiveActivityCenter::shared().activity(compactActivity_->id)) {
+        if (const auto activity = backends_.activities.activity(compactActivity_->id)) {
             if (activity->onTap) {
                 activity->onTap();
                 return;

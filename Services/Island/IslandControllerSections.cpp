@@ -35,8 +35,8 @@ void IslandController::refreshSections() {
     const std::vector<std::string> merged = SectionOrderSupport::merged(settings_.sectionOrder.value(), known);
     const std::vector<std::string> userVisible =
         SectionOrderSupport::visible(merged, settings_.disabledSections.value());
-    std::vector<std::string> final = ProfileSupport::sections(ProfileService::shared().activeProfile(), userVisible,
-                                                              LiveActivityCenter::shared().runningSections().value());
+    std::vector<std::string> final = ProfileSupport::sections(backends_.profiles.activeProfile(), userVisible,
+                                                              backends_.activities.runningSections().value());
     if (musicLeads()) final = SectionOrderSupport::promoted("music", final);
 
     machine_.setSections(final);
@@ -76,7 +76,7 @@ void IslandController::refreshSections() {
 
 bool IslandController::musicLeads() const {
     return settings_.musicFirstWhilePlaying.value() &&
-           contains(LiveActivityCenter::shared().runningSections().value(), "music");
+           contains(backends_.activities.runningSections().value(), "music");
 }
 
 void IslandController::subscribeBadges(const std::vector<std::string>& visible) {
@@ -103,7 +103,7 @@ void IslandController::subscribeBadges(const std::vector<std::string>& visible) 
 void IslandController::profileChanged() {
     const std::optional<std::string> remembered = machine_.selectedSection();
     refreshSections();
-    ProfileService& profiles = ProfileService::shared();
+    ProfileService& profiles = backends_.profiles;
     const std::optional<IslandProfile> active = profiles.activeProfile();
     if (active && active->defaultSection) machine_.focus(*active->defaultSection);
     model_.profileSymbol.set(profiles.activeProfileForDisplay().symbol);
@@ -117,7 +117,7 @@ void IslandController::profileChanged() {
 
 void IslandController::showProfileMenu() {
     if (!host_) return;
-    ProfileService& profiles = ProfileService::shared();
+    ProfileService& profiles = backends_.profiles;
     IslandMenu menu;
     IslandMenuEntry explanation;
     explanation.title = profiles.explanation();
@@ -130,7 +130,7 @@ void IslandController::showProfileMenu() {
         entry.title = profile.name;
         entry.symbol = profile.symbol;
         entry.checked = profile.id == decided;
-        entry.action = [id = profile.id] { ProfileService::shared().choose(id); };
+        entry.action = [&profiles, id = profile.id] { profiles.choose(id); };
         menu.push_back(entry);
     }
     menu.push_back(IslandMenuEntry::separator());
@@ -144,7 +144,7 @@ void IslandController::showProfileMenu() {
     IslandMenuEntry edit;
     edit.title = AppResources::localized("Edit Profiles…");
     edit.symbol = "slider.horizontal.3";
-    edit.action = [] { SettingsWindowController::shared().show(SettingsWindowController::kProfilesPage); };
+    edit.action = [&window = backends_.settingsWindow] { window.show(SettingsWindowController::kProfilesPage); };
     menu.push_back(edit);
 
     // The menu keeps the island open while it is up; popping up returns when it closed.
@@ -153,7 +153,7 @@ void IslandController::showProfileMenu() {
 }
 
 void IslandController::subscribeActivities() {
-    const LiveActivityCenter& center = LiveActivityCenter::shared();
+    const LiveActivityCenter& center = backends_.activities;
     combineLatest(center.current().publisher(), center.count().publisher(), center.currentIndex().publisher())
         .receiveOn(backends_.queue)
         .sink(weakly([](IslandController& c, const std::tuple<LiveActivityRef, int64_t, int64_t>& values) {
@@ -166,7 +166,7 @@ void IslandController::subscribeActivities() {
 
 void IslandController::updateCompactActivity() {
     std::optional<CompactActivity> candidate;
-    if (const LiveActivityRef& current = LiveActivityCenter::shared().current().value())
+    if (const LiveActivityRef& current = backends_.activities.current().value())
         candidate = CompactActivity{current->id, current->wingWidth};
     if (candidate == compactActivity_) return;
     compactActivity_ = candidate;
@@ -217,8 +217,7 @@ void IslandController::installObservers() {
         .receiveOn(queue)
         .sink(weakly([](IslandController& c, const auto&) { c.refreshSections(); }))
         .store(cancellables_);
-    LiveActivityCenter::shared()
-        .runningSections()
+    backends_.activities.runningSections()
         .publisher()
         .removeDuplicates()
         .dropFirst()
@@ -226,8 +225,7 @@ void IslandController::installObservers() {
         .sink(weakly([](IslandController& c, const auto&) { c.refreshSections(); }))
         .store(cancellables_);
     // A new decision, or an edit that changes or removes the profile in force.
-    ProfileService::shared()
-        .activeProfileChanges()
+    backends_.profiles.activeProfileChanges()
         .dropFirst()
         .receiveOn(queue)
         .sink(weakly([](IslandController& c, const std::optional<IslandProfile>&) { c.profileChanged(); }))

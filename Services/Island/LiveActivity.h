@@ -18,7 +18,7 @@
 //   activity->trailing = [&service] { return WingContent::text(service.remainingText(), WingTint::accent()); };
 //   activity->contentChanged = service.remaining.publisher().map([](const auto&) { return std::monostate{}; });
 //   activity->onTap = [] { IslandCommands::shared().present("timer"); };
-//   LiveActivityCenter::shared().post(activity, ActivityPriority::ongoing);
+//   activities.post(activity, ActivityPriority::ongoing);
 
 #include "IslandCore/Island/WingContent.h"
 #include "Platform/Publisher.h"

@@ -10,8 +10,8 @@
 // activities go away by themselves; the user steps through the queue with
 // cycle(). Main thread only; time comes from the main queue.
 //
-//   LiveActivityCenter::shared().post(activity, ActivityPriority::alert, 3.0);
-//   LiveActivityCenter::shared().end("timer");
+//   activities.post(activity, ActivityPriority::alert, 3.0);
+//   activities.end("timer");
 //
 // Published values are announced before they are stored: subscribers that
 // read the centre itself subscribe through receiveOnMain().

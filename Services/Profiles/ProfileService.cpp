@@ -53,9 +53,6 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-ProfileService::ProfileService()
-    : profiles_(ProfileSupport::builtInProfiles()), rules_(ProfileSupport::builtInRules()) {}
-
 ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Parts>(std::move(backends))) {
     ProfileSet set{ProfileSupport::builtInProfiles(), ProfileSupport::builtInRules()};
     constexpr std::string_view instead = "the built-in profiles are used";
@@ -75,11 +72,6 @@ ProfileService::~ProfileService() {
     *life_ = false;
     deadlineWork_.cancel();
     if (parts_) parts_->backends.activities.isSuppressed = nullptr;
-}
-
-ProfileService& ProfileService::unavailable() {
-    static ProfileService* none = new ProfileService();  // kept for the process
-    return *none;
 }
 
 double ProfileService::holdTime() const {

@@ -10,9 +10,8 @@
 //
 //   ProfileService profiles({queue, settings, activities, context, AppPaths::support() / "profiles.json", &files,
 //                            SystemCalendar::current});
-//   ScopedShared<ProfileService> shared(profiles);
 //   profiles.start();
-//   ProfileService::shared().activeProfile();
+//   profiles.activeProfile();
 
 #include "IslandCore/Foundation/Calendar.h"
 #include "IslandCore/Profiles/IslandProfile.h"
@@ -20,7 +19,6 @@
 #include "IslandCore/Profiles/ProfileRule.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
@@ -37,7 +35,7 @@ class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
 
-class ProfileService : public SharedInstance<ProfileService> {
+class ProfileService {
 public:
     using Decision = ProfileEngine::Decision;
 
@@ -63,10 +61,6 @@ public:
     ~ProfileService();
     ProfileService(const ProfileService&) = delete;
     ProfileService& operator=(const ProfileService&) = delete;
-
-    // shared() is the service App/ installed; while there is none, one with
-    // the built-in profiles that never decides.
-    static ProfileService& unavailable();
 
     // Starts the context sampling and the evaluations; later calls do nothing.
     void start();
@@ -112,7 +106,6 @@ public:
     double holdTime() const;
 
 private:
-    ProfileService();  // the stand-in of unavailable()
     void evaluate();
     void publish(const Decision& decision);
     void save();

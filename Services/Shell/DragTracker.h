@@ -7,16 +7,12 @@
 // count, while content left by an earlier drag does not. Main thread only.
 
 #include "Platform/DragPasteboard.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Shell/EventMonitors.h"
 
 #include <cstdint>
 
-class DragTracker : public SharedInstance<DragTracker> {
+class DragTracker {
 public:
-    // shared() is the tracker App/ made over its event monitors and drag
-    // pasteboard and installed.
-
     DragTracker(EventMonitorBackend& backend, DragPasteboard& pasteboard);
 
     // Installs a global and a local left-button-down monitor; a second call does nothing.

@@ -10,7 +10,7 @@
 
 class EventMonitors {
 public:
-    explicit EventMonitors(EventMonitorBackend& backend = EventMonitorBackend::shared());
+    explicit EventMonitors(EventMonitorBackend& backend);
     // Removes what is still installed, so no handler outlives its owner.
     ~EventMonitors();
 

@@ -5,7 +5,6 @@
 // and remembers which actions the service refused. Main thread only.
 
 #include "Platform/HotKeyRegistrar.h"
-#include "Platform/SharedInstance.h"
 
 #include "IslandCore/Foundation/EnumNames.h"
 #include "IslandCore/Foundation/KeyCombo.h"
@@ -17,7 +16,7 @@
 #include <optional>
 #include <set>
 
-class HotKeyCenter : public SharedInstance<HotKeyCenter> {
+class HotKeyCenter {
 public:
     // The raw values double as the hot-key identifiers given to the service.
     enum class Action : std::uint32_t { summonShelf = 1, addClipboardToShelf = 2, clipboardHistory = 3 };
@@ -29,8 +28,6 @@ public:
                                                         {Action::clipboardHistory, "clipboardHistory"}}}};
     // 'KRVD', the signature of every identifier registered here.
     static constexpr std::uint32_t kSignature = 0x4B525644;
-
-    // shared() is the centre App/ made over its registrar and installed.
 
     // Installs the press handler on `registrar`; removes it when destroyed.
     explicit HotKeyCenter(HotKeyRegistrar& registrar);

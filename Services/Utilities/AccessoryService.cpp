@@ -22,11 +22,6 @@ AccessoryService::~AccessoryService() {
     pending_.cancel();
 }
 
-AccessoryService& AccessoryService::unavailable() {
-    static AccessoryService standIn;
-    return standIn;
-}
-
 void AccessoryService::start() {
     if (!mainQueue_ || started_) return;
     started_ = true;

@@ -8,7 +8,6 @@
 
 #include "IslandCore/Utilities/AccessorySupport.h"
 #include "Platform/Cancellable.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <memory>
@@ -23,7 +22,7 @@ class PowerDevices;
 class SessionEvents;
 class SettingsStore;
 
-class AccessoryService : public SharedInstance<AccessoryService> {
+class AccessoryService {
 public:
     static constexpr const char* kWingID = "accessory";
 
@@ -41,10 +40,7 @@ public:
     const std::vector<Accessory>& accessories() const { return accessories_; }
     bool hasPeriodicRead() const { return periodic_.isActive(); }
 
-    static AccessoryService& unavailable();
-
 private:
-    AccessoryService() = default;
     void read();
     void schedulePeriodic();
     void show(const Accessory& accessory, bool low);

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,17 +50,8 @@ public:
 
     SettingsStore& settings() override { return note("settings"), settingsStore; }
     void startDragTracking() override { note("dragTracker.start"); }
-    void startBatteryService() override { note("battery.start"); }
-    void startAccessoryService() override { note("accessory.start"); }
     void refreshNotificationMirror() override { note("notificationMirror.refresh"); }
-    void startClaudeActivity() override { note("claudeActivity.start"); }
-    void stopClaudeActivity() override { note("claudeActivity.stop"); }
     void refreshClipboardHUD() override { note("clipboardHUD.refresh"); }
-    void startAPIServer(int port) override { note("api.start " + std::to_string(port)); }
-    void stopAPIServer() override { note("api.stop"); }
-    void startKeepAwakeService() override { note("keepAwake.start"); }
-    void startDownloadsService() override { note("downloads.start"); }
-    void startWeatherService() override { note("weather.start"); }
     FeatureRegistry& featureRegistry() override { return note("registry"), registry; }
     std::unique_ptr<Island> makeIsland(SettingsStore&, FeatureRegistry&) override {
         note("island.make");
@@ -85,7 +76,6 @@ public:
     bool addPasteboardToShelf() override { return note("shelf.addPasteboard"), pasteboardHasItems; }
     void focusClipboardSearch() override { note("clipboard.focusSearch"); }
     void beep() override { note("beep"); }
-    void flushNotes() override { note("notes.flush"); }
 
     void note(std::string entry) { log.push_back(std::move(entry)); }
 
@@ -123,46 +113,26 @@ TEST_F(AppDelegateTests, StartUpFollowsTheFixedOrderAndLogsLaunchedLast) {
     EXPECT_EQ(env->log, (std::vector<std::string>{
                             "settings",  // 1
                             "dragTracker.start",  // 2
-                            "battery.start",  // 3
-                            "accessory.start",  // 4
-                            "notificationMirror.refresh",  // 5
-                            "claudeActivity.start",  // 6 (on by default)
-                            "clipboardHUD.refresh",  // 7
-                            "api.stop",  // 8 (no api-clients.json: off)
-                            "keepAwake.start",  // 9
-                            "downloads.start",  // 10
-                            "weather.start",  // 11
-                            "registry",  // 12
-                            "island.make", "island.start",  // 13
-                            "onboarding.completed?", "onboarding.show",  // 14
-                            "updater.start",  // 15
-                            "statusItem.create",  // 17 (16 registers the keys)
+                            "notificationMirror.refresh",  // 3
+                            "clipboardHUD.refresh",  // 4
+                            "registry",  // 5
+                            "island.make", "island.start",  // 6
+                            "onboarding.completed?", "onboarding.show",  // 7
+                            "updater.start",  // 8
+                            "statusItem.create",  // 10 (9 registers the keys)
                         }));
-    EXPECT_EQ(env->registrar.registrations().size(), 3u) << "16: the three default keys";
+    EXPECT_EQ(env->registrar.registrations().size(), 3u) << "9: the three default keys";
     ASSERT_FALSE(capture.messages("app").empty());
     EXPECT_EQ(capture.messages("app").back(), "Launched");
     EXPECT_NE(delegate.island(), nullptr);
 }
 
-TEST_F(AppDelegateTests, TheSettingsChooseBetweenStartingAndStoppingAndTheFirstRunWindow) {
-    {
-        std::ofstream(support / "api-clients.json")
-            << R"([{"id":"a","name":"Script","tokenHash":"x","created":1,"scopes":["island"]}])";
-    }
-    env = std::make_unique<RecordingEnvironment>(support);
-    env->settingsStore.claudeActivity.set(false);
+TEST_F(AppDelegateTests, AUserWhoFinishedOnboardingSeesNoFirstRunWindow) {
     env->onboarded = true;
     AppDelegate delegate(*env);
     delegate.applicationDidFinishLaunching();
-    const auto has = [&](const std::string& entry) {
-        return std::find(env->log.begin(), env->log.end(), entry) != env->log.end();
-    };
-    EXPECT_TRUE(has("claudeActivity.stop"));
-    EXPECT_FALSE(has("claudeActivity.start"));
-    ASSERT_TRUE(SettingsStore::hasAllowedAPIClients(support));
-    EXPECT_TRUE(has("api.start 7419"));
-    EXPECT_FALSE(has("api.stop"));
-    EXPECT_FALSE(has("onboarding.show"));
+    EXPECT_EQ(std::find(env->log.begin(), env->log.end(), "onboarding.show"), env->log.end());
+    EXPECT_NE(std::find(env->log.begin(), env->log.end(), "onboarding.completed?"), env->log.end());
 }
 
 TEST_F(AppDelegateTests, TheTrayItemFollowsTheSettingWithoutRepeats) {
@@ -219,18 +189,18 @@ TEST_F(AppDelegateTests, RemovingAKeyFromTheSettingUnregistersOnlyThatKey) {
     EXPECT_EQ(registered, (std::set<std::uint32_t>{2, 3}));
 }
 
-TEST_F(AppDelegateTests, ShutDownStopsTheIslandThenFlushesTheNotes) {
+TEST_F(AppDelegateTests, ShutDownStopsTheIslandOnceItExists) {
     {
         AppDelegate delegate(*env);
         delegate.applicationWillTerminate();
-        EXPECT_EQ(env->log, std::vector<std::string>{"notes.flush"}) << "before the island exists";
+        EXPECT_TRUE(env->log.empty()) << "before the island exists";
     }
     env->log.clear();
     AppDelegate delegate(*env);
     delegate.applicationDidFinishLaunching();
     env->log.clear();
     delegate.applicationWillTerminate();
-    EXPECT_EQ(env->log, (std::vector<std::string>{"island.stop", "notes.flush"}));
+    EXPECT_EQ(env->log, std::vector<std::string>{"island.stop"});
 }
 
 }  // namespace

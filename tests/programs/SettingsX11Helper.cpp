@@ -24,6 +24,7 @@
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Qt/QtMainQueue.h"
 
+#include "Features/Settings/SettingsPages.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Features/Settings/ShortcutRecorder.h"
 #include "Features/Settings/ShortcutsSettingsView.h"
@@ -81,10 +82,12 @@ int main(int argc, char** argv) {
     SettingsStore settings(defaults, std::filesystem::temp_directory_path());
     ScopedShared<SettingsStore> settingsShared(settings);
     FakeLoginItem loginItem;
-    ScopedShared<LoginItem> loginItemShared(loginItem);
     X11HotKeyRegistrar registrar([&queue](std::function<void()> work) { queue.post(std::move(work)); });
     HotKeyCenter hotKeys(registrar);
-    ScopedShared<HotKeyCenter> hotKeysShared(hotKeys);
+    SettingsPages::Context context;
+    context.loginItem = &loginItem;
+    context.hotKeys = &hotKeys;
+    SettingsPages::setContext(std::move(context));
     for (HotKeyCenter::Action action : HotKeyCenter::allActions)
         hotKeys.handlers[action] = [action] {
             say("pressed " + std::string(HotKeyCenter::actionNames.toString(action)));
@@ -130,5 +133,6 @@ int main(int argc, char** argv) {
     say("ready");
     const int status = QApplication::exec();
     SettingsWindowController::shared().presenter = nullptr;
+    SettingsPages::setContext({});
     return status;
 }

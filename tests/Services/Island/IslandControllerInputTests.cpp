@@ -261,7 +261,7 @@ TEST_F(IslandControllerInputTests, TouchpadGesturesFollowTheirPhasesAndIgnoreMom
 
 TEST_F(IslandControllerInputTests, ASidewaysSwipeOnTheCompactIslandCyclesTheWings) {
     start();
-    LiveActivityCenter& center = LiveActivityCenter::shared();
+    LiveActivityCenter& center = activities;
     center.post(activity("a", std::nullopt, 40), ActivityPriority::ongoing);
     center.post(activity("b", std::nullopt, 40), ActivityPriority::ongoing);
     queue.runDue();
@@ -293,7 +293,7 @@ TEST_F(IslandControllerInputTests, EscapeInThePanelClosesTheIslandAndIsSwallowed
 TEST_F(IslandControllerInputTests, ClickingTheCompactWingsRunsTheTapOrOpensItsSection) {
     start();
     int taps = 0;
-    LiveActivityCenter& center = LiveActivityCenter::shared();
+    LiveActivityCenter& center = activities;
     center.post(activity("alarm", std::string("timer"), 40, [&] { ++taps; }), ActivityPriority::alert);
     queue.runDue();
     host->actions.click();

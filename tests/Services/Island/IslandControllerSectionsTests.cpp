@@ -92,7 +92,7 @@ TEST_F(IslandControllerSectionsTests, AProfileFiltersTheTabsWithoutDeactivatingM
     EXPECT_EQ(eventLines().size(), 1u);
 
     // A running activity of a hidden section joins the tabs.
-    LiveActivityCenter::shared().post(activity("timer", std::string("timer"), 40), ActivityPriority::ongoing);
+    activities.post(activity("timer", std::string("timer"), 40), ActivityPriority::ongoing);
     queue.runDue();
     EXPECT_EQ(tabs(), (std::vector<std::string>{"calendar", "notes", "timer"}));
 
@@ -126,7 +126,7 @@ TEST_F(IslandControllerSectionsTests, DeletingTheProfileInForceBringsBackTheUser
 
 TEST_F(IslandControllerSectionsTests, PlayingMusicLeadsTheTabsAndTheHoverOpening) {
     start();
-    LiveActivityCenter::shared().post(activity("music", std::string("music"), 50), ActivityPriority::media);
+    activities.post(activity("music", std::string("music"), 50), ActivityPriority::media);
     queue.runDue();
     EXPECT_EQ(tabs().front(), "music");
     EXPECT_EQ(section(), "home") << "the selection stays";
@@ -137,7 +137,7 @@ TEST_F(IslandControllerSectionsTests, PlayingMusicLeadsTheTabsAndTheHoverOpening
     settings->musicFirstWhilePlaying.set(false);
     queue.runDue();
     EXPECT_EQ(tabs().front(), "home");
-    LiveActivityCenter::shared().end("music");
+    activities.end("music");
     queue.runDue();
 }
 
@@ -171,18 +171,18 @@ TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHol
     EXPECT_EQ(profiles().decision().value().profileID, "work");
 
     std::optional<std::string> page;
-    SettingsWindowController::shared().presenter = [&](const std::optional<std::string>& p) { page = p; };
+    settingsWindow.presenter = [&](const std::optional<std::string>& p) { page = p; };
     menu[9].action();
     EXPECT_TRUE(settings->profilesPaused.value());
     menu[10].action();
     EXPECT_EQ(page, "profiles");
-    SettingsWindowController::shared().presenter = nullptr;
+    settingsWindow.presenter = nullptr;
 }
 
 TEST_F(IslandControllerSectionsTests, ANewCompactActivityReshapesTheCompactIsland) {
     start();
     clearProbe();
-    LiveActivityCenter::shared().post(activity("timer", std::string("timer"), 50), ActivityPriority::ongoing);
+    activities.post(activity("timer", std::string("timer"), 50), ActivityPriority::ongoing);
     queue.runDue();
     ASSERT_FALSE(host->reshapes.empty());
     EXPECT_EQ(host->reshapes.back().compactExtraWidth, 100);
@@ -199,13 +199,13 @@ TEST_F(IslandControllerSectionsTests, ANewCompactActivityReshapesTheCompactIslan
 
     // The same activity with the same width changes nothing.
     const size_t reshapes = host->reshapes.size();
-    LiveActivityCenter::shared().post(activity("timer", std::string("timer"), 50), ActivityPriority::ongoing);
+    activities.post(activity("timer", std::string("timer"), 50), ActivityPriority::ongoing);
     queue.runDue();
     EXPECT_EQ(host->reshapes.size(), reshapes);
 
     // While open only the model learns it; the wings come with the next compact.
     controller->send(IslandEvent::click());
-    LiveActivityCenter::shared().end("timer");
+    activities.end("timer");
     queue.runDue();
     EXPECT_EQ(controller->model().compactActivityID.value(), std::nullopt);
     EXPECT_EQ(probeLines().back()["kind"], "event");

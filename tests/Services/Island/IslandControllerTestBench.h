@@ -24,6 +24,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Services/Profiles/ContextService.h"
 #include "Services/Profiles/ProfileService.h"
+#include "Services/Settings/SettingsWindowController.h"
 #include "Services/Shell/DragTracker.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Island/RecordingIslandHost.h"
@@ -95,12 +96,10 @@ protected:
                                                                            std::nullopt, std::nullopt});
         profileService = std::make_unique<ProfileService>(
             ProfileService::Backends{queue, *settings, activities, *context, folder / "profiles.json"});
-        profilesShared.emplace(*profileService);
     }
 
     ~IslandControllerBench() override {
         controller.reset();
-        profilesShared.reset();
         profileService.reset();
         // The command surface is the process's; its hooks go back to their defaults.
         IslandCommands& commands = IslandCommands::shared();
@@ -123,6 +122,10 @@ protected:
             windows,
             desktop,
             monitors,
+            activities,
+            *profileService,
+            dragTracker,
+            settingsWindow,
             [this](IslandViewModel& model, FeatureRegistry&, IslandActions actions, SatelliteActions satellites) {
                 auto made = std::make_unique<RecordingIslandHost>(model, actions, satellites);
                 host = made.get();
@@ -186,16 +189,14 @@ protected:
     FakeEventMonitorBackend trackerMonitors;
     FakeDragPasteboard dragPasteboard;
     DragTracker dragTracker{trackerMonitors, dragPasteboard};
-    ScopedShared<DragTracker> dragTrackerShared{dragTracker};
     LiveActivityCenter activities{queue};
-    ScopedShared<LiveActivityCenter> activitiesShared{activities};
+    SettingsWindowController settingsWindow;
     // Profiles "work" and "play" before the built-ins, and no rules.
     FakeWorkspace workspace;
     FakeAudioHardware audio{queue};
     FakeCameraActivity cameras;
     std::unique_ptr<ContextService> context;
     std::unique_ptr<ProfileService> profileService;
-    std::optional<ScopedShared<ProfileService>> profilesShared;
     ProfileService& profiles() { return *profileService; }
     std::map<std::string, std::shared_ptr<TestModule>> modules;
     std::vector<FeatureRegistry::ModuleRef> moduleList;

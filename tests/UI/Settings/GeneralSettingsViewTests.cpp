@@ -16,9 +16,11 @@ namespace {
 
 struct GeneralBench : SettingsTestBench {
     int welcomes = 0;
+    int updateChecks = 0;
     std::unique_ptr<GeneralSettingsView> page;
     GeneralSettingsView& open() {
-        page = std::make_unique<GeneralSettingsView>(settings, loginItem, &screens, [this] { ++welcomes; });
+        page = std::make_unique<GeneralSettingsView>(
+            settings, loginItem, &screens, [this] { ++welcomes; }, [this] { ++updateChecks; });
         page->resize(560, 900);
         page->show();
         settle();
@@ -84,6 +86,9 @@ TEST(GeneralSettingsView, SpecificDisplayRowsFollowTheAttachedScreens) {
     EXPECT_EQ(bench.settings.specificDisplayID.value(), std::optional<std::uint32_t>(7));  // kept
 
     page.welcomeButton()->click();
+    EXPECT_EQ(bench.welcomes, 1);
+    page.checkUpdatesButton()->click();
+    EXPECT_EQ(bench.updateChecks, 1);
     EXPECT_EQ(bench.welcomes, 1);
 }
 

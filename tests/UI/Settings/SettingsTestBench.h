@@ -1,8 +1,8 @@
 #pragma once
 
-// A settings store over fake user defaults, a fake login item, fake screens
-// and the application's sections, installed as the shared ones for the pages
-// that ask for them.
+// A settings store over fake user defaults, a fake login item, fake screens,
+// hot keys over a fake registrar and the application's sections, given to
+// the pages as the application gives its own.
 
 #include "Features/Settings/SettingsPages.h"
 #include "Platform/Fake/FakeHotKeyRegistrar.h"
@@ -30,10 +30,8 @@ struct SettingsTestBench {
     SettingsStore settings{defaults, folder};
     ScopedShared<SettingsStore> settingsShared{settings};
     FakeLoginItem loginItem;
-    ScopedShared<LoginItem> loginItemShared{loginItem};
     FakeHotKeyRegistrar registrar;
     HotKeyCenter hotKeys{registrar};
-    ScopedShared<HotKeyCenter> hotKeysShared{hotKeys};
     FeatureRegistry registry{FeatureRegistry::makeModules()};
     ScopedShared<FeatureRegistry> registryShared{registry};
     FakeScreens screens{
@@ -42,6 +40,9 @@ struct SettingsTestBench {
     SettingsTestBench() {
         SettingsPages::Context context;
         context.screens = &screens;
+        context.loginItem = &loginItem;
+        context.registry = &registry;
+        context.hotKeys = &hotKeys;
         SettingsPages::setContext(std::move(context));
     }
     ~SettingsTestBench() {

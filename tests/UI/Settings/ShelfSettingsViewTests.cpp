@@ -145,7 +145,9 @@ TEST(ShelfSettingsView, DestinationsListTheFoldersThatResolve) {
 TEST(ShelfSettingsView, ShowShelfFilesMakesTheShelfFolderAndShowsIt) {
     ShelfBench bench;
     FakeWorkspace workspace;
-    ScopedShared<Workspace> workspaceShared(workspace);
+    SettingsPages::Context context = SettingsPages::context();
+    context.workspace = &workspace;
+    SettingsPages::setContext(std::move(context));
     const std::filesystem::path support = bench.folder / "support";
     ASSERT_EQ(::setenv("KORVID_SUPPORT_DIR", support.c_str(), 1), 0);
     std::unique_ptr<QWidget> view(SettingsPages::make(SettingsPage::shelf));

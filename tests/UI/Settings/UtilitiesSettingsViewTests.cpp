@@ -6,6 +6,7 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
+#include "Services/Utilities/WeatherService.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
 
@@ -40,8 +41,8 @@ struct UtilitiesBench : FeaturePageBench {
         queue.runDue();
     }
     UtilitiesSettingsView& open() {
-        page = std::make_unique<UtilitiesSettingsView>(
-            UtilitiesSettingsView::Backends{settings, downloads, battery, permissions, [this] { ++mirrorRefreshes; }});
+        page = std::make_unique<UtilitiesSettingsView>(UtilitiesSettingsView::Backends{
+            settings, downloads, battery, WeatherService::unavailable(), permissions, [this] { ++mirrorRefreshes; }});
         page->resize(610, 1300);
         page->show();
         settle();
@@ -168,8 +169,8 @@ TEST(UtilitiesSettingsView, MirrorAsksForAccessibilityAndIsToldEveryChange) {
 TEST(UtilitiesSettingsView, GalleryFitsTheSettingsWindow) {
     UtilitiesBench bench;
     SettingsPages::registerPage(SettingsPage::utilities, [&bench] {
-        return new UtilitiesSettingsView(
-            UtilitiesSettingsView::Backends{bench.settings, bench.downloads, bench.battery, bench.permissions, [] {}});
+        return new UtilitiesSettingsView(UtilitiesSettingsView::Backends{
+            bench.settings, bench.downloads, bench.battery, WeatherService::unavailable(), bench.permissions, [] {}});
     });
     const ViewFit::Findings findings =
         SettingsGallery::shoot(SettingsPage::utilities, [&bench] { bench.queue.runDue(); });

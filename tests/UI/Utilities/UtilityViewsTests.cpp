@@ -74,21 +74,15 @@ protected:
         DownloadsService::Environment environment;
         environment.reveal = [this](const fs::path& path) { revealed.push_back(path); };
         downloads = std::make_unique<DownloadsService>(queue, settings, center, watcher, environment);
-        downloadsShared = std::make_unique<ScopedShared<DownloadsService>>(*downloads);
         downloads->start();
         weather = std::make_unique<WeatherService>(queue, settings, http, WeatherService::Options{});
-        weatherShared = std::make_unique<ScopedShared<WeatherService>>(*weather);
         weather->start();
         keepAwake = std::make_unique<KeepAwakeService>(queue, settings, center, inhibitor, battery,
                                                        KeepAwakeService::Environment{});
-        keepAwakeShared = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake);
         keepAwake->start();
         queue.runDue();
     }
     ~UtilityViewsTest() override {
-        keepAwakeShared.reset();
-        weatherShared.reset();
-        downloadsShared.reset();
         keepAwake.reset();
         weather.reset();
         downloads.reset();
@@ -120,9 +114,6 @@ protected:
     std::unique_ptr<DownloadsService> downloads;
     std::unique_ptr<WeatherService> weather;
     std::unique_ptr<KeepAwakeService> keepAwake;
-    std::unique_ptr<ScopedShared<DownloadsService>> downloadsShared;
-    std::unique_ptr<ScopedShared<WeatherService>> weatherShared;
-    std::unique_ptr<ScopedShared<KeepAwakeService>> keepAwakeShared;
 };
 
 std::vector<bool> selection(const KeepAwakeStrip& strip) {
@@ -132,7 +123,7 @@ std::vector<bool> selection(const KeepAwakeStrip& strip) {
 }
 
 TEST_F(UtilityViewsTest, KeepAwakeChipsStoreTheModeAndFollowTheTimeLeft) {
-    KeepAwakeStrip strip;
+    KeepAwakeStrip strip(*keepAwake);
     std::vector<QString> titles;
     for (const KeepAwakeChip* chip : strip.chips()) titles.push_back(chip->title());
     EXPECT_EQ(titles, (std::vector<QString>{"Off", "15m", "1h", "2h", QStringLiteral("\u221E"),
@@ -171,7 +162,7 @@ TEST_F(UtilityViewsTest, KeepAwakeChipsStoreTheModeAndFollowTheTimeLeft) {
 }
 
 TEST_F(UtilityViewsTest, DownloadsBlockShowsRunningThenFinishedDownloads) {
-    DownloadsSummary summary;
+    DownloadsSummary summary(*downloads);
     EXPECT_TRUE(summary.isHidden());  // nothing to show, no space taken
 
     settings.downloadsFolder.set(DownloadsService::bookmark(downloadsFolder));
@@ -203,8 +194,8 @@ TEST_F(UtilityViewsTest, DownloadsBlockShowsRunningThenFinishedDownloads) {
 }
 
 TEST_F(UtilityViewsTest, WeatherBadgeShowsTheReadingItHas) {
-    WeatherBadge compact(false);
-    WeatherBadge detailed(true);
+    WeatherBadge compact(*weather, false);
+    WeatherBadge detailed(*weather, true);
     EXPECT_TRUE(compact.isHidden());
     EXPECT_TRUE(detailed.isHidden());
 
@@ -239,7 +230,7 @@ TEST_F(UtilityViewsTest, WeatherBadgeShowsTheReadingItHas) {
 }
 
 TEST_F(UtilityViewsTest, WeatherSettingsSearchAndChooseAPlace) {
-    WeatherSettingsSection section;
+    WeatherSettingsSection section(*weather);
     section.show();
     EXPECT_FALSE(section.enabledSwitch()->isChecked());
     EXPECT_FALSE(section.city()->isVisible());

@@ -1,4 +1,4 @@
-#include "App/SettingsStartup.h"
+#include "App/Features/SettingsFeature.h"
 
 #include "App/Features/APIFeature.h"
 #include "Services/API/APIServer.h"
@@ -13,6 +13,7 @@
 #include "Features/Settings/UtilitiesSettingsView.h"
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Workspace.h"
+#include "Services/Utilities/WeatherService.h"
 #include "Services/Calendar/CalendarService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Utilities/BatteryService.h"
@@ -27,45 +28,50 @@
 #include "Services/Settings/SettingsWindowController.h"
 #include "Settings/SettingsStore.h"
 
-SettingsStartup::SettingsStartup(MainQueue& queue, SettingsStore& settings, APIServer& api, const Screens& screens,
-                                 std::function<bool()> reduceMotion)
-    : loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()),
-      loginItemShared_(loginItem_) {
+SettingsFeature::SettingsFeature(Backends backends)
+    : b_(std::move(backends)), loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()) {
     SettingsWindow::installPresenter();
+}
+
+void SettingsFeature::registerViews(FeatureRegistry& registry) {
     SettingsPages::Context context;
-    context.screens = &screens;
+    context.screens = &b_.screens;
+    context.loginItem = &loginItem_;
+    context.registry = &registry;
+    context.hotKeys = &b_.hotKeys;
+    context.workspace = &b_.workspace;
+    context.showWelcome = b_.showWelcome;
+    context.checkForUpdates = b_.checkForUpdates;
     // After a reset, the owners that read their settings only when told.
-    context.applyAfterReset = [&api] {
+    context.applyAfterReset = [&api = b_.api] {
         api.applyEnabledSetting();  // "APIEnabled" is false again: the server stops
         NotificationMirrorService::shared().refresh();
         if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
         if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
     };
-    context.reduceMotion = std::move(reduceMotion);
+    context.reduceMotion = b_.reduceMotion;
     SettingsPages::setContext(std::move(context));
-    SettingsPages::registerPage(SettingsPage::api, [&queue, &settings, &api, this] {
-        return new APISettingsView(api, settings, pasteboard_, APIFeature::helpersFolder(),
-                                   [&queue] { return queue.now().secondsSince1970; });
+    SettingsPages::registerPage(SettingsPage::api, [this] {
+        return new APISettingsView(b_.api, b_.settings, pasteboard_, APIFeature::helpersFolder(),
+                                   [&queue = b_.queue] { return queue.now().secondsSince1970; });
     });
-    SettingsPages::registerPage(SettingsPage::aiUsage, [&queue, &settings]() -> QWidget* {
+    SettingsPages::registerPage(SettingsPage::aiUsage, [this]() -> QWidget* {
         if (!AIUsageService::installed()) return nullptr;
         return new AIUsageSettingsView(
-            settings, AIUsageService::shared(),
+            b_.settings, AIUsageService::shared(),
             [] {
                 if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
             },
-            queue);
+            b_.queue);
     });
-    registerFeaturePages(settings);
+    registerFeaturePages();
 }
 
 // The clipboard, timer, calendar, utilities and permissions pages.
-void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
-    SettingsPages::registerPage(SettingsPage::clipboard, [&settings, this]() -> QWidget* {
-        Permissions* permissions = Permissions::installed();
-        if (!permissions) return nullptr;
+void SettingsFeature::registerFeaturePages() {
+    SettingsPages::registerPage(SettingsPage::clipboard, [this]() -> QWidget* {
         ClipboardSettingsView::Backends backends{
-            settings, *permissions, Workspace::shared(), &openPanel_,
+            b_.settings, b_.permissions, b_.workspace, &openPanel_,
             ApplicationPicker::applicationFolders(XdgWorkspace::dataFoldersFromEnvironment())};
         ClipboardSettingsView::Actions actions;
         actions.clearHistory = [] {
@@ -76,23 +82,19 @@ void SettingsStartup::registerFeaturePages(SettingsStore& settings) {
         };
         return new ClipboardSettingsView(std::move(backends), std::move(actions));
     });
-    SettingsPages::registerPage(SettingsPage::timer, [&settings] { return new TimerSettingsView(settings); });
+    SettingsPages::registerPage(SettingsPage::timer, [this] { return new TimerSettingsView(b_.settings); });
     SettingsPages::registerPage(SettingsPage::calendar,
-                                [&settings] { return new CalendarSettingsView(settings, CalendarService::shared()); });
-    SettingsPages::registerPage(SettingsPage::utilities, [&settings]() -> QWidget* {
-        Permissions* permissions = Permissions::installed();
-        if (!permissions) return nullptr;
-        return new UtilitiesSettingsView({settings, DownloadsService::shared(), BatteryService::shared(), *permissions,
+                                [this] { return new CalendarSettingsView(b_.settings, b_.calendar); });
+    SettingsPages::registerPage(SettingsPage::utilities, [this]() -> QWidget* {
+        return new UtilitiesSettingsView({b_.settings, b_.downloads, b_.battery, b_.weather, b_.permissions,
                                           [] { NotificationMirrorService::shared().refresh(); }});
     });
-    SettingsPages::registerPage(SettingsPage::permissions, [&settings]() -> QWidget* {
-        Permissions* permissions = Permissions::installed();
-        if (!permissions) return nullptr;
-        return new PermissionsSettingsView(settings, *permissions, CalendarService::shared());
+    SettingsPages::registerPage(SettingsPage::permissions, [this]() -> QWidget* {
+        return new PermissionsSettingsView(b_.settings, b_.permissions, b_.calendar);
     });
 }
 
-SettingsStartup::~SettingsStartup() {
+SettingsFeature::~SettingsFeature() {
     SettingsPages::registerPage(SettingsPage::api, nullptr);
     SettingsPages::registerPage(SettingsPage::aiUsage, nullptr);
     for (SettingsPage page : {SettingsPage::clipboard, SettingsPage::timer, SettingsPage::calendar,

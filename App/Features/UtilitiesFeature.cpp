@@ -1,4 +1,4 @@
-#include "App/UtilitiesStartup.h"
+#include "App/Features/UtilitiesFeature.h"
 
 #include "IslandCore/Utilities/KeepAwakeSupport.h"
 #include "IslandCore/Utilities/WeatherSupport.h"
@@ -39,8 +39,11 @@ bool externalDisplayAttached() {
 
 }  // namespace
 
-UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, LiveActivityCenter& activities,
-                                   Desktop desktop) {
+UtilitiesFeature::UtilitiesFeature(Backends backends) {
+    MainQueue& queue = backends.queue;
+    SettingsStore& settings = backends.settings;
+    LiveActivityCenter& activities = backends.activities;
+    const Desktop desktop = backends.desktop;
     if (UPowerClient::isRunning()) {
         powerSources_ = std::make_unique<UPowerPowerSources>(queue);
     } else {
@@ -50,11 +53,8 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     folderWatcher_ = std::make_unique<InotifyFolderWatcher>(queue);
     http_ = std::make_unique<CurlHttpClient>(queue);
 
-    battery_ = std::make_unique<BatteryService>(settings, activities, SoundPlayer::shared(), *powerSources_);
-    batteryShared_ = std::make_unique<ScopedShared<BatteryService>>(*battery_);
-    accessories_ =
-        std::make_unique<AccessoryService>(queue, settings, activities, *powerDevices_, SessionEvents::shared());
-    accessoriesShared_ = std::make_unique<ScopedShared<AccessoryService>>(*accessories_);
+    battery_ = std::make_unique<BatteryService>(settings, activities, backends.sounds, *powerSources_);
+    accessories_ = std::make_unique<AccessoryService>(queue, settings, activities, *powerDevices_, backends.session);
 
     // Screens come and go with their outputs; applications are read from
     // their windows again whenever a window opens or closes.
@@ -70,7 +70,6 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     };
     environment.applicationsChanged = desktop.activity.windowsChanged();
     keepAwake_ = std::make_unique<KeepAwakeService>(queue, settings, activities, inhibitor_, *battery_, environment);
-    keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);
 
     DownloadsService::Environment downloads;
     downloads.chooseFolder = []() -> std::optional<std::filesystem::path> {
@@ -82,14 +81,18 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     };
     downloads.reveal = [](const std::filesystem::path& file) { FileManagerReveal::showItem(file); };
     downloads_ = std::make_unique<DownloadsService>(queue, settings, activities, *folderWatcher_, downloads);
-    downloadsShared_ = std::make_unique<ScopedShared<DownloadsService>>(*downloads_);
 
     const char* measurement = std::setlocale(LC_MEASUREMENT, nullptr);
     weather_ = std::make_unique<WeatherService>(
         queue, settings, *http_,
         WeatherService::optionsFromEnvironment(WeatherSupport::usesFahrenheit(measurement ? measurement : "")));
+    batteryShared_ = std::make_unique<ScopedShared<BatteryService>>(*battery_);
+    downloadsShared_ = std::make_unique<ScopedShared<DownloadsService>>(*downloads_);
+    keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);
     weatherShared_ = std::make_unique<ScopedShared<WeatherService>>(*weather_);
+}
 
+void UtilitiesFeature::start() {
     battery_->start();
     accessories_->start();
     keepAwake_->start();
@@ -97,4 +100,4 @@ UtilitiesStartup::UtilitiesStartup(MainQueue& queue, SettingsStore& settings, Li
     weather_->start();
 }
 
-UtilitiesStartup::~UtilitiesStartup() = default;
+UtilitiesFeature::~UtilitiesFeature() = default;
