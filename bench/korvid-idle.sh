@@ -19,7 +19,7 @@
 #     as % of one core;
 #   - wake-ups a second: voluntary context switches of every thread (each
 #     one is a thread going to sleep and being woken again), with the threads
-#     that woke most;
+#     that woke most, and the threads that ran most (CPU of each);
 #   - RSS and PSS (/proc/PID/smaps_rollup) and the thread count at the end.
 #
 # Then (unless --cycles 0) it opens the island by a click and closes it by a
@@ -28,7 +28,12 @@
 # trace of KORVID_FRAME_TRACE).
 #
 #   bench/korvid-idle.sh [--seconds N] [--cycles N] [--strace] [--no-build]
+#                        [--korvid PATH] [--perf DIR]
 #
+# --korvid measures another build of Korvid (a before and an after one, run
+# back to back under the same load); --perf also records a profile of each
+# state (perf record with DWARF call graphs, the state's whole time) into
+# DIR/STATE.data, for perf report -i DIR/STATE.data.
 # --strace also counts the system calls of the closed state (strace -c -f;
 # strace slows every call it sees, so the CPU figure of that state is then
 # the traced one).
@@ -42,25 +47,30 @@ seconds=60
 cycles=10
 build=1
 trace=0
+korvid=""
+profiles=""
 while (($#)); do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --cycles) cycles="$2"; shift 2 ;;
     --strace) trace=1; shift ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,36p' "$0"; exit 0 ;;
+    --korvid) korvid="$(realpath "$2")"; build=0; shift 2 ;;
+    --perf) profiles="$(realpath "$2")"; shift 2 ;;
+    -h|--help) sed -n '2,41p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-korvid="$repo/build/release/bin/Korvid"
+korvid="${korvid:-$repo/build/release/bin/Korvid}"
 ((build)) && "$repo/scripts/build-release"
 mpris=/usr/lib/mpv-mpris/mpris.so
 for tool in Xvfb openbox xdotool xprop python3 dbus-daemon pulseaudio pactl mpv sox; do
   command -v "$tool" >/dev/null || { echo "korvid-idle: needs $tool (scripts/setup installs it)" >&2; exit 2; }
 done
 [ -e "$mpris" ] || { echo "korvid-idle: needs mpv-mpris (scripts/setup installs it)" >&2; exit 2; }
+[ -n "$profiles" ] && ! command -v perf >/dev/null && { echo "korvid-idle: --perf needs perf (linux-perf)" >&2; exit 2; }
 ((trace)) && ! command -v strace >/dev/null && { echo "korvid-idle: --strace needs strace" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -137,8 +147,13 @@ start_korvid
 settled() { grep -c "\"kind\":\"settled\".*\"section\":\"$1\".*\"to\":\"full\"" "$probe" || true; }
 
 # Measures Korvid and its child processes for $seconds and prints one line
-# (and the threads that woke most).
+# (and the threads that woke and ran most).
 measure() {
+  if [ -n "$profiles" ]; then
+    mkdir -p "$profiles"
+    perf record -q --call-graph dwarf,16384 -p "$pid" -o "$profiles/$1.data" -- sleep "$seconds" >/dev/null 2>&1 &
+    recorder=$!
+  fi
   python3 - "$1" "$pid" "$seconds" <<'EOF'
 import os, sys, time
 name, root, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
@@ -178,10 +193,11 @@ def sample():
             continue
         # Time on a processor in nanoseconds, from each thread's schedstat
         # (the ticks of /proc/PID/stat are too coarse for an idle program).
-        ran = 0
+        ran, ranByThread = 0, {}
         for t in threads:
             schedstat = read(f"/proc/{p}/task/{t}/schedstat")
-            ran += int(schedstat.split()[0]) if schedstat else 0
+            ranByThread[t] = int(schedstat.split()[0]) if schedstat else 0
+            ran += ranByThread[t]
         cpu[p] = (comm, ran)
         for t in threads:
             status = read(f"/proc/{p}/task/{t}/status")
@@ -194,7 +210,7 @@ def sample():
             wchan = read(f"/proc/{p}/task/{t}/wchan")
             if name == stat[stat.index("(") + 1:stat.rindex(")")] and wchan and wchan != "0":
                 name = f"{name}[{wchan}]"
-            tasks[(p, int(t))] = (name, int(values["voluntary_ctxt_switches"]))
+            tasks[(p, int(t))] = (name, int(values["voluntary_ctxt_switches"]), ranByThread.get(t, 0))
     return cpu, tasks
 
 def memory(p):
@@ -217,11 +233,12 @@ def share(nanoseconds):
 
 own = cpu1.get(root, ("", 0))[1] - cpu0.get(root, ("", 0))[1]
 helpers = sum(t - cpu0.get(p, ("", 0))[1] for p, (_, t) in cpu1.items() if p != root)
-wakes, ownWakes, helperWakes = {}, 0, 0
-for key, (comm, count) in tasks1.items():
-    woke = count - tasks0.get(key, (comm, 0))[1]
+wakes, ran, ownWakes, helperWakes = {}, {}, 0, 0
+for key, (comm, count, time) in tasks1.items():
+    woke = count - tasks0.get(key, (comm, 0, 0))[1]
     label = comm if key[0] == root else f"{cpu1.get(key[0], ('?',))[0]}/{comm}"
     wakes[label] = wakes.get(label, 0) + woke
+    ran[label] = ran.get(label, 0) + time - tasks0.get(key, (comm, 0, 0))[2]
     if key[0] == root:
         ownWakes += woke
     else:
@@ -233,7 +250,10 @@ print(f"{name:8} CPU {share(own):6.3f} % (helpers {share(helpers):.3f} %)   wake
       f"   threads {threads}")
 top = sorted(((n, label) for label, n in wakes.items() if n > 0), reverse=True)[:6]
 print("         woke most: " + ", ".join(f"{label} {n / elapsed:.1f}/s" for n, label in top))
+busiest = sorted(((n, label) for label, n in ran.items() if n > 0), reverse=True)[:6]
+print("         ran most:  " + ", ".join(f"{label} {share(n):.3f} %" for n, label in busiest))
 EOF
+  [ -z "$profiles" ] || wait "$recorder" || true
 }
 
 # Closed: start-up work (fonts, first paints) ends before measuring.
