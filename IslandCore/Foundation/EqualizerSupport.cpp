@@ -21,6 +21,13 @@ std::vector<double> levelScales(const std::vector<float>& levels, int barCount) 
     return scales;
 }
 
+bool sameDrawing(const std::vector<double>& a, const std::vector<double>& b, double pixels) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::abs(a[i] - b[i]) * pixels < drawingGrid)) return false;
+    return true;
+}
+
 double pulseScale(int index, double seconds) {
     const double duration = durations[static_cast<size_t>(std::abs(index)) % durations.size()];
     const double t = std::max(seconds, 0.0) + index * phaseOffset;

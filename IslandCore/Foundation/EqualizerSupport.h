@@ -32,6 +32,13 @@ double levelScale(double level);
 // The scale of every bar for a set of levels: bars beyond the levels rest.
 std::vector<double> levelScales(const std::vector<float>& levels, int barCount);
 
+// The painter places an outline's points on a grid of 1/64 of a device pixel:
+// bar heights closer than that draw the same picture.
+inline constexpr double drawingGrid = 1.0 / 64;
+// Whether bars at scales `a` and at scales `b` look the same when the full
+// height is `pixels` device pixels (lists of different lengths never do).
+bool sameDrawing(const std::vector<double>& a, const std::vector<double>& b, double pixels);
+
 // The idle pulse of bar `index`, `seconds` after it started: from resting
 // to full and back, ease-in-ease-out each way, one way per duration.
 double pulseScale(int index, double seconds);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -67,11 +68,22 @@ void EqualizerBars::setLevels(std::optional<std::vector<float>> levels) {
     live_ = std::move(levels);
     if (live_) {
         if (!hadLevels) stopPulse();
-        scales_ = EqualizerSupport::levelScales(*live_, barCount_);
+        std::vector<double> scales = EqualizerSupport::levelScales(*live_, barCount_);
+        // The equalizer ticks 30 times a second: levels that move no bar by a
+        // step the painter can show (quiet or steady sound) leave it alone.
+        if (hadLevels && isVisible() && EqualizerSupport::sameDrawing(scales, scales_, height() * pixelsPerPoint()))
+            return;
+        scales_ = std::move(scales);
         update();
     } else if (hadLevels && animating_) {
         restartPulse();
     }
+}
+
+double EqualizerBars::pixelsPerPoint() const {
+    // The window's ratio: QWidget::devicePixelRatioF() looks the screen up on every call.
+    const QWindow* window = this->window()->windowHandle();
+    return window ? window->devicePixelRatio() : 1.0;
 }
 
 bool EqualizerBars::isPulsing() const { return pulse_->state() == QAbstractAnimation::Running; }

@@ -60,6 +60,8 @@ private:
     void restartPulse();
     void stopPulse();
     void pulseAt(double seconds);
+    // Device pixels per point of the window the bars are in.
+    double pixelsPerPoint() const;
 
     int barCount_;
     QColor color_ = Qt::white;

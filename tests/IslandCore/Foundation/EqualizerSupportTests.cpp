@@ -23,6 +23,32 @@ TEST(EqualizerSupportTest, LevelsSetHeightsAndMissingLevelsRest) {
     EXPECT_EQ(EqualizerSupport::levelScales({0.5f, 1.0f}, 4), (std::vector<double>{0.61, 1.0, 0.22, 0.22}));
 }
 
+TEST(EqualizerSupportTest, HeightsWithinThePaintersGridDrawTheSameBars) {
+    using Scales = std::vector<double>;
+    struct Case {
+        const char* name;
+        Scales a, b;
+        double pixels;
+        bool same;
+    };
+    // 28 device pixels (14 points at twice the density): one grid step is a scale of 1/1792.
+    const Case cases[] = {
+        {"equal", {0.5, 0.22}, {0.5, 0.22}, 28, true},
+        {"under a step", {0.5, 0.22}, {0.5 + 0.9 / 1792, 0.22}, 28, true},
+        {"a step", {0.5, 0.22}, {0.5, 0.22 + 1.0 / 1792}, 28, false},
+        {"a step lower", {0.5, 0.22}, {0.5 - 1.1 / 1792, 0.22}, 28, false},
+        {"the step at half the density", {0.5, 0.22}, {0.5 + 0.9 / 896, 0.22}, 14, true},
+        {"the same change at twice the density", {0.5, 0.22}, {0.5 + 0.9 / 896, 0.22}, 28, false},
+        {"another bar count", {0.5, 0.22}, {0.5, 0.22, 0.22}, 28, false},
+        {"no bars", {}, {}, 28, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EqualizerSupport::sameDrawing(c.a, c.b, c.pixels), c.same);
+        EXPECT_EQ(EqualizerSupport::sameDrawing(c.b, c.a, c.pixels), c.same);
+    }
+}
+
 TEST(EqualizerSupportTest, IdlePulseRunsBetweenRestAndFullOutOfStep) {
     // Bar 0: up over 0.42 s, down over the next 0.42 s.
     EXPECT_DOUBLE_EQ(EqualizerSupport::pulseScale(0, 0), 0.22);

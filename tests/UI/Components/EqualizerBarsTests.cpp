@@ -3,6 +3,7 @@
 #include "Services/Music/LiveEqualizer.h"
 #include "tests/UI/RenderSupport.h"
 
+#include <QApplication>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,55 @@ TEST_F(EqualizerBarsTest, LiveLevelsOwnTheBarsUntilTheyEnd) {
     bars.setLevels(std::nullopt);
     EXPECT_FALSE(bars.isPulsing());
     EXPECT_EQ(bars.scales(), (Scales{0.22, 0.22, 1.0, 1.0}));
+}
+
+TEST_F(EqualizerBarsTest, LiveLevelsRepaintOnlyWhenABarVisiblyMoves) {
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bars.show();
+    live.levels.set(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f});
+    QApplication::processEvents();
+    bars.installEventFilter(&paints);
+
+    // The painter places edges on a grid of 1/64 of a device pixel; `small` moves a bar by half a step.
+    const double pixels = 12 * bars.devicePixelRatioF();
+    const float small = float(0.5 / (64 * pixels * (1 - 0.22)));
+    struct Step {
+        const char* name;
+        std::vector<float> levels;
+        int paints;
+    };
+    const Step steps[] = {
+        {"the same levels", {0.5f, 0.5f, 0.5f, 0.5f}, 0},
+        {"under a grid step", {0.5f + small, 0.5f, 0.5f - small, 0.5f}, 0},
+        {"creeping on, still under a step from what is drawn", {0.5f + 1.5f * small, 0.5f, 0.5f, 0.5f}, 0},
+        {"two steps", {0.5f, 0.5f + 4 * small, 0.5f, 0.5f}, 1},
+        {"a bar falls to rest", {0.5f, 0.5f + 4 * small, 0.5f, 0.0f}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        paints.count = 0;
+        live.levels.set(step.levels);
+        QApplication::processEvents();
+        EXPECT_EQ(paints.count, step.paints);
+    }
+    EXPECT_EQ(bars.scales()[3], 0.22);
+
+    // Slow creep: each tick under a step, together more; the bars follow what they drew.
+    paints.count = 0;
+    std::vector<float> levels{0.5f, 0.5f + 4 * small, 0.5f, 0.0f};
+    for (int tick = 0; tick < 8; ++tick) {
+        levels[0] += small / 2;
+        live.levels.set(levels);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(paints.count, 1);
+    EXPECT_LE(paints.count, 4);
 }
 
 TEST_F(EqualizerBarsTest, BarsAreSpacedByTheGapAndGrowFromTheBottom) {
