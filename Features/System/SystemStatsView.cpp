@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -130,9 +131,27 @@ void GaugeView::paintEvent(QPaintEvent*) {
     const double top = (height() - kRingSize) / 2;
     const QRectF ring =
         QRectF(0, top, kRingSize, kRingSize).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
-    QPen track(DesignTokens::Palette::control, kRingWidth, Qt::SolidLine, Qt::FlatCap);
-    painter.setPen(track);
-    painter.drawEllipse(ring);
+    // The track comes from a picture of it drawn for this place: stroking it on
+    // every frame of the ring's animation is most of a frame's cost (Qt's
+    // raster engine spreads such fills over its thread pool).
+    // The pixels painted into (the window's, or a picture's when rendered).
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+    const double deviceTop = top * ratio;
+    const double row = std::floor(deviceTop);
+    const double offset = deviceTop - row;
+    if (track_.isNull() || track_.devicePixelRatio() != ratio || trackOffset_ != offset) {
+        track_ = QImage(static_cast<int>(std::ceil(kRingSize * ratio)),
+                        static_cast<int>(std::ceil(kRingSize * ratio + offset)), QImage::Format_ARGB32_Premultiplied);
+        track_.setDevicePixelRatio(ratio);
+        track_.fill(Qt::transparent);
+        QPainter face(&track_);
+        face.setRenderHint(QPainter::Antialiasing);
+        face.setPen(QPen(DesignTokens::Palette::control, kRingWidth, Qt::SolidLine, Qt::FlatCap));
+        face.drawEllipse(ring.translated(0, offset / ratio - top));
+        trackOffset_ = offset;
+    }
+    painter.drawImage(QPointF(0, row / ratio), track_);
     if (shown_ > 0) {
         QPen arc(arcColor(value_), kRingWidth, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(arc);

@@ -8,6 +8,7 @@
 
 #include "Platform/Cancellable.h"
 
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -57,6 +58,10 @@ private:
     double shown_ = 0;
     bool hasShown_ = false;
     QVariantAnimation animation_;
+    // The ring's grey track at the device pixel ratio and the fraction of a
+    // device pixel below its whole-pixel top it was drawn for.
+    QImage track_;
+    double trackOffset_ = -1;
     QLabel* titleLabel_;
     ElidedLabel* detail_;
 };

@@ -21,8 +21,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -170,6 +173,47 @@ TEST_F(SystemStatsViewTest, ANewSampleRepaintsOnlyTheRingsThatChanged) {
     EXPECT_TRUE(ring.contains(painted)) << "an animation frame drew " << painted.width() << " × " << painted.height();
     EXPECT_FALSE(paints.painted.count(gauges[1])) << "the memory gauge did not change";
     EXPECT_FALSE(paints.painted.count(gauges[2])) << "the disk gauge did not change";
+}
+
+TEST(GaugeViewTest, TheTrackLooksAsIfStrokedWhereverTheRingSits) {
+    // The ring's grey track comes from a picture drawn once; at any height
+    // (a half-point top) and pixel density it must match a stroke in place.
+    struct Case {
+        int height;
+        double scale;
+    };
+    for (const Case c : {Case{40, 1}, Case{41, 1}, Case{41, 2}, Case{40, 1.5}, Case{41, 1.5}}) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << ", scale " << c.scale);
+        GaugeView gauge(QStringLiteral("CPU"), "cpu");
+        gauge.resize(120, c.height);
+        gauge.set(std::nullopt, QStringLiteral("…"), "cpu");  // no arc: the track and the symbol
+        const QImage drawn = RenderSupport::render(gauge, Qt::black, c.scale);
+        // Twice in a row: the second frame comes from the kept picture.
+        const QImage again = RenderSupport::render(gauge, Qt::black, c.scale);
+        EXPECT_EQ(drawn, again);
+
+        QImage stroked(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        stroked.setDevicePixelRatio(c.scale);
+        stroked.fill(Qt::black);
+        {
+            QPainter painter(&stroked);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(DesignTokens::Palette::control, 4, Qt::SolidLine, Qt::FlatCap));
+            painter.drawEllipse(QRectF(2, (c.height - 32) / 2.0 + 2, 28, 28));
+        }
+        // Compared on the ring (the symbol inside it is drawn apart).
+        const QPointF centre(16, c.height / 2.0);
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < int(32 * c.scale); ++x) {
+                const QPointF p((x + 0.5) / c.scale, (y + 0.5) / c.scale);
+                if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < 11) continue;
+                const QColor a = drawn.pixelColor(x, y), b = stroked.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 2) << "the track is not where a stroke would put it";
+    }
 }
 
 TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperatureNote) {
