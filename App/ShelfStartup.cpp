@@ -6,7 +6,8 @@
 
 ShelfStartup::ShelfStartup(MainQueue& queue, SettingsStore& settings, Workspace& workspace,
                            LiveActivityCenter& activities, IslandInteraction& interaction)
-    : engine_({queue, pasteboard_, workspace, images_, textRecognizer_, subjects_, pdfs_, media_, archives_,
+    : thumbnails_(pdfs_),
+      engine_({queue, pasteboard_, workspace, images_, textRecognizer_, subjects_, pdfs_, media_, archives_,
                AppPaths::support() / "Shelf"}),
       catalog_(engine_, settings, fileTypes_) {
     service_ = std::make_unique<ShelfService>(ShelfService::Backends{

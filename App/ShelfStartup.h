@@ -4,16 +4,17 @@
 // desktop's clipboard, inode bookmarks, thumbnails, the MIME database, Qt's
 // folder panel and text alert; the workspace is the application's), its file
 // actions over the Linux engines (libvips, Tesseract, GrabCut, poppler and
-// qpdf, ffmpeg, libarchive) and the shelf service installed as
+// qpdf and libarchive from the engine module, loaded at their first use;
+// ffmpeg) and the shelf service installed as
 // ShelfService::shared(). Made once by main() after the shared services it
 // uses.
 
-#include "Platform/Linux/GrabCutSubjectMasker.h"
 #include "Platform/Linux/InodeBookmarks.h"
-#include "Platform/Linux/LibarchiveExtractor.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/ModuleArchiveExtractor.h"
+#include "Platform/Linux/ModuleImageCodec.h"
+#include "Platform/Linux/ModulePdfDocuments.h"
+#include "Platform/Linux/ModuleSubjectMasker.h"
+#include "Platform/Linux/ModuleTextRecognizer.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtPasteboard.h"
@@ -52,16 +53,16 @@ public:
 private:
     QtPasteboard pasteboard_;
     InodeBookmarks bookmarks_;
+    ModulePdfDocuments pdfs_;
     QtThumbnails thumbnails_;
     QtFileTypes fileTypes_;
     QtFolderPicker folderPicker_;
     QtTextPrompt textPrompt_;
-    VipsImageCodec images_;
-    TesseractTextRecognizer textRecognizer_;
-    GrabCutSubjectMasker subjects_;
-    PopplerQpdfDocuments pdfs_;
+    ModuleImageCodec images_;
+    ModuleTextRecognizer textRecognizer_;
+    ModuleSubjectMasker subjects_;
     FfmpegMediaTranscoder media_;
-    LibarchiveExtractor archives_;
+    ModuleArchiveExtractor archives_;
     ShelfEngine engine_;
     ShelfActionRegistry catalog_;
     std::unique_ptr<ShelfService> service_;

@@ -14,8 +14,7 @@ bool granted(SessionAccess access) { return access == SessionAccess::granted; }
 
 WatchStartup::WatchStartup(MainQueue& queue, LiveActivityCenter& activities, WindowList& windows, Workspace& workspace,
                            SessionEvents& session)
-    : recognizer_(TesseractTextRecognizer::currentLocaleName(), {"tur"}),
-      screen_(windows, capture_, recognizer_, workspace) {
+    : recognizer_(std::nullopt, {"tur"}), screen_(windows, capture_, recognizer_, workspace) {
     WatchService::Backends backends{.queue = queue,
                                     .activities = activities,
                                     .screen = screen_,

@@ -2,13 +2,14 @@
 
 // The region watches of the running application: windows from the shared
 // window list, pixels through the Composite extension, text through
-// Tesseract, the watch service installed as WatchService::shared(). Made
+// Tesseract (from the engine module, loaded at the first recognition), the
+// watch service installed as WatchService::shared(). Made
 // once by main() after the shared services it uses.
 //
 // Watches read English and Turkish (the words their rules know) and the
 // language of the user's locale, where the trained data is installed.
 
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/ModuleTextRecognizer.h"
 #include "Platform/Linux/X11CompositeWindowCapture.h"
 #include "Platform/SharedInstance.h"
 #include "Services/Watch/PlatformWatchScreen.h"
@@ -35,7 +36,7 @@ public:
 
 private:
     X11CompositeWindowCapture capture_;
-    TesseractTextRecognizer recognizer_;
+    ModuleTextRecognizer recognizer_;
     PlatformWatchScreen screen_;
     std::unique_ptr<WatchService> service_;
     std::unique_ptr<ScopedShared<WatchService>> installed_;

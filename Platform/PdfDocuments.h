@@ -9,6 +9,8 @@
 
 #include "Platform/RasterImage.h"
 
+#include "IslandCore/Foundation/Geometry.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@ public:
     // The text layer of a page in reading order, "" for a page without one;
     // none when the page cannot be read.
     virtual std::optional<std::string> pageText(int index) = 0;
+    // The size in points of what `renderPage` draws of a page; none when the
+    // page cannot be read.
+    virtual std::optional<Size> pageSize(int index) = 0;
     // The page's media box rendered at `scale` pixels per point on white.
     virtual std::optional<RasterImage> renderPage(int index, double scale) = 0;
     // A PDF holding this one page.

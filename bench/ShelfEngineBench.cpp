@@ -17,11 +17,11 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/GrabCutSubjectMasker.h"
-#include "Platform/Linux/LibarchiveExtractor.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/Engines/GrabCutSubjectMasker.h"
+#include "Platform/Linux/Engines/LibarchiveExtractor.h"
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/VipsImageCodec.h"
 
 #include <cairo-pdf.h>
 #include <vips/vips.h>

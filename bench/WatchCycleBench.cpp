@@ -13,7 +13,7 @@
 #include "Platform/Fake/FakeWindowList.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Watch/PlatformWatchScreen.h"
 #include "Services/Watch/WatchService.h"

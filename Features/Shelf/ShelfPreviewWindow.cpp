@@ -1,6 +1,7 @@
 #include "Features/Shelf/ShelfPreviewWindow.h"
 
 #include "Features/Shelf/ShelfViewSupport.h"
+#include "Platform/EngineUnavailable.h"
 #include "Platform/PdfDocuments.h"
 #include "Platform/Workspace.h"
 
@@ -102,7 +103,11 @@ void ShelfPreviewWindow::showFile(std::size_t index) {
 
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (type.inherits(QStringLiteral("application/pdf")) || type.name() == QStringLiteral("application/pdf")) {
-        pdf_ = pdfs_.open(file);
+        try {
+            pdf_ = pdfs_.open(file);
+        } catch (const EngineUnavailable&) {
+            pdf_.reset();  // shown like a file that has no preview
+        }
         if (pdf_ && pdf_->pageCount() > 0) {
             mode_ = Mode::pdf;
             showPage(0);

@@ -19,6 +19,7 @@ public:
     struct Page {
         std::string text;
         std::optional<RasterImage> picture = std::nullopt;  // what rendering gives
+        Size size{612, 792};  // in points
     };
 
     void setPages(const std::filesystem::path& path, std::vector<Page> pages) {
@@ -90,6 +91,12 @@ private:
             const auto& pages = state_->documents[path_];
             if (index < 0 || index >= static_cast<int>(pages.size())) return std::nullopt;
             return pages[static_cast<size_t>(index)].text;
+        }
+        std::optional<Size> pageSize(int index) override {
+            std::lock_guard lock(state_->mutex);
+            const auto& pages = state_->documents[path_];
+            if (index < 0 || index >= static_cast<int>(pages.size())) return std::nullopt;
+            return pages[static_cast<size_t>(index)].size;
         }
         std::optional<RasterImage> renderPage(int index, double scale) override {
             std::lock_guard lock(state_->mutex);

@@ -1,5 +1,8 @@
 #include "Platform/Qt/QtThumbnails.h"
 
+#include "Platform/EngineUnavailable.h"
+#include "Platform/PdfDocuments.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -7,11 +10,6 @@
 #include <QMimeDatabase>
 #include <QPixmap>
 #include <QThreadPool>
-
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,40 +49,37 @@ std::optional<RasterImage> picture(const QString& path, std::int64_t pixels) {
     return rasterOf(image);
 }
 
-std::optional<RasterImage> pdfFirstPage(const std::string& path, std::int64_t pixels) {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-    if (!document || document->is_locked() || document->pages() < 1) return std::nullopt;
-    std::unique_ptr<poppler::page> page(document->create_page(0));
-    if (!page) return std::nullopt;
-    const poppler::rectf box = page->page_rect();
-    const double longer = std::max(box.width(), box.height());
-    if (longer <= 0) return std::nullopt;
-    const double dpi = 72.0 * static_cast<double>(pixels) / longer;
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_argb32);
-    poppler::image rendered = renderer.render_page(page.get(), dpi, dpi);
-    if (!rendered.is_valid()) return std::nullopt;
-    const QImage image(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(), rendered.height(),
-                       rendered.bytes_per_row(), QImage::Format_ARGB32_Premultiplied);
-    return rasterOf(image);
+// The first page fitted into `pixels`; none when the file cannot be read or
+// the PDF engine is unavailable (the caller then shows the type's icon).
+std::optional<RasterImage> pdfFirstPage(PdfDocuments& pdfs, const std::filesystem::path& path, std::int64_t pixels) {
+    try {
+        const std::unique_ptr<PdfDocument> document = pdfs.open(path);
+        if (!document || document->pageCount() < 1) return std::nullopt;
+        const std::optional<Size> size = document->pageSize(0);
+        const double longer = size ? std::max(size->width, size->height) : 0;
+        if (longer <= 0) return std::nullopt;
+        return document->renderPage(0, static_cast<double>(pixels) / longer);
+    } catch (const EngineUnavailable&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
 
-QtThumbnails::QtThumbnails() : pool_(std::make_unique<QThreadPool>()) { pool_->setMaxThreadCount(2); }
+QtThumbnails::QtThumbnails(PdfDocuments& pdfs) : pdfs_(pdfs), pool_(std::make_unique<QThreadPool>()) {
+    pool_->setMaxThreadCount(2);
+}
 
 QtThumbnails::~QtThumbnails() { pool_->waitForDone(); }
 
 void QtThumbnails::request(const std::filesystem::path& path, std::int64_t pixels,
                            std::function<void(std::optional<RasterImage>)> completion) {
-    pool_->start([path, pixels, completion = std::move(completion)] {
+    pool_->start([this, path, pixels, completion = std::move(completion)] {
         const QString file = QString::fromStdString(path.string());
         const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
         std::optional<RasterImage> image;
         if (type.inherits("application/pdf"))
-            image = pdfFirstPage(path.string(), pixels);
+            image = pdfFirstPage(pdfs_, path, pixels);
         else
             image = picture(file, pixels);
         if (image) {

@@ -11,6 +11,7 @@
 #include "Services/Shell/AppResources.h"
 #include "Settings/SettingsStore.h"
 
+#include "Platform/EngineUnavailable.h"
 #include "Platform/Log.h"
 
 #include "IslandCore/Island/ActivityPriority.h"
@@ -166,6 +167,9 @@ void ShelfService::run(const ShelfAction& action, const std::vector<ShelfItem>& 
             outcome->failure = AppResources::localized("Cancelled");
         } catch (const ShelfActionError& error) {
             outcome->failure = error.message;
+        } catch (const EngineUnavailable&) {
+            // The engines' module is missing or broken; its loader logged why, once.
+            outcome->failure = AppResources::localized("This action is not available");
         } catch (const fs::filesystem_error& error) {
             // The raw text holds full paths and the library's wording: the
             // toast names the file, the log keeps the detail.

@@ -1,7 +1,7 @@
 // Subject masks from GrabCut: a clear subject is kept and its background
 // cleared; a picture without a subject gives none.
 
-#include "Platform/Linux/GrabCutSubjectMasker.h"
+#include "Platform/Linux/Engines/GrabCutSubjectMasker.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // ZIP extraction with libarchive: ordinary archives, entries that try to
 // escape the folder, other formats, the free-space stop and cancelling.
 
-#include "Platform/Linux/LibarchiveExtractor.h"
+#include "Platform/Linux/Engines/LibarchiveExtractor.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

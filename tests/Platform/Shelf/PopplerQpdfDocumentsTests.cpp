@@ -1,7 +1,7 @@
 // PDF reading and writing over poppler-cpp and libqpdf, on PDFs that cairo
 // writes for the test.
 
-#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

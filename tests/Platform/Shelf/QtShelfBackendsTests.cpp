@@ -1,3 +1,4 @@
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtThumbnails.h"
@@ -54,7 +55,8 @@ protected:
 
     // Waits (spinning the event loop) for one thumbnail.
     std::optional<RasterImage> thumbnail(const fs::path& path) {
-        QtThumbnails thumbnails;
+        PopplerQpdfDocuments pdfs;
+        QtThumbnails thumbnails(pdfs);
         std::mutex mutex;
         bool done = false;
         std::optional<RasterImage> result;

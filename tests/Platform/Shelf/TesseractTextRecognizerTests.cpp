@@ -1,8 +1,8 @@
 // Text recognition with Tesseract on pictures rendered by vips_text, and the
 // choice of languages from the locale.
 
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/VipsImageCodec.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

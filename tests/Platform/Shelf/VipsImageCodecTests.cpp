@@ -2,7 +2,7 @@
 // output, which metadata survives, the four savers, and files that are no
 // pictures.
 
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/Engines/VipsImageCodec.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>

@@ -15,13 +15,14 @@ using ShelfTesting::ShelfFixture;
 namespace fs = std::filesystem;
 namespace fx = ShelfFixtures;
 
-// A shelf service whose catalogue is the real one over the Linux engines.
-struct RealShelf {
-    RealShelf() {
+// A shelf service whose catalogue is the real one over these engines.
+template <class Engines>
+struct ShelfOver {
+    ShelfOver() {
         fixture.fileTypes.types.insert({{"gz", "application/gzip"}, {"m4a", "audio/mp4"}, {"gif", "image/gif"}});
         service = ShelfEngineTesting::serviceWith(fixture, registry);
     }
-    ~RealShelf() {
+    ~ShelfOver() {
         if (service) service->waitForBackgroundWork();
     }
 
@@ -48,11 +49,13 @@ struct RealShelf {
 
     ShelfFixture fixture;
     FakePasteboard pasteboard;
-    ShelfEngineTesting::LinuxEngineBackends real;
+    Engines real;
     ShelfEngine engine{real.with(fixture.queue, pasteboard, fixture.workspace, fixture.shelfFolder())};
     ShelfActionRegistry registry{engine, fixture.settings, fixture.fileTypes};
     std::unique_ptr<ShelfService> service;
 };
+
+using RealShelf = ShelfOver<ShelfEngineTesting::LinuxEngineBackends>;
 
 struct Row {
     std::string id;
@@ -206,6 +209,36 @@ TEST(ShelfActionsEndToEndErrors, AFailureAndACancellationEndInAToastAndLeaveNoth
     EXPECT_EQ(shelf.service->toast().value(), "Cancelled");
     EXPECT_EQ(shelf.service->items().value().size(), 2u);
     EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
+}
+
+// Without the engine module every action of its engines fails with the
+// shelf's "not available" toast and adds nothing; other actions still run.
+TEST(ShelfActionsEndToEndErrors, WithoutTheEngineModuleItsActionsAreNotAvailable) {
+    ShelfOver<ShelfEngineTesting::MissingModuleEngineBackends> shelf;
+    const auto folder = shelf.fixture.files.path();
+    fx::writeHalvesImage(folder / "photo.jpg", 320, 240);
+    fx::writePdf(folder / "Report.pdf", {{"Typed"}});
+    fx::writeZip(folder / "Photos.zip", {{"a.txt", "alpha"}});
+    const auto image = shelf.onShelf(folder / "photo.jpg");
+    const auto pdf = shelf.onShelf(folder / "Report.pdf");
+    const std::vector<std::pair<std::string, ShelfItem>> runs{
+        {"resize.800", image}, {"removebg", image}, {"ocr", image},
+        {"pdf.split", pdf},    {"pdf.text", pdf},   {"unzip", shelf.onShelf(folder / "Photos.zip")},
+    };
+    for (const auto& [id, item] : runs) {
+        const size_t before = shelf.service->items().value().size();
+        shelf.run(id, {item});
+        EXPECT_EQ(shelf.service->toast().value(), "This action is not available") << id;
+        EXPECT_EQ(shelf.service->items().value().size(), before) << id;
+    }
+    EXPECT_EQ(ShelfTesting::names(shelf.fixture.shelfFolder()), std::vector<std::string>{});
+
+    shelf.fixture.textPrompt.answer = "plain {name} {n}";
+    fx::writeFile(folder / "notes.txt", "plain");
+    const auto text = shelf.onShelf(folder / "notes.txt");
+    const size_t before = shelf.service->items().value().size();
+    shelf.run("rename", {text});
+    EXPECT_EQ(shelf.service->items().value().size(), before + 1);
 }
 
 // Zipping a large file, stopped halfway by the job's cancel flag or by the

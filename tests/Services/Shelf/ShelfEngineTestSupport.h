@@ -16,11 +16,16 @@
 #include "Platform/Fake/FakePdfDocuments.h"
 #include "Platform/Fake/FakeSubjectMasker.h"
 #include "Platform/Fake/FakeTextRecognizer.h"
-#include "Platform/Linux/GrabCutSubjectMasker.h"
-#include "Platform/Linux/LibarchiveExtractor.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/Engines/GrabCutSubjectMasker.h"
+#include "Platform/Linux/Engines/LibarchiveExtractor.h"
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/VipsImageCodec.h"
+#include "Platform/Linux/ModuleArchiveExtractor.h"
+#include "Platform/Linux/ModuleImageCodec.h"
+#include "Platform/Linux/ModulePdfDocuments.h"
+#include "Platform/Linux/ModuleSubjectMasker.h"
+#include "Platform/Linux/ModuleTextRecognizer.h"
 
 #include <filesystem>
 #include <memory>
@@ -60,6 +65,22 @@ struct LinuxEngineBackends {
     // The test machine's own disk may be nearly full; the free-space stop has
     // a test of its own.
     LibarchiveExtractor archives{[](const fs::path&) { return std::optional<LibarchiveExtractor::Space>{}; }};
+};
+
+// The engine's backends as the application makes them, over an engine module
+// that is not there (a folder that does not exist).
+struct MissingModuleEngineBackends {
+    ShelfEngine::Backends with(MainQueue& queue, Pasteboard& pasteboard, Workspace& workspace, fs::path shelfFolder) {
+        return {queue,    pasteboard, workspace, images,   recognizer,
+                subjects, pdfs,       media,     archives, std::move(shelfFolder)};
+    }
+    EngineModule module{fs::temp_directory_path() / "korvid-no-engine-module" / EngineModule::kFileName};
+    ModuleImageCodec images{module};
+    ModuleTextRecognizer recognizer{std::nullopt, {}, module};
+    ModuleSubjectMasker subjects{module};
+    ModulePdfDocuments pdfs{module};
+    FfmpegMediaTranscoder media;
+    ModuleArchiveExtractor archives{module};
 };
 
 // A shelf service over the fixture's Fakes with this catalogue.

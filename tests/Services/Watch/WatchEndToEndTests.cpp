@@ -6,7 +6,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Platform/Linux/X11CompositeWindowCapture.h"
 #include "Platform/Linux/X11WindowList.h"
 #include "Services/Island/LiveActivityCenter.h"

@@ -6,7 +6,7 @@
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include "Features/Shelf/ShelfPreviewWindow.h"
-#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 
 #include <QPushButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "Platform/Fake/FakeWindowCapture.h"
 #include "Platform/Fake/FakeWindowList.h"
 #include "Platform/Fake/FakeWorkspace.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Services/Watch/PlatformWatchScreen.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "Platform/Linux/PopplerQpdfDocuments.h"
+#include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
@@ -99,6 +99,13 @@ public:
         const poppler::byte_array utf8 =
             page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
         return std::string(utf8.begin(), utf8.end());
+    }
+
+    std::optional<Size> pageSize(int index) override {
+        std::unique_ptr<poppler::page> page(pageAt(index));
+        if (!page) return std::nullopt;
+        const poppler::rectf box = page->page_rect();
+        return Size{box.width(), box.height()};
     }
 
     std::optional<RasterImage> renderPage(int index, double scale) override {

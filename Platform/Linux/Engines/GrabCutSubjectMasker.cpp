@@ -1,4 +1,4 @@
-#include "Platform/Linux/GrabCutSubjectMasker.h"
+#include "Platform/Linux/Engines/GrabCutSubjectMasker.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

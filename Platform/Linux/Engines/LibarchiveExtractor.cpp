@@ -1,4 +1,4 @@
-#include "Platform/Linux/LibarchiveExtractor.h"
+#include "Platform/Linux/Engines/LibarchiveExtractor.h"
 
 #include <archive.h>
 #include <archive_entry.h>

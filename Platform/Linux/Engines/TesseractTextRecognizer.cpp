@@ -1,4 +1,4 @@
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 
 #include "Platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Linux/VipsImageCodec.h"
+#include "Platform/Linux/Engines/VipsImageCodec.h"
 
 #include <vips/vips.h>
 
