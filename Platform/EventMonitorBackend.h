@@ -18,6 +18,13 @@ public:
     using GlobalHandler = std::function<void(const EventMonitorEvent&)>;
     using LocalHandler = std::function<std::optional<EventMonitorEvent>(const EventMonitorEvent&)>;
 
+    // The window property by which a window that takes pointer input only
+    // inside a region (e.g. one with an input shape) names that region (a
+    // QRegion in window coordinates): a backend that tells our windows' events
+    // from other applications' lets pointer events outside it reach the global
+    // monitors, as they belong to the windows below.
+    static constexpr const char* kInputRegionProperty = "korvidInputRegion";
+
     virtual ~EventMonitorBackend() = default;
 
     // No value when the platform cannot install the monitor.
