@@ -63,7 +63,7 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.profiles,
         parts_.dragTracker,
         parts_.settingsWindow,
-        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, parts_.reduceMotion),
+        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, space_, parts_.reduceMotion),
         std::move(link),
         parts_.reduceMotion};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),

@@ -5,6 +5,7 @@
 // keys' work.
 
 #include "App/AppEnvironment.h"
+#include "Services/Island/IslandSpace.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 
 #include <functional>
@@ -75,4 +76,6 @@ public:
 
 private:
     Parts parts_;
+    // Where the island's panel goes above fullscreen windows.
+    IslandSpace space_;
 };
