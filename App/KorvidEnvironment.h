@@ -16,17 +16,26 @@ class DragTracker;
 class EventMonitorBackend;
 class LiveActivityCenter;
 class MainQueue;
+class OnboardingWindowController;
 class PanelWindows;
 class Pointer;
 class ProfileService;
 class Screens;
 class SettingsWindowController;
 class ShelfStartup;
+class UpdateService;
 class UserDefaults;
 class WindowList;
 
 class KorvidEnvironment final : public AppEnvironment {
 public:
+    // Korvid's own windows: the settings window, the first-run window and the updater's notice.
+    struct Windows {
+        SettingsWindowController& settings;
+        OnboardingWindowController& onboarding;
+        UpdateService& updates;
+    };
+
     struct Parts {
         MainQueue& queue;
         UserDefaults& defaults;
@@ -36,7 +45,7 @@ public:
         HotKeyCenter& hotKeys;
         LiveActivityCenter& activities;
         ProfileService& profiles;
-        SettingsWindowController& settingsWindow;
+        Windows korvidWindows;
         ShelfStartup& shelf;
         Screens& screens;
         Pointer& pointer;

@@ -8,6 +8,7 @@
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
 #include "App/Features/NotificationsFeature.h"
+#include "App/Features/OnboardingFeature.h"
 #include "App/Features/ProfilesFeature.h"
 #include "App/Features/SettingsFeature.h"
 #include "App/Features/UtilitiesFeature.h"
@@ -24,7 +25,6 @@
 #include "Features/System/SystemStatsView.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfViews.h"
-#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
@@ -84,13 +84,10 @@
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Platform/Linux/LineStreamProcess.h"
-#include "Services/Settings/SettingsWindowController.h"
-#include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <memory>
 #include <string>
@@ -225,7 +222,9 @@ int main(int argc, char** argv) {
     // is enabled) and other applications' notifications on the session bus.
     CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
     NotificationsFeature notifications({mainQueue, settings, liveActivities, workspace, permissions});
-    OnboardingWindowController::shared().trusted = [&notifications] { notifications.mirror().refresh(); };
+    // The first-run window; the accessibility trust arriving there starts the mirror at once.
+    OnboardingFeature onboarding(
+        {mainQueue, defaults, permissions, [&notifications] { notifications.mirror().refresh(); }});
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The clipboard history (recording while its section is enabled), direct
@@ -271,14 +270,14 @@ int main(int argc, char** argv) {
     ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
                               utilities.battery(), calendar.calendar()});
     // The settings window, launch at login and the pages of the services above.
-    SettingsFeature settingsWindow(
-        {mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter, calendar.calendar(),
-         utilities.downloads(), utilities.battery(), utilities.weather(), motion.source(),
-         [] { OnboardingWindowController::shared().show(); }, [] { UpdateService::shared().checkForUpdates(); }});
+    SettingsFeature settingsWindow({mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter,
+                                    calendar.calendar(), utilities.downloads(), utilities.battery(),
+                                    utilities.weather(), motion.source(),
+                                    [&onboarding] { onboarding.window().show(); }});
     // The home section shows the utilities' battery.
     HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
-    const std::vector<Feature*> features{&api,           &audio,     &music, &aiUsage,  &calendar,
-                                         &notifications, &utilities, &home,  &profiles, &settingsWindow};
+    const std::vector<Feature*> features{&api,        &audio,     &music, &aiUsage,  &calendar,      &notifications,
+                                         &onboarding, &utilities, &home,  &profiles, &settingsWindow};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
@@ -305,16 +304,14 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
-    UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
-        QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
-    };
 
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
+    const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
+                                                   settingsWindow.updates()};
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), SettingsWindowController::shared(), shelf, screens, pointer,
-                                   windowList, desktop, eventMonitors, panelWindows, motion.source(),
-                                   notifications.mirror()});
+                                   profiles.profiles(), korvidWindows, shelf, screens, pointer, windowList, desktop,
+                                   eventMonitors, panelWindows, motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();
