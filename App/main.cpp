@@ -134,7 +134,6 @@ int main(int argc, char** argv) {
     ChildProcess::ignoreSigpipe();
 
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
-    ScopedShared<UserDefaults> defaultsShared(defaults);
 
     // Without its X server Korvid has nothing to show: the connection that
     // noticed the loss has logged it; quit through the normal path.
@@ -142,14 +141,10 @@ int main(int argc, char** argv) {
         [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
-    ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);
     X11GlobalEventMonitors globalMonitors(postToMain);
     QtEventMonitorBackend eventMonitors(&globalMonitors);
-    ScopedShared<EventMonitorBackend> eventMonitorsShared(eventMonitors);
     X11DragPasteboard dragPasteboard;
-    ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
     X11WindowList windowList;
-    ScopedShared<WindowList> windowListShared(windowList);
     // What the island reads of the desktop: screens, pointer, the frontmost
     // application and its own panel window.
     QtScreens screens;
@@ -165,7 +160,6 @@ int main(int argc, char** argv) {
     CanberraSoundPlayer sounds;
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
-    ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
     // Privacy permissions as this desktop answers them; the desktop's
@@ -190,7 +184,6 @@ int main(int argc, char** argv) {
     HotKeyCenter hotKeyCenter(hotKeys);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     Permissions permissions(privacy, defaults, mainQueue);
-    ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);

@@ -6,13 +6,12 @@
 // swallow it. Handlers run on the main thread.
 
 #include "Platform/EventMonitorEvent.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-class EventMonitorBackend : public SharedInstance<EventMonitorBackend> {
+class EventMonitorBackend {
 public:
     using Token = std::int64_t;
     using GlobalHandler = std::function<void(const EventMonitorEvent&)>;
@@ -32,8 +31,4 @@ public:
     virtual std::optional<Token> addLocalMonitor(EventMonitorMask mask, LocalHandler handler) = 0;
     // Removing an unknown or already removed token does nothing.
     virtual void removeMonitor(Token token) = 0;
-
-    // shared() is the backend App/ installed; while there is none, this one,
-    // which installs nothing.
-    static EventMonitorBackend& unavailable();
 };
