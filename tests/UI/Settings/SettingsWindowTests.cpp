@@ -62,6 +62,24 @@ TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
     EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
 }
 
+// The window and the controller's presenter go with the presenter; the controller then only logs.
+TEST(SettingsWindow, ThePresenterTakesItsWindowAlong) {
+    SettingsTestBench bench;
+    SettingsWindowController controller;
+    QPointer<SettingsWindow> window;
+    {
+        SettingsWindowPresenter presenter(controller);
+        controller.show(SettingsPage::advanced);
+        window = presenter.window();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(controller.presenter);
+    controller.show(SettingsPage::profiles);  // no window to show: the selection still moves
+    EXPECT_EQ(controller.navigation().page.value(), SettingsPage::profiles);
+}
+
 TEST(SettingsWindow, SidebarDrivesTheDetailAndAClearedSelectionShowsGeneral) {
     WindowBench bench;
     bench.controller.show();
