@@ -62,8 +62,8 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.activities,
         parts_.profiles,
         parts_.dragTracker,
-        parts_.settingsWindow,
-        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, parts_.reduceMotion),
+        parts_.korvidWindows.settings,
+        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, space_, parts_.reduceMotion),
         std::move(link),
         parts_.reduceMotion};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
@@ -76,9 +76,9 @@ bool KorvidEnvironment::onboardingCompleted() {
     return completed && *completed;
 }
 
-void KorvidEnvironment::showOnboarding() { OnboardingWindowController::shared().show(); }
+void KorvidEnvironment::showOnboarding() { parts_.korvidWindows.onboarding.show(); }
 
-void KorvidEnvironment::startUpdater() { UpdateService::shared().controller().startUpdater(); }
+void KorvidEnvironment::startUpdater() { parts_.korvidWindows.updates.controller().startUpdater(); }
 
 HotKeyCenter& KorvidEnvironment::hotKeys() { return parts_.hotKeys; }
 
@@ -86,9 +86,9 @@ std::unique_ptr<AppEnvironment::StatusItem> KorvidEnvironment::makeStatusItem(St
     return std::make_unique<TrayStatusItem>(std::move(actions));
 }
 
-void KorvidEnvironment::showSettings() { SettingsWindowController::shared().show(); }
+void KorvidEnvironment::showSettings() { parts_.korvidWindows.settings.show(); }
 
-void KorvidEnvironment::checkForUpdates() { UpdateService::shared().checkForUpdates(); }
+void KorvidEnvironment::checkForUpdates() { parts_.korvidWindows.updates.checkForUpdates(); }
 
 void KorvidEnvironment::terminate() { QApplication::quit(); }
 

@@ -5,6 +5,7 @@
 // keys' work.
 
 #include "App/AppEnvironment.h"
+#include "Services/Island/IslandSpace.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 
 #include <functional>
@@ -15,17 +16,26 @@ class DragTracker;
 class EventMonitorBackend;
 class LiveActivityCenter;
 class MainQueue;
+class OnboardingWindowController;
 class PanelWindows;
 class Pointer;
 class ProfileService;
 class Screens;
 class SettingsWindowController;
 class ShelfStartup;
+class UpdateService;
 class UserDefaults;
 class WindowList;
 
 class KorvidEnvironment final : public AppEnvironment {
 public:
+    // Korvid's own windows: the settings window, the first-run window and the updater's notice.
+    struct Windows {
+        SettingsWindowController& settings;
+        OnboardingWindowController& onboarding;
+        UpdateService& updates;
+    };
+
     struct Parts {
         MainQueue& queue;
         UserDefaults& defaults;
@@ -35,7 +45,7 @@ public:
         HotKeyCenter& hotKeys;
         LiveActivityCenter& activities;
         ProfileService& profiles;
-        SettingsWindowController& settingsWindow;
+        Windows korvidWindows;
         ShelfStartup& shelf;
         Screens& screens;
         Pointer& pointer;
@@ -75,4 +85,6 @@ public:
 
 private:
     Parts parts_;
+    // Where the island's panel goes above fullscreen windows.
+    IslandSpace space_;
 };

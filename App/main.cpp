@@ -8,6 +8,7 @@
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
 #include "App/Features/NotificationsFeature.h"
+#include "App/Features/OnboardingFeature.h"
 #include "App/Features/ProfilesFeature.h"
 #include "App/Features/SettingsFeature.h"
 #include "App/Features/UtilitiesFeature.h"
@@ -24,7 +25,6 @@
 #include "Features/System/SystemStatsView.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfViews.h"
-#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
@@ -84,13 +84,10 @@
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Platform/Linux/LineStreamProcess.h"
-#include "Services/Settings/SettingsWindowController.h"
-#include "Services/Shell/UpdateService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <memory>
 #include <string>
@@ -137,7 +134,6 @@ int main(int argc, char** argv) {
     ChildProcess::ignoreSigpipe();
 
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
-    ScopedShared<UserDefaults> defaultsShared(defaults);
 
     // Without its X server Korvid has nothing to show: the connection that
     // noticed the loss has logged it; quit through the normal path.
@@ -145,14 +141,10 @@ int main(int argc, char** argv) {
         [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
-    ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);
     X11GlobalEventMonitors globalMonitors(postToMain);
     QtEventMonitorBackend eventMonitors(&globalMonitors);
-    ScopedShared<EventMonitorBackend> eventMonitorsShared(eventMonitors);
     X11DragPasteboard dragPasteboard;
-    ScopedShared<DragPasteboard> dragPasteboardShared(dragPasteboard);
     X11WindowList windowList;
-    ScopedShared<WindowList> windowListShared(windowList);
     // What the island reads of the desktop: screens, pointer, the frontmost
     // application and its own panel window.
     QtScreens screens;
@@ -168,7 +160,6 @@ int main(int argc, char** argv) {
     CanberraSoundPlayer sounds;
     ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
-    ScopedShared<SessionEvents> sessionEventsShared(sessionEvents);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
     // Privacy permissions as this desktop answers them; the desktop's
@@ -193,7 +184,6 @@ int main(int argc, char** argv) {
     HotKeyCenter hotKeyCenter(hotKeys);
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     Permissions permissions(privacy, defaults, mainQueue);
-    ScopedShared<Permissions> permissionsShared(permissions);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
@@ -225,7 +215,9 @@ int main(int argc, char** argv) {
     // is enabled) and other applications' notifications on the session bus.
     CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
     NotificationsFeature notifications({mainQueue, settings, liveActivities, workspace, permissions});
-    OnboardingWindowController::shared().trusted = [&notifications] { notifications.mirror().refresh(); };
+    // The first-run window; the accessibility trust arriving there starts the mirror at once.
+    OnboardingFeature onboarding(
+        {mainQueue, defaults, permissions, [&notifications] { notifications.mirror().refresh(); }});
     // The shelf, before the sections: its module holds the shelf service.
     ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
     // The clipboard history (recording while its section is enabled), direct
@@ -271,14 +263,14 @@ int main(int argc, char** argv) {
     ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
                               utilities.battery(), calendar.calendar()});
     // The settings window, launch at login and the pages of the services above.
-    SettingsFeature settingsWindow(
-        {mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter, calendar.calendar(),
-         utilities.downloads(), utilities.battery(), utilities.weather(), motion.source(),
-         [] { OnboardingWindowController::shared().show(); }, [] { UpdateService::shared().checkForUpdates(); }});
+    SettingsFeature settingsWindow({mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter,
+                                    calendar.calendar(), utilities.downloads(), utilities.battery(),
+                                    utilities.weather(), motion.source(),
+                                    [&onboarding] { onboarding.window().show(); }});
     // The home section shows the utilities' battery.
     HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
-    const std::vector<Feature*> features{&api,           &audio,     &music, &aiUsage,  &calendar,
-                                         &notifications, &utilities, &home,  &profiles, &settingsWindow};
+    const std::vector<Feature*> features{&api,        &audio,     &music, &aiUsage,  &calendar,      &notifications,
+                                         &onboarding, &utilities, &home,  &profiles, &settingsWindow};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
@@ -305,16 +297,14 @@ int main(int argc, char** argv) {
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
-    UpdateService::shared().presenter = [](const std::string& title, const std::string& text) {
-        QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
-    };
 
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
+    const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
+                                                   settingsWindow.updates()};
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), SettingsWindowController::shared(), shelf, screens, pointer,
-                                   windowList, desktop, eventMonitors, panelWindows, motion.source(),
-                                   notifications.mirror()});
+                                   profiles.profiles(), korvidWindows, shelf, screens, pointer, windowList, desktop,
+                                   eventMonitors, panelWindows, motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();

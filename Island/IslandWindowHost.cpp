@@ -6,12 +6,13 @@
 #include "Island/PassthroughOverlay.h"
 #include "IslandCore/Island/SilhouettePath.h"
 #include "IslandCore/Island/TrimSupport.h"
+#include "Platform/EventMonitorBackend.h"
 #include "Platform/MainQueue.h"
-#include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Services/Island/IslandProbe.h"
 #include "Settings/SettingsStore.h"
 
 #include <QRegion>
+#include <QVariant>
 #include <QWindow>
 
 #include <charconv>
@@ -144,7 +145,8 @@ void IslandWindowHost::updateShape() {
     // The event monitors learn the area in window coordinates: pointer events
     // elsewhere in the window belong to the windows below it.
     const QRegion points = inputRegion(1);
-    if (QWindow* window = panel_->windowHandle()) QtEventMonitorBackend::setInputRegion(*window, points);
+    if (QWindow* window = panel_->windowHandle())
+        window->setProperty(EventMonitorBackend::kInputRegionProperty, QVariant::fromValue(points));
     // Input (and, without a compositor, visibility) in device pixels.
     const double scale = panel_->devicePixelRatioF();
     std::vector<PanelWindows::PixelRect> rects;

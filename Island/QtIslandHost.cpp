@@ -15,10 +15,11 @@
 
 QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
                            IslandActions actions, SatelliteActions satellites, PanelWindows& windows, MainQueue& queue,
-                           const SettingsStore& settings, std::function<bool()> reduceMotion)
+                           const SettingsStore& settings, IslandSpace& space, std::function<bool()> reduceMotion)
     : root_(new IslandRootView(model, registry, activities, std::move(actions), queue)),
       satellites_(new SatelliteButtonsView(model, std::move(satellites), queue, reduceMotion)),
-      window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)) {
+      window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)),
+      space_(space) {
     window_->reduceMotion = std::move(reduceMotion);
 }
 
@@ -34,7 +35,7 @@ QtIslandHost::~QtIslandHost() {
 void QtIslandHost::place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth) {
     window_->place(metrics, presentation, compactExtraWidth);
     // Linux has no space above fullscreen windows: the first use says so once.
-    IslandSpace::shared().add(windowID());
+    space_.add(windowID());
 }
 
 void QtIslandHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {
@@ -114,10 +115,11 @@ void QtIslandHost::popUpMenu(const IslandMenu& menu) {
 }
 
 IslandHostFactory QtIslandHost::factory(LiveActivityCenter& activities, PanelWindows& windows, MainQueue& queue,
-                                        const SettingsStore& settings, std::function<bool()> reduceMotion) {
-    return [&activities, &windows, &queue, &settings, reduceMotion](
+                                        const SettingsStore& settings, IslandSpace& space,
+                                        std::function<bool()> reduceMotion) {
+    return [&activities, &windows, &queue, &settings, &space, reduceMotion](
                IslandViewModel& model, FeatureRegistry& registry, IslandActions actions, SatelliteActions satellites) {
         return std::make_unique<QtIslandHost>(model, registry, activities, std::move(actions), std::move(satellites),
-                                              windows, queue, settings, reduceMotion);
+                                              windows, queue, settings, space, reduceMotion);
     };
 }

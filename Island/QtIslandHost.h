@@ -16,6 +16,7 @@
 #include <memory>
 
 class IslandRootView;
+class IslandSpace;
 class LiveActivityCenter;
 class MainQueue;
 class PanelWindows;
@@ -24,9 +25,10 @@ class SettingsStore;
 
 class QtIslandHost final : public IslandHost {
 public:
+    // `space` is where place() puts the panel; it outlives the host.
     QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
                  IslandActions actions, SatelliteActions satellites, PanelWindows& windows, MainQueue& queue,
-                 const SettingsStore& settings, std::function<bool()> reduceMotion);
+                 const SettingsStore& settings, IslandSpace& space, std::function<bool()> reduceMotion);
     ~QtIslandHost() override;
 
     IslandLayout& layout() override { return window_->layout; }
@@ -61,11 +63,13 @@ public:
 
     // The factory the controller is given: hosts made over these.
     static IslandHostFactory factory(LiveActivityCenter& activities, PanelWindows& windows, MainQueue& queue,
-                                     const SettingsStore& settings, std::function<bool()> reduceMotion);
+                                     const SettingsStore& settings, IslandSpace& space,
+                                     std::function<bool()> reduceMotion);
 
 private:
     IslandRootView* root_;
     SatelliteButtonsView* satellites_;
     std::unique_ptr<IslandWindowHost> window_;
+    IslandSpace& space_;
     bool ignoresMouse_ = true;
 };

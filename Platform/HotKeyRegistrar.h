@@ -7,8 +7,6 @@
 // hot-key mask (control 4096, option 2048, shift 512, command 256). Presses
 // reach the installed handler on the main queue.
 
-#include "Platform/SharedInstance.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,7 +17,7 @@ struct HotKeyID {
     friend bool operator==(HotKeyID, HotKeyID) = default;
 };
 
-class HotKeyRegistrar : public SharedInstance<HotKeyRegistrar> {
+class HotKeyRegistrar {
 public:
     static constexpr std::int32_t kStatusOK = 0;
     static constexpr std::int32_t kStatusEventNotHandled = -9874;
@@ -46,8 +44,4 @@ public:
     virtual void unregisterHotKey(std::int64_t ref) = 0;
     // Replaces the press handler; called on the main queue for every press of a registered combination.
     virtual void installPressHandler(PressHandler handler) = 0;
-
-    // shared() is the service App/ installed; while there is none, this one,
-    // which answers kStatusUnavailable to every registration.
-    static HotKeyRegistrar& unavailable();
 };

@@ -2,11 +2,6 @@
 
 NotificationCenter::NotificationCenter() : observers_(std::make_shared<SubscriberList<Notification>>()) {}
 
-NotificationCenter& NotificationCenter::shared() {
-    static NotificationCenter center;
-    return center;
-}
-
 Cancellable NotificationCenter::addObserver(std::string name, Handler handler) {
     return observers_->add([name = std::move(name), handler = std::move(handler)](const Notification& n) {
         if (name.empty() || n.name == name) handler(n);

@@ -4,11 +4,12 @@
 // dictionary, posted to every observer of that name (an observer of the
 // empty name sees every notification). Observers run on the posting thread,
 // or on a main queue when one is given. Removing an observer is cancelling
-// (or destroying) the handle addObserver returned.
+// (or destroying) the handle addObserver returned. Its owner hands it to the
+// observers and posters that share it.
 //
-//   Cancellable token = NotificationCenter::shared().addObserver(
+//   Cancellable token = center.addObserver(
 //       "dev.korvid.onboarding.debug", queue, [this](const Notification& n) { ... });
-//   NotificationCenter::shared().post("dev.korvid.onboarding.debug", "skipall");
+//   center.post("dev.korvid.onboarding.debug", "skipall");
 
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
@@ -31,9 +32,6 @@ public:
     using Handler = std::function<void(const Notification&)>;
 
     NotificationCenter();
-
-    // The process's default centre.
-    static NotificationCenter& shared();
 
     [[nodiscard]] Cancellable addObserver(std::string name, Handler handler);
     [[nodiscard]] Cancellable addObserver(std::string name, MainQueue& queue, Handler handler);

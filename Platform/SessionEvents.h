@@ -10,16 +10,12 @@
 // tests. Where no bus is reachable nothing is ever sent.
 
 #include "Platform/Publisher.h"
-#include "Platform/SharedInstance.h"
 
-class SessionEvents : public SharedInstance<SessionEvents> {
+class SessionEvents {
 public:
     virtual ~SessionEvents() = default;
     // true just before the machine sleeps, false once it woke up again.
     virtual Publisher<bool> sleepChanges() const = 0;
     // true when the screen locked (sent again for a lock seen a second way), false when it unlocked.
     virtual Publisher<bool> lockChanges() const = 0;
-
-    // Stand-in while App/ installed none: nothing is ever sent.
-    static SessionEvents& unavailable();
 };

@@ -3,18 +3,18 @@
 // One process-wide instance of a type, given by App/ at start-up (or by a
 // test) and looked up at the moment it is used.
 //
-//   class HotKeyRegistrar : public SharedInstance<HotKeyRegistrar> { ... };
+//   class MainQueue : public SharedInstance<MainQueue> { ... };
 //
-//   // App/ (or a test): installed for the life of `hotKeysShared`, then the
+//   // App/ (or a test): installed for the life of `mainQueueShared`, then the
 //   // previous one is back.
-//   X11HotKeyRegistrar hotKeys(...);
-//   ScopedShared<HotKeyRegistrar> hotKeysShared(hotKeys);
+//   QtMainQueue mainQueue;
+//   ScopedShared<MainQueue> mainQueueShared(mainQueue);
 //
 //   // Anyone: the installed one, asked again at every use.
-//   HotKeyRegistrar::shared().registerHotKey(...);
+//   MainQueue::shared().post(...);
 //
 // While nothing is installed, shared() answers T::unavailable() when T
-// declares one (a do-nothing stand-in: no hot keys, no monitors); otherwise it
+// declares one (a do-nothing stand-in: no applications, no forecast); otherwise it
 // stops the process with a message naming T, since using such a type before
 // App/ made it is a programming error. Never keep the reference shared()
 // returns beyond the call: what App/ installs it also removes at quit.

@@ -4,8 +4,6 @@
 // boolean, integer, real, string, data, array or dictionary. Callers read a
 // key as an optional value and check its kind themselves.
 
-#include "Platform/SharedInstance.h"
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -51,7 +49,7 @@ private:
     std::variant<bool, std::int64_t, double, std::string, Data, Array, Dictionary> storage_;
 };
 
-class UserDefaults : public SharedInstance<UserDefaults> {
+class UserDefaults {
 public:
     virtual ~UserDefaults() = default;
 
@@ -79,12 +77,6 @@ public:
     private:
         UserDefaults& defaults_;
     };
-
-    // The application's own domain, installed by App/ (on Linux a
-    // JsonUserDefaults at its default path); the same as shared().
-    static UserDefaults& standard() { return shared(); }
-    // While none is installed: an in-memory domain that keeps nothing across launches.
-    static UserDefaults& unavailable();
 
 protected:
     virtual void beginChanges() {}

@@ -7,6 +7,7 @@ set(cases
   "Services/Clipboard/Paste.cpp|#include \"Platform/Linux/X11Connection.h\"|yes"
   "Features/Notes/NotesView.cpp|#include \"Platform/Linux/X11Connection.h\"|yes"
   "Island/IslandRoot.h|  #  include <Platform/Qt/QtPasteboard.h>|yes"
+  "Island/IslandWindowHost.cpp|#include \"Platform/Qt/QtEventMonitorBackend.h\"|yes"
   "Features/Shelf/ShelfTile.cpp|#include \"Platform/Qt/QtScreens.h\"|yes"
   "Settings/Store.cpp|#include \"Platform/Linux/JsonUserDefaults.h\"|yes"
   "Island/IslandCanvas.h|#include \"Features/Shelf/ShelfTile.h\"|yes"

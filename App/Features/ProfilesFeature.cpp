@@ -13,6 +13,7 @@
 ProfilesFeature::ProfilesFeature(Backends b)
     : queue_(b.queue),
       settings_(b.settings),
+      workspace_(b.workspace),
       cameras_([poster = b.queue.poster()](std::function<void()> work) { poster.post(std::move(work)); }) {
     // The now-playing facts join once the now-playing service is installed
     // by the application; until then nothing counts as playing.
@@ -31,6 +32,6 @@ void ProfilesFeature::registerViews(FeatureRegistry& registry) {
     SettingsPages::registerPage(SettingsPage::profiles, [this, &registry] {
         ApplicationPicker apps(&openPanel_,
                                ApplicationPicker::applicationFolders(XdgWorkspace::dataFoldersFromEnvironment()));
-        return new ProfilesSettingsView({settings_, *profiles_, registry, queue_, apps});
+        return new ProfilesSettingsView({settings_, *profiles_, registry, queue_, apps, workspace_});
     });
 }

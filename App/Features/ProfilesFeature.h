@@ -54,6 +54,7 @@ public:
 private:
     MainQueue& queue_;
     SettingsStore& settings_;
+    Workspace& workspace_;
     ProcCameraActivity cameras_;
     QtFileChooser files_;
     // The rule editor's application picker.

@@ -18,19 +18,24 @@
 #include "Services/Permissions/Permissions.h"
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/DownloadsService.h"
-#include "Features/Settings/SettingsWindow.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Notifications/NotificationMirrorService.h"
-#include "Services/Settings/SettingsWindowController.h"
 #include "Settings/SettingsStore.h"
 
+#include <QMessageBox>
+
 SettingsFeature::SettingsFeature(Backends backends)
-    : b_(std::move(backends)), loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()) {
-    SettingsWindow::installPresenter();
+    : b_(std::move(backends)),
+      presenter_(std::make_unique<SettingsWindowPresenter>(windowController_)),
+      loginItem_(AutostartLoginItem::defaultFolder(), AutostartLoginItem::currentProgram()) {
+    updates_.presenter = [](const std::string& title, const std::string& text) {
+        QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+    };
 }
 
 void SettingsFeature::registerViews(FeatureRegistry& registry) {
@@ -41,7 +46,7 @@ void SettingsFeature::registerViews(FeatureRegistry& registry) {
     context.hotKeys = &b_.hotKeys;
     context.workspace = &b_.workspace;
     context.showWelcome = b_.showWelcome;
-    context.checkForUpdates = b_.checkForUpdates;
+    context.checkForUpdates = [this] { updates_.checkForUpdates(); };
     // After a reset, the owners that read their settings only when told.
     context.applyAfterReset = [&api = b_.api] {
         api.applyEnabledSetting();  // "APIEnabled" is false again: the server stops
@@ -100,6 +105,6 @@ SettingsFeature::~SettingsFeature() {
     for (SettingsPage page : {SettingsPage::clipboard, SettingsPage::timer, SettingsPage::calendar,
                               SettingsPage::utilities, SettingsPage::permissions})
         SettingsPages::registerPage(page, nullptr);
-    SettingsWindowController::shared().presenter = nullptr;
+    presenter_.reset();
     SettingsPages::setContext({});
 }

@@ -1,18 +1,22 @@
 #pragma once
 
-// The settings window as the application runs it: launch at login through
-// the XDG autostart folder, the window as SettingsWindowController's
-// presenter, what the window's own pages read, and the pages of other areas
-// that need the application's services (the local API, the AI usage meters,
-// the clipboard, timers, calendar, utilities and permissions). The pages are
-// unregistered and the presenter removed when it goes.
+// The settings window as the application runs it: its controller (what the
+// island and the tray menu open it through) with the window as presenter,
+// launch at login through the XDG autostart folder, the updater (its notice in
+// a message box), what the window's own pages read, and the pages of other
+// areas that need the application's services (the local API, the AI usage
+// meters, the clipboard, timers, calendar, utilities and permissions). The
+// pages are unregistered and the window goes when it goes.
 
 #include "App/Features/Feature.h"
 #include "Platform/Linux/AutostartLoginItem.h"
 #include "Platform/Qt/QtOpenPanel.h"
 #include "Platform/Qt/QtPasteboard.h"
+#include "Services/Settings/SettingsWindowController.h"
+#include "Services/Shell/UpdateService.h"
 
 #include <functional>
+#include <memory>
 
 class APIServer;
 class BatteryService;
@@ -23,6 +27,7 @@ class MainQueue;
 class Permissions;
 class Screens;
 class SettingsStore;
+class SettingsWindowPresenter;
 class WeatherService;
 class Workspace;
 
@@ -42,9 +47,8 @@ public:
         WeatherService& weather;
         // The desktop's setting, as the appearance page shows it.
         std::function<bool()> reduceMotion;
-        // The general page's "Show Welcome" and "Check for Updates".
+        // The general page's "Show Welcome & Permissions…".
         std::function<void()> showWelcome;
-        std::function<void()> checkForUpdates;
     };
 
     explicit SettingsFeature(Backends backends);
@@ -54,10 +58,16 @@ public:
 
     void registerViews(FeatureRegistry& registry) override;
 
+    SettingsWindowController& windowController() { return windowController_; }
+    UpdateService& updates() { return updates_; }
+
 private:
     void registerFeaturePages();
 
     Backends b_;
+    SettingsWindowController windowController_;
+    std::unique_ptr<SettingsWindowPresenter> presenter_;
+    UpdateService updates_;
     AutostartLoginItem loginItem_;
     QtPasteboard pasteboard_;
     // The clipboard page's application picker.

@@ -97,8 +97,8 @@ QString stateText(PermissionState state) {
 
 }  // namespace
 
-OnboardingView::OnboardingView(std::unique_ptr<OnboardingFlow> flow, QWidget* parent)
-    : QWidget(parent), flow_(std::move(flow)) {
+OnboardingView::OnboardingView(std::unique_ptr<OnboardingFlow> flow, Permissions& permissions, QWidget* parent)
+    : QWidget(parent), flow_(std::move(flow)), permissions_(permissions) {
     setMinimumSize(minimumWidth, minimumHeight);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -223,7 +223,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
 
     // The status line.
     const PermissionState state = flow_->state(permission);
-    const bool canOpen = Permissions::shared().canOpenSettings();
+    const bool canOpen = permissions_.canOpenSettings();
     const auto openButton = [this, page](bool asLink) {
         auto* b = new QPushButton(localized("Open System Settings"), page);
         b->setObjectName(QStringLiteral("openSettings"));
@@ -238,9 +238,9 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         return b;
     };
     QWidget* status = nullptr;
-    if (!Permissions::shared().canAsk(permission)) {
+    if (!permissions_.canAsk(permission)) {
         // Nothing to allow (no camera): say so; the footer goes on.
-        const auto reason = Permissions::shared().refusalReason(permission);
+        const auto reason = permissions_.refusalReason(permission);
         status =
             symbolLabel("xmark.circle",
                         reason ? QString::fromStdString(*reason) : localized("There is no camera on this computer."),
@@ -262,7 +262,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
         column->addLayout(row);
         column->setAlignment(row, Qt::AlignHCenter);
         // Where the desktop itself cannot grant it, say why.
-        if (const auto reason = Permissions::shared().refusalReason(permission)) {
+        if (const auto reason = permissions_.refusalReason(permission)) {
             QLabel* why = paragraph(QString::fromStdString(*reason), OnboardingStyle::font(calloutSize), 430, status,
                                     secondary(this));
             why->setObjectName(QStringLiteral("refusalReason"));
@@ -348,7 +348,7 @@ QWidget* OnboardingView::makeFooter() {
     case OnboardingPage::Kind::welcome: add(localized("Continue"), true, [this] { flow_->advance(); }); break;
     case OnboardingPage::Kind::permission:
         add(localized("Skip"), false, [this] { flow_->advance(); });
-        if (OnboardingSupport::isDone(flow_->state(page.permission)) || !Permissions::shared().canAsk(page.permission))
+        if (OnboardingSupport::isDone(flow_->state(page.permission)) || !permissions_.canAsk(page.permission))
             add(localized("Next"), true, [this] { flow_->advance(); });
         else
             add(localized("Allow\u2026"), true, [this] { flow_->ask(); });

@@ -3,7 +3,8 @@
 // The first-run window's content: the page the flow shows (welcome, one
 // permission, or the summary) over a footer of buttons. It is rebuilt when
 // what the page shows changes; pages swap without transition and nothing in
-// it moves. Reads and drives one OnboardingFlow, which it owns.
+// it moves. Reads and drives one OnboardingFlow, which it owns, and asks the
+// permissions it is given what the system lets it ask and open.
 // (Declared, not included: moc cannot read the <compare> the flow brings in.)
 
 #include "Platform/Cancellable.h"
@@ -15,6 +16,7 @@
 
 class OnboardingFlow;
 enum class OnboardingPermission;
+class Permissions;
 class QVBoxLayout;
 class QPushButton;
 
@@ -27,7 +29,8 @@ public:
     static constexpr int contentPadding = 36;
     static constexpr int footerPadding = 20;
 
-    explicit OnboardingView(std::unique_ptr<OnboardingFlow> flow, QWidget* parent = nullptr);
+    // `permissions` (the flow's) outlives the view.
+    OnboardingView(std::unique_ptr<OnboardingFlow> flow, Permissions& permissions, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingFlow& flow() { return *flow_; }
@@ -50,6 +53,7 @@ private:
     std::string stateKey() const;
 
     std::unique_ptr<OnboardingFlow> flow_;
+    Permissions& permissions_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* footer_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Features/Onboarding/OnboardingView.h"
 #include "Platform/MainQueue.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Permissions/Permissions.h"
@@ -13,23 +14,23 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-OnboardingWindowController& OnboardingWindowController::shared() {
-    static OnboardingWindowController controller;
-    return controller;
-}
+OnboardingWindowController::OnboardingWindowController(Backends backends) : b_(std::move(backends)) {}
+
+// The view's flow calls back into this object: the window cannot outlive it.
+OnboardingWindowController::~OnboardingWindowController() { delete window_.data(); }
 
 OnboardingView* OnboardingWindowController::view() const { return view_.data(); }
 
 bool OnboardingWindowController::showUnlessCompleted() {
-    if (OnboardingFlow::isCompleted(UserDefaults::standard())) return false;
+    if (OnboardingFlow::isCompleted(b_.defaults)) return false;
     show();
     return true;
 }
 
 void OnboardingWindowController::show() {
     auto flow = std::make_unique<OnboardingFlow>(
-        Permissions::shared(), UserDefaults::standard(), MainQueue::shared(), [this] { close(); }, trusted);
-    auto* content = new OnboardingView(std::move(flow));
+        b_.permissions, b_.defaults, b_.queue, b_.notifications, [this] { close(); }, b_.trusted);
+    auto* content = new OnboardingView(std::move(flow), b_.permissions);
 
     if (!window_) {
         auto* window = new QWidget(

@@ -30,8 +30,13 @@ int64_t minuteOf(const QTime& time) { return time.hour() * 60 + time.minute(); }
 
 }  // namespace
 
-ConditionRow::ConditionRow(ProfileCondition condition, Change change, PickApp pickApp, QWidget* parent)
-    : QWidget(parent), condition_(std::move(condition)), change_(std::move(change)), pickApp_(std::move(pickApp)) {
+ConditionRow::ConditionRow(ProfileCondition condition, Change change, PickApp pickApp, Workspace& workspace,
+                           QWidget* parent)
+    : QWidget(parent),
+      condition_(std::move(condition)),
+      change_(std::move(change)),
+      pickApp_(std::move(pickApp)),
+      workspace_(workspace) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
@@ -59,9 +64,8 @@ QString ConditionRow::capitalizedSummary(const ProfileCondition& condition) {
     return summary;
 }
 
-QString ConditionRow::applicationName(const std::string& id) {
-    if (auto entry = Workspace::shared().application(id); entry && !entry->name.empty())
-        return LabelSupport::text(entry->name);
+QString ConditionRow::applicationName(Workspace& workspace, const std::string& id) {
+    if (auto entry = workspace.application(id); entry && !entry->name.empty()) return LabelSupport::text(entry->name);
     return LabelSupport::text(id);
 }
 
@@ -198,7 +202,7 @@ void ConditionRow::showCondition() {
         for (const std::string& id : apps->bundleIDs) {
             auto* line = new QHBoxLayout();
             line->setSpacing(4);
-            auto* name = new QLabel(applicationName(id), body_);
+            auto* name = new QLabel(applicationName(workspace_, id), body_);
             name->setObjectName(QStringLiteral("appName"));
             makeSecondary(name);
             line->addWidget(name);

@@ -5,6 +5,7 @@
 // its summary), and a button that removes it. Every edit goes to `change`
 // at once (a new condition, or none to remove it); the row shows what it is
 // given next and keeps its widgets where the kind stays the same.
+// Application names come from the workspace it is given.
 
 #include "IslandCore/Profiles/ProfileCondition.h"
 
@@ -20,6 +21,7 @@ class QLabel;
 class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
+class Workspace;
 
 class ConditionRow : public QWidget {
 public:
@@ -27,7 +29,9 @@ public:
     // Asks the user for an application; its desktop-file id, or none.
     using PickApp = std::function<std::optional<std::string>()>;
 
-    ConditionRow(ProfileCondition condition, Change change, PickApp pickApp, QWidget* parent = nullptr);
+    // `workspace` outlives the row.
+    ConditionRow(ProfileCondition condition, Change change, PickApp pickApp, Workspace& workspace,
+                 QWidget* parent = nullptr);
 
     void setCondition(const ProfileCondition& condition);
     const ProfileCondition& condition() const { return condition_; }
@@ -36,7 +40,7 @@ public:
     // The summary with its first letter in upper case ("Microphone in use").
     static QString capitalizedSummary(const ProfileCondition& condition);
     // The name an application is shown by: its entry's Name=, else its id.
-    static QString applicationName(const std::string& id);
+    static QString applicationName(Workspace& workspace, const std::string& id);
 
 private:
     void build();
@@ -47,6 +51,7 @@ private:
     ProfileCondition condition_;
     Change change_;
     PickApp pickApp_;
+    Workspace& workspace_;
     QVBoxLayout* content_ = nullptr;
     QWidget* body_ = nullptr;
     // Time range parts, kept between updates.

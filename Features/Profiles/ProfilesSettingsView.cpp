@@ -310,7 +310,7 @@ void ProfilesSettingsView::refreshRules() {
         row.disclosure->setChecked(open);
         row.disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         if (open && !row.editor) {
-            row.editor = new RuleEditor(rule, b_.service, b_.pickApp, row.widget);
+            row.editor = new RuleEditor(rule, b_.service, b_.pickApp, b_.workspace, row.widget);
             row.widget->layout()->addWidget(row.editor);
         } else if (open) {
             row.editor->setRule(rule);

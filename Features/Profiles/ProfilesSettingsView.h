@@ -30,6 +30,7 @@ class QVBoxLayout;
 class RuleEditor;
 class SettingsStepper;
 class SettingsStore;
+class Workspace;
 
 class ProfilesSettingsView : public SettingsForm {
 public:
@@ -41,6 +42,8 @@ public:
         MainQueue& queue;
         // Asks the user for an application (the settings' ApplicationPicker in the application).
         ConditionRow::PickApp pickApp;
+        // The applications' names in the rule editor.
+        Workspace& workspace;
     };
 
     explicit ProfilesSettingsView(Backends backends, QWidget* parent = nullptr);

@@ -36,8 +36,9 @@ QString categoryLabel(AppCategory category) {
 
 }  // namespace
 
-RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp, QWidget* parent)
-    : QWidget(parent), rule_(rule), service_(service), pickApp_(std::move(pickApp)) {
+RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp,
+                       Workspace& workspace, QWidget* parent)
+    : QWidget(parent), rule_(rule), service_(service), pickApp_(std::move(pickApp)), workspace_(workspace) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 4, 0, 4);
     auto* form = new QFormLayout();
@@ -193,7 +194,7 @@ void RuleEditor::updateConditions() {
         if (p < rows_.size()) {
             rows_[p]->setCondition(rule_.conditions[p]);
         } else {
-            auto* row = new ConditionRow(rule_.conditions[p], change, pickApp_, this);
+            auto* row = new ConditionRow(rule_.conditions[p], change, pickApp_, workspace_, this);
             rows_.push_back(row);
             conditions_->addWidget(row);
         }

@@ -20,10 +20,12 @@ class QLineEdit;
 class QPushButton;
 class SettingsStepper;
 class QVBoxLayout;
+class Workspace;
 
 class RuleEditor : public QWidget {
 public:
-    RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp,
+    // `workspace` (the application names) outlives the editor.
+    RuleEditor(const ProfileRule& rule, ProfileService& service, ConditionRow::PickApp pickApp, Workspace& workspace,
                QWidget* parent = nullptr);
 
     void setRule(const ProfileRule& rule);
@@ -37,6 +39,7 @@ private:
     ProfileRule rule_;
     ProfileService& service_;
     ConditionRow::PickApp pickApp_;
+    Workspace& workspace_;
     QLineEdit* name_ = nullptr;
     QComboBox* target_ = nullptr;
     QLabel* priorityLabel_ = nullptr;

@@ -3,28 +3,20 @@
 #include "Features/Settings/SettingsForm.h"
 #include "Features/Settings/SettingsPages.h"
 #include "Services/Settings/SettingsNavigation.h"
-#include "Services/Settings/SettingsWindowController.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<SettingsWindow>& sharedWindow() {
-    static QPointer<SettingsWindow> window;
-    return window;
-}
 
 QIcon symbolIcon(SettingsPage page, const QColor& color) {
     QIcon icon;
@@ -41,8 +33,12 @@ QIcon symbolIcon(SettingsPage page, const QColor& color) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), sidebar_(new QListWidget(this)), title_(new QLabel(this)), detail_(new QVBoxLayout) {
+SettingsWindow::SettingsWindow(SettingsNavigation& navigation, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      navigation_(navigation),
+      sidebar_(new QListWidget(this)),
+      title_(new QLabel(this)),
+      detail_(new QVBoxLayout) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(SettingsForm::text("Korvid Settings"));
     setFixedSize(width, height);
@@ -91,13 +87,12 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {
         const auto chosen = sidebar_->selectedItems();
         if (chosen.isEmpty()) {
-            SettingsNavigation::shared().page.set(std::nullopt);
+            navigation_.page.set(std::nullopt);
             return;
         }
-        SettingsNavigation::shared().page.set(static_cast<SettingsPage>(chosen.front()->data(Qt::UserRole).toInt()));
+        navigation_.page.set(static_cast<SettingsPage>(chosen.front()->data(Qt::UserRole).toInt()));
     });
-    navigation_ =
-        SettingsNavigation::shared().page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
+    followed_ = navigation_.page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
 }
 
 QString SettingsWindow::pageTitle() const { return title_->text(); }
@@ -124,24 +119,4 @@ void SettingsWindow::follow(const std::optional<SettingsPage>& page) {
     detail_->addWidget(view, 1);
     view->show();
     pageView_ = view;
-}
-
-SettingsWindow* SettingsWindow::instance() { return sharedWindow().data(); }
-
-void SettingsWindow::installPresenter() {
-    SettingsWindowController::shared().presenter = [](const std::optional<std::string>&) {
-        QPointer<SettingsWindow>& window = sharedWindow();
-        if (!window) {
-            auto* made = new SettingsWindow;
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                made->move(screen->availableGeometry().center() - made->rect().center());
-            // Kept across closes; it goes with the application.
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, [made] { delete made; });
-            window = made;
-        }
-        window->show();
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-    };
 }

@@ -2,14 +2,13 @@
 
 // The settings window: one normal top-level window ("Korvid Settings", fixed
 // 780 × 500 points) with a 170-point sidebar of every page and, beside it,
-// the selected page under its title. The selection is SettingsNavigation's:
-// the sidebar writes it and follows it. The page view is built when its page
-// is selected and deleted when another is; with no selection the General
-// page shows under an empty title. Closing only hides the window.
+// the selected page under its title. The selection is the SettingsNavigation
+// it is given: the sidebar writes it and follows it. The page view is built
+// when its page is selected and deleted when another is; with no selection the
+// General page shows under an empty title. Closing only hides the window.
 //
-// installPresenter() (App/, at start-up) makes SettingsWindowController show
-// this window: built on the first show, then the same window, where the user
-// left it. Main thread only.
+// SettingsWindowPresenter makes SettingsWindowController show this window.
+// Main thread only.
 
 #include "IslandCore/Settings/SettingsPage.h"
 #include "Platform/Cancellable.h"
@@ -22,6 +21,7 @@
 class QLabel;
 class QListWidget;
 class QVBoxLayout;
+class SettingsNavigation;
 
 class SettingsWindow final : public QWidget {
     Q_OBJECT
@@ -31,12 +31,8 @@ public:
     static constexpr int height = 500;
     static constexpr int sidebarWidth = 170;
 
-    explicit SettingsWindow(QWidget* parent = nullptr);
-
-    // SettingsWindowController::shared().show() opens the shared window.
-    static void installPresenter();
-    // The shared window, once shown (none before).
-    static SettingsWindow* instance();
+    // `navigation` outlives the window.
+    explicit SettingsWindow(SettingsNavigation& navigation, QWidget* parent = nullptr);
 
     QListWidget* sidebar() const { return sidebar_; }
     // The navigation title above the page ("" when nothing is selected).
@@ -48,10 +44,11 @@ public:
 private:
     void follow(const std::optional<SettingsPage>& page);
 
+    SettingsNavigation& navigation_;
     QListWidget* sidebar_;
     QLabel* title_;
     QVBoxLayout* detail_;
     QPointer<QWidget> pageView_;
     SettingsPage shownPage_ = SettingsPage::general;
-    Cancellable navigation_;
+    Cancellable followed_;
 };

@@ -130,10 +130,6 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
     }
 }
 
-void QtEventMonitorBackend::setInputRegion(QWindow& window, const QRegion& region) {
-    window.setProperty(kInputRegionProperty, QVariant::fromValue(region));
-}
-
 bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;

@@ -12,9 +12,6 @@
 #include "Platform/EventMonitorBackend.h"
 
 #include <QObject>
-#include <QRegion>
-
-class QWindow;
 
 #include <map>
 #include <set>
@@ -32,14 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
-    // Whether the event went to one of our own windows rather than another application.
+    // Whether the event went to one of our own windows rather than another
+    // application (outside a window's kInputRegionProperty, when it has one).
     static bool isForOwnWindow(const EventMonitorEvent& event);
-
-    // For a window that takes pointer input only inside `region` (window
-    // coordinates; e.g. one with an input shape): pointer events outside it
-    // belong to the windows below and reach the global monitors.
-    static void setInputRegion(QWindow& window, const QRegion& region);
-    static constexpr const char* kInputRegionProperty = "korvidInputRegion";
 
 private:
     EventMonitorBackend* global_;

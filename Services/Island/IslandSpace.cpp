@@ -2,11 +2,8 @@
 
 #include "Platform/Log.h"
 
-IslandSpace& IslandSpace::shared() {
-    static IslandSpace* space = new IslandSpace();  // kept for the process
-    return *space;
+void IslandSpace::add(std::uint64_t) {
+    if (told_) return;
+    told_ = true;
+    Log::island().info("island space: unavailable, using the normal window behaviour");
 }
-
-IslandSpace::IslandSpace() { Log::island().info("island space: unavailable, using the normal window behaviour"); }
-
-void IslandSpace::add(std::uint64_t) {}

@@ -2,22 +2,24 @@
 
 // Keeps the island panel visible above fullscreen windows. The window
 // system's private spaces that do this elsewhere have no Linux counterpart:
-// the space is never created, the first use logs that, and the panel keeps
+// the space is never created, the first add() logs that, and the panel keeps
 // the ordinary always-on-top behaviour of its window (above normal windows,
-// on every workspace). Main thread only.
+// on every workspace). App/ makes one and gives it to the island's window
+// host. Main thread only.
 
 #include <cstdint>
 
 class IslandSpace {
 public:
-    // Made on first use (the first placement of the panel), kept for the process.
-    static IslandSpace& shared();
+    IslandSpace() = default;
+    IslandSpace(const IslandSpace&) = delete;
+    IslandSpace& operator=(const IslandSpace&) = delete;
 
     // 0: no space.
     std::uint64_t space() const { return 0; }
-    // Puts the window into the space; without one, does nothing.
+    // Puts the window into the space; without one, does nothing (the first call logs so).
     void add(std::uint64_t window);
 
 private:
-    IslandSpace();
+    bool told_ = false;
 };

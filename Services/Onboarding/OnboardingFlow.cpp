@@ -1,7 +1,6 @@
 #include "Services/Onboarding/OnboardingFlow.h"
 
 #include "IslandCore/Onboarding/OnboardingSupport.h"
-#include "Platform/NotificationCenter.h"
 #include "Settings/SettingsStore.h"
 
 bool OnboardingFlow::isCompleted(UserDefaults& defaults) {
@@ -10,14 +9,15 @@ bool OnboardingFlow::isCompleted(UserDefaults& defaults) {
 }
 
 OnboardingFlow::OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue,
-                               std::function<void()> close, std::function<void()> trusted)
+                               NotificationCenter& notifications, std::function<void()> close,
+                               std::function<void()> trusted)
     : permissions_(permissions),
       defaults_(defaults),
       mainQueue_(queue),
       close_(std::move(close)),
       trusted_(std::move(trusted)) {
     tick_ = mainQueue_.scheduleRepeating(pollInterval, 0, [this] { poll(); });
-    debugObserver_ = NotificationCenter::shared().addObserver(
+    debugObserver_ = notifications.addObserver(
         debugNotification, mainQueue_, [this](const Notification& notification) { debug(notification.object); });
 }
 

@@ -7,9 +7,9 @@
 //
 // While it lives it re-reads the permissions once a second. When the poll
 // sees the shown page's permission turn done, the page moves on 0.8 s later
-// (only if that page is still the one shown). The in-process notification
-// "dev.korvid.onboarding.debug" moves one page on, or with the object
-// "skipall" jumps to the summary.
+// (only if that page is still the one shown). The notification
+// "dev.korvid.onboarding.debug" on the centre it is given moves one page on,
+// or with the object "skipall" jumps to the summary.
 //
 // Main queue only.
 
@@ -18,6 +18,7 @@
 #include "IslandCore/Permissions/PermissionState.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Subject.h"
 #include "Platform/UserDefaults.h"
 #include "Services/Permissions/Permissions.h"
@@ -41,10 +42,12 @@ public:
     // Whether the user finished the first-run window once ("OnboardingCompleted").
     static bool isCompleted(UserDefaults& defaults);
 
-    // `close` closes the window after "Start Using Korvid" wrote the flag;
-    // `trusted` runs once the accessibility trust arrives while the flow is
-    // shown (the application refreshes the notification mirror).
-    OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue, std::function<void()> close,
+    // `notifications` carries the debug notification; `close` closes the
+    // window after "Start Using Korvid" wrote the flag; `trusted` runs once the
+    // accessibility trust arrives while the flow is shown (the application
+    // refreshes the notification mirror).
+    OnboardingFlow(Permissions& permissions, UserDefaults& defaults, MainQueue& queue,
+                   NotificationCenter& notifications, std::function<void()> close,
                    std::function<void()> trusted = nullptr);
     ~OnboardingFlow();
     OnboardingFlow(const OnboardingFlow&) = delete;

@@ -6,10 +6,10 @@
 // its own is the user-defaults flag "SystemAudioRecordingAsked", set once
 // the system-audio question was raised and never cleared.
 //
-//   auto states = Permissions::shared().states();
-//   Permissions::shared().request(OnboardingPermission::camera);
+//   auto states = permissions.states();
+//   permissions.request(OnboardingPermission::camera);
 //
-// Main queue only; the system-audio probe runs on a thread of its own and
+// App/ makes the one the features are given. Main queue only; the system-audio probe runs on a thread of its own and
 // comes back to the main queue to set the flag.
 
 #include "IslandCore/Permissions/OnboardingPermission.h"
@@ -17,7 +17,6 @@
 #include "Platform/MainQueue.h"
 #include "Platform/PrivacyAccess.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 
 #include <memory>
@@ -29,11 +28,10 @@
 
 class CalendarService;
 
-class Permissions : public SharedInstance<Permissions> {
+class Permissions {
 public:
     static constexpr const char* systemAudioAskedKey = "SystemAudioRecordingAsked";
 
-    // shared() is the one App/ made over the platform's privacy access.
     Permissions(PrivacyAccess& access, UserDefaults& defaults, MainQueue& queue);
     // Waits for a running system-audio probe; its flag is then not written.
     ~Permissions();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The settings window's page selection, kept for the life of the process so
-// that closing and reopening the window comes back to the page last shown.
-// The sidebar writes it when the user picks a row (no value when the user
-// clears the selection); SettingsWindowController::show writes it when a
-// caller asks for a page. Main thread only.
+// The settings window's page selection, kept by SettingsWindowController for
+// as long as the application runs, so that closing and reopening the window
+// comes back to the page last shown. The sidebar writes it when the user
+// picks a row (no value when the user clears the selection);
+// SettingsWindowController::show writes it when a caller asks for a page.
+// Main thread only.
 
 #include "IslandCore/Settings/SettingsPage.h"
 #include "Platform/Published.h"
@@ -13,8 +14,6 @@
 
 class SettingsNavigation {
 public:
-    static SettingsNavigation& shared();
-
     SettingsNavigation() = default;
     SettingsNavigation(const SettingsNavigation&) = delete;
     SettingsNavigation& operator=(const SettingsNavigation&) = delete;

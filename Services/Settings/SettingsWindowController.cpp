@@ -1,15 +1,9 @@
 #include "Services/Settings/SettingsWindowController.h"
 
 #include "Platform/Log.h"
-#include "Services/Settings/SettingsNavigation.h"
-
-SettingsWindowController& SettingsWindowController::shared() {
-    static SettingsWindowController* controller = new SettingsWindowController();  // kept for the process
-    return *controller;
-}
 
 void SettingsWindowController::show(std::optional<SettingsPage> page) {
-    if (page) SettingsNavigation::shared().page.set(*page);
+    if (page) navigation_.page.set(*page);
     if (presenter) {
         presenter(page ? std::optional<std::string>(SettingsPageSupport::toString(*page)) : std::nullopt);
         return;

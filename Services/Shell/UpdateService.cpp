@@ -3,11 +3,6 @@
 #include "Platform/Log.h"
 #include "Services/Shell/AppResources.h"
 
-UpdateService& UpdateService::shared() {
-    static UpdateService* service = new UpdateService();  // kept for the process
-    return *service;
-}
-
 void UpdateService::Controller::startUpdater() {
     if (started_) return;
     started_ = true;

@@ -4,8 +4,9 @@
 // system's package manager: this wrapper keeps the interface of an updater
 // (made without starting, started once at launch, asked for a check by the
 // user) but never downloads, installs or runs anything. A check shows the
-// message kPackageManagerNotice through the presenter the view layer
-// installed (logged when there is none). Main thread only.
+// message kPackageManagerNotice through the presenter App/ installed (logged
+// when there is none). App/ makes the one the tray menu, start-up and the
+// settings window use. Main thread only.
 
 #include <functional>
 #include <string>
@@ -31,7 +32,6 @@ public:
         bool started_ = false;
     };
 
-    static UpdateService& shared();
     UpdateService() = default;
     UpdateService(const UpdateService&) = delete;
     UpdateService& operator=(const UpdateService&) = delete;

@@ -1,4 +1,3 @@
-#include "Platform/HotKeyRegistrar.h"
 #include "Platform/SharedInstance.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +41,6 @@ TEST(SharedInstanceTests, StandInAnswersOnlyWhileNothingIsInstalled) {
         EXPECT_EQ(&Backend::shared(), &real);
     }
     EXPECT_EQ(&Backend::shared(), &Backend::unavailable());
-
-    // The platform's own stand-ins behave the same way.
-    EXPECT_EQ(HotKeyRegistrar::shared().registerHotKey(1, HotKeyRegistrar::kControlMask, {1, 1}).status,
-              HotKeyRegistrar::kStatusUnavailable);
 }
 
 TEST(SharedInstanceDeathTest, UsingAServiceBeforeItIsInstalledStopsWithItsName) {

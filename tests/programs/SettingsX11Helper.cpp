@@ -26,6 +26,7 @@
 
 #include "Features/Settings/SettingsPages.h"
 #include "Features/Settings/SettingsWindow.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Features/Settings/ShortcutRecorder.h"
 #include "Features/Settings/ShortcutsSettingsView.h"
 
@@ -50,17 +51,17 @@ void say(const std::string& line) {
     out << line << '\n';
 }
 
-void run(const std::string& command) {
+void run(const std::string& command, SettingsWindowController& controller, const SettingsWindowPresenter& presenter) {
     if (command == "show") {
-        SettingsWindowController::shared().show();
+        controller.show();
         say("shown");
         return;
     }
     if (command.rfind("record ", 0) == 0) {
         const auto action = HotKeyCenter::actionNames.fromString(command.substr(7));
         if (!action) return;
-        SettingsWindowController::shared().show(SettingsPage::shortcuts);
-        SettingsWindow* window = SettingsWindow::instance();
+        controller.show(SettingsPage::shortcuts);
+        SettingsWindow* window = presenter.window();
         auto* page = window ? qobject_cast<ShortcutsSettingsView*>(window->pageView()) : nullptr;
         if (!page) return;
         window->raise();
@@ -111,11 +112,12 @@ int main(int argc, char** argv) {
         }
     });
     started = true;
-    SettingsWindow::installPresenter();
+    SettingsWindowController controller;
+    SettingsWindowPresenter presenter(controller);
 
     std::string pending;
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-    QObject::connect(input, &QSocketNotifier::activated, &app, [&pending, input] {
+    QObject::connect(input, &QSocketNotifier::activated, &app, [&pending, input, &controller, &presenter] {
         char chunk[256];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n <= 0) {
@@ -127,12 +129,11 @@ int main(int argc, char** argv) {
         for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
             const std::string command = pending.substr(0, newline);
             pending.erase(0, newline + 1);
-            run(command);
+            run(command, controller, presenter);
         }
     });
     say("ready");
     const int status = QApplication::exec();
-    SettingsWindowController::shared().presenter = nullptr;
     SettingsPages::setContext({});
     return status;
 }

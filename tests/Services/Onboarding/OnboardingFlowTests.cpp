@@ -162,22 +162,22 @@ TEST_F(OnboardingFlowTest, SystemAudioCountsAsDoneOnceAsked) {
 
 TEST_F(OnboardingFlowTest, TheDebugNotificationMovesOnOrSkipsAll) {
     open();
-    NotificationCenter::shared().post(OnboardingFlow::debugNotification);
+    notifications.post(OnboardingFlow::debugNotification);
     queue.runDue();
     EXPECT_EQ(flow->page(), Page::of(P::calendars));
-    NotificationCenter::shared().post(OnboardingFlow::debugNotification, "other");
+    notifications.post(OnboardingFlow::debugNotification, "other");
     queue.runDue();
     EXPECT_EQ(flow->page(), Page::of(P::camera));
-    NotificationCenter::shared().post(OnboardingFlow::debugNotification, "skipall");
+    notifications.post(OnboardingFlow::debugNotification, "skipall");
     queue.runDue();
     EXPECT_EQ(flow->page(), Page::done());
-    NotificationCenter::shared().post(OnboardingFlow::debugNotification);
+    notifications.post(OnboardingFlow::debugNotification);
     queue.runDue();
     EXPECT_EQ(flow->page(), Page::done());
 
     // A flow that is gone no longer listens, and its timer stops.
     flow.reset();
-    NotificationCenter::shared().post(OnboardingFlow::debugNotification);
+    notifications.post(OnboardingFlow::debugNotification);
     queue.advance(2);
     EXPECT_EQ(queue.pendingCount(), 0);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// What a first-run flow runs over in tests: a virtual main queue, in-memory
-// user defaults with a settings store, and permissions over a fake platform,
-// all installed as the shared ones. It starts with everything allowed but
-// calendars and the camera. The flow and view tests share it.
+// What a first-run flow runs over in tests: a virtual main queue and a
+// settings store over in-memory user defaults (both installed as the shared
+// ones), permissions over a fake platform and a notification centre of its
+// own. It starts with everything allowed but calendars and the camera. The
+// flow and view tests share it.
 
 #include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/NotificationCenter.h"
 #include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Permissions/Permissions.h"
 #include "Settings/SettingsStore.h"
@@ -27,7 +29,7 @@ struct OnboardingTestEnvironment {
 
     // A new flow whose window-closing counts in `closes`.
     std::unique_ptr<OnboardingFlow> makeFlow() {
-        return std::make_unique<OnboardingFlow>(permissions, defaults, queue, [this] { ++closes; });
+        return std::make_unique<OnboardingFlow>(permissions, defaults, queue, notifications, [this] { ++closes; });
     }
 
     std::filesystem::path support =
@@ -35,11 +37,10 @@ struct OnboardingTestEnvironment {
     VirtualMainQueue queue;
     ScopedShared<MainQueue> queueShared{queue};
     FakeUserDefaults defaults;
-    ScopedShared<UserDefaults> defaultsShared{defaults};
     SettingsStore settings{defaults, support};
     ScopedShared<SettingsStore> settingsShared{settings};
     FakePrivacyAccess access;
     Permissions permissions{access, defaults, queue};
-    ScopedShared<Permissions> permissionsShared{permissions};
+    NotificationCenter notifications;
     int closes = 0;
 };

@@ -260,7 +260,6 @@ TEST_F(ClipboardViewsTest, ClickAndReturnPasteAlikeOnlyWhenDirectPasteIsOnAndAll
     FakePrivacyAccess access;
     access.accessibilityAccess = SessionAccess::granted;
     Permissions permissions{access, fixture.shelf.defaults, fixture.shelf.queue};
-    ScopedShared<Permissions> permissionsShared(permissions);
     struct Case {
         bool directPaste, allowed, pasted;
     } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};

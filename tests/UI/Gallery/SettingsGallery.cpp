@@ -1,6 +1,7 @@
 #include "tests/UI/Gallery/SettingsGallery.h"
 
 #include "Features/Settings/SettingsWindow.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "tests/UI/RenderSupport.h"
 
@@ -18,9 +19,10 @@ ViewFit::Findings shoot(SettingsPage page, const std::function<void()>& settle) 
             QApplication::processEvents();
         }
     };
-    SettingsWindow::installPresenter();
-    SettingsWindowController::shared().show(page);
-    SettingsWindow* window = SettingsWindow::instance();
+    SettingsWindowController controller;
+    SettingsWindowPresenter presenter(controller);
+    controller.show(page);
+    SettingsWindow* window = presenter.window();
     ViewFit::Findings findings;
     if (!window || !window->pageView()) {
         findings.faults << QStringLiteral("no settings window");
@@ -42,8 +44,7 @@ ViewFit::Findings shoot(SettingsPage page, const std::function<void()>& settle) 
         RenderSupport::save(RenderSupport::render(*window, window->palette().color(QPalette::Window), 2),
                             file + "-end");
     }
-    // The page may read what the test owns: it goes before the test ends.
-    delete window;
+    // The page may read what the test owns: the window goes with the presenter, before the test ends.
     return findings;
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandSpace.h"
 #include "Services/Island/IslandViewModel.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Settings/SettingsStore.h"
@@ -163,7 +164,8 @@ TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     LiveActivityCenter center(queue);
     IslandViewModel model;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, nullptr);
+    IslandSpace space;
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
 
     host.setOverlayHitRects([] { return std::vector<Rect>{Rect(100, 20, 28, 28)}; });
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
@@ -182,9 +184,10 @@ TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheH
     FeatureRegistry registry(FeatureRegistry::makeModules());
     LiveActivityCenter center(queue);
     IslandViewModel model;
+    IslandSpace space;
     bool reduceMotion = false;
     IslandHostFactory factory =
-        QtIslandHost::factory(center, windows, queue, settings, [&reduceMotion] { return reduceMotion; });
+        QtIslandHost::factory(center, windows, queue, settings, space, [&reduceMotion] { return reduceMotion; });
     std::unique_ptr<IslandHost> made = factory(model, registry, {}, {});
     auto& host = static_cast<QtIslandHost&>(*made);
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),

@@ -28,7 +28,7 @@ protected:
     }
 
     OnboardingView& open() {
-        view = std::make_unique<OnboardingView>(makeFlow());
+        view = std::make_unique<OnboardingView>(makeFlow(), permissions);
         view->resize(560, 460);
         view->show();
         return *view;
@@ -269,7 +269,7 @@ TEST_F(OnboardingViewTest, TheSummaryListsAllFiveInOrderWithTheirStates) {
 }
 
 TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {
-    auto& controller = OnboardingWindowController::shared();
+    OnboardingWindowController controller({permissions, defaults, queue, notifications, nullptr});
     EXPECT_TRUE(controller.showUnlessCompleted());
     QWidget* window = controller.window();
     ASSERT_NE(window, nullptr);

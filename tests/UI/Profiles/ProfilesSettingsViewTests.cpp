@@ -89,8 +89,9 @@ protected:
     ~ProfilesPageTest() override { page.reset(); }
 
     void makePage() {
-        page = std::make_unique<ProfilesSettingsView>(ProfilesSettingsView::Backends{
-            *settings, *service, registry, queue, [this]() -> std::optional<std::string> { return picked; }});
+        page = std::make_unique<ProfilesSettingsView>(
+            ProfilesSettingsView::Backends{*settings, *service, registry, queue,
+                                           [this]() -> std::optional<std::string> { return picked; }, workspace});
         page->resize(640, 900);
         page->show();
         settle();
@@ -310,7 +311,6 @@ TEST_F(ProfilesPageTest, TheDefaultProfileOffersOnlyWhatCanApply) {
 
 TEST_F(ProfilesPageTest, RuleEditorConditions) {
     // Application names come from the bench's workspace.
-    ScopedShared<Workspace> installed(workspace);
     makePage();
     page->setExpandedRule("builtin.coding");
     settle();
@@ -412,8 +412,9 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
 // The page in the settings window with the profile editor and a rule's editor open.
 TEST_F(ProfilesPageTest, GalleryFitsTheSettingsWindow) {
     SettingsPages::registerPage(SettingsPage::profiles, [this] {
-        auto* made = new ProfilesSettingsView(ProfilesSettingsView::Backends{
-            *settings, *service, registry, queue, [this]() -> std::optional<std::string> { return picked; }});
+        auto* made = new ProfilesSettingsView(
+            ProfilesSettingsView::Backends{*settings, *service, registry, queue,
+                                           [this]() -> std::optional<std::string> { return picked; }, workspace});
         made->setExpandedRule("builtin.meeting");
         return made;
     });

@@ -25,7 +25,6 @@ struct FeaturePageBench : SettingsTestBench {
     ScopedShared<MainQueue> queueShared{queue};
     FakePrivacyAccess privacy;
     Permissions permissions{privacy, defaults, queue};
-    ScopedShared<Permissions> permissionsShared{permissions};
 
     // A control bound to the store: a switch (clicked) or a picker (row `index` chosen).
     struct BoundControl {

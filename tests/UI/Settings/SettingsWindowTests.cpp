@@ -1,6 +1,6 @@
 #include "Features/Settings/SettingsPages.h"
 #include "Features/Settings/SettingsWindow.h"
-#include "Services/Settings/SettingsNavigation.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
@@ -15,26 +15,21 @@
 
 namespace {
 
-// The window and the navigation live for the process: each test starts from General.
+// The window as the application shows it, through its controller; the window goes with the bench.
 struct WindowBench : SettingsTestBench {
-    WindowBench() {
-        SettingsNavigation::shared().page.set(SettingsPage::general);
-        SettingsWindow::installPresenter();
-    }
-    ~WindowBench() {
-        SettingsWindowController::shared().presenter = nullptr;
-        if (SettingsWindow* window = SettingsWindow::instance()) window->hide();
-        SettingsPages::registerPage(SettingsPage::profiles, nullptr);
-    }
+    SettingsWindowController controller;
+    SettingsWindowPresenter presenter{controller};
+
+    ~WindowBench() { SettingsPages::registerPage(SettingsPage::profiles, nullptr); }
 };
 
 }  // namespace
 
 TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
     WindowBench bench;
-    auto& controller = SettingsWindowController::shared();
+    SettingsWindowController& controller = bench.controller;
     controller.show();
-    SettingsWindow* window = SettingsWindow::instance();
+    SettingsWindow* window = bench.presenter.window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvid Settings"));
@@ -49,7 +44,7 @@ TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
     window->move(window->pos() + QPoint(37, 21));
     const QPoint moved = window->pos();
     controller.show(SettingsWindowController::kProfilesPage);
-    EXPECT_EQ(SettingsWindow::instance(), window);
+    EXPECT_EQ(bench.presenter.window(), window);
     EXPECT_EQ(window->pos(), moved);
     EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
     EXPECT_EQ(window->pageTitle(), QStringLiteral("Profiles"));
@@ -58,7 +53,7 @@ TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
     window->close();
     EXPECT_FALSE(window->isVisible());
     controller.show();
-    EXPECT_EQ(SettingsWindow::instance(), window);
+    EXPECT_EQ(bench.presenter.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->pos(), moved);
     EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
@@ -67,19 +62,37 @@ TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
     EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
 }
 
+// The window and the controller's presenter go with the presenter; the controller then only logs.
+TEST(SettingsWindow, ThePresenterTakesItsWindowAlong) {
+    SettingsTestBench bench;
+    SettingsWindowController controller;
+    QPointer<SettingsWindow> window;
+    {
+        SettingsWindowPresenter presenter(controller);
+        controller.show(SettingsPage::advanced);
+        window = presenter.window();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(controller.presenter);
+    controller.show(SettingsPage::profiles);  // no window to show: the selection still moves
+    EXPECT_EQ(controller.navigation().page.value(), SettingsPage::profiles);
+}
+
 TEST(SettingsWindow, SidebarDrivesTheDetailAndAClearedSelectionShowsGeneral) {
     WindowBench bench;
-    SettingsWindowController::shared().show();
-    SettingsWindow* window = SettingsWindow::instance();
+    bench.controller.show();
+    SettingsWindow* window = bench.presenter.window();
     ASSERT_TRUE(window);
 
     window->sidebar()->setCurrentRow(15);
-    EXPECT_EQ(SettingsNavigation::shared().page.value(), SettingsPage::advanced);
+    EXPECT_EQ(bench.controller.navigation().page.value(), SettingsPage::advanced);
     EXPECT_EQ(window->shownPage(), SettingsPage::advanced);
     EXPECT_EQ(window->pageTitle(), QStringLiteral("Advanced"));
 
     window->sidebar()->clearSelection();
-    EXPECT_EQ(SettingsNavigation::shared().page.value(), std::nullopt);
+    EXPECT_EQ(bench.controller.navigation().page.value(), std::nullopt);
     EXPECT_EQ(window->shownPage(), SettingsPage::general);
     EXPECT_EQ(window->pageTitle(), QString());
     EXPECT_TRUE(window->pageView());
@@ -94,15 +107,15 @@ TEST(SettingsWindow, APageIsBuiltWhenSelectedAndDroppedWhenLeft) {
         view->setObjectName(QStringLiteral("registeredProfiles"));
         return view;
     });
-    SettingsWindowController::shared().show(SettingsPage::profiles);
-    SettingsWindow* window = SettingsWindow::instance();
+    bench.controller.show(SettingsPage::profiles);
+    SettingsWindow* window = bench.presenter.window();
     ASSERT_TRUE(window);
     EXPECT_EQ(built, 1);
     QPointer<QWidget> first = window->pageView();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->objectName(), QStringLiteral("registeredProfiles"));
 
-    SettingsWindowController::shared().show(SettingsPage::profiles);  // already shown: not rebuilt
+    bench.controller.show(SettingsPage::profiles);  // already shown: not rebuilt
     EXPECT_EQ(built, 1);
     window->sidebar()->setCurrentRow(0);
     EXPECT_FALSE(first);  // deleted with its state
@@ -114,8 +127,8 @@ TEST(SettingsWindow, APageIsBuiltWhenSelectedAndDroppedWhenLeft) {
 TEST(SettingsWindow, EveryPageRendersInTheWindow) {
     WindowBench bench;
     for (SettingsPage page : SettingsPageSupport::allPages()) {
-        SettingsWindowController::shared().show(page);
-        SettingsWindow* window = SettingsWindow::instance();
+        bench.controller.show(page);
+        SettingsWindow* window = bench.presenter.window();
         ASSERT_TRUE(window);
         QCoreApplication::processEvents();
         ASSERT_TRUE(window->pageView()) << SettingsPageSupport::toString(page);

@@ -1,0 +1,34 @@
+#include "Features/Settings/SettingsWindowPresenter.h"
+
+#include "Features/Settings/SettingsWindow.h"
+#include "Services/Settings/SettingsWindowController.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+SettingsWindowPresenter::SettingsWindowPresenter(SettingsWindowController& controller) : controller_(controller) {
+    controller_.presenter = [this](const std::optional<std::string>&) { present(); };
+}
+
+SettingsWindowPresenter::~SettingsWindowPresenter() {
+    controller_.presenter = nullptr;
+    delete window_.data();
+}
+
+SettingsWindow* SettingsWindowPresenter::window() const { return window_.data(); }
+
+void SettingsWindowPresenter::present() {
+    if (!window_) {
+        auto* made = new SettingsWindow(controller_.navigation());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            made->move(screen->availableGeometry().center() - made->rect().center());
+        // Kept across closes; it goes with the application.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, [made] { delete made; });
+        window_ = made;
+    }
+    window_->show();
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
