@@ -252,8 +252,9 @@ int main(int argc, char** argv) {
          [] { OnboardingWindowController::shared().show(); }, [] { UpdateService::shared().checkForUpdates(); }});
     // The system statistics, sampled while their section is on screen, beside the utilities' battery.
     SystemFeature systemStats({mainQueue, utilities.battery()});
-    // The home section shows the utilities' battery.
-    HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
+    // The home section shows the utilities' battery, weather, downloads and keep-awake.
+    HomeFeature home({calendar.calendar(), utilities.battery(), workspace, utilities.weather(), utilities.downloads(),
+                      utilities.keepAwake()});
     const std::vector<Feature*> features{&api,           &audio,     &music, &aiUsage,  &calendar,
                                          &notifications, &utilities, &home,  &profiles, &settingsWindow,
                                          &timers,        &notes,     &quick, &camera,   &systemStats};
