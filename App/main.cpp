@@ -5,27 +5,26 @@
 #include "App/Features/APIFeature.h"
 #include "App/Features/AudioFeature.h"
 #include "App/Features/CalendarFeature.h"
+#include "App/Features/CameraFeature.h"
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
+#include "App/Features/NotesFeature.h"
 #include "App/Features/NotificationsFeature.h"
 #include "App/Features/OnboardingFeature.h"
 #include "App/Features/ProfilesFeature.h"
+#include "App/Features/QuickFeature.h"
 #include "App/Features/SettingsFeature.h"
+#include "App/Features/SystemFeature.h"
+#include "App/Features/TimerFeature.h"
 #include "App/Features/UtilitiesFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
 #include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
 #include "App/WatchStartup.h"
-#include "Features/Camera/CameraPane.h"
 #include "Features/Clipboard/ClipboardViews.h"
-#include "Features/Notes/NotesSectionViews.h"
-#include "Features/Quick/CleanModeOverlay.h"
-#include "Features/Quick/QuickGrid.h"
-#include "Features/System/SystemStatsView.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfViews.h"
-#include "Features/Timers/TimerSectionViews.h"
 #include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
 #include "Platform/AudioHardware.h"
@@ -34,14 +33,11 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/CanberraSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/InodeBookmarks.h"
-#include "Platform/Linux/X11InputGrab.h"
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
-#include "Platform/Linux/ProcSystemCounters.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -57,7 +53,6 @@
 #include "Platform/Qt/QtWorkspace.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
-#include "Platform/Qt/QtCameraCapture.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
@@ -71,20 +66,15 @@
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
-#include "Services/Camera/CameraService.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Clipboard/PasteController.h"
-#include "Services/Notes/NotesService.h"
 #include "Services/Quick/CleanModeController.h"
-#include "Services/Quick/QuickService.h"
-#include "Services/System/SystemStatsService.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
 #include "Platform/Linux/LineStreamProcess.h"
-#include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -186,31 +176,16 @@ int main(int argc, char** argv) {
     Permissions permissions(privacy, defaults, mainQueue);
     LiveActivityCenter liveActivities(mainQueue);
     ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
-    TimerService timers(mainQueue, defaults, settings, liveActivities, sounds, &sessionEvents);
-    ScopedShared<TimerService> timersShared(timers);
-    // The notes, read from notes.json now and written at quit after the island stopped.
+    TimerFeature timers({mainQueue, defaults, settings, liveActivities, sounds, sessionEvents});
+    // The notes, read from notes.json now and written first in the quit, before the island stops.
     QtFilePanels filePanels;
-    NotesService notes(mainQueue, NotesService::defaultFile(), &filePanels);
-    ScopedShared<NotesService> notesShared(notes);
-    // The system statistics, sampled while their section is on screen.
-    ProcSystemCounters systemCounters;
-    SystemStatsService systemStats(mainQueue, systemCounters);
-    ScopedShared<SystemStatsService> systemStatsShared(systemStats);
-    // The quick section's pinned items, read from quick.json now.
-    InodeBookmarks quickBookmarks;
-    QuickService quick(QuickService::userBackends(mainQueue, quickBookmarks, workspace, &filePanels));
-    ScopedShared<QuickService> quickShared(quick);
-    // Clean mode holds the input through its own X connection and covers the screens.
-    X11InputGrab inputGrab(postToMain);
-    CleanModeController cleanMode(mainQueue, inputGrab, permissions);
-    ScopedShared<CleanModeController> cleanModeShared(cleanMode);
-    QtCleanModeOverlays cleanModeOverlays(cleanMode, mainQueue);
-    cleanMode.setOverlays(&cleanModeOverlays);
+    NotesFeature notes({mainQueue, filePanels});
+    // The quick section's pinned items, read from quick.json now; clean mode
+    // holds the input through its own X connection and covers the screens.
+    QuickFeature quick({mainQueue, workspace, filePanels, permissions});
+    CleanModeController& cleanMode = quick.cleanMode();
     // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep or the screen locks.
-    QtCameraCapture cameraCapture;
-    CameraService camera(mainQueue, cameraCapture, privacy,
-                         {sessionEvents.sleepChanges(), sessionEvents.lockChanges()});
-    ScopedShared<CameraService> cameraShared(camera);
+    CameraFeature camera({mainQueue, privacy, sessionEvents});
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.
     CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
@@ -267,22 +242,21 @@ int main(int argc, char** argv) {
                                     calendar.calendar(), utilities.downloads(), utilities.battery(),
                                     utilities.weather(), motion.source(),
                                     [&onboarding] { onboarding.window().show(); }});
-    // The home section shows the utilities' battery.
-    HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
-    const std::vector<Feature*> features{&api,        &audio,     &music, &aiUsage,  &calendar,      &notifications,
-                                         &onboarding, &utilities, &home,  &profiles, &settingsWindow};
+    // The system statistics, sampled while their section is on screen, beside the utilities' battery.
+    SystemFeature systemStats({mainQueue, utilities.battery()});
+    // The home section shows the utilities' battery, weather, downloads and keep-awake.
+    HomeFeature home({calendar.calendar(), utilities.battery(), workspace, utilities.weather(), utilities.downloads(),
+                      utilities.keepAwake()});
+    const std::vector<Feature*> features{&api,        &audio,     &music,  &aiUsage,    &calendar,       &notifications,
+                                         &onboarding, &utilities, &home,   &profiles,   &settingsWindow, &timers,
+                                         &notes,      &quick,     &camera, &systemStats};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
     FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
     ScopedShared<FeatureRegistry> registryShared(registry);
     for (Feature* feature : features) feature->registerViews(registry);
-    TimerSectionViews::registerViews();
-    NotesSectionViews::registerViews();
     ClipboardViews::registerViews();
-    SystemSectionViews::registerViews();
-    QuickSectionViews::registerViews();
-    CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });
     WatchSectionViews::registerViews();
     ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
     // The floating shelf: its windows, and the controller that summons and hides them.

@@ -1,9 +1,9 @@
 #pragma once
 
-// The home section's views over the calendars, the battery and the desktop;
+// The home section's views over the calendars, the utilities and the desktop;
 // the section itself has no services of its own.
 //
-//   HomeFeature home({calendar.calendar(), battery, workspace});
+//   HomeFeature home({calendar.calendar(), battery, workspace, weather, downloads, keepAwake});
 
 #include "App/Features/Feature.h"
 #include "Features/Home/HomeView.h"

@@ -86,10 +86,6 @@ UtilitiesFeature::UtilitiesFeature(Backends backends) {
     weather_ = std::make_unique<WeatherService>(
         queue, settings, *http_,
         WeatherService::optionsFromEnvironment(WeatherSupport::usesFahrenheit(measurement ? measurement : "")));
-    batteryShared_ = std::make_unique<ScopedShared<BatteryService>>(*battery_);
-    downloadsShared_ = std::make_unique<ScopedShared<DownloadsService>>(*downloads_);
-    keepAwakeShared_ = std::make_unique<ScopedShared<KeepAwakeService>>(*keepAwake_);
-    weatherShared_ = std::make_unique<ScopedShared<WeatherService>>(*weather_);
 }
 
 void UtilitiesFeature::start() {

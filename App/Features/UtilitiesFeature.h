@@ -3,8 +3,8 @@
 // The utilities: the battery (UPower where the daemon runs, else the
 // kernel's power supplies), accessory batteries, downloads, keep-awake and
 // the weather, over this desktop's backends; started once the island runs.
-// The home section and the settings window show them through the
-// references below.
+// The home and system sections and the settings window show them through
+// the references below.
 //
 //   UtilitiesFeature utilities({queue, settings, activities, sounds, session, {windows, workspace, desktop}});
 
@@ -14,7 +14,6 @@
 #include "Platform/Linux/LogindIdleInhibitor.h"
 #include "Platform/PowerDevices.h"
 #include "Platform/PowerSources.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/Subject.h"
 #include "Services/Utilities/AccessoryService.h"
 #include "Services/Utilities/BatteryService.h"
@@ -76,9 +75,4 @@ private:
     std::unique_ptr<KeepAwakeService> keepAwake_;
     std::unique_ptr<DownloadsService> downloads_;
     std::unique_ptr<WeatherService> weather_;
-    // The home and system sections still look these up.
-    std::unique_ptr<ScopedShared<BatteryService>> batteryShared_;
-    std::unique_ptr<ScopedShared<DownloadsService>> downloadsShared_;
-    std::unique_ptr<ScopedShared<KeepAwakeService>> keepAwakeShared_;
-    std::unique_ptr<ScopedShared<WeatherService>> weatherShared_;
 };

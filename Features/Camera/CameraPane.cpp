@@ -172,11 +172,10 @@ void CameraPane::resizeEvent(QResizeEvent*) { place(); }
 
 void CameraPane::hideEvent(QHideEvent*) { camera_.stop(); }
 
-void CameraSectionViews::registerViews(std::function<QVideoSink*()> frames) {
-    FeatureRegistry::shared().setViewFactory(
-        "camera", [frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
-            auto* camera = CameraService::installed();
-            if (!camera) return nullptr;
-            return std::make_unique<WidgetView>(new CameraPane(*camera, frames ? frames() : nullptr));
+void CameraSectionViews::registerViews(FeatureRegistry& registry, CameraService& camera,
+                                       std::function<QVideoSink*()> frames) {
+    registry.setViewFactory(
+        "camera", [&camera, frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
+            return std::make_unique<WidgetView>(new CameraPane(camera, frames ? frames() : nullptr));
         });
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 class ActivitySpinner;
+class FeatureRegistry;
 class IconButton;
 class QLabel;
 class QVideoFrame;
@@ -100,8 +101,8 @@ private:
 };
 
 namespace CameraSectionViews {
-// Registers the section's view factory over the installed camera service;
-// App/ calls it once at start-up with where the camera's pictures arrive,
-// asked for when a pane is made.
-void registerViews(std::function<QVideoSink*()> frames);
+// Registers the section's view factory over `camera`; App/ calls it once at
+// start-up with where the camera's pictures arrive, asked for when a pane is
+// made.
+void registerViews(FeatureRegistry& registry, CameraService& camera, std::function<QVideoSink*()> frames);
 }  // namespace CameraSectionViews

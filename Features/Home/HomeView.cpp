@@ -79,7 +79,7 @@ HomeView::HomeView(HomeServices services, bool large, QWidget* parent)
     clock_->setObjectName(QStringLiteral("homeClock"));
     date_ = label(DesignTokens::Typography::title(), DesignTokens::Palette::secondaryText, this);
     date_->setObjectName(QStringLiteral("homeDate"));
-    weather_ = new WeatherBadge(WeatherService::shared(), large, this);
+    weather_ = new WeatherBadge(services_.weather, large, this);
     battery_ = new QWidget(this);
     battery_->setObjectName(QStringLiteral("homeBattery"));
     auto* batteryRow = new QHBoxLayout(battery_);
@@ -119,8 +119,8 @@ HomeView::HomeView(HomeServices services, bool large, QWidget* parent)
 
     if (large_) {
         column->addStretch(1);
-        column->addWidget(new DownloadsSummary(DownloadsService::shared(), this));
-        column->addWidget(new KeepAwakeStrip(KeepAwakeService::shared(), this));
+        column->addWidget(new DownloadsSummary(services_.downloads, this));
+        column->addWidget(new KeepAwakeStrip(services_.keepAwake, this));
     }
 
     // The services announce a value before they store it: read them once the

@@ -20,19 +20,26 @@
 struct AgendaEvent;
 class BatteryService;
 class CalendarService;
+class DownloadsService;
+class KeepAwakeService;
 class QHBoxLayout;
 class QLabel;
 class SymbolView;
 class ToolbarTextButton;
 class WeatherBadge;
+class WeatherService;
 class Workspace;
 
 // What the home view reads and drives: the calendars, the battery, and the
-// desktop that opens meeting links.
+// desktop that opens meeting links; the weather badge, and in the full view
+// the downloads summary and the keep-awake strip.
 struct HomeServices {
     CalendarService& calendar;
     BatteryService& battery;
     Workspace& workspace;
+    WeatherService& weather;
+    DownloadsService& downloads;
+    KeepAwakeService& keepAwake;
 };
 
 class HomeView : public QWidget {

@@ -392,13 +392,9 @@ void NotesFullView::renderMarkdown(const std::string& text, QTextDocument& docum
 
 // ---- registration
 
-void NotesSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("notes",
-                                             [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-                                                 auto* service = NotesService::installed();
-                                                 if (!service) return nullptr;
-                                                 if (kind == FeatureViewKind::expanded)
-                                                     return std::make_unique<WidgetView>(new NotesPeekView(*service));
-                                                 return std::make_unique<WidgetView>(new NotesFullView(*service));
-                                             });
+void NotesSectionViews::registerViews(FeatureRegistry& registry, NotesService& service) {
+    registry.setViewFactory("notes", [&service](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new NotesPeekView(service));
+        return std::make_unique<WidgetView>(new NotesFullView(service));
+    });
 }

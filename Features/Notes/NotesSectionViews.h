@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class FeatureRegistry;
 class IconButton;
 class NotesService;
 class QHBoxLayout;
@@ -135,6 +136,6 @@ private:
 };
 
 namespace NotesSectionViews {
-// Registers the section's view factory; App/ calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over `service`; App/ calls it once at start-up.
+void registerViews(FeatureRegistry& registry, NotesService& service);
 }  // namespace NotesSectionViews

@@ -168,8 +168,8 @@ QString QuickGrid::screenshotLabel() const {
                                      : QString::fromStdString(QuickService::missingScreenshotToolText());
 }
 
-QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
-    : QWidget(parent), service_(service), compact_(compact) {
+QuickGrid::QuickGrid(QuickService& service, bool compact, CleanModeController* cleanMode, QWidget* parent)
+    : QWidget(parent), service_(service), compact_(compact), cleanMode_(cleanMode) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -195,8 +195,8 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, QWidget* parent)
             "folder", localized("Screenshots Folder"), tint, [this] { service_.openScreenshotsFolder(); }, this);
         cleanButton_ = new IconButton(
             "keyboard.badge.ellipsis", localized("Clean keyboard & screen (Esc ×5 to unlock)"), tint,
-            [] {
-                if (auto* clean = CleanModeController::installed()) clean->start();
+            [this] {
+                if (cleanMode_) cleanMode_->start();
             },
             this);
         linkField_ = new LinkField(this);
@@ -289,11 +289,10 @@ void QuickGrid::hideEvent(QHideEvent* event) {
 
 // ---- registration
 
-void QuickSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory(
-        "quick", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            auto* service = QuickService::installed();
-            if (!service) return nullptr;
-            return std::make_unique<WidgetView>(new QuickGrid(*service, kind == FeatureViewKind::expanded));
+void QuickSectionViews::registerViews(FeatureRegistry& registry, QuickService& service,
+                                      CleanModeController& cleanMode) {
+    registry.setViewFactory(
+        "quick", [&service, &cleanMode](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            return std::make_unique<WidgetView>(new QuickGrid(service, kind == FeatureViewKind::expanded, &cleanMode));
         });
 }

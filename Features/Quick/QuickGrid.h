@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class CleanModeController;
+class FeatureRegistry;
 class IconButton;
 class QScrollArea;
 class QuickService;
@@ -69,7 +71,8 @@ class QuickGrid : public QWidget {
     Q_OBJECT
 
 public:
-    QuickGrid(QuickService& service, bool compact, QWidget* parent = nullptr);
+    // The full view's clean button starts `cleanMode`; without one it does nothing.
+    QuickGrid(QuickService& service, bool compact, CleanModeController* cleanMode = nullptr, QWidget* parent = nullptr);
     ~QuickGrid() override;
 
     std::vector<QuickTile*> tiles() const;
@@ -93,6 +96,7 @@ private:
 
     QuickService& service_;
     bool compact_;
+    CleanModeController* cleanMode_;
     IconButton* screenshotButton_ = nullptr;
     IconButton* folderButton_ = nullptr;
     IconButton* cleanButton_ = nullptr;
@@ -105,6 +109,7 @@ private:
 };
 
 namespace QuickSectionViews {
-// Registers the section's view factory; App/ calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over the pinned items and clean mode;
+// App/ calls it once at start-up.
+void registerViews(FeatureRegistry& registry, QuickService& service, CleanModeController& cleanMode);
 }  // namespace QuickSectionViews

@@ -336,12 +336,9 @@ void SystemStatsView::refresh() {
 
 // ---- registration
 
-void SystemSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory(
-        "system", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            auto* stats = SystemStatsService::installed();
-            if (!stats) return nullptr;
-            return std::make_unique<WidgetView>(
-                new SystemStatsView(*stats, BatteryService::shared(), kind == FeatureViewKind::expanded));
+void SystemSectionViews::registerViews(FeatureRegistry& registry, SystemStatsService& stats, BatteryService& battery) {
+    registry.setViewFactory(
+        "system", [&stats, &battery](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+            return std::make_unique<WidgetView>(new SystemStatsView(stats, battery, kind == FeatureViewKind::expanded));
         });
 }

@@ -18,6 +18,7 @@
 
 class BatteryService;
 class ElidedLabel;
+class FeatureRegistry;
 class QHBoxLayout;
 class QLabel;
 class SystemStatsService;
@@ -124,6 +125,7 @@ private:
 };
 
 namespace SystemSectionViews {
-// Registers the section's view factory; App/ calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over the statistics and the battery;
+// App/ calls it once at start-up.
+void registerViews(FeatureRegistry& registry, SystemStatsService& stats, BatteryService& battery);
 }  // namespace SystemSectionViews

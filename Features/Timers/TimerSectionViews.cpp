@@ -6,7 +6,6 @@
 #include "Island/WidgetView.h"
 #include "Island/WingViews.h"
 #include "Services/Island/FeatureRegistry.h"
-#include "Services/Island/LiveActivityCenter.h"
 #include "UI/Components/SegmentedControl.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/Components/ToolbarTextButton.h"
@@ -141,10 +140,7 @@ TimerFullView::TimerFullView(TimerService& service, QWidget* parent)
     rebuild();
 }
 
-void TimerFullView::dismissBanner() {
-    observer_.service().clearFinishedMessage();
-    if (auto* center = LiveActivityCenter::installed()) center->end(TimerService::kAlertWingID);
-}
+void TimerFullView::dismissBanner() { observer_.service().dismissFinishedMessage(); }
 
 QString TimerFullView::bannerText() const { return bannerLabel_->text(); }
 
@@ -179,14 +175,10 @@ void TimerFullView::makeRoom() {
 
 // MARK: Registration
 
-void TimerSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory("timer",
-                                             [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-                                                 auto* service = TimerService::installed();
-                                                 if (!service) return nullptr;
-                                                 if (kind == FeatureViewKind::expanded)
-                                                     return std::make_unique<WidgetView>(new TimerPeekView(*service));
-                                                 return std::make_unique<WidgetView>(new TimerFullView(*service));
-                                             });
+void TimerSectionViews::registerViews(FeatureRegistry& registry, TimerService& service) {
+    registry.setViewFactory("timer", [&service](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
+        if (kind == FeatureViewKind::expanded) return std::make_unique<WidgetView>(new TimerPeekView(service));
+        return std::make_unique<WidgetView>(new TimerFullView(service));
+    });
     WingView::registerCustom("timer.alert", [](const std::string&) -> QWidget* { return new TimerAlertWing; });
 }

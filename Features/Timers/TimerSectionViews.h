@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CircleButton;
+class FeatureRegistry;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -75,7 +76,7 @@ private:
 };
 
 namespace TimerSectionViews {
-// Registers the section's view factory and the alert wing's renderer; App/
-// calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over `service` and the alert wing's
+// renderer; App/ calls it once at start-up.
+void registerViews(FeatureRegistry& registry, TimerService& service);
 }  // namespace TimerSectionViews

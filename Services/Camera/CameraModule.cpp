@@ -4,5 +4,5 @@
 
 void CameraModule::setActive(bool active) {
     if (active) return;
-    if (auto* camera = CameraService::installed()) camera->stop();
+    if (camera_) camera_->stop();
 }

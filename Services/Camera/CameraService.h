@@ -6,14 +6,13 @@
 // going to sleep, the screen locking), which are watched from a start that
 // got as far as the camera until the next stop. Main queue only.
 //
-//   CameraService camera(queue, capture, PrivacyAccess::shared(), {session.sleepChanges()});
+//   CameraService camera(queue, capture, privacy, {session.sleepChanges()});
 //   camera.start();                  // the pane's "Start Camera"
 //   camera.state.value();            // starting, then running or unavailable
 
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +23,7 @@ class CameraCapture;
 class MainQueue;
 class PrivacyAccess;
 
-class CameraService : public SharedInstance<CameraService> {
+class CameraService {
 public:
     enum class State { off, starting, running, denied, unavailable };
 

@@ -4,5 +4,5 @@
 
 void NotesModule::setActive(bool active) {
     if (active) return;
-    if (auto* service = NotesService::installed()) service->flush();
+    if (service_) service_->flush();
 }

@@ -13,7 +13,6 @@
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Foundation/UUID.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
@@ -28,7 +27,7 @@
 class FilePanels;
 class MainQueue;
 
-class NotesService : public SharedInstance<NotesService> {
+class NotesService {
 public:
     struct Note {
         UUID id;

@@ -13,7 +13,6 @@
 #include "IslandCore/Quick/EscapeUnlock.h"
 #include "Platform/InputGrab.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -23,7 +22,7 @@ class CleanModeOverlays;
 class MainQueue;
 class Permissions;
 
-class CleanModeController : public SharedInstance<CleanModeController> {
+class CleanModeController {
 public:
     static constexpr double kFailsafeSeconds = 300;
     static constexpr int64_t kRequiredEscapes = 5;

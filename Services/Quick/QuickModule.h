@@ -1,7 +1,7 @@
 #pragma once
 
-// The quick-launch section: its identity only; its views reach the pinned
-// items through QuickService::shared().
+// The quick-launch section: its identity only; its views are given the pinned
+// items (QuickService) when they are registered.
 
 #include "Services/Island/FeatureModule.h"
 

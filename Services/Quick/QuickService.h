@@ -13,7 +13,6 @@
 
 #include "IslandCore/Quick/QuickItem.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
@@ -27,7 +26,7 @@ class MainQueue;
 class Workspace;
 struct DesktopEntry;
 
-class QuickService : public SharedInstance<QuickService> {
+class QuickService {
 public:
     static constexpr const char* kFileName = "quick.json";
     static constexpr std::size_t kSizeLimit = StoreFile::kSmall;

@@ -15,7 +15,6 @@
 #include "IslandCore/System/SystemStatsSupport.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +24,7 @@
 class MainQueue;
 class SystemCounters;
 
-class SystemStatsService : public SharedInstance<SystemStatsService> {
+class SystemStatsService {
 public:
     static constexpr double kInterval = 2.0;
     static constexpr double kTolerance = 0.5;

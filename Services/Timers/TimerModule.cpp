@@ -3,5 +3,5 @@
 #include "Services/Timers/TimerService.h"
 
 void TimerModule::setActive(bool active) {
-    if (auto* service = TimerService::installed()) service->setActive(active);
+    if (service_) service_->setActive(active);
 }

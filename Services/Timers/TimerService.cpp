@@ -263,6 +263,11 @@ void TimerService::finish(const std::string& message) {
 
 void TimerService::endAlert() { activities_.end(kAlertWingID); }
 
+void TimerService::dismissFinishedMessage() {
+    clearFinishedMessage();
+    endAlert();
+}
+
 void TimerService::updateActivity() {
     const auto& s = state_.value();
     if (!s.countdown.isRunning() && !s.pomodoro.isRunning() && !s.stopwatch.isRunning()) {

@@ -7,7 +7,7 @@
 // finishes ends (message, sound, alert wing) and keeps the ongoing wing
 // "timer" beside the notch while anything runs. Main queue only.
 //
-//   auto& timers = TimerService::shared();
+//   TimerService timers(queue, defaults, settings, activities, sounds, &session);
 //   timers.setDuration(300);
 //   timers.startCountdown();
 
@@ -63,6 +63,8 @@ public:
     const Published<std::optional<std::string>>& finishedMessage() const { return finishedMessage_; }
     void setFinishedMessage(std::optional<std::string> message);
     void clearFinishedMessage() { setFinishedMessage(std::nullopt); }
+    // The user saw the end: clears the message and ends the alert wing.
+    void dismissFinishedMessage();
     bool isActive() const { return active_; }
     // The pomodoro lengths and set size the settings hold now.
     PomodoroPlan pomodoroPlan() const;

@@ -5,15 +5,13 @@
 // raise: low, critical (with a sound), plugged in and full. Main queue only.
 //
 //   BatteryService battery(settings, activities, sounds, powerSources);
-//   ScopedShared<BatteryService> batteryShared(battery);
 //   battery.start();
-//   BatteryService::shared().reading.value();
+//   battery.reading.value();
 
 #include "IslandCore/Utilities/BatteryAlertTracker.h"
 #include "IslandCore/Utilities/BatteryReading.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 
 #include <optional>
 
@@ -22,7 +20,7 @@ class PowerSources;
 class SettingsStore;
 class SoundPlayer;
 
-class BatteryService : public SharedInstance<BatteryService> {
+class BatteryService {
 public:
     static constexpr const char* kWingID = "battery";
     static constexpr const char* kCriticalSound = "Funk";
@@ -43,7 +41,8 @@ public:
 
     const BatteryAlertTracker& tracker() const { return tracker_; }
 
-    // Stand-in while App/ installed none: never reads, `reading` stays absent.
+    // A stand-in for views made without a battery (tests, previews): never
+    // reads, `reading` stays absent.
     static BatteryService& unavailable();
 
 private:

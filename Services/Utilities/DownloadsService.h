@@ -14,7 +14,6 @@
 #include "IslandCore/Utilities/DownloadSupport.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -30,7 +29,7 @@ class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
 
-class DownloadsService : public SharedInstance<DownloadsService> {
+class DownloadsService {
 public:
     static constexpr const char* kWingID = "downloads";
     static constexpr const char* kDoneWingID = "downloads.done";

@@ -12,7 +12,6 @@
 #include "IslandCore/Utilities/KeepAwakeMode.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <functional>
@@ -29,7 +28,7 @@ class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
 
-class KeepAwakeService : public SharedInstance<KeepAwakeService> {
+class KeepAwakeService {
 public:
     static constexpr const char* kWingID = "keepawake";
 
@@ -62,7 +61,7 @@ public:
     // "⚡︎" or "Display" (the words localised).
     static std::string label(const KeepAwakeMode& mode, Date now);
 
-    // Stand-in while App/ installed none: never awake.
+    // A stand-in for views made without keep-awake (tests, previews): never awake.
     static KeepAwakeService& unavailable();
 
 private:

@@ -9,7 +9,6 @@
 #include "IslandCore/Utilities/WeatherSupport.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -22,7 +21,7 @@ class HttpClient;
 class MainQueue;
 class SettingsStore;
 
-class WeatherService : public SharedInstance<WeatherService> {
+class WeatherService {
 public:
     using Snapshot = WeatherSnapshot;
 

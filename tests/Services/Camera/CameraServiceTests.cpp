@@ -173,9 +173,8 @@ TEST_F(CameraServiceTest, SleepAndLockStopTheCameraAndAreWatchedOncePerRun) {
     EXPECT_EQ(state(), State::off);
 }
 
-TEST_F(CameraServiceTest, TheModuleStopsTheInstalledCameraWhenDeactivated) {
-    ScopedShared<CameraService> installed(camera);
-    CameraModule module;
+TEST_F(CameraServiceTest, TheModuleStopsItsCameraWhenDeactivated) {
+    CameraModule module(camera);
     startNow();
     capture.finishStart(true);
     module.setActive(true);

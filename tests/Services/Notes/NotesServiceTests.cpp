@@ -187,11 +187,10 @@ TEST_F(NotesServiceTest, FlushWritesAtOnceAndCancelsThePendingSave) {
     EXPECT_EQ(queue.pendingCount(), 0);
 }
 
-TEST_F(NotesServiceTest, LeavingTheIslandFlushesTheInstalledNotes) {
+TEST_F(NotesServiceTest, LeavingTheIslandFlushesTheModulesNotes) {
     NotesService notes(queue, file, &panels);
-    ScopedShared<NotesService> installed(notes);
     notes.update("kept");
-    NotesModule module;
+    NotesModule module(notes);
     module.setActive(true);
     EXPECT_FALSE(fs::exists(file));
     module.setActive(false);

@@ -286,11 +286,11 @@ TEST_F(TimerServiceTest, WakingFromSleepChecksTheEndAgainstTheClock) {
     EXPECT_EQ(service->finishedMessage().value(), "Time's up");
 }
 
-TEST_F(TimerServiceTest, TheSectionModuleActivatesTheInstalledService) {
-    TimerModule module;
-    module.setActive(true);  // nothing installed: nothing happens
+TEST_F(TimerServiceTest, TheSectionModuleActivatesItsService) {
+    TimerModule standard;
+    standard.setActive(true);  // the standard module has no service: nothing happens
     EXPECT_FALSE(service->isActive());
-    ScopedShared<TimerService> installed(*service);
+    TimerModule module(*service);
     module.setActive(true);
     EXPECT_TRUE(service->isActive());
     module.setActive(false);

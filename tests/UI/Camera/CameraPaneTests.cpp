@@ -269,7 +269,6 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
 TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    CameraSectionViews::registerViews(nullptr);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-camera-gallery");
     LiveActivityCenter center(queue);
@@ -284,7 +283,7 @@ TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
         captures.push_back(std::make_unique<FakeCameraCapture>());
         services.push_back(
             std::make_unique<CameraService>(queue, *captures.back(), access, std::vector<Publisher<bool>>{}));
-        ScopedShared<CameraService> serviceShared(*services.back());
+        CameraSectionViews::registerViews(registry, *services.back(), nullptr);
         drive(*services.back(), *captures.back(), state);
         gallery.expectFits("camera", "camera-" + name);
     }

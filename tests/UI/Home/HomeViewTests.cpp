@@ -11,6 +11,9 @@
 #include "Services/Home/HomeModule.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Utilities/BatteryService.h"
+#include "Services/Utilities/DownloadsService.h"
+#include "Services/Utilities/KeepAwakeService.h"
+#include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/Components/ToolbarTextButton.h"
@@ -44,7 +47,14 @@ protected:
     // The stand-ins without a battery or a calendar server, their values set by each test.
     static BatteryService& battery() { return BatteryService::unavailable(); }
     static CalendarService& calendar() { return CalendarService::unavailable(); }
-    HomeServices services() { return {calendar(), battery(), workspace}; }
+    HomeServices services() {
+        return {calendar(),
+                battery(),
+                workspace,
+                WeatherService::unavailable(),
+                DownloadsService::unavailable(),
+                KeepAwakeService::unavailable()};
+    }
 
     HomeView& make(bool large) {
         view = std::make_unique<HomeView>(services(), large);

@@ -183,8 +183,7 @@ TEST_F(NotesViewsTest, TheFocusedEditorHoldsTheIslandOpenAndClosingTheViewFlushe
 TEST_F(NotesViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<NotesService> serviceShared(service);
-    NotesSectionViews::registerViews();
+    NotesSectionViews::registerViews(registry, service);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, folder / "support");
     LiveActivityCenter center(queue);

@@ -4,12 +4,16 @@
 
 #include "Platform/Fake/FakeBookmarks.h"
 #include "Platform/Fake/FakeFilePanels.h"
+#include "Platform/Fake/FakeInputGrab.h"
+#include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Qt/QtWorkspace.h"
 #include "Services/Island/IslandCommands.h"
 #include "Services/Island/IslandInteraction.h"
+#include "Services/Permissions/Permissions.h"
+#include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
@@ -44,7 +48,10 @@ namespace {
 
 class QuickGridTest : public ::testing::Test {
 protected:
-    QuickGridTest() { TempFolder::write(folder / "quick.json", "[]"); }
+    QuickGridTest() {
+        TempFolder::write(folder / "quick.json", "[]");
+        access.accessibilityAccess = SessionAccess::granted;
+    }
 
     std::unique_ptr<QuickService> make(Workspace& space) {
         return std::make_unique<QuickService>(QuickService::Backends{queue, bookmarks, space, &panels,
@@ -67,6 +74,12 @@ protected:
     FakeBookmarks bookmarks;
     FakeWorkspace workspace;
     FakeFilePanels panels;
+    // Clean mode over a fake grab, with the accessibility access it needs to start.
+    FakePrivacyAccess access;
+    FakeUserDefaults permissionDefaults;
+    Permissions permissions{access, permissionDefaults, queue};
+    FakeInputGrab grab;
+    CleanModeController cleanMode{queue, grab, permissions};
 };
 
 TEST_F(QuickGridTest, TheFullViewWrapsTilesInTheGridAndTheExpandedViewKeepsOneRow) {
@@ -204,6 +217,20 @@ TEST_F(QuickGridTest, WithoutAScreenshotToolTheButtonSaysWhichItLooksFor) {
     IslandCommands::shared().dismiss = nullptr;
 }
 
+TEST_F(QuickGridTest, TheCleanButtonStartsTheCleanModeTheViewWasGiven) {
+    auto quick = make(workspace);
+    QuickGrid withClean(*quick, false, &cleanMode);
+    withClean.cleanButton()->click();
+    EXPECT_TRUE(cleanMode.active.value());
+    EXPECT_TRUE(grab.isHeld());
+    cleanMode.stop();
+
+    QuickGrid without(*quick, false);
+    without.cleanButton()->click();
+    EXPECT_FALSE(cleanMode.active.value());
+    EXPECT_EQ(grab.grabs, 1);
+}
+
 TEST_F(QuickGridTest, TheFocusedLinkFieldHoldsTheIslandOpenUntilItOrTheViewGoes) {
     auto quick = make(workspace);
     auto& interaction = IslandInteraction::shared();
@@ -255,8 +282,7 @@ TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     auto quick = make(workspace);
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<QuickService> quickShared(*quick);
-    QuickSectionViews::registerViews();
+    QuickSectionViews::registerViews(registry, *quick, cleanMode);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, folder / "support");
     LiveActivityCenter center(queue);

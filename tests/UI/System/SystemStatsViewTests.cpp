@@ -42,7 +42,7 @@ protected:
         counters.networkCounters = NetworkCounters{0, 0};
         stats = std::make_unique<SystemStatsService>(queue, counters);
     }
-    ~SystemStatsViewTest() override { BatteryService::shared().reading.set(std::nullopt); }
+    ~SystemStatsViewTest() override { BatteryService::unavailable().reading.set(std::nullopt); }
 
     QImage look(QWidget& widget, QSize size, const QString& name) {
         widget.resize(size);
@@ -101,7 +101,7 @@ TEST(SystemStatsTexts, SparklinePointsFillFromTheRight) {
 
 TEST_F(SystemStatsViewTest, CompactViewShowsGaugesAttachesWhileShownAndDrawsTheRingColour) {
     {
-        SystemStatsView view(*stats, BatteryService::shared(), true);
+        SystemStatsView view(*stats, BatteryService::unavailable(), true);
         look(view, {420, 60}, "compact-first-sample");
         EXPECT_TRUE(view.isAttached());
         EXPECT_EQ(stats->viewers(), 1);
@@ -126,7 +126,7 @@ TEST_F(SystemStatsViewTest, CompactViewShowsGaugesAttachesWhileShownAndDrawsTheR
         EXPECT_GT(top.red(), 200);
         EXPECT_LT(top.green(), 100);
 
-        BatteryService::shared().reading.set(BatteryReading{64, false, true});
+        BatteryService::unavailable().reading.set(BatteryReading{64, false, true});
         QApplication::processEvents();
         gauges = view.gauges();
         ASSERT_EQ(gauges.size(), 4u);
@@ -151,7 +151,7 @@ TEST_F(SystemStatsViewTest, ANewSampleRepaintsOnlyTheRingsThatChanged) {
             return false;
         }
     } paints;
-    SystemStatsView view(*stats, BatteryService::shared(), false);
+    SystemStatsView view(*stats, BatteryService::unavailable(), false);
     look(view, {420, 160}, "full-before-repaints");
     sampleWithLoad(300);
     for (auto* gauge : view.gauges()) gauge->finishAnimation();
@@ -217,7 +217,7 @@ TEST(GaugeViewTest, TheTrackLooksAsIfStrokedWhereverTheRingSits) {
 }
 
 TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperatureNote) {
-    SystemStatsView view(*stats, BatteryService::shared(), false);
+    SystemStatsView view(*stats, BatteryService::unavailable(), false);
     look(view, {520, 170}, "full-empty");
     ASSERT_NE(view.history(), nullptr);
     EXPECT_TRUE(view.noteLabel()->isVisible());
@@ -243,9 +243,8 @@ TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperature
 TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<SystemStatsService> statsShared(*stats);
-    SystemSectionViews::registerViews();
-    BatteryService::shared().reading.set(BatteryReading{37, false, false});
+    SystemSectionViews::registerViews(registry, *stats, BatteryService::unavailable());
+    BatteryService::unavailable().reading.set(BatteryReading{37, false, false});
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-system-gallery");
     LiveActivityCenter center(queue);

@@ -70,8 +70,6 @@ protected:
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, support};
     LiveActivityCenter center{queue};
-    // The end banner's button ends the alert wing through the shared centre.
-    ScopedShared<LiveActivityCenter> centerShared{center};
     FakeSoundPlayer sounds;
     std::unique_ptr<TimerService> service;
 };
@@ -348,8 +346,7 @@ TEST_F(TimerViewsTest, TheAlertBellSwingsWhenItComesOnScreenThenRests) {
 TEST_F(TimerViewsTest, GalleryEveryPaneFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<TimerService> serviceShared(*service);
-    TimerSectionViews::registerViews();
+    TimerSectionViews::registerViews(registry, *service);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("timer", name); };
 
