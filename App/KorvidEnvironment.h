@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class ClipboardFeature;
 class DesktopActivity;
 class DragTracker;
 class EventMonitorBackend;
@@ -20,7 +21,7 @@ class Pointer;
 class ProfileService;
 class Screens;
 class SettingsWindowController;
-class ShelfStartup;
+class ShelfFeature;
 class UserDefaults;
 class WindowList;
 
@@ -36,7 +37,10 @@ public:
         LiveActivityCenter& activities;
         ProfileService& profiles;
         SettingsWindowController& settingsWindow;
-        ShelfStartup& shelf;
+        // The island takes drops for the shelf; the hot keys summon its panel,
+        // add the clipboard to it and focus the clipboard history's search.
+        ShelfFeature& shelf;
+        ClipboardFeature& clipboard;
         Screens& screens;
         Pointer& pointer;
         WindowList& windows;

@@ -5,28 +5,25 @@
 #include "App/Features/APIFeature.h"
 #include "App/Features/AudioFeature.h"
 #include "App/Features/CalendarFeature.h"
+#include "App/Features/ClipboardFeature.h"
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
 #include "App/Features/NotificationsFeature.h"
 #include "App/Features/ProfilesFeature.h"
 #include "App/Features/SettingsFeature.h"
+#include "App/Features/ShelfFeature.h"
 #include "App/Features/UtilitiesFeature.h"
+#include "App/Features/WatchFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
-#include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
-#include "App/WatchStartup.h"
 #include "Features/Camera/CameraPane.h"
-#include "Features/Clipboard/ClipboardViews.h"
 #include "Features/Notes/NotesSectionViews.h"
 #include "Features/Quick/CleanModeOverlay.h"
 #include "Features/Quick/QuickGrid.h"
 #include "Features/System/SystemStatsView.h"
-#include "Features/Shelf/ShelfPanelWindows.h"
-#include "Features/Shelf/ShelfViews.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Timers/TimerSectionViews.h"
-#include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
 #include "Platform/AudioHardware.h"
 #include "Platform/DragPasteboard.h"
@@ -49,7 +46,6 @@
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
-#include "Platform/Linux/X11PasteKeystrokes.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
 #include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Linux/X11WindowList.h"
@@ -66,15 +62,11 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
-#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/WingMetrics.h"
 #include "Services/Camera/CameraService.h"
-#include "Services/Clipboard/ClipboardHUD.h"
-#include "Services/Clipboard/ClipboardService.h"
-#include "Services/Clipboard/PasteController.h"
 #include "Services/Notes/NotesService.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
@@ -226,30 +218,25 @@ int main(int argc, char** argv) {
     CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
     NotificationsFeature notifications({mainQueue, settings, liveActivities, workspace, permissions});
     OnboardingWindowController::shared().trusted = [&notifications] { notifications.mirror().refresh(); };
-    // The shelf, before the sections: its module holds the shelf service.
-    ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
+    // The shelf and the floating shelf, before the sections: its module holds the shelf service.
+    ShelfFeature shelf({mainQueue,
+                        settings,
+                        workspace,
+                        shareTargets,
+                        liveActivities,
+                        IslandInteraction::shared(),
+                        {pointer, screens, eventMonitors, dragTracker, panelWindows}});
     // The clipboard history (recording while its section is enabled), direct
     // paste through XTest, and the copy toast, all over the shelf's clipboard
     // so that every change is counted once.
-    X11PasteKeystrokes pasteKeystrokes;
-    PasteController pasteController(mainQueue, shelf.pasteboard(), pasteKeystrokes);
-    ScopedShared<PasteController> pasteControllerShared(pasteController);
-    ClipboardService clipboard({mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
-                                [&permissions, &pasteKeystrokes] {
-                                    return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted();
-                                },
-                                // The source application: the desktop-file id of the window in front.
-                                [&desktop, &workspace]() -> std::optional<std::string> {
-                                    const auto window = desktop.frontmostWindow();
-                                    return window ? workspace.applicationID(*window) : std::nullopt;
-                                },
-                                AppPaths::support(), /*loadInBackground=*/true});
-    ScopedShared<ClipboardService> clipboardShared(clipboard);
-    ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
-                               [&globalMonitors] { return globalMonitors.isAvailable(); },
-                               [&clipboard] { return clipboard.quietChangeCounts(); },
-                               [&cleanMode] { return cleanMode.active.value(); }});
-    ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
+    ClipboardFeature clipboard({mainQueue,
+                                settings,
+                                shelf.pasteboard(),
+                                shelf.service(),
+                                liveActivities,
+                                sessionEvents,
+                                permissions,
+                                {workspace, desktop, eventMonitors, globalMonitors, cleanMode}});
     // The AI usage meters and Claude Code's activity wings.
     AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
     // Now playing (its section starts and stops it), the lyrics and the live equalizer.
@@ -260,7 +247,7 @@ int main(int argc, char** argv) {
     APIFeature api({mainQueue, settings, liveActivities, workspace, sounds, APIMusic::over(music.nowPlaying()),
                     APIShelf::over(shelf.service())});
     // Region watches: Composite capture and Tesseract over the shared window list.
-    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
+    WatchFeature watches({mainQueue, liveActivities, windowList, workspace, sessionEvents, sounds, privacy, &timers});
     // The features, each over the backends above; the quit stops them in reverse
     // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
@@ -277,8 +264,10 @@ int main(int argc, char** argv) {
          [] { OnboardingWindowController::shared().show(); }, [] { UpdateService::shared().checkForUpdates(); }});
     // The home section shows the utilities' battery.
     HomeFeature home({calendar.calendar(), utilities.battery(), workspace});
-    const std::vector<Feature*> features{&api,           &audio,     &music, &aiUsage,  &calendar,
-                                         &notifications, &utilities, &home,  &profiles, &settingsWindow};
+    // The quit stops them in reverse order: the shelf closes its preview window first.
+    const std::vector<Feature*> features{&api,           &audio,     &music,  &aiUsage,  &calendar,
+                                         &notifications, &utilities, &home,   &profiles, &settingsWindow,
+                                         &shelf,         &clipboard, &watches};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
@@ -287,21 +276,9 @@ int main(int argc, char** argv) {
     for (Feature* feature : features) feature->registerViews(registry);
     TimerSectionViews::registerViews();
     NotesSectionViews::registerViews();
-    ClipboardViews::registerViews();
     SystemSectionViews::registerViews();
     QuickSectionViews::registerViews();
     CameraSectionViews::registerViews([&cameraCapture] { return cameraCapture.videoSink(); });
-    WatchSectionViews::registerViews();
-    ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
-    // The floating shelf: its windows, and the controller that summons and hides them.
-    std::unique_ptr<ShelfPanelController> shelfPanel;
-    ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
-        if (shelfPanel) shelfPanel->hide();
-    });
-    shelfPanel = std::make_unique<ShelfPanelController>(
-        ShelfPanelController::Backends{mainQueue, settings, shelf.service(), pointer, screens, eventMonitors,
-                                       dragTracker, IslandInteraction::shared(), shelfPanelWindows});
-    ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -312,8 +289,8 @@ int main(int argc, char** argv) {
     // The application's delegate starts everything once the event loop runs
     // and stops the island when it ends (by the tray menu or a signal).
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), SettingsWindowController::shared(), shelf, screens, pointer,
-                                   windowList, desktop, eventMonitors, panelWindows, motion.source(),
+                                   profiles.profiles(), SettingsWindowController::shared(), shelf, clipboard, screens,
+                                   pointer, windowList, desktop, eventMonitors, panelWindows, motion.source(),
                                    notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
@@ -329,7 +306,6 @@ int main(int argc, char** argv) {
         [&] {
             notes.flush();
             delegate.applicationWillTerminate();
-            ShelfViews::closePreview();
             for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
             defaults.flush();
         },

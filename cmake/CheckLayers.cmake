@@ -29,12 +29,10 @@ set(system_header "<(unistd|fcntl|poll|signal|dirent|pwd|grp|dlfcn|pthread|spawn
 
 set(offenders "")
 
-# Includes still allowed although a rule refuses them, each "<file>: <include>" exactly. The views
-# share Qt's mime-data conversion and the window's input region with the Qt backends, and no
-# layer between them can hold that Qt code yet; nothing else belongs here.
+# Includes still allowed although a rule refuses them, each "<file>: <include>" exactly. The island's
+# window shares its input region with the Qt event monitors, and no layer between them can hold
+# that Qt code yet; nothing else belongs here.
 set(allowed
-  "Features/Shelf/ShelfTile.cpp: #include \"Platform/Qt/QtPasteboard.h\""
-  "UI/Components/DropTargetView.cpp: #include \"Platform/Qt/QtPasteboard.h\""
   "Island/IslandWindowHost.cpp: #include \"Platform/Qt/QtEventMonitorBackend.h\"")
 
 # check(<rule text> <header regex> <layer>... [EXCEPT <relative path regex>])

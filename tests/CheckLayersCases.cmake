@@ -8,6 +8,8 @@ set(cases
   "Features/Notes/NotesView.cpp|#include \"Platform/Linux/X11Connection.h\"|yes"
   "Island/IslandRoot.h|  #  include <Platform/Qt/QtPasteboard.h>|yes"
   "Features/Shelf/ShelfTile.cpp|#include \"Platform/Qt/QtScreens.h\"|yes"
+  "Features/Shelf/ShelfTile.cpp|#include \"Platform/Qt/QtPasteboard.h\"|yes"
+  "UI/Components/DropTargetView.cpp|#include \"Platform/Qt/QtPasteboard.h\"|yes"
   "Settings/Store.cpp|#include \"Platform/Linux/JsonUserDefaults.h\"|yes"
   "Island/IslandCanvas.h|#include \"Features/Shelf/ShelfTile.h\"|yes"
   "UI/Components/Button.cpp|#include \"Features/Music/Lyrics.h\"|yes"
