@@ -1,18 +1,16 @@
 #include "App/KorvidEnvironment.h"
 
-#include "App/ShelfStartup.h"
+#include "App/Features/ClipboardFeature.h"
+#include "App/Features/ShelfFeature.h"
 #include "App/TrayStatusItem.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/QtIslandHost.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
-#include "Services/Clipboard/ClipboardHUD.h"
-#include "Services/Clipboard/ClipboardService.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandController.h"
 #include "Services/Island/IslandProbe.h"
-#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
@@ -92,27 +90,16 @@ void KorvidEnvironment::checkForUpdates() { parts_.korvidWindows.updates.checkFo
 
 void KorvidEnvironment::terminate() { QApplication::quit(); }
 
-bool KorvidEnvironment::isShelfPanelVisible() {
-    const ShelfPanelController* panel = ShelfPanelController::installed();
-    return panel && panel->isVisible();
-}
+bool KorvidEnvironment::isShelfPanelVisible() { return parts_.shelf.panel().isVisible(); }
 
-void KorvidEnvironment::hideShelfPanel() {
-    if (ShelfPanelController* panel = ShelfPanelController::installed()) panel->hide();
-}
+void KorvidEnvironment::hideShelfPanel() { parts_.shelf.panel().hide(); }
 
-void KorvidEnvironment::showShelfPanelAtCursor() {
-    if (ShelfPanelController* panel = ShelfPanelController::installed()) panel->showAtCursor();
-}
+void KorvidEnvironment::showShelfPanelAtCursor() { parts_.shelf.panel().showAtCursor(); }
 
 bool KorvidEnvironment::addPasteboardToShelf() { return parts_.shelf.addClipboard(); }
 
 void KorvidEnvironment::beep() { QApplication::beep(); }
 
-void KorvidEnvironment::refreshClipboardHUD() {
-    if (auto* hud = ClipboardHUD::installed()) hud->refresh();
-}
+void KorvidEnvironment::refreshClipboardHUD() { parts_.clipboard.hud().refresh(); }
 
-void KorvidEnvironment::focusClipboardSearch() {
-    if (auto* clipboard = ClipboardService::installed()) clipboard->requestSearchFocus();
-}
+void KorvidEnvironment::focusClipboardSearch() { parts_.clipboard.history().requestSearchFocus(); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+class ClipboardFeature;
 class DesktopActivity;
 class DragTracker;
 class EventMonitorBackend;
@@ -22,7 +23,7 @@ class Pointer;
 class ProfileService;
 class Screens;
 class SettingsWindowController;
-class ShelfStartup;
+class ShelfFeature;
 class UpdateService;
 class UserDefaults;
 class WindowList;
@@ -46,7 +47,10 @@ public:
         LiveActivityCenter& activities;
         ProfileService& profiles;
         Windows korvidWindows;
-        ShelfStartup& shelf;
+        // The island takes drops for the shelf; the hot keys summon its panel,
+        // add the clipboard to it and focus the clipboard history's search.
+        ShelfFeature& shelf;
+        ClipboardFeature& clipboard;
         Screens& screens;
         Pointer& pointer;
         WindowList& windows;

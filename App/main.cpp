@@ -6,6 +6,7 @@
 #include "App/Features/AudioFeature.h"
 #include "App/Features/CalendarFeature.h"
 #include "App/Features/CameraFeature.h"
+#include "App/Features/ClipboardFeature.h"
 #include "App/Features/HomeFeature.h"
 #include "App/Features/MusicFeature.h"
 #include "App/Features/NotesFeature.h"
@@ -14,18 +15,14 @@
 #include "App/Features/ProfilesFeature.h"
 #include "App/Features/QuickFeature.h"
 #include "App/Features/SettingsFeature.h"
+#include "App/Features/ShelfFeature.h"
 #include "App/Features/SystemFeature.h"
 #include "App/Features/TimerFeature.h"
 #include "App/Features/UtilitiesFeature.h"
+#include "App/Features/WatchFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
-#include "App/ShelfStartup.h"
 #include "App/TerminationSignals.h"
-#include "App/WatchStartup.h"
-#include "Features/Clipboard/ClipboardViews.h"
-#include "Features/Shelf/ShelfPanelWindows.h"
-#include "Features/Shelf/ShelfViews.h"
-#include "Features/Watch/WatchListView.h"
 #include "Island/WingViews.h"
 #include "Platform/AudioHardware.h"
 #include "Platform/DragPasteboard.h"
@@ -36,45 +33,41 @@
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/Linux/LineStreamProcess.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
 #include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/Linux/X11DesktopActivity.h"
-#include "Platform/Linux/X11PanelWindows.h"
-#include "Platform/Linux/X11Pointer.h"
 #include "Platform/Linux/StderrLogSink.h"
+#include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
-#include "Platform/Linux/X11PasteKeystrokes.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Linux/X11PanelWindows.h"
+#include "Platform/Linux/X11PasteKeystrokes.h"
+#include "Platform/Linux/X11Pointer.h"
 #include "Platform/Linux/X11ServerLoss.h"
 #include "Platform/Linux/X11WindowList.h"
 #include "Platform/Linux/XdgWorkspace.h"
-#include "Platform/Qt/QtWorkspace.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
+#include "Platform/Qt/QtWorkspace.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
-#include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Island/FeatureRegistry.h"
-#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/IslandInteraction.h"
+#include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
-#include "Services/Clipboard/ClipboardHUD.h"
-#include "Services/Clipboard/ClipboardService.h"
-#include "Services/Clipboard/PasteController.h"
-#include "Services/Quick/CleanModeController.h"
 #include "Services/Permissions/Permissions.h"
+#include "Services/Quick/CleanModeController.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/DragTracker.h"
 #include "Services/Shell/HotKeyCenter.h"
-#include "Platform/Linux/LineStreamProcess.h"
 #include "Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -193,30 +186,25 @@ int main(int argc, char** argv) {
     // The first-run window; the accessibility trust arriving there starts the mirror at once.
     OnboardingFeature onboarding(
         {mainQueue, defaults, permissions, [&notifications] { notifications.mirror().refresh(); }});
-    // The shelf, before the sections: its module holds the shelf service.
-    ShelfStartup shelf(mainQueue, settings, workspace, liveActivities, IslandInteraction::shared());
+    // The shelf and the floating shelf, before the sections: its module holds the shelf service.
+    ShelfFeature shelf({mainQueue,
+                        settings,
+                        workspace,
+                        shareTargets,
+                        liveActivities,
+                        IslandInteraction::shared(),
+                        {pointer, screens, eventMonitors, dragTracker, panelWindows}});
     // The clipboard history (recording while its section is enabled), direct
     // paste through XTest, and the copy toast, all over the shelf's clipboard
     // so that every change is counted once.
-    X11PasteKeystrokes pasteKeystrokes;
-    PasteController pasteController(mainQueue, shelf.pasteboard(), pasteKeystrokes);
-    ScopedShared<PasteController> pasteControllerShared(pasteController);
-    ClipboardService clipboard({mainQueue, settings, shelf.pasteboard(), sessionEvents, pasteController,
-                                [&permissions, &pasteKeystrokes] {
-                                    return permissions.accessibilityGranted.value() && pasteKeystrokes.isTrusted();
-                                },
-                                // The source application: the desktop-file id of the window in front.
-                                [&desktop, &workspace]() -> std::optional<std::string> {
-                                    const auto window = desktop.frontmostWindow();
-                                    return window ? workspace.applicationID(*window) : std::nullopt;
-                                },
-                                AppPaths::support(), /*loadInBackground=*/true});
-    ScopedShared<ClipboardService> clipboardShared(clipboard);
-    ClipboardHUD clipboardHUD({mainQueue, settings, shelf.pasteboard(), liveActivities, eventMonitors,
-                               [&globalMonitors] { return globalMonitors.isAvailable(); },
-                               [&clipboard] { return clipboard.quietChangeCounts(); },
-                               [&cleanMode] { return cleanMode.active.value(); }});
-    ScopedShared<ClipboardHUD> clipboardHUDShared(clipboardHUD);
+    ClipboardFeature clipboard({mainQueue,
+                                settings,
+                                shelf.pasteboard(),
+                                shelf.service(),
+                                liveActivities,
+                                sessionEvents,
+                                permissions,
+                                {workspace, desktop, eventMonitors, globalMonitors, cleanMode}});
     // The AI usage meters and Claude Code's activity wings.
     AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
     // Now playing (its section starts and stops it), the lyrics and the live equalizer.
@@ -227,7 +215,8 @@ int main(int argc, char** argv) {
     APIFeature api({mainQueue, settings, liveActivities, workspace, sounds, APIMusic::over(music.nowPlaying()),
                     APIShelf::over(shelf.service())});
     // Region watches: Composite capture and Tesseract over the shared window list.
-    WatchStartup watches(mainQueue, liveActivities, windowList, workspace, sessionEvents);
+    WatchFeature watches(
+        {mainQueue, liveActivities, windowList, workspace, sessionEvents, sounds, privacy, &timers.timers()});
     // The features, each over the backends above; the quit stops them in reverse
     // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
@@ -247,27 +236,17 @@ int main(int argc, char** argv) {
     // The home section shows the utilities' battery, weather, downloads and keep-awake.
     HomeFeature home({calendar.calendar(), utilities.battery(), workspace, utilities.weather(), utilities.downloads(),
                       utilities.keepAwake()});
-    const std::vector<Feature*> features{&api,        &audio,     &music,  &aiUsage,    &calendar,       &notifications,
-                                         &onboarding, &utilities, &home,   &profiles,   &settingsWindow, &timers,
-                                         &notes,      &quick,     &camera, &systemStats};
+    // The quit stops them in reverse order: the shelf closes its preview window first.
+    const std::vector<Feature*> features{
+        &api,       &audio,       &music,    &aiUsage,        &calendar, &notifications, &onboarding,
+        &utilities, &home,        &profiles, &settingsWindow, &timers,   &notes,         &quick,
+        &camera,    &systemStats, &shelf,    &clipboard,      &watches};
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
     FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
     ScopedShared<FeatureRegistry> registryShared(registry);
     for (Feature* feature : features) feature->registerViews(registry);
-    ClipboardViews::registerViews();
-    WatchSectionViews::registerViews();
-    ShelfViews::registerViews(registry, shelf.service(), settings, shelf.pasteboard(), shelf.pdfs());
-    // The floating shelf: its windows, and the controller that summons and hides them.
-    std::unique_ptr<ShelfPanelController> shelfPanel;
-    ShelfPanelWindows shelfPanelWindows(shelf.service(), settings, panelWindows, [&shelfPanel] {
-        if (shelfPanel) shelfPanel->hide();
-    });
-    shelfPanel = std::make_unique<ShelfPanelController>(
-        ShelfPanelController::Backends{mainQueue, settings, shelf.service(), pointer, screens, eventMonitors,
-                                       dragTracker, IslandInteraction::shared(), shelfPanelWindows});
-    ScopedShared<ShelfPanelController> shelfPanelShared(*shelfPanel);
 
     // Posters size their text wings in the wing font.
     WingMetrics::setTextMeasure(WingText::textWidth);
@@ -277,8 +256,8 @@ int main(int argc, char** argv) {
     const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
                                                    settingsWindow.updates()};
     KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), korvidWindows, shelf, screens, pointer, windowList, desktop,
-                                   eventMonitors, panelWindows, motion.source(), notifications.mirror()});
+                                   profiles.profiles(), korvidWindows, shelf, clipboard, screens, pointer, windowList,
+                                   desktop, eventMonitors, panelWindows, motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();
@@ -293,7 +272,6 @@ int main(int argc, char** argv) {
         [&] {
             notes.flush();
             delegate.applicationWillTerminate();
-            ShelfViews::closePreview();
             for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
             defaults.flush();
         },

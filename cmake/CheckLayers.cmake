@@ -29,12 +29,9 @@ set(system_header "<(unistd|fcntl|poll|signal|dirent|pwd|grp|dlfcn|pthread|spawn
 
 set(offenders "")
 
-# Includes still allowed although a rule refuses them, each "<file>: <include>" exactly. The views
-# share Qt's mime-data conversion with the Qt backend, and no layer between them can hold that Qt
-# code yet; nothing else belongs here.
-set(allowed
-  "Features/Shelf/ShelfTile.cpp: #include \"Platform/Qt/QtPasteboard.h\""
-  "UI/Components/DropTargetView.cpp: #include \"Platform/Qt/QtPasteboard.h\"")
+# Includes still allowed although a rule refuses them, each "<file>: <include>" exactly. None is
+# now; an entry here needs a reason written beside it.
+set(allowed "")
 
 # check(<rule text> <header regex> <layer>... [EXCEPT <relative path regex>])
 function(check rule header)

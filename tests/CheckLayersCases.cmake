@@ -9,6 +9,8 @@ set(cases
   "Island/IslandRoot.h|  #  include <Platform/Qt/QtPasteboard.h>|yes"
   "Island/IslandWindowHost.cpp|#include \"Platform/Qt/QtEventMonitorBackend.h\"|yes"
   "Features/Shelf/ShelfTile.cpp|#include \"Platform/Qt/QtScreens.h\"|yes"
+  "Features/Shelf/ShelfTile.cpp|#include \"Platform/Qt/QtPasteboard.h\"|yes"
+  "UI/Components/DropTargetView.cpp|#include \"Platform/Qt/QtPasteboard.h\"|yes"
   "Settings/Store.cpp|#include \"Platform/Linux/JsonUserDefaults.h\"|yes"
   "Island/IslandCanvas.h|#include \"Features/Shelf/ShelfTile.h\"|yes"
   "UI/Components/Button.cpp|#include \"Features/Music/Lyrics.h\"|yes"

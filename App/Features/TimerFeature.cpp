@@ -5,8 +5,7 @@
 
 TimerFeature::TimerFeature(Backends backends)
     : timers_(backends.queue, backends.defaults, backends.settings, backends.activities, backends.sounds,
-              &backends.session),
-      timersShared_(timers_) {}
+              &backends.session) {}
 
 FeatureRegistry::ModuleRef TimerFeature::module() { return std::make_shared<TimerModule>(timers_); }
 

@@ -7,7 +7,6 @@
 //   TimerFeature timers({mainQueue, defaults, settings, liveActivities, sounds, sessionEvents});
 
 #include "App/Features/Feature.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Timers/TimerService.h"
 
 class LiveActivityCenter;
@@ -39,6 +38,4 @@ public:
 
 private:
     TimerService timers_;
-    // The region watches (App/WatchStartup) still read the timer through TimerService::installed().
-    ScopedShared<TimerService> timersShared_;
 };

@@ -83,8 +83,8 @@ QPixmap thumbnailFor(ClipboardService& service, const ClipboardEntry& entry, dou
     return QPixmap::fromImage(image);
 }
 
-std::string applicationName(const std::string& id) {
-    const auto entry = Workspace::shared().application(id);
+std::string applicationName(Workspace& workspace, const std::string& id) {
+    const auto entry = workspace.application(id);
     if (!entry || entry->name.empty()) return {};
     std::string name = entry->name;
     for (auto at = name.find(".app"); at != std::string::npos; at = name.find(".app")) name.erase(at, 4);
@@ -118,8 +118,8 @@ EmptyStateView* makeEmptyState(bool searching, QWidget* parent) {
 
 // ---- row
 
-ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, bool highlighted,
-                           std::function<void()> action, QWidget* parent)
+ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, Workspace& workspace,
+                           bool highlighted, std::function<void()> action, QWidget* parent)
     : QWidget(parent),
       entry_(std::make_unique<ClipboardEntry>(entry)),
       service_(service),
@@ -128,7 +128,7 @@ ClipboardRow::ClipboardRow(const ClipboardEntry& entry, ClipboardService& servic
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     title_ = title(entry);
-    subtitle_ = subtitle(entry, now());
+    subtitle_ = subtitle(entry, now(), workspace);
     picture_ = thumbnailFor(service, entry, devicePixelRatioF());
     setAccessibleName(title_);
     setAccessibleDescription(subtitle_);
@@ -157,10 +157,10 @@ QString ClipboardRow::title(const ClipboardEntry& entry) {
     return {};
 }
 
-QString ClipboardRow::subtitle(const ClipboardEntry& entry, Date at) {
+QString ClipboardRow::subtitle(const ClipboardEntry& entry, Date at, Workspace& workspace) {
     const QString age = text(RelativeDateText::named(entry.copiedAt, at, QLocale().name().toStdString()));
     if (entry.sourceBundleID) {
-        const std::string name = applicationName(*entry.sourceBundleID);
+        const std::string name = applicationName(workspace, *entry.sourceBundleID);
         if (!name.empty()) return text(name) + QStringLiteral(" \u00b7 ") + age;
     }
     return age;
@@ -295,8 +295,8 @@ void ClipboardRow::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- expanded view
 
-ClipboardExpandedView::ClipboardExpandedView(ClipboardService& service, QWidget* parent)
-    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
+ClipboardExpandedView::ClipboardExpandedView(ClipboardService& service, Workspace& workspace, QWidget* parent)
+    : QWidget(parent), service_(service), workspace_(workspace), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(kRowSpacing);
     service_.entries()
@@ -320,7 +320,8 @@ void ClipboardExpandedView::rebuild() {
         return;
     }
     for (size_t i = 0; i < entries.size() && i < 2; ++i)
-        layout_->addWidget(new ClipboardRow(entries[i], service_, false, clickAction(service_, entries[i]), this));
+        layout_->addWidget(
+            new ClipboardRow(entries[i], service_, workspace_, false, clickAction(service_, entries[i]), this));
     layout_->addStretch(1);
     showRowsThatFit();
 }
@@ -393,9 +394,9 @@ protected:
 
 }  // namespace
 
-ClipboardFullView::ClipboardFullView(ClipboardService& service, QWidget* parent,
+ClipboardFullView::ClipboardFullView(ClipboardService& service, Workspace& workspace, QWidget* parent,
                                      std::shared_ptr<std::int64_t> focusTaken)
-    : QWidget(parent), service_(service), layout_(new QVBoxLayout(this)) {
+    : QWidget(parent), service_(service), workspace_(workspace), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
 
@@ -529,7 +530,8 @@ void ClipboardFullView::buildMoreRows(int atLeast) {
     while (int(rows_.size()) < target) {
         const size_t index = rows_.size();
         const ClipboardEntry& entry = shown_[index];
-        auto* row = new ClipboardRow(entry, service_, int(index) == highlighted_, clickAction(service_, entry), list_);
+        auto* row = new ClipboardRow(entry, service_, workspace_, int(index) == highlighted_,
+                                     clickAction(service_, entry), list_);
         // Before the closing stretch.
         listLayout_->insertWidget(listLayout_->count() - 1, row);
         rows_.push_back(row);
@@ -599,14 +601,13 @@ void ClipboardFullView::hideEvent(QHideEvent* event) {
 
 // ---- registration
 
-void ClipboardViews::registerViews() {
+void ClipboardViews::registerViews(FeatureRegistry& registry, ClipboardService& service, Workspace& workspace) {
     auto focusTaken = std::make_shared<std::int64_t>(0);
-    FeatureRegistry::shared().setViewFactory(
-        "clipboard", [focusTaken](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            auto* service = ClipboardService::installed();
-            if (!service) return nullptr;
+    registry.setViewFactory(
+        "clipboard",
+        [focusTaken, &service, &workspace](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
             if (kind == FeatureViewKind::expanded)
-                return std::make_unique<WidgetView>(new ClipboardExpandedView(*service));
-            return std::make_unique<WidgetView>(new ClipboardFullView(*service, nullptr, focusTaken));
+                return std::make_unique<WidgetView>(new ClipboardExpandedView(service, workspace));
+            return std::make_unique<WidgetView>(new ClipboardFullView(service, workspace, nullptr, focusTaken));
         });
 }

@@ -21,12 +21,14 @@ struct ClipboardEntry;
 struct Date;
 class ClipboardService;
 class EmptyStateView;
+class FeatureRegistry;
 class IconButton;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class SymbolView;
 class ToolbarTextButton;
+class Workspace;
 
 // One entry: its thumbnail, title and subtitle on a line, the pin button
 // while hovered or pinned. A click runs the row's action; the context menu
@@ -37,14 +39,15 @@ class ClipboardRow : public QWidget {
 public:
     static constexpr int thumbnailSize = 26;
 
-    ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, bool highlighted, std::function<void()> action,
-                 QWidget* parent = nullptr);
+    // `workspace` names the application an entry came from.
+    ClipboardRow(const ClipboardEntry& entry, ClipboardService& service, Workspace& workspace, bool highlighted,
+                 std::function<void()> action, QWidget* parent = nullptr);
     ~ClipboardRow() override;
 
     // What the row shows for an entry: the preview of its text, "Image", or
     // its file names; the source application's name and the relative age.
     static QString title(const ClipboardEntry& entry);
-    static QString subtitle(const ClipboardEntry& entry, Date now);
+    static QString subtitle(const ClipboardEntry& entry, Date now, Workspace& workspace);
     // The context menu's items for an entry, in order (the divider left out).
     static QStringList menuItems(const ClipboardEntry& entry);
 
@@ -90,7 +93,7 @@ class ClipboardExpandedView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ClipboardExpandedView(ClipboardService& service, QWidget* parent = nullptr);
+    ClipboardExpandedView(ClipboardService& service, Workspace& workspace, QWidget* parent = nullptr);
     std::vector<ClipboardRow*> rows() const;
     EmptyStateView* emptyState() const;
 
@@ -102,6 +105,7 @@ private:
     void showRowsThatFit();
 
     ClipboardService& service_;
+    Workspace& workspace_;
     QVBoxLayout* layout_;
     std::vector<Cancellable> subscriptions_;
 };
@@ -137,8 +141,8 @@ class ClipboardFullView : public QWidget {
 public:
     static constexpr int rowBatch = 40;
 
-    explicit ClipboardFullView(ClipboardService& service, QWidget* parent = nullptr,
-                               std::shared_ptr<std::int64_t> focusTaken = nullptr);
+    ClipboardFullView(ClipboardService& service, Workspace& workspace, QWidget* parent = nullptr,
+                      std::shared_ptr<std::int64_t> focusTaken = nullptr);
     ~ClipboardFullView() override;
 
     ClipboardSearchField* searchField() const { return search_; }
@@ -171,6 +175,7 @@ private:
     void scrollToHighlight();
 
     ClipboardService& service_;
+    Workspace& workspace_;
     ClipboardSearchField* search_;
     QWidget* paused_;
     ToolbarTextButton* pauseButton_;
@@ -187,6 +192,7 @@ private:
 };
 
 namespace ClipboardViews {
-// Registers the section's view factory; App/ calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over `service`; App/ calls it once at
+// start-up. The service and the workspace must outlive the views.
+void registerViews(FeatureRegistry& registry, ClipboardService& service, Workspace& workspace);
 }  // namespace ClipboardViews

@@ -6,7 +6,6 @@
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Shelf/ShelfLayoutSupport.h"
 #include "Platform/Log.h"
-#include "Platform/Qt/QtPasteboard.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
@@ -331,9 +330,10 @@ void ShelfTile::beginDrag() {
     for (const auto& target : targets)
         for (const auto& leaf : target.leaves())
             if (leaf.kind == ShelfItem::Kind::text && leaf.text) ++writers;
-    if (writers == 0) return;
+    const auto& mimeDataFor = DropTargetView::mimeConversion().mimeDataFor;
+    if (writers == 0 || !mimeDataFor) return;
 
-    QMimeData* data = QtPasteboard::mimeDataFor(contents);
+    QMimeData* data = mimeDataFor(contents);
     data->setData(QString::fromLatin1(DropTargetView::kTileDragType), QByteArray("1"));
 
     // One image, fanned 4 points right and down per item (at most four times).

@@ -71,8 +71,8 @@ public:
         std::function<QMenu*(const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor)>;
     static MenuFactory& menuFactory();
 
-    // Starting a drag: the mime data and image are made here and the drag is
-    // executed by `dragRunner` (QDrag::exec by default; tests replace it to
+    // Starting a drag: the mime data (DropTargetView's conversion; without one
+    // no drag starts) and image are made here and the drag is executed by `dragRunner` (QDrag::exec by default; tests replace it to
     // answer with an action without a window system).
     using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
     static DragRunner& dragRunner();

@@ -5,8 +5,6 @@
 #include "Features/Shelf/ShelfPreviewWindow.h"
 #include "Features/Shelf/ShelfTile.h"
 #include "Island/WidgetView.h"
-#include "Platform/ShareTargets.h"
-#include "Platform/Workspace.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Shelf/ShelfMenu.h"
 
@@ -18,23 +16,21 @@ namespace {
 QPointer<ShelfPreviewWindow> preview;
 }
 
-void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore& settings, Pasteboard& pasteboard,
-                   PdfDocuments& pdfs) {
+void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore& settings, MenuBackends menu) {
     registry.setViewFactory("shelf", [&shelf, &settings](FeatureModule&, FeatureViewKind kind) {
         const auto style =
             kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
         return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, style));
     });
-    ShelfTile::menuFactory() = [&pasteboard, &pdfs](const std::vector<ShelfItem>& targets, ShelfService& service,
-                                                    QWidget* anchor) {
-        auto showPreview = [&pdfs](const std::vector<std::filesystem::path>& files) {
+    ShelfTile::menuFactory() = [menu](const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor) {
+        auto showPreview = [menu](const std::vector<std::filesystem::path>& files) {
             if (!preview) {
-                preview = new ShelfPreviewWindow(pdfs, Workspace::shared());
+                preview = new ShelfPreviewWindow(menu.pdfs, menu.workspace);
                 preview->setAttribute(Qt::WA_DeleteOnClose);
             }
             preview->present(files);
         };
-        const ShelfMenu::Context context{service, pasteboard, Workspace::shared(), ShareTargets::shared(), showPreview};
+        const ShelfMenu::Context context{service, menu.pasteboard, menu.workspace, menu.shareTargets, showPreview};
         return ShelfMenuView::make(ShelfMenu::make(targets, context), anchor);
     };
 }

@@ -13,23 +13,20 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-WatchEditorWindowController& WatchEditorWindowController::shared() {
-    static WatchEditorWindowController controller;
-    return controller;
-}
+WatchEditorWindowController::WatchEditorWindowController(WatchService& service) : service_(service) {}
+
+WatchEditorWindowController::~WatchEditorWindowController() { delete window_.data(); }
 
 WatchEditorView* WatchEditorWindowController::view() const { return view_.data(); }
 
 void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
                                        const std::optional<WatchTemplate>& watchTemplate) {
-    auto* service = WatchService::installed();
-    if (!service) return;
     IslandCommands::shared().dismiss();
     // On this desktop asking is looking: nothing prompts.
-    service->requestPermission();
+    service_.requestPermission();
 
     auto model = std::make_unique<WatchEditorModel>(
-        WatchEditorModel::Backends{*service, MainQueue::shared(), [this] { close(); }}, watch, watchTemplate);
+        WatchEditorModel::Backends{service_, MainQueue::shared(), [this] { close(); }}, watch, watchTemplate);
     auto* content = new WatchEditorView(std::move(model));
 
     if (!window_) {
@@ -42,7 +39,7 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
             window->move(screen->availableGeometry().center() - window->rect().center());
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        // The window is kept across closes; it goes with the application.
+        // The window is kept across closes; it goes with the application (or the controller).
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
         window_ = window;
     } else if (window_->width() < minimumWidth || window_->height() < minimumHeight) {

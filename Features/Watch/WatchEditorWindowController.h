@@ -4,7 +4,8 @@
 // minimise button), at least 760 × 560 points, first 880 × 700 and centred.
 // Every show() puts a fresh editor in it for a new watch (none), a template
 // or a watch to edit; closing hides the window, which is kept and reused
-// with its size and place. Showing closes an open island first. Main thread.
+// with its size and place, until the controller goes. Showing closes an open
+// island first. Main thread.
 
 #include "IslandCore/Watch/RegionWatch.h"
 #include "IslandCore/Watch/WatchTemplate.h"
@@ -15,6 +16,7 @@
 #include <optional>
 
 class WatchEditorView;
+class WatchService;
 
 class WatchEditorWindowController {
 public:
@@ -23,7 +25,11 @@ public:
     static constexpr int initialWidth = 880;
     static constexpr int initialHeight = 700;
 
-    static WatchEditorWindowController& shared();
+    // The editors work on `service`, which must outlive the controller.
+    explicit WatchEditorWindowController(WatchService& service);
+    ~WatchEditorWindowController();
+    WatchEditorWindowController(const WatchEditorWindowController&) = delete;
+    WatchEditorWindowController& operator=(const WatchEditorWindowController&) = delete;
 
     void show(const std::optional<RegionWatch>& watch, const std::optional<WatchTemplate>& watchTemplate);
     // Hides the window (its editor stays until the next show()).
@@ -33,8 +39,7 @@ public:
     WatchEditorView* view() const;
 
 private:
-    WatchEditorWindowController() = default;
-
+    WatchService& service_;
     QPointer<QWidget> window_;
     QPointer<WatchEditorView> view_;
 };

@@ -171,10 +171,7 @@ std::string WatchListView::detail(const RegionWatch& watch, const std::optional<
 
 WatchListView::WatchListView(WatchService& service, bool compact, OpenEditor openEditor, QWidget* parent)
     : QWidget(parent), service_(service), compact_(compact), openEditor_(std::move(openEditor)) {
-    if (!openEditor_)
-        openEditor_ = [](const std::optional<RegionWatch>& watch) {
-            WatchEditorWindowController::shared().show(watch, std::nullopt);
-        };
+    if (!openEditor_) openEditor_ = [](const std::optional<RegionWatch>&) {};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -277,11 +274,11 @@ void WatchListView::showRowsThatFit() {
                                       scroll_->height());
 }
 
-void WatchSectionViews::registerViews() {
-    FeatureRegistry::shared().setViewFactory(
-        "watch", [](FeatureModule&, FeatureViewKind kind) -> std::unique_ptr<FeatureView> {
-            auto* service = WatchService::installed();
-            if (!service) return nullptr;
-            return std::make_unique<WidgetView>(new WatchListView(*service, kind == FeatureViewKind::expanded));
-        });
+void WatchSectionViews::registerViews(FeatureRegistry& registry, WatchService& service,
+                                      WatchEditorWindowController& editor) {
+    registry.setViewFactory("watch", [&service, &editor](FeatureModule&, FeatureViewKind kind) {
+        return std::make_unique<WidgetView>(new WatchListView(
+            service, kind == FeatureViewKind::expanded,
+            [&editor](const std::optional<RegionWatch>& watch) { editor.show(watch, std::nullopt); }));
+    });
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 class EmptyStateView;
+class FeatureRegistry;
+class WatchEditorWindowController;
 class IconButton;
 class QLabel;
 class QVBoxLayout;
@@ -75,6 +77,7 @@ public:
     // Opens the editor on a watch, or on none for a new one.
     using OpenEditor = std::function<void(const std::optional<RegionWatch>&)>;
 
+    // Without `openEditor` the buttons that open the editor do nothing.
     WatchListView(WatchService& service, bool compact, OpenEditor openEditor = {}, QWidget* parent = nullptr);
 
     // The row's leading symbol and second line.
@@ -108,6 +111,7 @@ private:
 };
 
 namespace WatchSectionViews {
-// Registers the section's view factory; App/ calls it once at start-up.
-void registerViews();
+// Registers the section's view factory over `service`, its lists opening
+// `editor`; App/ calls it once at start-up. Both must outlive the views.
+void registerViews(FeatureRegistry& registry, WatchService& service, WatchEditorWindowController& editor);
 }  // namespace WatchSectionViews

@@ -3,10 +3,9 @@
 #include "Services/Clipboard/ClipboardService.h"
 
 void ClipboardModule::setActive(bool active) {
-    auto* service = ClipboardService::installed();
-    if (!service) return;
+    if (!service_) return;
     if (active)
-        service->start();
+        service_->start();
     else
-        service->stop();
+        service_->stop();
 }

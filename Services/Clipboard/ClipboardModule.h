@@ -5,9 +5,17 @@
 
 #include "Services/Island/FeatureModule.h"
 
+class ClipboardService;
+
 class ClipboardModule final : public BasicFeatureModule {
 public:
-    ClipboardModule()
-        : BasicFeatureModule({"clipboard", "Clipboard", "doc.on.clipboard.fill", SectionSizeClass::large, true}) {}
+    // Without a service (the registry's standard module) activation does
+    // nothing. The service must outlive the module.
+    explicit ClipboardModule(ClipboardService* service = nullptr)
+        : BasicFeatureModule({"clipboard", "Clipboard", "doc.on.clipboard.fill", SectionSizeClass::large, true}),
+          service_(service) {}
     void setActive(bool active) override;
+
+private:
+    ClipboardService* service_;
 };

@@ -438,7 +438,7 @@ void ClipboardService::clearHistory() {
 }
 
 void ClipboardService::addToShelf(const ClipboardEntry& entry) {
-    ShelfService* shelf = ShelfService::installed();
+    ShelfService* shelf = backends_.shelf;
     if (!shelf) return;
     switch (entry.kind) {
     case ClipboardEntry::Kind::text:

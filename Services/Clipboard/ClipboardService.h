@@ -49,6 +49,7 @@
 
 class PasteController;
 class SettingsStore;
+class ShelfService;
 
 class ClipboardService : public SharedInstance<ClipboardService> {
 public:
@@ -70,6 +71,8 @@ public:
         // Whether clipboard.json is read on a thread of the service's own
         // (the application) rather than in place (tests).
         bool loadInBackground = false;
+        // Where "Add to Shelf" puts entries; none: nowhere. It must outlive the service.
+        ShelfService* shelf = nullptr;
     };
 
     static constexpr double kPollInterval = 0.5;

@@ -19,14 +19,13 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteKeystrokes.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 
-class PasteController : public SharedInstance<PasteController> {
+class PasteController {
 public:
     using ChangeCounts = std::set<std::int64_t>;
 

@@ -4,19 +4,17 @@
 #include "Services/Shelf/ShelfService.h"
 
 void ShelfModule::setActive(bool active) {
-    ShelfPanelController* panel = ShelfPanelController::installed();
     if (active) {
-        if (ShelfService* shelf = ShelfService::installed()) shelf->load();
-        if (panel) panel->start();
-    } else if (panel) {
-        panel->hide();
+        if (shelf_) shelf_->load();
+        if (panel_) panel_->start();
+    } else if (panel_) {
+        panel_->hide();
     }
 }
 
 std::optional<Publisher<int64_t>> ShelfModule::badgePublisher() const {
-    ShelfService* shelf = ShelfService::installed();
-    if (!shelf) return std::nullopt;
-    return shelf->items()
+    if (!shelf_) return std::nullopt;
+    return shelf_->items()
         .publisher()
         .map([](const std::vector<ShelfItem>& items) { return static_cast<int64_t>(items.size()); })
         .removeDuplicates();

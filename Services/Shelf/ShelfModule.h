@@ -7,10 +7,22 @@
 
 #include "Services/Island/FeatureModule.h"
 
+class ShelfPanelController;
+class ShelfService;
+
 class ShelfModule final : public BasicFeatureModule {
 public:
-    ShelfModule() : BasicFeatureModule({"shelf", "Shelf", "tray.full.fill", SectionSizeClass::wide, false}) {}
+    // Without a shelf (the registry's standard module) activation does
+    // nothing and there is no badge. Both must outlive the module.
+    explicit ShelfModule(ShelfService* shelf = nullptr, ShelfPanelController* panel = nullptr)
+        : BasicFeatureModule({"shelf", "Shelf", "tray.full.fill", SectionSizeClass::wide, false}),
+          shelf_(shelf),
+          panel_(panel) {}
 
     void setActive(bool active) override;
     std::optional<Publisher<int64_t>> badgePublisher() const override;
+
+private:
+    ShelfService* shelf_;
+    ShelfPanelController* panel_;
 };

@@ -15,7 +15,6 @@
 #include "IslandCore/Shelf/ShakeDetector.h"
 #include "Platform/Cancellable.h"
 #include "Platform/EventMonitorEvent.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Platform/Screens.h"
 #include "Services/Shell/EventMonitors.h"
@@ -32,7 +31,7 @@ class SettingsStore;
 class ShelfPanelWindow;
 class ShelfService;
 
-class ShelfPanelController : public SharedInstance<ShelfPanelController> {
+class ShelfPanelController {
 public:
     struct Backends {
         MainQueue& queue;

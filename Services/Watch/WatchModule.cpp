@@ -3,5 +3,5 @@
 #include "Services/Watch/WatchService.h"
 
 void WatchModule::setActive(bool active) {
-    if (auto* service = WatchService::installed()) service->setActive(active);
+    if (service_) service_->setActive(active);
 }

@@ -6,8 +6,16 @@
 
 #include "Services/Island/FeatureModule.h"
 
+class WatchService;
+
 class WatchModule final : public BasicFeatureModule {
 public:
-    WatchModule() : BasicFeatureModule({"watch", "Watch", "eye.fill", SectionSizeClass::large, false}) {}
+    // Without a service (the registry's standard module) activation does
+    // nothing. The service must outlive the module.
+    explicit WatchModule(WatchService* service = nullptr)
+        : BasicFeatureModule({"watch", "Watch", "eye.fill", SectionSizeClass::large, false}), service_(service) {}
     void setActive(bool active) override;
+
+private:
+    WatchService* service_;
 };

@@ -26,7 +26,6 @@
 #include "Platform/Published.h"
 #include "Platform/Publisher.h"
 #include "Platform/RasterImage.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
@@ -45,7 +44,7 @@ class TimerService;
 class WatchScreen;
 class Workspace;
 
-class WatchService : public SharedInstance<WatchService> {
+class WatchService {
 public:
     enum class RunState { watching, hidden, missing, paused, noPermission };
 

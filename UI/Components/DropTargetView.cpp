@@ -1,14 +1,30 @@
 #include "UI/Components/DropTargetView.h"
 
-#include "Platform/Qt/QtPasteboard.h"
-
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <utility>
+
+namespace {
+
+DropTargetView::MimeConversion& givenConversion() {
+    static DropTargetView::MimeConversion conversion;
+    return conversion;
+}
+
+}  // namespace
+
 DropTargetView::DropTargetView(QWidget* parent) : QWidget(parent) {}
+
+const DropTargetView::MimeConversion& DropTargetView::mimeConversion() { return givenConversion(); }
+
+DropTargetView::ScopedMimeConversion::ScopedMimeConversion(MimeConversion conversion)
+    : previous_(std::exchange(givenConversion(), std::move(conversion))) {}
+
+DropTargetView::ScopedMimeConversion::~ScopedMimeConversion() { givenConversion() = std::move(previous_); }
 
 QStringList DropTargetView::acceptedTypes() {
     return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain"), QStringLiteral("image/png"),
@@ -31,7 +47,7 @@ bool DropTargetView::welcomes(const QDropEvent& event) const {
     for (const QString& type : registeredTypes_) registered = registered || data->hasFormat(type);
     if (!registered) return false;
     if (!acceptsOwnTiles && comesFromTile(data)) return false;
-    return static_cast<bool>(onDrop);
+    return onDrop && mimeConversion().contentsOf;
 }
 
 void DropTargetView::dragEnterEvent(QDragEnterEvent* event) {
@@ -61,7 +77,8 @@ void DropTargetView::dragLeaveEvent(QDragLeaveEvent* event) {
 void DropTargetView::dropEvent(QDropEvent* event) {
     const bool fromTile = !acceptsOwnTiles && comesFromTile(event->mimeData());
     bool taken = false;
-    if (!fromTile && onDrop && event->mimeData()) taken = onDrop(QtPasteboard::contentsOf(*event->mimeData()));
+    const auto& contentsOf = mimeConversion().contentsOf;
+    if (!fromTile && onDrop && contentsOf && event->mimeData()) taken = onDrop(contentsOf(*event->mimeData()));
     if (taken) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

@@ -11,6 +11,11 @@
 // it; drags that carry none of the registered types are never seen. Without
 // an `onDrop` every drag is refused. A drag that ends in a drop also ends
 // with `onDragExit`, so owners clear their highlight in one place.
+//
+// Drops, and the drags the shelf's tiles start, go through one conversion
+// between Qt's mime data and PasteboardContents, the platform's: App/ gives it
+// (ScopedMimeConversion) before the first view exists, tests give it too.
+// While none is given every drag is refused.
 
 #include "Platform/PasteboardContents.h"
 
@@ -43,6 +48,26 @@ public:
     static constexpr const char* kTileDragType = "application/x-korvid-shelf-tile";
     // Whether the drag started on a shelf tile.
     static bool comesFromTile(const QMimeData* data);
+
+    struct MimeConversion {
+        std::function<PasteboardContents(const QMimeData&)> contentsOf;
+        // New mime data holding `contents`; the caller owns it.
+        std::function<QMimeData*(const PasteboardContents&)> mimeDataFor;
+    };
+    // The conversion given now; its functions are empty while none is.
+    static const MimeConversion& mimeConversion();
+
+    // Gives the conversion for its own lifetime, then puts back the one before.
+    class [[nodiscard]] ScopedMimeConversion {
+    public:
+        explicit ScopedMimeConversion(MimeConversion conversion);
+        ~ScopedMimeConversion();
+        ScopedMimeConversion(const ScopedMimeConversion&) = delete;
+        ScopedMimeConversion& operator=(const ScopedMimeConversion&) = delete;
+
+    private:
+        MimeConversion previous_;
+    };
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -346,6 +346,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     QApplication app(argc, argv);
     quitWithInput(app);
+    // Drops and tile drags convert mime data as the application does.
+    DropTargetView::ScopedMimeConversion conversion({&QtPasteboard::contentsOf, &QtPasteboard::mimeDataFor});
 
     if (mode == "clipboard" && argc == 3) return readClipboard(argv[2]);
 

@@ -10,13 +10,14 @@
 //   preview                the live preview line
 // Coordinates are the screen's, in pixels.
 
-#include "App/WatchStartup.h"
+#include "App/Features/WatchFeature.h"
 #include "Features/Watch/RegionPicker.h"
 #include "Features/Watch/WatchEditorView.h"
 #include "Features/Watch/WatchEditorWindowController.h"
 #include "Features/Watch/WatchGalleryView.h"
 #include "Features/Watch/WatchRuleForm.h"
 #include "Platform/Fake/FakeSessionEvents.h"
+#include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11WindowList.h"
@@ -41,8 +42,8 @@ namespace {
 
 std::string point(const QPoint& p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); }
 
-std::string answer(const std::string& command) {
-    WatchEditorView* view = WatchEditorWindowController::shared().view();
+std::string answer(WatchEditorWindowController& editor, const std::string& command) {
+    WatchEditorView* view = editor.view();
     if (!view) return "none";
     if (command == "where scratch") {
         QWidget* card = view->gallery()->cards().back();
@@ -94,12 +95,12 @@ int main(int argc, char** argv) {
     QtWorkspace workspace(applications);
     ScopedShared<Workspace> workspaceShared(workspace);
     LinuxPrivacyAccess privacy({});
-    ScopedShared<PrivacyAccess> privacyShared(privacy);
     FakeSessionEvents session;
     LiveActivityCenter activities(mainQueue);
-    WatchStartup watches(mainQueue, activities, windowList, workspace, session);
+    FakeSoundPlayer sounds;
+    WatchFeature watches({mainQueue, activities, windowList, workspace, session, sounds, privacy, nullptr});
 
-    WatchEditorWindowController::shared().show(std::nullopt, std::nullopt);
+    watches.editor().show(std::nullopt, std::nullopt);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -109,10 +110,10 @@ int main(int argc, char** argv) {
             QApplication::quit();
             return;
         }
-        std::cout << answer(line) << std::endl;
+        std::cout << answer(watches.editor(), line) << std::endl;
     });
     mainQueue.post([] { std::cout << "ready" << std::endl; });
     const int status = QApplication::exec();
-    WatchEditorWindowController::shared().close();
+    watches.editor().close();
     return status;
 }

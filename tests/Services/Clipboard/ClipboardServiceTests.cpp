@@ -393,7 +393,6 @@ TEST(ClipboardServiceTests, ADifferentImageUnderAnExistingKeyRewritesTheFile) {
 
 TEST(ClipboardServiceTests, AddsEntriesToTheShelf) {
     ClipboardFixture f;
-    ScopedShared<ShelfService> shelfShared(f.shelf.service());
     f.service->start();
     const fs::path a = ShelfTesting::writeFile(f.shelf.files / "a.txt");
     const fs::path b = ShelfTesting::writeFile(f.shelf.files / "b.txt");

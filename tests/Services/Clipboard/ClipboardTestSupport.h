@@ -33,6 +33,7 @@ struct ClipboardFixture {
                                             [this] { return pasteAllowed; },
                                             [this] { return frontmost; },
                                             shelf.support.path()};
+        backends.shelf = &shelf.service();
         service = std::make_unique<ClipboardService>(backends);
     }
 

@@ -4,6 +4,7 @@
 
 #include "ShelfTestSupport.h"
 
+#include "Services/Shelf/ShelfModule.h"
 #include "Services/Shelf/ShelfPanelController.h"
 #include "Services/Shelf/ShelfPanelWindow.h"
 #include "Services/Shell/DragTracker.h"
@@ -229,6 +230,41 @@ TEST_F(ShelfPanelControllerTests, TheCornerOffNeverFires) {
     moveTo({0, 1079});
     advance(1);
     EXPECT_FALSE(panel().isVisible());
+}
+
+// The shelf section's module over the application's shelf and panel: joining
+// the island's sections reads the stored shelf and starts the panel's
+// triggers, leaving them hides the panel; the badge counts the items.
+TEST_F(ShelfPanelControllerTests, TheSectionsModuleLoadsTheShelfAndStartsAndHidesThePanel) {
+    fixture.service().load();
+    fixture.service().add({fixture.service().textItem("kept")});
+    fixture.resetService();
+    ASSERT_TRUE(fs::exists(fixture.service().shelfFile()));
+
+    ShelfPanelController controller({fixture.queue, fixture.settings, fixture.service(), pointer, screens, monitors,
+                                     tracker, fixture.interaction, window});
+    ShelfModule module(&fixture.service(), &controller);
+    ASSERT_TRUE(module.badgePublisher());
+    std::vector<int64_t> badges;
+    Cancellable badge = module.badgePublisher()->sink([&](int64_t count) { badges.push_back(count); });
+    EXPECT_TRUE(fixture.service().items().value().empty()) << "nothing is read before the section joins";
+    EXPECT_FALSE(controller.isStarted());
+
+    module.setActive(true);
+    EXPECT_EQ(fixture.service().items().value().size(), 1u);
+    EXPECT_TRUE(controller.isStarted());
+    controller.showAtCursor();
+    ASSERT_TRUE(controller.isVisible());
+    module.setActive(false);
+    EXPECT_FALSE(controller.isVisible());
+    fixture.service().add({fixture.service().textItem("added")});
+    EXPECT_EQ(badges, (std::vector<int64_t>{0, 1, 2}));
+
+    // The registry's standard module has no shelf: no badge, and activation does nothing.
+    ShelfModule standard;
+    EXPECT_FALSE(standard.badgePublisher());
+    standard.setActive(true);
+    standard.setActive(false);
 }
 
 }  // namespace

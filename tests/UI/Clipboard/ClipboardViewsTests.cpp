@@ -71,9 +71,6 @@ protected:
     ClipboardFixture fixture;
     ScopedShared<MainQueue> queueShared{fixture.shelf.queue};
     ScopedShared<SettingsStore> settingsShared{fixture.shelf.settings};
-    ScopedShared<Workspace> workspaceShared{fixture.shelf.workspace};
-    ScopedShared<ClipboardService> serviceShared{*fixture.service};
-    ScopedShared<PasteController> pasteShared{fixture.paste};
     int dismissals = 0;
 };
 
@@ -122,17 +119,17 @@ TEST_F(ClipboardViewsTest, RowTitlesAndSubtitlesByKind) {
         entry.sourceBundleID = c.source;
         entry.copiedAt = now.adding(-c.age);
         EXPECT_EQ(ClipboardRow::title(entry), c.title);
-        EXPECT_EQ(ClipboardRow::subtitle(entry, now), c.subtitle) << c.title.toStdString();
+        EXPECT_EQ(ClipboardRow::subtitle(entry, now, fixture.shelf.workspace), c.subtitle) << c.title.toStdString();
     }
 }
 
 TEST_F(ClipboardViewsTest, EmptyHistoryAndSearchesThatFindNothing) {
-    ClipboardExpandedView expanded(*fixture.service);
+    ClipboardExpandedView expanded(*fixture.service, fixture.shelf.workspace);
     look(expanded, {420, 80}, "expanded-empty");
     ASSERT_NE(expanded.emptyState(), nullptr);
     EXPECT_EQ(expanded.emptyState()->title(), "Nothing copied yet");
 
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     look(full, {520, 260}, "full-empty");
     ASSERT_NE(full.emptyState(), nullptr);
     EXPECT_EQ(full.emptyState()->title(), "Nothing copied yet");
@@ -161,12 +158,12 @@ TEST_F(ClipboardViewsTest, ExpandedViewShowsTheTwoNewestInStoredOrderWhileTheFul
     fixture.copiedText("newest");
     fixture.service->togglePin(fixture.entries().back());
     settle();
-    ClipboardExpandedView expanded(*fixture.service);
+    ClipboardExpandedView expanded(*fixture.service, fixture.shelf.workspace);
     look(expanded, {420, 80}, "expanded-two");
     EXPECT_EQ(titles(expanded.rows()), (QStringList{"newest", "middle"}));
     for (auto* row : expanded.rows()) EXPECT_FALSE(row->isHighlighted());
 
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     look(full, {520, 260}, "full-list");
     EXPECT_EQ(titles(full.rows()), (QStringList{"oldest", "newest", "middle"}));
     // The pinned row shows its pin without hovering; the others do not.
@@ -184,7 +181,7 @@ TEST_F(ClipboardViewsTest, OpeningTheFullViewAndTypingFoldsNoEntry) {
     EXPECT_EQ(folds, 3);
 
     for (int opening = 0; opening < 2; ++opening) {
-        ClipboardFullView full(*fixture.service);
+        ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
         look(full, {520, 260}, "full-typed");
         full.searchField()->setText("k");
         settle();
@@ -202,7 +199,7 @@ TEST_F(ClipboardViewsTest, OpeningTheFullViewAndTypingFoldsNoEntry) {
     // A new entry is folded once, when it arrives.
     fixture.copiedText("Köln again");
     settle();
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     full.searchField()->setText("koln");
     settle();
     EXPECT_EQ(titles(full.rows()), (QStringList{"Köln again", "Grüße aus Köln"}));
@@ -214,7 +211,7 @@ TEST_F(ClipboardViewsTest, ArrowsMoveWithinTheResultsAndReturnChoosesTheHighligh
     fixture.copiedText("two");
     fixture.copiedText("three");
     settle();
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     look(full, {520, 260}, "full-keys");
     QWidget* field = full.searchField();
 
@@ -267,7 +264,7 @@ TEST_F(ClipboardViewsTest, ClickAndReturnPasteAlikeOnlyWhenDirectPasteIsOnAndAll
         SCOPED_TRACE(testing::Message() << "direct paste " << c.directPaste << ", allowed " << c.allowed);
         fixture.shelf.settings.clipboardDirectPaste.set(c.directPaste);
         fixture.pasteAllowed = c.allowed;
-        ClipboardFullView full(*fixture.service);
+        ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
         look(full, {520, 260}, "full-click");
         ASSERT_EQ(full.rows().size(), 1u);
 
@@ -299,7 +296,7 @@ TEST_F(ClipboardViewsTest, ClickPastesNothingWhenTheCopyFailed) {
     std::filesystem::remove_all(fixture.service->imageFolder());
     fixture.shelf.settings.clipboardDirectPaste.set(true);
 
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     ASSERT_EQ(full.rows().size(), 1u);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), QPointF(20, 10), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -321,7 +318,7 @@ TEST_F(ClipboardViewsTest, ContextMenuOffersPlainTextOnlyForTextAndRunsItsItems)
               (QStringList{"Paste", "Paste as Plain Text", "Copy", "Add to Shelf", "Pin", "Delete"}));
     EXPECT_EQ(ClipboardRow::menuItems(entries[0]), (QStringList{"Paste", "Copy", "Add to Shelf", "Pin", "Delete"}));
 
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     look(full, {520, 260}, "full-menu");
     ClipboardRow* link = full.rows()[1];
     link->runMenuItem("Copy");
@@ -341,7 +338,7 @@ TEST_F(ClipboardViewsTest, PauseShowsTheLabelAndClearKeepsPinnedRows) {
     fixture.copiedText("drop me");
     fixture.service->togglePin(fixture.entries().back());
     settle();
-    ClipboardFullView full(*fixture.service);
+    ClipboardFullView full(*fixture.service, fixture.shelf.workspace);
     look(full, {520, 260}, "full-unpaused");
     EXPECT_FALSE(full.pausedLabel()->isVisibleTo(&full));
     EXPECT_EQ(full.pauseButton()->text(), "Pause");
@@ -360,7 +357,7 @@ TEST_F(ClipboardViewsTest, PauseShowsTheLabelAndClearKeepsPinnedRows) {
 TEST_F(ClipboardViewsTest, TheHotKeyFocusesTheSearchWhichHoldsTheIslandOpenUntilTheViewGoes) {
     IslandInteraction& interaction = IslandInteraction::shared();
     const auto held = interaction.count(CloseBlocker::textInput);
-    auto full = std::make_unique<ClipboardFullView>(*fixture.service);
+    auto full = std::make_unique<ClipboardFullView>(*fixture.service, fixture.shelf.workspace);
     look(*full, {520, 260}, "full-focus");
     full->activateWindow();
     fixture.service->requestSearchFocus();
@@ -375,8 +372,7 @@ TEST_F(ClipboardViewsTest, AFullViewMadeJustAfterTheHotKeysRequestStillFocusesTh
     // The hot key opens the section and asks for the focus at once; the island
     // makes the view on a later turn of the queue.
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
-    ClipboardViews::registerViews();
+    ClipboardViews::registerViews(registry, *fixture.service, fixture.shelf.workspace);
     // The island's window, with the focus on another field of it.
     QWidget window;
     auto* other = new QLineEdit(&window);
@@ -413,8 +409,7 @@ TEST_F(ClipboardViewsTest, AFullViewMadeJustAfterTheHotKeysRequestStillFocusesTh
 // texts, links, files and a picture, two of them pinned.
 TEST_F(ClipboardViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
-    ClipboardViews::registerViews();
+    ClipboardViews::registerViews(registry, *fixture.service, fixture.shelf.workspace);
     LiveActivityCenter center(fixture.shelf.queue);
     SectionGallery gallery({registry, center, fixture.shelf.queue, fixture.shelf.settings, [] { settle(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("clipboard", name); };

@@ -3,6 +3,7 @@
 
 #include "UI/Components/DropTargetView.h"
 #include "Island/IslandCanvas.h"
+#include "Platform/Qt/QtPasteboard.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +18,9 @@
 using namespace ShelfTesting;
 
 namespace {
+
+// The application's conversion between mime data and pasteboard contents.
+DropTargetView::MimeConversion qtConversion() { return {&QtPasteboard::contentsOf, &QtPasteboard::mimeDataFor}; }
 
 class DropTargetViewTests : public ::testing::Test {
 protected:
@@ -59,6 +63,7 @@ protected:
         return data;
     }
 
+    DropTargetView::ScopedMimeConversion conversion{qtConversion()};
     DropTargetView view;
     std::vector<std::string> calls;
     PasteboardContents dropped;
@@ -98,6 +103,19 @@ TEST_F(DropTargetViewTests, RefusedDrags) {
     EXPECT_TRUE(enter(*data));
     EXPECT_FALSE(drop(*data)) << "a drop the owner did not take";
     EXPECT_EQ(calls, (std::vector<std::string>{"enter", "exit"}));
+
+    calls.clear();
+    view.onDrop = [this](const PasteboardContents&) {
+        calls.push_back("drop");
+        return true;
+    };
+    {
+        DropTargetView::ScopedMimeConversion none({});
+        EXPECT_FALSE(enter(*data)) << "without a conversion nothing is taken";
+        EXPECT_FALSE(drop(*data));
+        EXPECT_EQ(calls, (std::vector<std::string>{"exit"})) << "a drop that cannot be read never reaches the owner";
+    }
+    EXPECT_TRUE(enter(*data)) << "the conversion before is back";
 }
 
 TEST_F(DropTargetViewTests, DestinationChipsTakeTiles) {
@@ -114,6 +132,7 @@ TEST_F(DropTargetViewTests, AcceptedTypes) {
 
 TEST(DropTargetViewIntakeTests, DroppedTIFFBecomesAnOwnedPNG) {
     ShelfFixture fixture;
+    DropTargetView::ScopedMimeConversion conversion(qtConversion());
     DropTargetView view;
     view.registerForDraggedTypes(DropTargetView::acceptedTypes());
     view.onDrop = [&](const PasteboardContents& contents) { return fixture.service().accept(contents); };
@@ -145,6 +164,7 @@ TEST(DropTargetViewIntakeTests, DroppedTIFFBecomesAnOwnedPNG) {
 
 TEST(DropTargetViewIntakeTests, FilesDroppedOnTheIslandStayOnTheShelf) {
     ShelfFixture fixture;
+    DropTargetView::ScopedMimeConversion conversion(qtConversion());
     IslandCanvas canvas(nullptr, nullptr, fixture.queue);
     canvas.resize(200, 40);
     canvas.registerForDraggedTypes(DropTargetView::acceptedTypes());

@@ -6,6 +6,8 @@
 #include "../../Services/Shelf/ShelfTestSupport.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Fake/FakePdfDocuments.h"
+#include "Platform/Fake/FakeShareTargets.h"
+#include "Platform/Qt/QtPasteboard.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
@@ -68,6 +70,8 @@ protected:
     }
 
     ShelfFixture fixture;
+    // Tile drags and drops convert mime data as the application does.
+    DropTargetView::ScopedMimeConversion conversion{{&QtPasteboard::contentsOf, &QtPasteboard::mimeDataFor}};
 };
 
 // ---- content view
@@ -553,7 +557,8 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     FakePasteboard pasteboard;
     FakePdfDocuments pdfs;
-    ShelfViews::registerViews(registry, shelf(), fixture.settings, pasteboard, pdfs);
+    FakeShareTargets shareTargets;
+    ShelfViews::registerViews(registry, shelf(), fixture.settings, {pasteboard, pdfs, fixture.workspace, shareTargets});
     SectionGallery gallery({registry, fixture.activities, fixture.queue, fixture.settings, [] { settle(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("shelf", name); };
 

@@ -222,10 +222,9 @@ TEST_F(WatchViewsTest, CompactListsTwoRowsAndEmptyListsShowThePlaceholder) {
 }
 
 TEST_F(WatchViewsTest, TheEditorWindowIsReusedAndDismissesTheIsland) {
-    ScopedShared<WatchService> installed(*service);
     int dismissed = 0;
     IslandCommands::shared().dismiss = [&] { ++dismissed; };
-    auto& controller = WatchEditorWindowController::shared();
+    WatchEditorWindowController controller(*service);
     controller.show(std::nullopt, std::nullopt);
     settle();
     QWidget* window = controller.window();
@@ -521,9 +520,8 @@ TEST_F(WatchViewsTest, TheCanvasFitsTheStillAndRescalesOnResize) {
 // watches in every state with long names.
 TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
-    ScopedShared<WatchService> serviceShared(*service);
-    WatchSectionViews::registerViews();
+    WatchEditorWindowController editorWindow(*service);
+    WatchSectionViews::registerViews(registry, *service, editorWindow);
     SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("watch", name); };
     shoot("watch-empty");

@@ -1,8 +1,10 @@
 // The region watches as the application builds them: what their text
 // recognition reads.
 
-#include "App/WatchStartup.h"
+#include "App/Features/WatchFeature.h"
+#include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/FakeSessionEvents.h"
+#include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeWindowList.h"
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/VirtualMainQueue.h"
@@ -43,17 +45,17 @@ RasterImage label(const QString& text) {
     return raster;
 }
 
-TEST(WatchStartupTest, WatchesReadTurkishAsWellAsEnglish) {
+TEST(WatchFeatureTest, WatchesReadTurkishAsWellAsEnglish) {
     REQUIRE_COMPONENT(std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/tur.traineddata"),
                       "needs tesseract-ocr-tur (scripts/setup installs it)");
     // Pictures are drawn with Qt's fonts, which want an application; the
     // watches keep their files in a folder of the test's own.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int argc = 1;
-    char name[] = "WatchStartupTests";
+    char name[] = "WatchFeatureTests";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-    TempFolder support("watch-startup");
+    TempFolder support("watch-feature");
     ::setenv(AppPaths::kSupportDirVariable, support.path().c_str(), 1);
 
     VirtualMainQueue queue;
@@ -61,7 +63,9 @@ TEST(WatchStartupTest, WatchesReadTurkishAsWellAsEnglish) {
     FakeWindowList windows;
     FakeWorkspace workspace;
     FakeSessionEvents session;
-    WatchStartup watches(queue, activities, windows, workspace, session);
+    FakeSoundPlayer sounds;
+    FakePrivacyAccess privacy;
+    WatchFeature watches({queue, activities, windows, workspace, session, sounds, privacy, nullptr});
 
     // The words the watches' rules look for, with the letters English lacks.
     for (const char* word : {"başarılı", "tamamlandı", "Build DONE"})
