@@ -10,13 +10,13 @@
 //   camera.start();                  // the pane's "Start Camera"
 //   camera.state.value();            // starting, then running or unavailable
 
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -66,5 +66,5 @@ private:
     bool configured_ = false;
     // Counts stops, so a start that one overtook knows it.
     uint64_t stops_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

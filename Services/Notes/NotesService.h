@@ -12,6 +12,7 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Foundation/UUID.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
@@ -19,7 +20,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -97,5 +97,5 @@ private:
     Published<std::optional<UUID>> selectedID_;
     Published<std::optional<std::string>> exportError_;
     WorkItem saveWork_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

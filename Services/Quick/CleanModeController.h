@@ -11,13 +11,13 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Quick/EscapeUnlock.h"
+#include "Platform/AliveToken.h"
 #include "Platform/InputGrab.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
-#include <memory>
 
 class CleanModeOverlays;
 class MainQueue;
@@ -59,5 +59,5 @@ private:
     EscapeUnlock unlock_{kRequiredEscapes, kMaxEscapeGap};
     WorkItem failsafe_;
     int64_t swallowed_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

@@ -13,12 +13,12 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/System/SystemStatsSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/SharedInstance.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,5 +68,5 @@ private:
     std::optional<CPUTicks> lastTicks_;
     std::optional<NetworkCounters> lastNetwork_;
     Date lastNetworkAt_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };
