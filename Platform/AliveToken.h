@@ -3,10 +3,10 @@
 // Tells work that may run after its owner is gone whether the owner still lives.
 //
 // An object that posts work to a queue, a timer, a callback or another thread keeps one
-// `AliveToken alive_;` member and hands that work a guard (`alive_.guard()`), or wraps the work
-// with `alive_.bind(...)`. A guard is cheap to copy and answers `alive()` (also as explicit
-// bool): true until the owner calls `expire()` or the token is destroyed, false from then on and
-// never true again. A default-constructed guard is never alive.
+// `AliveToken alive_;` member and hands that work a guard (`alive_.guard()`). A guard is cheap
+// to copy and answers `alive()` (also as explicit bool): true until the owner calls `expire()`
+// or the token is destroyed, false from then on and never true again. A default-constructed
+// guard is never alive.
 //
 // The token is destroyed with the owner's members, after the owner's destructor body; an owner
 // whose callbacks must stop before that body tears things down (or at a stop) calls `expire()`
@@ -48,14 +48,6 @@ public:
     // Turns every guard false; the owner's work checked after this does nothing.
     void expire() { state_->store(false, std::memory_order_release); }
     bool expired() const { return !state_->load(std::memory_order_acquire); }
-
-    // `callable` wrapped to do nothing once the owner has expired (its result is dropped).
-    template <typename Callable>
-    auto bind(Callable callable) const {
-        return [guard = guard(), callable = std::move(callable)](auto&&... arguments) mutable {
-            if (guard) callable(std::forward<decltype(arguments)>(arguments)...);
-        };
-    }
 
 private:
     std::shared_ptr<std::atomic<bool>> state_ = std::make_shared<std::atomic<bool>>(true);

@@ -5,9 +5,7 @@
 #include <atomic>
 #include <latch>
 #include <memory>
-#include <string>
 #include <thread>
-#include <vector>
 
 TEST(AliveTokenTests, GuardsTurnFalseAtExpireAndStaySo) {
     AliveToken token;
@@ -33,21 +31,6 @@ TEST(AliveTokenTests, GuardsOutliveTheirTokenAndAnswerFalse) {
     const AliveToken::Guard guard = token->guard();
     token.reset();
     EXPECT_FALSE(guard.alive());
-}
-
-TEST(AliveTokenTests, BoundCallableRunsOnlyWhileTheOwnerLives) {
-    AliveToken token;
-    std::vector<std::string> calls;
-    auto bound =
-        token.bind([&calls](const std::string& text, int count) { calls.push_back(text + std::to_string(count)); });
-    auto copy = bound;
-
-    bound("a", 1);
-    copy(std::string("b"), 2);
-    token.expire();
-    bound("c", 3);
-    copy("d", 4);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b2"}));
 }
 
 TEST(AliveTokenTests, AnotherThreadSeesTheOwnerDie) {
