@@ -62,10 +62,10 @@ void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation pre
     updateShape();
 
     if (screenChanged) {
-        std::weak_ptr<bool> alive = alive_;
+        AliveToken::Guard alive = alive_.guard();
         IslandPanel* panel = panel_.get();
         queue_.post([alive, panel] {
-            if (alive.lock()) panel->setWindowOpacity(1);
+            if (alive) panel->setWindowOpacity(1);
         });
     }
 }

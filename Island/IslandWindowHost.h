@@ -21,6 +21,7 @@
 #include "IslandCore/Island/IslandPresentation.h"
 #include "IslandCore/Island/NotchMetrics.h"
 #include "IslandCore/Island/SectionSizeClass.h"
+#include "Platform/AliveToken.h"
 #include "Platform/PanelWindows.h"
 
 #include <QRectF>
@@ -100,5 +101,5 @@ private:
     std::vector<PanelWindows::PixelRect> shape_;
     bool shaped_ = false;
     // Expires with the host; delayed work checks it.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -146,7 +146,7 @@ SatelliteButtonsView::SatelliteButtonsView(IslandViewModel& model, SatelliteActi
 }
 
 SatelliteButtonsView::~SatelliteButtonsView() {
-    *alive_ = false;
+    alive_.expire();
     modelChanges_.cancel();
 }
 
@@ -208,10 +208,10 @@ void SatelliteButtonsView::refresh() {
             continue;
         }
         // One after the other, as long as they are still meant to show.
-        std::weak_ptr<bool> alive = alive_;
+        AliveToken::Guard alive = alive_.guard();
         const std::string shownID = id;
         queue_.postAfter(double(view->button().index) * kStagger, [this, alive, shownID] {
-            if (const auto a = alive.lock(); !a || !*a || !shown_) return;
+            if (!alive || !shown_) return;
             if (SatelliteButtonView* later = button(shownID)) later->show();
         });
     }

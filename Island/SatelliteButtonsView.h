@@ -16,6 +16,7 @@
 
 #include "IslandCore/Island/SatelliteActions.h"
 #include "IslandCore/Island/SatelliteButton.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/NextTurnWork.h"
 #include "UI/Components/HoverButton.h"
@@ -24,7 +25,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,7 +92,7 @@ private:
     MainQueue& queue_;
     // Asked each time the buttons appear; empty: off.
     std::function<bool()> reduceMotion_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
     NextTurnWork refreshSoon_{queue_, [this] { refresh(); }};
     bool shown_ = false;
     Cancellable modelChanges_;

@@ -13,7 +13,7 @@ struct Body {
 };
 
 struct Flags {
-    const std::atomic<bool>* alive = nullptr;
+    const AliveToken::Guard* alive = nullptr;
     const std::atomic<bool>* wanted = nullptr;
 };
 
@@ -41,13 +41,13 @@ CurlHttpClient::CurlHttpClient(MainQueue& mainQueue) : mainQueue_(mainQueue) {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CurlHttpClient::~CurlHttpClient() { alive_->store(false); }
+CurlHttpClient::~CurlHttpClient() { alive_.expire(); }
 
 HttpClient::Response CurlHttpClient::fetch(const std::string& url) { return fetch(request(url), nullptr, nullptr); }
 
 HttpClient::Response CurlHttpClient::fetch(const Request& request) { return fetch(request, nullptr, nullptr); }
 
-HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::atomic<bool>* alive,
+HttpClient::Response CurlHttpClient::fetch(const Request& request, const AliveToken::Guard* alive,
                                            const std::atomic<bool>* wanted) {
     CURL* curl = curl_easy_init();
     if (!curl) return {std::nullopt, "Cannot start a request"};
@@ -79,7 +79,7 @@ HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::at
         curl_easy_setopt(
             curl, CURLOPT_XFERINFOFUNCTION, +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                 const auto* f = static_cast<const Flags*>(data);
-                const bool go = (!f->alive || f->alive->load()) && (!f->wanted || f->wanted->load());
+                const bool go = (!f->alive || f->alive->alive()) && (!f->wanted || f->wanted->load());
                 return go ? 0 : 1;
             });
     }
@@ -96,26 +96,26 @@ HttpClient::Response CurlHttpClient::fetch(const Request& request, const std::at
 }
 
 void CurlHttpClient::get(const std::string& url, std::function<void(Response)> completion) {
-    auto alive = alive_;
+    auto alive = alive_.guard();
     MainQueue* queue = &mainQueue_;
     worker_.post([url, completion = std::move(completion), alive, queue]() mutable {
-        if (!alive->load()) return;
-        auto response = fetch(request(url), alive.get(), nullptr);
+        if (!alive) return;
+        auto response = fetch(request(url), &alive, nullptr);
         queue->post([alive, completion = std::move(completion), response = std::move(response)]() mutable {
-            if (alive->load()) completion(std::move(response));
+            if (alive) completion(std::move(response));
         });
     });
 }
 
 Cancellable CurlHttpClient::send(Request request, std::function<void(Response)> completion) {
-    auto alive = alive_;
+    auto alive = alive_.guard();
     auto wanted = std::make_shared<std::atomic<bool>>(true);
     MainQueue* queue = &mainQueue_;
     worker_.post([request = std::move(request), completion = std::move(completion), alive, wanted, queue]() mutable {
-        if (!alive->load() || !wanted->load()) return;
-        auto response = fetch(request, alive.get(), wanted.get());
+        if (!alive || !wanted->load()) return;
+        auto response = fetch(request, &alive, wanted.get());
         queue->post([alive, wanted, completion = std::move(completion), response = std::move(response)]() mutable {
-            if (alive->load() && wanted->load()) completion(std::move(response));
+            if (alive && wanted->load()) completion(std::move(response));
         });
     });
     return Cancellable([wanted] { wanted->store(false); });

@@ -5,12 +5,12 @@
 // answers above 1 MiB refused unless the request says otherwise. Completions are posted to the main queue and dropped
 // once the client is gone.
 
+#include "Platform/AliveToken.h"
 #include "Platform/HttpClient.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialWorker.h"
 
 #include <atomic>
-#include <memory>
 
 class CurlHttpClient final : public HttpClient {
 public:
@@ -29,9 +29,9 @@ public:
 
 private:
     // Ends early once `alive` or `wanted` turns false.
-    static Response fetch(const Request& request, const std::atomic<bool>* alive, const std::atomic<bool>* wanted);
+    static Response fetch(const Request& request, const AliveToken::Guard* alive, const std::atomic<bool>* wanted);
 
     MainQueue& mainQueue_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     SerialWorker worker_;
 };

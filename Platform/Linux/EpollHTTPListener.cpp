@@ -53,9 +53,9 @@ int EpollHTTPListener::listenBacklog() {
 }
 
 void EpollHTTPListener::post(std::function<void(Handlers&)> delivery) {
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     queue_.post([life, handlers = handlers_, delivery = std::move(delivery)] {
-        if (life.lock()) delivery(*handlers);
+        if (life) delivery(*handlers);
     });
 }
 

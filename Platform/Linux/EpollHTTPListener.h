@@ -23,6 +23,7 @@
 // sockets have their own bound, kMaxClosing.
 
 #include "IslandCore/API/APILimits.h"
+#include "Platform/AliveToken.h"
 #include "Platform/HTTPListener.h"
 #include "Platform/Linux/UniqueFd.h"
 #include "Platform/MainQueue.h"
@@ -113,7 +114,7 @@ private:
     MainQueue& queue_;
     const Clock::duration readTimeout_;
     std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
     void post(std::function<void(Handlers&)> delivery);
 
     // Shared.

@@ -24,7 +24,7 @@ InotifyFileWatcher::InotifyFileWatcher(MainQueue& queue, Handler handler)
 }
 
 InotifyFileWatcher::~InotifyFileWatcher() {
-    alive_->store(false);
+    alive_.expire();
     if (thread_.joinable()) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t written = ::write(wake_.get(), &one, sizeof one);
@@ -78,8 +78,8 @@ void InotifyFileWatcher::run() {
             }
         }
         if (events.empty()) continue;
-        queue_.post([alive = alive_, handler = handler_, events = std::move(events)] {
-            if (alive->load()) handler(events);
+        queue_.post([alive = alive_.guard(), handler = handler_, events = std::move(events)] {
+            if (alive) handler(events);
         });
     }
 }

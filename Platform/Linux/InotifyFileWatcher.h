@@ -6,13 +6,12 @@
 // folder's entries, and IN_Q_OVERFLOW becomes an overflow event. Nothing is
 // delivered after destruction.
 
+#include "Platform/AliveToken.h"
 #include "Platform/FileWatcher.h"
 #include "Platform/Linux/UniqueFd.h"
 
-#include <atomic>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +38,6 @@ private:
     UniqueFd wake_;
     std::mutex mutex_;
     std::map<int, std::filesystem::path> folders_;  // by watch descriptor
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     std::thread thread_;
 };

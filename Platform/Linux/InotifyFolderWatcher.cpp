@@ -1,5 +1,6 @@
 #include "Platform/Linux/InotifyFolderWatcher.h"
 
+#include "Platform/AliveToken.h"
 #include "Platform/Linux/UniqueFd.h"
 
 #include <poll.h>
@@ -7,7 +8,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -56,10 +56,10 @@ struct Watch {
     UniqueFd inotify;
     UniqueFd wake;
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive;
 
     ~Watch() {
-        alive->store(false);
+        alive.expire();
         const uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(wake.get(), &one, sizeof one);
         if (thread.joinable()) thread.join();
@@ -81,10 +81,10 @@ std::optional<Cancellable> InotifyFolderWatcher::watch(const std::filesystem::pa
     MainQueue* queue = &mainQueue_;
     const int inotifyFd = watch->inotify.get();
     const int wakeFd = watch->wake.get();
-    auto alive = watch->alive;
+    auto alive = watch->alive.guard();
     watch->thread = std::thread([queue, handler, inotifyFd, wakeFd, alive] {
         alignas(inotify_event) char buffer[16 * 1024];
-        while (alive->load()) {
+        while (alive) {
             pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
@@ -99,9 +99,9 @@ std::optional<Cancellable> InotifyFolderWatcher::watch(const std::filesystem::pa
             auto events = decode(buffer, length);
             if (events.empty()) continue;
             queue->post([handler, alive, events = std::move(events)] {
-                if (alive->load()) (*handler)(events);
+                if (alive) (*handler)(events);
             });
         }
     });
-    return Cancellable([watch] { watch->alive->store(false); });
+    return Cancellable([watch] { watch->alive.expire(); });
 }

@@ -92,13 +92,13 @@ LogindSessionEvents::LogindSessionEvents(MainQueue& mainQueue) : mainQueue_(main
 }
 
 LogindSessionEvents::~LogindSessionEvents() {
-    alive_->store(false);
+    alive_.expire();
     signals_.reset();
     sessionSignals_.reset();
 }
 
 void LogindSessionEvents::send(const Subject<bool>& subject, bool value) {
-    mainQueue_.post([alive = alive_, subject, value] {
-        if (alive->load()) subject.send(value);
+    mainQueue_.post([alive = alive_.guard(), subject, value] {
+        if (alive) subject.send(value);
     });
 }

@@ -7,12 +7,12 @@
 // names). Each change is posted to the main queue. Without a bus, the events
 // that come over it are not seen (one log line says so).
 
+#include "Platform/AliveToken.h"
 #include "Platform/Linux/SystemBusSignals.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/Subject.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +40,7 @@ private:
     Subject<bool> sleep_;
     Subject<bool> lock_;
     // Shared with posted work, so a post that runs after destruction does nothing.
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     std::unique_ptr<SystemBusSignals> signals_;
     std::unique_ptr<SystemBusSignals> sessionSignals_;
 };

@@ -1,12 +1,12 @@
 #include "Platform/Linux/MprisNotificationSource.h"
 
+#include "Platform/AliveToken.h"
 #include "Platform/Linux/UniqueFd.h"
 #include "Platform/Log.h"
 
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -131,7 +131,7 @@ public:
 
     // On the main queue: nothing is delivered after this returns.
     void stop() {
-        alive_->store(false);
+        alive_.expire();
         if (stopFd_.valid()) {
             const uint64_t one = 1;
             [[maybe_unused]] auto n = ::write(stopFd_.get(), &one, sizeof one);
@@ -166,7 +166,7 @@ private:
     MprisNotificationSource::Post post_;
     std::string address_;
     PlayerNotificationSource::Handler handler_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     UniqueFd stopFd_;
     std::thread thread_;
 
@@ -208,7 +208,7 @@ void Watcher::run() {
         return;
     }
     watchExistingPlayers();
-    while (alive_->load()) {
+    while (!alive_.expired()) {
         int r;
         while ((r = sd_bus_process(bus_, nullptr)) > 0) {
         }
@@ -354,8 +354,8 @@ std::optional<json> Watcher::readState(const std::string& name) {
 
 void Watcher::deliver(const std::string& name, json info) {
     PlayerNotificationSupport::Source source{name, applicationID(name)};
-    post_([alive = alive_, handler = handler_, source = std::move(source), info = std::move(info)] {
-        if (alive->load()) handler(source, info);
+    post_([alive = alive_.guard(), handler = handler_, source = std::move(source), info = std::move(info)] {
+        if (alive) handler(source, info);
     });
 }
 

@@ -77,12 +77,12 @@ CallerInfo ProcCallerLookup::find(const std::filesystem::path& procRoot, uint16_
 }
 
 void ProcCallerLookup::lookup(uint16_t callerPort, uint16_t serverPort, std::function<void(CallerInfo)> completion) {
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     MainQueue* queue = &queue_;
     worker_.post([life, queue, root = procRoot_, callerPort, serverPort, completion = std::move(completion)] {
         CallerInfo info = find(root, callerPort, serverPort);
         queue->post([life, info = std::move(info), completion] {
-            if (life.lock()) completion(info);
+            if (life) completion(info);
         });
     });
 }

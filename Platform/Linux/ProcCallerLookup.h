@@ -6,12 +6,12 @@
 // descriptor linked to socket:[inode] is the caller; its "exe" link is the
 // program. Gives up after kDeadlineSeconds (nothing found then).
 
+#include "Platform/AliveToken.h"
 #include "Platform/CallerLookup.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialWorker.h"
 
 #include <filesystem>
-#include <memory>
 
 class ProcCallerLookup final : public CallerLookup {
 public:
@@ -29,6 +29,6 @@ public:
 private:
     MainQueue& queue_;
     std::filesystem::path procRoot_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
     SerialWorker worker_;
 };

@@ -49,12 +49,12 @@ ProcCameraActivity::~ProcCameraActivity() {
         [[maybe_unused]] const ssize_t written = ::write(stopWrite_.get(), &byte, 1);
         thread_.join();
     }
-    alive_.reset();
+    alive_.expire();
 }
 
 void ProcCameraActivity::watch() {
     std::array<char, 4096> buffer;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     while (true) {
         pollfd fds[2] = {{inotify_.get(), POLLIN, 0}, {stopRead_.get(), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
@@ -77,7 +77,7 @@ void ProcCameraActivity::watch() {
         if (!relevant) continue;
         dirty_ = true;
         post_([this, alive] {
-            if (alive.lock()) changed_.send(std::monostate{});
+            if (alive) changed_.send(std::monostate{});
         });
     }
 }

@@ -8,6 +8,7 @@
 //
 // Without inotify the table is read on every question.
 
+#include "Platform/AliveToken.h"
 #include "Platform/CameraActivity.h"
 #include "Platform/Linux/UniqueFd.h"
 #include "Platform/Subject.h"
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <thread>
 
 class ProcCameraActivity final : public CameraActivity {
@@ -50,7 +50,7 @@ private:
     std::atomic<bool> dirty_{true};
     bool cached_ = false;
     int scans_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
     Subject<std::monostate> changed_;
     std::thread thread_;
 };

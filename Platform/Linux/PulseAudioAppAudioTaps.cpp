@@ -252,16 +252,16 @@ AppAudioTaps::Result buildTap(const std::shared_ptr<Connection>& connection, uin
 PulseAudioAppAudioTaps::PulseAudioAppAudioTaps(MainQueue& queue, std::string server)
     : queue_(queue), connection_(std::make_shared<Connection>(std::move(server))) {}
 
-PulseAudioAppAudioTaps::~PulseAudioAppAudioTaps() { alive_->store(false); }
+PulseAudioAppAudioTaps::~PulseAudioAppAudioTaps() { alive_.expire(); }
 
 void PulseAudioAppAudioTaps::build(uint32_t streamIndex, std::function<void(Result)> completion) {
     auto connection = connection_;
-    auto alive = alive_;
+    auto alive = alive_.guard();
     MainQueue* queue = &queue_;
     worker_.post([connection, alive, queue, streamIndex, completion = std::move(completion)]() mutable {
         auto result = std::make_shared<Result>(buildTap(connection, streamIndex));
         queue->post([alive, result, completion = std::move(completion)]() mutable {
-            if (alive->load()) {
+            if (alive) {
                 completion(std::move(*result));
             } else if (auto* tap = std::get_if<std::unique_ptr<AppAudioTap>>(result.get()); tap && *tap) {
                 (*tap)->stop();

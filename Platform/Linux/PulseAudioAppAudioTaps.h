@@ -17,11 +17,11 @@
 // back on the main queue. Without a sound server every build fails with the
 // reason.
 
+#include "Platform/AliveToken.h"
 #include "Platform/AppAudioTap.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialWorker.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +52,6 @@ public:
 private:
     MainQueue& queue_;
     std::shared_ptr<Connection> connection_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     SerialWorker worker_;
 };

@@ -53,7 +53,7 @@ SysfsPowerSources::SysfsPowerSources(std::filesystem::path root, MainQueue& main
     : root_(std::move(root)), mainQueue_(mainQueue) {}
 
 SysfsPowerSources::~SysfsPowerSources() {
-    alive_->store(false);
+    alive_.expire();
     monitor_.reset();
 }
 
@@ -89,16 +89,16 @@ bool SysfsPowerSources::watch() {
     struct Target {
         MainQueue* queue;
         Subject<std::monostate> changes;
-        std::shared_ptr<std::atomic<bool>> alive;
+        AliveToken::Guard alive;
     };
     static_assert(std::is_copy_constructible_v<Target>);
-    auto* target = new Target{&mainQueue_, changes_, alive_};
+    auto* target = new Target{&mainQueue_, changes_, alive_.guard()};
     auto onDevice = [](sd_device_monitor*, sd_device*, void* userdata) -> int {
         auto* t = static_cast<Target*>(userdata);
         auto changes = t->changes;
         auto alive = t->alive;
         t->queue->post([changes, alive] {
-            if (alive->load()) changes.send({});
+            if (alive) changes.send({});
         });
         return 0;
     };

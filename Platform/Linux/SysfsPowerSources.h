@@ -5,11 +5,11 @@
 // Changes come from kernel device events of the "power_supply" subsystem,
 // received on a thread of its own and posted to the main queue.
 
+#include "Platform/AliveToken.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PowerSources.h"
 #include "Platform/Subject.h"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -32,6 +32,6 @@ private:
     std::filesystem::path root_;
     MainQueue& mainQueue_;
     Subject<std::monostate> changes_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     std::unique_ptr<Monitor> monitor_;
 };

@@ -19,8 +19,8 @@ UPowerSignals::UPowerSignals(MainQueue& mainQueue, std::function<void(Kind)> onS
             Kind kind = Kind::changed;
             if (member && std::string_view(member) == "DeviceAdded") kind = Kind::deviceAdded;
             if (member && std::string_view(member) == "DeviceRemoved") kind = Kind::deviceRemoved;
-            mainQueue_.post([this, alive = alive_, kind] {
-                if (alive->load()) onSignal_(kind);
+            mainQueue_.post([this, alive = alive_.guard(), kind] {
+                if (alive) onSignal_(kind);
             });
         },
         SystemBusSignals::LogLines{"power: no system bus, power changes are not seen",
@@ -28,6 +28,6 @@ UPowerSignals::UPowerSignals(MainQueue& mainQueue, std::function<void(Kind)> onS
 }
 
 UPowerSignals::~UPowerSignals() {
-    alive_->store(false);
+    alive_.expire();
     signals_.reset();
 }

@@ -5,10 +5,10 @@
 // device changed, or a device was added or removed. Without a system bus it
 // logs one line and posts nothing.
 
+#include "Platform/AliveToken.h"
 #include "Platform/Linux/SystemBusSignals.h"
 #include "Platform/MainQueue.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -29,6 +29,6 @@ public:
 private:
     MainQueue& mainQueue_;
     std::function<void(Kind)> onSignal_;
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    AliveToken alive_;
     std::unique_ptr<SystemBusSignals> signals_;
 };

@@ -63,16 +63,16 @@ X11DesktopActivity::X11DesktopActivity(Post post, const char* displayName)
         } else {
             return;
         }
-        std::weak_ptr<bool> alive = alive_;
+        AliveToken::Guard alive = alive_.guard();
         post_([alive, subject] {
-            if (alive.lock()) subject->send(std::monostate{});
+            if (alive) subject->send(std::monostate{});
         });
     });
 }
 
 X11DesktopActivity::~X11DesktopActivity() {
     connection_.reset();  // joins the event thread
-    alive_.reset();
+    alive_.expire();
 }
 
 void X11DesktopActivity::readActiveWindow(Display* display) {

@@ -17,6 +17,7 @@
 // Without a display, or without a window manager that keeps the
 // properties, there is no frontmost application and nothing is signalled.
 
+#include "Platform/AliveToken.h"
 #include "Platform/DesktopActivity.h"
 #include "Platform/Subject.h"
 
@@ -65,7 +66,7 @@ private:
     // The frontmost window whose _NET_WM_STATE is watched; under the connection's lock.
     unsigned long watched_ = 0;
     // Shared with posted work, which may run after this object is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
     Subject<std::monostate> activated_;
     Subject<std::monostate> spaceChanged_;
     Subject<std::monostate> windowsChanged_;

@@ -30,7 +30,7 @@ AIUsageService::AIUsageService(Backends backends, Configuration configuration)
     : backends_(std::move(backends)), configuration_(std::move(configuration)) {}
 
 AIUsageService::~AIUsageService() {
-    life_.reset();
+    alive_.expire();
     cancellables_.clear();
     if (process_) process_->stop();
     process_.reset();
@@ -46,14 +46,14 @@ void AIUsageService::setActive(bool active) {
         restart();
         return;
     }
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     MainQueue* queue = &backends_.queue;
     cancellables_.push_back(
         combineLatest(backends_.settings.aiLiveTools.publisher(), backends_.settings.aiLiveMinutes.publisher())
             .dropFirst()
             .sink([this, life, queue](const auto&) {
                 queue->post([this, life] {
-                    if (!life.expired()) restart();
+                    if (life) restart();
                 });
             }));
     restart();
@@ -98,14 +98,14 @@ void AIUsageService::restart() {
     }
 
     const uint64_t generation = ++generation_;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     auto child = backends_.children(
         LineStreamChild::Spec{configuration_.helper, watchArguments(), configuration_.environment, kMaxLineBytes},
         [this, life](const std::string& line) {
-            if (!life.expired()) handle(line);
+            if (life) handle(line);
         },
         [this, life, generation](int32_t) {
-            if (!life.expired()) exited(generation);
+            if (life) exited(generation);
         });
     if (const std::error_code launch = child->start()) {
         error_.set(launch.message());
@@ -152,9 +152,9 @@ void AIUsageService::exited(uint64_t generation) {
         return;
     }
     const double delay = std::min(std::pow(2.0, static_cast<double>(restartAttempts_)), kMaxRestartDelay);
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     backends_.queue.postAfter(delay, [this, life] {
-        if (!life.expired()) restart();
+        if (life) restart();
     });
 }
 
@@ -166,11 +166,11 @@ void AIUsageService::detectCLIs() {
     request.environment = configuration_.environment;
     request.timeout = kDetectTimeout;
     request.outputLimit = kDetectOutputLimit;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     // The run belongs to the service: a new detection or the service going ends it.
     detectRun_ = BoundedProcessRunner::run(std::move(request), backends_.queue,
                                            [this, life](BoundedProcessRunner::Output output) {
-                                               if (life.expired()) return;
+                                               if (!life) return;
                                                // One "cli" line, possibly with its line feed.
                                                std::string_view text = output.stdout;
                                                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -214,19 +214,19 @@ void AIUsageService::updateActivity(const UsageSnapshot& snapshot) {
     if (backends_.settings.aiLiveActivity.value()) {
         const auto headline = AIUsageSupport::headline(snapshot.limits);
         if (headline && headline->isCurrent()) {
-            std::weak_ptr<bool> life = life_;
+            AliveToken::Guard life = alive_.guard();
             auto activity = std::make_shared<LiveActivity>();
             activity->id = kWingID;
             activity->sectionID = kSectionID;
             activity->wingWidth = kWingWidth;
             activity->leading = [this, life] {
-                if (life.expired()) return WingContent{};
+                if (!life) return WingContent{};
                 const auto current = currentHeadline();
                 const WingTint tint = tintFor(AIUsageSupport::level(current ? current->usedPct : std::nullopt));
                 return WingContent::ring(wingProgress(), tint, kWingSymbol);
             };
             activity->trailing = [this, life] {
-                if (life.expired()) return WingContent{};
+                if (!life) return WingContent{};
                 return WingContent::text(wingText(), WingTint::primaryText());
             };
             activity->contentChanged =

@@ -22,6 +22,7 @@
 #include "IslandCore/AIUsage/UsagePeriod.h"
 #include "IslandCore/AIUsage/UsageSnapshot.h"
 #include "IslandCore/Foundation/Date.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
@@ -139,7 +140,7 @@ private:
 
     Backends backends_;
     Configuration configuration_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);  // scheduled work holds it weakly
+    AliveToken alive_;  // scheduled work holds its guards
 
     Published<std::optional<UsageSnapshot>> snapshot_;
     Published<std::optional<std::string>> error_;

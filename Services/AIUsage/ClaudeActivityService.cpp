@@ -36,7 +36,7 @@ ClaudeActivityService::ClaudeActivityService(Backends backends, std::filesystem:
     : backends_(std::move(backends)), logFolder_(std::move(logFolder)) {}
 
 ClaudeActivityService::~ClaudeActivityService() {
-    life_.reset();
+    alive_.expire();
     batch_.cancel();
     expiryTimer_.cancel();
     watcher_.reset();
@@ -57,9 +57,9 @@ void ClaudeActivityService::start() {
     if (!fs::is_directory(logFolder_, error)) return;
 
     // The watches go in before anything is read, so no append is missed.
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     auto watcher = backends_.watchers([this, life](const std::vector<FileWatcher::Event>& events) {
-        if (!life.expired()) received(events);
+        if (life) received(events);
     });
     if (!watcher || !watcher->watch(logFolder_)) return;
     for (fs::directory_iterator it(logFolder_, error), end; !error && it != end; it.increment(error))
@@ -68,7 +68,7 @@ void ClaudeActivityService::start() {
 
     catchUp();
     expiryTimer_ = backends_.queue.scheduleRepeating(kExpiryInterval, 1.0, [this, life] {
-        if (!life.expired()) expire();
+        if (life) expire();
     });
     Log::app().info("claude: watching %{private}s, %ld working at start", logFolder_.string(),
                     static_cast<int64_t>(tracker_.value().working().size()));
@@ -153,9 +153,9 @@ void ClaudeActivityService::addProjectFolder(const std::filesystem::path& folder
 void ClaudeActivityService::scheduleBatch() {
     if (batchScheduled_) return;
     batchScheduled_ = true;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     batch_ = backends_.queue.postAfter(kBatchDelay, [this, life] {
-        if (life.expired()) return;
+        if (!life) return;
         batchScheduled_ = false;
         readPending();
     });

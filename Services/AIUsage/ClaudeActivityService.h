@@ -22,6 +22,7 @@
 
 #include "IslandCore/AIUsage/ClaudeEvent.h"
 #include "IslandCore/AIUsage/ClaudeSessionTracker.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/FileWatcher.h"
 #include "Platform/MainQueue.h"
@@ -109,7 +110,7 @@ private:
 
     Backends backends_;
     const std::filesystem::path logFolder_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 
     Published<ClaudeSessionTracker> tracker_{ClaudeSessionTracker(kMinimumAlertDuration, kStaleAfter)};
     std::unique_ptr<FileWatcher> watcher_;

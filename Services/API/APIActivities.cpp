@@ -86,9 +86,9 @@ bool APIActivities::set(const std::string& id, const ActivityRequest& request, c
         return WingContent::text(r.text, r.tint ? tintOf(r.tint) : WingTint::primaryText());
     };
     activity->contentChanged = state_->revision.publisher().map([](const int64_t&) { return std::monostate{}; });
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     activity->onTap = [this, life, wingID] {
-        if (life.lock()) click(wingID);
+        if (life) click(wingID);
     };
     backends_.centre.post(activity, priorityOf(request.priority), request.expiresIn);
     if (request.expiresIn) scheduleCleanup(wingID, activity, *request.expiresIn + kCleanupGrace);
@@ -96,9 +96,9 @@ bool APIActivities::set(const std::string& id, const ActivityRequest& request, c
 }
 
 void APIActivities::scheduleCleanup(const std::string& wingID, LiveActivityRef posted, double delay) {
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     backends_.queue.postAfter(delay, [this, life, wingID, posted] {
-        if (!life.lock()) return;
+        if (!life) return;
         const LiveActivityRef held = backends_.centre.activity(wingID);
         if (!held) {
             // The centre dropped the wing; drop what we kept for it, unless a
@@ -171,13 +171,13 @@ void APIActivities::open(const std::string& link, const APIClient& client) {
     const auto url = URL::parse(link);
     if (!url) return;
     // Asking the desktop for the link's application runs a program: off the main thread.
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     Workspace* workspace = &backends_.workspace;
     MainQueue* queue = &backends_.queue;
     lookups_.post([this, life, workspace, queue, url = *url, link, client] {
         auto application = workspace->applicationToOpen(url);
         queue->post([this, life, url, link, client, application = std::move(application)] {
-            if (!life.lock() || !application) return;
+            if (!life || !application) return;
             std::string scheme = url.scheme().value_or("");
             for (char& c : scheme)
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -189,7 +189,7 @@ void APIActivities::open(const std::string& link, const APIClient& client) {
             const std::string target = application->name.empty() ? application->id : application->name;
             backends_.consent.askToOpen(client.name, target, link,
                                         [this, life, url, scheme, clientID = client.id](bool allowed) {
-                                            if (!allowed || !life.lock()) return;
+                                            if (!allowed || !life) return;
                                             if (owner_) owner_->approve(scheme, clientID);
                                             backends_.workspace.openURL(url);
                                         });

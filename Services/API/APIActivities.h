@@ -13,6 +13,7 @@
 
 #include "IslandCore/API/APIClient.h"
 #include "IslandCore/API/APIRequests.h"
+#include "Platform/AliveToken.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
 #include "Platform/SerialWorker.h"
@@ -98,6 +99,6 @@ private:
     std::map<std::string, APIClient> clientOf_;  // the client record taken when the activity was set
     int64_t alertNumber_ = 0;
     std::map<std::string, std::string> shownAlerts_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
     SerialWorker lookups_;
 };

@@ -40,18 +40,18 @@ APIConsent::QuestionID APIConsent::present(APIConsentQuestion question, Answer a
     next->id = ++lastID_;
     next->answer = std::move(answer);
     const QuestionID id = next->id;
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     next->timeout = queue_.postAfter(kTimeout, [this, life, id] {
-        if (life.lock()) finish(id, false);
+        if (life) finish(id, false);
     });
     next->readiness = queue_.postAfter(kAllowDelay, [this, life, id] {
-        if (!life.lock() || !current_ || current_->id != id) return;
+        if (!life || !current_ || current_->id != id) return;
         current_->ready = true;
         presenter_.enableAllow();
     });
     current_ = std::move(next);
     presenter_.show(question, [this, life, id](bool allowed) {
-        if (!life.lock() || !current_ || current_->id != id) return;
+        if (!life || !current_ || current_->id != id) return;
         answerCurrent(allowed);
     });
     return id;

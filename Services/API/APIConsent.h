@@ -7,6 +7,7 @@
 // The allow button stays inert for the first kAllowDelay seconds, so a click
 // meant for something else cannot grant access. Main thread only.
 
+#include "Platform/AliveToken.h"
 #include "Platform/MainQueue.h"
 #include "Platform/WorkItem.h"
 #include "Services/API/APIConsentPresenter.h"
@@ -62,5 +63,5 @@ private:
     APIConsentPresenter& presenter_;
     std::unique_ptr<Question> current_;
     QuestionID lastID_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

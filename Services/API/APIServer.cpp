@@ -61,9 +61,9 @@ void APIServer::start(uint16_t first) {
     if (!listening_)
         problem_.set("No free port from " + std::to_string(first) + " to " + std::to_string(configuration_.lastPort));
     observeIsland();
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     keepAlive_ = backends_.queue.scheduleRepeating(kKeepAliveInterval, 1.0, [this, life] {
-        if (life.lock()) broadcastComment();
+        if (life) broadcastComment();
     });
 }
 
@@ -101,20 +101,20 @@ void APIServer::removeDiscovery() {
 // ---- connections
 
 HTTPListener::Handlers APIServer::handlers() {
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     HTTPListener::Handlers handlers;
     handlers.request = [this, life](ConnectionID id, HTTPRequest request, uint16_t callerPort) {
-        if (!life.lock()) return;
+        if (!life) return;
         open_.insert(id);
         handle(request, id, callerPort);
     };
     handlers.invalid = [this, life](ConnectionID id, std::string reason) {
-        if (!life.lock()) return;
+        if (!life) return;
         open_.insert(id);
         reply(id, APIError(400, "bad_request", reason));
     };
     handlers.gone = [this, life](ConnectionID id) {
-        if (life.lock()) gone(id);
+        if (life) gone(id);
     };
     return handlers;
 }
@@ -195,9 +195,9 @@ void APIServer::touch(const APIClient& client) {
     const bool writeDue = !stamps_.empty();
     stamps_[client.id] = now;
     if (writeDue) return;
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     saveWork_ = backends_.queue.postAfter(kSaveDelay, [this, life] {
-        if (life.lock()) save();
+        if (life) save();
     });
 }
 

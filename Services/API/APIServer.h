@@ -26,6 +26,7 @@
 #include "IslandCore/API/APIRateLimiter.h"
 #include "IslandCore/API/AuthThrottle.h"
 #include "IslandCore/API/HTTPRequest.h"
+#include "Platform/AliveToken.h"
 #include "Platform/CallerLookup.h"
 #include "Platform/Cancellable.h"
 #include "Platform/HTTPListener.h"
@@ -42,7 +43,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -192,5 +192,5 @@ private:
     // The connection whose access request waits, and its consent question once shown.
     std::optional<ConnectionID> pending_;
     std::optional<APIConsent::QuestionID> pendingQuestion_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

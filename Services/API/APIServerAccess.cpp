@@ -33,10 +33,10 @@ void APIServer::requestAccess(const HTTPRequest& request, ConnectionID id, uint1
     // From here a hang-up of the caller withdraws the request (see gone()).
     pending_ = id;
     pendingQuestion_.reset();
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     const uint16_t serverPort = port_.value().value_or(0);
     backends_.callers.lookup(callerPort, serverPort, [this, life, id, auth](CallerInfo caller) {
-        if (life.lock()) identified(id, auth, caller);
+        if (life) identified(id, auth, caller);
     });
 }
 
@@ -48,11 +48,11 @@ void APIServer::identified(ConnectionID id, const AuthRequest& request, const Ca
         reply(id, APIError(403, "denied", "The user didn't allow access"));
         return;
     }
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     const std::optional<std::string> program = caller.program;
     pendingQuestion_ = backends_.consent.ask(request.name, program, request.scopes, request.reason,
                                              [this, life, id, request, program](bool allowed) {
-                                                 if (life.lock()) answerAccess(id, request, program, allowed);
+                                                 if (life) answerAccess(id, request, program, allowed);
                                              });
 }
 

@@ -33,9 +33,9 @@ void APIServer::activityClicked(const std::string& clientID, const std::string& 
 }
 
 void APIServer::observeIsland() {
-    std::weak_ptr<int> life = life_;
+    AliveToken::Guard life = alive_.guard();
     IslandCommands::shared().onStateChange = [this, life](bool open, const std::optional<std::string>& section) {
-        if (!life.lock()) return;
+        if (!life) return;
         emitEvent(open ? "island.opened" : "island.closed",
                   {{"section", section ? nlohmann::json(*section) : nlohmann::json(nullptr)}}, std::nullopt,
                   std::nullopt);
@@ -53,7 +53,6 @@ void APIServer::observeIsland() {
             .removeDuplicates([key](const Snapshot& a, const Snapshot& b) { return key(a) == key(b); })
             .dropFirst()
             .sink([this, life](const Snapshot& snapshot) {
-                if (life.lock())
-                    emitEvent("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
+                if (life) emitEvent("nowplaying.changed", nowPlaying(snapshot), std::nullopt, APIScope::nowPlaying);
             });
 }

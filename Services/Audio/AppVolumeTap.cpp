@@ -35,11 +35,11 @@ void AppVolumeTap::build(Value value, std::function<void(std::optional<Failure>)
     auto progress = std::make_shared<Progress>();
     progress->waiting = processes_.size() * 2;
     progress->built = std::move(built);
-    auto stopped = stopped_;
-    auto answer = [progress, stopped](int error) {
+    auto alive = alive_.guard();
+    auto answer = [progress, alive](int error) {
         if (error != 0 && error != AudioHardware::kNoEntity && !progress->failure)
             progress->failure = Failure{"set stream volume", -error};
-        if (--progress->waiting == 0 && !*stopped && progress->built) progress->built(progress->failure);
+        if (--progress->waiting == 0 && alive && progress->built) progress->built(progress->failure);
     };
     if (processes_.empty()) {
         if (progress->built) progress->built(std::nullopt);
@@ -57,7 +57,7 @@ void AppVolumeTap::build(Value value, std::function<void(std::optional<Failure>)
 
 void AppVolumeTap::retune(Value value, float gain) {
     gain_->target.store(gain);
-    if (value == value_ || *stopped_) return;
+    if (value == value_ || alive_.expired()) return;
     const Value before = value_;
     value_ = value;
     written_.push_back(value);
@@ -69,8 +69,8 @@ void AppVolumeTap::retune(Value value, float gain) {
 }
 
 void AppVolumeTap::stop() {
-    if (*stopped_) return;
-    *stopped_ = true;
+    if (alive_.expired()) return;
+    alive_.expire();
     if (metered_)
         for (uint32_t index : processes_) hardware_.detachMeter(index);
     metered_ = false;

@@ -11,6 +11,7 @@
 
 #include "IslandCore/Audio/ChannelVolumes.h"
 #include "IslandCore/Audio/TapGain.h"
+#include "Platform/AliveToken.h"
 #include "Platform/AudioHardware.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
     void retune(Value value, float gain);
     // Stops measuring and ignores answers still to come; safe to call twice.
     void stop();
-    bool stopped() const { return *stopped_; }
+    bool stopped() const { return alive_.expired(); }
 
 private:
     AudioHardware& hardware_;
@@ -63,6 +64,6 @@ private:
     std::shared_ptr<TapGain> gain_;
     Value value_;
     std::vector<Value> written_;
-    std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+    AliveToken alive_;
     bool metered_ = false;
 };

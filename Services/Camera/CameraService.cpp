@@ -29,9 +29,9 @@ void CameraService::start() {
     access_.requestCameraAccess();
     // The answer is read on the next turn. Still undetermined means nothing
     // refused the camera: run() then finds whether there is one.
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     queue_.post([this, alive] {
-        if (!alive.lock()) return;
+        if (!alive) return;
         const int64_t answer = access_.cameraStatus();
         if (answer == AuthorizationStatus::denied || answer == AuthorizationStatus::restricted)
             state.set(State::denied);
@@ -49,10 +49,10 @@ void CameraService::run() {
         configured_ = true;
     }
     state.set(State::starting);
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     const uint64_t stopsAtStart = stops_;
     capture_.start([this, alive, stopsAtStart](bool running) {
-        if (!alive.lock()) return;
+        if (!alive) return;
         if (stops_ != stopsAtStart) {
             // A stop came first: the camera stays off, even if it got going.
             if (capture_.isRunning()) capture_.stop();
@@ -66,13 +66,13 @@ void CameraService::run() {
 
 void CameraService::watchStopTriggers() {
     if (!watching_.empty()) return;
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     for (const auto& trigger : stopTriggers_) {
         watching_.push_back(trigger.sink([this, alive](bool on) {
             if (!on) return;
             // Stopping cancels this very subscription: do it after the delivery.
             queue_.post([this, alive] {
-                if (alive.lock()) stop();
+                if (alive) stop();
             });
         }));
     }

@@ -10,12 +10,12 @@
 //   camera.start();                  // the pane's "Start Camera"
 //   camera.state.value();            // starting, then running or unavailable
 
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
 #include "Platform/Published.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -65,5 +65,5 @@ private:
     bool configured_ = false;
     // Counts stops, so a start that one overtook knows it.
     uint64_t stops_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

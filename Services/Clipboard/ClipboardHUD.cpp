@@ -12,7 +12,7 @@ ClipboardHUD::ClipboardHUD(Backends backends) : backends_(std::move(backends)), 
     lastCount_ = backends_.pasteboard.changeCount();
 }
 
-ClipboardHUD::~ClipboardHUD() { *alive_ = false; }
+ClipboardHUD::~ClipboardHUD() { alive_.expire(); }
 
 void ClipboardHUD::refresh() {
     if (!backends_.settings.clipboardHUD.value()) {
@@ -28,9 +28,9 @@ void ClipboardHUD::refresh() {
 void ClipboardHUD::startPolling() {
     if (poll_) return;
     lastCount_ = backends_.pasteboard.changeCount();
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     poll_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
-        if (alive.lock()) pollTick();
+        if (alive) pollTick();
     });
 }
 
@@ -46,9 +46,9 @@ void ClipboardHUD::checkClipboard() {
     if (count == lastCount_) return;
     lastCount_ = count;
     const Date changedAt = backends_.mainQueue.now();
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.mainQueue.postAfter(kDecisionDelay, [this, alive, count, changedAt] {
-        if (alive.lock()) decide(count, changedAt);
+        if (alive) decide(count, changedAt);
     });
 }
 
@@ -84,10 +84,10 @@ void ClipboardHUD::handle(const EventMonitorEvent& event) {
         return;
     }
     lastShortcut_ = ClipboardHUDSupport::Shortcut{*action, now};
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     for (double delay : {0.12, 0.3})
         backends_.mainQueue.postAfter(delay, [this, alive] {
-            if (alive.lock()) checkClipboard();
+            if (alive) checkClipboard();
         });
 }
 
@@ -106,12 +106,12 @@ void ClipboardHUD::trustCheck() {
 void ClipboardHUD::startKeys() {
     if (keysInstalled()) return;
     const auto mask = EventMonitorMask::of({EventMonitorEventType::keyDown});
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     monitors_.addGlobal(mask, [this, alive](const EventMonitorEvent& event) {
-        if (alive.lock()) handle(event);
+        if (alive) handle(event);
     });
     monitors_.addLocal(mask, [this, alive](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-        if (alive.lock()) handle(event);
+        if (alive) handle(event);
         return event;
     });
 }

@@ -13,6 +13,7 @@
 // Main queue only; time from the main queue.
 
 #include "IslandCore/Clipboard/ClipboardHUDSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/EventMonitorEvent.h"
 #include "Platform/MainQueue.h"
@@ -23,7 +24,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -86,5 +86,5 @@ private:
     std::int64_t alertNumber_ = 0;
     int pollsUntilTrustCheck_ = 0;
     bool keysTrusted_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

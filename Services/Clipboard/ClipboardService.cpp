@@ -36,7 +36,7 @@ ClipboardService::ClipboardService(Backends backends)
 }
 
 ClipboardService::~ClipboardService() {
-    *alive_ = false;
+    alive_.expire();
     autoClearWork_.cancel();
     saveWork_.cancel();
     cancelLoading();
@@ -62,9 +62,9 @@ void ClipboardService::start() {
     beginLoading();
     if (timer_) return;
     lastChangeCount_ = backends_.pasteboard.changeCount();
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     timer_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
-        if (alive.lock()) poll();
+        if (alive) poll();
     });
     observers_.push_back(backends_.session.sleepChanges().sink([this](bool sleeping) {
         if (sleeping && backends_.settings.clipboardClearOnSleep.value()) clearForSession();
@@ -108,14 +108,14 @@ void ClipboardService::beginLoading() {
     if (!reader_) reader_ = std::make_unique<SerialWorker>();
     loading_ = true;
     auto cancelled = loadCancelled_ = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.mainQueue;
     // The reader only touches store_, which nothing else uses while loading_ holds.
     reader_->post([this, cancelled, alive, queue] {
         auto history = std::make_shared<std::optional<std::vector<ClipboardEntry>>>(readHistory(cancelled.get()));
         if (cancelled->load()) return;
         queue->post([this, cancelled, alive, history] {
-            if (!alive.lock() || cancelled->load()) return;
+            if (!alive || cancelled->load()) return;
             finishLoading(std::move(*history));
         });
     });
@@ -239,9 +239,9 @@ void ClipboardService::setEntries(std::vector<ClipboardEntry> list) {
 void ClipboardService::scheduleIndexing() {
     if (indexing_) return;
     indexing_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.mainQueue.post([this, alive] {
-        if (!alive.lock()) return;
+        if (!alive) return;
         indexing_ = false;
         if (!searchIndex_.foldMissing(entries_.value(), kIndexBytesPerTurn)) scheduleIndexing();
     });
@@ -271,9 +271,9 @@ void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
 void ClipboardService::scheduleSave() {
     unsaved_ = true;
     saveWork_.cancel();
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     saveWork_ = backends_.mainQueue.postAfter(kSaveDelay, [this, alive] {
-        if (alive.lock()) flushSave();
+        if (alive) flushSave();
     });
 }
 
@@ -292,9 +292,9 @@ void ClipboardService::scheduleAutoClear(std::int64_t changeCount) {
     autoClearWork_ = WorkItem();
     const double delay = backends_.settings.clipboardAutoClear.value();
     if (!(delay > 0)) return;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     autoClearWork_ = backends_.mainQueue.postAfter(delay, [this, alive, changeCount] {
-        if (!alive.lock()) return;
+        if (!alive) return;
         if (backends_.pasteboard.changeCount() != changeCount) return;
         const std::int64_t cleared = backends_.pasteboard.clear();
         ownChangeCounts_.insert(cleared);
@@ -366,9 +366,9 @@ void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
         if (copy(entry, false)) backends_.paste.paste();
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.paste.pastePreservingClipboard(*text, [this, alive](const std::set<std::int64_t>& counts) {
-        if (!alive.lock()) return;
+        if (!alive) return;
         ownChangeCounts_.insert(counts.begin(), counts.end());
         markQuiet(counts);
     });

@@ -23,6 +23,7 @@
 
 #include "IslandCore/Clipboard/ClipboardEntry.h"
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
@@ -191,7 +192,7 @@ private:
     static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;
     std::list<std::pair<std::string, ImageData>> imageCache_;
     std::size_t imageCacheBytes_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
     // Last: it is stopped before anything it reads goes away.
     std::unique_ptr<SerialWorker> reader_;
 };

@@ -5,7 +5,7 @@
 PasteController::PasteController(MainQueue& mainQueue, Pasteboard& pasteboard, PasteKeystrokes& keystrokes)
     : mainQueue_(mainQueue), pasteboard_(pasteboard), keystrokes_(keystrokes) {}
 
-PasteController::~PasteController() { *alive_ = false; }
+PasteController::~PasteController() { alive_.expire(); }
 
 void PasteController::postKeystroke() {
     if (!keystrokes_.isTrusted()) return;
@@ -17,9 +17,9 @@ void PasteController::postKeystroke() {
 }
 
 void PasteController::paste() {
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     mainQueue_.postAfter(kKeystrokeDelay, [this, alive] {
-        if (alive.lock()) postKeystroke();
+        if (alive) postKeystroke();
     });
 }
 
@@ -33,12 +33,12 @@ void PasteController::pastePreservingClipboard(const std::string& text,
     written.insert(ours);
     if (ownChanges) ownChanges(written);
 
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     mainQueue_.postAfter(kKeystrokeDelay, [this, alive, saved, ours, ownChanges = std::move(ownChanges)] {
-        if (!alive.lock()) return;
+        if (!alive) return;
         postKeystroke();
         mainQueue_.postAfter(kRestoreDelay, [this, alive, saved, ours, ownChanges] {
-            if (!alive.lock()) return;
+            if (!alive) return;
             ChangeCounts restored;
             if (pasteboard_.changeCount() == ours) {
                 restored.insert(pasteboard_.clear());

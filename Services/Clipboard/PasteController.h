@@ -16,6 +16,7 @@
 // all. A restore is skipped when the clipboard changed after our write: the
 // user copied something new, which wins (the handler then hears no counts).
 
+#include "Platform/AliveToken.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteKeystrokes.h"
@@ -47,5 +48,5 @@ private:
     Pasteboard& pasteboard_;
     PasteKeystrokes& keystrokes_;
     // Delayed work checks this, so nothing runs once the controller is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -37,12 +37,12 @@ void LiveEqualizer::observe() {
     // moment after it reports playing.
     auto streams = std::make_shared<Subject<std::monostate>>();
     b.audio.observe([streams] { streams->send(std::monostate{}); }).store(observation_);
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     merge(b.nowPlaying.snapshot().publisher().map(signal), b.settings.musicLiveEqualizer.publisher().map(signal),
           streams->publisher())
         .debounce(kDebounce, b.queue)
         .sink([this, life](std::monostate) {
-            if (!life.expired()) reconcile();
+            if (life) reconcile();
         })
         .store(observation_);
 }
@@ -97,9 +97,9 @@ void LiveEqualizer::reconcile() {
     if (tap_ || starting_) return;
     if (streams.empty()) return;
     starting_ = true;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     backends_->taps.build(streams.back().index, [this, life, app = *app, streams](AppAudioTaps::Result result) {
-        if (life.expired()) {
+        if (!life) {
             if (auto* tap = std::get_if<std::unique_ptr<AppAudioTap>>(&result); tap && *tap) (*tap)->stop();
             return;
         }
@@ -127,9 +127,9 @@ void LiveEqualizer::tapStarted(const std::string& app, std::vector<PlayingStream
     tapApp_ = app;
     tapStreams_ = std::move(streams);
     gate_ = LiveLevelGate(kReleaseTicks);
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     timer_ = backends_->queue.scheduleRepeating(kTickInterval, 0, [this, life] {
-        if (!life.expired()) tick();
+        if (life) tick();
     });
     Log::app().info("equalizer: listening to %{public}s", app);
 }

@@ -18,6 +18,7 @@
 // lasts for the rest of the run. Main queue only.
 
 #include "IslandCore/Music/AudioLevelSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/AppAudioTap.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
@@ -107,5 +108,5 @@ private:
     bool observing_ = false;
     bool starting_ = false;
     bool live_ = false;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -123,10 +123,10 @@ void LyricsService::fetch(const NowPlayingSnapshot& snapshot) {
     request.headers = {{"User-Agent", kUserAgent}};
     request.timeoutSeconds = kTimeoutSeconds;
     request.maxBody = kMaxBytes;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     task_ = backends_.http.send(
         request, [this, life, key = snapshot.trackKey(), url = request.url](HttpClient::Response response) {
-            if (life.expired()) return;
+            if (!life) return;
             if (!track_ || track_->trackKey() != key) return;  // stale
             if (!response.body && !response.tooLarge) {
                 // The transport's words, without the request (it names the track).

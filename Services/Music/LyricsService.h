@@ -12,6 +12,7 @@
 #include "IslandCore/Music/Lyrics.h"
 #include "IslandCore/Music/LyricsCacheEntry.h"
 #include "IslandCore/Music/NowPlayingSnapshot.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/HttpClient.h"
 #include "Platform/MainQueue.h"
@@ -22,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -114,5 +114,5 @@ private:
     Published<double> userOffset_{0};
     std::optional<NowPlayingSnapshot> track_;
     Cancellable task_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

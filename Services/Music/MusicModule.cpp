@@ -30,7 +30,7 @@ void MusicModule::setActive(bool active) {
     }
     service->start();  // does nothing while it runs
     auto& settings = SettingsStore::shared();
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     condition_ = combineLatest(service->isActive().publisher(), settings.musicLiveActivity.publisher(),
                                settings.musicLeftWing.publisher(), settings.musicRightWing.publisher())
                      .map([](const auto& values) {
@@ -39,7 +39,7 @@ void MusicModule::setActive(bool active) {
                      })
                      .removeDuplicates()
                      .sink([this, life](bool show) {
-                         if (!life.expired()) updateActivity(show);
+                         if (life) updateActivity(show);
                      });
 }
 

@@ -11,11 +11,11 @@
 // given at construction; the settings are the shared ones. The standard
 // module (made without them) starts nothing and posts no wing.
 
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Services/Island/FeatureModule.h"
 #include "Services/Island/LiveActivity.h"
 
-#include <memory>
 #include <optional>
 
 class LiveActivityCenter;
@@ -46,5 +46,5 @@ private:
 
     std::optional<Services> services_;
     Cancellable condition_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -69,7 +69,7 @@ NowPlayingService::NowPlayingService(Backends backends, Configuration configurat
       watchLogFile_(configuration_.supportFolder / kWatchLogFile, StoreFile::kSmall) {}
 
 NowPlayingService::~NowPlayingService() {
-    life_.reset();  // handlers still queued find the service gone
+    alive_.expire();  // handlers still queued find the service gone
     if (adapter_) adapter_->stop();
     lineWorker_.reset();  // before the members its job uses go
 }
@@ -121,14 +121,14 @@ bool NowPlayingService::startAdapter() {
     spec.maxLineBytes = kMaxLineBytes;
 
     const uint64_t generation = ++adapterGeneration_;
-    Life life = life_;
+    Life life = alive_.guard();
     auto child = backends_.children(
         std::move(spec),
         [this, life, generation](const std::string& line) {
-            if (!life.expired()) receiveLine(generation, line);
+            if (life) receiveLine(generation, line);
         },
         [this, life, generation](int32_t status) {
-            if (!life.expired()) receiveExit(generation, status);
+            if (life) receiveExit(generation, status);
         });
     if (const std::error_code error = child->start()) {
         Log::music().error("Adapter failed to start: %{public}s", error.message());
@@ -159,12 +159,12 @@ void NowPlayingService::receiveLine(uint64_t generation, const std::string& line
         return;
     }
     if (!lineWorker_) lineWorker_ = std::make_unique<SerialWorker>();
-    Life life = life_;
+    Life life = alive_.guard();
     MainQueue& queue = backends_.queue;
     lineWorker_->post([this, life, entry, text = line, now, &queue] {
         auto message = std::make_shared<std::optional<NowPlayingMessage>>(NowPlayingSupport::parse(text, now));
         queue.post([this, life, entry, message] {
-            if (life.expired()) return;
+            if (!life) return;
             entry->message = std::move(*message);
             entry->decoded = true;
             drainReceived();
@@ -223,9 +223,9 @@ void NowPlayingService::adapterExited(int32_t status) {
         return;
     }
     const double delay = std::min(std::ldexp(1.0, static_cast<int>(restartAttempts_ - 1)), 30.0);
-    Life life = life_;
+    Life life = alive_.guard();
     restartWork_ = backends_.queue.postAfter(delay, [this, life] {
-        if (life.expired() || !running_ || adapter_) return;
+        if (!life || !running_ || adapter_) return;
         if (!startAdapter()) startNotificationFallback();
     });
 }
@@ -259,22 +259,22 @@ void NowPlayingService::updateActive() {
         return;
     }
     if (!isActive_.value()) return;
-    Life life = life_;
+    Life life = alive_.guard();
     inactiveWork_ = backends_.queue.postAfter(snapshot ? kPausedInactiveDelay : kGoneInactiveDelay, [this, life] {
-        if (life.expired()) return;
+        if (!life) return;
         const auto& current = snapshot_.value();
         if (!(current && current->isPlaying) && isActive_.value()) isActive_.set(false);
     });
 }
 
 void NowPlayingService::decodeArtwork(std::vector<uint8_t> bytes, int64_t generation) {
-    Life life = life_;
+    Life life = alive_.guard();
     MainQueue& queue = backends_.queue;
     backends_.artworkDecoder.decode(
         std::move(bytes), [this, life, generation, &queue](std::optional<DecodedArtwork> decoded) {
             auto result = std::make_shared<std::optional<DecodedArtwork>>(std::move(decoded));
             queue.post([this, life, generation, result] {
-                if (life.expired() || generation != artworkGeneration_) return;
+                if (!life || generation != artworkGeneration_) return;
                 // Bytes that are no picture change nothing; a picture without a
                 // colour (all transparent) keeps the glow as it was.
                 if (!*result) return;
@@ -292,10 +292,10 @@ void NowPlayingService::decodeArtwork(std::vector<uint8_t> bytes, int64_t genera
 void NowPlayingService::startNotificationFallback() {
     if (notificationToken_.isActive()) return;
     source_.set(Source::notifications);
-    Life life = life_;
+    Life life = alive_.guard();
     notificationToken_ = backends_.notifications.observe(
         [this, life](const PlayerNotificationSupport::Source& source, const nlohmann::json& info) {
-            if (life.expired() || !notificationToken_.isActive()) return;
+            if (!life || !notificationToken_.isActive()) return;
             apply(PlayerNotificationSupport::snapshot(info, source, backends_.queue.now()), std::nullopt);
         });
     Log::music().info("Using player-notification fallback (read-only)");
@@ -315,13 +315,13 @@ void NowPlayingService::send(const Command& command) {
     const auto action = command.playerAction();
     const auto script = action ? PlayerScriptSupport::script(*action, bundleID) : std::nullopt;
     if (script) {
-        Life life = life_;
+        Life life = alive_.guard();
         MainQueue& queue = backends_.queue;
         const uint64_t generation = adapterGeneration_;
         backends_.scripts.run(*script, [this, life, generation, line, &queue](PlayerScriptRunner::Result result) {
             if (result.ok) return;
             queue.post([this, life, generation, line, number = result.errorNumber] {
-                if (life.expired()) return;
+                if (!life) return;
                 Log::music().error("Spotify script failed (%ld); using MediaRemote", number);
                 // The adapter the command was meant for, if it still runs.
                 if (adapter_ && generation == adapterGeneration_) adapter_->send(line);
@@ -394,9 +394,9 @@ void NowPlayingService::updateVideoState() {
     if (snapshot->isPlaying) {
         videoTick();
         if (!videoTimer_.isActive()) {
-            Life life = life_;
+            Life life = alive_.guard();
             videoTimer_ = backends_.queue.scheduleRepeating(kVideoTickInterval, kVideoTickTolerance, [this, life] {
-                if (!life.expired()) videoTick();
+                if (life) videoTick();
             });
         }
     } else {

@@ -23,6 +23,7 @@
 #include "IslandCore/Music/NowPlayingSnapshot.h"
 #include "IslandCore/Music/PlayerScriptSupport.h"
 #include "IslandCore/Music/WatchTimeLog.h"
+#include "Platform/AliveToken.h"
 #include "Platform/ArtworkDecoder.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PlayerNotificationSource.h"
@@ -154,7 +155,7 @@ public:
     std::optional<std::filesystem::path> sourceAppURL() const;
 
 private:
-    using Life = std::weak_ptr<bool>;
+    using Life = AliveToken::Guard;
 
     std::optional<AdapterPaths> adapterPaths() const;
     bool startAdapter();
@@ -179,7 +180,7 @@ private:
     Backends backends_;
     Configuration configuration_;
     StoreFile watchLogFile_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);  // handlers hold it weakly
+    AliveToken alive_;  // handlers hold its guards
 
     Published<std::optional<NowPlayingSnapshot>> snapshot_;
     Published<std::shared_ptr<const ArtworkImage>> artwork_;

@@ -89,9 +89,9 @@ void NotesService::assign(std::vector<Note> notes) {
 
 void NotesService::scheduleSave() {
     saveWork_.cancel();
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     saveWork_ = queue_.postAfter(kSaveDelay, [this, alive] {
-        if (alive.lock()) flush();
+        if (alive) flush();
     });
 }
 

@@ -12,13 +12,13 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Foundation/UUID.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -96,5 +96,5 @@ private:
     Published<std::optional<UUID>> selectedID_;
     Published<std::optional<std::string>> exportError_;
     WorkItem saveWork_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

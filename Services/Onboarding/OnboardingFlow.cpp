@@ -21,7 +21,7 @@ OnboardingFlow::OnboardingFlow(Permissions& permissions, UserDefaults& defaults,
         debugNotification, mainQueue_, [this](const Notification& notification) { debug(notification.object); });
 }
 
-OnboardingFlow::~OnboardingFlow() { *alive_ = false; }
+OnboardingFlow::~OnboardingFlow() { alive_.expire(); }
 
 PermissionState OnboardingFlow::state(OnboardingPermission permission) const {
     return OnboardingSupport::state(states_, permission);
@@ -56,8 +56,8 @@ void OnboardingFlow::poll() {
             }
             // Only from the page it was meant for: a user who moved on meanwhile
             // must not have the next page skipped unseen.
-            mainQueue_.postAfter(advanceDelay, [this, alive = alive_, shown] {
-                if (*alive && page_ == shown) advance();
+            mainQueue_.postAfter(advanceDelay, [this, alive = alive_.guard(), shown] {
+                if (alive && page_ == shown) advance();
             });
         }
     }

@@ -16,6 +16,7 @@
 #include "IslandCore/Onboarding/OnboardingPage.h"
 #include "IslandCore/Permissions/OnboardingPermission.h"
 #include "IslandCore/Permissions/PermissionState.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -28,7 +29,6 @@
 #include <optional>
 #include <utility>
 #include <variant>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -104,5 +104,5 @@ private:
     Subject<std::monostate> changed_;
     Cancellable tick_;
     Cancellable debugObserver_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -10,7 +10,7 @@ Permissions::Permissions(PrivacyAccess& access, UserDefaults& defaults, MainQueu
       queue_(queue) {}
 
 Permissions::~Permissions() {
-    *alive_ = false;
+    alive_.expire();
     std::lock_guard lock(probesMutex_);
     for (std::thread& probe : probes_) probe.join();
 }
@@ -54,10 +54,10 @@ void Permissions::request(OnboardingPermission permission) {
         if (!access_.supportsSystemAudioProbe()) break;
         // Raising the question may block; the flag is written whatever it answers.
         std::lock_guard lock(probesMutex_);
-        probes_.emplace_back([this, alive = alive_] {
+        probes_.emplace_back([this, alive = alive_.guard()] {
             access_.runSystemAudioProbe();
             queue_.post([this, alive] {
-                if (*alive) defaults_.set(systemAudioAskedKey, true);
+                if (alive) defaults_.set(systemAudioAskedKey, true);
             });
         });
         break;

@@ -14,12 +14,12 @@
 
 #include "IslandCore/Permissions/OnboardingPermission.h"
 #include "IslandCore/Permissions/PermissionState.h"
+#include "Platform/AliveToken.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PrivacyAccess.h"
 #include "Platform/Published.h"
 #include "Platform/UserDefaults.h"
 
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -78,7 +78,7 @@ private:
     MainQueue& queue_;
     CalendarService* calendar_ = nullptr;
     // Cleared at destruction, so a probe that ends later writes nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
     std::mutex probesMutex_;
     std::vector<std::thread> probes_;
 };

@@ -15,22 +15,22 @@ ContextService::ContextService(Sources sources) : sources_(std::move(sources)) {
     snapshot.set(initial);
 }
 
-ContextService::~ContextService() { *life_ = false; }
+ContextService::~ContextService() { alive_.expire(); }
 
 void ContextService::later() {
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     sources_.queue.post([this, life] {
-        if (auto alive = life.lock(); alive && *alive) refresh();
+        if (life) refresh();
     });
 }
 
 void ContextService::start() {
     if (started_) return;
     started_ = true;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     auto whileAlive = [this, life](auto work) {
         return [this, life, work](const auto& value) {
-            if (auto alive = life.lock(); alive && *alive) work(*this, value);
+            if (life) work(*this, value);
         };
     };
     cancellables_.push_back(sources_.desktop.applicationActivated().sink(
@@ -60,7 +60,7 @@ void ContextService::start() {
             c.later();
         })));
     cancellables_.push_back(sources_.audio.observe([this, life] {
-        if (auto alive = life.lock(); alive && *alive) audioChanged();
+        if (life) audioChanged();
     }));
     audioChanged();
     refresh();
@@ -106,8 +106,8 @@ void ContextService::setNeedsMinuteTicks(bool needed) {
     }
     if (ticking_) return;
     ticking_ = true;
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     minuteTimer_ = sources_.queue.scheduleRepeating(60, 10, [this, life] {
-        if (auto alive = life.lock(); alive && *alive) refresh();
+        if (life) refresh();
     });
 }

@@ -17,10 +17,10 @@
 #include "IslandCore/Music/MediaKind.h"
 #include "IslandCore/Profiles/ContextSnapshot.h"
 #include "IslandCore/Utilities/BatteryReading.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,5 +90,5 @@ private:
     // The default source and whether it ran at the last look.
     std::string micDevice_;
     bool micRunning_ = false;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -69,7 +69,7 @@ ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Part
 }
 
 ProfileService::~ProfileService() {
-    *life_ = false;
+    alive_.expire();
     deadlineWork_.cancel();
     if (parts_) parts_->backends.activities.isSuppressed = nullptr;
 }
@@ -85,10 +85,10 @@ void ProfileService::start() {
     Backends& b = parts_->backends;
     b.context.start();
     engine_.holdTime = holdTime();
-    std::weak_ptr<bool> life = life_;
+    AliveToken::Guard life = alive_.guard();
     auto later = [this, life, &b] {
         b.queue.post([this, life] {
-            if (auto alive = life.lock(); alive && *alive) evaluate();
+            if (life) evaluate();
         });
     };
     cancellables_.push_back(b.context.snapshot.sink([later](const ContextSnapshot&) { later(); }));
@@ -97,14 +97,14 @@ void ProfileService::start() {
         cancellables_.push_back(publisher->publisher().dropFirst().sink([later](bool) { later(); }));
     cancellables_.push_back(b.settings.profileHoldSeconds.publisher().dropFirst().sink([this, life, &b](double) {
         b.queue.post([this, life] {
-            if (auto alive = life.lock(); !alive || !*alive) return;
+            if (!life) return;
             engine_.holdTime = holdTime();
             evaluate();
         });
     }));
     cancellables_.push_back(b.settings.profilesEnabled.publisher().dropFirst().sink([this, life, &b](bool) {
         b.queue.post([this, life] {
-            if (auto alive = life.lock(); alive && *alive) updateMinuteTicks();
+            if (life) updateMinuteTicks();
         });
     }));
     updateMinuteTicks();
@@ -130,9 +130,9 @@ void ProfileService::evaluate() {
     if (engine_.active() != decision_.value()) publish(engine_.active());
     if (std::optional<Date> deadline = engine_.pendingDeadline()) {
         const double delay = std::max(0.0, deadline->secondsSince(b.queue.now())) + 0.05;
-        std::weak_ptr<bool> life = life_;
+        AliveToken::Guard life = alive_.guard();
         deadlineWork_ = b.queue.postAfter(delay, [this, life] {
-            if (auto alive = life.lock(); alive && *alive) evaluate();
+            if (life) evaluate();
         });
     }
 }
@@ -142,10 +142,9 @@ void ProfileService::publish(const Decision& decision) {
     decision_.set(decision);
     if (parts_) {
         LiveActivityCenter& activities = parts_->backends.activities;
-        std::weak_ptr<bool> life = life_;
+        AliveToken::Guard life = alive_.guard();
         activities.isSuppressed = [this, life](const std::string& id) {
-            auto alive = life.lock();
-            if (!alive || !*alive) return false;
+            if (!life) return false;
             const IslandProfile* active = ProfileSupport::activeProfile(profiles_.value(), decision_.value().profileID);
             return active && active->suppresses(id);
         };

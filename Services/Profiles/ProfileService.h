@@ -17,6 +17,7 @@
 #include "IslandCore/Profiles/IslandProfile.h"
 #include "IslandCore/Profiles/ProfileEngine.h"
 #include "IslandCore/Profiles/ProfileRule.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
@@ -122,5 +123,5 @@ private:
     Published<std::vector<IslandProfile>> profiles_;
     Published<std::vector<ProfileRule>> rules_;
     Published<Decision> decision_;
-    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -23,9 +23,9 @@ void CleanModeController::start() {
         permissions_.refreshAccessibility();
         return;
     }
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     const bool held = grab_.grab([this, alive](const InputGrab::Event& event) {
-        if (alive.lock()) handle(event);
+        if (alive) handle(event);
     });
     if (!held) {
         Log::app().error("clean mode: event tap failed");
@@ -33,7 +33,7 @@ void CleanModeController::start() {
     }
     // Armed before anything else can go wrong, so the input is never held for good.
     failsafe_ = queue_.postAfter(kFailsafeSeconds, [this, alive] {
-        if (alive.lock()) stop();
+        if (alive) stop();
     });
     unlock_ = EscapeUnlock(kRequiredEscapes, kMaxEscapeGap);
     escapes.set(0);
@@ -59,9 +59,9 @@ void CleanModeController::handle(const InputGrab::Event& event) {
     ++swallowed_;
     if (event.kind != InputGrab::Event::Kind::keyDown) return;
     if (unlock_.registerPress(event.keyCode, event.isRepeat, queue_.now())) {
-        std::weak_ptr<int> alive = life_;
+        AliveToken::Guard alive = alive_.guard();
         queue_.post([this, alive] {
-            if (alive.lock()) stop();
+            if (alive) stop();
         });
     }
     escapes.set(unlock_.count());

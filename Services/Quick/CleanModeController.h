@@ -11,12 +11,12 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Quick/EscapeUnlock.h"
+#include "Platform/AliveToken.h"
 #include "Platform/InputGrab.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
-#include <memory>
 
 class CleanModeOverlays;
 class MainQueue;
@@ -58,5 +58,5 @@ private:
     EscapeUnlock unlock_{kRequiredEscapes, kMaxEscapeGap};
     WorkItem failsafe_;
     int64_t swallowed_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

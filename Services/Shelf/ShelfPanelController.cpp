@@ -25,7 +25,7 @@ bool containsClosed(const Rect& r, Point p) {
 ShelfPanelController::ShelfPanelController(Backends backends) : backends_(backends), monitors_(backends.monitors) {}
 
 ShelfPanelController::~ShelfPanelController() {
-    life_.reset();
+    alive_.expire();
     dwellCheck_.cancel();
     if (hideWork_) hideWork_->cancel();
     monitors_.removeAll();
@@ -38,9 +38,9 @@ void ShelfPanelController::start() {
     backends_.shelf.load();
     backends_.window.build();
 
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     auto onPointer = [this, alive](const EventMonitorEvent& event) {
-        if (!alive.lock()) return;
+        if (!alive) return;
         if (event.type == Type::leftMouseDown) {
             leftDown_ = true;
             return;
@@ -65,7 +65,7 @@ void ShelfPanelController::start() {
     // The store announces changes before it stores them: look again on the next turn.
     auto later = [this, alive] {
         backends_.queue.post([this, alive] {
-            if (alive.lock()) updatePeek();
+            if (alive) updatePeek();
         });
     };
     backends_.shelf.items()
@@ -78,7 +78,7 @@ void ShelfPanelController::start() {
     backends_.settings.shelfHotCorner.publisher().sink([later](const ScreenCorner&) { later(); }).store(subscriptions_);
     backends_.screens.changed()
         .sink([this, alive](const std::monostate&) {
-            if (alive.lock()) updatePeek();
+            if (alive) updatePeek();
         })
         .store(subscriptions_);
 }
@@ -121,10 +121,10 @@ void ShelfPanelController::hide() {
     if (hideWork_) hideWork_->cancel();
     hideWork_.reset();
     backends_.shelf.setDropTargeted(false);
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.window.fadePanelOut([this, alive] {
         // A show during the fade wins.
-        if (!alive.lock() || visible_) return;
+        if (!alive || visible_) return;
         backends_.window.orderPanelOut();
         updatePeek();
     });
@@ -154,9 +154,9 @@ void ShelfPanelController::pointer(const std::optional<EventMonitorEvent>& event
             if (hideWork_) hideWork_->cancel();
             hideWork_.reset();
         } else if (!hideWork_) {
-            std::weak_ptr<int> alive = life_;
+            AliveToken::Guard alive = alive_.guard();
             hideWork_ = backends_.queue.postAfter(kHideDelay, [this, alive] {
-                if (alive.lock()) delayedHide();
+                if (alive) delayedHide();
             });
         }
         // A shown panel is only kept or hidden: the corner plays no part.
@@ -201,9 +201,9 @@ void ShelfPanelController::checkHotZone(Point mouse, Date now) {
     }
     if (const auto remaining = dwell_.remaining(now)) {
         // Fires even when the pointer rests without sending further events.
-        std::weak_ptr<int> alive = life_;
+        AliveToken::Guard alive = alive_.guard();
         dwellCheck_ = backends_.queue.postAfter(*remaining + 0.01, [this, alive] {
-            if (!alive.lock() || visible_) return;
+            if (!alive || visible_) return;
             checkHotZone(backends_.pointer.location(), backends_.queue.now());
         });
     }

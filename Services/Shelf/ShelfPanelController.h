@@ -13,13 +13,13 @@
 #include "IslandCore/Foundation/Geometry.h"
 #include "IslandCore/Shelf/DwellTracker.h"
 #include "IslandCore/Shelf/ShakeDetector.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/EventMonitorEvent.h"
 #include "Platform/WorkItem.h"
 #include "Platform/Screens.h"
 #include "Services/Shell/EventMonitors.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,7 +87,7 @@ private:
     void delayedHide();
 
     Backends backends_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
     EventMonitors monitors_;
     std::vector<Cancellable> subscriptions_;
     bool started_ = false;

@@ -81,7 +81,7 @@ ShelfService::ShelfService(Backends backends)
 }
 
 ShelfService::~ShelfService() {
-    life_.reset();
+    alive_.expire();
     expiryTimer_.cancel();
     stopping_ = true;
     for (const auto& job : jobs_.value()) job.cancel();
@@ -99,16 +99,16 @@ fs::path ShelfService::defaultOpenedTextFolder() {
 }
 
 void ShelfService::onMain(std::function<void()> work) {
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.queue.post([alive, work = std::move(work)] {
-        if (alive.lock()) work();
+        if (alive) work();
     });
 }
 
 void ShelfService::afterDelay(double seconds, std::function<void()> work) {
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.queue.postAfter(seconds, [alive, work = std::move(work)] {
-        if (alive.lock()) work();
+        if (alive) work();
     });
 }
 
@@ -145,11 +145,11 @@ void ShelfService::load() {
     items_.set(std::move(list));
     applyExpiry();
 
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.settings.shelfExpiry.publisher()
         .dropFirst()
         .sink([this, alive](const ShelfExpiry&) {
-            if (alive.lock()) onMain([this] { applyExpiry(); });
+            if (alive) onMain([this] { applyExpiry(); });
         })
         .store(cancellables_);
     scheduleExpiryTimer();
@@ -344,9 +344,9 @@ void ShelfService::applyExpiry() {
 void ShelfService::scheduleExpiryTimer() {
     expiryTimer_.cancel();
     if (backends_.settings.shelfExpiry.value() == ShelfExpiry::off || items_.value().empty()) return;
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     expiryTimer_ = backends_.queue.scheduleRepeating(kExpiryInterval, kExpiryTolerance, [this, alive] {
-        if (alive.lock()) applyExpiry();
+        if (alive) applyExpiry();
     });
 }
 
@@ -375,7 +375,7 @@ bool ShelfService::heal(Bookmarks& bookmarks, ShelfItem& item) {
 void ShelfService::refreshMissing() {
     const std::int64_t generation = ++refreshGeneration_;
     std::vector<ShelfItem> snapshot = items_.value();
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.queue;
     Bookmarks* bookmarks = &backends_.bookmarks;
     workers_.start([this, alive, queue, bookmarks, generation, snapshot = std::move(snapshot)] {
@@ -397,7 +397,7 @@ void ShelfService::refreshMissing() {
             }
         }
         queue->post([this, alive, generation, result] {
-            if (!alive.lock() || generation != refreshGeneration_) return;
+            if (!alive || generation != refreshGeneration_) return;
             if (result->missing != missing_.value()) missing_.set(result->missing);
             if (result->healed.empty()) return;
             auto list = items_.value();
@@ -430,14 +430,14 @@ void ShelfService::loadThumbnail(const ShelfItem& item) {
         path = item.path;
     }
     if (!path) return;
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.queue;
     const UUID id = item.id;
     backends_.thumbnails.request(*path, kThumbnailPixels, [this, alive, queue, id](std::optional<RasterImage> image) {
-        if (!image || !alive.lock()) return;
+        if (!image || !alive) return;
         auto shared = std::make_shared<const RasterImage>(std::move(*image));
         queue->post([this, alive, id, shared] {
-            if (!alive.lock()) return;
+            if (!alive) return;
             auto thumbnails = thumbnails_.value();
             thumbnails[id] = shared;
             thumbnails_.set(std::move(thumbnails));

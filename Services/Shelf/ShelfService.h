@@ -17,6 +17,7 @@
 // the file's real location to lie strictly inside that folder: nothing
 // outside it, and not the folder itself, is ever deleted.
 
+#include "Platform/AliveToken.h"
 #include "Services/Shelf/ShelfAction.h"
 #include "Services/Shelf/ShelfActionCatalog.h"
 #include "Services/Shelf/ShelfJob.h"
@@ -227,7 +228,7 @@ private:
 
     Backends backends_;
     StoreFile store_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 
     Published<std::vector<ShelfItem>> items_;
     Published<ItemIDs> selection_;

@@ -86,7 +86,7 @@ void ShelfService::removeDestination(const fs::path& folder) {
 void ShelfService::send(const std::vector<fs::path>& files, const fs::path& folder,
                         std::function<void(std::vector<fs::path>)> completion) {
     if (files.empty()) return;
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.queue;
     workers_.start([this, alive, queue, files, folder, completion = std::move(completion)] {
         std::set<std::string> existing;
@@ -122,7 +122,7 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
             if (!copyError) copied->push_back(file);
         }
         queue->post([this, alive, folder, copied, completion] {
-            if (!alive.lock()) return;
+            if (!alive) return;
             const std::string name = PathSupport::lastPathComponent(folder.string());
             if (copied->empty())
                 showToast(filled(AppResources::localized("Couldn't copy to %@"), std::nullopt, name));

@@ -137,11 +137,11 @@ void ShelfService::receivePromises(const std::vector<std::shared_ptr<FilePromise
 
     busyJobs_.set(busyJobs_.value() + 1);
 
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.queue;
     auto finish = [this, alive, queue, arrivals] {
         queue->post([this, alive, arrivals] {
-            if (!alive.lock()) return;
+            if (!alive) return;
             busyJobs_.set(busyJobs_.value() - 1);
             std::vector<ShelfItem> items;
             for (const auto& file : arrivals->files) items.push_back(ownedFileItem(file));

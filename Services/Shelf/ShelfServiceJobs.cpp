@@ -155,7 +155,7 @@ void ShelfService::run(const ShelfAction& action, const std::vector<ShelfItem>& 
     jobs_.set(std::move(jobs));
     updateJobActivity();
 
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue* queue = &backends_.queue;
     const UUID jobID = job.id;
     workers_.start([this, alive, queue, jobID, run = action.run, input = std::move(input)] {
@@ -185,7 +185,7 @@ void ShelfService::run(const ShelfAction& action, const std::vector<ShelfItem>& 
             outcome->failure = AppResources::localized("The action failed");
         }
         queue->post([this, alive, jobID, outcome] {
-            if (!alive.lock()) return;
+            if (!alive) return;
             if (outcome->failure)
                 showToast(*outcome->failure);
             else
@@ -253,9 +253,9 @@ void ShelfService::updateJobActivity() {
         return;
     }
     // The wings follow the first job's progress, looked at every 0.3 s.
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     auto firstFraction = [this, alive]() -> std::optional<double> {
-        if (!alive.lock() || jobs_.value().empty()) return std::nullopt;
+        if (!alive || jobs_.value().empty()) return std::nullopt;
         return ShelfJobWingSupport::fraction(*jobs_.value().front().progress);
     };
     auto activity = std::make_shared<LiveActivity>();

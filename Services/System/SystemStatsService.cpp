@@ -13,9 +13,9 @@ void SystemStatsService::attach() {
     if (sampling_) return;
     sampling_ = true;
     sample();
-    std::weak_ptr<int> alive = life_;
+    AliveToken::Guard alive = alive_.guard();
     timer_ = queue_.scheduleRepeating(kInterval, kTolerance, [this, alive] {
-        if (alive.lock()) sample();
+        if (alive) sample();
     });
 }
 

@@ -13,11 +13,11 @@
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/System/SystemStatsSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,5 +67,5 @@ private:
     std::optional<CPUTicks> lastTicks_;
     std::optional<NetworkCounters> lastNetwork_;
     Date lastNetworkAt_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    AliveToken alive_;
 };

@@ -156,10 +156,10 @@ WatchEditorModel::WatchEditorModel(Backends backends, std::optional<RegionWatch>
     // screen: a change of either is a change of this state.
     // Both announce a value before they store it: the change is taken up
     // once it is stored.
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     const auto later = [this, alive](const auto&) {
         backends_.queue.post([this, alive] {
-            if (alive.lock()) changed();
+            if (alive) changed();
         });
     };
     backends_.service.templates().publisher().dropFirst().sink(later).store(subscriptions_);
@@ -167,7 +167,7 @@ WatchEditorModel::WatchEditorModel(Backends backends, std::optional<RegionWatch>
 }
 
 WatchEditorModel::~WatchEditorModel() {
-    *alive_ = false;
+    alive_.expire();
     subscriptions_.clear();
     stopPreview();
 }
@@ -508,9 +508,9 @@ std::optional<WatchWindow> WatchEditorModel::selectedWindow() const {
 
 void WatchEditorModel::loadWindows() {
     if (initialRule_ && !existing_ && !selectedID_) load(*initialRule_);
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.service.pickableWindows([this, alive](std::vector<WatchWindow> windows) {
-        if (!alive.lock()) return;
+        if (!alive) return;
         windows_ = std::move(windows);
         if (!existing_) {
             changed();
@@ -566,11 +566,11 @@ void WatchEditorModel::loadSnapshot() {
     changed();
     if (!window) return;
     const std::uint64_t generation = selectionGeneration_;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.service.capture(*window, Rect(0, 0, 1, 1),
                               [this, alive, generation, window](std::optional<RasterImage> image) {
                                   // A still of a window that is no longer the chosen one is not shown.
-                                  if (!alive.lock() || generation != selectionGeneration_) return;
+                                  if (!alive || generation != selectionGeneration_) return;
                                   snapshot_ = std::move(image);
                                   if (name_.empty())
                                       name_ = window->application ? window->application->name : localized("Watch");
@@ -593,10 +593,10 @@ void WatchEditorModel::propose() {
     const std::uint64_t generation = selectionGeneration_;
     const Rect region = region_;
     const WatchTemplate asked = *template_;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.service.probe(
         *window, region, [this, alive, generation, region, asked](std::optional<WatchService::ProbeResult> result) {
-            if (!alive.lock() || !result) return;
+            if (!alive || !result) return;
             // Only for the window, region and template it was asked for.
             if (generation != selectionGeneration_ || !(region == region_) || template_ != asked) return;
             const WatchRule proposed = asked.proposedRule(result->text, result->aspectRatio);
@@ -633,22 +633,22 @@ void WatchEditorModel::restartPreview() {
     if (!window || !ruleValid()) return;
     auto run = std::make_shared<PreviewRun>(*window, rule(), region_);
     previewRun_ = run;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     run->wait = backends_.queue.postAfter(kPreviewSettle, [this, alive, run] {
-        if (alive.lock()) previewCycle(run);
+        if (alive) previewCycle(run);
     });
 }
 
 void WatchEditorModel::previewCycle(std::shared_ptr<PreviewRun> run) {
     if (run->cancelled) return;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     const auto again = [this, alive, run] {
         run->wait = backends_.queue.postAfter(kPreviewCycle, [this, alive, run] {
-            if (alive.lock()) previewCycle(run);
+            if (alive) previewCycle(run);
         });
     };
     backends_.service.capture(run->window, run->region, [this, alive, run, again](std::optional<RasterImage> image) {
-        if (!alive.lock() || run->cancelled) return;
+        if (!alive || run->cancelled) return;
         if (!image) {
             preview_ = localized("Couldn't capture that window");
             changed();
@@ -658,7 +658,7 @@ void WatchEditorModel::previewCycle(std::shared_ptr<PreviewRun> run) {
         backends_.service.observe(
             std::move(*image), run->rule, backends_.queue.now(),
             [this, alive, run, again](WatchObservation observation) {
-                if (!alive.lock() || run->cancelled) return;
+                if (!alive || run->cancelled) return;
                 const WatchEvaluation evaluation = run->evaluator.evaluate(observation);
                 std::string detail;
                 if (observation.text)

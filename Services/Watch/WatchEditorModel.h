@@ -22,6 +22,7 @@
 #include "IslandCore/Watch/WatchRule.h"
 #include "IslandCore/Watch/WatchTemplate.h"
 #include "IslandCore/Watch/WatchWindowSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
 #include "Platform/RasterImage.h"
@@ -249,5 +250,5 @@ private:
 
     Subject<std::monostate> changes_;
     std::vector<Cancellable> subscriptions_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };

@@ -149,7 +149,7 @@ WatchService::WatchService(Backends backends)
 }
 
 WatchService::~WatchService() {
-    *alive_ = false;
+    alive_.expire();
     wake_.cancel();
     observers_.clear();
     shortcuts_.clear();
@@ -265,16 +265,16 @@ void WatchService::setActive(bool on) {
 
 void WatchService::observeSystem() {
     if (!observers_.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     if (backends_.sleepChanges)
         observers_.push_back(backends_.sleepChanges->sink([this, alive](bool asleep) {
-            if (!alive.lock() || asleep == asleep_) return;
+            if (!alive || asleep == asleep_) return;
             asleep_ = asleep;
             restartLoop();
         }));
     if (backends_.lockChanges)
         observers_.push_back(backends_.lockChanges->sink([this, alive](bool locked) {
-            if (!alive.lock() || locked == locked_) return;
+            if (!alive || locked == locked_) return;
             locked_ = locked;
             restartLoop();
         }));
@@ -312,9 +312,9 @@ void WatchService::restartLoop() {
     }
     running_ = true;
     const uint64_t generation = generation_;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     backends_.queue.post([this, alive, generation] {
-        if (alive.lock() && generation == generation_) startPass();
+        if (alive && generation == generation_) startPass();
     });
 }
 
@@ -349,7 +349,7 @@ void WatchService::tickNext() {
         const RegionWatch watch = *it;
         const uint64_t generation = generation_;
         const Date now = backends_.queue.now();
-        std::weak_ptr<bool> alive = alive_;
+        AliveToken::Guard alive = alive_.guard();
         MainQueue::Poster poster = backends_.queue.poster();
         runOnWorker([this, alive, poster, generation, watch, now](Worker& worker) {
             TickResult result;
@@ -369,7 +369,7 @@ void WatchService::tickNext() {
                 }
             }
             poster.post([this, alive, generation, watch, result = std::move(result)]() mutable {
-                if (alive.lock()) finishTick(generation, watch, std::move(result));
+                if (alive) finishTick(generation, watch, std::move(result));
             });
         });
         return;
@@ -383,9 +383,9 @@ void WatchService::tickNext() {
         for (const auto& [id, due] : due_) wake = std::min(wake, due);
     }
     const uint64_t generation = generation_;
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     wake_ = backends_.queue.postAfter(std::max(wake.secondsSince(now), kShortestSleep), [this, alive, generation] {
-        if (alive.lock() && generation == generation_) startPass();
+        if (alive && generation == generation_) startPass();
     });
 }
 
@@ -498,7 +498,7 @@ void WatchService::perform(const WatchFollowUp& followUp, const std::string& wat
         request.executable = backends_.shortcutsFolder / shortcut->name;
         request.timeout = kShortcutTimeout;
         request.outputLimit = kShortcutOutputLimit;
-        std::weak_ptr<bool> alive = alive_;
+        AliveToken::Guard alive = alive_.guard();
         const uint64_t key = nextShortcut_++;
         shortcuts_[key] = BoundedProcessRunner::run(
             std::move(request), backends_.queue, [this, alive, key, watchName](BoundedProcessRunner::Output output) {
@@ -508,7 +508,7 @@ void WatchService::perform(const WatchFollowUp& followUp, const std::string& wat
                     Log::island().error("watch %{public}s: shortcut failed (%d)", watchName, output.status);
                 // The finished run's handle goes once this delivery is over.
                 backends_.queue.post([this, alive, key] {
-                    if (alive.lock()) shortcuts_.erase(key);
+                    if (alive) shortcuts_.erase(key);
                 });
             });
     } else if (const auto* timer = std::get_if<WatchFollowUp::StartTimer>(&followUp.action)) {
@@ -541,7 +541,7 @@ void WatchService::updateActivity() {
         backends_.activities.end(kWingID);
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     const UUID id = *shown;
     LiveActivity wing;
     wing.id = kWingID;
@@ -549,13 +549,13 @@ void WatchService::updateActivity() {
     wing.wingWidth = 56;
     wing.leading = [this, alive, id] {
         std::optional<double> progress;
-        if (alive.lock())
+        if (alive)
             if (auto it = statuses_.value().find(id); it != statuses_.value().end()) progress = it->second.progress;
         return WingContent::ring(progress, WingTint::accent(), "eye.fill");
     };
     wing.trailing = [this, alive, id] {
         std::string text;
-        if (alive.lock())
+        if (alive)
             if (auto it = statuses_.value().find(id); it != statuses_.value().end()) text = it->second.text;
         return WingContent::text(text.empty() ? "\u2026" : text, WingTint::primaryText());
     };
@@ -583,33 +583,33 @@ WatchObservation WatchService::observe(WatchScreen& screen, const RasterImage& i
 }
 
 void WatchService::pickableWindows(std::function<void(std::vector<WatchWindow>)> done) {
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue::Poster poster = backends_.queue.poster();
     const std::string own = backends_.ownApplicationID;
     runOnWorker([alive, poster, own, done = std::move(done)](Worker& worker) {
         auto windows = worker.screen.windows(false);
         auto offered = windows ? WatchWindowSupport::pickable(*windows, own) : std::vector<WatchWindow>{};
         poster.post([alive, done, offered = std::move(offered)]() mutable {
-            if (alive.lock()) done(std::move(offered));
+            if (alive) done(std::move(offered));
         });
     });
 }
 
 void WatchService::capture(const WatchWindow& window, const Rect& region,
                            std::function<void(std::optional<RasterImage>)> done) {
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue::Poster poster = backends_.queue.poster();
     runOnWorker([alive, poster, window, region, done = std::move(done)](Worker& worker) {
         auto image = captureRegion(worker.screen, window, region);
         poster.post([alive, done, image = std::move(image)]() mutable {
-            if (alive.lock()) done(std::move(image));
+            if (alive) done(std::move(image));
         });
     });
 }
 
 void WatchService::probe(const WatchWindow& window, const Rect& region,
                          std::function<void(std::optional<ProbeResult>)> done) {
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue::Poster poster = backends_.queue.poster();
     runOnWorker([alive, poster, window, region, done = std::move(done)](Worker& worker) {
         std::optional<ProbeResult> result;
@@ -617,19 +617,19 @@ void WatchService::probe(const WatchWindow& window, const Rect& region,
             result = ProbeResult{worker.screen.recognizeText(*image),
                                  static_cast<double>(image->width) / std::max(image->height, 1)};
         poster.post([alive, done, result = std::move(result)]() mutable {
-            if (alive.lock()) done(std::move(result));
+            if (alive) done(std::move(result));
         });
     });
 }
 
 void WatchService::observe(RasterImage image, const WatchRule& rule, Date time,
                            std::function<void(WatchObservation)> done) {
-    std::weak_ptr<bool> alive = alive_;
+    AliveToken::Guard alive = alive_.guard();
     MainQueue::Poster poster = backends_.queue.poster();
     runOnWorker([alive, poster, image = std::move(image), rule, time, done = std::move(done)](Worker& worker) {
         WatchObservation result = observation(worker.screen, image, rule, time, std::nullopt);
         poster.post([alive, done, result = std::move(result)]() mutable {
-            if (alive.lock()) done(std::move(result));
+            if (alive) done(std::move(result));
         });
     });
 }

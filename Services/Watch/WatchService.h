@@ -21,6 +21,7 @@
 #include "IslandCore/Watch/WatchEvaluator.h"
 #include "IslandCore/Watch/WatchTemplate.h"
 #include "IslandCore/Watch/WatchWindowSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
@@ -205,5 +206,5 @@ private:
     uint64_t nextShortcut_ = 0;
     std::shared_ptr<Worker> worker_;
     std::unique_ptr<SerialWorker> thread_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    AliveToken alive_;
 };
