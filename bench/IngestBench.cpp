@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::recursive_directory_iterator(projects))
         if (entry.is_regular_file() && entry.path().extension() == ".jsonl") {
             files.push_back(
-                {entry.path(), entry.path().string(), SourceId::claude_code, ParserKind::claude_code_jsonl});
+                {entry.path(), entry.path().string(), SourceId::claude_code, ParserKind::claude_code_jsonl, {}});
             bytes += entry.file_size();
         }
 

@@ -1,5 +1,6 @@
-# Compiler flags shared by every target of the project.
-add_compile_options(-Wall -Wextra)
+# Compiler flags shared by every target of the project. scripts/fuzz repeats the
+# warnings for the fuzzer, which it builds without CMake.
+add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wformat=2)
 if(KORVID_WERROR)
   add_compile_options(-Werror)
 endif()

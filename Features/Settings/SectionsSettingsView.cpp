@@ -181,9 +181,9 @@ QWidget* SectionsSettingsView::makeRow(const std::string& id) {
     connect(down, &QToolButton::clicked, this, [this, id] { step(id, +1); });
     connect(r.side, &SettingsSegments::activated, this, [this, id](int index) {
         if (index < 0 || index >= static_cast<int>(kSides.size())) return;
-        SettingsJsonForms::SectionSides sides = settings_.sectionSides.value();
-        sides[id] = kSides[static_cast<std::size_t>(index)];
-        settings_.sectionSides.set(sides);
+        SettingsJsonForms::SectionSides chosen = settings_.sectionSides.value();
+        chosen[id] = kSides[static_cast<std::size_t>(index)];
+        settings_.sectionSides.set(chosen);
     });
     rows_.push_back(r);
     return widget;

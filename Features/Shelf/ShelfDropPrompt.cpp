@@ -104,9 +104,9 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
     painter.setFont(body);
     if (total > outline.height() - 4) {
         // Too short for the column: the symbol beside one elided line.
-        const double room = std::max(0.0, width() - 16.0 - symbolBox - kGap);
-        const QString line = metrics.elidedText(text(), Qt::ElideRight, room);
-        const double lineWidth = std::min(room, metrics.horizontalAdvance(line));
+        const double lineRoom = std::max(0.0, width() - 16.0 - symbolBox - kGap);
+        const QString line = metrics.elidedText(text(), Qt::ElideRight, lineRoom);
+        const double lineWidth = std::min(lineRoom, metrics.horizontalAdvance(line));
         const double left = centre.x() - (symbolBox + kGap + lineWidth) / 2;
         SymbolTable::paint(painter, QRectF(left, centre.y() - symbolBox / 2, symbolBox, symbolBox), symbol(),
                            kSymbolSize, colour);

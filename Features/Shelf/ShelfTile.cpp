@@ -333,8 +333,8 @@ void ShelfTile::beginDrag() {
     const auto& mimeDataFor = DropTargetView::mimeConversion().mimeDataFor;
     if (writers == 0 || !mimeDataFor) return;
 
-    QMimeData* data = mimeDataFor(contents);
-    data->setData(QString::fromLatin1(DropTargetView::kTileDragType), QByteArray("1"));
+    QMimeData* mime = mimeDataFor(contents);
+    mime->setData(QString::fromLatin1(DropTargetView::kTileDragType), QByteArray("1"));
 
     // One image, fanned 4 points right and down per item (at most four times).
     const QRectF frame = QRectF(rect()).adjusted(kDragInset, kDragInset, -kDragInset, -kDragInset);
@@ -368,7 +368,7 @@ void ShelfTile::beginDrag() {
     // after exec() returns: the receiver asks for the data after the drop. It
     // hangs on the window, since this tile goes away when its item leaves.
     auto* drag = new QDrag(window());
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->setPixmap(pixmap);
     if (pressAt_) drag->setHotSpot((*pressAt_ - frame.topLeft()).toPoint());
 

@@ -14,8 +14,8 @@ struct APIError : std::exception {
     std::string code;
     std::string message;
 
-    APIError(int status, std::string code, std::string message)
-        : status(status), code(std::move(code)), message(std::move(message)) {}
+    APIError(int httpStatus, std::string errorCode, std::string errorMessage)
+        : status(httpStatus), code(std::move(errorCode)), message(std::move(errorMessage)) {}
 
     const char* what() const noexcept override { return message.c_str(); }
 

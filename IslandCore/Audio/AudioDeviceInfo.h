@@ -17,8 +17,8 @@ struct AudioDeviceInfo {
     bool hasInput = false;
 
     AudioDeviceInfo() = default;
-    AudioDeviceInfo(uint32_t id, std::string name, Transport transport, bool hasOutput, bool hasInput)
-        : id(id), name(std::move(name)), transport(transport), hasOutput(hasOutput), hasInput(hasInput) {}
+    AudioDeviceInfo(uint32_t deviceID, std::string deviceName, Transport deviceTransport, bool output, bool input)
+        : id(deviceID), name(std::move(deviceName)), transport(deviceTransport), hasOutput(output), hasInput(input) {}
 
     friend bool operator==(const AudioDeviceInfo&, const AudioDeviceInfo&) = default;
 };

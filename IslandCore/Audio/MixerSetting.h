@@ -16,7 +16,7 @@ struct MixerSetting {
     bool muted = false;
 
     MixerSetting() = default;
-    MixerSetting(double level, bool muted) : level(level), muted(muted) {}
+    MixerSetting(double volume, bool mute) : level(volume), muted(mute) {}
 
     // True when the application must be changed at all: muted, or a level below 0.995.
     bool needsTap() const { return muted || level < 0.995; }

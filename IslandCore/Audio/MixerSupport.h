@@ -19,7 +19,8 @@ struct Buffer {
     int64_t frames = 0;
 
     Buffer() = default;
-    Buffer(float* data, int64_t channels, int64_t frames) : data(data), channels(channels), frames(frames) {}
+    Buffer(float* samples, int64_t channelCount, int64_t frameCount)
+        : data(samples), channels(channelCount), frames(frameCount) {}
 };
 
 // The application key of a stream's identifier: helper and plug-in processes

@@ -12,6 +12,19 @@
 
 namespace {
 
+// ICU's U8_PREV: steps `i` back over one code point of `bytes` (not before
+// `start`) and answers it, negative for an ill-formed sequence.
+UChar32 previousCodePoint(const uint8_t* bytes, int32_t start, int32_t& i) {
+    UChar32 c;
+    // The macro casts its argument C-style; the cast sits in ICU's header and
+    // no spelling of the argument avoids it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+    U8_PREV(bytes, start, i, c);
+#pragma GCC diagnostic pop
+    return c;
+}
+
 // `s` without the code points at either end for which `strip` holds.
 template <typename Strip>
 std::string_view trimming(std::string_view s, Strip strip) {
@@ -28,8 +41,7 @@ std::string_view trimming(std::string_view s, Strip strip) {
     int32_t end = length;
     while (end > start) {
         int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, 0, previous, c);
+        const UChar32 c = previousCodePoint(bytes, 0, previous);
         if (c < 0 || !strip(c)) break;
         end = previous;
     }

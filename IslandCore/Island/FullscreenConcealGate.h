@@ -8,7 +8,7 @@
 // without interruption; reveals at the first sample that is not fullscreen.
 class FullscreenConcealGate {
 public:
-    explicit FullscreenConcealGate(double hold) : hold(hold) {}
+    explicit FullscreenConcealGate(double holdSeconds) : hold(holdSeconds) {}
 
     double hold;
 

@@ -10,7 +10,7 @@ struct ScrollGestureRecognizer {
     // The recogniser's own result: a swipe up, for one, is no island event.
     enum class Gesture { pageNext, pagePrevious, swipeDown, swipeUp };
 
-    explicit ScrollGestureRecognizer(double threshold) : threshold(threshold) {}
+    explicit ScrollGestureRecognizer(double distance) : threshold(distance) {}
 
     double threshold;  // distance the dominant axis must reach
     Vector accumulated;  // the swipe so far, after direction correction

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct NotificationDeduper {
-    explicit NotificationDeduper(double window) : window(window) {}
+    explicit NotificationDeduper(double windowSeconds) : window(windowSeconds) {}
 
     // Forgets ids not seen for `window` seconds, answers the notifications
     // whose id is not remembered (in order; two of the same id in one call

@@ -13,7 +13,7 @@ struct DwellTracker {
     std::optional<Date> enteredAt;
     bool fired = false;
 
-    explicit DwellTracker(double dwell) : dwell(dwell) {}
+    explicit DwellTracker(double seconds) : dwell(seconds) {}
 
     // True exactly when this observation completes the dwell.
     bool update(bool inside, Date now);

@@ -20,8 +20,8 @@ struct ShakeDetector {
     std::optional<double> extreme;
     std::vector<Date> reversals;  // oldest first
 
-    ShakeDetector(double minTravel, double window, std::int64_t reversalsNeeded)
-        : minTravel(minTravel), window(window), reversalsNeeded(reversalsNeeded) {}
+    ShakeDetector(double travel, double windowSeconds, std::int64_t reversalCount)
+        : minTravel(travel), window(windowSeconds), reversalsNeeded(reversalCount) {}
 
     // True exactly when this sample completes a shake.
     bool add(double x, Date time);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-Countdown::Countdown(double duration) : duration(duration > 0 ? duration : 0) {}
+Countdown::Countdown(double seconds) : duration(seconds > 0 ? seconds : 0) {}
 
 double Countdown::remaining(Date at) const {
     if (endsAt) return std::max(0.0, endsAt->secondsSince(at));

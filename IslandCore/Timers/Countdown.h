@@ -17,7 +17,7 @@ struct Countdown {
 
     Countdown() = default;
     // A duration of 0 or less (or not a number) gives 0.
-    explicit Countdown(double duration);
+    explicit Countdown(double seconds);
 
     bool isRunning() const { return endsAt.has_value(); }
     bool isPaused() const { return pausedRemaining.has_value(); }

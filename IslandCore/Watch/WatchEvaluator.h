@@ -35,7 +35,7 @@ struct WatchEvaluation {
 
 class WatchEvaluator {
 public:
-    explicit WatchEvaluator(WatchRule rule) : rule(std::move(rule)) {}
+    explicit WatchEvaluator(WatchRule watchRule) : rule(std::move(watchRule)) {}
 
     // Replacing the rule keeps the memory; reset() clears it.
     WatchRule rule;

@@ -82,7 +82,7 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
 }  // namespace
 
 struct EdsCalendarStore::Worker {
-    explicit Worker(std::string zoneID) : zoneID(std::move(zoneID)) {
+    explicit Worker(std::string timeZoneID) : zoneID(std::move(timeZoneID)) {
         context = g_main_context_new();
         loop = g_main_loop_new(context, FALSE);
         thread = std::thread([this] { run(); });
@@ -238,9 +238,9 @@ struct EdsCalendarStore::Worker {
             if (color == colors.end()) continue;  // not an enabled calendar
             ECalClient* calendar = client(id);
             if (!calendar) continue;
-            FetchContext context{id, color->second, zone, {}};
-            e_cal_client_generate_instances_sync(calendar, *start, *end, nullptr, addInstance, &context);
-            for (AgendaEvent& event : context.events)
+            FetchContext fetch{id, color->second, zone, {}};
+            e_cal_client_generate_instances_sync(calendar, *start, *end, nullptr, addInstance, &fetch);
+            for (AgendaEvent& event : fetch.events)
                 if (event.start < window.end &&
                     (event.end > window.start || (event.end == event.start && event.start >= window.start)))
                     events.push_back(std::move(event));

@@ -12,7 +12,7 @@
 
 class ShelfActionError : public std::exception {
 public:
-    explicit ShelfActionError(std::string message) : message(std::move(message)) {}
+    explicit ShelfActionError(std::string text) : message(std::move(text)) {}
     const char* what() const noexcept override { return message.c_str(); }
 
     std::string message;

@@ -102,9 +102,9 @@ void WeatherService::search(const std::string& text) {
         auto self = weak.lock();
         if (!self || !*self || (*self)->searchGeneration_ != generation) return;
         (*self)->http_->get(url, [weak, generation](HttpClient::Response response) {
-            auto self = weak.lock();
-            if (!self || !*self || (*self)->searchGeneration_ != generation || !response.body) return;
-            (*self)->searchResults.set(WeatherSupport::parseGeocoding(*response.body));
+            auto service = weak.lock();
+            if (!service || !*service || (*service)->searchGeneration_ != generation || !response.body) return;
+            (*service)->searchResults.set(WeatherSupport::parseGeocoding(*response.body));
         });
     });
 }

@@ -73,8 +73,8 @@ double minutesOf(double seconds) {
 }  // namespace
 
 struct WatchEditorModel::PreviewRun {
-    explicit PreviewRun(WatchWindow window, WatchRule rule, Rect region)
-        : window(std::move(window)), rule(rule), region(region), evaluator(std::move(rule)) {}
+    explicit PreviewRun(WatchWindow target, WatchRule watchRule, Rect area)
+        : window(std::move(target)), rule(watchRule), region(area), evaluator(std::move(watchRule)) {}
     WatchWindow window;
     WatchRule rule;
     Rect region;

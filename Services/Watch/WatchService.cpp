@@ -97,7 +97,7 @@ WatchObservation observation(WatchScreen& screen, const RasterImage& image, cons
 
 // The state of the worker thread: only touched by the jobs, which run one at a time.
 struct WatchService::Worker {
-    explicit Worker(WatchScreen& screen) : screen(screen) {}
+    explicit Worker(WatchScreen& source) : screen(source) {}
 
     WatchScreen& screen;
     // The window list and when it was fetched (successfully or not).

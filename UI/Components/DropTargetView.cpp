@@ -41,12 +41,12 @@ bool DropTargetView::comesFromTile(const QMimeData* data) {
 }
 
 bool DropTargetView::welcomes(const QDropEvent& event) const {
-    const QMimeData* data = event.mimeData();
-    if (!data) return false;
+    const QMimeData* mime = event.mimeData();
+    if (!mime) return false;
     bool registered = false;
-    for (const QString& type : registeredTypes_) registered = registered || data->hasFormat(type);
+    for (const QString& type : registeredTypes_) registered = registered || mime->hasFormat(type);
     if (!registered) return false;
-    if (!acceptsOwnTiles && comesFromTile(data)) return false;
+    if (!acceptsOwnTiles && comesFromTile(mime)) return false;
     return onDrop && mimeConversion().contentsOf;
 }
 

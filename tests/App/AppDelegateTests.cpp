@@ -37,8 +37,8 @@ public:
 
     class RecordingStatusItem final : public StatusItem {
     public:
-        RecordingStatusItem(std::vector<std::string>& log, StatusMenuActions actions)
-            : actions(std::move(actions)), log_(log) {}
+        RecordingStatusItem(std::vector<std::string>& log, StatusMenuActions menuActions)
+            : actions(std::move(menuActions)), log_(log) {}
         ~RecordingStatusItem() override { log_.push_back("statusItem.remove"); }
         StatusMenuActions actions;
 

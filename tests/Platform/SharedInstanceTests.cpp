@@ -6,7 +6,7 @@ namespace {
 
 // A service without a stand-in: using it before it is installed is a mistake.
 struct Service : SharedInstance<Service> {
-    explicit Service(int id) : id(id) {}
+    explicit Service(int number) : id(number) {}
     int id;
 };
 

@@ -192,11 +192,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent*) override {
-        auto* data = new QMimeData;
-        data->setUrls(urls_);
-        if (tile_) data->setData(DropTargetView::kTileDragType, "1");
+        auto* mime = new QMimeData;
+        mime->setUrls(urls_);
+        if (tile_) mime->setData(DropTargetView::kTileDragType, "1");
         auto* drag = new QDrag(this);
-        drag->setMimeData(data);
+        drag->setMimeData(mime);
         QObject::connect(drag, &QDrag::actionChanged,
                          [](Qt::DropAction action) { say("action " + std::to_string(static_cast<int>(action))); });
         const Qt::DropAction result = drag->exec(Qt::CopyAction);

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ManyLinesInOneChunk", 3, {"1\n22\n333\n4444\n55\n"}, {"1", "22", "333", "55"}, 1},
                       LineCase{"ZeroMaxDropsEverything", 0, {"a\n", "\n"}, {}, 1},
                       LineCase{"OnlyLineFeedsAfterDiscardEndTheDiscard", 2, {"abc", "\n", "\n", "xy\n"}, {"xy"}, 1}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LineCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(LineBufferTests, LargeOverlongLineAcrossChunksCountsOnce) {
     LineBuffer buffer(8);

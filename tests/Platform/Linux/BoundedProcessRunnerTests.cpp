@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EndingBeforeTheTimeoutIsNotATimeout", shell("echo quick", 65536, 30), "quick\n", 0, false, false},
         RunCase{"MissingProgram", missingProgram(), "", -1, false, false},
         RunCase{"NotExecutable", notExecutable(), "", -1, false, false}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RunCase>& testCase) { return std::string(testCase.param.name); });
 
 std::optional<pid_t> readPid(const std::filesystem::path& file) {
     std::ifstream in(file);

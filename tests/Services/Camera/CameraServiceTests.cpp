@@ -88,19 +88,19 @@ TEST_F(CameraServiceTest, RefusalsAndMissingCamerasEndWhereStopCannotChangeThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeCameraCapture capture;
-        capture.hasCamera = c.hasCamera;
+        FakeCameraCapture caseCapture;
+        caseCapture.hasCamera = c.hasCamera;
         access.cameraAuthorization = c.status;
-        CameraService camera(queue, capture, access, {sleep.publisher()});
-        camera.start();
+        CameraService caseCamera(queue, caseCapture, access, {sleep.publisher()});
+        caseCamera.start();
         queue.runDue();
-        if (capture.waitingStarts() > 0) capture.finishStart(c.startRuns);
-        EXPECT_EQ(camera.state.value(), c.expected);
-        EXPECT_EQ(camera.isWatchingStopTriggers(), c.watched);
-        camera.stop();
-        EXPECT_EQ(camera.state.value(), c.expected);
-        EXPECT_EQ(capture.calls, c.captureCalls);
-        EXPECT_FALSE(camera.isWatchingStopTriggers());
+        if (caseCapture.waitingStarts() > 0) caseCapture.finishStart(c.startRuns);
+        EXPECT_EQ(caseCamera.state.value(), c.expected);
+        EXPECT_EQ(caseCamera.isWatchingStopTriggers(), c.watched);
+        caseCamera.stop();
+        EXPECT_EQ(caseCamera.state.value(), c.expected);
+        EXPECT_EQ(caseCapture.calls, c.captureCalls);
+        EXPECT_FALSE(caseCamera.isWatchingStopTriggers());
     }
 }
 

@@ -27,8 +27,9 @@ public:
         double compactExtraWidth;
     };
 
-    explicit RecordingIslandHost(IslandViewModel& model, IslandActions actions, SatelliteActions satellites)
-        : model(model), actions(std::move(actions)), satellites(std::move(satellites)) {}
+    explicit RecordingIslandHost(IslandViewModel& viewModel, IslandActions islandActions,
+                                 SatelliteActions satelliteActions)
+        : model(viewModel), actions(std::move(islandActions)), satellites(std::move(satelliteActions)) {}
 
     IslandLayout& layout() override { return layout_; }
     SectionSizeClass sizeClass() const override { return sizeClass_; }

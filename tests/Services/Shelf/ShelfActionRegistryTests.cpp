@@ -98,9 +98,9 @@ TEST_F(ShelfActionRegistryTest, WhatASelectionIsOffered) {
     };
     for (const auto& c : cases) EXPECT_EQ(idsOf(service->applicableActions(c.items)), c.expected) << c.name;
 
-    const auto images = idsOf(service->applicableActions({file("a.png"), file("b.jpg")}));
-    ASSERT_GE(images.size(), 2u);
-    EXPECT_EQ(Ids(images.end() - 2, images.end()), (Ids{"recipe.builtin.web", "recipe.builtin.share"}));
+    const auto imageActions = idsOf(service->applicableActions({file("a.png"), file("b.jpg")}));
+    ASSERT_GE(imageActions.size(), 2u);
+    EXPECT_EQ(Ids(imageActions.end() - 2, imageActions.end()), (Ids{"recipe.builtin.web", "recipe.builtin.share"}));
 }
 
 TEST_F(ShelfActionRegistryTest, RecipeActionsAreMadeFromTheStoredRecipes) {

@@ -179,8 +179,8 @@ TEST_P(ShelfActionsEndToEnd, RunsAndUndoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, ShelfActionsEndToEnd, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             std::string name = info.param.id;
+                         [](const ::testing::TestParamInfo<Row>& testCase) {
+                             std::string name = testCase.param.id;
                              for (auto& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
@@ -287,6 +287,8 @@ TEST_P(ShelfZipStops, ZipEndsAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelAndQuit, ShelfZipStops, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Quit" : "Cancel"; });
+                         [](const ::testing::TestParamInfo<bool>& testCase) {
+                             return testCase.param ? "Quit" : "Cancel";
+                         });
 
 }  // namespace

@@ -25,7 +25,7 @@ std::vector<std::string> zipEntries(const fs::path& archive) {
 
 class ShelfEngineLinuxTest : public ::testing::Test {
 protected:
-    ShelfActionInput input(std::vector<fs::path> files) { return ShelfEngineTesting::inputWith(std::move(files)); }
+    ShelfActionInput input(std::vector<fs::path> paths) { return ShelfEngineTesting::inputWith(std::move(paths)); }
     template <typename Run>
     std::string failure(Run&& run) {
         return ShelfEngineTesting::failureOf(std::forward<Run>(run));

@@ -19,8 +19,8 @@ RasterImage picture(int width, int height) {
 
 class ShelfEngineTest : public ::testing::Test {
 protected:
-    ShelfActionInput input(std::vector<fs::path> files, std::optional<std::string> parameter = std::nullopt) {
-        return inputWith(std::move(files), std::move(parameter));
+    ShelfActionInput input(std::vector<fs::path> paths, std::optional<std::string> parameter = std::nullopt) {
+        return inputWith(std::move(paths), std::move(parameter));
     }
     // A file in the test's folder that the fake codec reads as a picture.
     fs::path image(const std::string& name, int width = 40, int height = 30) {

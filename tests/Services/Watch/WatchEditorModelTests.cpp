@@ -156,8 +156,8 @@ TEST_F(WatchEditorModelTest, FollowUpsConvertBothWays) {
     const struct {
         double seconds;
         double minutes;
-    } timers[] = {{90, 2}, {20, 1}, {0, 1}, {150, 3}, {1500, 25}};
-    for (const auto& c : timers) {
+    } timerCases[] = {{90, 2}, {20, 1}, {0, 1}, {150, 3}, {1500, 25}};
+    for (const auto& c : timerCases) {
         model->setFollowUpText("kept");
         model->loadOutcome({false, true, WatchFollowUp::startTimer(c.seconds)});
         EXPECT_EQ(model->followUpKind(), FollowUpKind::startTimer);

@@ -62,8 +62,8 @@ protected:
     std::optional<WatchWindow> fixtureWindow(const std::string& title) {
         std::optional<WatchWindow> found;
         OpenboxDesktop::eventually([&] {
-            if (auto windows = screen.windows(false))
-                for (const auto& w : *windows)
+            if (auto listed = screen.windows(false))
+                for (const auto& w : *listed)
                     if (w.title == title) found = w;
             return found.has_value();
         });

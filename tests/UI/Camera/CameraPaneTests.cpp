@@ -244,7 +244,7 @@ TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
 TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
     // Qt Multimedia keeps its sound-server connection (libpulse) for the
     // life of the process; the leak checker cannot see past libpulse to tell.
-    ScopedLeakCheckPause pause;
+    [[maybe_unused]] ScopedLeakCheckPause pause;  // empty without the sanitizers
     if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
     VirtualMainQueue queue;
     QtCameraCapture capture;

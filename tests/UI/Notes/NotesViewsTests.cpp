@@ -38,9 +38,9 @@ protected:
         widget.show();
         QApplication::processEvents();
         const QImage image = RenderSupport::render(widget, Qt::black, 2);
-        const QString folder = QDir::temp().filePath("notes-png");
-        QDir().mkpath(folder);
-        image.save(folder + "/" + name + ".png");
+        const QString pictures = QDir::temp().filePath("notes-png");
+        QDir().mkpath(pictures);
+        image.save(pictures + "/" + name + ".png");
         return image;
     }
     static void settle() { QApplication::processEvents(); }

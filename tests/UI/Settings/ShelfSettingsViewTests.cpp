@@ -34,7 +34,7 @@ struct ShelfBench : SettingsTestBench {
         ShelfSettingsView::Shelf shelf;
         shelf.destinations = [this] { return resolving; };
         shelf.addDestination = [this] { ++added; };
-        shelf.removeDestination = [this](const std::filesystem::path& folder) { removed.push_back(folder); };
+        shelf.removeDestination = [this](const std::filesystem::path& destination) { removed.push_back(destination); };
         shelf.showShelfFiles = [this] { ++shown; };
         shelf.newRecipeID = [this] { return "ID-" + std::to_string(++nextID); };
         page = std::make_unique<ShelfSettingsView>(settings, shelf);
