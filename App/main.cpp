@@ -139,9 +139,7 @@ int main(int argc, char** argv) {
     ScopedShared<Workspace> workspaceShared(workspace);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
     GioShareTargets shareTargets;
-    ScopedShared<ShareTargets> shareTargetsShared(shareTargets);
     CanberraSoundPlayer sounds;
-    ScopedShared<SoundPlayer> soundsShared(sounds);
     LogindSessionEvents sessionEvents(mainQueue);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
@@ -157,7 +155,6 @@ int main(int argc, char** argv) {
         return !error;
     };
     LinuxPrivacyAccess privacy(std::move(privacyOptions));
-    ScopedShared<PrivacyAccess> privacyShared(privacy);
     // The desktop's reduce-motion setting, followed while Korvid runs.
     DesktopMotionSetting motion(DesktopMotionSetting::desktop(LineStreamProcess::factory(mainQueue)));
 
@@ -168,7 +165,6 @@ int main(int argc, char** argv) {
     DragTracker dragTracker(eventMonitors, dragPasteboard);
     Permissions permissions(privacy, defaults, mainQueue);
     LiveActivityCenter liveActivities(mainQueue);
-    ScopedShared<LiveActivityCenter> liveActivitiesShared(liveActivities);
     TimerFeature timers({mainQueue, defaults, settings, liveActivities, sounds, sessionEvents});
     // The notes, read from notes.json now and written first in the quit, before the island stops.
     QtFilePanels filePanels;
@@ -245,7 +241,6 @@ int main(int argc, char** argv) {
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
     FeatureRegistry registry(FeatureRegistry::makeModules(featureModules));
-    ScopedShared<FeatureRegistry> registryShared(registry);
     for (Feature* feature : features) feature->registerViews(registry);
 
     // Posters size their text wings in the wing font.

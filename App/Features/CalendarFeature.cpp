@@ -13,8 +13,7 @@ CalendarFeature::CalendarFeature(Backends backends)
       calendar_(
           {store_, backends.queue, backends.settings, backends.activities, backends.workspace,
            [&permissions = backends.permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
-           [] { return UserCalendar::current(); }}),
-      calendarShared_(calendar_) {
+           [] { return UserCalendar::current(); }}) {
     permissions_.setCalendar(&calendar_);
 }
 

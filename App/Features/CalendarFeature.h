@@ -8,7 +8,6 @@
 
 #include "App/Features/Feature.h"
 #include "Platform/Linux/EdsCalendarStore.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Calendar/CalendarService.h"
 
 class LiveActivityCenter;
@@ -42,6 +41,4 @@ private:
     Permissions& permissions_;
     EdsCalendarStore store_;
     CalendarService calendar_;
-    // The settings window's pages and the profiles' context still look it up.
-    ScopedShared<CalendarService> calendarShared_;
 };
