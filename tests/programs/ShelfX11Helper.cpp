@@ -171,12 +171,16 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override {
+        over_ = false;
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        // Once per drag: the source may now drop here (tests release the button after it).
+        if (!over_) say("over");
+        over_ = true;
     }
     void dropEvent(QDropEvent* event) override {
         for (const QUrl& url : event->mimeData()->urls()) say("url " + url.toString().toStdString());
@@ -184,6 +188,9 @@ protected:
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
+
+private:
+    bool over_ = false;
 };
 
 class DragSource final : public QWidget {

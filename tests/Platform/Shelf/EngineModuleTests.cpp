@@ -152,6 +152,6 @@ TEST_P(EngineModuleUnavailable, EveryCallFailsClearlyAndTheCauseIsLoggedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineModuleUnavailable, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<BrokenModule>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BrokenModule>& testCase) { return testCase.param.name; });
 
 }  // namespace

@@ -112,10 +112,16 @@ TEST_F(DropTargetViewTests, RefusedDrags) {
     {
         DropTargetView::ScopedMimeConversion none({});
         EXPECT_FALSE(enter(*data)) << "without a conversion nothing is taken";
-        EXPECT_FALSE(drop(*data));
-        EXPECT_EQ(calls, (std::vector<std::string>{"exit"})) << "a drop that cannot be read never reaches the owner";
+        EXPECT_TRUE(calls.empty());
     }
     EXPECT_TRUE(enter(*data)) << "the conversion before is back";
+    {
+        // The conversion goes between the entry and the drop.
+        DropTargetView::ScopedMimeConversion none({});
+        EXPECT_FALSE(drop(*data));
+        EXPECT_EQ(calls, (std::vector<std::string>{"enter", "exit"}))
+            << "a drop that cannot be read never reaches the owner";
+    }
 }
 
 TEST_F(DropTargetViewTests, DestinationChipsTakeTiles) {

@@ -320,12 +320,18 @@ protected:
         return point;
     }
     // Presses at `from`, moves to `to` in steps, as a hand does, and releases there.
-    void dragBetween(Point from, Point to) {
+    // With a `receiver` ("receive" helper), the button goes up only once it
+    // has taken the drag over it: released earlier, the drag is cancelled
+    // before the receiver could answer the source.
+    void dragBetween(Point from, Point to, Program* receiver = nullptr) {
         run("xdotool", {"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"});
         for (int step = 1; step <= 4; ++step)
             run("xdotool", {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 4),
                             std::to_string(from.y + (to.y - from.y) * step / 4)});
         run("xdotool", {"mousemove", std::to_string(to.x + 2), std::to_string(to.y + 2)});
+        if (receiver) {
+            EXPECT_TRUE(receiver->waitFor("over")) << "the drag never reached the receiver";
+        }
         run("xdotool", {"mousemove", std::to_string(to.x), std::to_string(to.y), "mouseup", "1"});
     }
     // Every line the program printed from now until it ends.
@@ -370,7 +376,7 @@ TEST_F(ShelfPanelX11Tests, ATileDraggedOutGivesAnotherProgramTheFilesAndTheText)
     run("xdotool", {"mousemove", std::to_string(file.x), std::to_string(file.y), "click", "1"});
     run("xdotool", {"mousemove", std::to_string(text.x), std::to_string(text.y), "keydown", "ctrl", "click", "1",
                     "keyup", "ctrl"});
-    dragBetween(file, {800, 400});
+    dragBetween(file, {800, 400}, receiver.get());
     ASSERT_TRUE(panel->waitFor("dragged 1")) << "the receiver did not take a copy";
 
     std::vector<std::string> received;
@@ -403,7 +409,7 @@ TEST_F(ShelfPanelX11Tests, RemoveAfterDragMovesTheShelfsCopyToTheTrash) {
     const auto owned = names(files_ / "support" / "Shelf");
     ASSERT_EQ(owned.size(), 1u);
 
-    dragBetween(tiles_.begin()->second, {800, 400});
+    dragBetween(tiles_.begin()->second, {800, 400}, receiver.get());
     ASSERT_TRUE(panel->waitFor("dragged 1"));
     ASSERT_TRUE(panel->waitFor("items 0")) << "the item stayed on the shelf";
     const auto url = receiver->readLine();

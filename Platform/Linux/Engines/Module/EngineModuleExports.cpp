@@ -13,7 +13,7 @@ namespace {
 
 class ForwardingSink final : public LogSink {
 public:
-    explicit ForwardingSink(void (*write)(const LogRecord&)) : write_(write) {}
+    explicit ForwardingSink(void (*forward)(const LogRecord&)) : write_(forward) {}
     void write(const LogRecord& record) override { write_(record); }
 
 private:
