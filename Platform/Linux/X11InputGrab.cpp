@@ -62,9 +62,9 @@ bool X11InputGrab::takeBoth(Display* display) {
     if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return false;
     if (XGrabPointer(display, root, False, kPointerMask, GrabModeAsync, GrabModeAsync, None, blank_, CurrentTime) !=
         GrabSuccess) {
-        // Both or neither.
+        // Both or neither; the round trip lets the keyboard go before the caller hears of the failure.
         XUngrabKeyboard(display, CurrentTime);
-        XFlush(display);
+        XSync(display, False);
         return false;
     }
     XFlush(display);
@@ -102,7 +102,9 @@ void X11InputGrab::release() {
     connection_->withDisplay([](Display* display) {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
-        XFlush(display);
+        // A round trip, not a flush: once release() returns the server has let
+        // go, so another client's grab that follows cannot find the input held.
+        XSync(display, False);
     });
 }
 
