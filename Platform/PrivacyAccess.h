@@ -13,14 +13,13 @@
 
 #include "IslandCore/Permissions/OnboardingPermission.h"
 #include "IslandCore/Permissions/PermissionSupport.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-class PrivacyAccess : public SharedInstance<PrivacyAccess> {
+class PrivacyAccess {
 public:
     virtual ~PrivacyAccess() = default;
 
@@ -56,7 +55,4 @@ public:
     // whether it was started.
     virtual bool canOpenSettings() = 0;
     virtual bool openSettings(std::string_view anchor) = 0;
-
-    // While none is installed: nothing granted, nothing asked, no settings.
-    static PrivacyAccess& unavailable();
 };

@@ -8,12 +8,11 @@
 // xdg-email) in the application, FakeShareTargets in tests. Main thread only.
 
 #include "IslandCore/Foundation/DesktopEntry.h"
-#include "Platform/SharedInstance.h"
 
 #include <filesystem>
 #include <vector>
 
-class ShareTargets : public SharedInstance<ShareTargets> {
+class ShareTargets {
 public:
     virtual ~ShareTargets() = default;
 
@@ -27,8 +26,4 @@ public:
     virtual std::vector<DesktopEntry> applicationsFor(const std::vector<std::filesystem::path>& files) = 0;
     // Starts the application with the files; whether it was started.
     virtual bool open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) = 0;
-
-    // shared() is the one App/ installed; while there is none, this one,
-    // which offers nothing.
-    static ShareTargets& unavailable();
 };

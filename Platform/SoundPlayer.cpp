@@ -17,11 +17,3 @@ std::optional<std::string> SoundPlayer::soundThemeEvent(std::string_view name) {
         if (ours == name) return std::string(event);
     return std::nullopt;
 }
-
-SoundPlayer& SoundPlayer::unavailable() {
-    struct Silent final : SoundPlayer {
-        void play(std::string_view) override {}
-    };
-    static Silent silent;
-    return silent;
-}

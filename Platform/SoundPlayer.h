@@ -6,19 +6,14 @@
 // Playing never blocks and never fails loudly: a sound that cannot be played
 // is skipped.
 
-#include "Platform/SharedInstance.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 
-class SoundPlayer : public SharedInstance<SoundPlayer> {
+class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(std::string_view name) = 0;
-
-    // Stand-in while App/ installed none: plays nothing.
-    static SoundPlayer& unavailable();
 
     // The freedesktop sound-theme event for a named sound, or none for a name
     // we do not know.

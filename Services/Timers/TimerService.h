@@ -16,7 +16,6 @@
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -30,7 +29,7 @@ class SettingsStore;
 class SoundPlayer;
 class UserDefaults;
 
-class TimerService : public SharedInstance<TimerService> {
+class TimerService {
 public:
     using Mode = TimerMode;
     using State = TimerState;
