@@ -15,6 +15,10 @@ namespace AudioLevelSupport {
 // Four bands: 40-200, 200-800, 800-3000 and 3000-12000 Hz.
 inline constexpr std::array<double, 5> bandEdges{40, 200, 800, 3000, 12000};
 
+// The equalizer's bars take new levels 30 times a second; a capture hands
+// over its audio once per tick, so its thread wakes no more often than that.
+inline constexpr double tickInterval = 1.0 / 30;
+
 // The mean power of each band between adjacent `edges` (Hz, ascending), from
 // `power` (one value per FFT bin, bin 0 first). Bin 0 is never used; a band
 // without bins is 0. max(edges - 1, 0) values.

@@ -1,10 +1,12 @@
 #include "Platform/Linux/PulseAudioAppAudioTaps.h"
 
+#include "IslandCore/Music/AudioLevelSupport.h"
 #include "IslandCore/Music/LevelAnalyzer.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -121,7 +123,9 @@ public:
         attributes.tlength = uint32_t(-1);
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
-        attributes.fragsize = uint32_t(LevelAnalyzer::kSize * frameBytes());
+        // One fragment per tick of the bars: the server wakes this thread 30
+        // times a second, and every tick finds the blocks finished since the last.
+        attributes.fragsize = uint32_t(fragmentFrames(spec.rate) * frameBytes());
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         if (pa_stream_connect_record(stream_, sink.monitor.c_str(), &attributes, flags) < 0)
             return fail("start device: ");
@@ -142,6 +146,10 @@ public:
         pa_threaded_mainloop_lock(connection_->loop);
         release();
         pa_threaded_mainloop_unlock(connection_->loop);
+    }
+
+    static size_t fragmentFrames(uint32_t rate) {
+        return static_cast<size_t>(std::ceil(rate * AudioLevelSupport::tickInterval));
     }
 
     LevelBox& box() override { return box_; }

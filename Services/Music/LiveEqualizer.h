@@ -39,7 +39,7 @@ class SettingsStore;
 class LiveEqualizer {
 public:
     static constexpr double kDebounce = 0.3;
-    static constexpr double kTickInterval = 1.0 / 30;
+    static constexpr double kTickInterval = AudioLevelSupport::tickInterval;
     static constexpr int64_t kReleaseTicks = 45;
     static constexpr float kAttack = 0.6f;
     static constexpr float kRelease = 0.18f;

@@ -4,7 +4,7 @@
 #include "Services/Audio/MixerService.h"
 
 #include "IslandCore/Audio/AudioSupport.h"
-#include "IslandCore/Music/LevelAnalyzer.h"
+#include "IslandCore/Music/AudioLevelSupport.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/PulseAudioAppAudioTaps.h"
@@ -136,10 +136,10 @@ TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
         << streamVolume(server);
 }
 
-TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneAnalyserBlockPerFragment) {
-    // The server wakes the tap's thread once per fragment: it grants one
-    // analyser block, not the 10 ms a default monitor stream would get, and
-    // the blocks reach the analyser.
+TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneTickOfAudioPerFragment) {
+    // The server wakes the tap's thread once per fragment: it grants the
+    // audio of one tick of the bars (1/30 s), not the 10 ms a default monitor
+    // stream would get, and the blocks reach the analyser.
     REQUIRE_PULSEAUDIO(server);
     play();
     ASSERT_TRUE(eventually([&] { return !server.pactl({"list", "short", "sink-inputs"}).empty(); }));
@@ -153,7 +153,9 @@ TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneAnalyserBlockPerFragment) {
     ASSERT_TRUE(built && *built) << std::get<std::string>(*result);
     auto* tap = dynamic_cast<PulseAudioAppAudioTap*>(built->get());
     ASSERT_NE(tap, nullptr);
-    EXPECT_EQ(tap->grantedFragmentFrames(), LevelAnalyzer::kSize);
+    const double rate = tap->box().sampleRate.load();
+    EXPECT_NEAR(double(tap->grantedFragmentFrames()) / rate, AudioLevelSupport::tickInterval, 0.002)
+        << tap->grantedFragmentFrames() << " frames at " << rate << " Hz";
     EXPECT_TRUE(eventually([&] {
         const auto bands = tap->box().bandPowers();
         return tap->box().takePeak() > 0.05f && *std::max_element(bands.begin(), bands.end()) > 0;
