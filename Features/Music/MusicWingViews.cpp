@@ -67,6 +67,9 @@ void MusicLeftWingView::place() {
 MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
     bars_ = new EqualizerBars(4, context_->equalizer, this);
+    // The wing lies on the island's black: the bars' repaints, 30 a second
+    // while music plays, then leave the island's body alone.
+    bars_->setBackdrop(QColor(Qt::black));
     video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
     // The wing's own font, centred without the text wing's padding: "12:34" fits the 40-point wing.
     elapsed_ = MusicViewText::label(WingText::font(), DesignTokens::Palette::primaryText, this);

@@ -3,6 +3,8 @@
 #include "IslandCore/Foundation/EqualizerSupport.h"
 #include "Services/Music/LiveEqualizer.h"
 
+#include <QEvent>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
@@ -39,6 +41,36 @@ void EqualizerBars::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     update();
+}
+
+void EqualizerBars::setBackdrop(std::optional<QColor> backdrop) {
+    if (backdrop && !backdrop->isValid()) backdrop.reset();
+    if (backdrop && backdrop->alpha() != 255) backdrop->setAlpha(255);
+    if (backdrop == backdrop_) return;
+    backdrop_ = backdrop;
+    updateOpacity();
+    update();
+}
+
+void EqualizerBars::updateOpacity() {
+    bool faded = false;
+    if (backdrop_) {
+        for (QWidget* view = this; view; view = view->parentWidget()) {
+            if (QGraphicsEffect* effect = view->graphicsEffect()) {
+                // An effect turned on later turns the bars see-through before the next repaint.
+                connect(effect, &QGraphicsEffect::enabledChanged, this, &EqualizerBars::updateOpacity,
+                        Qt::UniqueConnection);
+                faded = faded || effect->isEnabled();
+            }
+            if (view->isWindow()) break;
+        }
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop_ && !faded);
+}
+
+bool EqualizerBars::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) updateOpacity();
+    return QWidget::event(event);
 }
 
 void EqualizerBars::setAnimating(bool animating) {
@@ -109,8 +141,9 @@ void EqualizerBars::resizeEvent(QResizeEvent* event) {
 }
 
 void EqualizerBars::paintEvent(QPaintEvent*) {
-    if (barCount_ == 0) return;
+    if (barCount_ == 0 && !backdrop_) return;
     QPainter painter(this);
+    if (backdrop_) painter.fillRect(rect(), *backdrop_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color_);

@@ -34,6 +34,13 @@ public:
 
     QColor color() const { return color_; }
     void setColor(const QColor& color);
+    // An opaque colour the bars stand on (the island's black), or none to
+    // draw over whatever is below. With one, a repaint of the bars repaints
+    // nothing beneath them, except while a graphics effect of a view they
+    // are in (a fade) draws them: Qt would then blend them over their last frame.
+    void setBackdrop(std::optional<QColor> backdrop);
+    // Whether a repaint of the bars leaves what is beneath them alone.
+    bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     // Whether the bars should pulse (the player is playing).
     bool isAnimating() const { return wantsAnimation_; }
     void setAnimating(bool animating);
@@ -51,10 +58,13 @@ public:
     QSize sizeHint() const override { return {16, 12}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Opaque with a backdrop and no enabled effect above; follows the effects above.
+    void updateOpacity();
     // The bars' pulsing follows `animating_`, the wanted state less reduced motion.
     void apply(bool animating);
     void restartPulse();
@@ -65,6 +75,7 @@ private:
 
     int barCount_;
     QColor color_ = Qt::white;
+    std::optional<QColor> backdrop_;
     bool wantsAnimation_ = false;
     bool reduceMotion_ = false;
     bool animating_ = false;

@@ -4,6 +4,9 @@
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QScreen>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,75 @@ TEST_F(EqualizerBarsTest, LiveLevelsRepaintOnlyWhenABarVisiblyMoves) {
     }
     EXPECT_GE(paints.count, 1);
     EXPECT_LE(paints.count, 4);
+}
+
+// Bars on a black body inside a fading content view, in a see-through window
+// as the island's: what a repaint of the bars alone puts on screen.
+class BarsOnTheIslandTest : public ::testing::Test {
+protected:
+    struct Body : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override {
+            ++paints;
+            QPainter(this).fillRect(rect(), Qt::black);
+        }
+    };
+
+    BarsOnTheIslandTest() {
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.resize(60, 30);
+        body->setGeometry(window.rect());
+        content->setGeometry(window.rect());
+        content->setGraphicsEffect(fade);
+        fade->setEnabled(false);
+        bars->setGeometry(20, 8, 16, 14);
+        bars->setColor(Qt::white);
+        bars->setBackdrop(QColor(Qt::black));
+        bars->setLevels(std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f});
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The window as the screen has it after the bars took `levels`.
+    QImage after(std::vector<float> levels) {
+        body->paints = 0;
+        bars->setLevels(std::move(levels));
+        QApplication::processEvents();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    }
+
+    QWidget window;
+    Body* body = new Body(&window);
+    QWidget* content = new QWidget(body);
+    QGraphicsOpacityEffect* fade = new QGraphicsOpacityEffect(content);
+    EqualizerBars* bars = new EqualizerBars(4, nullptr, content);
+};
+
+TEST_F(BarsOnTheIslandTest, ABackdropSparesTheBodyUnlessAFadeDrawsTheBars) {
+    // Bar 0 spans x 20 ... 22.56; its top is at y 8 when full, at y 19 or below at rest.
+    const QPoint top(21, 9);
+    QImage image = after({0.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(bars->isOpaque());
+    EXPECT_EQ(body->paints, 0);
+    EXPECT_EQ(image.pixelColor(top), QColor(Qt::black));
+
+    // Fading, the bars are drawn through the effect over a fresh body:
+    // a bar that falls leaves nothing behind, a bar that stays is half white.
+    fade->setOpacity(0.5);
+    fade->setEnabled(true);
+    EXPECT_FALSE(bars->isOpaque());
+    after({1.0f, 1.0f, 1.0f, 1.0f});
+    image = after({0.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(image.pixelColor(top), QColor(Qt::black));
+    EXPECT_NEAR(image.pixelColor(25, 9).red(), 128, 2);  // bar 1 at half opacity, not blended twice
+
+    fade->setEnabled(false);
+    EXPECT_TRUE(bars->isOpaque());
+    bars->setBackdrop(std::nullopt);
+    EXPECT_FALSE(bars->isOpaque());
+    after({1.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_GT(body->paints, 0);
 }
 
 TEST_F(EqualizerBarsTest, BarsAreSpacedByTheGapAndGrowFromTheBottom) {
