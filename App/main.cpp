@@ -58,7 +58,6 @@
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
-#include "Platform/Workspace.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
@@ -136,7 +135,6 @@ int main(int argc, char** argv) {
     X11PanelWindows panelWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
-    ScopedShared<Workspace> workspaceShared(workspace);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
     GioShareTargets shareTargets;
     CanberraSoundPlayer sounds;

@@ -18,9 +18,10 @@ ShelfFeature::ShelfFeature(Backends backends)
                                backends.interaction, AppPaths::support(), ShelfService::defaultOpenedTextFolder()});
     installed_ = std::make_unique<ScopedShared<ShelfService>>(*service_);
     const Desktop desktop = backends.desktop;
-    panelWindows_ = std::make_unique<ShelfPanelWindows>(*service_, backends.settings, desktop.panels, [this] {
-        if (panel_) panel_->hide();
-    });
+    panelWindows_ =
+        std::make_unique<ShelfPanelWindows>(*service_, backends.settings, backends.workspace, desktop.panels, [this] {
+            if (panel_) panel_->hide();
+        });
     panel_ = std::make_unique<ShelfPanelController>(
         ShelfPanelController::Backends{backends.queue, backends.settings, *service_, desktop.pointer, desktop.screens,
                                        desktop.monitors, desktop.dragTracker, backends.interaction, *panelWindows_});

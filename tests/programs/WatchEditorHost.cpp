@@ -93,7 +93,6 @@ int main(int argc, char** argv) {
     ScopedShared<WindowList> windowListShared(windowList);
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
-    ScopedShared<Workspace> workspaceShared(workspace);
     LinuxPrivacyAccess privacy({});
     FakeSessionEvents session;
     LiveActivityCenter activities(mainQueue);
