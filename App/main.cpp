@@ -215,8 +215,13 @@ int main(int argc, char** argv) {
     // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
     // Battery, accessories, downloads, keep-awake and weather.
-    UtilitiesFeature utilities(
-        {mainQueue, settings, liveActivities, sounds, sessionEvents, {windowList, workspace, desktop}});
+    UtilitiesFeature utilities({mainQueue,
+                                settings,
+                                liveActivities,
+                                sounds,
+                                sessionEvents,
+                                shelf.service(),
+                                {windowList, workspace, desktop}});
     // Profiles: the context sampler and the profile service, started by the island.
     ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
                               utilities.battery(), calendar.calendar()});
