@@ -226,9 +226,20 @@ int main(int argc, char** argv) {
     ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
                               utilities.battery(), calendar.calendar()});
     // The settings window, launch at login and the pages of the services above.
-    SettingsFeature settingsWindow({mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter,
-                                    calendar.calendar(), utilities.downloads(), utilities.battery(),
-                                    utilities.weather(), motion.source(),
+    SettingsFeature settingsWindow({mainQueue,
+                                    settings,
+                                    api.server(),
+                                    screens,
+                                    workspace,
+                                    permissions,
+                                    hotKeyCenter,
+                                    calendar.calendar(),
+                                    utilities.downloads(),
+                                    utilities.battery(),
+                                    utilities.weather(),
+                                    {music.nowPlaying(), music.lyrics(), shelf.service(), aiUsage.usage(),
+                                     aiUsage.claude(), clipboard.history(), clipboard.hud(), notifications.mirror()},
+                                    motion.source(),
                                     [&onboarding] { onboarding.window().show(); }});
     // The system statistics, sampled while their section is on screen, beside the utilities' battery.
     SystemFeature systemStats({mainQueue, utilities.battery()});
