@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     ScopedShared<MainQueue> mainQueueShared(mainQueue);
     X11WindowList windowList;
-    ScopedShared<WindowList> windowListShared(windowList);
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     LinuxPrivacyAccess privacy({});
