@@ -58,7 +58,6 @@
 #include "Platform/SharedInstance.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
-#include "Platform/Workspace.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Island/LiveActivityCenter.h"
@@ -136,7 +135,6 @@ int main(int argc, char** argv) {
     X11PanelWindows panelWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
-    ScopedShared<Workspace> workspaceShared(workspace);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
     GioShareTargets shareTargets;
     CanberraSoundPlayer sounds;
@@ -217,15 +215,31 @@ int main(int argc, char** argv) {
     // order, so the local API, first in the list, stops last.
     AudioFeature audio({audioHardware, mainQueue, defaults, workspace, AppPaths::support()});
     // Battery, accessories, downloads, keep-awake and weather.
-    UtilitiesFeature utilities(
-        {mainQueue, settings, liveActivities, sounds, sessionEvents, {windowList, workspace, desktop}});
+    UtilitiesFeature utilities({mainQueue,
+                                settings,
+                                liveActivities,
+                                sounds,
+                                sessionEvents,
+                                shelf.service(),
+                                {windowList, workspace, desktop}});
     // Profiles: the context sampler and the profile service, started by the island.
     ProfilesFeature profiles({mainQueue, settings, liveActivities, desktop, workspace, audioHardware, screens,
                               utilities.battery(), calendar.calendar()});
     // The settings window, launch at login and the pages of the services above.
-    SettingsFeature settingsWindow({mainQueue, settings, api.server(), screens, workspace, permissions, hotKeyCenter,
-                                    calendar.calendar(), utilities.downloads(), utilities.battery(),
-                                    utilities.weather(), motion.source(),
+    SettingsFeature settingsWindow({mainQueue,
+                                    settings,
+                                    api.server(),
+                                    screens,
+                                    workspace,
+                                    permissions,
+                                    hotKeyCenter,
+                                    calendar.calendar(),
+                                    utilities.downloads(),
+                                    utilities.battery(),
+                                    utilities.weather(),
+                                    {music.nowPlaying(), music.lyrics(), shelf.service(), aiUsage.usage(),
+                                     aiUsage.claude(), clipboard.history(), clipboard.hud(), notifications.mirror()},
+                                    motion.source(),
                                     [&onboarding] { onboarding.window().show(); }});
     // The system statistics, sampled while their section is on screen, beside the utilities' battery.
     SystemFeature systemStats({mainQueue, utilities.battery()});

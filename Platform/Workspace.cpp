@@ -2,20 +2,6 @@
 
 #include "IslandCore/Foundation/ApplicationIdentity.h"
 
-namespace {
-
-class NoWorkspace final : public Workspace {
-public:
-    std::optional<DesktopEntry> application(std::string_view) override { return std::nullopt; }
-};
-
-}  // namespace
-
-Workspace& Workspace::unavailable() {
-    static NoWorkspace none;
-    return none;
-}
-
 std::optional<std::string> Workspace::applicationID(const WindowIdentity& window) {
     // The window's own properties decide without listing the applications.
     if (!window.gtkApplicationID.empty() || !window.kdeDesktopFile.empty())

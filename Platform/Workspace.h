@@ -16,7 +16,6 @@
 #include "IslandCore/Foundation/DesktopEntry.h"
 #include "IslandCore/Foundation/URL.h"
 #include "IslandCore/Foundation/WindowIdentity.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-class Workspace : public SharedInstance<Workspace> {
+class Workspace {
 public:
     virtual ~Workspace() = default;
 
@@ -87,8 +86,4 @@ public:
         (void)path;
         return false;
     }
-
-    // shared() is the workspace App/ installed; while there is none, this
-    // one, which knows no applications.
-    static Workspace& unavailable();
 };

@@ -11,11 +11,9 @@ AIUsageFeature::AIUsageFeature(Backends backends)
     : usage_(AIUsageService::Backends{backends.queue, backends.settings, backends.activities, backends.sounds,
                                       backends.workspace, LineStreamProcess::factory(backends.queue)},
              AIUsageService::Configuration{ThisProcess::programFolder() / "countwell", {}, AppPaths::support()}),
-      usageShared_(usage_),
       claude_(ClaudeActivityService::Backends{backends.queue, backends.settings, backends.activities, backends.sounds,
                                               InotifyFileWatcher::factory(backends.queue)},
-              ClaudeActivityService::defaultLogFolder()),
-      claudeShared_(claude_) {
+              ClaudeActivityService::defaultLogFolder()) {
     claude_.refresh();
 }
 

@@ -9,7 +9,6 @@
 //   AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
 
 #include "App/Features/Feature.h"
-#include "Platform/SharedInstance.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
 
@@ -39,8 +38,5 @@ public:
 
 private:
     AIUsageService usage_;
-    // The settings window's AI usage page still looks both services up.
-    ScopedShared<AIUsageService> usageShared_;
     ClaudeActivityService claude_;
-    ScopedShared<ClaudeActivityService> claudeShared_;
 };

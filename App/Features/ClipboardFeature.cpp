@@ -38,9 +38,7 @@ ClipboardFeature::ClipboardFeature(Backends backends)
       hud_({backends.queue, backends.settings, backends.pasteboard, backends.activities, backends.desktop.monitors,
             [&globalMonitors = backends.desktop.globalMonitors] { return globalMonitors.isAvailable(); },
             [this] { return history_.quietChangeCounts(); },
-            [&cleanMode = backends.desktop.cleanMode] { return cleanMode.active.value(); }}),
-      historyShared_(history_),
-      hudShared_(hud_) {}
+            [&cleanMode = backends.desktop.cleanMode] { return cleanMode.active.value(); }}) {}
 
 ClipboardFeature::~ClipboardFeature() = default;
 

@@ -2,15 +2,13 @@
 
 // The clipboard: the history (recording while its section is enabled),
 // direct paste through XTest and the copy toast, all over the shelf's
-// clipboard so that every change is counted once. The settings window still
-// looks the history and the toast up.
+// clipboard so that every change is counted once.
 //
 //   ClipboardFeature clipboard({queue, settings, shelf.pasteboard(), shelf.service(), activities, session,
 //                               permissions, {workspace, desktop, monitors, globalMonitors, cleanMode}});
 
 #include "App/Features/Feature.h"
 #include "Platform/Linux/X11PasteKeystrokes.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Clipboard/PasteController.h"
@@ -70,6 +68,4 @@ private:
     PasteController paste_;
     ClipboardService history_;
     ClipboardHUD hud_;
-    ScopedShared<ClipboardService> historyShared_;
-    ScopedShared<ClipboardHUD> hudShared_;
 };

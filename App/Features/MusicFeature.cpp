@@ -17,11 +17,9 @@ MusicFeature::MusicFeature(Backends backends)
                                       notifications_, PlayerScriptRunner::unavailable(), backends.windows,
                                       backends.workspace},
           NowPlayingService::Configuration::standard(NowPlayingService::AdapterPaths::beside(backends.programFolder))),
-      nowPlayingShared_(nowPlaying_),
       http_(backends.queue),
       lyrics_(LyricsService::Backends{backends.queue, http_, backends.settings, openPanel_},
               LyricsService::Configuration::standard()),
-      lyricsShared_(lyrics_),
       taps_(backends.queue),
       equalizer_(LiveEqualizer::Backends{backends.queue, backends.settings, nowPlaying_, backends.audio, taps_}) {}
 

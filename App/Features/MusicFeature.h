@@ -16,7 +16,6 @@
 #include "Platform/Linux/PulseAudioAppAudioTaps.h"
 #include "Platform/Qt/QtArtworkDecoder.h"
 #include "Platform/Qt/QtOpenPanel.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Music/LiveEqualizer.h"
 #include "Services/Music/LyricsService.h"
 #include "Services/Music/NowPlayingService.h"
@@ -65,12 +64,9 @@ private:
     QtArtworkDecoder decoder_;
     MprisNotificationSource notifications_;
     NowPlayingService nowPlaying_;
-    // The settings window's music page still looks the services up.
-    ScopedShared<NowPlayingService> nowPlayingShared_;
     CurlHttpClient http_;
     QtOpenPanel openPanel_;
     LyricsService lyrics_;
-    ScopedShared<LyricsService> lyricsShared_;
     PulseAudioAppAudioTaps taps_;
     LiveEqualizer equalizer_;
 };

@@ -5,8 +5,7 @@
 
 NotificationsFeature::NotificationsFeature(Backends backends)
     : mirror_(
-          {bus_, backends.queue, backends.settings, backends.activities, backends.workspace, &backends.permissions}),
-      mirrorShared_(mirror_) {}
+          {bus_, backends.queue, backends.settings, backends.activities, backends.workspace, &backends.permissions}) {}
 
 FeatureRegistry::ModuleRef NotificationsFeature::module() { return std::make_shared<NotificationsModule>(&mirror_); }
 

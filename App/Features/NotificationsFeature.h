@@ -8,7 +8,6 @@
 
 #include "App/Features/Feature.h"
 #include "Platform/Linux/SessionNotificationBus.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 
 class LiveActivityCenter;
@@ -37,6 +36,4 @@ public:
 private:
     SessionNotificationBus bus_;
     NotificationMirrorService mirror_;
-    // The settings window's pages still look it up.
-    ScopedShared<NotificationMirrorService> mirrorShared_;
 };

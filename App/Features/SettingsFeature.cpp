@@ -1,7 +1,6 @@
 #include "App/Features/SettingsFeature.h"
 
 #include "App/Features/APIFeature.h"
-#include "Services/API/APIServer.h"
 #include "Features/AIUsage/AIUsageSettingsView.h"
 #include "Features/API/APISettingsView.h"
 #include "Features/Settings/ApplicationPicker.h"
@@ -9,22 +8,26 @@
 #include "Features/Settings/ClipboardSettingsView.h"
 #include "Features/Settings/PermissionsSettingsView.h"
 #include "Features/Settings/SettingsPages.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Features/Settings/TimerSettingsView.h"
 #include "Features/Settings/UtilitiesSettingsView.h"
 #include "Platform/Linux/XdgWorkspace.h"
-#include "Platform/Workspace.h"
-#include "Services/Utilities/WeatherService.h"
-#include "Services/Calendar/CalendarService.h"
-#include "Services/Permissions/Permissions.h"
-#include "Services/Utilities/BatteryService.h"
-#include "Services/Utilities/DownloadsService.h"
-#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Platform/MainQueue.h"
+#include "Platform/Workspace.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
+#include "Services/API/APIServer.h"
+#include "Services/Calendar/CalendarService.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Clipboard/ClipboardService.h"
+#include "Services/Music/LyricsService.h"
+#include "Services/Music/NowPlayingService.h"
 #include "Services/Notifications/NotificationMirrorService.h"
+#include "Services/Permissions/Permissions.h"
+#include "Services/Shelf/ShelfService.h"
+#include "Services/Utilities/BatteryService.h"
+#include "Services/Utilities/DownloadsService.h"
+#include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
 
 #include <QMessageBox>
@@ -45,14 +48,17 @@ void SettingsFeature::registerViews(FeatureRegistry& registry) {
     context.registry = &registry;
     context.hotKeys = &b_.hotKeys;
     context.workspace = &b_.workspace;
+    context.nowPlaying = &b_.features.nowPlaying;
+    context.lyrics = &b_.features.lyrics;
+    context.shelf = &b_.features.shelf;
     context.showWelcome = b_.showWelcome;
     context.checkForUpdates = [this] { updates_.checkForUpdates(); };
     // After a reset, the owners that read their settings only when told.
-    context.applyAfterReset = [&api = b_.api] {
+    context.applyAfterReset = [&api = b_.api, &features = b_.features] {
         api.applyEnabledSetting();  // "APIEnabled" is false again: the server stops
-        NotificationMirrorService::shared().refresh();
-        if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
-        if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
+        features.notifications.refresh();
+        features.claude.refresh();
+        features.clipboardToast.refresh();
     };
     context.reduceMotion = b_.reduceMotion;
     SettingsPages::setContext(std::move(context));
@@ -61,13 +67,8 @@ void SettingsFeature::registerViews(FeatureRegistry& registry) {
                                    [&queue = b_.queue] { return queue.now().secondsSince1970; });
     });
     SettingsPages::registerPage(SettingsPage::aiUsage, [this]() -> QWidget* {
-        if (!AIUsageService::installed()) return nullptr;
         return new AIUsageSettingsView(
-            b_.settings, AIUsageService::shared(),
-            [] {
-                if (ClaudeActivityService* claude = ClaudeActivityService::installed()) claude->refresh();
-            },
-            b_.queue);
+            b_.settings, b_.features.aiUsage, [&claude = b_.features.claude] { claude.refresh(); }, b_.queue);
     });
     registerFeaturePages();
 }
@@ -79,12 +80,8 @@ void SettingsFeature::registerFeaturePages() {
             b_.settings, b_.permissions, b_.workspace, &openPanel_,
             ApplicationPicker::applicationFolders(XdgWorkspace::dataFoldersFromEnvironment())};
         ClipboardSettingsView::Actions actions;
-        actions.clearHistory = [] {
-            if (ClipboardService* history = ClipboardService::installed()) history->clearHistory();
-        };
-        actions.refreshToast = [] {
-            if (ClipboardHUD* hud = ClipboardHUD::installed()) hud->refresh();
-        };
+        actions.clearHistory = [&history = b_.features.clipboard] { history.clearHistory(); };
+        actions.refreshToast = [&toast = b_.features.clipboardToast] { toast.refresh(); };
         return new ClipboardSettingsView(std::move(backends), std::move(actions));
     });
     SettingsPages::registerPage(SettingsPage::timer, [this] { return new TimerSettingsView(b_.settings); });
@@ -92,7 +89,7 @@ void SettingsFeature::registerFeaturePages() {
                                 [this] { return new CalendarSettingsView(b_.settings, b_.calendar); });
     SettingsPages::registerPage(SettingsPage::utilities, [this]() -> QWidget* {
         return new UtilitiesSettingsView({b_.settings, b_.downloads, b_.battery, b_.weather, b_.permissions,
-                                          [] { NotificationMirrorService::shared().refresh(); }});
+                                          [&mirror = b_.features.notifications] { mirror.refresh(); }});
     });
     SettingsPages::registerPage(SettingsPage::permissions, [this]() -> QWidget* {
         return new PermissionsSettingsView(b_.settings, b_.permissions, b_.calendar);

@@ -16,11 +16,11 @@ ShelfFeature::ShelfFeature(Backends backends)
         ShelfService::Backends{backends.queue, backends.settings, bookmarks_, thumbnails_, fileTypes_,
                                backends.workspace, folderPicker_, textPrompt_, catalog_, backends.activities,
                                backends.interaction, AppPaths::support(), ShelfService::defaultOpenedTextFolder()});
-    installed_ = std::make_unique<ScopedShared<ShelfService>>(*service_);
     const Desktop desktop = backends.desktop;
-    panelWindows_ = std::make_unique<ShelfPanelWindows>(*service_, backends.settings, desktop.panels, [this] {
-        if (panel_) panel_->hide();
-    });
+    panelWindows_ =
+        std::make_unique<ShelfPanelWindows>(*service_, backends.settings, backends.workspace, desktop.panels, [this] {
+            if (panel_) panel_->hide();
+        });
     panel_ = std::make_unique<ShelfPanelController>(
         ShelfPanelController::Backends{backends.queue, backends.settings, *service_, desktop.pointer, desktop.screens,
                                        desktop.monitors, desktop.dragTracker, backends.interaction, *panelWindows_});
@@ -30,7 +30,6 @@ ShelfFeature::~ShelfFeature() {
     // The panel and its windows read the service; the service goes last.
     panel_.reset();
     panelWindows_.reset();
-    installed_.reset();
     service_.reset();
 }
 

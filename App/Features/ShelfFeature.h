@@ -26,7 +26,6 @@
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtTextPrompt.h"
 #include "Platform/Qt/QtThumbnails.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Shelf/ShelfActionRegistry.h"
 #include "Services/Shelf/ShelfEngine.h"
 #include "Services/Shelf/ShelfPanelController.h"
@@ -105,8 +104,6 @@ private:
     ShelfEngine engine_;
     ShelfActionRegistry catalog_;
     std::unique_ptr<ShelfService> service_;
-    // The settings window's shelf page and the downloads still look the shelf up.
-    std::unique_ptr<ScopedShared<ShelfService>> installed_;
     std::unique_ptr<ShelfPanelWindows> panelWindows_;
     std::unique_ptr<ShelfPanelController> panel_;
 };

@@ -80,6 +80,7 @@ UtilitiesFeature::UtilitiesFeature(Backends backends) {
         return std::filesystem::path(folder.toStdString());
     };
     downloads.reveal = [](const std::filesystem::path& file) { FileManagerReveal::showItem(file); };
+    downloads.shelf = &backends.shelf;
     downloads_ = std::make_unique<DownloadsService>(queue, settings, activities, *folderWatcher_, downloads);
 
     const char* measurement = std::setlocale(LC_MEASUREMENT, nullptr);

@@ -6,7 +6,8 @@
 // The home and system sections and the settings window show them through
 // the references below.
 //
-//   UtilitiesFeature utilities({queue, settings, activities, sounds, session, {windows, workspace, desktop}});
+//   UtilitiesFeature utilities({queue, settings, activities, sounds, session, shelf.service(),
+//                               {windows, workspace, desktop}});
 
 #include "App/Features/Feature.h"
 #include "Platform/Linux/CurlHttpClient.h"
@@ -28,6 +29,7 @@ class LiveActivityCenter;
 class MainQueue;
 class SessionEvents;
 class SettingsStore;
+class ShelfService;
 class SoundPlayer;
 class WindowList;
 class Workspace;
@@ -47,6 +49,8 @@ public:
         LiveActivityCenter& activities;
         SoundPlayer& sounds;
         SessionEvents& session;
+        // Where the downloads' "Add to Shelf" puts the last finished file.
+        ShelfService& shelf;
         Desktop desktop;
     };
 

@@ -29,7 +29,7 @@ WatchFeature::WatchFeature(Backends backends)
     watch.supportFolder = AppPaths::support();
     watch.shortcutsFolder = AppPaths::support() / "Shortcuts";
     service_ = std::make_unique<WatchService>(std::move(watch));
-    editor_ = std::make_unique<WatchEditorWindowController>(*service_);
+    editor_ = std::make_unique<WatchEditorWindowController>(*service_, backends.workspace);
 }
 
 WatchFeature::~WatchFeature() {

@@ -55,11 +55,11 @@ QWidget* placeholder(SettingsPage page) {
 
 MusicSettingsView::Music music() {
     MusicSettingsView::Music music;
-    if (NowPlayingService* nowPlaying = NowPlayingService::installed()) {
+    if (NowPlayingService* nowPlaying = currentContext().nowPlaying) {
         music.source = &nowPlaying->source();
         music.continueWatchLog = [nowPlaying] { nowPlaying->continueWatchLog(); };
     }
-    if (const LyricsService* lyrics = LyricsService::installed()) {
+    if (const LyricsService* lyrics = currentContext().lyrics) {
         music.clearLyricsCache = [lyrics] { lyrics->clearCache(); };
         music.lyricsHost = lyrics->lookupHost();
     }
@@ -68,7 +68,7 @@ MusicSettingsView::Music music() {
 
 ShelfSettingsView::Shelf shelf() {
     ShelfSettingsView::Shelf shelf;
-    if (ShelfService* service = ShelfService::installed()) {
+    if (ShelfService* service = currentContext().shelf) {
         shelf.destinations = [service] { return service->destinations(); };
         shelf.addDestination = [service] { service->addDestination(); };
         shelf.removeDestination = [service](const std::filesystem::path& folder) {

@@ -22,8 +22,11 @@
 class FeatureRegistry;
 class HotKeyCenter;
 class LoginItem;
+class LyricsService;
+class NowPlayingService;
 class QWidget;
 class Screens;
+class ShelfService;
 class Workspace;
 
 namespace SettingsPages {
@@ -31,8 +34,9 @@ namespace SettingsPages {
 using Factory = std::function<QWidget*()>;
 
 // The backends this area's own pages read, given by App/ at start-up (tests
-// give Fakes). Missing ones read as empty: no login item, no screens; the
-// sections and shortcuts pages show the placeholder without theirs.
+// give Fakes). Missing ones read as empty: no login item, no screens, no
+// music source, lyrics cache or shelf destinations; the sections and
+// shortcuts pages show the placeholder without theirs.
 struct Context {
     const Screens* screens = nullptr;
     LoginItem* loginItem = nullptr;
@@ -40,6 +44,11 @@ struct Context {
     HotKeyCenter* hotKeys = nullptr;
     // Where the shelf page's "Show Files" reveals the shelf's folder.
     Workspace* workspace = nullptr;
+    // The music page's source and watch log, and its lyrics host and cache.
+    NowPlayingService* nowPlaying = nullptr;
+    const LyricsService* lyrics = nullptr;
+    // The shelf page's pinned folders.
+    ShelfService* shelf = nullptr;
     // The general page's "Show Welcome" and "Check for Updates".
     std::function<void()> showWelcome;
     std::function<void()> checkForUpdates;

@@ -147,7 +147,8 @@ void ShelfTileArea::relayout() {
 
 // ---- content view
 
-ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& settings, Style style, QWidget* parent)
+ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& settings, Workspace& workspace, Style style,
+                                   QWidget* parent)
     : QWidget(parent), service_(service), settings_(settings), style_(style), watcher_(this, [this] { refresh(); }) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +172,7 @@ ShelfContentView::ShelfContentView(ShelfService& service, SettingsStore& setting
         secondary.setColor(QPalette::WindowText, DesignTokens::Palette::secondaryText);
         count_->setPalette(secondary);
         count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        destinations_ = new ShelfDestinationsRow(service_, settings_, toolbar_);
+        destinations_ = new ShelfDestinationsRow(service_, settings_, workspace, toolbar_);
         spinner_ = new ActivitySpinner(12, 1.5, toolbar_);
         removeSelected_ = new ToolbarTextButton(
             ShelfViewSupport::localized("Remove Selected"), [this] { service_.remove(service_.selection().value()); },

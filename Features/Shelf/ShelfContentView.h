@@ -26,6 +26,7 @@ class ShelfDropPrompt;
 class ShelfService;
 class ShelfTile;
 class ToolbarTextButton;
+class Workspace;
 
 // The scrolling area of tiles: a row, or a grid of adaptive columns.
 class ShelfTileArea : public QScrollArea {
@@ -64,7 +65,9 @@ class ShelfContentView : public QWidget {
 public:
     enum class Style { peek, strip, grid };
 
-    ShelfContentView(ShelfService& service, SettingsStore& settings, Style style, QWidget* parent = nullptr);
+    // The grid's pinned folders open with `workspace`.
+    ShelfContentView(ShelfService& service, SettingsStore& settings, Workspace& workspace, Style style,
+                     QWidget* parent = nullptr);
 
     Style style() const { return style_; }
     // Reads the store again (done on its own after every change).

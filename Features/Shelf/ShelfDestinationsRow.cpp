@@ -56,8 +56,12 @@ private:
 }  // namespace
 
 DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings,
-                                 QWidget* parent)
-    : DropTargetView(parent), folder_(std::move(folder)), service_(service), settings_(settings) {
+                                 Workspace& workspace, QWidget* parent)
+    : DropTargetView(parent),
+      folder_(std::move(folder)),
+      service_(service),
+      settings_(settings),
+      workspace_(workspace) {
     acceptsOwnTiles = true;
     registerForDraggedTypes(acceptedTypes());
     onDragEnter = [this] {
@@ -116,7 +120,7 @@ bool DestinationChip::take(const PasteboardContents& contents) {
     return true;
 }
 
-void DestinationChip::open() { Workspace::shared().openFile(folder_); }
+void DestinationChip::open() { workspace_.openFile(folder_); }
 
 void DestinationChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -143,16 +147,20 @@ void DestinationChip::mouseReleaseEvent(QMouseEvent* event) {
 void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
     ShelfService* service = &service_;
+    Workspace* workspace = &workspace_;
     const std::filesystem::path folder = folder_;
-    menu.addAction(ShelfViewSupport::localized("Open"), [folder] { Workspace::shared().openFile(folder); });
+    menu.addAction(ShelfViewSupport::localized("Open"), [workspace, folder] { workspace->openFile(folder); });
     menu.addAction(ShelfViewSupport::localized("Remove Destination"),
                    [service, folder] { service->removeDestination(folder); });
     Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
     menu.exec(event->globalPos());
 }
 
-ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, QWidget* parent)
-    : QScrollArea(parent), service_(service), settings_(settings), watcher_(this, [this] { refresh(); }) {
+ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, Workspace& workspace,
+                                           QWidget* parent)
+    : QScrollArea(parent), service_(service), settings_(settings), workspace_(workspace), watcher_(this, [this] {
+          refresh();
+      }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -186,7 +194,7 @@ void ShelfDestinationsRow::refresh() {
     chips_.clear();
     int index = 0;
     for (const auto& folder : folders) {
-        auto* chip = new DestinationChip(folder, service_, settings_, content_);
+        auto* chip = new DestinationChip(folder, service_, settings_, workspace_, content_);
         row_->insertWidget(index++, chip, 0, Qt::AlignVCenter);
         chips_.push_back(chip);
     }

@@ -3,8 +3,8 @@
 // The pinned folders of the shelf's full view: one chip per folder that
 // still resolves, then a button to pin more ("Destination" while none is
 // pinned, the plus alone afterwards). Dropping files (shelf tiles included)
-// on a chip copies them into its folder; a click opens the folder; its menu
-// offers "Open" and "Remove Destination".
+// on a chip copies them into its folder; a click opens the folder with the
+// workspace; its menu offers "Open" and "Remove Destination".
 
 #include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfRefresh.h"
@@ -19,12 +19,13 @@ class HoverButton;
 class QHBoxLayout;
 class SettingsStore;
 class ShelfService;
+class Workspace;
 
 class DestinationChip : public DropTargetView {
     Q_OBJECT
 
 public:
-    DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings,
+    DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings, Workspace& workspace,
                     QWidget* parent = nullptr);
 
     const std::filesystem::path& folder() const { return folder_; }
@@ -46,6 +47,7 @@ private:
     std::filesystem::path folder_;
     ShelfService& service_;
     SettingsStore& settings_;
+    Workspace& workspace_;
     bool targeted_ = false;
 };
 
@@ -53,7 +55,8 @@ class ShelfDestinationsRow : public QScrollArea {
     Q_OBJECT
 
 public:
-    ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, QWidget* parent = nullptr);
+    ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, Workspace& workspace,
+                         QWidget* parent = nullptr);
 
     void refresh();
     std::vector<DestinationChip*> chips() const { return chips_; }
@@ -63,6 +66,7 @@ public:
 private:
     ShelfService& service_;
     SettingsStore& settings_;
+    Workspace& workspace_;
     ShelfRefresh watcher_;
     QWidget* content_;
     QHBoxLayout* row_;

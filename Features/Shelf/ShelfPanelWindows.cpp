@@ -44,8 +44,8 @@ void watch(std::vector<Cancellable>& bag, const Source& source, QWidget* view, s
 
 // ---- panel content
 
-ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, std::function<void()> onClose,
-                               bool opaque, QWidget* parent)
+ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, Workspace& workspace,
+                               std::function<void()> onClose, bool opaque, QWidget* parent)
     : QWidget(parent), service_(service), opaque_(opaque) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -76,7 +76,7 @@ ShelfPanelView::ShelfPanelView(ShelfService& service, SettingsStore& settings, s
                                      DesignTokens::Palette::secondaryText, std::move(onClose), this));
     column->addLayout(header);
 
-    content_ = new ShelfContentView(service, settings, ShelfContentView::Style::strip, this);
+    content_ = new ShelfContentView(service, settings, workspace, ShelfContentView::Style::strip, this);
     column->addWidget(content_, 1);
 
     watch(subscriptions_, service_.items(), this, [this] { refresh(); });
@@ -136,9 +136,9 @@ void ShelfPeekView::paintEvent(QPaintEvent*) {
 
 // ---- windows
 
-ShelfPanelWindows::ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels,
-                                     std::function<void()> onClose)
-    : service_(service), settings_(settings), panels_(panels), close_(std::move(onClose)) {}
+ShelfPanelWindows::ShelfPanelWindows(ShelfService& service, SettingsStore& settings, Workspace& workspace,
+                                     PanelWindows& panels, std::function<void()> onClose)
+    : service_(service), settings_(settings), workspace_(workspace), panels_(panels), close_(std::move(onClose)) {}
 
 ShelfPanelWindows::~ShelfPanelWindows() {
     delete panel_.data();
@@ -172,7 +172,7 @@ void ShelfPanelWindows::build() {
     drop->onDrop = [service](const PasteboardContents& contents) { return service->accept(contents); };
     auto* dropLayout = new QVBoxLayout(drop);
     dropLayout->setContentsMargins(0, 0, 0, 0);
-    dropLayout->addWidget(new ShelfPanelView(service_, settings_, close_, !compositing_, drop));
+    dropLayout->addWidget(new ShelfPanelView(service_, settings_, workspace_, close_, !compositing_, drop));
     layout->addWidget(drop);
     panel_->resize(420, 190);
     if (!compositing_) {

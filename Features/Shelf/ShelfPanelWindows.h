@@ -26,6 +26,7 @@ class ActivitySpinner;
 class ShelfContentView;
 class QLabel;
 class ToolbarTextButton;
+class Workspace;
 
 // The panel's content: header ("Shelf", the count, a spinner while files
 // arrive, "Clear", close) and the strip.
@@ -33,8 +34,8 @@ class ShelfPanelView : public QWidget {
     Q_OBJECT
 
 public:
-    ShelfPanelView(ShelfService& service, SettingsStore& settings, std::function<void()> onClose, bool opaque,
-                   QWidget* parent = nullptr);
+    ShelfPanelView(ShelfService& service, SettingsStore& settings, Workspace& workspace, std::function<void()> onClose,
+                   bool opaque, QWidget* parent = nullptr);
 
     void refresh();
     QString countText() const;
@@ -72,7 +73,7 @@ private:
 class ShelfPanelWindows final : public ShelfPanelWindow {
 public:
     // `close` is what the panel's close button does (the controller's hide).
-    ShelfPanelWindows(ShelfService& service, SettingsStore& settings, PanelWindows& panels,
+    ShelfPanelWindows(ShelfService& service, SettingsStore& settings, Workspace& workspace, PanelWindows& panels,
                       std::function<void()> onClose);
     ~ShelfPanelWindows() override;
 
@@ -91,6 +92,7 @@ private:
 
     ShelfService& service_;
     SettingsStore& settings_;
+    Workspace& workspace_;
     PanelWindows& panels_;
     std::function<void()> close_;
     bool compositing_ = true;

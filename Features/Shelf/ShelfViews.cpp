@@ -17,11 +17,12 @@ QPointer<ShelfPreviewWindow> preview;
 }
 
 void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore& settings, MenuBackends menu) {
-    registry.setViewFactory("shelf", [&shelf, &settings](FeatureModule&, FeatureViewKind kind) {
-        const auto style =
-            kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
-        return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, style));
-    });
+    registry.setViewFactory(
+        "shelf", [&shelf, &settings, &workspace = menu.workspace](FeatureModule&, FeatureViewKind kind) {
+            const auto style =
+                kind == FeatureViewKind::full ? ShelfContentView::Style::grid : ShelfContentView::Style::peek;
+            return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, workspace, style));
+        });
     ShelfTile::menuFactory() = [menu](const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor) {
         auto showPreview = [menu](const std::vector<std::filesystem::path>& files) {
             if (!preview) {

@@ -15,8 +15,9 @@ class Workspace;
 namespace ShelfViews {
 
 // What the tiles' menu and the preview use: the menu copies to `pasteboard`,
-// opens with `workspace` and shares through `shareTargets`; the preview reads
-// PDF pages with `pdfs`. All must outlive the views.
+// opens with `workspace` (as do the pinned folders of the full view) and
+// shares through `shareTargets`; the preview reads PDF pages with `pdfs`. All
+// must outlive the views.
 struct MenuBackends {
     Pasteboard& pasteboard;
     PdfDocuments& pdfs;

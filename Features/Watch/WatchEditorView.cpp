@@ -23,9 +23,9 @@ namespace {
 using LabelSupport::localized;
 
 // The icon of an application's desktop entry (Icon=: a theme name or a path); null without one.
-QIcon applicationIcon(const std::optional<WatchWindow::Application>& application) {
+QIcon applicationIcon(Workspace& workspace, const std::optional<WatchWindow::Application>& application) {
     if (!application) return {};
-    const auto entry = Workspace::shared().application(application->bundleID);
+    const auto entry = workspace.application(application->bundleID);
     if (!entry || entry->icon.empty()) return {};
     const QString icon = QString::fromStdString(entry->icon);
     if (icon.startsWith(QLatin1Char('/'))) return QIcon(icon);
@@ -81,7 +81,8 @@ WatchPermissionScreen::WatchPermissionScreen(WatchEditorModel& model, QWidget* p
 
 // ---- window list
 
-WatchWindowList::WatchWindowList(WatchEditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+WatchWindowList::WatchWindowList(WatchEditorModel& model, Workspace& workspace, QWidget* parent)
+    : QWidget(parent), model_(model), workspace_(workspace) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
@@ -126,7 +127,7 @@ void WatchWindowList::refresh() {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(6, 3, 6, 3);
             line->setSpacing(6);
-            const QIcon icon = applicationIcon(window.application);
+            const QIcon icon = applicationIcon(workspace_, window.application);
             if (!icon.isNull()) {
                 auto* iconLabel = new QLabel(row);
                 iconLabel->setPixmap(icon.pixmap(16, 16));
@@ -161,7 +162,7 @@ void WatchWindowList::refresh() {
 
 // ---- editor
 
-WatchEditorView::WatchEditorView(std::unique_ptr<WatchEditorModel> model, QWidget* parent)
+WatchEditorView::WatchEditorView(std::unique_ptr<WatchEditorModel> model, Workspace& workspace, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
     stack_ = new QStackedLayout(this);
     permission_ = new WatchPermissionScreen(*model_, this);
@@ -171,7 +172,7 @@ WatchEditorView::WatchEditorView(std::unique_ptr<WatchEditorModel> model, QWidge
     editorLayout->setContentsMargins(0, 0, 0, 0);
     split_ = new QSplitter(Qt::Horizontal, editor_);
     split_->setChildrenCollapsible(false);
-    windowList_ = new WatchWindowList(*model_, split_);
+    windowList_ = new WatchWindowList(*model_, workspace, split_);
     windowList_->setMinimumWidth(220);
     windowList_->setMaximumWidth(260);
     auto* right = new QWidget(split_);

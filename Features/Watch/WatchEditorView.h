@@ -23,6 +23,7 @@ class RegionPicker;
 class WatchEditorModel;
 class WatchGalleryView;
 class WatchRuleForm;
+class Workspace;
 
 // "Watching needs Screen Recording permission", with "Grant Access…" (which
 // asks again) and "Cancel".
@@ -43,12 +44,13 @@ private:
 };
 
 // "Choose a window": one row per window on offer (application icon, name,
-// title), single selection.
+// title), single selection. The icons come from the applications `workspace`
+// knows.
 class WatchWindowList : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WatchWindowList(WatchEditorModel& model, QWidget* parent = nullptr);
+    WatchWindowList(WatchEditorModel& model, Workspace& workspace, QWidget* parent = nullptr);
 
     void refresh();
     QListWidget* list() const { return list_; }
@@ -57,6 +59,7 @@ public:
 
 private:
     WatchEditorModel& model_;
+    Workspace& workspace_;
     QListWidget* list_;
     std::vector<std::uint32_t> shown_;
 };
@@ -65,7 +68,7 @@ class WatchEditorView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WatchEditorView(std::unique_ptr<WatchEditorModel> model, QWidget* parent = nullptr);
+    WatchEditorView(std::unique_ptr<WatchEditorModel> model, Workspace& workspace, QWidget* parent = nullptr);
     ~WatchEditorView() override;
 
     WatchEditorModel& model() const { return *model_; }

@@ -13,7 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-WatchEditorWindowController::WatchEditorWindowController(WatchService& service) : service_(service) {}
+WatchEditorWindowController::WatchEditorWindowController(WatchService& service, Workspace& workspace)
+    : service_(service), workspace_(workspace) {}
 
 WatchEditorWindowController::~WatchEditorWindowController() { delete window_.data(); }
 
@@ -27,7 +28,7 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
 
     auto model = std::make_unique<WatchEditorModel>(
         WatchEditorModel::Backends{service_, MainQueue::shared(), [this] { close(); }}, watch, watchTemplate);
-    auto* content = new WatchEditorView(std::move(model));
+    auto* content = new WatchEditorView(std::move(model), workspace_);
 
     if (!window_) {
         auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

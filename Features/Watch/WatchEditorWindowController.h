@@ -17,6 +17,7 @@
 
 class WatchEditorView;
 class WatchService;
+class Workspace;
 
 class WatchEditorWindowController {
 public:
@@ -25,8 +26,9 @@ public:
     static constexpr int initialWidth = 880;
     static constexpr int initialHeight = 700;
 
-    // The editors work on `service`, which must outlive the controller.
-    explicit WatchEditorWindowController(WatchService& service);
+    // The editors work on `service` and show the applications' icons from
+    // `workspace`; both must outlive the controller.
+    WatchEditorWindowController(WatchService& service, Workspace& workspace);
     ~WatchEditorWindowController();
     WatchEditorWindowController(const WatchEditorWindowController&) = delete;
     WatchEditorWindowController& operator=(const WatchEditorWindowController&) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     WatchService& service_;
+    Workspace& workspace_;
     QPointer<QWidget> window_;
     QPointer<WatchEditorView> view_;
 };

@@ -26,7 +26,6 @@
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/LineStreamChild.h"
 
 #include <cstdint>
@@ -42,7 +41,7 @@ class SettingsStore;
 class SoundPlayer;
 class Workspace;
 
-class AIUsageService : public SharedInstance<AIUsageService> {
+class AIUsageService {
 public:
     using Period = UsagePeriod;
     using CLIMap = std::map<std::string, std::optional<std::string>>;

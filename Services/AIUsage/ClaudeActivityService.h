@@ -27,7 +27,6 @@
 #include "Platform/FileWatcher.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -43,7 +42,7 @@ class LiveActivityCenter;
 class SettingsStore;
 class SoundPlayer;
 
-class ClaudeActivityService : public SharedInstance<ClaudeActivityService> {
+class ClaudeActivityService {
 public:
     static constexpr double kMinimumAlertDuration = 15;
     static constexpr double kStaleAfter = 1200;

@@ -18,7 +18,6 @@
 #include "Platform/EventMonitorEvent.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Shell/EventMonitors.h"
 
 #include <cstdint>
@@ -30,7 +29,7 @@
 class LiveActivityCenter;
 class SettingsStore;
 
-class ClipboardHUD : public SharedInstance<ClipboardHUD> {
+class ClipboardHUD {
 public:
     struct Backends {
         MainQueue& mainQueue;

@@ -29,7 +29,6 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/Published.h"
 #include "Platform/SessionEvents.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/SerialWorker.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
@@ -52,7 +51,7 @@ class PasteController;
 class SettingsStore;
 class ShelfService;
 
-class ClipboardService : public SharedInstance<ClipboardService> {
+class ClipboardService {
 public:
     using ImageData = std::shared_ptr<const std::vector<std::uint8_t>>;
 

@@ -18,7 +18,6 @@
 #include "Platform/MainQueue.h"
 #include "Platform/OpenPanel.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +27,7 @@
 
 class SettingsStore;
 
-class LyricsService : public SharedInstance<LyricsService> {
+class LyricsService {
 public:
     struct State {
         enum class Kind { idle, consent, loading, ready, unavailable, failed };

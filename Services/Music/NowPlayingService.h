@@ -30,7 +30,6 @@
 #include "Platform/PlayerScriptRunner.h"
 #include "Platform/Published.h"
 #include "Platform/SerialWorker.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Platform/LineStreamChild.h"
@@ -45,10 +44,8 @@
 #include <string>
 #include <vector>
 
-class NowPlayingService : public SharedInstance<NowPlayingService> {
+class NowPlayingService {
 public:
-    // shared() is the service App/ made and installed; installed() is null without one.
-
     enum class Source { none, adapter, notifications };
     static constexpr EnumNames<Source, 3> kSourceNames{
         {{{Source::none, "none"}, {Source::adapter, "adapter"}, {Source::notifications, "notifications"}}}};

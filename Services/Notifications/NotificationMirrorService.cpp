@@ -15,19 +15,13 @@ NotificationMirrorService::NotificationMirrorService(Backends backends) : backen
 
 NotificationMirrorService::~NotificationMirrorService() {
     *self_ = nullptr;
-    if (backends_ && running.value()) backends_->bus.stop();
+    if (running.value()) backends_.bus.stop();
     pending_.cancel();
 }
 
-NotificationMirrorService& NotificationMirrorService::unavailable() {
-    static NotificationMirrorService standIn;
-    return standIn;
-}
-
 void NotificationMirrorService::refresh() {
-    if (!backends_) return;
-    if (backends_->permissions) backends_->permissions->refreshAccessibility();
-    if (backends_->settings.notificationMirror.value())
+    if (backends_.permissions) backends_.permissions->refreshAccessibility();
+    if (backends_.settings.notificationMirror.value())
         attach();
     else
         detach();
@@ -37,7 +31,7 @@ void NotificationMirrorService::attach() {
     if (running.value()) return;
     const int64_t watch = ++watch_;
     std::weak_ptr<NotificationMirrorService*> weak = self_;
-    MainQueue& queue = backends_->queue;
+    MainQueue& queue = backends_.queue;
     NotificationBus::Handlers handlers;
     handlers.call = [weak, watch, &queue](NotificationCall call) {
         queue.post([weak, watch, call = std::move(call)]() mutable {
@@ -53,7 +47,7 @@ void NotificationMirrorService::attach() {
             (*self)->running.set(false);
         });
     };
-    const std::optional<std::string> refused = backends_->bus.start(std::move(handlers));
+    const std::optional<std::string> refused = backends_.bus.start(std::move(handlers));
     if (refused) {
         Log::app().error("notifications: BecomeMonitor failed: %{public}s", *refused);
         ++watch_;
@@ -69,7 +63,7 @@ void NotificationMirrorService::detach() {
     ++watch_;
     pending_.cancel();
     pendingCalls_.clear();
-    if (running.value()) backends_->bus.stop();
+    if (running.value()) backends_.bus.stop();
     running.set(false);
 }
 
@@ -81,7 +75,7 @@ void NotificationMirrorService::receive(NotificationCall call) {
 void NotificationMirrorService::scheduleScan() {
     pending_.cancel();
     std::weak_ptr<NotificationMirrorService*> weak = self_;
-    pending_ = backends_->queue.postAfter(kScanDelay, [weak] {
+    pending_ = backends_.queue.postAfter(kScanDelay, [weak] {
         if (auto self = weak.lock(); self && *self) (*self)->scan();
     });
 }
@@ -94,7 +88,7 @@ NotificationMirrorService::Sender NotificationMirrorService::sender(const Notifi
     std::optional<DesktopEntry> entry;
     for (const std::optional<std::string>& id : {call.desktopEntry, std::optional<std::string>(call.appName)}) {
         if (entry || !id || !NotificationSupport::isSafeDesktopID(*id)) continue;
-        entry = backends_->workspace.application(*id);
+        entry = backends_.workspace.application(*id);
     }
     if (entry) {
         result.applicationID = entry->id;
@@ -116,7 +110,7 @@ void NotificationMirrorService::scan() {
         root.children.push_back(NotificationSupport::bannerNode(senders.back().app, call.summary,
                                                                 NotificationSupport::plainText(call.body)));
     }
-    const auto fresh = deduper_.fresh(NotificationSupport::banners(root), backends_->queue.now());
+    const auto fresh = deduper_.fresh(NotificationSupport::banners(root), backends_.queue.now());
     for (const MirroredNotification& n : fresh) {
         const size_t index = n.path.empty() ? 0 : static_cast<size_t>(n.path.front());
         if (index < senders.size()) mirror(n, senders[index]);
@@ -127,7 +121,7 @@ void NotificationMirrorService::mirror(const MirroredNotification& n, const Send
     Entry entry;
     entry.id = nextEntryID_++;
     entry.notification = n;
-    entry.date = backends_->queue.now();
+    entry.date = backends_.queue.now();
     entry.applicationID = sender.applicationID;
     entry.icon = sender.icon;
     std::vector<Entry> list = recent.value();
@@ -147,11 +141,11 @@ void NotificationMirrorService::mirror(const MirroredNotification& n, const Send
                     : WingContent::icon("bell.fill", WingTint::accent());
     };
     activity->trailing = [text] { return WingContent::text(text, WingTint::primaryText()); };
-    backends_->activities.post(activity, ActivityPriority::imminent, kWingSeconds);
+    backends_.activities.post(activity, ActivityPriority::imminent, kWingSeconds);
 }
 
 void NotificationMirrorService::open(const Entry& entry) {
-    if (!backends_ || !entry.applicationID || !NotificationSupport::isSafeDesktopID(*entry.applicationID)) return;
-    if (auto application = backends_->workspace.application(*entry.applicationID))
-        backends_->workspace.launchApplication(*application);
+    if (!entry.applicationID || !NotificationSupport::isSafeDesktopID(*entry.applicationID)) return;
+    if (auto application = backends_.workspace.application(*entry.applicationID))
+        backends_.workspace.launchApplication(*application);
 }

@@ -11,7 +11,6 @@
 // moved here first.
 //
 //   NotificationMirrorService mirror({bus, queue, settings, activities, workspace});
-//   ScopedShared<NotificationMirrorService> installed(mirror);
 //   mirror.refresh();
 
 #include "IslandCore/Foundation/Date.h"
@@ -19,7 +18,6 @@
 #include "IslandCore/Notifications/NotificationCall.h"
 #include "IslandCore/Notifications/NotificationDeduper.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -35,7 +33,7 @@ class Permissions;
 class SettingsStore;
 class Workspace;
 
-class NotificationMirrorService : public SharedInstance<NotificationMirrorService> {
+class NotificationMirrorService {
 public:
     struct Entry {
         // New for every mirrored banner, so the same content twice gives two entries.
@@ -86,10 +84,7 @@ public:
     // Starts the notification's application, when it named an installed one.
     void open(const Entry& entry);
 
-    static NotificationMirrorService& unavailable();
-
 private:
-    NotificationMirrorService() = default;
     void attach();
     void detach();
     void receive(NotificationCall call);
@@ -103,7 +98,7 @@ private:
     Sender sender(const NotificationCall& call) const;
     void mirror(const MirroredNotification& notification, const Sender& sender);
 
-    std::optional<Backends> backends_;
+    Backends backends_;
     NotificationDeduper deduper_{kDedupeWindow};
     std::vector<NotificationCall> pendingCalls_;
     WorkItem pending_;

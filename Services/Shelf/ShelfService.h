@@ -32,7 +32,6 @@
 #include "Platform/PasteboardContents.h"
 #include "Platform/Published.h"
 #include "Platform/RasterImage.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/TextPrompt.h"
 #include "Platform/Thumbnails.h"
 #include "Platform/Workspace.h"
@@ -55,7 +54,7 @@ class IslandInteraction;
 class LiveActivityCenter;
 class SettingsStore;
 
-class ShelfService : public SharedInstance<ShelfService> {
+class ShelfService {
 public:
     using ItemIDs = std::set<UUID>;
     using Thumbnail = std::shared_ptr<const RasterImage>;

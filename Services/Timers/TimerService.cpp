@@ -12,6 +12,7 @@
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -37,21 +38,18 @@ TimerService::TimerService(MainQueue& mainQueue, UserDefaults& defaults, Setting
       settings_(settings),
       activities_(activities),
       sounds_(sounds),
-      state_(loadState(defaults)),
-      self_(std::make_shared<TimerService*>(this)) {
+      state_(loadState(defaults)) {
     if (session) {
         // The queue's timers do not count the time asleep: look at the ends
         // again against the clock once the machine is back.
-        std::weak_ptr<TimerService*> weak = self_;
-        wakeSubscription_ = session->sleepChanges().sink([weak](bool sleeping) {
-            if (sleeping) return;
-            if (auto self = weak.lock(); self && *self) (*self)->reschedule();
+        wakeSubscription_ = session->sleepChanges().sink([this, alive = alive_.guard()](bool sleeping) {
+            if (!sleeping && alive) reschedule();
         });
     }
 }
 
 TimerService::~TimerService() {
-    *self_ = nullptr;
+    alive_.expire();
     endWork_.cancel();
     if (active_) {
         activities_.end(kWingID);
@@ -205,9 +203,8 @@ void TimerService::reschedule() {
     for (const auto& ends : {state_.value().countdown.endsAt, state_.value().pomodoro.endsAt})
         if (ends && (!next || *ends < *next)) next = ends;
     if (next) {
-        std::weak_ptr<TimerService*> weak = self_;
-        endWork_ = mainQueue_.postAfter(std::max(0.0, next->secondsSince(now)) + 0.05, [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->checkFinished();
+        endWork_ = mainQueue_.postAfter(std::max(0.0, next->secondsSince(now)) + 0.05, [this, alive = alive_.guard()] {
+            if (alive) checkFinished();
         });
     }
     updateActivity();
@@ -274,11 +271,9 @@ void TimerService::updateActivity() {
         activities_.end(kWingID);
         return;
     }
-    std::weak_ptr<TimerService*> weak = self_;
-    auto display = [weak]() -> std::optional<WingDisplay> {
-        auto self = weak.lock();
-        if (!self || !*self) return std::nullopt;
-        return (*self)->wingDisplay((*self)->mainQueue_.now());
+    auto display = [this, alive = alive_.guard()]() -> std::optional<WingDisplay> {
+        if (!alive) return std::nullopt;
+        return wingDisplay(mainQueue_.now());
     };
     auto activity = std::make_shared<LiveActivity>();
     activity->id = kWingID;

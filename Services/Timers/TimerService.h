@@ -13,13 +13,13 @@
 
 #include "IslandCore/Timers/PomodoroPlan.h"
 #include "IslandCore/Timers/TimerState.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -111,7 +111,7 @@ private:
     bool active_ = false;
     WorkItem endWork_;
     Cancellable wakeSubscription_;
-    // Cleared when the service goes, so wing builders handed to the island
+    // Expired when the service goes, so wing builders handed to the island
     // answer nothing afterwards.
-    std::shared_ptr<TimerService*> self_;
+    AliveToken alive_;
 };

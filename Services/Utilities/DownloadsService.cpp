@@ -224,7 +224,7 @@ void DownloadsService::revealLastFinished() {
 void DownloadsService::addLastFinishedToShelf() {
     const auto& file = lastFinished_.value();
     std::error_code error;
-    auto* shelf = ShelfService::installed();
+    ShelfService* shelf = environment_.shelf;
     if (!file || !shelf || !fs::exists(*file, error)) return;
     ShelfItem item;
     item.id = randomUUID();

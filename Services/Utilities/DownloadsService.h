@@ -28,6 +28,7 @@ class FolderWatcher;
 class LiveActivityCenter;
 class MainQueue;
 class SettingsStore;
+class ShelfService;
 
 class DownloadsService {
 public:
@@ -53,6 +54,8 @@ public:
         std::function<void(const std::filesystem::path&)> reveal;
         // The shelf's bookmark of a file (none when it cannot be made).
         std::function<std::optional<std::vector<uint8_t>>(const std::filesystem::path&)> makeBookmark;
+        // Where "Add to Shelf" puts the last finished file; none: nothing is added.
+        ShelfService* shelf = nullptr;
     };
 
     DownloadsService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,

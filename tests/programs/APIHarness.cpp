@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
         }
     };
     LiveActivityCenter centre(queue);
-    ScopedShared<LiveActivityCenter> centreShared(centre);
     FakeSoundPlayer sounds;
     FakeWorkspace workspace;
     APIActivities activities({queue, centre, sounds, workspace, consent});

@@ -308,7 +308,7 @@ int runPanel(const std::string& supportFolder, const std::vector<std::string>& f
     X11Pointer pointer(qApp->devicePixelRatio());
     X11PanelWindows panels;
     std::unique_ptr<ShelfPanelController> controller;
-    ShelfPanelWindows windows(shelf, settings, panels, [&controller] {
+    ShelfPanelWindows windows(shelf, settings, workspace, panels, [&controller] {
         if (controller) controller->hide();
     });
     ReportingPanelWindow reporting(windows);

@@ -90,10 +90,8 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     ScopedShared<MainQueue> mainQueueShared(mainQueue);
     X11WindowList windowList;
-    ScopedShared<WindowList> windowListShared(windowList);
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
-    ScopedShared<Workspace> workspaceShared(workspace);
     LinuxPrivacyAccess privacy({});
     FakeSessionEvents session;
     LiveActivityCenter activities(mainQueue);

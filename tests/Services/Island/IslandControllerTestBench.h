@@ -83,7 +83,6 @@ protected:
             moduleList.push_back(module);
         }
         registry = std::make_unique<FeatureRegistry>(moduleList);
-        registryShared.emplace(*registry);
         settings = std::make_unique<SettingsStore>(defaults, folder);
         ProfileSet set{
             {IslandProfile{
@@ -201,7 +200,6 @@ protected:
     std::map<std::string, std::shared_ptr<TestModule>> modules;
     std::vector<FeatureRegistry::ModuleRef> moduleList;
     std::unique_ptr<FeatureRegistry> registry;
-    std::optional<ScopedShared<FeatureRegistry>> registryShared;
     std::unique_ptr<SettingsStore> settings;
     std::vector<bool> shelfTargeted;
     int shelfBecameVisible = 0;

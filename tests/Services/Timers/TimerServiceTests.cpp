@@ -93,6 +93,19 @@ TEST_F(TimerServiceTest, TheWingShowsTheRemainingTimeAndProgress) {
     EXPECT_FALSE(shows("timer")) << "a paused countdown keeps no wing";
 }
 
+TEST_F(TimerServiceTest, AWingKeptAfterTheServiceGoesDrawsNothing) {
+    // The island may still hold the activity when the service is destroyed
+    // at quit; its builders must not reach the service any more.
+    service->setActive(true);
+    service->startCountdown();
+    const auto activity = center.activity("timer");
+    ASSERT_TRUE(activity);
+    ASSERT_NE(activity->trailingContent(), WingContent{});
+    service.reset();
+    EXPECT_EQ(activity->leadingContent(), WingContent{});
+    EXPECT_EQ(activity->trailingContent(), WingContent{});
+}
+
 TEST_F(TimerServiceTest, OperationsOnTheCountdown) {
     service->setDuration(0.2);
     EXPECT_EQ(service->state().value().countdown.duration, 1);

@@ -8,6 +8,7 @@
 #include "Services/Utilities/DownloadsService.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Services/Shelf/ShelfTestSupport.h"
 #include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
         DownloadsService::Environment environment;
         environment.reveal = [this](const fs::path& path) { revealed.push_back(path); };
         environment.chooseFolder = [this] { return chosen; };
+        environment.shelf = shelf;
         service = std::make_unique<DownloadsService>(queue, settings, center, watcher, environment);
         service->start();
         queue.runDue();
@@ -66,6 +68,7 @@ protected:
     LiveActivityCenter center{queue};
     std::vector<fs::path> revealed;
     std::optional<fs::path> chosen;
+    ShelfService* shelf = nullptr;
     std::unique_ptr<DownloadsService> service;
 };
 
@@ -147,6 +150,38 @@ TEST_F(DownloadsServiceTest, WritesAreCoalescedAndTheWingCountsDownloads) {
     EXPECT_FALSE(center.activity("downloads.done"));
     EXPECT_EQ(service->lastFinished().value(), folder / "one");
     EXPECT_EQ(names(), std::vector<std::string>{"two"});
+}
+
+TEST_F(DownloadsServiceTest, AddToShelfTakesTheLastFinishedFileWhileItExists) {
+    FakeFolderWatcher watcher;
+    const auto finish = [&](const std::string& name) {
+        writeFile(name + ".part", 4);
+        watcher.send({{Kind::appeared, name + ".part", {}}});
+        fs::rename(folder / (name + ".part"), folder / name);
+        watcher.send({{Kind::renamed, name + ".part", name}});
+        ASSERT_EQ(service->lastFinished().value(), folder / name);
+    };
+    make(watcher);
+    watchFolder();
+    finish("early.pdf");
+    service->addLastFinishedToShelf();  // given no shelf: nothing to add to
+
+    ShelfTesting::ShelfFixture shelfFixture;
+    shelf = &shelfFixture.service();
+    make(watcher);
+    watchFolder();
+    finish("report.pdf");
+    service->addLastFinishedToShelf();
+    const auto& items = shelf->items().value();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, ShelfItem::Kind::file);
+    EXPECT_EQ(items[0].title, "report.pdf");
+    EXPECT_EQ(items[0].path, (folder / "report.pdf").string());
+
+    fs::remove(folder / "report.pdf");
+    service->addLastFinishedToShelf();
+    EXPECT_EQ(shelf->items().value().size(), 1u) << "a file that is gone is not added";
+    service.reset();
 }
 
 TEST_F(DownloadsServiceTest, LeftoverPartialFilesAreNoDownloads) {

@@ -268,7 +268,6 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
 // The section as the island shows it in every state, at every size.
 TEST_F(CameraPaneTest, GalleryEveryStateFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-camera-gallery");
     LiveActivityCenter center(queue);

@@ -458,7 +458,6 @@ TEST_F(MusicViewsTest, PlainLyricsAndTheClosedView) {
 // progress line (expanded) or the source and subtitle lines (full) give way.
 TEST_F(MusicViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     ScopedShared<SettingsStore> settingsShared(settings);
     ScopedShared<MainQueue> queueShared(queue);
     LiveEqualizer equalizer;

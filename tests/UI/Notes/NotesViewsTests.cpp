@@ -182,7 +182,6 @@ TEST_F(NotesViewsTest, TheFocusedEditorHoldsTheIslandOpenAndClosingTheViewFlushe
 // notes with long titles and Markdown.
 TEST_F(NotesViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     NotesSectionViews::registerViews(registry, service);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, folder / "support");

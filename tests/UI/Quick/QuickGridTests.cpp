@@ -281,7 +281,6 @@ TEST_F(QuickGridTest, ATileOfADesktopEntryLaunchesItThroughGio) {
 TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     auto quick = make(workspace);
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     QuickSectionViews::registerViews(registry, *quick, cleanMode);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, folder / "support");

@@ -22,7 +22,6 @@ struct PermissionsBench : FeaturePageBench {
     CalendarService calendar{CalendarService::Backends{store, queue, settings, center, workspace,
                                                        [this] { ++calendarPrivacyOpened; },
                                                        [] { return Calendar::utc(); }}};
-    ScopedShared<CalendarService> calendarShared{calendar};
 
     // Status text and button title of a row, as shown.
     static std::pair<QString, QString> shown(const PermissionsSettingsView::Row& row) {

@@ -33,7 +33,6 @@ struct SettingsTestBench {
     FakeHotKeyRegistrar registrar;
     HotKeyCenter hotKeys{registrar};
     FeatureRegistry registry{FeatureRegistry::makeModules()};
-    ScopedShared<FeatureRegistry> registryShared{registry};
     FakeScreens screens{
         {FakeScreens::screen("eDP-1", 1, {0, 0, 1512, 982}), FakeScreens::screen("HDMI-1", 7, {1512, 0, 1920, 1080})}};
 

@@ -29,7 +29,6 @@ struct CalendarBench : FeaturePageBench {
     int privacyOpened = 0;
     CalendarService service{CalendarService::Backends{store, queue, settings, center, workspace,
                                                       [this] { ++privacyOpened; }, [] { return Calendar::utc(); }}};
-    ScopedShared<CalendarService> serviceShared{service};
 
     CalendarBench() { store.calendarList = {{"work", "Work", {0.9, 0.2, 0.2}}, {"home", "Home", {0.2, 0.5, 1.0}}}; }
     std::vector<std::string> shownCalendars(const CalendarSettingsView& page) const {

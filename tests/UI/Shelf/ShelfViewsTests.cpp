@@ -78,7 +78,7 @@ protected:
 
 TEST_F(ShelfViewsTests, AnEmptyShelfShowsOnlyThePromptInEveryStyle) {
     for (auto style : {ShelfContentView::Style::peek, ShelfContentView::Style::strip, ShelfContentView::Style::grid}) {
-        ShelfContentView view(shelf(), fixture.settings, style);
+        ShelfContentView view(shelf(), fixture.settings, fixture.workspace, style);
         view.resize(420, 160);
         view.show();
         settle();
@@ -133,7 +133,7 @@ TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
     put(items);
     ASSERT_EQ(shelf().items().value().size(), 500u);
 
-    ShelfContentView grid(shelf(), fixture.settings, ShelfContentView::Style::grid);
+    ShelfContentView grid(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
     grid.resize(600, 400);
     grid.show();
     settle();
@@ -149,7 +149,7 @@ TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
         lastShown |= tile->item().id == shelf().items().value().back().id;
     EXPECT_TRUE(lastShown);
 
-    ShelfContentView strip(shelf(), fixture.settings, ShelfContentView::Style::peek);
+    ShelfContentView strip(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::peek);
     strip.resize(400, 80);
     strip.show();
     settle();
@@ -158,7 +158,7 @@ TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
 
 TEST_F(ShelfViewsTests, TheToolbarFollowsTheShelf) {
     put({batchOf(5)});
-    ShelfContentView view(shelf(), fixture.settings, ShelfContentView::Style::grid);
+    ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
     view.resize(600, 300);
     view.show();
     settle();
@@ -181,7 +181,7 @@ TEST_F(ShelfViewsTests, TheToolbarFollowsTheShelf) {
 
 TEST_F(ShelfViewsTests, TheRingShowsWhileADragHoversAShelfWithItems) {
     put({textItem("x")});
-    ShelfContentView view(shelf(), fixture.settings, ShelfContentView::Style::strip);
+    ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::strip);
     view.resize(420, 160);
     view.show();
     settle();
@@ -491,13 +491,12 @@ protected:
         QApplication::sendEvent(&chip, &event);
         return event.isAccepted();
     }
-    ScopedShared<Workspace> workspaceShared{fixture.workspace};
 };
 
 TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder) {
     const fs::path folder = fixture.files / "Inbox";
     fs::create_directories(folder);
-    DestinationChip chip(folder, shelf(), fixture.settings);
+    DestinationChip chip(folder, shelf(), fixture.settings, fixture.workspace);
     chip.resize(chip.sizeHint());
     EXPECT_EQ(chip.label(), "Inbox");
     EXPECT_EQ(chip.toolTip().toStdString(), folder.string());
@@ -526,7 +525,7 @@ TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder)
 }
 
 TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
-    ShelfDestinationsRow row(shelf(), fixture.settings);
+    ShelfDestinationsRow row(shelf(), fixture.settings, fixture.workspace);
     settle();
     EXPECT_TRUE(row.chips().empty());
     EXPECT_EQ(row.pinButton()->text(), "Destination");

@@ -242,7 +242,6 @@ TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperature
 // The section as the island shows it, at every size, under load and on battery.
 TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     SystemSectionViews::registerViews(registry, *stats, BatteryService::unavailable());
     BatteryService::unavailable().reading.set(BatteryReading{37, false, false});
     FakeUserDefaults defaults;

@@ -6,7 +6,6 @@
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/SharedInstance.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
@@ -345,7 +344,6 @@ TEST_F(TimerViewsTest, TheAlertBellSwingsWhenItComesOnScreenThenRests) {
 // "Time's up" banner the quick buttons) give way.
 TEST_F(TimerViewsTest, GalleryEveryPaneFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    ScopedShared<FeatureRegistry> registryShared(registry);
     TimerSectionViews::registerViews(registry, *service);
     SectionGallery gallery({registry, center, queue, settings, [this] { queue.runDue(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("timer", name); };

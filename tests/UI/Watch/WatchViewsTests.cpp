@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,7 +92,7 @@ protected:
         auto model =
             std::make_unique<WatchEditorModel>(WatchEditorModel::Backends{*service, queue, [this] { ++closes; }},
                                                std::move(existing), std::move(watchTemplate));
-        return std::make_unique<WatchEditorView>(std::move(model));
+        return std::make_unique<WatchEditorView>(std::move(model), workspace);
     }
 
     ScopedShared<MainQueue> sharedQueue{queue};
@@ -224,7 +225,7 @@ TEST_F(WatchViewsTest, CompactListsTwoRowsAndEmptyListsShowThePlaceholder) {
 TEST_F(WatchViewsTest, TheEditorWindowIsReusedAndDismissesTheIsland) {
     int dismissed = 0;
     IslandCommands::shared().dismiss = [&] { ++dismissed; };
-    WatchEditorWindowController controller(*service);
+    WatchEditorWindowController controller(*service, workspace);
     controller.show(std::nullopt, std::nullopt);
     settle();
     QWidget* window = controller.window();
@@ -485,6 +486,34 @@ TEST_F(SelectionOverlayTest, ShadesOutsideAndDrawsTheBorderInside) {
     EXPECT_NE(picture.pixelColor(48, 50), SelectionOverlay::borderColor);
 }
 
+TEST_F(WatchViewsTest, TheWindowListShowsTheIconsOfApplicationsTheWorkspaceKnows) {
+    const QString iconFile =
+        QDir::temp().filePath(QStringLiteral("watch-icon-%1.png").arg(QCoreApplication::applicationPid()));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(kGreen);
+    ASSERT_TRUE(picture.save(iconFile));
+    DesktopEntry terminal;
+    terminal.id = "term";
+    terminal.name = "Terminal";
+    terminal.icon = iconFile.toStdString();
+    workspace.install(terminal);
+
+    auto view = editor(std::nullopt, builtIn("builtin.changed"));
+    view->resize(880, 700);
+    view->show();
+    settle();
+    QListWidget* list = view->windowList()->list();
+    const auto iconOf = [&](std::uint32_t window) {
+        QWidget* row = list->itemWidget(list->item(view->windowList()->rowOf(window)));
+        return row ? row->findChild<QLabel*>(QStringLiteral("applicationIcon")) : nullptr;
+    };
+    ASSERT_GE(view->windowList()->rowOf(1), 0);
+    ASSERT_GE(view->windowList()->rowOf(2), 0);
+    EXPECT_TRUE(iconOf(1)) << "the terminal's entry names an icon";
+    EXPECT_FALSE(iconOf(2)) << "no entry, no icon";
+    QFile::remove(iconFile);
+}
+
 TEST_F(WatchViewsTest, TheCanvasFitsTheStillAndRescalesOnResize) {
     auto view = editor(std::nullopt, builtIn("builtin.changed"));
     view->resize(880, 700);
@@ -520,7 +549,7 @@ TEST_F(WatchViewsTest, TheCanvasFitsTheStillAndRescalesOnResize) {
 // watches in every state with long names.
 TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
-    WatchEditorWindowController editorWindow(*service);
+    WatchEditorWindowController editorWindow(*service, workspace);
     WatchSectionViews::registerViews(registry, *service, editorWindow);
     SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
     const auto shoot = [&](const std::string& name) { gallery.expectFits("watch", name); };
