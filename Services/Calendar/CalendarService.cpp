@@ -34,7 +34,7 @@ CalendarService::CalendarService(Backends backends) : backends_(std::move(backen
 }
 
 CalendarService::~CalendarService() {
-    *self_ = nullptr;
+    alive_.expire();
     if (backends_) {
         if (observing_) backends_->store.setChangeHandler({});
         boundaryWork_.cancel();
@@ -52,15 +52,15 @@ void CalendarService::setActive(bool active) {
     if (active) {
         if (observing_) return;
         observing_ = true;
-        std::weak_ptr<CalendarService*> weak = self_;
-        // The store calls on its own thread; a burst of changes gives one reload.
-        backends_->store.setChangeHandler([weak, &queue = backends_->queue] {
-            queue.post([weak] {
-                if (auto self = weak.lock(); self && *self) (*self)->scheduleReload();
+        // The store calls on its own thread; the guard is checked once the call is on the main
+        // queue, and a burst of changes gives one reload.
+        backends_->store.setChangeHandler([this, alive = alive_.guard(), &queue = backends_->queue] {
+            queue.post([this, alive] {
+                if (alive) scheduleReload();
             });
         });
-        const auto later = [weak](const auto&) {
-            if (auto self = weak.lock(); self && *self) (*self)->scheduleReload();
+        const auto later = [this, alive = alive_.guard()](const auto&) {
+            if (alive) scheduleReload();
         };
         SettingsStore& settings = backends_->settings;
         subscriptions_.push_back(settings.calendarHidden.publisher().dropFirst().sink(later));
@@ -81,12 +81,10 @@ void CalendarService::setActive(bool active) {
 void CalendarService::scheduleReload() {
     if (reloadPending_ || !backends_) return;
     reloadPending_ = true;
-    std::weak_ptr<CalendarService*> weak = self_;
-    backends_->queue.post([weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        (*self)->reloadPending_ = false;
-        (*self)->reload();
+    backends_->queue.post([this, alive = alive_.guard()] {
+        if (!alive) return;
+        reloadPending_ = false;
+        reload();
     });
 }
 
@@ -119,13 +117,12 @@ void CalendarService::reload() {
         assign({});
         return;
     }
-    std::weak_ptr<CalendarService*> weak = self_;
+    // The store answers on its own thread; the guard is checked on the main queue.
     store.fetch({start, end, std::move(visible)},
-                [weak, generation, &queue = backends_->queue](std::vector<AgendaEvent> loaded) {
-                    queue.post([weak, generation, loaded = std::move(loaded)]() mutable {
-                        auto self = weak.lock();
-                        if (!self || !*self || (*self)->generation_ != generation) return;
-                        (*self)->assign(std::move(loaded));
+                [this, alive = alive_.guard(), generation, &queue = backends_->queue](std::vector<AgendaEvent> loaded) {
+                    queue.post([this, alive, generation, loaded = std::move(loaded)]() mutable {
+                        if (!alive || generation_ != generation) return;
+                        assign(std::move(loaded));
                     });
                 });
 }
@@ -160,9 +157,8 @@ void CalendarService::updateActivity() {
     for (const AgendaEvent& event : CalendarSupport::upcoming(events.value(), now))
         for (const Date boundary : {event.start.adding(-lead), event.start.adding(120)})
             if (boundary > now && boundary < *next) next = boundary;
-    std::weak_ptr<CalendarService*> weak = self_;
-    boundaryWork_ = backends_->queue.postAfter(next->secondsSince(now) + 0.5, [weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->reload();
+    boundaryWork_ = backends_->queue.postAfter(next->secondsSince(now) + 0.5, [this, alive = alive_.guard()] {
+        if (alive) reload();
     });
 }
 
@@ -176,9 +172,8 @@ void CalendarService::postWing(const AgendaEvent& event) {
     if (restart) {
         countdownTimer_ = {};
         tickCountdown();
-        std::weak_ptr<CalendarService*> weak = self_;
-        countdownTimer_ = backends_->queue.scheduleRepeating(kCountdownInterval, 0, [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->tickCountdown();
+        countdownTimer_ = backends_->queue.scheduleRepeating(kCountdownInterval, 0, [this, alive = alive_.guard()] {
+            if (alive) tickCountdown();
         });
     }
     auto activity = std::make_shared<LiveActivity>();
@@ -186,10 +181,8 @@ void CalendarService::postWing(const AgendaEvent& event) {
     activity->sectionID = "calendar";
     activity->wingWidth = 60;
     activity->leading = [symbol, tint] { return WingContent::icon(symbol, tint); };
-    std::weak_ptr<CalendarService*> weak = self_;
-    activity->trailing = [weak] {
-        auto self = weak.lock();
-        return WingContent::text(self && *self ? (*self)->countdown.value() : std::string(), WingTint::primaryText());
+    activity->trailing = [this, alive = alive_.guard()] {
+        return WingContent::text(alive ? countdown.value() : std::string(), WingTint::primaryText());
     };
     activity->contentChanged = countdown.publisher().map([](const auto&) { return std::monostate{}; });
     backends_->activities.post(activity, ActivityPriority::imminent);
@@ -207,9 +200,8 @@ void CalendarService::endWing() {
 void CalendarService::requestAccess() {
     if (!backends_) return;
     backends_->store.requestAccess();
-    std::weak_ptr<CalendarService*> weak = self_;
-    backends_->queue.post([weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->reload();
+    backends_->queue.post([this, alive = alive_.guard()] {
+        if (alive) reload();
     });
 }
 

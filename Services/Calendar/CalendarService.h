@@ -16,6 +16,7 @@
 //   calendar.setActive(true);
 
 #include "IslandCore/Calendar/AgendaEvent.h"
+#include "Platform/AliveToken.h"
 #include "Platform/CalendarStore.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
@@ -104,6 +105,6 @@ private:
     std::vector<Cancellable> subscriptions_;
     WorkItem boundaryWork_;
     Cancellable countdownTimer_;
-    // Cleared at destruction: work the store or the queue delivers later is dropped.
-    std::shared_ptr<CalendarService*> self_ = std::make_shared<CalendarService*>(this);
+    // Expired at destruction: work the store or the queue delivers later is dropped.
+    AliveToken alive_;
 };

@@ -195,6 +195,30 @@ TEST_F(CalendarServiceTest, ANewerReloadSupersedesAnOlderFetchAndChangesCoalesce
     EXPECT_FALSE(store.changeHandler);
 }
 
+// The store answers on its own thread and the island keeps drawing the wing, so
+// both can reach the service after it went.
+TEST_F(CalendarServiceTest, AnswersReloadsAndTheWingThatOutliveTheServiceDoNothing) {
+    store.events = {{"work", meeting("standup", kMidnight.adding(180), 30)}};
+    service->setActive(true);
+    queue.runDue();
+    const LiveActivityRef shown = wing();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->trailingContent(), WingContent::text("3m", WingTint::primaryText()));
+
+    store.holdFetches = true;
+    store.announceChange();
+    queue.runDue();
+    ASSERT_EQ(store.held.size(), 1u);
+    store.announceChange();  // a reload queued
+    service->requestAccess();  // another one
+    service.reset();
+
+    store.answerHeld(0);
+    queue.advance(3600);
+    EXPECT_EQ(store.held.size(), 1u) << "nothing reloads";
+    EXPECT_EQ(shown->trailingContent(), WingContent::text("", WingTint::primaryText()));
+}
+
 TEST_F(CalendarServiceTest, AccessFollowsTheStoreAndBlankFieldsGetDefaults) {
     store.accessValue = CalendarAccess::unknown;
     AgendaEvent untitled = meeting("", at(12), 30);
