@@ -14,7 +14,7 @@
 NotificationMirrorService::NotificationMirrorService(Backends backends) : backends_(std::move(backends)) {}
 
 NotificationMirrorService::~NotificationMirrorService() {
-    *self_ = nullptr;
+    alive_.expire();
     if (running.value()) backends_.bus.stop();
     pending_.cancel();
 }
@@ -30,21 +30,19 @@ void NotificationMirrorService::refresh() {
 void NotificationMirrorService::attach() {
     if (running.value()) return;
     const int64_t watch = ++watch_;
-    std::weak_ptr<NotificationMirrorService*> weak = self_;
     MainQueue& queue = backends_.queue;
     NotificationBus::Handlers handlers;
-    handlers.call = [weak, watch, &queue](NotificationCall call) {
-        queue.post([weak, watch, call = std::move(call)]() mutable {
-            auto self = weak.lock();
-            if (self && *self && (*self)->watch_ == watch) (*self)->receive(std::move(call));
+    // The bus calls on its own thread; the guard is checked once the call is on the main queue.
+    handlers.call = [this, alive = alive_.guard(), watch, &queue](NotificationCall call) {
+        queue.post([this, alive, watch, call = std::move(call)]() mutable {
+            if (alive && watch_ == watch) receive(std::move(call));
         });
     };
-    handlers.lost = [weak, watch, &queue] {
-        queue.post([weak, watch] {
-            auto self = weak.lock();
-            if (!self || !*self || (*self)->watch_ != watch) return;
+    handlers.lost = [this, alive = alive_.guard(), watch, &queue] {
+        queue.post([this, alive, watch] {
+            if (!alive || watch_ != watch) return;
             Log::app().error("notifications: the session bus went away");
-            (*self)->running.set(false);
+            running.set(false);
         });
     };
     const std::optional<std::string> refused = backends_.bus.start(std::move(handlers));
@@ -74,9 +72,8 @@ void NotificationMirrorService::receive(NotificationCall call) {
 
 void NotificationMirrorService::scheduleScan() {
     pending_.cancel();
-    std::weak_ptr<NotificationMirrorService*> weak = self_;
-    pending_ = backends_.queue.postAfter(kScanDelay, [weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->scan();
+    pending_ = backends_.queue.postAfter(kScanDelay, [this, alive = alive_.guard()] {
+        if (alive) scan();
     });
 }
 

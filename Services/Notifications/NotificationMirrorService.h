@@ -17,6 +17,7 @@
 #include "IslandCore/Notifications/MirroredNotification.h"
 #include "IslandCore/Notifications/NotificationCall.h"
 #include "IslandCore/Notifications/NotificationDeduper.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 
@@ -106,5 +107,7 @@ private:
     // Bumped at every start and stop: calls the bus delivered for an earlier
     // watch are dropped.
     int64_t watch_ = 0;
-    std::shared_ptr<NotificationMirrorService*> self_ = std::make_shared<NotificationMirrorService*>(this);
+    // Expired at destruction: calls the bus delivers later and a scan still
+    // scheduled find the service gone.
+    AliveToken alive_;
 };

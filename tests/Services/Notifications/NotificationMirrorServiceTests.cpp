@@ -138,6 +138,18 @@ TEST_F(NotificationMirrorTest, SwitchingOffStopsEverythingIncludingAPendingScan)
     EXPECT_TRUE(service->running.value());
 }
 
+// The bus delivers on its own thread: calls and a loss can be on their way to
+// the main queue when the service goes.
+TEST_F(NotificationMirrorTest, CallsStillOnTheirWayWhenTheServiceGoesAreDropped) {
+    service->refresh();
+    bus.send(call("Mail", "queued"));
+    bus.lose();
+    service.reset();
+    bus.sendEvenWhenStopped(call("Mail", "in flight"));
+    queue.advance(5);
+    EXPECT_EQ(wing(), nullptr);
+}
+
 // Each refresh reads the accessibility trust again, so the mirror and the
 // permissions agree on it.
 TEST_F(NotificationMirrorTest, ARefreshReadsTheTrustAgain) {
