@@ -22,7 +22,7 @@ IslandController::IslandController(SettingsStore& settings, FeatureRegistry& reg
 
 IslandController::~IslandController() {
     // Callbacks that are still held (hooks, delayed work) find the controller gone.
-    self_.reset();
+    alive_.expire();
     hoverTimer_.cancel();
     if (stickyCheck_) stickyCheck_->cancel();
     monitors_.removeAll();

@@ -12,8 +12,8 @@
 // The application makes one controller after the other services started,
 // start()s it and stop()s it at termination. Every callback it hands out
 // (view actions, canvas callbacks, command hooks, monitors, observers,
-// subscriptions and delayed work) holds it weakly and does nothing once it
-// is gone. Main thread only; time and delayed work come from the main queue.
+// subscriptions and delayed work) holds a guard of its alive token and does
+// nothing once it is gone. Main thread only; time and delayed work come from the main queue.
 //
 // Coordinates: the island's geometry is in points with the origin at the
 // bottom left of the primary screen; the platform's pointer, screens and
@@ -27,6 +27,7 @@
 #include "IslandCore/Island/SatelliteReorder.h"
 #include "IslandCore/Island/ScrollGestureRecognizer.h"
 #include "IslandCore/Island/StickyHoverRegion.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/DesktopActivity.h"
 #include "Platform/EventMonitorEvent.h"
@@ -147,17 +148,15 @@ private:
     // A callback that runs `body` on the controller while it exists.
     template <typename F>
     auto weakly(F body) {
-        std::weak_ptr<IslandController*> weak = self_;
-        return [weak, body](auto&&... args) {
-            if (auto self = weak.lock()) body(**self, std::forward<decltype(args)>(args)...);
+        return [this, alive = alive_.guard(), body](auto&&... args) {
+            if (alive) body(*this, std::forward<decltype(args)>(args)...);
         };
     }
     // The same for a callback that answers: `neutral` once the controller is gone.
     template <typename R, typename F>
-    auto weaklyAnswering(R neutral, F body) const {
-        std::weak_ptr<IslandController*> weak = self_;
-        return [weak, neutral, body](auto&&... args) -> R {
-            if (auto self = weak.lock()) return body(**self, std::forward<decltype(args)>(args)...);
+    auto weaklyAnswering(R neutral, F body) {
+        return [this, alive = alive_.guard(), neutral, body](auto&&... args) -> R {
+            if (alive) return body(*this, std::forward<decltype(args)>(args)...);
             return neutral;
         };
     }
@@ -248,6 +247,6 @@ private:
     std::optional<WorkItem> stickyCheck_;
     std::optional<std::string> dragPreviewKey_;
 
-    // The controller as its callbacks see it; reset first when it goes.
-    std::shared_ptr<IslandController*> self_ = std::make_shared<IslandController*>(this);
+    // Whether the controller lives, as its callbacks see it; expired first when it goes.
+    AliveToken alive_;
 };

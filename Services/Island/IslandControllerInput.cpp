@@ -27,11 +27,12 @@ void IslandController::installMonitors() {
 
     // Local monitors pass the event on unless the body swallows it (answers none).
     const auto local = [this](EventMonitorMask mask, auto body) {
-        std::weak_ptr<IslandController*> weak = self_;
-        monitors_.addLocal(mask, [weak, body](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
-            if (auto self = weak.lock()) return body(**self, event);
-            return event;
-        });
+        monitors_.addLocal(
+            mask,
+            [this, alive = alive_.guard(), body](const EventMonitorEvent& event) -> std::optional<EventMonitorEvent> {
+                if (alive) return body(*this, event);
+                return event;
+            });
     };
     using Result = std::optional<EventMonitorEvent>;
     local(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged}),
