@@ -18,7 +18,7 @@ AccessoryService::AccessoryService(MainQueue& mainQueue, SettingsStore& settings
     : mainQueue_(&mainQueue), settings_(&settings), activities_(&activities), devices_(&devices), session_(&session) {}
 
 AccessoryService::~AccessoryService() {
-    *self_ = nullptr;
+    alive_.expire();
     pending_.cancel();
 }
 
@@ -36,9 +36,8 @@ void AccessoryService::start() {
 void AccessoryService::scheduleRead(double delay) {
     if (!mainQueue_) return;
     pending_.cancel();
-    std::weak_ptr<AccessoryService*> weak = self_;
-    pending_ = mainQueue_->postAfter(delay, [weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->read();
+    pending_ = mainQueue_->postAfter(delay, [this, alive = alive_.guard()] {
+        if (alive) read();
     });
 }
 

@@ -7,6 +7,7 @@
 // falls low. Main queue only.
 
 #include "IslandCore/Utilities/AccessorySupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/WorkItem.h"
 
@@ -58,5 +59,6 @@ private:
     std::vector<Cancellable> triggers_;
     int retries_ = 0;
     bool started_ = false;
-    std::shared_ptr<AccessoryService*> self_ = std::make_shared<AccessoryService*>(this);
+    // Expired at destruction: a read still scheduled finds the service gone.
+    AliveToken alive_;
 };

@@ -28,7 +28,7 @@ DownloadsService::DownloadsService(MainQueue& mainQueue, SettingsStore& settings
       environment_(std::move(environment)) {}
 
 DownloadsService::~DownloadsService() {
-    *self_ = nullptr;
+    alive_.expire();
     refreshWork_.cancel();
     staleWork_.cancel();
     watch_.reset();
@@ -52,13 +52,13 @@ std::optional<fs::path> DownloadsService::folderOf(const std::vector<uint8_t>& b
 void DownloadsService::start() {
     if (!mainQueue_ || started_) return;
     started_ = true;
-    std::weak_ptr<DownloadsService*> weak = self_;
     MainQueue* queue = mainQueue_;
-    settingSubscription_ = settings_->downloadsFolder.publisher().sink([weak, queue](const auto& bookmark) {
-        queue->post([weak, bookmark] {
-            if (auto self = weak.lock(); self && *self) (*self)->watch(bookmark);
+    settingSubscription_ =
+        settings_->downloadsFolder.publisher().sink([this, alive = alive_.guard(), queue](const auto& bookmark) {
+            queue->post([this, alive, bookmark] {
+                if (alive) watch(bookmark);
+            });
         });
-    });
 }
 
 void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark) {
@@ -75,10 +75,10 @@ void DownloadsService::watch(const std::optional<std::vector<uint8_t>>& bookmark
     const auto folder = folderOf(*bookmark);
     std::error_code error;
     if (!folder || !fs::is_directory(*folder, error)) return;
-    std::weak_ptr<DownloadsService*> weak = self_;
-    auto handle = watcher_->watch(*folder, [weak](const std::vector<DownloadFolderEvent>& events) {
-        if (auto self = weak.lock(); self && *self) (*self)->handle(events);
-    });
+    auto handle =
+        watcher_->watch(*folder, [this, alive = alive_.guard()](const std::vector<DownloadFolderEvent>& events) {
+            if (alive) this->handle(events);
+        });
     if (!handle) {
         Log::app().error("Cannot watch downloads in %{public}s", folder->string());
         return;
@@ -117,9 +117,8 @@ void DownloadsService::handle(const std::vector<DownloadFolderEvent>& events) {
 void DownloadsService::refreshSoon() {
     if (refreshPending_) return;
     refreshPending_ = true;
-    std::weak_ptr<DownloadsService*> weak = self_;
-    refreshWork_ = mainQueue_->postAfter(kRefreshInterval, [weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->refresh();
+    refreshWork_ = mainQueue_->postAfter(kRefreshInterval, [this, alive = alive_.guard()] {
+        if (alive) refresh();
     });
 }
 
@@ -155,17 +154,15 @@ void DownloadsService::scheduleStaleCheck() {
     if (staleCheckAt_ && *staleCheckAt_ <= *next) return;
     staleWork_.cancel();
     staleCheckAt_ = next;
-    std::weak_ptr<DownloadsService*> weak = self_;
-    staleWork_ = mainQueue_->postAfter(std::max(0.0, next->secondsSince(mainQueue_->now())), [weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        DownloadsService& service = **self;
-        service.staleCheckAt_.reset();
-        if (service.state_.dropStale(service.mainQueue_->now()))
-            service.refresh();
-        else
-            service.scheduleStaleCheck();
-    });
+    staleWork_ =
+        mainQueue_->postAfter(std::max(0.0, next->secondsSince(mainQueue_->now())), [this, alive = alive_.guard()] {
+            if (!alive) return;
+            staleCheckAt_.reset();
+            if (state_.dropStale(mainQueue_->now()))
+                refresh();
+            else
+                scheduleStaleCheck();
+        });
 }
 
 std::optional<double> DownloadsService::combinedFraction() const {
@@ -180,21 +177,17 @@ void DownloadsService::updateActivity() {
         activities_->end(kWingID);
         return;
     }
-    std::weak_ptr<DownloadsService*> weak = self_;
     auto activity = std::make_shared<LiveActivity>();
     activity->id = kWingID;
     activity->sectionID = "home";
     activity->wingWidth = 48;
-    activity->leading = [weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return WingContent{};
-        return WingContent::ring((*self)->combinedFraction(), WingTint::accent(), "arrow.down");
+    activity->leading = [this, alive = alive_.guard()] {
+        if (!alive) return WingContent{};
+        return WingContent::ring(combinedFraction(), WingTint::accent(), "arrow.down");
     };
-    activity->trailing = [weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return WingContent{};
-        const auto text = DownloadSupport::wingText((*self)->combinedFraction(),
-                                                    static_cast<int64_t>((*self)->active_.value().size()));
+    activity->trailing = [this, alive = alive_.guard()] {
+        if (!alive) return WingContent{};
+        const auto text = DownloadSupport::wingText(combinedFraction(), static_cast<int64_t>(active_.value().size()));
         return WingContent::text(text, WingTint::primaryText());
     };
     activity->contentChanged = active_.publisher().map([](const auto&) { return std::monostate{}; });

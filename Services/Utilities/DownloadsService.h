@@ -12,6 +12,7 @@
 // The folder setting holds the folder's path as UTF-8 bytes.
 
 #include "IslandCore/Utilities/DownloadSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
@@ -110,5 +111,7 @@ private:
     std::optional<Date> staleCheckAt_;
     bool refreshPending_ = false;
     bool started_ = false;
-    std::shared_ptr<DownloadsService*> self_ = std::make_shared<DownloadsService*>(this);
+    // Expired at destruction: work still posted, the watcher's batches and the
+    // wing's builders find the service gone.
+    AliveToken alive_;
 };

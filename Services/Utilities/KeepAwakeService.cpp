@@ -20,7 +20,7 @@ KeepAwakeService::KeepAwakeService(MainQueue& mainQueue, SettingsStore& settings
       environment_(std::move(environment)) {}
 
 KeepAwakeService::~KeepAwakeService() {
-    *self_ = nullptr;
+    alive_.expire();
     endWork_.cancel();
     subscriptions_.clear();
     if (held_) inhibitor_->release();
@@ -41,9 +41,8 @@ std::string KeepAwakeService::label(const KeepAwakeMode& mode, Date now) {
 }
 
 void KeepAwakeService::evaluateSoon() {
-    std::weak_ptr<KeepAwakeService*> weak = self_;
-    mainQueue_->post([weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->evaluate();
+    mainQueue_->post([this, alive = alive_.guard()] {
+        if (alive) evaluate();
     });
 }
 
@@ -80,9 +79,8 @@ void KeepAwakeService::evaluate() {
             settings_->keepAwakeMode.set(KeepAwakeMode::off());
             return;
         }
-        std::weak_ptr<KeepAwakeService*> weak = self_;
-        endWork_ = mainQueue_->postAfter(until->end.secondsSince(now) + 0.1, [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->evaluate();
+        endWork_ = mainQueue_->postAfter(until->end.secondsSince(now) + 0.1, [this, alive = alive_.guard()] {
+            if (alive) evaluate();
         });
     }
     // The wing shows what is held: a failed hold shows none (and is tried
@@ -113,15 +111,13 @@ void KeepAwakeService::updateActivity(bool awake) {
     }
     SettingsStore* settings = settings_;
     MainQueue* queue = mainQueue_;
-    std::weak_ptr<KeepAwakeService*> weak = self_;
     auto activity = std::make_shared<LiveActivity>();
     activity->id = kWingID;
     activity->sectionID = "home";
     activity->wingWidth = 48;
     activity->leading = [] { return WingContent::icon("cup.and.saucer.fill", WingTint::accent()); };
-    activity->trailing = [weak, settings, queue] {
-        auto self = weak.lock();
-        if (!self || !*self) return WingContent{};
+    activity->trailing = [alive = alive_.guard(), settings, queue] {
+        if (!alive) return WingContent{};
         return WingContent::text(label(settings->keepAwakeMode.value(), queue->now()), WingTint::primaryText());
     };
     // The label of a timed mode counts down: drawn again every second while shown.

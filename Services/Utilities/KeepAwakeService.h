@@ -10,6 +10,7 @@
 //   keepAwake.start();
 
 #include "IslandCore/Utilities/KeepAwakeMode.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
@@ -82,5 +83,7 @@ private:
     bool started_ = false;
     std::vector<Cancellable> subscriptions_;
     WorkItem endWork_;
-    std::shared_ptr<KeepAwakeService*> self_ = std::make_shared<KeepAwakeService*>(this);
+    // Expired at destruction: an evaluation still posted and the wing's label
+    // builder find the service gone.
+    AliveToken alive_;
 };

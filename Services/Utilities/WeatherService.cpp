@@ -11,7 +11,7 @@ WeatherService::WeatherService(MainQueue& mainQueue, SettingsStore& settings, Ht
     : mainQueue_(&mainQueue), settings_(&settings), http_(&http), options_(std::move(options)) {}
 
 WeatherService::~WeatherService() {
-    *self_ = nullptr;
+    alive_.expire();
     searchWork_.cancel();
 }
 
@@ -34,14 +34,13 @@ WeatherService::Options WeatherService::optionsFromEnvironment(bool fahrenheit) 
 void WeatherService::start() {
     if (!mainQueue_ || started_) return;
     started_ = true;
-    std::weak_ptr<WeatherService*> weak = self_;
     MainQueue* queue = mainQueue_;
     // Changes of both settings before the queue gets to them re-arm once.
-    auto soon = [this, weak, queue](const auto&) {
+    auto soon = [this, alive = alive_.guard(), queue](const auto&) {
         if (reschedulePending_) return;
         reschedulePending_ = true;
-        queue->post([weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->reschedule();
+        queue->post([this, alive] {
+            if (alive) reschedule();
         });
     };
     subscriptions_.push_back(settings_->weatherLocation.publisher().sink(soon));
@@ -55,9 +54,8 @@ void WeatherService::reschedule() {
     ++forecastGeneration_;
     if (settings_->weatherEnabled.value() && settings_->weatherLocation.value()) {
         refresh();
-        std::weak_ptr<WeatherService*> weak = self_;
-        timer_ = mainQueue_->scheduleRepeating(kRefreshInterval, 120, [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->refresh();
+        timer_ = mainQueue_->scheduleRepeating(kRefreshInterval, 120, [this, alive = alive_.guard()] {
+            if (alive) refresh();
         });
     } else {
         snapshot.set(std::nullopt);
@@ -69,21 +67,18 @@ void WeatherService::refresh() {
     const auto& place = settings_->weatherLocation.value();
     if (!place) return;
     const int64_t generation = ++forecastGeneration_;
-    std::weak_ptr<WeatherService*> weak = self_;
     http_->get(WeatherSupport::forecastURL(*place, options_.fahrenheit, options_.forecastBase),
-               [weak, generation](HttpClient::Response response) {
-                   auto self = weak.lock();
-                   if (!self || !*self || (*self)->forecastGeneration_ != generation) return;
-                   WeatherService& service = **self;
+               [this, alive = alive_.guard(), generation](HttpClient::Response response) {
+                   if (!alive || forecastGeneration_ != generation) return;
                    if (!response.body) {
-                       service.lastError.set(response.error);
+                       lastError.set(response.error);
                        return;
                    }
-                   if (auto parsed = WeatherSupport::parseForecast(*response.body, service.mainQueue_->now())) {
-                       service.snapshot.set(std::move(parsed));
-                       service.lastError.set(std::nullopt);
+                   if (auto parsed = WeatherSupport::parseForecast(*response.body, mainQueue_->now())) {
+                       snapshot.set(std::move(parsed));
+                       lastError.set(std::nullopt);
                    } else {
-                       service.lastError.set(AppResources::localized("Unexpected weather response"));
+                       lastError.set(AppResources::localized("Unexpected weather response"));
                    }
                });
 }
@@ -97,14 +92,11 @@ void WeatherService::search(const std::string& text) {
         searchResults.set({});
         return;
     }
-    std::weak_ptr<WeatherService*> weak = self_;
-    searchWork_ = mainQueue_->postAfter(kSearchDelay, [weak, generation, url = *url] {
-        auto self = weak.lock();
-        if (!self || !*self || (*self)->searchGeneration_ != generation) return;
-        (*self)->http_->get(url, [weak, generation](HttpClient::Response response) {
-            auto service = weak.lock();
-            if (!service || !*service || (*service)->searchGeneration_ != generation || !response.body) return;
-            (*service)->searchResults.set(WeatherSupport::parseGeocoding(*response.body));
+    searchWork_ = mainQueue_->postAfter(kSearchDelay, [this, alive = alive_.guard(), generation, url = *url] {
+        if (!alive || searchGeneration_ != generation) return;
+        http_->get(url, [this, alive, generation](HttpClient::Response response) {
+            if (!alive || searchGeneration_ != generation || !response.body) return;
+            searchResults.set(WeatherSupport::parseGeocoding(*response.body));
         });
     });
 }

@@ -7,6 +7,7 @@
 // change or a choice is dropped. Main queue only.
 
 #include "IslandCore/Utilities/WeatherSupport.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
@@ -75,5 +76,6 @@ private:
     int64_t searchGeneration_ = 0;
     bool started_ = false;
     bool reschedulePending_ = false;
-    std::shared_ptr<WeatherService*> self_ = std::make_shared<WeatherService*>(this);
+    // Expired at destruction: answers and work that come later find the service gone.
+    AliveToken alive_;
 };

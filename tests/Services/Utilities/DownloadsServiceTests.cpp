@@ -152,6 +152,24 @@ TEST_F(DownloadsServiceTest, WritesAreCoalescedAndTheWingCountsDownloads) {
     EXPECT_EQ(names(), std::vector<std::string>{"two"});
 }
 
+// The island keeps drawing the wing it holds, and a folder change may be queued, after the service went.
+TEST_F(DownloadsServiceTest, TheWingAndWorkThatOutliveTheServiceDoNothing) {
+    FakeFolderWatcher watcher;
+    make(watcher);
+    watchFolder();
+    writeFile("one.part", 1);
+    watcher.send({{Kind::appeared, "one.part", {}}});
+    const LiveActivityRef shown = center.activity("downloads");
+    ASSERT_TRUE(shown);
+    ASSERT_NE(shown->trailingContent(), WingContent{});
+    settings.downloadsFolder.set(std::nullopt);  // followed on the next turn
+    service.reset();
+
+    queue.advance(600);
+    EXPECT_EQ(shown->leadingContent(), WingContent{});
+    EXPECT_EQ(shown->trailingContent(), WingContent{});
+}
+
 TEST_F(DownloadsServiceTest, AddToShelfTakesTheLastFinishedFileWhileItExists) {
     FakeFolderWatcher watcher;
     const auto finish = [&](const std::string& name) {

@@ -126,6 +126,23 @@ TEST_F(WeatherServiceTest, SearchWaitsForQuietTypingAndDropsStaleAnswers) {
     EXPECT_EQ(service->lastError.value(), std::nullopt);
 }
 
+TEST_F(WeatherServiceTest, AnswersAndWorkThatOutliveTheServiceDoNothing) {
+    settings.weatherEnabled.set(true);
+    settings.weatherLocation.set(kParis);
+    make(http);
+    service->search("Berlin");
+    queue.advance(0.3);
+    ASSERT_EQ(http.requests.size(), 2u);  // the forecast and the search
+    service->search("Rome");  // its request still waits for quiet typing
+    settings.weatherEnabled.set(false);  // re-arming queued
+    service.reset();
+
+    http.answer(0, {kForecast, {}});
+    http.answer(1, {R"({"results":[{"name":"Berlin","latitude":52.5,"longitude":13.4}]})", {}});
+    queue.advance(2 * WeatherService::kRefreshInterval);
+    EXPECT_EQ(http.requests.size(), 2u);
+}
+
 // A server on 127.0.0.1 that answers every request with one status and body.
 std::unique_ptr<LoopbackHttpServer> answering(int status, std::string body) {
     return std::make_unique<LoopbackHttpServer>([status, body](const LoopbackHttpServer::Request&) {
