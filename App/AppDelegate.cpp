@@ -9,7 +9,7 @@
 
 AppDelegate::AppDelegate(AppEnvironment& environment) : environment_(environment) {}
 
-AppDelegate::~AppDelegate() { self_.reset(); }
+AppDelegate::~AppDelegate() { alive_.expire(); }
 
 void AppDelegate::applicationDidFinishLaunching() {
     AppEnvironment& env = environment_;
@@ -27,11 +27,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     env.startUpdater();
     installHotKeys(settings, *island_);
 
-    std::weak_ptr<AppDelegate*> weak = self_;
     settings.showMenuBarIcon.publisher()
         .removeDuplicates()
-        .sink([weak](bool show) {
-            if (auto self = weak.lock()) (*self)->updateStatusItem(show);
+        .sink([this, alive = alive_.guard()](bool show) {
+            if (alive) updateStatusItem(show);
         })
         .store(cancellables_);
 
@@ -45,12 +44,10 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::installHotKeys(SettingsStore& settings, AppEnvironment::Island&) {
     using Action = HotKeyCenter::Action;
     // Each key does nothing at all while its section is disabled, read at the press.
-    std::weak_ptr<AppDelegate*> weak = self_;
-    auto whenEnabled = [weak, store = &settings](const char* section, auto work) {
-        return [weak, store, section, work] {
-            auto self = weak.lock();
-            if (!self || store->disabledSections.value().count(section) > 0) return;
-            work((*self)->environment_, *(*self)->island_);
+    auto whenEnabled = [this, store = &settings](const char* section, auto work) {
+        return [this, alive = alive_.guard(), store, section, work] {
+            if (!alive || store->disabledSections.value().count(section) > 0) return;
+            work(environment_, *island_);
         };
     };
 
@@ -92,16 +89,15 @@ void AppDelegate::updateStatusItem(bool show) {
         return;
     }
     if (statusItem_) return;
-    std::weak_ptr<AppDelegate*> weak = self_;
     AppEnvironment::StatusMenuActions actions;
-    actions.openSettings = [weak] {
-        if (auto self = weak.lock()) (*self)->environment_.showSettings();
+    actions.openSettings = [this, alive = alive_.guard()] {
+        if (alive) environment_.showSettings();
     };
-    actions.checkForUpdates = [weak] {
-        if (auto self = weak.lock()) (*self)->environment_.checkForUpdates();
+    actions.checkForUpdates = [this, alive = alive_.guard()] {
+        if (alive) environment_.checkForUpdates();
     };
-    actions.quit = [weak] {
-        if (auto self = weak.lock()) (*self)->environment_.terminate();
+    actions.quit = [this, alive = alive_.guard()] {
+        if (alive) environment_.terminate();
     };
     statusItem_ = environment_.makeStatusItem(std::move(actions));
 }

@@ -8,6 +8,7 @@
 // The features start after it (Feature::start). Main thread only.
 
 #include "App/AppEnvironment.h"
+#include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 
 #include <memory>
@@ -33,6 +34,6 @@ private:
     std::unique_ptr<AppEnvironment::Island> island_;
     std::unique_ptr<AppEnvironment::StatusItem> statusItem_;
     Cancellables cancellables_;
-    // The delegate as its callbacks see it; reset first when it goes.
-    std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
+    // Whether the delegate lives, as its callbacks see it; expired first when it goes.
+    AliveToken alive_;
 };

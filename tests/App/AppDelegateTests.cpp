@@ -203,4 +203,17 @@ TEST_F(AppDelegateTests, ShutDownStopsTheIslandOnceItExists) {
     EXPECT_EQ(env->log, std::vector<std::string>{"island.stop"});
 }
 
+// The keys stay registered with the centre, which outlives the delegate; a press
+// already on its way finds it gone.
+TEST_F(AppDelegateTests, HotKeysPressedAfterTheDelegateWentDoNothing) {
+    {
+        AppDelegate delegate(*env);
+        delegate.applicationDidFinishLaunching();
+    }
+    env->log.clear();
+    env->pasteboardHasItems = true;
+    for (Action action : HotKeyCenter::allActions) press(action);
+    EXPECT_TRUE(env->log.empty());
+}
+
 }  // namespace
