@@ -10,7 +10,6 @@
 // building, which runs on a worker and completes on the main queue.
 
 #include "IslandCore/Music/LevelBox.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +29,7 @@ public:
     virtual bool failed() const = 0;
 };
 
-class AppAudioTaps : public SharedInstance<AppAudioTaps> {
+class AppAudioTaps {
 public:
     // A tap, or why it could not be made ("create tap: …").
     using Result = std::variant<std::unique_ptr<AppAudioTap>, std::string>;
@@ -42,7 +41,4 @@ public:
     virtual void build(uint32_t streamIndex, std::function<void(Result)> completion) = 0;
     // Whether process `pid` is `ancestor` or one of its descendants.
     virtual bool descendsFrom(int64_t pid, int64_t ancestor) = 0;
-
-    // Stand-in while App/ installed none: every build fails.
-    static AppAudioTaps& unavailable();
 };

@@ -8,14 +8,13 @@
 
 #include "IslandCore/Utilities/DownloadSupport.h"
 #include "Platform/Cancellable.h"
-#include "Platform/SharedInstance.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
-class FolderWatcher : public SharedInstance<FolderWatcher> {
+class FolderWatcher {
 public:
     using Handler = std::function<void(const std::vector<DownloadFolderEvent>&)>;
 
@@ -24,7 +23,4 @@ public:
     // queue with each batch of changes, never after the handle went. None
     // when the folder cannot be watched.
     virtual std::optional<Cancellable> watch(const std::filesystem::path& folder, Handler onEvents) = 0;
-
-    // Stand-in while App/ installed none: nothing can be watched.
-    static FolderWatcher& unavailable();
 };

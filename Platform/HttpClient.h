@@ -8,7 +8,6 @@
 // FakeHttpClient in tests.
 
 #include "Platform/Cancellable.h"
-#include "Platform/SharedInstance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class HttpClient : public SharedInstance<HttpClient> {
+class HttpClient {
 public:
     struct Response {
         std::optional<std::string> body;  // none when the request failed
@@ -46,7 +45,4 @@ public:
         get(request.url, std::move(completion));
         return {};
     }
-
-    // Stand-in while App/ installed none: every request fails.
-    static HttpClient& unavailable();
 };

@@ -7,16 +7,11 @@
 // screen saver inhibition for the display kind) in the application,
 // FakeIdleInhibitor in tests.
 
-#include "Platform/SharedInstance.h"
-
-class IdleInhibitor : public SharedInstance<IdleInhibitor> {
+class IdleInhibitor {
 public:
     virtual ~IdleInhibitor() = default;
     // Takes a hold; 0 on success, else a negative error code (nothing is held then).
     virtual int hold(bool display) = 0;
     // Ends the hold, if any.
     virtual void release() = 0;
-
-    // Stand-in while App/ installed none: every hold fails.
-    static IdleInhibitor& unavailable();
 };

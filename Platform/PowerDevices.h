@@ -9,13 +9,12 @@
 
 #include "IslandCore/Utilities/PowerSupplySupport.h"
 #include "Platform/Publisher.h"
-#include "Platform/SharedInstance.h"
 
 #include <optional>
 #include <variant>
 #include <vector>
 
-class PowerDevices : public SharedInstance<PowerDevices> {
+class PowerDevices {
 public:
     struct Result {
         std::optional<std::vector<PowerDevice>> devices;
@@ -28,7 +27,4 @@ public:
     virtual bool watch() = 0;
     // Sends on the main queue once watch() succeeded.
     virtual Publisher<std::monostate> devicesChanged() const = 0;
-
-    // Stand-in while App/ installed none: every read fails.
-    static PowerDevices& unavailable();
 };

@@ -9,12 +9,11 @@
 
 #include "IslandCore/Utilities/BatteryReading.h"
 #include "Platform/Publisher.h"
-#include "Platform/SharedInstance.h"
 
 #include <optional>
 #include <variant>
 
-class PowerSources : public SharedInstance<PowerSources> {
+class PowerSources {
 public:
     virtual ~PowerSources() = default;
     // The internal battery now; none without one or when it cannot be read.
@@ -23,7 +22,4 @@ public:
     virtual bool watch() = 0;
     // Sends once per announced change, on the main queue, once watch() succeeded.
     virtual Publisher<std::monostate> changes() const = 0;
-
-    // Stand-in while App/ installed none: no battery, no changes.
-    static PowerSources& unavailable();
 };

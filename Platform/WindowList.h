@@ -14,7 +14,6 @@
 
 #include "IslandCore/Foundation/WindowIdentity.h"
 #include "IslandCore/Island/WindowSample.h"
-#include "Platform/SharedInstance.h"
 
 #include <optional>
 #include <string>
@@ -47,7 +46,7 @@ struct WindowInfo {
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };
 
-class WindowList : public SharedInstance<WindowList> {
+class WindowList {
 public:
     static constexpr int64_t kNormalLayer = 0;
     static constexpr int64_t kFloatingLayer = 3;
@@ -62,8 +61,4 @@ public:
     // too, with what names it, frontmost first; none when the list cannot be
     // read. By default the on-screen ones, unnamed.
     virtual std::optional<std::vector<WindowInfo>> allWindows();
-
-    // shared() is the list App/ installed; while there is none, this one,
-    // which can never be read.
-    static WindowList& unavailable();
 };
