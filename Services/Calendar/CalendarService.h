@@ -12,7 +12,6 @@
 // supersedes an older fetch, whose answer is then dropped.
 //
 //   CalendarService calendar({store, queue, settings, activities, workspace});
-//   ScopedShared<CalendarService> installed(calendar);
 //   calendar.setActive(true);
 
 #include "IslandCore/Calendar/AgendaEvent.h"
@@ -20,7 +19,6 @@
 #include "Platform/CalendarStore.h"
 #include "Platform/Cancellable.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 
 #include <cstdint>
@@ -36,7 +34,7 @@ class MainQueue;
 class SettingsStore;
 class Workspace;
 
-class CalendarService : public SharedInstance<CalendarService> {
+class CalendarService {
 public:
     using Access = CalendarAccess;
 
@@ -82,7 +80,7 @@ public:
     void openInCalendar(const AgendaEvent& event);
     void openPrivacySettings();
 
-    // The one the process uses until App/ installs another: no calendars, no
+    // A stand-in for views made without calendars (tests): no calendars, no
     // access decided, nothing loaded.
     static CalendarService& unavailable();
 

@@ -7,7 +7,6 @@
 //   FeatureRegistry registry(FeatureRegistry::makeModules());
 //   if (auto module = registry.module("shelf")) module->setActive(true);
 
-#include "Platform/SharedInstance.h"
 #include "Services/Island/FeatureModule.h"
 
 #include <memory>
@@ -15,11 +14,9 @@
 #include <string_view>
 #include <vector>
 
-class FeatureRegistry : public SharedInstance<FeatureRegistry> {
+class FeatureRegistry {
 public:
     using ModuleRef = std::shared_ptr<FeatureModule>;
-
-    // shared() is the registry App/ made over makeModules() and installed.
 
     // The fourteen modules of the application, in section order; a module
     // in `given` (a feature's own, made over its services) takes the place of

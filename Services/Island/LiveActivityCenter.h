@@ -21,7 +21,6 @@
 #include "IslandCore/Island/LiveActivityQueue.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Published.h"
-#include "Platform/SharedInstance.h"
 #include "Platform/WorkItem.h"
 #include "Services/Island/LiveActivity.h"
 
@@ -32,10 +31,8 @@
 #include <string>
 #include <vector>
 
-class LiveActivityCenter : public SharedInstance<LiveActivityCenter> {
+class LiveActivityCenter {
 public:
-    // shared() is the centre App/ made over the main queue and installed.
-
     // `queue` gives the time and runs the expiry checks.
     explicit LiveActivityCenter(MainQueue& queue);
     ~LiveActivityCenter();
