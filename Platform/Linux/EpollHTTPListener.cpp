@@ -125,7 +125,8 @@ void EpollHTTPListener::run() {
             std::lock_guard lock(mutex_);
             if (std::ranges::any_of(commands_, [](const Command& c) { return c.kind == Command::Kind::quit; })) break;
         }
-        runCommands();
+        // A quit that arrives after the look above comes with the commands.
+        if (runCommands()) break;
         expireDeadlines();
     }
     // Quitting: every socket closes with the thread; nobody is told any more.
@@ -139,7 +140,7 @@ void EpollHTTPListener::run() {
     commands_.clear();
 }
 
-void EpollHTTPListener::runCommands() {
+bool EpollHTTPListener::runCommands() {
     std::vector<Command> commands;
     {
         std::lock_guard lock(mutex_);
@@ -186,9 +187,10 @@ void EpollHTTPListener::runCommands() {
             close(command.id);
             break;
         }
-        case Command::Kind::quit: break;
+        case Command::Kind::quit: return true;
         }
     }
+    return false;
 }
 
 void EpollHTTPListener::acceptAll() {

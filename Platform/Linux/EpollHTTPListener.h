@@ -98,7 +98,8 @@ private:
 
     void send(Command command);
     void run();
-    void runCommands();
+    // Runs the commands sent so far; true when one of them is the quit.
+    bool runCommands();
     void acceptAll();
     void readable(ConnectionID id);
     void flush(ConnectionID id);

@@ -13,7 +13,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -233,6 +236,35 @@ TEST(EpollHTTPListener, AStreamThatStopsReadingIsClosed) {
         bench.queue.runUntil([&] { return !bench.gone.empty(); }, 0.01);
     }
     EXPECT_TRUE(bench.waitFor([&] { return bench.gone.size() == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EpollHTTPListenerQuit, GoingAwayWhileTheThreadRunsCommandsNeverHangs) {
+    // The I/O thread may be between its look for "quit" and taking the
+    // commands when the quit arrives; it must still end. Many listeners go
+    // away while the main thread keeps the I/O thread busy with commands;
+    // a hang fails the test instead of waiting for the test's time limit.
+    std::atomic<bool> done{false};
+    std::thread churn([&done] {
+        VirtualMainQueue queue;
+        for (int round = 0; round < 20000; ++round) {
+            EpollHTTPListener listener(queue, 1.0);
+            for (int i = 0; i < round % 40; ++i) listener.cancel(HTTPListener::ConnectionID(i + 1));
+        }
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!done) {
+        ADD_FAILURE() << "a listener's destructor never returned";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    churn.join();
 }
 
 }  // namespace
