@@ -13,7 +13,8 @@
 // start()s it and stop()s it at termination. Every callback it hands out
 // (view actions, canvas callbacks, command hooks, monitors, observers,
 // subscriptions and delayed work) holds a guard of its alive token and does
-// nothing once it is gone. Main thread only; time and delayed work come from the main queue.
+// nothing once it is gone. Main thread only; time and delayed work come from
+// the main queue.
 //
 // Coordinates: the island's geometry is in points with the origin at the
 // bottom left of the primary screen; the platform's pointer, screens and
