@@ -28,7 +28,7 @@
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
-#include "Platform/Linux/CanberraSoundPlayer.h"
+#include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     QtWorkspace workspace(applications);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
     GioShareTargets shareTargets;
-    CanberraSoundPlayer sounds;
+    // System sounds (libcanberra, loaded at the first sound).
+    ModuleSoundPlayer sounds;
     LogindSessionEvents sessionEvents(mainQueue);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
     PulseAudioHardware audioHardware(mainQueue);
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     // holds the input through its own X connection and covers the screens.
     QuickFeature quick({mainQueue, workspace, filePanels, permissions});
     CleanModeController& cleanMode = quick.cleanMode();
-    // The mirror section's camera (Qt Multimedia), stopped when the machine goes to sleep or the screen locks.
+    // The mirror section's camera (Qt Multimedia, loaded at its first use), stopped when the machine goes to sleep or the screen locks.
     CameraFeature camera({mainQueue, privacy, sessionEvents});
     // The calendars (Evolution Data Server, loaded while the calendar section
     // is enabled) and other applications' notifications on the session bus.

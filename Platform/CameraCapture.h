@@ -2,10 +2,11 @@
 
 // The camera the mirror section shows: the default video input, set up once
 // for a medium-sized picture, then started and stopped as often as needed.
-// Where the pictures go is the backend's business (the view layer reads them
-// from the Qt backend's video sink).
+// Where the pictures go is the backend's business (the view layer follows
+// the Qt backend's frames).
 //
-// Backends: QtCameraCapture (Platform/Qt, Qt Multimedia) in the application,
+// Backends: ModuleCameraCapture (Platform/Qt; QtCameraCapture with Qt
+// Multimedia, in the camera module) in the application,
 // FakeCameraCapture in tests. Main thread only.
 
 #include <functional>

@@ -6,6 +6,16 @@
 #include "Services/Calendar/CalendarModule.h"
 #include "Services/Permissions/Permissions.h"
 
+namespace {
+
+// Seconds after start before the calendar section reads the calendars: the
+// island comes up first, and the calendar server's client with the server's
+// processes it starts follow once it is up. The meeting wing's lead time is
+// minutes.
+constexpr double kSettleDelay = 3;
+
+}  // namespace
+
 CalendarFeature::CalendarFeature(Backends backends)
     : workspace_(backends.workspace),
       permissions_(backends.permissions),
@@ -13,7 +23,7 @@ CalendarFeature::CalendarFeature(Backends backends)
       calendar_(
           {store_, backends.queue, backends.settings, backends.activities, backends.workspace,
            [&permissions = backends.permissions] { permissions.openPrivacySettings(OnboardingPermission::calendars); },
-           [] { return UserCalendar::current(); }}) {
+           [] { return UserCalendar::current(); }, kSettleDelay}) {
     permissions_.setCalendar(&calendar_);
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 // The calendar section: the calendars of Evolution Data Server, loaded while
-// the section is enabled, in the user's time zone. The permissions answer
-// and ask for the calendars through this service while the feature lives.
+// the section is enabled, in the user's time zone. The server's client
+// libraries are opened, and its client made, only when the calendars are
+// first read: a few seconds after start while the section is enabled, or
+// when access is asked for; never while the section is off. The permissions
+// answer and ask for the calendars through this service while the feature
+// lives.
 //
 //   CalendarFeature calendar({mainQueue, settings, liveActivities, workspace, permissions});
 
 #include "App/Features/Feature.h"
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/ModuleCalendarStore.h"
 #include "Services/Calendar/CalendarService.h"
 
 class LiveActivityCenter;
@@ -39,6 +43,6 @@ public:
 private:
     Workspace& workspace_;
     Permissions& permissions_;
-    EdsCalendarStore store_;
+    ModuleCalendarStore store_;
     CalendarService calendar_;
 };

@@ -11,5 +11,7 @@ CameraFeature::CameraFeature(Backends backends)
 FeatureRegistry::ModuleRef CameraFeature::module() { return std::make_shared<CameraModule>(camera_); }
 
 void CameraFeature::registerViews(FeatureRegistry& registry) {
-    CameraSectionViews::registerViews(registry, camera_, [this] { return capture_.videoSink(); });
+    CameraSectionViews::registerViews(registry, camera_, [this](std::function<void(const QImage&)> handler) {
+        return capture_.frames(std::move(handler));
+    });
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// The mirror section: the camera through Qt Multimedia, asked about through
-// the desktop's privacy access and stopped when the machine goes to sleep or
-// the screen locks; its module stops it as the section leaves the island,
-// and its view draws the capture's video sink.
+// The mirror section: the camera through Qt Multimedia (loaded from its
+// module when the camera is first configured), asked about through the
+// desktop's privacy access and stopped when the machine goes to sleep or the
+// screen locks; its module stops it as the section leaves the island, and its
+// view draws the capture's pictures.
 //
 //   CameraFeature camera({mainQueue, privacy, sessionEvents});
 
 #include "App/Features/Feature.h"
-#include "Platform/Qt/QtCameraCapture.h"
+#include "Platform/Qt/ModuleCameraCapture.h"
 #include "Services/Camera/CameraService.h"
 
 class MainQueue;
@@ -33,6 +34,6 @@ public:
     CameraService& camera() { return camera_; }
 
 private:
-    QtCameraCapture capture_;
+    ModuleCameraCapture capture_;
     CameraService camera_;
 };

@@ -11,7 +11,7 @@
 //                       programFolder, motion.source()});
 
 #include "App/Features/Feature.h"
-#include "Platform/Linux/CurlHttpClient.h"
+#include "Platform/Linux/ModuleHttpClient.h"
 #include "Platform/Linux/MprisNotificationSource.h"
 #include "Platform/Linux/PulseAudioAppAudioTaps.h"
 #include "Platform/Qt/QtArtworkDecoder.h"
@@ -64,7 +64,7 @@ private:
     QtArtworkDecoder decoder_;
     MprisNotificationSource notifications_;
     NowPlayingService nowPlaying_;
-    CurlHttpClient http_;
+    ModuleHttpClient http_;
     QtOpenPanel openPanel_;
     LyricsService lyrics_;
     PulseAudioAppAudioTaps taps_;

@@ -51,7 +51,7 @@ UtilitiesFeature::UtilitiesFeature(Backends backends) {
     }
     powerDevices_ = std::make_unique<UPowerPowerDevices>(queue);
     folderWatcher_ = std::make_unique<InotifyFolderWatcher>(queue);
-    http_ = std::make_unique<CurlHttpClient>(queue);
+    http_ = std::make_unique<ModuleHttpClient>(queue);
 
     battery_ = std::make_unique<BatteryService>(settings, activities, backends.sounds, *powerSources_);
     accessories_ = std::make_unique<AccessoryService>(queue, settings, activities, *powerDevices_, backends.session);

@@ -10,7 +10,7 @@
 //                               {windows, workspace, desktop}});
 
 #include "App/Features/Feature.h"
-#include "Platform/Linux/CurlHttpClient.h"
+#include "Platform/Linux/ModuleHttpClient.h"
 #include "Platform/Linux/InotifyFolderWatcher.h"
 #include "Platform/Linux/LogindIdleInhibitor.h"
 #include "Platform/PowerDevices.h"
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<PowerDevices> powerDevices_;
     LogindIdleInhibitor inhibitor_;
     std::unique_ptr<InotifyFolderWatcher> folderWatcher_;
-    std::unique_ptr<CurlHttpClient> http_;
+    std::unique_ptr<ModuleHttpClient> http_;
     Subject<std::monostate> screensChanged_;
     std::unique_ptr<BatteryService> battery_;
     std::unique_ptr<AccessoryService> accessories_;

@@ -15,8 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <cmath>
 
@@ -24,13 +22,12 @@
 
 CameraPreview::CameraPreview(QWidget* parent) : QWidget(parent) {}
 
-void CameraPreview::setSource(QVideoSink* sink) {
-    disconnect(connection_);
-    if (sink) connection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &CameraPreview::setFrame);
+void CameraPreview::setSource(const CameraFrames& frames) {
+    source_ = frames ? frames([this](const QImage& frame) { setFrame(frame); }) : Cancellable();
 }
 
-void CameraPreview::setFrame(const QVideoFrame& frame) {
-    image_ = frame.isValid() ? frame.toImage() : QImage();
+void CameraPreview::setFrame(const QImage& frame) {
+    image_ = frame;
     update();
 }
 
@@ -99,7 +96,8 @@ void CameraStartButton::paintEvent(QPaintEvent*) {
 
 // ---- pane
 
-CameraPane::CameraPane(CameraService& camera, QVideoSink* frames, QWidget* parent) : QWidget(parent), camera_(camera) {
+CameraPane::CameraPane(CameraService& camera, const CameraFrames& frames, QWidget* parent)
+    : QWidget(parent), camera_(camera) {
     using LabelSupport::localized;
     preview_ = new CameraPreview(this);
     preview_->setSource(frames);
@@ -172,10 +170,9 @@ void CameraPane::resizeEvent(QResizeEvent*) { place(); }
 
 void CameraPane::hideEvent(QHideEvent*) { camera_.stop(); }
 
-void CameraSectionViews::registerViews(FeatureRegistry& registry, CameraService& camera,
-                                       std::function<QVideoSink*()> frames) {
-    registry.setViewFactory(
-        "camera", [&camera, frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
-            return std::make_unique<WidgetView>(new CameraPane(camera, frames ? frames() : nullptr));
-        });
+void CameraSectionViews::registerViews(FeatureRegistry& registry, CameraService& camera, CameraFrames frames) {
+    registry.setViewFactory("camera",
+                            [&camera, frames](FeatureModule&, FeatureViewKind) -> std::unique_ptr<FeatureView> {
+                                return std::make_unique<WidgetView>(new CameraPane(camera, frames));
+                            });
 }

@@ -20,9 +20,11 @@ class ActivitySpinner;
 class FeatureRegistry;
 class IconButton;
 class QLabel;
-class QVideoFrame;
-class QVideoSink;
 class ToolbarTextButton;
+
+// Where the camera's pictures come from: given a handler, calls it with every
+// picture (an empty one at every start) until the answered handle goes.
+using CameraFrames = std::function<Cancellable(std::function<void(const QImage&)> handler)>;
 
 // The camera picture: the latest frame, mirrored and aspect-filled, clipped
 // to a rounded rectangle; the control colour until a frame arrives.
@@ -33,9 +35,10 @@ public:
     static constexpr double cornerRadius = 12;
 
     explicit CameraPreview(QWidget* parent = nullptr);
-    // Follows the frames `sink` receives (none: stays empty).
-    void setSource(QVideoSink* sink);
-    void setFrame(const QVideoFrame& frame);
+    // Follows the pictures of `frames` (none: stays empty).
+    void setSource(const CameraFrames& frames);
+    // The picture to show; an empty one clears it.
+    void setFrame(const QImage& frame);
     const QImage& image() const { return image_; }
 
 protected:
@@ -43,7 +46,7 @@ protected:
 
 private:
     QImage image_;
-    QMetaObject::Connection connection_;
+    Cancellable source_;
 };
 
 // "Start Camera" with the camera symbol on a capsule.
@@ -70,7 +73,7 @@ public:
     static constexpr int stopButtonInset = 6;
 
     // `frames`: where the camera's pictures arrive (may be null).
-    CameraPane(CameraService& camera, QVideoSink* frames, QWidget* parent = nullptr);
+    CameraPane(CameraService& camera, const CameraFrames& frames, QWidget* parent = nullptr);
     ~CameraPane() override;
 
     CameraStartButton* startButton() const { return start_; }
@@ -104,5 +107,5 @@ namespace CameraSectionViews {
 // Registers the section's view factory over `camera`; App/ calls it once at
 // start-up with where the camera's pictures arrive, asked for when a pane is
 // made.
-void registerViews(FeatureRegistry& registry, CameraService& camera, std::function<QVideoSink*()> frames);
+void registerViews(FeatureRegistry& registry, CameraService& camera, CameraFrames frames);
 }  // namespace CameraSectionViews

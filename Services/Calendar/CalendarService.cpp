@@ -29,6 +29,7 @@ std::string countdownText(Date start, Date now) {
 }  // namespace
 
 CalendarService::CalendarService(Backends backends) : backends_(std::move(backends)) {
+    settled_ = backends_->queue.now().adding(std::max(0.0, backends_->settleDelay));
     displayedMonth.set(backends_->queue.now());
     access.set(backends_->store.access());
 }
@@ -38,6 +39,7 @@ CalendarService::~CalendarService() {
     if (backends_) {
         if (observing_) backends_->store.setChangeHandler({});
         boundaryWork_.cancel();
+        settledWork_.cancel();
     }
 }
 
@@ -50,25 +52,21 @@ void CalendarService::setActive(bool active) {
     if (!backends_) return;
     active_ = active;
     if (active) {
-        if (observing_) return;
-        observing_ = true;
-        // The store calls on its own thread; the guard is checked once the call is on the main
-        // queue, and a burst of changes gives one reload.
-        backends_->store.setChangeHandler([this, alive = alive_.guard(), &queue = backends_->queue] {
-            queue.post([this, alive] {
-                if (alive) scheduleReload();
+        if (observing_ || settling_) return;
+        const double wait = settled_.secondsSince(backends_->queue.now());
+        if (wait > 0) {
+            settling_ = true;
+            settledWork_ = backends_->queue.postAfter(wait, [this, alive = alive_.guard()] {
+                if (!alive) return;
+                settling_ = false;
+                observe();
             });
-        });
-        const auto later = [this, alive = alive_.guard()](const auto&) {
-            if (alive) scheduleReload();
-        };
-        SettingsStore& settings = backends_->settings;
-        subscriptions_.push_back(settings.calendarHidden.publisher().dropFirst().sink(later));
-        subscriptions_.push_back(settings.calendarLeadMinutes.publisher().dropFirst().sink(later));
-        subscriptions_.push_back(settings.calendarActivity.publisher().dropFirst().sink(later));
-        subscriptions_.push_back(displayedMonth.publisher().removeDuplicates().dropFirst().sink(later));
-        reload();
+            return;
+        }
+        observe();
     } else {
+        settledWork_.cancel();
+        settling_ = false;
         if (observing_) backends_->store.setChangeHandler({});
         observing_ = false;
         subscriptions_.clear();
@@ -76,6 +74,26 @@ void CalendarService::setActive(bool active) {
         ++generation_;  // a fetch still out is not assigned
         endWing();
     }
+}
+
+void CalendarService::observe() {
+    observing_ = true;
+    // The store calls on its own thread; the guard is checked once the call is on the main
+    // queue, and a burst of changes gives one reload.
+    backends_->store.setChangeHandler([this, alive = alive_.guard(), &queue = backends_->queue] {
+        queue.post([this, alive] {
+            if (alive) scheduleReload();
+        });
+    });
+    const auto later = [this, alive = alive_.guard()](const auto&) {
+        if (alive) scheduleReload();
+    };
+    SettingsStore& settings = backends_->settings;
+    subscriptions_.push_back(settings.calendarHidden.publisher().dropFirst().sink(later));
+    subscriptions_.push_back(settings.calendarLeadMinutes.publisher().dropFirst().sink(later));
+    subscriptions_.push_back(settings.calendarActivity.publisher().dropFirst().sink(later));
+    subscriptions_.push_back(displayedMonth.publisher().removeDuplicates().dropFirst().sink(later));
+    reload();
 }
 
 void CalendarService::scheduleReload() {

@@ -48,6 +48,10 @@ public:
         std::function<void()> openPrivacySettings;
         // The user's calendar (zone and first weekday), asked at each use.
         std::function<Calendar()> calendar;
+        // Seconds after the service is made before an activation reads the
+        // calendars (and so makes the store's client): the application's
+        // start stays free of the calendar server. 0: at once.
+        double settleDelay = 0;
     };
 
     explicit CalendarService(Backends backends);
@@ -66,7 +70,8 @@ public:
     Published<std::string> countdown;
 
     // Starts (true) or stops loading, observation and the wing; a second
-    // activation changes nothing.
+    // activation changes nothing. Within the settle delay the start waits
+    // for its end.
     void setActive(bool active);
     bool isActive() const { return active_; }
     // Re-reads access, loads or clears the agenda, re-evaluates the wing and
@@ -86,6 +91,7 @@ public:
 
 private:
     CalendarService() = default;
+    void observe();
     void scheduleReload();
     void assign(std::vector<AgendaEvent> loaded);
     void updateActivity();
@@ -102,6 +108,10 @@ private:
     int64_t generation_ = 0;
     std::vector<Cancellable> subscriptions_;
     WorkItem boundaryWork_;
+    // The activation waiting for the end of the settle delay.
+    bool settling_ = false;
+    WorkItem settledWork_;
+    Date settled_;
     Cancellable countdownTimer_;
     // Expired at destruction: work the store or the queue delivers later is dropped.
     AliveToken alive_;

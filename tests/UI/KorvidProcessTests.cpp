@@ -92,9 +92,11 @@ public:
     // `home` stands in for the user's home, configuration and data folders
     // (Korvid then starts with the default settings); `display` replaces
     // DISPLAY (empty: as inherited); `errorFile` receives standard error;
-    // `platform` is Qt's ("xcb": on the X server, as in a desktop session).
+    // `platform` is Qt's ("xcb": on the X server, as in a desktop session);
+    // `program` the Korvid program to start.
     explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
-                           const std::string& errorFile = {}, const std::string& platform = "offscreen") {
+                           const std::string& errorFile = {}, const std::string& platform = "offscreen",
+                           std::string program = kKorvid) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (!startsWithAny(
@@ -116,7 +118,6 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = kKorvid;
         char* argv[] = {program.data(), nullptr};
 
         // The child starts with default dispositions and nothing blocked,
@@ -355,6 +356,80 @@ TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
                 kept = kept || std::filesystem::exists(entry.path() / "the user's folder");
         EXPECT_TRUE(kept) << file;
     }
+}
+
+// The shared libraries mapped into process `pid` whose file names contain one of `parts`.
+std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::string_view> parts) {
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t path = line.find('/');
+        if (path == std::string::npos) continue;
+        const std::string file = std::filesystem::path(line.substr(path)).filename().string();
+        for (const std::string_view part : parts)
+            if (file.find(part) != std::string::npos && std::find(found.begin(), found.end(), file) == found.end())
+                found.push_back(file);
+    }
+    return found;
+}
+
+// The client libraries of the calendar server, libcurl, libcanberra and Qt
+// Multimedia are opened by the features that use them, at their first use: a
+// start with the calendar section off maps none of them.
+TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
+                      R"({"format": 1, "values": {"OnboardingCompleted": true, "DisabledSections": ["calendar"]}})");
+    const std::filesystem::path errors = folder.path() / "stderr";
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    EXPECT_EQ(mappedLibraries(korvid.pid, {"libecal", "libedataserver", "libcurl", "libcanberra", "libQt6Multimedia"}),
+              std::vector<std::string>{});
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+}
+
+// A Korvid whose lib/ folder lacks the backend modules: the calendar section
+// (on by default) says in the log that its client is unavailable, and the
+// rest of Korvid runs and quits as always.
+TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    // The program beside an empty lib/ (linked where the file system allows, else copied).
+    const std::filesystem::path program = folder.path() / "install" / "bin" / "Korvid";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::create_directories(folder.path() / "install" / "lib");
+    std::error_code linkError;
+    std::filesystem::create_hard_link(kKorvid, program, linkError);
+    if (linkError) std::filesystem::copy_file(kKorvid, program);
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb", program.string());
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        const std::string expected = "error app: The calendar client is unavailable: cannot load " +
+                                     (folder.path() / "install" / "lib" / "libKorvidCalendar.so").string();
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (readText(errors).find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_NE(readText(errors).find(expected), std::string::npos) << readText(errors);
+    }
+    int running = 0;
+    ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended: " << readText(errors);
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
 }
 
 }  // namespace

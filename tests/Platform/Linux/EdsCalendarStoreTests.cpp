@@ -3,7 +3,7 @@
 // the personal calendar. Occurrences are compared with what python3's
 // recurring-ical-events makes of the same file.
 
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/Modules/EdsCalendarStore.h"
 
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"

@@ -296,4 +296,32 @@ TEST_F(CalendarServiceTest, ThePermissionsCalendarAnswerIsTheServicesAccess) {
     EXPECT_EQ(store.accessRequests, 1);
 }
 
+// With a settle delay the store is asked nothing before the delay has passed
+// since the service was made, however often the section comes and goes; an
+// activation then loads at once.
+TEST_F(CalendarServiceTest, WithASettleDelayTheStoreIsAskedNothingBeforeItsEnd) {
+    store.events = {{"work", meeting("standup", at(10), 30)}};
+    CalendarService settling({store, queue, settings, center, workspace, [] {}, [this] { return calendar; }, 3});
+    const int handlersBefore = store.handlerChanges;
+    const size_t fetchesBefore = store.windows.size();
+
+    settling.setActive(true);
+    queue.advance(1);
+    settling.setActive(false);  // gone before the delay's end: nothing waits
+    settling.setActive(true);
+    queue.advance(1.999);
+    EXPECT_EQ(store.handlerChanges, handlersBefore);
+    EXPECT_EQ(store.windows.size(), fetchesBefore);
+    EXPECT_TRUE(settling.events.value().empty());
+
+    queue.advance(0.001);
+    EXPECT_EQ(store.handlerChanges, handlersBefore + 1) << "observed once";
+    EXPECT_EQ(store.windows.size(), fetchesBefore + 1) << "loaded once";
+    ASSERT_EQ(settling.events.value().size(), 1u);
+
+    settling.setActive(false);
+    settling.setActive(true);  // after the delay: at once
+    EXPECT_EQ(store.windows.size(), fetchesBefore + 2);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/CurlHttpClient.h"
+#include "Platform/Linux/Modules/CurlHttpClient.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Support/LoopbackHttpServer.h"

@@ -6,7 +6,7 @@
 
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/CanberraSoundPlayer.h"
+#include "Platform/Linux/Modules/CanberraSoundPlayer.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"

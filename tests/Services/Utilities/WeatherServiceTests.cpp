@@ -4,7 +4,7 @@
 #include "Platform/Fake/FakeHttpClient.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/CurlHttpClient.h"
+#include "Platform/Linux/Modules/CurlHttpClient.h"
 #include "Services/Utilities/WeatherService.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Support/LoopbackHttpServer.h"

@@ -12,9 +12,11 @@
 #include "Features/Camera/CameraPane.h"
 
 #include "Platform/Fake/FakeCameraCapture.h"
+#include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/FakePrivacyAccess.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Qt/QtCameraCapture.h"
+#include "Platform/Qt/Camera/QtCameraCapture.h"
+#include "Platform/Qt/ModuleCameraCapture.h"
 #include "Services/Camera/CameraService.h"
 #include "UI/Components/ActivitySpinner.h"
 #include "UI/Components/IconButton.h"
@@ -25,6 +27,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Support/TempFolder.h"
 #include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
 
@@ -215,7 +218,7 @@ TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
     CameraPane pane(camera, nullptr);
     pane.show();
     reach(State::running);
-    pane.preview()->setFrame(halfRedFrame(640, 480));
+    pane.preview()->setFrame(halfRedFrame(640, 480).toImage());
     process();
     ASSERT_FALSE(pane.preview()->image().isNull());
 
@@ -237,7 +240,7 @@ TEST_F(CameraPaneTest, ThePictureIsMirroredAndFillsItsShapeWithoutBars) {
         EXPECT_EQ(RenderSupport::at(image, 0.5, 0.5), QColor(Qt::black));
     }
     // The empty picture the backend sends at a start clears the old one.
-    pane.preview()->setFrame(QVideoFrame());
+    pane.preview()->setFrame(QImage());
     EXPECT_TRUE(pane.preview()->image().isNull());
 }
 
@@ -247,10 +250,16 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
     [[maybe_unused]] ScopedLeakCheckPause pause;  // empty without the sanitizers
     if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
     VirtualMainQueue queue;
-    QtCameraCapture capture;
+    std::function<void(const QImage&)> shown;
+    QtCameraCapture capture(10, [&](const QImage& frame) {
+        if (shown) shown(frame);
+    });
     FakePrivacyAccess access;  // nothing refused, nothing found: as on a machine without /dev/video*
     CameraService camera(queue, capture, access, {});
-    CameraPane pane(camera, capture.videoSink());
+    CameraPane pane(camera, [&](std::function<void(const QImage&)> handler) {
+        shown = std::move(handler);
+        return Cancellable([&] { shown = nullptr; });
+    });
     pane.resize(360, 180);
     pane.show();
     pane.startButton()->click();
@@ -263,6 +272,39 @@ TEST(CameraBackend, WithoutACameraTheRealBackendEndsInNoCameraAvailable) {
     capture.videoSink()->setVideoFrame(halfRedFrame(64, 48));
     QApplication::processEvents();
     EXPECT_EQ(pane.preview()->image().size(), QSize(64, 48));
+}
+
+// Without its module (Qt Multimedia) the camera is unavailable: the pane
+// says so after a start, and the cause is logged once.
+TEST(CameraBackend, WithoutItsModuleTheCameraEndsInNoCameraAvailable) {
+    TempFolder folder;
+    LogCapture log;
+    VirtualMainQueue queue;
+    ModuleCameraCapture::Module module(folder / CameraModuleEntry::kFileName, "The camera");
+    ModuleCameraCapture capture(10, module);
+    FakePrivacyAccess access;
+    CameraService camera(queue, capture, access, {});
+    CameraPane pane(camera,
+                    [&](std::function<void(const QImage&)> handler) { return capture.frames(std::move(handler)); });
+    pane.resize(360, 180);
+    pane.show();
+    pane.startButton()->click();
+    queue.runDue();
+    QApplication::processEvents();
+    EXPECT_EQ(camera.state.value(), State::unavailable);
+    EXPECT_TRUE(pane.unavailableLabel()->isVisible());
+    EXPECT_FALSE(capture.isRunning());
+    camera.start();  // asked again: no second line
+    queue.runDue();
+    EXPECT_EQ(camera.state.value(), State::unavailable);
+    std::vector<std::string> lines;
+    for (const auto& record : log.records())
+        if (record.message.find("is unavailable") != std::string::npos) lines.push_back(record.message);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(
+        lines[0].rfind("The camera is unavailable: cannot load " + (folder / CameraModuleEntry::kFileName).string(), 0),
+        0u)
+        << lines[0];
 }
 
 // The section as the island shows it in every state, at every size.

@@ -1,4 +1,4 @@
-#include "Platform/Linux/CanberraSoundPlayer.h"
+#include "Platform/Linux/Modules/CanberraSoundPlayer.h"
 
 #include <canberra.h>
 

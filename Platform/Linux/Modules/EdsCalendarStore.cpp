@@ -1,4 +1,4 @@
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/Modules/EdsCalendarStore.h"
 
 #include <libecal/libecal.h>
 

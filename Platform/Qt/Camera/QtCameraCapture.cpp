@@ -1,4 +1,4 @@
-#include "Platform/Qt/QtCameraCapture.h"
+#include "Platform/Qt/Camera/QtCameraCapture.h"
 
 #include "IslandCore/Camera/CameraSupport.h"
 #include "Platform/Log.h"
@@ -12,7 +12,8 @@
 
 #include <utility>
 
-QtCameraCapture::QtCameraCapture(double startTimeout) {
+QtCameraCapture::QtCameraCapture(double startTimeout, std::function<void(const QImage&)> frames)
+    : frames_(std::move(frames)) {
     deadline_.setSingleShot(true);
     deadline_.setInterval(static_cast<int>(startTimeout * 1000));
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
@@ -28,7 +29,13 @@ QtCameraCapture::~QtCameraCapture() {
 }
 
 QVideoSink* QtCameraCapture::videoSink() {
-    if (!sink_) sink_ = std::make_unique<QVideoSink>();
+    if (!sink_) {
+        sink_ = std::make_unique<QVideoSink>();
+        if (frames_)
+            QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, &context_, [this](const QVideoFrame& frame) {
+                frames_(frame.isValid() ? frame.toImage() : QImage());
+            });
+    }
     return sink_.get();
 }
 

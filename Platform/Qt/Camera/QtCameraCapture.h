@@ -1,18 +1,21 @@
 #pragma once
 
 // The camera through Qt Multimedia (GStreamer on Linux): the default video
-// input in a capture session whose pictures go to videoSink(), where the
-// view layer reads them. A start is answered when the camera becomes active,
-// reports an error, or after `startTimeout` seconds without either (then it
-// is stopped again). Qt Multimedia (and with it GStreamer) is loaded only
-// when the sink or the camera is first needed. Create and use on the GUI
-// thread.
+// input in a capture session whose pictures go to videoSink(), and from there
+// as images to the `frames` handler. A start is answered when the camera
+// becomes active, reports an error, or after `startTimeout` seconds without
+// either (then it is stopped again). Built into the camera module
+// (libKorvidCamera.so, see ModuleCameraCapture), so the program maps Qt
+// Multimedia only once the camera is first needed; GStreamer comes with the
+// first camera. Create and use on the GUI thread.
 
 #include "Platform/CameraCapture.h"
 
+#include <QImage>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +25,8 @@ class QVideoSink;
 
 class QtCameraCapture final : public CameraCapture {
 public:
-    explicit QtCameraCapture(double startTimeout = 10);
+    // `frames` receives every picture, and an empty one at every start.
+    explicit QtCameraCapture(double startTimeout = 10, std::function<void(const QImage&)> frames = {});
     ~QtCameraCapture() override;
     QtCameraCapture(const QtCameraCapture&) = delete;
     QtCameraCapture& operator=(const QtCameraCapture&) = delete;
@@ -39,6 +43,7 @@ public:
 private:
     void answer(bool running);
 
+    const std::function<void(const QImage&)> frames_;
     QObject context_;
     QTimer deadline_;
     std::unique_ptr<QVideoSink> sink_;

@@ -1,4 +1,4 @@
-#include "Platform/Linux/CurlHttpClient.h"
+#include "Platform/Linux/Modules/CurlHttpClient.h"
 
 #include <curl/curl.h>
 

@@ -1,0 +1,18 @@
+// The one exported function of libKorvidCalendar.so: the table that
+// BackendModule looks up after loading the module.
+
+#include "Platform/Linux/CalendarModuleEntry.h"
+#include "Platform/Linux/Modules/EdsCalendarStore.h"
+
+namespace {
+
+const CalendarModuleEntry kEntry{
+    .header = {CalendarModuleEntry::kVersion, sizeof(CalendarModuleEntry), &ModuleLog::connect},
+    .calendarStore = [](const std::string& timeZoneID) -> std::unique_ptr<CalendarStore> {
+        return std::make_unique<EdsCalendarStore>(timeZoneID);
+    },
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const CalendarModuleEntry* korvidCalendarModule() { return &kEntry; }

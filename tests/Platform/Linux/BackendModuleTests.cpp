@@ -1,0 +1,177 @@
+// The backend modules: the calendar store, the HTTP client and the sound
+// player over the build's lib/libKorvid….so, made only once they are needed,
+// and over module files that are missing, are no library, or are a library
+// without the module's entry.
+
+#include "Platform/Fake/LogCapture.h"
+#include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/ModuleCalendarStore.h"
+#include "Platform/Linux/ModuleHttpClient.h"
+#include "Platform/Linux/ModuleSoundPlayer.h"
+#include "tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLib = fs::path(KORVID_LIB_DIR);
+
+// The log's error lines that say a backend is unavailable.
+std::vector<std::string> unavailableLines(const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& record : log.records())
+        if (record.level == LogLevel::error && record.message.find("is unavailable") != std::string::npos)
+            lines.push_back(record.message);
+    return lines;
+}
+
+// The answer of one request through `client`, waited for on `queue`.
+std::optional<HttpClient::Response> answer(HttpClient& client, VirtualMainQueue& queue, const std::string& url) {
+    std::optional<HttpClient::Response> response;
+    client.get(url, [&](HttpClient::Response r) { response = std::move(r); });
+    queue.runUntil([&] { return response.has_value(); }, 60);
+    return response;
+}
+
+TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {
+    LogCapture log;
+    VirtualMainQueue queue;
+
+    ModuleCalendarStore::Module calendarModule(kLib / CalendarModuleEntry::kFileName, "The calendar client");
+    {
+        // No session bus: the server's client is made and finds no server.
+        const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const std::string kept = bus ? bus : "";
+        TempFolder folder;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str(), 1);
+        ModuleCalendarStore store("Europe/Berlin", calendarModule);
+        // Asking whether there is access, for the calendars, or taking no
+        // handler away needs no server's client yet.
+        EXPECT_EQ(store.access(), CalendarAccess::unknown);
+        EXPECT_TRUE(store.calendars().empty());
+        store.setChangeHandler({});
+        EXPECT_FALSE(calendarModule.tried());
+        EXPECT_FALSE(store.started());
+
+        store.setChangeHandler([] {});
+        EXPECT_TRUE(store.started());
+        EXPECT_EQ(calendarModule.failure(), "");
+        EXPECT_TRUE(queue.runUntil([&] { return store.access() == CalendarAccess::denied; }, 60))
+            << "the store without a bus ends as denied";
+        store.setChangeHandler({});
+        bus ? ::setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1) : ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    ModuleHttpClient::Module httpModule(kLib / HttpModuleEntry::kFileName, "The HTTP client");
+    ModuleHttpClient http(queue, httpModule);
+    EXPECT_FALSE(httpModule.tried());
+    // Nothing listens on the discard port: libcurl's own error, not the module's.
+    const auto response = answer(http, queue, "http://127.0.0.1:9/");
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->body);
+    EXPECT_NE(response->error, "");
+    EXPECT_EQ(response->error.find("cannot load"), std::string::npos) << response->error;
+    EXPECT_EQ(httpModule.failure(), "");
+
+    ModuleSoundPlayer::Module soundModule(kLib / SoundModuleEntry::kFileName, "The sound player");
+    ModuleSoundPlayer sounds(soundModule);
+    sounds.play("no such sound");
+    EXPECT_FALSE(soundModule.tried()) << "a name no backend plays loads nothing";
+    sounds.play("Glass");
+    EXPECT_TRUE(soundModule.tried());
+    EXPECT_EQ(soundModule.failure(), "");
+
+    EXPECT_TRUE(unavailableLines(log).empty());
+}
+
+struct BrokenModule {
+    std::string name;
+    // Puts a module file named `fileName` in place in `folder` (or not); answers its path.
+    std::function<fs::path(const fs::path& folder, const std::string& fileName)> file;
+    std::string reason;  // part of the failure
+};
+
+const BrokenModule kBroken[] = {
+    {"Missing", [](const fs::path& folder, const std::string& fileName) { return folder / fileName; },
+     "cannot open shared object file"},
+    {"NotALibrary",
+     [](const fs::path& folder, const std::string& fileName) {
+         TempFolder::write(folder / fileName, std::string(256, 'x'));
+         return folder / fileName;
+     },
+     "invalid ELF header"},
+    {"WithoutTheEntry",
+     [](const fs::path& folder, const std::string& fileName) {
+         // The engine module of the same build: a module, but with another entry.
+         fs::copy_file(kLib / "libKorvidEngines.so", folder / fileName);
+         return folder / fileName;
+     },
+     "no korvid"},
+};
+
+class BackendModuleUnavailable : public ::testing::TestWithParam<BrokenModule> {};
+
+TEST_P(BackendModuleUnavailable, EachBackendAnswersAsUnavailableAndTheCauseIsLoggedOnce) {
+    TempFolder folder;
+    LogCapture log;
+    VirtualMainQueue queue;
+    const BrokenModule& broken = GetParam();
+
+    ModuleCalendarStore::Module calendarModule(broken.file(folder.path(), CalendarModuleEntry::kFileName),
+                                               "The calendar client");
+    ModuleCalendarStore store("UTC", calendarModule);
+    int changes = 0;
+    store.setChangeHandler([&] { ++changes; });
+    EXPECT_EQ(store.access(), CalendarAccess::denied);
+    EXPECT_TRUE(store.calendars().empty());
+    std::optional<std::vector<AgendaEvent>> fetched;
+    store.fetch({Date{0}, Date{86400}, {"personal"}}, [&](std::vector<AgendaEvent> events) { fetched = events; });
+    ASSERT_TRUE(fetched) << "the fetch is answered at once";
+    EXPECT_TRUE(fetched->empty());
+    store.requestAccess();
+    EXPECT_EQ(store.access(), CalendarAccess::denied);
+
+    ModuleHttpClient::Module httpModule(broken.file(folder.path(), HttpModuleEntry::kFileName), "The HTTP client");
+    ModuleHttpClient http(queue, httpModule);
+    for (int request = 0; request < 2; ++request) {
+        const auto response = answer(http, queue, "http://127.0.0.1:9/");
+        ASSERT_TRUE(response) << "every request is answered";
+        EXPECT_FALSE(response->body);
+        EXPECT_NE(response->error.find(broken.reason), std::string::npos) << response->error;
+    }
+    // A request dropped with its client is never answered.
+    {
+        ModuleHttpClient gone(queue, httpModule);
+        gone.get("http://127.0.0.1:9/", [](HttpClient::Response) { ADD_FAILURE() << "answered after its client"; });
+    }
+    queue.runDue();
+
+    ModuleSoundPlayer::Module soundModule(broken.file(folder.path(), SoundModuleEntry::kFileName), "The sound player");
+    ModuleSoundPlayer sounds(soundModule);
+    sounds.play("Glass");
+    sounds.play("Hero");
+
+    const auto lines = unavailableLines(log);
+    ASSERT_EQ(lines.size(), 3u) << "one line for each module";
+    const std::vector<std::string> features{"The calendar client", "The HTTP client", "The sound player"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(features[i] + " is unavailable: cannot load " + folder.path().string(), 0), 0u)
+            << lines[i];
+        EXPECT_NE(lines[i].find(broken.reason), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackendModuleUnavailable, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenModule>& testCase) { return testCase.param.name; });
+
+}  // namespace
