@@ -369,8 +369,8 @@ namespace {
 qsizetype sliceEnd(const QString& text, qsizetype at) {
     qsizetype end = std::min(text.size(), at + NotesFullView::kFillSlice);
     if (end == text.size()) return end;
-    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-    if (lineEnd >= at) return lineEnd + 1;
+    const qsizetype lineEnd = QStringView(text).mid(at, end - at).lastIndexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0) return at + lineEnd + 1;
     if (text[end - 1].isHighSurrogate()) --end;
     return end;
 }

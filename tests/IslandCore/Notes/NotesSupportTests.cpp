@@ -55,7 +55,7 @@ TEST(NotesSupport, TitleAndExportFileName) {
 // An editor's UTF-16 positions in a UTF-8 text, walked to from anywhere in it:
 // forwards, backwards, past the end, and into the middle of a character of
 // two UTF-16 units (which lands after it).
-TEST(NotesSupportTests, EditorPositionsMapToTheSameBytesWhereverTheWalkStarts) {
+TEST(NotesSupport, EditorPositionsMapToTheSameBytesWhereverTheWalkStarts) {
     const std::string text =
         "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
         "b";  // a é € 😀 b

@@ -180,7 +180,8 @@ TEST_F(NotesViewsTest, ALongNoteOpensInSlicesAndEditsAnywhereKeepTheNoteTheEdito
         {"backspace over a character of two UTF-16 units",
          [&] {
              QTextCursor cursor = full.editor()->textCursor();
-             cursor.setPosition(middle + 4);  // after the emoji
+             cursor.setPosition(static_cast<int>(full.editor()->toPlainText().indexOf(QStringLiteral("😀"), middle)) +
+                                2);
              full.editor()->setTextCursor(cursor);
              QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
              QApplication::sendEvent(full.editor(), &back);
@@ -233,7 +234,8 @@ TEST_F(NotesViewsTest, TypingIntoALongNoteChangesItInPlace) {
         settle();
         ASSERT_EQ(service.selectedNote()->text.data(), storage) << "after " << key;
     }
-    EXPECT_EQ(service.selectedNote()->text.substr(100, 6), "abcdef");
+    const std::size_t at = static_cast<std::size_t>(full.editor()->toPlainText().left(100).toUtf8().size());
+    EXPECT_EQ(service.selectedNote()->text.substr(at, 6), "abcdef");
     EXPECT_EQ(service.selectedNote()->text.size(), note.size() + 6);
 }
 
