@@ -31,6 +31,39 @@ struct Contents {
 // than `limit` are `unusable`, with the reason.
 Contents read(const std::filesystem::path& file, std::size_t limit);
 
+// The file of read(), with the same checks, handed over a piece at a time:
+// for files too large to hold whole next to what is made of them.
+//
+//   OwnedFile::Reader reader(file, 256 << 20);
+//   if (reader.outcome() == OwnedFile::Outcome::read)
+//       while (std::size_t n = reader.next(buffer, sizeof buffer)) … reader.outcome() unusable: an error …
+class Reader {
+public:
+    Reader(const std::filesystem::path& file, std::size_t limit);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // `missing` or `unusable` (with problem()) when the file cannot be read;
+    // `read` while it can. A read error or a file that grows past the limit
+    // turns it to `unusable` on the way.
+    Outcome outcome() const { return outcome_; }
+    const std::string& problem() const { return problem_; }
+    // The file's size when it was opened.
+    std::size_t size() const { return size_; }
+    // Up to `capacity` further bytes into `buffer`: how many, 0 at the end
+    // of the file and once the outcome is not `read`.
+    std::size_t next(char* buffer, std::size_t capacity);
+
+private:
+    int fd_ = -1;
+    Outcome outcome_ = Outcome::missing;
+    std::string problem_;
+    std::size_t size_ = 0;
+    std::size_t limit_ = 0;
+    std::size_t consumed_ = 0;
+};
+
 // Why `size` bytes are refused under `limit`, for a log line: "<size> bytes,
 // more than its limit of 4 MB".
 std::string tooLarge(std::size_t size, std::size_t limit);

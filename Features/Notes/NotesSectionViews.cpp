@@ -1,5 +1,6 @@
 #include "Features/Notes/NotesSectionViews.h"
 
+#include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Notes/InlineMarkdown.h"
 #include "IslandCore/Notes/NotesSupport.h"
 #include "Island/WidgetView.h"
@@ -23,6 +24,8 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +90,8 @@ void NotesPeekView::refresh() {
     // At most three displayed lines: the label is as tall as three lines of its font.
     const QFontMetrics metrics(text_->font());
     text_->setMaximumHeight(metrics.lineSpacing() * 3);
-    text_->setText(hasText ? qtText(note->text) : localized("Click to start a note"));
+    text_->setText(hasText ? qtText(std::string(UnicodeText::prefixCharacters(note->text, kShownCharacters)))
+                           : localized("Click to start a note"));
     setTextColor(text_, hasText ? DesignTokens::Palette::secondaryText : DesignTokens::Palette::tertiaryText);
 }
 
@@ -226,7 +230,8 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
     column->addLayout(header);
 
     editor_ = new NoteEditor(this);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { editorChanged(); });
+    connect(editor_->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { editorEdited(position, removed, added); });
     column->addWidget(editor_, 1);
 
     previewView_ = new QTextBrowser(this);
@@ -289,11 +294,18 @@ std::vector<NoteTab*> NotesFullView::tabs() const {
 }
 
 void NotesFullView::rebuildTabs() {
+    // Most changes are typing, which leaves the titles as they are.
+    const auto& selected = service_.selectedID().value();
+    QStringList shown;
+    for (const auto& note : service_.notes().value())
+        shown << qtText(note.id.toString()) + (selected && *selected == note.id ? u'*' : u' ') +
+                     qtText(NotesSupport::title(note.text));
+    if (shown == shownTabs_ && !tabs().empty()) return;
+    shownTabs_ = shown;
     for (NoteTab* tab : tabs()) {
         tabRow_->removeWidget(tab);
         delete tab;
     }
-    const auto& selected = service_.selectedID().value();
     int at = 0;
     for (const auto& note : service_.notes().value()) {
         auto* tab = new NoteTab(service_, note.id, qtText(NotesSupport::title(note.text)),
@@ -338,21 +350,135 @@ void NotesFullView::refreshContent() {
     // The editor owns its text while the user types: it is replaced only by
     // another note's text (a new selection) or a change from elsewhere, never
     // by the echo of its own edit.
-    const QString text = qtText(note->text);
-    const QString shownID = editor_->property("noteID").toString();
     const QString id = qtText(note->id.toString());
-    if (shownID != id || editor_->toPlainText() != text) {
-        if (shownID == id && editor_->hasFocus()) return;
-        applying_ = true;
-        editor_->setPlainText(text);
-        editor_->setProperty("noteID", id);
-        applying_ = false;
+    const bool sameNote = editor_->property("noteID").toString() == id;
+    if (sameNote && shownRevision_ == service_.textRevision()) return;
+    if (sameNote && editor_->hasFocus()) {
+        // A change from elsewhere while the user types: the editor's text
+        // wins, and its next edit sends it whole.
+        mirrored_ = false;
+        return;
     }
+    showNote(id, note->text);
 }
 
-void NotesFullView::editorChanged() {
+namespace {
+
+// Where the slice of `text` that starts at `at` ends: after its last line
+// break, else at the slice size, never between the two halves of a surrogate pair.
+qsizetype sliceEnd(const QString& text, qsizetype at) {
+    qsizetype end = std::min(text.size(), at + NotesFullView::kFillSlice);
+    if (end == text.size()) return end;
+    const qsizetype lineEnd = QStringView(text).mid(at, end - at).lastIndexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0) return at + lineEnd + 1;
+    if (text[end - 1].isHighSurrogate()) --end;
+    return end;
+}
+
+// The document's text as toPlainText() gives it: paragraph and line
+// separators as line breaks, no-break spaces as spaces.
+QString plainText(QString text) {
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0x2028:
+        case 0x2029:
+        case 0xFDD0:
+        case 0xFDD1: c = QLatin1Char('\n'); break;
+        case 0x00A0: c = QLatin1Char(' '); break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+int documentLength(const QTextDocument& document) { return document.characterCount() - 1; }
+
+}  // namespace
+
+void NotesFullView::showNote(const QString& id, const std::string& text) {
+    ++fillGeneration_;
+    fillText_ = qtText(text);
+    shownRevision_ = service_.textRevision();
+    editor_->setProperty("noteID", id);
+    const qsizetype first = sliceEnd(fillText_, 0);
+    applying_ = true;
+    editor_->setPlainText(fillText_.left(first));
+    applying_ = false;
+    fillAt_ = first;
+    // The rest arrives in slices; what the user types meanwhile is not undone into them.
+    editor_->document()->setUndoRedoEnabled(!isFilling());
+    // Text that the document keeps otherwise than given (a CR LF becomes one break) is sent whole at the next edit.
+    mirrored_ = documentLength(*editor_->document()) == first;
+    documentLength_ = documentLength(*editor_->document());
+    if (!isFilling()) {
+        fillText_.clear();
+        fillAt_ = 0;
+        return;
+    }
+    const std::int64_t generation = fillGeneration_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == fillGeneration_) fillNextSlice();
+        },
+        Qt::QueuedConnection);
+}
+
+void NotesFullView::fillNextSlice() {
+    if (!isFilling()) return;
+    const qsizetype end = sliceEnd(fillText_, fillAt_);
+    QTextCursor cursor(editor_->document());
+    cursor.movePosition(QTextCursor::End);
+    applying_ = true;
+    cursor.insertText(fillText_.mid(fillAt_, end - fillAt_));
+    applying_ = false;
+    const int length = documentLength(*editor_->document());
+    if (length != documentLength_ + (end - fillAt_)) mirrored_ = false;
+    documentLength_ = length;
+    fillAt_ = end;
+    if (!isFilling()) {
+        fillText_.clear();
+        fillAt_ = 0;
+        editor_->document()->setUndoRedoEnabled(true);
+        return;
+    }
+    const std::int64_t generation = fillGeneration_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == fillGeneration_) fillNextSlice();
+        },
+        Qt::QueuedConnection);
+}
+
+void NotesFullView::editorEdited(int position, int removed, int added) {
     if (applying_) return;
-    service_.update(editor_->toPlainText().toStdString());
+    const auto id = parseID(editor_->property("noteID").toString().toStdString());
+    if (!id) return;
+    QTextDocument& document = *editor_->document();
+    const int length = documentLength(document);
+    // Some changes count the document's closing paragraph separator, which is no text.
+    if (position + added > length) {
+        const int extra = position + added - length;
+        added -= extra;
+        removed = std::max(0, removed - extra);
+    }
+    const bool followed = mirrored_ && position >= 0 && added >= 0 && documentLength_ - removed + added == length;
+    documentLength_ = length;
+    if (followed) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        service_.edit(*id, static_cast<std::size_t>(position), static_cast<std::size_t>(removed),
+                      plainText(cursor.selectedText()).toStdString());
+    } else {
+        // The document and the note went apart: the whole text, once the rest of the note is in.
+        while (isFilling()) fillNextSlice();
+        service_.edit(*id, 0, static_cast<std::size_t>(-1), editor_->toPlainText().toStdString());
+        mirrored_ = true;
+        documentLength_ = documentLength(document);
+    }
+    shownRevision_ = service_.textRevision();
 }
 
 void NotesFullView::hideEvent(QHideEvent* event) {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class NotesPeekView : public QWidget {
     Q_OBJECT
 
 public:
+    // The label gets at most this many characters of the note: three lines
+    // show far fewer, and laying out a whole long note would hold the island.
+    static constexpr std::size_t kShownCharacters = 1000;
+
     explicit NotesPeekView(NotesService& service, QWidget* parent = nullptr);
 
     QLabel* textLabel() const { return text_; }
@@ -88,14 +93,23 @@ private:
     TextInputHold hold_;
 };
 
+// The section's full view. The editor is filled with a note a slice at a
+// time, one slice per turn of the event loop, so a long note never holds the
+// island; it takes typing meanwhile. What the user types reaches the service
+// as edits of the document's changed range, never as the whole text.
 class NotesFullView : public QWidget {
     Q_OBJECT
 
 public:
+    // UTF-16 code units the editor takes per turn while it is filled.
+    static constexpr qsizetype kFillSlice = 64 * 1024;
+
     explicit NotesFullView(NotesService& service, QWidget* parent = nullptr);
     ~NotesFullView() override;
 
     bool isPreview() const { return preview_; }
+    // Whether the editor is still being filled with the selected note.
+    bool isFilling() const { return fillAt_ < fillText_.size(); }
     void setPreview(bool preview);
     std::vector<NoteTab*> tabs() const;
     IconButton* newButton() const { return newButton_; }
@@ -118,7 +132,11 @@ private:
     // Scrolls the row of tabs so the selected one shows.
     void showSelectedTab();
     void refreshContent();
-    void editorChanged();
+    // Starts filling the editor with `note`'s text.
+    void showNote(const QString& id, const std::string& text);
+    void fillNextSlice();
+    // The document's change at `position` (UTF-16 code units), handed to the service.
+    void editorEdited(int position, int removed, int added);
 
     NotesService& service_;
     bool preview_ = false;
@@ -132,6 +150,18 @@ private:
     QTextBrowser* previewView_;
     QLabel* error_;
     bool applying_ = false;
+    // The tabs' notes, selection and titles as last built.
+    QStringList shownTabs_;
+    // The text being filled in and how much of it the editor has.
+    QString fillText_;
+    qsizetype fillAt_ = 0;
+    std::int64_t fillGeneration_ = 0;
+    // The service's text revision the editor shows, and whether the
+    // document's text is the service's (else the next edit sends it whole).
+    std::int64_t shownRevision_ = -1;
+    bool mirrored_ = false;
+    // The document's length (UTF-16 code units) as the edits handed on so far leave it.
+    int documentLength_ = 0;
     std::vector<Cancellable> subscriptions_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "IslandCore/Foundation/UnicodeText.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -36,9 +37,42 @@ std::string_view firstLineWithText(std::string_view text) {
     return {};
 }
 
+// Bytes of the UTF-8 sequence that `lead` starts; 1 for a byte that starts none.
+size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0 && lead < 0xF0) return 3;
+    if (lead >= 0xC0 && lead < 0xE0) return 2;
+    return 1;
+}
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 namespace NotesSupport {
+
+TextPoint pointAtUnits(std::string_view text, TextPoint from, size_t units) {
+    TextPoint at = from;
+    if (at.byte > text.size()) at = {};
+    while (at.units > units && at.byte > 0) {
+        size_t start = at.byte - 1;
+        while (start > 0 && at.byte - start < 4 && isContinuation(text[start])) --start;
+        const size_t length = sequenceLength(static_cast<unsigned char>(text[start]));
+        // A stray continuation byte counts as a character of its own.
+        if (length != at.byte - start) start = at.byte - 1;
+        at.units -= std::min<size_t>(at.units, at.byte - start == 4 ? 2 : 1);
+        at.byte = start;
+    }
+    while (at.units < units && at.byte < text.size()) {
+        const size_t length =
+            std::min(sequenceLength(static_cast<unsigned char>(text[at.byte])), text.size() - at.byte);
+        at.units += length == 4 ? 2 : 1;
+        at.byte += length;
+    }
+    return at;
+}
+
+size_t utf16Length(std::string_view text) { return pointAtUnits(text, {}, static_cast<size_t>(-1)).units; }
 
 std::string title(std::string_view text) {
     std::string_view candidate = firstLineWithText(text);
@@ -47,7 +81,8 @@ std::string title(std::string_view text) {
         candidate.remove_prefix(1);
     candidate = UnicodeText::trimmingWhitespace(candidate);
     if (candidate.empty()) return "Untitled";
-    if (UnicodeText::characterCount(candidate) > kTitleLimit)
+    // Counting stops past the limit: a first line may be the whole note.
+    if (UnicodeText::characterCount(UnicodeText::prefixCharacters(candidate, kTitleLimit + 1)) > kTitleLimit)
         return std::string(UnicodeText::prefixCharacters(candidate, kTitleLimit - 1)) + std::string(kEllipsis);
     return std::string(candidate);
 }

@@ -32,39 +32,77 @@ std::string tooLarge(std::size_t size, std::size_t limit) {
     return std::to_string(size) + " bytes, more than its limit of " + limitText;
 }
 
-Contents read(const fs::path& file, std::size_t limit) {
+Reader::Reader(const fs::path& file, std::size_t limit) : limit_(limit) {
     // Non-blocking: a pipe put in the file's place must not hold the caller.
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return unusable(std::strerror(errno));
-    }
+    std::string problem;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return unusable(std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return unusable(std::strerror(EISDIR));
-    if (!S_ISREG(info.st_mode)) return unusable("not a regular file");
-    const auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (size > limit) return unusable(tooLarge(static_cast<std::size_t>(size), limit));
+    if (!fd.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR) return;
+        problem = std::strerror(errno);
+    } else if (::fstat(fd.get(), &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+        problem = tooLarge(static_cast<std::size_t>(info.st_size), limit);
+    }
+    if (!problem.empty()) {
+        outcome_ = Outcome::unusable;
+        problem_ = std::move(problem);
+        return;
+    }
+    size_ = static_cast<std::size_t>(info.st_size);
+    outcome_ = Outcome::read;
+    fd_ = fd.release();
+}
+
+Reader::~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t Reader::next(char* buffer, std::size_t capacity) {
+    if (outcome_ != Outcome::read || capacity == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, capacity);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            outcome_ = Outcome::unusable;
+            problem_ = std::strerror(errno);
+            return 0;
+        }
+        consumed_ += static_cast<std::size_t>(n);
+        if (consumed_ > limit_) {
+            outcome_ = Outcome::unusable;
+            problem_ = tooLarge(consumed_, limit_);
+            return 0;
+        }
+        return static_cast<std::size_t>(n);
+    }
+}
+
+Contents read(const fs::path& file, std::size_t limit) {
+    Reader reader(file, limit);
+    if (reader.outcome() == Outcome::missing) return {};
+    if (reader.outcome() == Outcome::unusable) return unusable(reader.problem());
 
     Contents contents;
     contents.outcome = Outcome::read;
     // One byte more than allowed tells a file that grew past the limit.
-    contents.bytes.resize(static_cast<std::size_t>(size) + 1);
+    contents.bytes.resize(reader.size() + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == contents.bytes.size()) {
             if (filled > limit) return unusable(tooLarge(filled, limit));
             contents.bytes.resize(std::min(filled * 2 + 4096, limit + 1));
         }
-        const ssize_t n = ::read(fd.get(), contents.bytes.data() + filled, contents.bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return unusable(std::strerror(errno));
-        }
+        const std::size_t n = reader.next(contents.bytes.data() + filled, contents.bytes.size() - filled);
+        if (reader.outcome() == Outcome::unusable) return unusable(reader.problem());
         if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
+        filled += n;
     }
-    if (filled > limit) return unusable(tooLarge(filled, limit));
     contents.bytes.resize(filled);
     return contents;
 }

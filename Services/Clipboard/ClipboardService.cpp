@@ -1,5 +1,6 @@
 #include "Services/Clipboard/ClipboardService.h"
 
+#include "IslandCore/Clipboard/ClipboardHistoryParser.h"
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 #include "Platform/OwnedFile.h"
@@ -85,11 +86,15 @@ void ClipboardService::stop() {
 
 std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(const std::atomic<bool>* cancelled) {
     constexpr std::string_view instead = "the history starts empty";
-    auto json = store_.read(instead, cancelled);
-    if (!json) return std::nullopt;
-    auto decoded = ClipboardEntry::listFromJson(*json);
-    if (!decoded) store_.reject("not a clipboard history", instead);
-    return decoded;
+    ClipboardHistoryParser parser;
+    switch (store_.readStream(instead, parser, cancelled, backends_.historyChunkRead)) {
+    case StoreFile::StreamOutcome::parsed: return parser.takeEntries();
+    case StoreFile::StreamOutcome::refused: store_.reject("not a clipboard history", instead); return std::nullopt;
+    case StoreFile::StreamOutcome::missing:
+    case StoreFile::StreamOutcome::unusable:
+    case StoreFile::StreamOutcome::cancelled: break;
+    }
+    return std::nullopt;
 }
 
 void ClipboardService::load() {

@@ -17,7 +17,10 @@
 // history, over kSizeLimit) is logged and kept: moved aside with a numbered
 // name before the first save (StoreFile). The history is read when the
 // service first starts, in the application on a thread of its own; nothing
-// is recorded until it is there. Only a changed history is written.
+// is recorded until it is there. The read streams the file a chunk at a
+// time and decodes it an entry at a time (its peak memory is about the
+// entries' own), and stop() or the service's end cancel it before the next
+// chunk. Only a changed history is written.
 //
 // Main queue only; time from the main queue.
 
@@ -71,6 +74,9 @@ public:
         // Whether clipboard.json is read on a thread of the service's own
         // (the application) rather than in place (tests).
         bool loadInBackground = false;
+        // Told the number (from 1) of each chunk of clipboard.json as the
+        // read takes it, on the reading thread (tests).
+        std::function<void(std::size_t)> historyChunkRead = nullptr;
         // Where "Add to Shelf" puts entries; none: nowhere. It must outlive the service.
         ShelfService* shelf = nullptr;
     };

@@ -11,6 +11,7 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Shell/AppPaths.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -118,7 +119,33 @@ void NotesService::update(const std::string& text) {
     std::vector<Note> list = notes_.value();
     list[*index].text = text;
     list[*index].updatedAt = queue_.now();
+    ++textRevision_;
     assign(std::move(list));
+}
+
+void NotesService::edit(const UUID& id, std::size_t position, std::size_t removed, std::string_view inserted) {
+    const auto& list = notes_.value();
+    const auto found = std::find_if(list.begin(), list.end(), [&id](const Note& note) { return note.id == id; });
+    if (found == list.end()) return;
+    const std::size_t index = static_cast<std::size_t>(found - list.begin());
+    const std::string& text = found->text;
+    NotesSupport::TextPoint from;
+    if (lastEdit_ && lastEdit_->id == id && lastEdit_->revision == textRevision_) from = lastEdit_->end;
+    const NotesSupport::TextPoint start = NotesSupport::pointAtUnits(text, from, position);
+    const std::size_t endUnits =
+        removed > static_cast<std::size_t>(-1) - position ? static_cast<std::size_t>(-1) : position + removed;
+    const NotesSupport::TextPoint end = NotesSupport::pointAtUnits(text, start, endUnits);
+    if (std::string_view(text).substr(start.byte, end.byte - start.byte) == inserted) return;
+    ++textRevision_;
+    const Date now = queue_.now();
+    notes_.modify([&](std::vector<Note>& notes) {
+        Note& note = notes[index];
+        note.text.replace(start.byte, end.byte - start.byte, inserted);
+        note.updatedAt = now;
+    });
+    lastEdit_ =
+        EditPoint{id, textRevision_, {start.byte + inserted.size(), start.units + NotesSupport::utf16Length(inserted)}};
+    scheduleSave();
 }
 
 bool NotesService::flush() {

@@ -6,22 +6,30 @@
 // (the section leaving the island, the full view closing, quit). Main queue
 // only.
 //
+// An editor hands its changes over as edits (edit()), which change the
+// note's text in place: typing costs about the edit, not the note.
+//
 //   NotesService notes(queue, NotesService::defaultFile(), panels);
 //   notes.add();
 //   notes.update("# Groceries\nmilk");
+//   notes.edit(notes.selectedNote()->id, 11, 0, "s");   // "# Groceries\nmilks"
 
 #include "IslandCore/Foundation/Date.h"
 #include "IslandCore/Foundation/UUID.h"
+#include "IslandCore/Notes/NotesSupport.h"
 #include "Platform/AliveToken.h"
+#include "Platform/InPlacePublished.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FilePanels;
@@ -42,8 +50,6 @@ public:
 
     static constexpr double kSaveDelay = 0.8;
     static constexpr const char* kFileName = "notes.json";
-    // The editor takes about a second to open a note this long (and copies it
-    // at every keystroke): far longer notes would freeze the island.
     static constexpr std::size_t kSizeLimit = StoreFile::kSmall;
 
     // notes.json in the support folder.
@@ -58,7 +64,8 @@ public:
     NotesService(const NotesService&) = delete;
     NotesService& operator=(const NotesService&) = delete;
 
-    const Published<std::vector<Note>>& notes() const { return notes_; }
+    // Announced at every change, typing included (changed in place then).
+    const InPlacePublished<std::vector<Note>>& notes() const { return notes_; }
     const Published<std::optional<UUID>>& selectedID() const { return selectedID_; }
     // Selecting does not save.
     void select(std::optional<UUID> id) { selectedID_.set(id); }
@@ -73,6 +80,17 @@ public:
     void deleteNote(const UUID& id);
     // Replaces the selected note's text (and its change time) unless it is the same.
     void update(const std::string& text);
+    // Replaces `removed` UTF-16 code units at `position` (UTF-16 code units
+    // from the start, as text editors count) of note `id`'s text with
+    // `inserted`, in place, and sets its change time; a range past the end
+    // ends at the end. The cost follows the edit and its distance from the
+    // previous edit of the same note, not the note's length. Nothing happens
+    // for an unknown note or an edit that changes nothing.
+    void edit(const UUID& id, std::size_t position, std::size_t removed, std::string_view inserted);
+    // Counts the changes of notes' texts (update() and edit()): a view that
+    // knows the count after its own last edit knows whether it still shows
+    // the text.
+    std::int64_t textRevision() const { return textRevision_; }
     // Writes notes.json now (cancelling the pending save); false when the write failed (logged).
     bool flush();
     // Lets the user choose where `note`'s text is saved as a Markdown file
@@ -92,9 +110,17 @@ private:
     MainQueue& queue_;
     StoreFile store_;
     FilePanels* panels_;
-    Published<std::vector<Note>> notes_;
+    InPlacePublished<std::vector<Note>> notes_;
     Published<std::optional<UUID>> selectedID_;
     Published<std::optional<std::string>> exportError_;
+    std::int64_t textRevision_ = 0;
+    // Where the last edit ended, valid while no other change came between.
+    struct EditPoint {
+        UUID id;
+        std::int64_t revision = 0;
+        NotesSupport::TextPoint end;
+    };
+    std::optional<EditPoint> lastEdit_;
     WorkItem saveWork_;
     AliveToken alive_;
 };

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -48,6 +49,22 @@ public:
     // meanwhile; setting `*cancelled` there ends the reading soon (none, and
     // nothing logged or kept).
     std::optional<nlohmann::json> read(std::string_view instead, const std::atomic<bool>* cancelled = nullptr);
+    // The file's JSON handed to `sax` (nlohmann's SAX interface) while it is
+    // read, kStreamChunk bytes at a time: neither the file nor a tree of it
+    // is ever held whole. For stores too large for read(). Missing and
+    // unusable files, invalid JSON (the whole file is parsed unless `sax`
+    // stops) and empty files are treated as read() treats them. `sax`
+    // answering false stops the read with `refused`; the caller then says
+    // why through reject(). Safe on another thread like read(); `*cancelled`
+    // is looked at before each chunk, and once set the read stops there
+    // (`cancelled`, nothing logged or kept). `chunkRead` is told the number
+    // (from 1) of each chunk as it is taken.
+    enum class StreamOutcome { parsed, missing, unusable, refused, cancelled };
+    static constexpr std::size_t kStreamChunk = 1u << 20;
+    StreamOutcome readStream(std::string_view instead, nlohmann::json::json_sax_t& sax,
+                             const std::atomic<bool>* cancelled = nullptr,
+                             const std::function<void(std::size_t)>& chunkRead = {},
+                             std::size_t chunkBytes = kStreamChunk);
     // The JSON that read() gave does not decode as the store's data: logged
     // and kept like a file that could not be read.
     void reject(std::string_view why, std::string_view instead);

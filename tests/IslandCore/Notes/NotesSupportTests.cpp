@@ -52,4 +52,24 @@ TEST(NotesSupport, TitleAndExportFileName) {
     }
 }
 
+// An editor's UTF-16 positions in a UTF-8 text, walked to from anywhere in it:
+// forwards, backwards, past the end, and into the middle of a character of
+// two UTF-16 units (which lands after it).
+TEST(NotesSupport, EditorPositionsMapToTheSameBytesWhereverTheWalkStarts) {
+    const std::string text =
+        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+        "b";  // a é € 😀 b
+    using Point = NotesSupport::TextPoint;
+    const Point places[] = {{0, 0}, {1, 1}, {3, 2}, {6, 3}, {10, 5}, {11, 6}};
+    EXPECT_EQ(NotesSupport::utf16Length(text), 6u);
+    for (const Point& from : places) {
+        for (const Point& to : places) {
+            SCOPED_TRACE(std::to_string(from.units) + " to " + std::to_string(to.units));
+            EXPECT_EQ(NotesSupport::pointAtUnits(text, from, to.units), to);
+        }
+        EXPECT_EQ(NotesSupport::pointAtUnits(text, from, 4), (Point{10, 5})) << "inside the emoji";
+        EXPECT_EQ(NotesSupport::pointAtUnits(text, from, 99), (Point{11, 6})) << "past the end";
+    }
+}
+
 }  // namespace

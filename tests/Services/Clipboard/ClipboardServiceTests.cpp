@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -304,7 +308,9 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
 TEST(ClipboardServiceTests, AnUnreadableHistoryIsLoggedAndKeptUnderANumberedNameAtTheNextSave) {
     ClipboardFixture f;
     const fs::path file = f.service->historyFile();
-    const std::string damaged[] = {R"([{"id":"00000000-0000-0000-0000-000000000001","kind":"video"}])", "[{"};
+    // Not entries, cut short, a whole history followed by more, no list, empty.
+    const std::vector<std::string> damaged{R"([{"id":"00000000-0000-0000-0000-000000000001","kind":"video"}])", "[{",
+                                           "[]x", R"({"id":1})", ""};
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes);
         f.makeService();
@@ -323,13 +329,110 @@ TEST(ClipboardServiceTests, AnUnreadableHistoryIsLoggedAndKeptUnderANumberedName
                   std::string::npos);
         f.service->stop();
     }
-    // The second damaged history did not replace the first one kept.
+    // No damaged history replaced one kept before.
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         if (entry.path().filename().string().starts_with("clipboard.json.unreadable-"))
             kept.push_back(readText(entry.path()));
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<std::string>{damaged[1], damaged[0]}));
+    std::vector<std::string> expected = damaged;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+}
+
+// A history of `count` text entries of about `bytes` bytes each, with
+// escapes and characters of every UTF-8 length, so that strings and escapes
+// straddle the chunks of the read.
+std::vector<ClipboardEntry> largeHistory(int count, std::size_t bytes) {
+    std::vector<ClipboardEntry> list;
+    const std::string piece = "line \"quoted\"\ttab é € 😀\n";
+    for (int i = 0; i < count; ++i) {
+        ClipboardEntry entry;
+        char id[37];
+        std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i + 1);
+        entry.id = *UUID::parse(id);
+        entry.kind = ClipboardEntry::Kind::text;
+        entry.copiedAt = Date::fromSecondsSince1970(1767225600.0 - i * 0.5);
+        std::string text = std::to_string(i) + ": ";
+        while (text.size() < bytes) text += piece;
+        entry.text = std::move(text);
+        entry.sourceBundleID = i % 2 ? std::optional<std::string>("org.gnome.TextEditor") : std::nullopt;
+        entry.isPinned = i % 7 == 0;
+        entry.contentHash = "h" + std::to_string(i);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+void writeHistory(const fs::path& file, const std::vector<ClipboardEntry>& list) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << ClipboardEntry::listToJson(list).dump();
+}
+
+TEST(ClipboardServiceTests, AHistoryReadInChunksInTheBackgroundGivesExactlyTheEntriesWritten) {
+    ClipboardFixture f;
+    const auto written = largeHistory(24, 150'000);  // about 3.5 chunks
+    writeHistory(f.service->historyFile(), written);
+    std::atomic<std::size_t> chunks{0};
+    f.loadInBackground = true;
+    f.historyChunkRead = [&chunks](std::size_t n) { chunks = n; };
+    f.makeService();
+    f.service->start();
+    ASSERT_TRUE(f.shelf.queue.runUntil([&f] { return f.service->isLoaded(); }, 120));
+    EXPECT_GE(chunks.load(), 4u);
+    EXPECT_EQ(f.entries(), written);
+    EXPECT_TRUE(f.shelf.logs.messages("app").empty());
+    // What arrives after the read is recorded on top of it.
+    f.copiedText("new");
+    ASSERT_EQ(f.entries().size(), written.size() + 1);
+    EXPECT_EQ(f.texts()[0], "new");
+    f.service->stop();
+}
+
+// Stopping (the quit stops every section) while the history is read ends the
+// read before the next chunk: the reader is held inside its first chunk until
+// the stop was made, then must take no further one. Nothing is loaded, logged
+// or moved aside, and the next start reads the file whole.
+TEST(ClipboardServiceTests, StoppingDuringAHistoryReadEndsItBeforeTheNextChunk) {
+    ClipboardFixture f;
+    const auto written = largeHistory(24, 150'000);
+    writeHistory(f.service->historyFile(), written);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inFirstChunk = false, released = false;
+    std::vector<std::size_t> taken;
+    f.loadInBackground = true;
+    f.historyChunkRead = [&](std::size_t n) {
+        std::unique_lock lock(mutex);
+        taken.push_back(n);
+        if (n != 1) return;
+        inFirstChunk = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    f.makeService();
+    f.service->start();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return inFirstChunk; }));
+    }
+    f.service->stop();
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    f.service.reset();  // waits for the reader
+    EXPECT_EQ(taken, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(f.shelf.logs.messages("app").empty());
+
+    f.historyChunkRead = nullptr;
+    f.makeService();
+    EXPECT_FALSE(f.service->isLoaded());
+    f.service->start();
+    ASSERT_TRUE(f.shelf.queue.runUntil([&f] { return f.service->isLoaded(); }, 120));
+    EXPECT_EQ(f.entries(), written);
+    f.service->stop();
 }
 
 TEST(ClipboardServiceTests, AnUnchangedHistoryIsNotWrittenAgainAtStop) {

@@ -11,6 +11,7 @@
 #include "Platform/Fake/FakeSessionEvents.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct ClipboardFixture {
                                             [this] { return frontmost; },
                                             shelf.support.path()};
         backends.shelf = &shelf.service();
+        backends.loadInBackground = loadInBackground;
+        backends.historyChunkRead = historyChunkRead;
         service = std::make_unique<ClipboardService>(backends);
     }
 
@@ -69,6 +72,9 @@ struct ClipboardFixture {
     PasteController paste{shelf.queue, pasteboard, keystrokes};
     bool pasteAllowed = true;
     std::optional<std::string> frontmost;
+    // Given to the next makeService().
+    bool loadInBackground = false;
+    std::function<void(std::size_t)> historyChunkRead;
     std::unique_ptr<ClipboardService> service;
 };
 

@@ -20,6 +20,7 @@
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,6 +29,10 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +131,112 @@ TEST_F(NotesViewsTest, TypingUpdatesTheNoteWithoutTheEditorBeingRewritten) {
     EXPECT_EQ(service.selectedNote()->text, "aXbc");
     EXPECT_EQ(full.editor()->textCursor().position(), 2);
     look(full, {520, 220}, "full-editor-text");
+}
+
+// A note longer than one fill slice of the editor: lines of text with
+// characters of every UTF-8 length.
+std::string longNote(std::size_t bytes) {
+    std::string text;
+    for (int line = 0; text.size() < bytes; ++line)
+        text += "- line " + std::to_string(line) + ": grüße, €uro, 😀 and some plain words after them\n";
+    return text;
+}
+
+// Opening a long note fills the editor a slice per turn of the event loop;
+// whatever the user types, wherever, during the fill and after it, the
+// note's text is the editor's.
+TEST_F(NotesViewsTest, ALongNoteOpensInSlicesAndEditsAnywhereKeepTheNoteTheEditorsText) {
+    const std::string note = longNote(3 * NotesFullView::kFillSlice);
+    service.update(note);
+    NotesFullView full(service);
+    full.resize(520, 220);
+    full.show();
+    EXPECT_TRUE(full.isFilling());
+    EXPECT_LE(full.editor()->document()->characterCount(), NotesFullView::kFillSlice + 1);
+    full.editor()->setFocus();
+    const auto typeAt = [&](int position, const QString& text) {
+        QTextCursor cursor = full.editor()->textCursor();
+        cursor.setPosition(position);
+        full.editor()->setTextCursor(cursor);
+        full.editor()->insertPlainText(text);
+    };
+    // Typing at the start while the rest of the note is still coming.
+    typeAt(0, "Start ");
+    EXPECT_TRUE(full.isFilling());
+    for (int turn = 0; full.isFilling() && turn < 1000; ++turn) QApplication::processEvents();
+    ASSERT_FALSE(full.isFilling());
+    EXPECT_EQ(service.selectedNote()->text, "Start " + note);
+    EXPECT_EQ(full.editor()->toPlainText().toStdString(), "Start " + note);
+
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+    };
+    const int middle = full.editor()->document()->characterCount() / 2;
+    const std::vector<Edit> edits{
+        {"characters of every length in the middle", [&] { typeAt(middle, QStringLiteral("aé€😀")); }},
+        {"a line break and a paste of several lines", [&] { typeAt(middle + 1, "\nline one\nline two\n"); }},
+        {"text at the very end", [&] { typeAt(full.editor()->document()->characterCount() - 1, "the end"); }},
+        {"backspace over a character of two UTF-16 units",
+         [&] {
+             QTextCursor cursor = full.editor()->textCursor();
+             cursor.setPosition(static_cast<int>(full.editor()->toPlainText().indexOf(QStringLiteral("😀"), middle)) +
+                                2);
+             full.editor()->setTextCursor(cursor);
+             QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+             QApplication::sendEvent(full.editor(), &back);
+         }},
+        {"a selection across lines replaced",
+         [&] {
+             QTextCursor cursor = full.editor()->textCursor();
+             cursor.setPosition(10);
+             cursor.setPosition(500, QTextCursor::KeepAnchor);
+             full.editor()->setTextCursor(cursor);
+             full.editor()->insertPlainText("X");
+         }},
+        {"undo", [&] { full.editor()->undo(); }},
+        {"a no-break space as the editor saves it", [&] { typeAt(3, QString(QChar(0x00A0))); }},
+        {"everything selected and deleted",
+         [&] {
+             full.editor()->selectAll();
+             full.editor()->textCursor().removeSelectedText();
+         }},
+        {"typed into the empty note", [&] { typeAt(0, "fresh"); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.run();
+        settle();
+        EXPECT_EQ(service.selectedNote()->text, full.editor()->toPlainText().toStdString());
+    }
+    EXPECT_EQ(service.selectedNote()->text, "fresh");
+}
+
+// Typing changes the note where it is: its text keeps its storage from one
+// keystroke to the next instead of being copied whole at each.
+TEST_F(NotesViewsTest, TypingIntoALongNoteChangesItInPlace) {
+    const std::string note = longNote(4u << 20);
+    service.update(note);
+    NotesFullView full(service);
+    full.resize(520, 220);
+    full.show();
+    for (int turn = 0; full.isFilling() && turn < 1000; ++turn) QApplication::processEvents();
+    ASSERT_FALSE(full.isFilling());
+    full.editor()->setFocus();
+    QTextCursor cursor = full.editor()->textCursor();
+    cursor.setPosition(100);
+    full.editor()->setTextCursor(cursor);
+    full.editor()->insertPlainText("a");  // may grow the text's storage once
+    settle();
+    const char* storage = service.selectedNote()->text.data();
+    for (const char* key : {"b", "c", "d", "e", "f"}) {
+        full.editor()->insertPlainText(key);
+        settle();
+        ASSERT_EQ(service.selectedNote()->text.data(), storage) << "after " << key;
+    }
+    const std::size_t at = static_cast<std::size_t>(full.editor()->toPlainText().left(100).toUtf8().size());
+    EXPECT_EQ(service.selectedNote()->text.substr(at, 6), "abcdef");
+    EXPECT_EQ(service.selectedNote()->text.size(), note.size() + 6);
 }
 
 TEST_F(NotesViewsTest, PreviewRendersInlineStylesAndNewNoteStaysInPreview) {
