@@ -178,14 +178,15 @@ void ClipboardService::capture(std::int64_t changeCount) {
     const auto offers = [&types](const char* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
-    std::optional<std::string> string;
-    if (offers(PasteboardType::string))
-        if (auto bytes = pasteboard.data(PasteboardType::string))
-            string =
-                UnicodeText::validUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     std::vector<std::string> paths;
     if (offers(PasteboardType::fileURL))
         if (auto list = pasteboard.data(PasteboardType::fileURL)) paths = filePathsOf(*list);
+    // Files win over everything else: their names as text are not needed.
+    std::optional<std::string> string;
+    if (paths.empty() && offers(PasteboardType::string))
+        if (auto bytes = pasteboard.data(PasteboardType::string))
+            string =
+                UnicodeText::validUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 
     ClipboardEntry entry;
     std::optional<std::vector<std::uint8_t>> png;

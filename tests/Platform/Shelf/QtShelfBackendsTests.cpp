@@ -130,9 +130,9 @@ TEST_F(QtShelfBackendsTests, TypesAreListedFromTheOfferedNamesWithoutAskingForCo
     } cases[] = {
         {"text", {{"text/plain", "words"}}, {PasteboardType::string}, {}},
         {"UTF-8 plain text alone", {{"text/plain;charset=utf-8", "caf\xC3\xA9"}}, {PasteboardType::string}, {}},
-        {"a file list and an image",
+        {"a file list (text to Qt as well) and an image",
          {{"text/uri-list", "file:///tmp/a.txt\r\n"}, {"image/png", "\x89PNG"}},
-         {PasteboardType::fileURL, PasteboardType::png},
+         {PasteboardType::string, PasteboardType::fileURL, PasteboardType::png},
          {}},
         {"a password manager's secret: its marker is read",
          {{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},

@@ -253,7 +253,7 @@ TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) 
     auto text = owning({"--any", "UTF8_STRING", "the new copy"});
     slow->write("go\n");
 
-    const auto recorded = waitFor(*history, "entries ");
+    const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 the new copy");
     EXPECT_EQ(listed(*history), std::vector<std::string>{"text the new copy"});
@@ -263,7 +263,7 @@ TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
     auto history = helper({"history", support_.path().string(), "frozen"});
     ASSERT_TRUE(waitFor(*history, "ready"));
     auto xclip = xclipOwning("seen at once");
-    const auto recorded = waitFor(*history, "entries ");
+    const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 seen at once");
 }
