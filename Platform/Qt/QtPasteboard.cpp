@@ -186,6 +186,9 @@ void QtPasteboard::announce() {
     // After the window system's event has been handled, not inside Qt's handling of it.
     QTimer::singleShot(0, context_.get(), [this] {
         announcing_ = false;
+        // The owner watch's events wait in its connection until read: read
+        // them now, whether or not anyone captures this change.
+        if (owner_) owner_->changes();
         const auto watchers = *watchers_;
         for (const auto& [id, changed] : watchers)
             if (watchers_->count(id)) changed();

@@ -149,7 +149,7 @@ void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> 
 
 void ClipboardService::poll() {
     // Nothing is recorded before the history is there: the change waits for
-    // the poll after, or (with announced changes) for the end of the reading.
+    // the poll after, or (with announced changes) for the history's arrival.
     if (!loaded_) return;
     const std::int64_t n = backends_.pasteboard.changeCount();
     if (n == lastChangeCount_) return;
