@@ -11,9 +11,11 @@
 // Backends: QtPasteboard (QClipboard, Platform/Qt) in the application,
 // FakePasteboard in tests. Main thread only.
 
+#include "Platform/Cancellable.h"
 #include "Platform/PasteboardContents.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,8 @@
 
 namespace PasteboardType {
 inline constexpr const char* string = "public.utf8-plain-text";  // UTF8_STRING, text/plain
-inline constexpr const char* fileURL = "public.file-url";  // text/uri-list holding file:// URLs
+// text/uri-list: listed when offered; data() answers it only when it holds a file:// URL
+inline constexpr const char* fileURL = "public.file-url";
 inline constexpr const char* png = "public.png";  // image/png
 inline constexpr const char* tiff = "public.tiff";  // image/tiff
 // Password managers mark what they copy (x-kde-passwordManagerHint "secret").
@@ -49,9 +52,12 @@ public:
     // How many items the clipboard holds (X11: 0 when it is empty, else 1);
     // none when that cannot be read.
     virtual std::optional<std::int64_t> itemCount() const = 0;
-    // The identifiers of what the clipboard offers, without duplicates.
+    // The identifiers of what the clipboard offers, without duplicates. They
+    // come from the offered names: no content is asked for, apart from the
+    // value of a marker that decides whether it is listed.
     virtual std::vector<std::string> types() const = 0;
-    // The bytes of one type (PasteboardType names or a format's own name).
+    // The bytes of one type (PasteboardType names or a format's own name),
+    // asked for from the owner on each call.
     virtual std::optional<std::vector<std::uint8_t>> data(std::string_view type) const = 0;
     // Empties the clipboard; answers the new change count.
     virtual std::int64_t clear() = 0;
@@ -63,4 +69,19 @@ public:
 
     // TIFF bytes converted to PNG; none when they do not decode.
     virtual std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const = 0;
+
+    // Calls `changed` on the main thread soon after changes of the clipboard
+    // that the window system announces (X11: XFixes selection events), one
+    // call for changes that come together; until the handle is cancelled. An
+    // inactive handle where changes are not announced: changeCount() must
+    // then be polled.
+    virtual Cancellable watchChanges(std::function<void()> changed) {
+        (void)changed;
+        return {};
+    }
+    // Identifies the owner's offer: it moves with every new owner or new
+    // claim of the clipboard made before the call, counted or not yet. Data
+    // read between two equal answers came from one offer. Always 0 where the
+    // backend cannot tell.
+    virtual std::uint64_t offerStamp() { return 0; }
 };

@@ -175,8 +175,11 @@ void ClipboardSettingsView::showExcluded(const std::vector<std::string>& ids) {
     const QSignalBlocker quiet(excluded_);
     excluded_->clear();
     for (const std::string& id : ids) {
+        // An id that names no application here (another system's identifier)
+        // has no row; it stays in the setting all the same.
         const std::optional<DesktopEntry> entry = b_.workspace.application(id);
-        const std::string& name = entry && !entry->name.empty() ? entry->name : id;
+        if (!entry) continue;
+        const std::string& name = !entry->name.empty() ? entry->name : id;
         auto* item = new QListWidgetItem(LabelSupport::text(name), excluded_);
         item->setData(Qt::UserRole, LabelSupport::text(id));
         if (selectedApp_ == id) excluded_->setCurrentItem(item);

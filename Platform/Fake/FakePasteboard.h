@@ -1,12 +1,17 @@
 #pragma once
 
 // A clipboard that holds whatever the test puts on it, counts changes like a
-// real one and records writes. `set` stands for another application's copy:
-// it raises the change count too.
+// real one and records writes and reads. `set` stands for another
+// application's copy: it raises the change count and the offer stamp too, and
+// with `announceOn` set it announces the change there, as X11 does.
 
+#include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class FakePasteboard final : public Pasteboard {
@@ -17,6 +22,7 @@ public:
         extraTypes_.clear();
         extraData_.clear();
         writes.push_back(contents);
+        ++offers_;
         return ++changeCount_;
     }
 
@@ -36,6 +42,15 @@ public:
         return out;
     }
     std::optional<std::vector<std::uint8_t>> data(std::string_view type) const override {
+        reads.emplace_back(type);
+        if (onRead) onRead(type);
+        if (type == PasteboardType::fileURL) {
+            std::string list;
+            for (const auto& url : contents_.urls)
+                if (url.filePath()) list += url.absoluteString() + "\r\n";
+            if (list.empty()) return std::nullopt;
+            return std::vector<std::uint8_t>(list.begin(), list.end());
+        }
         if (type == PasteboardType::png) return contents_.png;
         if (type == PasteboardType::tiff) return tiff_;
         if (type == PasteboardType::string && contents_.text)
@@ -50,6 +65,7 @@ public:
         extraTypes_.clear();
         extraData_.clear();
         ++clears;
+        ++offers_;
         return ++changeCount_;
     }
     PasteboardSnapshot snapshot() const override {
@@ -76,6 +92,7 @@ public:
             }
         }
         restores.push_back(snapshot);
+        ++offers_;
         return ++changeCount_;
     }
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const override {
@@ -84,6 +101,16 @@ public:
         if (tiff.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), tiff.begin())) return std::nullopt;
         return std::vector<std::uint8_t>(tiff.begin() + static_cast<std::ptrdiff_t>(prefix.size()), tiff.end());
     }
+
+    Cancellable watchChanges(std::function<void()> changed) override {
+        if (!announceOn) return {};
+        const int id = ++lastWatcher_;
+        watchers_->emplace(id, std::move(changed));
+        return Cancellable([weak = std::weak_ptr<Watchers>(watchers_), id] {
+            if (auto watchers = weak.lock()) watchers->erase(id);
+        });
+    }
+    std::uint64_t offerStamp() override { return offers_; }
 
     // Another application's copy: new contents, extra types (markers), optional TIFF data.
     void set(PasteboardContents contents, std::vector<std::string> extraTypes = {},
@@ -94,12 +121,26 @@ public:
         for (const auto& type : extraTypes_) extraData_.emplace_back(type, std::vector<std::uint8_t>{'1'});
         tiff_ = std::move(tiff);
         ++changeCount_;
+        ++offers_;
+        if (announceOn)
+            announceOn->post([weak = std::weak_ptr<Watchers>(watchers_)] {
+                auto watchers = weak.lock();
+                if (!watchers) return;
+                const auto now = *watchers;
+                for (const auto& [id, changed] : now) changed();
+            });
     }
 
     std::vector<PasteboardContents> writes;
     std::vector<PasteboardSnapshot> restores;
     int clears = 0;
     bool itemListUnreadable = false;
+    // Every data() call's type, in order.
+    mutable std::vector<std::string> reads;
+    // Runs in each data() call before it answers: another copy may come meanwhile.
+    std::function<void(std::string_view type)> onRead;
+    // Where changes of other applications are announced; none: they must be polled.
+    MainQueue* announceOn = nullptr;
 
 private:
     PasteboardContents contents_;
@@ -107,4 +148,8 @@ private:
     std::vector<std::string> extraTypes_;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extraData_;
     std::int64_t changeCount_ = 0;
+    std::uint64_t offers_ = 0;
+    using Watchers = std::map<int, std::function<void()>>;
+    std::shared_ptr<Watchers> watchers_ = std::make_shared<Watchers>();
+    int lastWatcher_ = 0;
 };

@@ -8,10 +8,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Foundation/UnicodeText.h"
+#include "Platform/Linux/X11ClipboardOwner.h"
 
 namespace {
 
@@ -30,16 +32,25 @@ bool isProtocolTarget(const QString& format) {
            format == "DELETE" || format == "INCR";
 }
 
-bool hasFileURL(const QMimeData& data) {
-    if (!data.hasUrls()) return false;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile()) return true;
-    return false;
-}
-
 std::vector<std::uint8_t> bytesOf(const QByteArray& data) {
     return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                      reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
+}
+
+// The text/uri-list lines (comments aside) include a file:// URL.
+bool holdsFileURL(const QByteArray& uriList) {
+    for (const QByteArray& line : uriList.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#')) continue;
+        if (QUrl::fromEncoded(trimmed).isLocalFile()) return true;
+    }
+    return false;
+}
+
+bool isPNG(const QByteArray& bytes) { return bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)); }
+
+bool isTIFF(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
 }
 
 // A plain-text format that names UTF-8 ("text/plain;charset=utf-8"), which
@@ -123,9 +134,13 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
     const auto add = [&](std::string type) {
         if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
     };
-    if (plainText(data)) add(PasteboardType::string);
-    if (hasFileURL(data)) add(PasteboardType::fileURL);
-    for (const QString& format : data.formats()) {
+    const QStringList formats = data.formats();
+    // Names only: what the owner offers is not asked for here, apart from the
+    // markers whose value says whether they apply.
+    const bool text = data.hasText() || std::any_of(formats.begin(), formats.end(), isUTF8PlainText);
+    if (text) add(PasteboardType::string);
+    if (formats.contains(QLatin1String("text/uri-list"))) add(PasteboardType::fileURL);
+    for (const QString& format : formats) {
         if (isProtocolTarget(format)) continue;
         if (format == "image/png")
             add(PasteboardType::png);
@@ -141,14 +156,14 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
         } else if (format.startsWith("text/plain") || format == "UTF8_STRING" || format == "STRING" ||
                    format == "TEXT") {
             // The plain text under its several names is the one string type.
-        } else if (format == "text/uri-list" && hasFileURL(data)) {
+        } else if (format == "text/uri-list") {
         } else
             add(format.toStdString());
     }
     return out;
 }
 
-QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()) {
+QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()), watchers_(std::make_shared<Watchers>()) {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, context_.get(), [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || replacing_) return;
         // The window system tells of our own clear late (after a write that
@@ -161,7 +176,47 @@ QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()) {
         }
         clearedLast_ = false;
         ++changeCount_;
+        announce();
     });
+}
+
+void QtPasteboard::announce() {
+    if (announcing_ || watchers_->empty()) return;
+    announcing_ = true;
+    // After the window system's event has been handled, not inside Qt's handling of it.
+    QTimer::singleShot(0, context_.get(), [this] {
+        announcing_ = false;
+        // The owner watch's events wait in its connection until read: read
+        // them now, whether or not anyone captures this change.
+        if (owner_) owner_->changes();
+        const auto watchers = *watchers_;
+        for (const auto& [id, changed] : watchers)
+            if (watchers_->count(id)) changed();
+    });
+}
+
+X11ClipboardOwner* QtPasteboard::owner() {
+    if (!ownerOpened_) {
+        ownerOpened_ = true;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) owner_ = X11ClipboardOwner::open();
+    }
+    return owner_.get();
+}
+
+Cancellable QtPasteboard::watchChanges(std::function<void()> changed) {
+    // Qt follows the clipboard's owner through the same XFixes events on X11:
+    // QClipboard::changed then comes for every change, with no polling.
+    if (!owner()) return {};
+    const std::int64_t id = ++lastWatcherID_;
+    watchers_->emplace(id, std::move(changed));
+    return Cancellable([weak = std::weak_ptr<Watchers>(watchers_), id] {
+        if (auto watchers = weak.lock()) watchers->erase(id);
+    });
+}
+
+std::uint64_t QtPasteboard::offerStamp() {
+    X11ClipboardOwner* watch = owner();
+    return watch ? watch->changes() : 0;
 }
 
 QtPasteboard::~QtPasteboard() = default;
@@ -200,14 +255,16 @@ std::vector<std::string> QtPasteboard::types() const {
 std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view type) const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data) return std::nullopt;
+    // Each branch asks the owner once.
     QByteArray bytes;
     if (type == PasteboardType::string) {
         const auto text = plainText(*data);
         if (!text) return std::nullopt;
         bytes = QByteArray::fromStdString(*text);
     } else if (type == PasteboardType::fileURL) {
-        if (!hasFileURL(*data)) return std::nullopt;
+        if (!data->hasFormat("text/uri-list")) return std::nullopt;
         bytes = data->data("text/uri-list");
+        if (!holdsFileURL(bytes)) return std::nullopt;
     } else {
         QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
         if (type == PasteboardType::png)
@@ -220,6 +277,9 @@ std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view typ
             format = kClipboardManagerHidden;
         if (!data->hasFormat(format)) return std::nullopt;
         bytes = data->data(format);
+        // Image bytes count only when they are what their type says.
+        if (type == PasteboardType::png && !isPNG(bytes)) return std::nullopt;
+        if (type == PasteboardType::tiff && !isTIFF(bytes)) return std::nullopt;
     }
     return bytesOf(bytes);
 }

@@ -11,15 +11,24 @@
 //
 // X11 keeps no change count: this one counts QClipboard::changed for the
 // CLIPBOARD selection from its creation on, and each clear or write of its
-// own counts exactly once.
+// own counts exactly once. On X11 (the xcb platform, with XFixes) the changes
+// are announced to watchChanges(), and offerStamp() follows the selection's
+// owner on a private X connection opened at the first call of either.
+//
+// Types are listed from the offered names alone (only the password-manager
+// and transient markers are read, for their value); data() asks the owner
+// once per call, and answers no image/png or image/tiff bytes that do not
+// start as their format does.
 // Create and use on the GUI thread.
 
 #include "Platform/Pasteboard.h"
 
+#include <map>
 #include <memory>
 
 class QMimeData;
 class QObject;
+class X11ClipboardOwner;
 
 class QtPasteboard final : public Pasteboard {
 public:
@@ -38,6 +47,8 @@ public:
     PasteboardSnapshot snapshot() const override;
     std::int64_t restore(const PasteboardSnapshot& snapshot) override;
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const override;
+    Cancellable watchChanges(std::function<void()> changed) override;
+    std::uint64_t offerStamp() override;
 
     static PasteboardContents contentsOf(const QMimeData& data);
     // New mime data holding `contents` (file promises are left out); the caller owns it.
@@ -48,8 +59,19 @@ public:
 private:
     // Hands `data` (or nothing) to the clipboard as one change of our own.
     std::int64_t replace(QMimeData* data);
+    // Tells the watchers of a change, once for changes that come together.
+    void announce();
+    // The selection watch on X11; none elsewhere.
+    X11ClipboardOwner* owner();
+
+    using Watchers = std::map<std::int64_t, std::function<void()>>;
 
     std::unique_ptr<QObject> context_;
+    std::shared_ptr<Watchers> watchers_;
+    std::int64_t lastWatcherID_ = 0;
+    bool announcing_ = false;
+    std::unique_ptr<X11ClipboardOwner> owner_;
+    bool ownerOpened_ = false;
     std::int64_t changeCount_ = 0;
     bool replacing_ = false;
     // Our last change emptied the clipboard: a late notice of that same

@@ -17,6 +17,7 @@ ClipboardHUD::~ClipboardHUD() { alive_.expire(); }
 void ClipboardHUD::refresh() {
     if (!backends_.settings.clipboardHUD.value()) {
         poll_.reset();
+        changes_.cancel();
         stopKeys();
         keysTrusted_ = false;
         return;
@@ -29,6 +30,17 @@ void ClipboardHUD::startPolling() {
     if (poll_) return;
     lastCount_ = backends_.pasteboard.changeCount();
     AliveToken::Guard alive = alive_.guard();
+    changes_ = backends_.pasteboard.watchChanges([this, alive] {
+        if (alive) checkClipboard();
+    });
+    if (changes_.isActive()) {
+        // Changes are announced: the timer only looks at the key monitors' trust.
+        poll_ =
+            backends_.mainQueue.scheduleRepeating(kPollInterval * kPollsPerTrustCheck, kPollTolerance, [this, alive] {
+                if (alive) trustCheck();
+            });
+        return;
+    }
     poll_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
         if (alive) pollTick();
     });

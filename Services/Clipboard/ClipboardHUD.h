@@ -2,9 +2,10 @@
 
 // The copy, cut and paste toast: a short wing ("Copied", "Cut", "Pasted")
 // whenever the user copies, cuts or pastes anywhere. It looks at the
-// clipboard's change count every 0.4 s and, while key monitoring is allowed,
-// at every key-down; it never reads the clipboard beyond its item count and
-// type names.
+// clipboard's change count at each change the pasteboard announces (or every
+// 0.4 s where changes are not announced) and, while key monitoring is
+// allowed, at every key-down; it never reads the clipboard beyond its item
+// count and type names.
 //
 // A change is decided 0.3 s after it was noticed, so a paste keystroke or a
 // quiet change of the clipboard service that happens meanwhile still
@@ -78,6 +79,7 @@ private:
     Backends backends_;
     EventMonitors monitors_;
     std::optional<Cancellable> poll_;
+    Cancellable changes_;
     std::int64_t lastCount_ = 0;
     std::optional<ClipboardHUDSupport::Shortcut> lastShortcut_;
     Date lastPaste_ = Date::fromSecondsSince1970(-1e18);

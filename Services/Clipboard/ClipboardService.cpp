@@ -2,6 +2,7 @@
 
 #include "IslandCore/Clipboard/ClipboardHistoryParser.h"
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/RandomUUID.h"
@@ -61,12 +62,19 @@ bool ClipboardService::isImageFileName(const std::string& name) {
 
 void ClipboardService::start() {
     beginLoading();
-    if (timer_) return;
+    if (started_) return;
+    started_ = true;
     lastChangeCount_ = backends_.pasteboard.changeCount();
     AliveToken::Guard alive = alive_.guard();
-    timer_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
+    // Where the window system announces changes, each is looked at as it
+    // comes; elsewhere the change count is polled.
+    changes_ = backends_.pasteboard.watchChanges([this, alive] {
         if (alive) poll();
     });
+    if (!changes_.isActive())
+        timer_ = backends_.mainQueue.scheduleRepeating(kPollInterval, kPollTolerance, [this, alive] {
+            if (alive) poll();
+        });
     observers_.push_back(backends_.session.sleepChanges().sink([this](bool sleeping) {
         if (sleeping && backends_.settings.clipboardClearOnSleep.value()) clearForSession();
     }));
@@ -76,6 +84,8 @@ void ClipboardService::start() {
 }
 
 void ClipboardService::stop() {
+    started_ = false;
+    changes_.cancel();
     timer_.reset();
     autoClearWork_.cancel();
     autoClearWork_ = WorkItem();
@@ -137,12 +147,14 @@ void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> 
     loadCancelled_.reset();
     loaded_ = true;
     if (history) setEntries(std::move(*history));
+    if (changes_.isActive()) poll();
 }
 
 // ---- capture
 
 void ClipboardService::poll() {
-    // Nothing is recorded before the history is there: the change waits for the poll after.
+    // Nothing is recorded before the history is there: the change waits for
+    // the poll after, or (with announced changes) for the history's arrival.
     if (!loaded_) return;
     const std::int64_t n = backends_.pasteboard.changeCount();
     if (n == lastChangeCount_) return;
@@ -157,6 +169,9 @@ void ClipboardService::poll() {
 
 void ClipboardService::capture(std::int64_t changeCount) {
     auto& pasteboard = backends_.pasteboard;
+    // Whether to record is decided from the offered names and the source alone:
+    // nothing of an ignored copy is asked for.
+    const std::uint64_t offer = pasteboard.offerStamp();
     const std::vector<std::string> types = pasteboard.types();
     const std::optional<std::string> source =
         backends_.frontmostApplicationID ? backends_.frontmostApplicationID() : std::nullopt;
@@ -165,50 +180,57 @@ void ClipboardService::capture(std::int64_t changeCount) {
     const std::set<std::string> excluded(excludedList.begin(), excludedList.end());
     if (ClipboardSupport::shouldIgnore(types, source, excluded)) return;
 
-    const PasteboardContents contents = pasteboard.contents();
-    const std::optional<std::string>& string = contents.text;
+    const auto offers = [&types](const char* type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
     std::vector<std::string> paths;
-    for (const auto& path : contents.filePaths()) paths.push_back(path.string());
+    if (offers(PasteboardType::fileURL))
+        if (auto list = pasteboard.data(PasteboardType::fileURL)) paths = filePathsOf(*list);
+    // Files win over everything else: their names as text are not needed.
+    std::optional<std::string> string;
+    if (paths.empty() && offers(PasteboardType::string))
+        if (auto bytes = pasteboard.data(PasteboardType::string))
+            string =
+                UnicodeText::validUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 
     ClipboardEntry entry;
-    bool recorded = false;
+    std::optional<std::vector<std::uint8_t>> png;
     if (!paths.empty()) {
         entry.kind = ClipboardEntry::Kind::files;
         std::vector<std::string> keyed{"files"};
         keyed.insert(keyed.end(), paths.begin(), paths.end());
         entry.contentHash = ClipboardSupport::hash(keyed);
         entry.filePaths = std::move(paths);
-        recorded = true;
     } else {
+        // Text that is not a link wins over an image.
         const bool plainText = string && !ShelfSupport::linkURL(*string);
-        if (!plainText) {
-            if (auto png = imageData()) {
-                const std::string key = ClipboardSupport::hashData(
-                    std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-                const std::string name = key + ".png";
-                const fs::path file = ensureImageFolder() / name;
-                // Sampled keys can collide: a different image under the same key replaces the file.
-                const auto existing = readImage(file);
-                if (!existing || *existing != *png) {
-                    AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
-                                        kFileMode);
-                    imageCache_.remove_if([&](const auto& cached) { return cached.first == name; });
-                }
-                entry.kind = ClipboardEntry::Kind::image;
-                entry.imageFile = name;
-                entry.contentHash = "img:" + key;
-                recorded = true;
-            }
-        }
-        if (!recorded && string) {
-            if (ShelfSupport::isBlank(*string) || string->size() > kMaxTextBytes) return;
+        if (!plainText) png = imageData(types);
+        if (!png) {
+            if (!string || ShelfSupport::isBlank(*string) || string->size() > kMaxTextBytes) return;
             entry.kind = ShelfSupport::linkURL(*string) ? ClipboardEntry::Kind::link : ClipboardEntry::Kind::text;
             entry.text = *string;
             entry.contentHash = ClipboardSupport::hash(std::vector<std::string>{*string});
-            recorded = true;
         }
     }
-    if (!recorded) return;
+    // Another owner took the clipboard while it was read: what was read may
+    // mix the two. The new owner's change is recorded instead, when it is seen.
+    if (pasteboard.offerStamp() != offer) return;
+    if (png) {
+        const std::string key =
+            ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+        const std::string name = key + ".png";
+        const fs::path file = ensureImageFolder() / name;
+        // Sampled keys can collide: a different image under the same key replaces the file.
+        const auto existing = readImage(file);
+        if (!existing || *existing != *png) {
+            AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
+                                kFileMode);
+            imageCache_.remove_if([&](const auto& cached) { return cached.first == name; });
+        }
+        entry.kind = ClipboardEntry::Kind::image;
+        entry.imageFile = name;
+        entry.contentHash = "img:" + key;
+    }
     entry.id = randomUUID();
     entry.copiedAt = backends_.mainQueue.now();
     entry.sourceBundleID = source;
@@ -217,13 +239,36 @@ void ClipboardService::capture(std::int64_t changeCount) {
     scheduleAutoClear(changeCount);
 }
 
-std::optional<std::vector<std::uint8_t>> ClipboardService::imageData() {
+std::optional<std::vector<std::uint8_t>> ClipboardService::imageData(const std::vector<std::string>& types) {
     auto& pasteboard = backends_.pasteboard;
-    if (auto png = pasteboard.data(PasteboardType::png); png && png->size() <= kMaxPNGBytes) return png;
-    if (auto tiff = pasteboard.data(PasteboardType::tiff); tiff && tiff->size() <= kMaxTIFFBytes) {
-        if (auto png = pasteboard.pngFromTIFF(*tiff); png && png->size() <= kMaxPNGBytes) return png;
-    }
+    const auto offers = [&types](const char* type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    if (offers(PasteboardType::png))
+        if (auto png = pasteboard.data(PasteboardType::png); png && png->size() <= kMaxPNGBytes) return png;
+    if (offers(PasteboardType::tiff))
+        if (auto tiff = pasteboard.data(PasteboardType::tiff); tiff && tiff->size() <= kMaxTIFFBytes) {
+            if (auto png = pasteboard.pngFromTIFF(*tiff); png && png->size() <= kMaxPNGBytes) return png;
+        }
     return std::nullopt;
+}
+
+std::vector<std::string> ClipboardService::filePathsOf(const std::vector<std::uint8_t>& uriList) {
+    std::vector<std::string> paths;
+    const std::string_view list(reinterpret_cast<const char*>(uriList.data()), uriList.size());
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find('\n', start);
+        if (end == std::string_view::npos) end = list.size();
+        std::string_view line = list.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (auto url = URL::parse(line))
+            if (auto path = url->filePath()) paths.push_back(UnicodeText::validUTF8(path->string()));
+    }
+    return paths;
 }
 
 // ---- the list and its file

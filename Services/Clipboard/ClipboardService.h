@@ -1,12 +1,19 @@
 #pragma once
 
-// The clipboard history: while started it looks at the clipboard every 0.5 s,
-// records each change another application made as a ClipboardEntry (text,
+// The clipboard history: while started it looks at each change of the
+// clipboard as the pasteboard announces it (X11), or every 0.5 s where changes
+// are not announced, and records each change another application made as a
+// ClipboardEntry (text,
 // link, image or files), keeps the list in clipboard.json and image copies
 // in the support folder's Clipboard folder, and empties the desktop clipboard
 // when the settings ask for it (some seconds after a copy, at sleep, at
 // screen lock). It puts entries back on the clipboard, pastes them through the
 // PasteController, pins, deletes and clears entries and hands them to the shelf.
+//
+// A copy is judged from its offered types and its source before anything of it
+// is read: nothing of an ignored copy is asked for, and a recorded one is
+// asked for once per type it needs. A copy whose owner changes while it is
+// read is dropped; the new owner's copy is recorded instead.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy
@@ -104,7 +111,9 @@ public:
     void requestSearchFocus() { focusSearchToken_.set(focusSearchToken_.value() + 1); }
     // The last change counts of our own clearing and restoring writes, oldest first.
     const std::deque<std::int64_t>& quietChangeCounts() const { return quietChangeCounts_; }
-    bool isStarted() const { return timer_.has_value(); }
+    bool isStarted() const { return started_; }
+    // Whether the clipboard is polled (changes are not announced).
+    bool isPolling() const { return timer_.has_value(); }
 
     // Indices into entries() of what the section's search shows for `query`:
     // pinned matches first, then the others, each in list order (see
@@ -160,7 +169,10 @@ private:
     // clipboard.json decoded; none when missing or unusable (then kept).
     std::optional<std::vector<ClipboardEntry>> readHistory(const std::atomic<bool>* cancelled);
     void capture(std::int64_t changeCount);
-    std::optional<std::vector<std::uint8_t>> imageData();
+    // PNG bytes of an offered image (PNG, else TIFF converted), within the size limits.
+    std::optional<std::vector<std::uint8_t>> imageData(const std::vector<std::string>& types);
+    // The file paths of a text/uri-list, valid UTF-8, in order.
+    static std::vector<std::string> filePathsOf(const std::vector<std::uint8_t>& uriList);
     void insert(const ClipboardEntry& entry);
     // Every change of the history goes through here: the search index follows it.
     void setEntries(std::vector<ClipboardEntry> list);
@@ -180,6 +192,8 @@ private:
     ClipboardSearchIndex searchIndex_;
     bool indexing_ = false;
     Published<std::int64_t> focusSearchToken_{0};
+    bool started_ = false;
+    Cancellable changes_;
     std::optional<Cancellable> timer_;
     std::int64_t lastChangeCount_ = 0;
     std::set<std::int64_t> ownChangeCounts_;

@@ -1,11 +1,17 @@
 // A helper program for the clipboard's X11 tests, run on a private X server:
 //
-//   history <support folder>   the clipboard history over the real clipboard
+//   history <support folder> [frozen]
+//                              the clipboard history over the real clipboard
 //                              and XTest keystrokes, recording; prints
 //                              "ready", then "entries <n> <first text>"
-//                              whenever the history changes. Commands on
-//                              standard input, one per line:
+//                              whenever the history changes. "frozen": the
+//                              service's main queue is a virtual clock that
+//                              never moves, so no timer of it ever fires.
+//                              Commands on standard input, one per line:
 //                                count          prints "count <change count>"
+//                                front <id>|-   the application in front from now on
+//                                list           prints "entry <kind> <text or image
+//                                               file size>" per entry, then "end"
 //                                lock           the screen locks (clear on lock is on)
 //                                choose <i> plain|rich
 //                                               picks entry i with direct paste on
@@ -25,6 +31,7 @@
 // The services come before any Qt header (Qt's "slots" macro).
 #include "Platform/Fake/FakeSessionEvents.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Clipboard/PasteController.h"
@@ -76,8 +83,10 @@ void readCommands(QApplication& app, std::function<void(const std::string&)> onL
     });
 }
 
-int history(QApplication& app, const std::string& support) {
-    QtMainQueue queue;
+int history(QApplication& app, const std::string& support, bool frozen) {
+    QtMainQueue realQueue;
+    VirtualMainQueue frozenQueue;
+    MainQueue& queue = frozen ? static_cast<MainQueue&>(frozenQueue) : realQueue;
     ScopedShared<MainQueue> queueShared(queue);
     FakeUserDefaults defaults;
     SettingsStore settings(defaults, support);
@@ -87,9 +96,9 @@ int history(QApplication& app, const std::string& support) {
     FakeSessionEvents session;
     X11PasteKeystrokes keystrokes;
     PasteController paste(queue, pasteboard, keystrokes);
+    std::optional<std::string> front;
     ClipboardService service({queue, settings, pasteboard, session, paste,
-                              [&keystrokes] { return keystrokes.isTrusted(); },
-                              [] { return std::optional<std::string>(); }, support});
+                              [&keystrokes] { return keystrokes.isTrusted(); }, [&front] { return front; }, support});
     Cancellable watching = service.entries().sink([](const std::vector<ClipboardEntry>& entries) {
         say("entries " + std::to_string(entries.size()) + " " +
             (entries.empty() ? std::string() : entries.front().text.value_or("")));
@@ -101,6 +110,21 @@ int history(QApplication& app, const std::string& support) {
         words >> command;
         if (command == "count") {
             say("count " + std::to_string(pasteboard.changeCount()));
+        } else if (command == "front") {
+            std::string id;
+            words >> id;
+            front = id == "-" ? std::nullopt : std::optional<std::string>(id);
+            say("front");
+        } else if (command == "list") {
+            for (const auto& entry : service.entries().value()) {
+                if (entry.kind == ClipboardEntry::Kind::image) {
+                    const auto bytes = service.image(entry);
+                    say("entry image " + std::to_string(bytes ? bytes->size() : 0));
+                } else {
+                    say("entry " + std::string(toString(entry.kind)) + " " + entry.text.value_or(""));
+                }
+            }
+            say("end");
         } else if (command == "snapshot") {
             for (const auto& [format, bytes] : pasteboard.snapshot().formats)
                 say("format " + format + " " + std::to_string(bytes.size()));
@@ -218,7 +242,7 @@ int main(int argc, char** argv) {
     if (mode == "field" && argc > 2) ::setenv("RESOURCE_NAME", argv[2], 1);
     QApplication app(argc, argv);
     if (mode == "field" && argc > 3) QApplication::setApplicationName(argv[3]);
-    if (mode == "history" && argc > 2) return history(app, argv[2]);
+    if (mode == "history" && argc > 2) return history(app, argv[2], argc > 3 && std::string(argv[3]) == "frozen");
     if (mode == "hint" && argc > 2) return hint(app, argv[2]);
     if (mode == "field" && argc > 3) return field(app, argc > 4 ? argv[4] : "");
     if (mode == "toast") return toast(app);

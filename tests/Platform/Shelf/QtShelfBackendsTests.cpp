@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -106,6 +107,74 @@ TEST_F(QtShelfBackendsTests, TextOfferedOnlyAsUTF8PlainTextIsText) {
     const auto types = QtPasteboard::typesOf(data);
     EXPECT_NE(std::find(types.begin(), types.end(), PasteboardType::string), types.end());
     EXPECT_EQ(std::find(types.begin(), types.end(), "text/plain;charset=utf-8"), types.end()) << "one string type";
+}
+
+// Mime data that tells which formats were asked for, as an owner on X11 would.
+class AskedMimeData final : public QMimeData {
+public:
+    mutable QStringList asked;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        asked << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+TEST_F(QtShelfBackendsTests, TypesAreListedFromTheOfferedNamesWithoutAskingForContent) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, QByteArray>> offer;
+        std::vector<std::string> types;
+        QStringList asked;
+    } cases[] = {
+        {"text", {{"text/plain", "words"}}, {PasteboardType::string}, {}},
+        {"UTF-8 plain text alone", {{"text/plain;charset=utf-8", "caf\xC3\xA9"}}, {PasteboardType::string}, {}},
+        {"a file list (text to Qt as well) and an image",
+         {{"text/uri-list", "file:///tmp/a.txt\r\n"}, {"image/png", "\x89PNG"}},
+         {PasteboardType::string, PasteboardType::fileURL, PasteboardType::png},
+         {}},
+        {"a password manager's secret: its marker is read",
+         {{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
+         {PasteboardType::string, PasteboardType::concealed},
+         {"x-kde-passwordManagerHint"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AskedMimeData data;
+        for (const auto& [format, bytes] : c.offer) data.setData(format, bytes);
+        data.asked.clear();
+        EXPECT_EQ(QtPasteboard::typesOf(data), c.types);
+        EXPECT_EQ(data.asked, c.asked);
+    }
+}
+
+TEST_F(QtShelfBackendsTests, ClipboardImageBytesCountOnlyWhenTheyAreWhatTheirTypeSays) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray png = encoded(image, "PNG");
+    const QByteArray tiff = encoded(image, "TIFF");
+    QtPasteboard pasteboard;
+    const auto offer = [](std::vector<std::pair<const char*, QByteArray>> formats) {
+        auto* data = new QMimeData;
+        for (const auto& [format, bytes] : formats) data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    };
+    offer({{"image/png", png}, {"image/tiff", tiff}});
+    EXPECT_EQ(pasteboard.data(PasteboardType::png)->size(), static_cast<size_t>(png.size()));
+    EXPECT_EQ(pasteboard.data(PasteboardType::tiff)->size(), static_cast<size_t>(tiff.size()));
+    // Another owner's text answered for the image types.
+    offer({{"image/png", "the new copy"}, {"image/tiff", "the new copy"}, {"text/plain", "the new copy"}});
+    EXPECT_FALSE(pasteboard.data(PasteboardType::png));
+    EXPECT_FALSE(pasteboard.data(PasteboardType::tiff));
+    EXPECT_EQ(pasteboard.data(PasteboardType::string),
+              (std::vector<std::uint8_t>{'t', 'h', 'e', ' ', 'n', 'e', 'w', ' ', 'c', 'o', 'p', 'y'}));
+    // A uri-list of web links holds no files.
+    offer({{"text/uri-list", "https://example.com/\r\n"}});
+    EXPECT_FALSE(pasteboard.data(PasteboardType::fileURL));
+    offer({{"text/uri-list", "# copied\r\nfile:///tmp/a%20b.txt\r\n"}});
+    EXPECT_TRUE(pasteboard.data(PasteboardType::fileURL));
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
 TEST_F(QtShelfBackendsTests, TIFFDataIsOfferedAsPNG) {

@@ -202,4 +202,13 @@ TEST(ClipboardHUDTests, FollowsTheSettingAndTheKeyTrust) {
     EXPECT_TRUE(f.shown.empty());
 }
 
+TEST(ClipboardHUDTests, AnnouncedChangesAreDecidedWithoutWaitingForAPoll) {
+    HUDFixture f;
+    f.pasteboard.announceOn = &f.queue;
+    f.hud();
+    f.copyElsewhere();
+    f.queue.advance(ClipboardHUD::kDecisionDelay);
+    EXPECT_EQ(f.shown, std::vector<std::string>{"clipboard.hud.1 Copied"});
+}
+
 }  // namespace

@@ -619,4 +619,57 @@ TEST(ClipboardServiceTests, TheSearchIndexFollowsEveryChangeOfTheHistoryAndResta
     }
 }
 
+TEST(ClipboardServiceTests, AnnouncedChangesAreRecordedAsTheyComeWithNoPolling) {
+    ClipboardFixture f;
+    f.pasteboard.announceOn = &f.shelf.queue;
+    f.service->start();
+    EXPECT_FALSE(f.service->isPolling());
+    const Date started = f.shelf.queue.now();
+    PasteboardContents c;
+    c.text = "announced";
+    f.pasteboard.set(c);
+    f.shelf.queue.runDue();
+    ASSERT_EQ(f.texts(), Strings{"announced"});
+    EXPECT_EQ(f.shelf.queue.now(), started);
+
+    // Our own writes are announced by nobody and recorded by nobody; the
+    // next change of another application is.
+    f.service->copy(f.entries()[0], false);
+    c.text = "next";
+    f.pasteboard.set(c);
+    f.shelf.queue.runDue();
+    EXPECT_EQ(f.texts(), (Strings{"next", "announced"}));
+
+    f.service->stop();
+    c.text = "while stopped";
+    f.pasteboard.set(c);
+    f.shelf.queue.runDue();
+    f.service->start();
+    f.shelf.queue.runDue();
+    EXPECT_EQ(f.texts(), (Strings{"next", "announced"}));
+}
+
+TEST(ClipboardServiceTests, ACopyWhoseOwnerChangesWhileItIsReadGivesWayToTheNewCopy) {
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "polled");
+        ClipboardFixture f;
+        if (announced) f.pasteboard.announceOn = &f.shelf.queue;
+        f.service->start();
+        // A slow image's owner is replaced while its image is read; the new
+        // owner answers the image request with its text.
+        bool replaced = false;
+        f.pasteboard.onRead = [&](std::string_view type) {
+            if (type != PasteboardType::png || replaced) return;
+            replaced = true;
+            f.pasteboard.set(pngContents("the new copy", "the new copy"));
+        };
+        f.pasteboard.set(pngContents("\x89PNG slow", "https://example.com/slow.png"));
+        f.shelf.queue.advance(ClipboardService::kPollInterval);
+        f.shelf.queue.advance(ClipboardService::kPollInterval);
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(f.texts(), Strings{"the new copy"});
+        EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("the new copy")));
+    }
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-clipboard-x11-helper";
+const fs::path kOwner = fs::path(KORVID_BIN_DIR) / "korvid-selection-owner";
 
 class ClipboardX11Test : public ::testing::Test {
 protected:
@@ -80,6 +81,36 @@ protected:
         owner->write(text);
         owner->closeInput();
         return owner;
+    }
+    // The scripted owner (korvid-selection-owner) with these arguments, once it owns the clipboard.
+    std::unique_ptr<TestProcess> owning(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), kOwner.string());
+        auto owner = std::make_unique<TestProcess>(std::move(arguments), environment_);
+        const auto ready = waitFor(*owner, "ready");
+        EXPECT_TRUE(ready) << "the scripted owner did not take the clipboard";
+        return owner;
+    }
+    // Every request the owner received, in order, once it has ended.
+    std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner) {
+        owner->closeInput();
+        std::vector<std::string> requests;
+        const auto take = [&](const std::string& line) {
+            if (line.rfind("request ", 0) == 0) requests.push_back(line.substr(8));
+        };
+        for (const auto& line : unread_[owner.get()]) take(line);
+        for (const auto& line : owner->readAll(20s)) take(line);
+        unread_.erase(owner.get());
+        return requests;
+    }
+    // The history's entries as the helper lists them ("<kind> <text>").
+    std::vector<std::string> listed(TestProcess& history) {
+        history.write("list\n");
+        std::vector<std::string> out;
+        while (auto line = waitFor(history, "e")) {
+            if (*line == "end") break;
+            if (line->rfind("entry ", 0) == 0) out.push_back(line->substr(6));
+        }
+        return out;
     }
     std::optional<RunResult> clipboardText() {
         return runProgram({"xclip", "-selection", "clipboard", "-o"}, environment_, 10s);
@@ -136,6 +167,105 @@ TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtL
         auto read = clipboardText();
         return read && read->status != 0;
     }));
+}
+
+TEST_F(ClipboardX11Test, OwnersAreAskedOnlyForWhatDecidesACopyAndOnceForWhatIsKept) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    struct Case {
+        const char* what;
+        const char* front;
+        std::vector<std::string> offer;
+        std::vector<std::string> requests;
+        const char* recorded;  // none: nothing is
+    };
+    const std::vector<Case> cases{
+        {"a password manager's secret",
+         "-",
+         {"UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"},
+         {"TARGETS", "x-kde-passwordManagerHint"},
+         nullptr},
+        {"an excluded application's copy",
+         "org.keepassxc.KeePassXC",
+         {"UTF8_STRING", "from the vault"},
+         {"TARGETS"},
+         nullptr},
+        {"a transient copy",
+         "-",
+         {"UTF8_STRING", "generated", "org.nspasteboard.TransientType", "1"},
+         {"TARGETS"},
+         nullptr},
+        {"a clipboard manager's hidden copy",
+         "-",
+         {"UTF8_STRING", "hidden", "application/x-copyq-hidden", "1"},
+         {"TARGETS", "application/x-copyq-hidden"},
+         nullptr},
+        {"text", "-", {"UTF8_STRING", "plain words"}, {"TARGETS", "UTF8_STRING"}, "plain words"},
+        {"text only as UTF-8 plain text",
+         "-",
+         {"text/plain;charset=utf-8", "caf\xC3\xA9"},
+         {"TARGETS", "text/plain;charset=utf-8"},
+         "caf\xC3\xA9"},
+        {"text only as STRING", "-", {"STRING", "latin"}, {"TARGETS", "STRING"}, "latin"},
+        {"a web image with its address",
+         "-",
+         {"image/png", "\x89PNG\r\n\x1a\nIHDR", "UTF8_STRING", "https://example.com/a.png"},
+         {"TARGETS", "UTF8_STRING", "image/png"},
+         ""},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        history->write(std::string("front ") + c.front + "\n");
+        ASSERT_TRUE(waitFor(*history, "front"));
+        auto owner = owning(c.offer);
+        // The capture has begun: the source it reads is the one set above.
+        ASSERT_TRUE(waitFor(*owner, "request TARGETS"));
+        unread_[owner.get()].push_front("request TARGETS");
+        history->write("front -\n");
+        ASSERT_TRUE(waitFor(*history, "front"));
+        if (c.recorded) {
+            const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+            ASSERT_TRUE(line);
+            EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + c.recorded);
+        } else {
+            // The next copy is recorded only after this one was judged.
+            const std::string marker = std::string("after ") + c.what;
+            auto next = owning({"UTF8_STRING", marker});
+            const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+            ASSERT_TRUE(line);
+            EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + marker);
+        }
+        EXPECT_EQ(requestsOf(std::move(owner)), c.requests);
+    }
+}
+
+TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const fs::path png = support_.path() / "image.png";
+    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, 'p');
+
+    // The image's owner is slow to list what it offers; meanwhile an owner
+    // that answers every request with its text takes the clipboard.
+    auto slow = owning({"--hold", "TARGETS", "image/png", "@" + png.string()});
+    ASSERT_TRUE(waitFor(*slow, "request TARGETS"));
+    auto text = owning({"--any", "UTF8_STRING", "the new copy"});
+    slow->write("go\n");
+
+    const auto recorded = waitFor(*history, "entries 1 ");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(*recorded, "entries 1 the new copy");
+    EXPECT_EQ(listed(*history), std::vector<std::string>{"text the new copy"});
+}
+
+TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
+    auto history = helper({"history", support_.path().string(), "frozen"});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    auto xclip = xclipOwning("seen at once");
+    const auto recorded = waitFor(*history, "entries 1 ");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(*recorded, "entries 1 seen at once");
 }
 
 TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThePreviousClipboardBack) {

@@ -67,7 +67,8 @@ TEST(ClipboardSettingsView, DefaultsAndEveryControlWritesOnlyItsKey) {
     EXPECT_EQ(page.autoClearPicker()->currentText(), QStringLiteral("Never"));
     EXPECT_FALSE(page.clearOnSleepToggle()->isChecked());
     EXPECT_FALSE(page.clearOnLockToggle()->isChecked());
-    EXPECT_EQ(page.excludedList()->count(), static_cast<int>(SettingsStore::defaultClipboardExcludedApps().size()));
+    // Of the default list only the password managers installed here (KeePassXC) have a row.
+    EXPECT_EQ(bench.rows(), (QStringList{"KeePassXC"}));
     EXPECT_TRUE(page.toastToggle()->isChecked());
     EXPECT_EQ(page.durationPicker()->currentText(), QStringLiteral("2.5 seconds"));
     EXPECT_FALSE(page.directPasteToggle()->isChecked());
@@ -152,30 +153,36 @@ TEST(ClipboardSettingsView, AlertsAndDirectPasteAskForAccessibilityAndHintUntilI
 
 TEST(ClipboardSettingsView, ExcludedApplicationsAreNamedRemovedAndAddedByDesktopEntry) {
     ClipboardBench bench;
-    bench.settings.clipboardExcludedApps.set({"org.keepassxc.KeePassXC", "com.example.Gone"});
+    bench.settings.clipboardExcludedApps.set({"com.example.Gone", "org.keepassxc.KeePassXC", "com.apple.Passwords"});
     ClipboardSettingsView& page = bench.open();
-    EXPECT_EQ(bench.rows(), (QStringList{"KeePassXC", "com.example.Gone"}));  // not installed: its id
+    // Ids that name no installed application have no row.
+    EXPECT_EQ(bench.rows(), (QStringList{"KeePassXC"}));
     EXPECT_EQ(page.excludedList()->height(), 90);
     EXPECT_FALSE(page.removeAppButton()->isEnabled());
 
-    page.excludedList()->setCurrentRow(1);
-    EXPECT_EQ(page.selectedApp(), "com.example.Gone");
+    page.excludedList()->setCurrentRow(0);
+    EXPECT_EQ(page.selectedApp(), "org.keepassxc.KeePassXC");
     page.removeAppButton()->click();
-    EXPECT_EQ(bench.settings.clipboardExcludedApps.value(), std::vector<std::string>{"org.keepassxc.KeePassXC"});
+    // What has no row stays stored.
+    EXPECT_EQ(bench.settings.clipboardExcludedApps.value(),
+              (std::vector<std::string>{"com.example.Gone", "com.apple.Passwords"}));
     EXPECT_EQ(bench.takeWrites(), std::vector<std::string>{"ClipboardExcludedApps"});
-    EXPECT_EQ(page.selectedApp(), "com.example.Gone");  // still selected, still enabled
+    EXPECT_TRUE(bench.rows().isEmpty());
+    EXPECT_EQ(page.selectedApp(), "org.keepassxc.KeePassXC");  // still selected, still enabled
     EXPECT_TRUE(page.removeAppButton()->isEnabled());
     page.removeAppButton()->click();
     EXPECT_TRUE(bench.takeWrites().empty());
 
     // The picker starts in the last applications folder that exists and offers desktop entries.
     bench.panel.answer = bench.entry("org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n");
+    bench.workspace.install({"org.example.Editor", {}, "Editor", "", "", ""});
     page.addAppButton()->click();
     EXPECT_EQ(bench.panel.lastFolder, bench.applications);
     EXPECT_EQ(bench.panel.lastExtensions, std::vector<std::string>{"desktop"});
     EXPECT_EQ(bench.settings.clipboardExcludedApps.value(),
-              (std::vector<std::string>{"org.keepassxc.KeePassXC", "org.example.Editor"}));
+              (std::vector<std::string>{"com.example.Gone", "com.apple.Passwords", "org.example.Editor"}));
     EXPECT_EQ(bench.takeWrites(), std::vector<std::string>{"ClipboardExcludedApps"});
+    EXPECT_EQ(bench.rows(), (QStringList{"Editor"}));
 
     // Listed already, cancelled, or not an application entry: nothing changes.
     page.addAppButton()->click();
@@ -187,7 +194,7 @@ TEST(ClipboardSettingsView, ExcludedApplicationsAreNamedRemovedAndAddedByDesktop
     page.addAppButton()->click();
     EXPECT_EQ(bench.panel.shown, 5);
     EXPECT_TRUE(bench.takeWrites().empty());
-    EXPECT_EQ(bench.rows().size(), 2);
+    EXPECT_EQ(bench.rows().size(), 1);
 }
 
 TEST(ClipboardSettingsView, ClearingTheHistoryAsksFirst) {
