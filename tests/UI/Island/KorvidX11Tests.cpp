@@ -275,6 +275,14 @@ protected:
         return std::make_pair((centre->first + right) / 2, centre->second);
     }
 
+    // The centre of the section button `index` places to the right of the
+    // first one in the row under the island (24-point buttons, 6 apart).
+    std::optional<std::pair<int, int>> buttonUnder(const Box& island, int index) {
+        const auto first = firstButtonUnder(island);
+        if (!first) return std::nullopt;
+        return std::make_pair(first->first + index * 30, first->second);
+    }
+
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
@@ -402,6 +410,45 @@ TEST_F(KorvidOnX11, ClicksOnThePinnedIslandLeaveTheKeyboardWithTheUserAndAClickB
     const auto closed = nextEvent("clickOutside");
     ASSERT_TRUE(closed) << "a click on another window beside the island did not close it";
     EXPECT_EQ((*closed)["to"], "compact");
+    EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, SwitchingBetweenSectionsOfOtherSizesByTheirButtonsNeverClosesTheIsland) {
+    // The first three buttons: a regular, a wide and a large section.
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"timer", "shelf", "clipboard"});
+    const std::vector<std::string> sections{"timer", "shelf", "clipboard"};
+    openUserWindow();
+    launch();
+    auto island = openPinned();
+    ASSERT_TRUE(island);
+    std::string current = "home";
+
+    const std::pair<int, int> pairs[] = {{0, 2}, {0, 1}, {1, 2}};
+    for (auto [a, b] : pairs) {
+        SCOPED_TRACE(sections[size_t(a)] + " and " + sections[size_t(b)]);
+        if (sections[size_t(a)] == current) std::swap(a, b);
+        for (int i = 0; i < 20; ++i) {
+            const int index = i % 2 == 0 ? a : b;
+            const std::string& target = sections[size_t(index)];
+            const auto button = buttonUnder(*island, index);
+            ASSERT_TRUE(button) << "no section buttons under the island";
+            clickIsland(button->first, button->second);
+            ASSERT_TRUE(nextEvent("selectSection(\"" + target + "\")"))
+                << "the button of " << target << " did not select it; the probe said:\n"
+                << dump();
+            const auto settled = next([](const json& r) { return r["kind"] == "settled"; });
+            ASSERT_TRUE(settled);
+            for (const json& r : records())
+                ASSERT_NE(r.value("event", ""), "clickOutside")
+                    << "switch " << i << " to " << target << " closed the island; the probe said:\n"
+                    << dump();
+            ASSERT_EQ((*settled)["to"], "full");
+            ASSERT_EQ((*settled)["section"], target);
+            island = box(*settled);
+            current = target;
+        }
+    }
     EXPECT_EQ(desktop.activeWindow(), user);
 }
 
