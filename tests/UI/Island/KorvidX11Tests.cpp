@@ -27,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -450,6 +451,52 @@ TEST_F(KorvidOnX11, SwitchingBetweenSectionsOfOtherSizesByTheirButtonsNeverClose
         }
     }
     EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboard) {
+    openUserWindow();
+    Display* client = desktop.client();
+    XSelectInput(client, user, KeyPressMask);
+    XSync(client, False);
+    // The keys the user's window received since the last call.
+    const auto typed = [&] {
+        std::vector<unsigned> keys;
+        XSync(client, False);
+        XEvent event;
+        while (XCheckWindowEvent(client, user, KeyPressMask, &event)) keys.push_back(event.xkey.keycode);
+        return keys;
+    };
+    const unsigned escapeKey = XKeysymToKeycode(client, XK_Escape);
+    const unsigned aKey = XKeysymToKeycode(client, XK_a);
+    launch();
+    ASSERT_TRUE(openPinned());
+    ASSERT_EQ(desktop.focusWindow(), user);
+    typed();
+
+    xdotool({"key", "Escape"});
+    const auto escaped = nextEvent("escape");
+    ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
+    EXPECT_EQ((*escaped)["to"], "compact");
+    EXPECT_EQ(desktop.focusWindow(), user);
+
+    // The next key goes to the user's window, and Escape did not.
+    xdotool({"key", "a"});
+    std::vector<unsigned> keys;
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+        for (unsigned key : typed()) keys.push_back(key);
+        return !keys.empty();
+    })) << "the user's window received no key";
+    EXPECT_EQ(keys, std::vector<unsigned>{aKey});
+
+    // Closed, the island no longer holds Escape.
+    xdotool({"key", "Escape"});
+    keys.clear();
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+        for (unsigned key : typed()) keys.push_back(key);
+        return !keys.empty();
+    })) << "Escape did not reach the user's window once the island had closed";
+    EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
+    EXPECT_EQ(desktop.focusWindow(), user);
 }
 
 TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
