@@ -89,6 +89,11 @@ private:
 };
 
 bool isBlack(std::uint32_t pixel) { return pixel == 0; }
+// The accent colour (orange) and its antialiased edges: far more red than blue.
+bool isAccent(std::uint32_t pixel) { return int((pixel >> 16) & 0xFF) - int(pixel & 0xFF) > 80; }
+
+// A window may go between listing it and asking about it.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 bool isLight(std::uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 && (pixel & 0xFF) > 160;
 }
@@ -282,6 +287,66 @@ protected:
         const auto first = firstButtonUnder(island);
         if (!first) return std::nullopt;
         return std::make_pair(first->first + index * 30, first->second);
+    }
+
+    // The centre of the pin button in the header of the pinned island: the
+    // only thing there in the accent colour.
+    std::optional<std::pair<int, int>> pinButton(const Box& island) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const Box header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
+            const ScreenArea shown(desktop.client(), header);
+            int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
+            for (int y = header.y; y <= header.bottom(); ++y)
+                for (int x = header.x; x <= header.right(); ++x)
+                    if (isAccent(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            if (left > right) return false;
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
+    // The frame of the tooltip on screen (a mapped window of the tooltip
+    // type); none while no tooltip shows.
+    std::optional<Box> shownToolTip() {
+        Display* display = desktop.client();
+        const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom toolTipType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        std::optional<Box> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes{};
+                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                Atom type = 0;
+                int format = 0;
+                unsigned long n = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, children[i], typeProperty, 0, 16, False, XA_ATOM, &type, &format, &n,
+                                       &after, &data) == Success &&
+                    data && format == 32) {
+                    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+                    for (unsigned long k = 0; k < n; ++k)
+                        if (atoms[k] == toolTipType)
+                            found = Box{attributes.x, attributes.y, attributes.width, attributes.height};
+                }
+                if (data) XFree(data);
+            }
+        }
+        if (children) XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return found;
     }
 
     OpenboxDesktop desktop{"1920x1080x24"};
@@ -497,6 +562,48 @@ TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboar
     })) << "Escape did not reach the user's window once the island had closed";
     EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
     EXPECT_EQ(desktop.focusWindow(), user);
+}
+
+TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutACompositor) {
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const auto button = firstButtonUnder(*island);
+    ASSERT_TRUE(button) << "no section buttons under the island";
+    const auto pin = pinButton(*island);
+    ASSERT_TRUE(pin) << "no pin in the island's header";
+
+    const auto hoverShowsTip = [&](std::pair<int, int> at) {
+        // Off the island first (onto the user's window beside it), where no tooltip stays.
+        desktop.movePointer(window.x + 10, island->midY());
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return !shownToolTip(); })) << "a tooltip stayed up";
+        glide(at.first - 8, at.second, at.first, at.second, 2);
+        std::optional<Box> tip;
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (tip = shownToolTip()).has_value(); }))
+            << "no tooltip over " << at.first << ", " << at.second;
+        EXPECT_LT(std::abs(tip->x - at.first), 200);
+        EXPECT_LT(std::abs(tip->y - at.second), 60);
+        EXPECT_EQ(desktop.focusWindow(), user) << "the tooltip took the keyboard";
+        EXPECT_EQ(desktop.activeWindow(), user);
+    };
+    {
+        SCOPED_TRACE("a section button");
+        hoverShowsTip(*button);
+    }
+    {
+        SCOPED_TRACE("the pin");
+        hoverShowsTip(*pin);
+    }
+    ASSERT_TRUE(desktop.startCompositor()) << "xcompmgr did not start";
+    {
+        SCOPED_TRACE("a section button under a compositor");
+        hoverShowsTip(*button);
+    }
+    {
+        SCOPED_TRACE("the pin under a compositor");
+        hoverShowsTip(*pin);
+    }
 }
 
 TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
