@@ -488,7 +488,9 @@ TEST_F(KorvidOnX11, SwitchingBetweenSectionsOfOtherSizesByTheirButtonsNeverClose
     launch();
     auto island = openPinned();
     ASSERT_TRUE(island);
-    std::string current = "home";
+    // The island opens on the first section.
+    std::string current;
+    for (const json& r : records()) current = r.value("section", current);
 
     const std::pair<int, int> pairs[] = {{0, 2}, {0, 1}, {1, 2}};
     for (auto [a, b] : pairs) {
@@ -504,7 +506,8 @@ TEST_F(KorvidOnX11, SwitchingBetweenSectionsOfOtherSizesByTheirButtonsNeverClose
                 << "the button of " << target << " did not select it; the probe said:\n"
                 << dump();
             const auto settled = next([](const json& r) { return r["kind"] == "settled"; });
-            ASSERT_TRUE(settled);
+            ASSERT_TRUE(settled) << "switch " << i << " to " << target << " never came to rest; the probe said:\n"
+                                 << dump();
             for (const json& r : records())
                 ASSERT_NE(r.value("event", ""), "clickOutside")
                     << "switch " << i << " to " << target << " closed the island; the probe said:\n"
