@@ -63,7 +63,10 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.korvidWindows.settings,
         QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, space_, parts_.reduceMotion),
         std::move(link),
-        parts_.reduceMotion};
+        parts_.reduceMotion,
+        [&hotKeys = parts_.hotKeys](std::function<void()> onPress) {
+            return hotKeys.holdKey(IslandController::kEscapeKeyCode, std::move(onPress));
+        }};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
                                               IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
 }

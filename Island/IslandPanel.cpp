@@ -14,6 +14,8 @@ IslandPanel::IslandPanel(PanelWindows& windows, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // Qt shows tooltips only over the active window, which this one never is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Korvid Island"));
     // The native window exists from here on, so its states can be set before it is first shown.

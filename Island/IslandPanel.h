@@ -8,7 +8,8 @@
 // nor when it appears: a click on a button, a tab or the island's body leaves
 // the focus in the user's window. While allowsKey is on (off at creation) the
 // panel takes the focus itself when a press lands on a view that takes typed
-// text (a text field or editor), or when makeKey() is called.
+// text (a text field or editor), or when makeKey() is called. Its views'
+// tooltips show on hover all the same.
 
 #include "Platform/PanelWindows.h"
 

@@ -72,5 +72,9 @@ struct EventMonitorEvent {
     std::optional<std::string> charactersIgnoringModifiers{};
     std::uint64_t modifierFlags = 0;
     bool isARepeat = false;
+    // When the window system stamped the event, in milliseconds of its own
+    // clock (on X11, the server's time); 0 when unknown. The same press seen
+    // by a global and a local monitor carries the same stamp.
+    std::uint64_t timestamp = 0;
     friend bool operator==(const EventMonitorEvent&, const EventMonitorEvent&) = default;
 };

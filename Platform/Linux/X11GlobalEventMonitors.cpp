@@ -82,10 +82,13 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
     if (event.type != GenericEvent || event.xcookie.extension != xiOpcode_) return;
     if (!XGetEventData(display, &event.xcookie)) return;
     const int type = event.xcookie.evtype;
-    const int detail = static_cast<XIRawEvent*>(event.xcookie.data)->detail;
+    const auto* raw = static_cast<XIRawEvent*>(event.xcookie.data);
+    const int detail = raw->detail;
+    EventMonitorEvent out;
+    // The server's time, which its core and XInput2 events of the same input carry too.
+    out.timestamp = raw->time;
     XFreeEventData(display, &event.xcookie);
 
-    EventMonitorEvent out;
     switch (type) {
     case XI_RawButtonPress:
         if (detail == 1) {

@@ -11,7 +11,17 @@
 #include <QVariant>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
+
+// Presses remembered for telling a late global report of them apart; a
+// global report comes within a few turns of the event loop.
+constexpr std::size_t kDeliveredPressMemory = 16;
+
+bool isPress(EventMonitorEventType type) {
+    return type == EventMonitorEventType::leftMouseDown || type == EventMonitorEventType::rightMouseDown;
+}
 
 std::optional<EventMonitorEvent> translate(const QEvent* event) {
     using Type = EventMonitorEventType;
@@ -90,6 +100,12 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
     }
 }
 
+std::optional<EventMonitorEvent> translateStamped(const QEvent* event) {
+    auto out = translate(event);
+    if (out && event->isInputEvent()) out->timestamp = static_cast<const QInputEvent*>(event)->timestamp();
+    return out;
+}
+
 }  // namespace
 
 QtEventMonitorBackend::QtEventMonitorBackend(EventMonitorBackend* global) : global_(global) {
@@ -105,8 +121,8 @@ QtEventMonitorBackend::~QtEventMonitorBackend() {
 std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask,
                                                                                   GlobalHandler handler) {
     if (!global_) return std::nullopt;
-    auto theirs = global_->addGlobalMonitor(mask, [handler = std::move(handler)](const EventMonitorEvent& event) {
-        if (!isForOwnWindow(event)) handler(event);
+    auto theirs = global_->addGlobalMonitor(mask, [this, handler = std::move(handler)](const EventMonitorEvent& event) {
+        if (!wasDeliveredHere(event) && !isForOwnWindow(event)) handler(event);
     });
     if (!theirs) return std::nullopt;
     const Token token = next_++;
@@ -149,12 +165,23 @@ bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     return false;
 }
 
+bool QtEventMonitorBackend::wasDeliveredHere(const EventMonitorEvent& event) const {
+    if (!isPress(event.type) || event.timestamp == 0) return false;
+    return std::find(deliveredPresses_.begin(), deliveredPresses_.end(), std::make_pair(event.type, event.timestamp)) !=
+           deliveredPresses_.end();
+}
+
 bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
     // Each input event reaches its window first and then the widgets inside;
     // looking at windows only sees it once.
-    if (local_.empty() || !watched->isWindowType()) return false;
-    auto translated = translate(event);
+    if (!watched->isWindowType()) return false;
+    auto translated = translateStamped(event);
     if (!translated) return false;
+    if (isPress(translated->type) && translated->timestamp != 0) {
+        deliveredPresses_.emplace_back(translated->type, translated->timestamp);
+        if (deliveredPresses_.size() > kDeliveredPressMemory) deliveredPresses_.pop_front();
+    }
+    if (local_.empty()) return false;
     translated->window = static_cast<std::uint64_t>(static_cast<QWindow*>(watched)->winId());
     auto monitors = local_;  // a handler may add or remove monitors
     for (auto& [token, entry] : monitors) {

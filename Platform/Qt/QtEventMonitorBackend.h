@@ -6,15 +6,21 @@
 // handed to another backend (on X11, X11GlobalEventMonitors), or refused
 // when there is none. The global backend sees all input, ours included, so
 // a global handler here skips pointer events over one of our visible windows
-// (inside its mask, when it has one) and key events while one of our
-// windows has the focus: those belong to the local monitors. Main thread only.
+// (inside its mask, when it has one), presses that Qt delivered to one of our
+// windows (told by their window-system time: the global backend may report a
+// press after it already changed where our windows take input), and key
+// events while one of our windows has the focus: those belong to the local
+// monitors. Main thread only.
 
 #include "Platform/EventMonitorBackend.h"
 
 #include <QObject>
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
+#include <utility>
 
 class QtEventMonitorBackend final : public QObject, public EventMonitorBackend {
 public:
@@ -34,7 +40,12 @@ public:
     static bool isForOwnWindow(const EventMonitorEvent& event);
 
 private:
+    // Whether a global event is a press Qt delivered to one of our windows.
+    bool wasDeliveredHere(const EventMonitorEvent& event) const;
+
     EventMonitorBackend* global_;
+    // The last presses delivered to our windows (button and window-system time), oldest first.
+    std::deque<std::pair<EventMonitorEventType, std::uint64_t>> deliveredPresses_;
     std::map<Token, std::pair<EventMonitorMask, LocalHandler>> local_;
     std::map<Token, Token> globalTokens_;  // our token -> the global backend's
     Token next_ = 1;

@@ -92,6 +92,7 @@ void IslandController::start() {
 }
 
 void IslandController::stop() {
+    escapeHold_.cancel();
     monitors_.removeAll();
     observers_.clear();
     hoverTimer_.cancel();
@@ -194,6 +195,7 @@ void IslandController::apply(IslandTransition transition, IslandPresentation pre
         sticky_.clear();
         if (stickyCheck_) stickyCheck_->cancel();
         stickyCheck_.reset();
+        holdEscape(false);
         if (host_) {
             host_->setAllowsKey(false);
             // Give the keyboard back to where the user was.
@@ -239,6 +241,18 @@ void IslandController::updateKeyAllowance() {
         allows = module && module->acceptsKeyboard();
     }
     host_->setAllowsKey(allows);
+    holdEscape(allows && islandIsOpen());
+}
+
+void IslandController::holdEscape(bool hold) {
+    if (!hold) {
+        escapeHold_.cancel();
+        return;
+    }
+    if (escapeHold_.isActive() || !backends_.holdEscape) return;
+    escapeHold_ = backends_.holdEscape(weakly([](IslandController& c) {
+        if (c.islandIsOpen()) c.send(IslandEvent::escape());
+    }));
 }
 
 std::vector<Rect> IslandController::hoverFootprint() const {

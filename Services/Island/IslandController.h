@@ -87,6 +87,11 @@ public:
         ShelfLink shelf;
         // The system's reduce-motion setting, read at each change; empty: off.
         std::function<bool()> reduceMotion;
+        // Takes the Escape key from whichever window has the keyboard, without
+        // moving the focus, for as long as the answer is active: its presses
+        // run the callback (on the main queue). Empty: Escape reaches the
+        // island only while the panel has the focus.
+        std::function<Cancellable(std::function<void()> onPress)> holdEscape;
     };
 
     // Scroll and timing constants.
@@ -168,6 +173,8 @@ private:
     void after(double delay, int64_t generation, std::function<void(IslandController&)> body);
     void fadeContent(ContentFade fade, double opacity);
     void updateKeyAllowance();
+    // Holds Escape while the island may take the keyboard, and lets it go at once when it may not.
+    void holdEscape(bool hold);
     std::vector<Rect> hoverFootprint() const;
     void recordSettled();
     void trace(const IslandEvent& event, IslandPresentation from, IslandTransition transition);
@@ -247,6 +254,7 @@ private:
     bool scrollDrivesIsland_ = false;
     std::optional<WorkItem> stickyCheck_;
     std::optional<std::string> dragPreviewKey_;
+    Cancellable escapeHold_;
 
     // Whether the controller lives, as its callbacks see it; expired first when it goes.
     AliveToken alive_;

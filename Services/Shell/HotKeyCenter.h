@@ -2,8 +2,12 @@
 
 // The three system-wide shortcuts: registers each action's key combination
 // with the hot-key service, runs the action's handler when it is pressed,
-// and remembers which actions the service refused. Main thread only.
+// and remembers which actions the service refused. Other parts of Korvid may
+// hold a single key for a while (the island holds Escape while it may take
+// the keyboard). Main thread only.
 
+#include "Platform/AliveToken.h"
+#include "Platform/Cancellable.h"
 #include "Platform/HotKeyRegistrar.h"
 
 #include "IslandCore/Foundation/EnumNames.h"
@@ -41,8 +45,14 @@ public:
     // refuses: logged, marked failed, false.
     bool registerAction(Action action, std::optional<KeyCombo> combo);
 
-    // While the user records a new shortcut, Korvid's own grabs are lifted so
-    // that a held combination reaches the recorder. Registrations asked for
+    // Holds `keyCode` (a positional code, no modifier) for as long as the
+    // answer is active: its presses run `onPress` wherever the keyboard focus
+    // is, and reach no other window. A key the service refuses is logged and
+    // tried again on the next resume().
+    Cancellable holdKey(std::uint32_t keyCode, std::function<void()> onPress);
+
+    // While the user records a new shortcut, Korvid's own grabs (the held
+    // keys' too) are lifted so that a held combination reaches the recorder. Registrations asked for
     // meanwhile are kept and made when the last suspension ends (counted).
     void suspend();
     void resume();
@@ -61,9 +71,23 @@ public:
     std::int32_t handlePress(HotKeyID id);
 
 private:
+    struct HeldKey {
+        std::uint32_t keyCode = 0;
+        std::function<void()> onPress;
+        std::optional<std::int64_t> ref;  // while registered
+    };
+    // Held keys' identifiers start here, above the actions'.
+    static constexpr std::uint32_t kFirstHeldID = 1000;
+
+    void registerHeld(std::uint32_t id, HeldKey& held);
+    void releaseHeld(std::uint32_t id);
+
     HotKeyRegistrar& registrar_;
+    std::map<std::uint32_t, HeldKey> held_;
+    std::uint32_t nextHeldID_ = kFirstHeldID;
     std::set<Action> failed_;
     std::map<Action, std::int64_t> refs_;
     std::map<Action, std::optional<KeyCombo>> asked_;  // the last combination asked for, per action
     int suspensions_ = 0;
+    AliveToken alive_;
 };

@@ -117,4 +117,48 @@ TEST_F(QtEventMonitorBackendTest, GlobalMonitorsSkipEventsThatWentToOurOwnWindow
     EXPECT_EQ(seen.size(), 3u) << "a hidden window takes nothing";
 }
 
+TEST_F(QtEventMonitorBackendTest, APressOnOurWindowStaysOursWhenItsGlobalReportComesAfterTheWindowChanged) {
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    QWidget panel;
+    panel.setGeometry(100, 100, 200, 100);
+    panel.show();
+    ASSERT_TRUE(panel.windowHandle());
+
+    // The press reaches the panel, and what it does there at once (a section
+    // change) leaves the panel taking input elsewhere, before the global
+    // report of the same press arrives.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(150, 150), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(4242);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    panel.windowHandle()->setMask(QRegion(150, 0, 50, 100));
+
+    EventMonitorEvent report{Type::leftMouseDown, 150, 150, 0, 0, 0};
+    report.timestamp = 4242;
+    global.sendGlobal(report);
+    EXPECT_TRUE(seen.empty()) << "the press went to our window";
+
+    // Another press there, at a later time or of unknown time, is judged by the window as it is now.
+    struct Case {
+        const char* name;
+        Type type;
+        std::uint64_t timestamp;
+    };
+    for (const Case& c : {Case{"later", Type::leftMouseDown, 4300}, Case{"unstamped", Type::leftMouseDown, 0},
+                          Case{"other button", Type::rightMouseDown, 4242}}) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        EventMonitorEvent other = report;
+        other.type = c.type;
+        other.timestamp = c.timestamp;
+        global.sendGlobal(other);
+        EXPECT_EQ(seen.size(), 1u);
+    }
+}
+
 }  // namespace

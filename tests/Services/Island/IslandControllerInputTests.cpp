@@ -290,6 +290,52 @@ TEST_F(IslandControllerInputTests, EscapeInThePanelClosesTheIslandAndIsSwallowed
     EXPECT_EQ(presentation(), IslandPresentation::compact);
 }
 
+TEST_F(IslandControllerInputTests, EscapeIsHeldExactlyWhileTheIslandMayTakeTheKeyboard) {
+    // The registration of Escape (no modifier), if any.
+    const auto escapeHeld = [&]() -> std::optional<HotKeyID> {
+        for (const auto& [ref, registration] : hotKeyRegistrar.registrations())
+            if (registration.keyCode == IslandController::kEscapeKeyCode && registration.modifiers == 0)
+                return registration.id;
+        return std::nullopt;
+    };
+    start();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool held;
+    };
+    const Step steps[] = {
+        {"compact", [] {}, false},
+        {"open on hover", [&] { controller->send(IslandEvent::hoverOpenElapsed()); }, false},
+        {"full on a section that takes typing", [&] { controller->send(IslandEvent::selectSection("clipboard")); },
+         true},
+        {"full on one that does not", [&] { controller->send(IslandEvent::selectSection("timer")); }, false},
+        {"pinned", [&] { controller->send(IslandEvent::click()); }, true},
+        {"another section, still pinned", [&] { controller->send(IslandEvent::selectSection("calendar")); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(escapeHeld().has_value(), step.held);
+    }
+    ASSERT_TRUE(controller->machine().isPinned());
+    EXPECT_EQ(hotKeyRegistrar.registrations().size(), 1u) << "held once, however often the state changed";
+
+    // A press closes the pinned island and lets the key go at once.
+    clearProbe();
+    EXPECT_EQ(hotKeyRegistrar.press(*escapeHeld()), HotKeyRegistrar::kStatusOK);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    ASSERT_FALSE(eventLines().empty());
+    EXPECT_EQ(eventLines().back()["event"], "escape");
+    EXPECT_FALSE(escapeHeld());
+
+    // Stopping lets it go too.
+    controller->send(IslandEvent::click());
+    ASSERT_TRUE(escapeHeld());
+    controller->stop();
+    EXPECT_FALSE(escapeHeld());
+}
+
 TEST_F(IslandControllerInputTests, ClickingTheCompactWingsRunsTheTapOrOpensItsSection) {
     start();
     int taps = 0;

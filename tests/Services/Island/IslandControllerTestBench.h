@@ -8,6 +8,7 @@
 #include "Platform/Fake/FakeDesktopActivity.h"
 #include "Platform/Fake/FakeDragPasteboard.h"
 #include "Platform/Fake/FakeEventMonitorBackend.h"
+#include "Platform/Fake/FakeHotKeyRegistrar.h"
 #include "Platform/Fake/FakePointer.h"
 #include "Platform/Fake/FakeScreens.h"
 #include "Platform/Fake/FakeUserDefaults.h"
@@ -26,6 +27,7 @@
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "Services/Shell/DragTracker.h"
+#include "Services/Shell/HotKeyCenter.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Island/RecordingIslandHost.h"
 
@@ -133,7 +135,10 @@ protected:
             IslandController::ShelfLink{[this](bool targeted) { shelfTargeted.push_back(targeted); },
                                         [this] { ++shelfBecameVisible; },
                                         [this](const PasteboardContents&) { return ++shelfDrops, true; }},
-            [this] { return reduceMotion; }};
+            [this] { return reduceMotion; },
+            [this](std::function<void()> onPress) {
+                return hotKeys.holdKey(IslandController::kEscapeKeyCode, std::move(onPress));
+            }};
         controller = std::make_unique<IslandController>(*settings, *registry, std::move(backends),
                                                         IslandProbe(folder / "probe.jsonl"));
     }
@@ -185,6 +190,9 @@ protected:
     FakeWindowList windows;
     FakeDesktopActivity desktop;
     FakeEventMonitorBackend monitors;
+    // The system-wide keys: the island holds Escape through them.
+    FakeHotKeyRegistrar hotKeyRegistrar;
+    HotKeyCenter hotKeys{hotKeyRegistrar};
     FakeEventMonitorBackend trackerMonitors;
     FakeDragPasteboard dragPasteboard;
     DragTracker dragTracker{trackerMonitors, dragPasteboard};

@@ -111,3 +111,48 @@ TEST_F(HotKeyCenterTest, SuspendingLiftsTheGrabsAndResumingMakesTheLatestOnes) {
     center.resume();  // unbalanced: nothing
     EXPECT_EQ(registrar.registrations().size(), 1u);
 }
+
+TEST_F(HotKeyCenterTest, AHeldKeyIsGrabbedAloneUntilLetGoAndLiftedWhileSuspended) {
+    const auto heldEscape = [&]() -> std::optional<HotKeyID> {
+        for (const auto& [ref, registration] : registrar.registrations())
+            if (registration.keyCode == 53 && registration.modifiers == 0) return registration.id;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(center.registerAction(Action::summonShelf, kControlOptionS));
+    int presses = 0;
+    Cancellable hold = center.holdKey(53, [&] { ++presses; });
+    const auto id = heldEscape();
+    ASSERT_TRUE(id) << "held with no modifier";
+    EXPECT_EQ(registrar.press(*id), HotKeyRegistrar::kStatusOK);
+    EXPECT_EQ(presses, 1);
+
+    center.suspend();
+    EXPECT_TRUE(registrar.registrations().empty());
+    center.resume();
+    ASSERT_TRUE(heldEscape()) << "held again on resume";
+    EXPECT_EQ(registrar.registrations().size(), 2u);
+
+    hold.cancel();
+    EXPECT_FALSE(heldEscape());
+    EXPECT_EQ(registrar.press(*id), HotKeyRegistrar::kStatusEventNotHandled) << "a late press of it is not ours";
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(registrar.registrations().size(), 1u) << "the action's grab stays";
+
+    // A handler that lets its own key go.
+    Cancellable once;
+    once = center.holdKey(53, [&] {
+        ++presses;
+        once.cancel();
+    });
+    ASSERT_TRUE(heldEscape());
+    registrar.press(*heldEscape());
+    EXPECT_EQ(presses, 2);
+    EXPECT_FALSE(heldEscape());
+
+    // A key another program holds is logged.
+    registrar.markTaken(53, 0, 10);
+    Cancellable refused = center.holdKey(53, [] {});
+    EXPECT_FALSE(heldEscape());
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].message, "Key 53 cannot be held (10)");
+}

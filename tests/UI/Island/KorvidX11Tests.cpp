@@ -27,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -88,6 +89,11 @@ private:
 };
 
 bool isBlack(std::uint32_t pixel) { return pixel == 0; }
+// The accent colour (orange) and its antialiased edges: far more red than blue.
+bool isAccent(std::uint32_t pixel) { return int((pixel >> 16) & 0xFF) - int(pixel & 0xFF) > 80; }
+
+// A window may go between listing it and asking about it.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 bool isLight(std::uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) > 160 && ((pixel >> 8) & 0xFF) > 160 && (pixel & 0xFF) > 160;
 }
@@ -275,6 +281,74 @@ protected:
         return std::make_pair((centre->first + right) / 2, centre->second);
     }
 
+    // The centre of the section button `index` places to the right of the
+    // first one in the row under the island (24-point buttons, 6 apart).
+    std::optional<std::pair<int, int>> buttonUnder(const Box& island, int index) {
+        const auto first = firstButtonUnder(island);
+        if (!first) return std::nullopt;
+        return std::make_pair(first->first + index * 30, first->second);
+    }
+
+    // The centre of the pin button in the header of the pinned island: the
+    // only thing there in the accent colour.
+    std::optional<std::pair<int, int>> pinButton(const Box& island) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const Box header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
+            const ScreenArea shown(desktop.client(), header);
+            int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
+            for (int y = header.y; y <= header.bottom(); ++y)
+                for (int x = header.x; x <= header.right(); ++x)
+                    if (isAccent(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            if (left > right) return false;
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
+    // The frame of the tooltip on screen (a mapped window of the tooltip
+    // type); none while no tooltip shows.
+    std::optional<Box> shownToolTip() {
+        Display* display = desktop.client();
+        const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom toolTipType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        std::optional<Box> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes{};
+                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                Atom type = 0;
+                int format = 0;
+                unsigned long n = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, children[i], typeProperty, 0, 16, False, XA_ATOM, &type, &format, &n,
+                                       &after, &data) == Success &&
+                    data && format == 32) {
+                    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+                    for (unsigned long k = 0; k < n; ++k)
+                        if (atoms[k] == toolTipType)
+                            found = Box{attributes.x, attributes.y, attributes.width, attributes.height};
+                }
+                if (data) XFree(data);
+            }
+        }
+        if (children) XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
@@ -403,6 +477,136 @@ TEST_F(KorvidOnX11, ClicksOnThePinnedIslandLeaveTheKeyboardWithTheUserAndAClickB
     ASSERT_TRUE(closed) << "a click on another window beside the island did not close it";
     EXPECT_EQ((*closed)["to"], "compact");
     EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, SwitchingBetweenSectionsOfOtherSizesByTheirButtonsNeverClosesTheIsland) {
+    // The first three buttons: a regular, a wide and a large section.
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"timer", "shelf", "clipboard"});
+    const std::vector<std::string> sections{"timer", "shelf", "clipboard"};
+    openUserWindow();
+    launch();
+    auto island = openPinned();
+    ASSERT_TRUE(island);
+    // The island opens on the first section.
+    std::string current;
+    for (const json& r : records()) current = r.value("section", current);
+
+    const std::pair<int, int> pairs[] = {{0, 2}, {0, 1}, {1, 2}};
+    for (auto [a, b] : pairs) {
+        SCOPED_TRACE(sections[size_t(a)] + " and " + sections[size_t(b)]);
+        if (sections[size_t(a)] == current) std::swap(a, b);
+        for (int i = 0; i < 20; ++i) {
+            const int index = i % 2 == 0 ? a : b;
+            const std::string& target = sections[size_t(index)];
+            const auto button = buttonUnder(*island, index);
+            ASSERT_TRUE(button) << "no section buttons under the island";
+            clickIsland(button->first, button->second);
+            ASSERT_TRUE(nextEvent("selectSection(\"" + target + "\")"))
+                << "the button of " << target << " did not select it; the probe said:\n"
+                << dump();
+            const auto settled = next([](const json& r) { return r["kind"] == "settled"; });
+            ASSERT_TRUE(settled) << "switch " << i << " to " << target << " never came to rest; the probe said:\n"
+                                 << dump();
+            for (const json& r : records())
+                ASSERT_NE(r.value("event", ""), "clickOutside")
+                    << "switch " << i << " to " << target << " closed the island; the probe said:\n"
+                    << dump();
+            ASSERT_EQ((*settled)["to"], "full");
+            ASSERT_EQ((*settled)["section"], target);
+            island = box(*settled);
+            current = target;
+        }
+    }
+    EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboard) {
+    openUserWindow();
+    Display* client = desktop.client();
+    XSelectInput(client, user, KeyPressMask);
+    XSync(client, False);
+    // The keys the user's window received since the last call.
+    const auto typed = [&] {
+        std::vector<unsigned> keys;
+        XSync(client, False);
+        XEvent event;
+        while (XCheckWindowEvent(client, user, KeyPressMask, &event)) keys.push_back(event.xkey.keycode);
+        return keys;
+    };
+    const unsigned escapeKey = XKeysymToKeycode(client, XK_Escape);
+    const unsigned aKey = XKeysymToKeycode(client, XK_a);
+    launch();
+    ASSERT_TRUE(openPinned());
+    ASSERT_EQ(desktop.focusWindow(), user);
+    typed();
+
+    xdotool({"key", "Escape"});
+    const auto escaped = nextEvent("escape");
+    ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
+    EXPECT_EQ((*escaped)["to"], "compact");
+    EXPECT_EQ(desktop.focusWindow(), user);
+
+    // The next key goes to the user's window, and Escape did not.
+    xdotool({"key", "a"});
+    std::vector<unsigned> keys;
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+        for (unsigned key : typed()) keys.push_back(key);
+        return !keys.empty();
+    })) << "the user's window received no key";
+    EXPECT_EQ(keys, std::vector<unsigned>{aKey});
+
+    // Closed, the island no longer holds Escape.
+    xdotool({"key", "Escape"});
+    keys.clear();
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
+        for (unsigned key : typed()) keys.push_back(key);
+        return !keys.empty();
+    })) << "Escape did not reach the user's window once the island had closed";
+    EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
+    EXPECT_EQ(desktop.focusWindow(), user);
+}
+
+TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutACompositor) {
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const auto button = firstButtonUnder(*island);
+    ASSERT_TRUE(button) << "no section buttons under the island";
+    const auto pin = pinButton(*island);
+    ASSERT_TRUE(pin) << "no pin in the island's header";
+
+    const auto hoverShowsTip = [&](std::pair<int, int> at) {
+        // Off the island first (onto the user's window beside it), where no tooltip stays.
+        desktop.movePointer(window.x + 10, island->midY());
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return !shownToolTip(); })) << "a tooltip stayed up";
+        glide(at.first - 8, at.second, at.first, at.second, 2);
+        std::optional<Box> tip;
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (tip = shownToolTip()).has_value(); }))
+            << "no tooltip over " << at.first << ", " << at.second;
+        EXPECT_LT(std::abs(tip->x - at.first), 200);
+        EXPECT_LT(std::abs(tip->y - at.second), 60);
+        EXPECT_EQ(desktop.focusWindow(), user) << "the tooltip took the keyboard";
+        EXPECT_EQ(desktop.activeWindow(), user);
+    };
+    {
+        SCOPED_TRACE("a section button");
+        hoverShowsTip(*button);
+    }
+    {
+        SCOPED_TRACE("the pin");
+        hoverShowsTip(*pin);
+    }
+    ASSERT_TRUE(desktop.startCompositor()) << "xcompmgr did not start";
+    {
+        SCOPED_TRACE("a section button under a compositor");
+        hoverShowsTip(*button);
+    }
+    {
+        SCOPED_TRACE("the pin under a compositor");
+        hoverShowsTip(*pin);
+    }
 }
 
 TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
