@@ -72,9 +72,9 @@ void AudioPeekView::refresh() {
 AudioFullView::AudioFullView(AudioService& audio, MixerService& mixer, QWidget* parent)
     : QWidget(parent), audio_(audio), row_(new VolumeRow(audio, this)) {
     outputs_ = new DeviceList(
-        text("Output"), false, [this](uint32_t id) { audio_.setDefaultOutput(id); }, this);
+        text("Output"), text("No output devices"), false, [this](uint32_t id) { audio_.setDefaultOutput(id); }, this);
     inputs_ = new DeviceList(
-        text("Input"), true, [this](uint32_t id) { audio_.setDefaultInput(id); }, this);
+        text("Input"), text("No input devices"), true, [this](uint32_t id) { audio_.setDefaultInput(id); }, this);
     apps_ = new MixerAppList(mixer, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -76,7 +76,8 @@ void DeviceRow::paintEvent(QPaintEvent*) {
                      fontMetrics().elidedText(name_, Qt::ElideRight, text.width()));
 }
 
-DeviceList::DeviceList(const QString& title, bool input, std::function<void(uint32_t)> choose, QWidget* parent)
+DeviceList::DeviceList(const QString& title, const QString& emptyText, bool input, std::function<void(uint32_t)> choose,
+                       QWidget* parent)
     : QWidget(parent), input_(input), choose_(std::move(choose)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +89,19 @@ DeviceList::DeviceList(const QString& title, bool input, std::function<void(uint
     p.setColor(QPalette::WindowText, DesignTokens::Palette::tertiaryText);
     heading->setPalette(p);
     layout->addWidget(heading);
-    layout->addWidget(AudioControls::quietScrollArea(2, rows_, this), 1);
+    empty_ = new QLabel(emptyText, this);
+    empty_->setObjectName(QStringLiteral("empty"));
+    QFont small = DesignTokens::Typography::caption();
+    small.setPixelSize(10);
+    empty_->setFont(small);
+    empty_->setPalette(p);
+    empty_->setWordWrap(true);
+    empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    empty_->hide();
+    layout->addWidget(empty_);
+    scroll_ = AudioControls::quietScrollArea(2, rows_, this);
+    layout->addWidget(scroll_, 1);
+    layout->addStretch(0);
 }
 
 void DeviceList::showDevices(const std::vector<AudioDeviceInfo>& devices, uint32_t selected) {
@@ -102,6 +115,8 @@ void DeviceList::showDevices(const std::vector<AudioDeviceInfo>& devices, uint32
         row->setObjectName(QStringLiteral("device:%1").arg(id));
         rows_->addWidget(row);
     }
+    empty_->setVisible(devices.empty());
+    scroll_->setVisible(!devices.empty());
 }
 
 DeviceRow* DeviceList::row(uint32_t id) const {

@@ -2,7 +2,8 @@
 
 // One column of devices in the sound section: a title over a scrolling list
 // with one row per device (symbol, name, a check mark on the selected one);
-// a click anywhere on a row chooses its device.
+// a click anywhere on a row chooses its device. Without devices the column
+// says so (`emptyText`) in place of the list.
 
 #include "IslandCore/Audio/AudioDeviceInfo.h"
 #include "UI/Components/HoverButton.h"
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // A device row: a plain button whose whole rounded rectangle takes the click,
@@ -43,7 +46,8 @@ private:
 class DeviceList final : public QWidget {
     Q_OBJECT
 public:
-    DeviceList(const QString& title, bool input, std::function<void(uint32_t)> choose, QWidget* parent = nullptr);
+    DeviceList(const QString& title, const QString& emptyText, bool input, std::function<void(uint32_t)> choose,
+               QWidget* parent = nullptr);
 
     void showDevices(const std::vector<AudioDeviceInfo>& devices, uint32_t selected);
     // The row of a device, if it is listed.
@@ -53,4 +57,6 @@ private:
     bool input_;
     std::function<void(uint32_t)> choose_;
     QVBoxLayout* rows_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* empty_ = nullptr;
 };

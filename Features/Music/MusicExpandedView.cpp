@@ -25,7 +25,8 @@ namespace {
 constexpr int kArtworkTile = 44;
 constexpr int kArtworkMargin = 6;  // room for the glow around the tile
 constexpr int kRowSpacing = 6;
-constexpr int kShortestRow = 44;  // the title and artist lines with room to breathe
+constexpr int kTitleSpacing = 2;
+constexpr int kShortProgressSpacing = 4;  // above the seek bar under the title
 
 }  // namespace
 
@@ -36,32 +37,32 @@ MusicExpandedView::MusicExpandedView(MusicViewContext& context, QWidget* parent)
     stack->addWidget(empty_);
 
     content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kRowSpacing);
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(kRowSpacing);
     auto* row = new QHBoxLayout;
     row->setSpacing(12 - kArtworkMargin);  // the artwork's glow margin counts toward the gap
     artwork_ = new ArtworkView(kArtworkTile, 8, kArtworkMargin, content_);
     artwork_->setReduceMotion(context.reduceMotion);
     row->addWidget(artwork_, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles_ = new QVBoxLayout;
+    titles_->setSpacing(kTitleSpacing);
     title_ = new MarqueeText(content_);
     title_->setFont(DesignTokens::Typography::title());
     title_->setColor(DesignTokens::Palette::primaryText);
     title_->setSpeed(30);
     title_->setGap(32);
     artist_ = new ElidedLabel(DesignTokens::Typography::body(), DesignTokens::Palette::secondaryText, content_);
-    titles->addStretch(1);
-    titles->addWidget(title_);
-    titles->addWidget(artist_);
-    titles->addStretch(1);
-    row->addLayout(titles, 1);
+    titles_->addStretch(1);
+    titles_->addWidget(title_);
+    titles_->addWidget(artist_);
+    titles_->addStretch(1);
+    row->addLayout(titles_, 1);
     transport_ = new TransportControls(context_, MusicViewSupport::TransportSize::small, content_);
     row->addWidget(transport_, 0, Qt::AlignVCenter);
-    column->addLayout(row);
+    column_->addLayout(row);
     progress_ = new PlaybackProgress(context_, PlaybackProgress::Style::inlineTimes, content_);
-    column->addWidget(progress_);
+    column_->addWidget(progress_);
     stack->addWidget(content_);
 
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
@@ -94,14 +95,29 @@ void MusicExpandedView::resizeEvent(QResizeEvent* event) {
 }
 
 void MusicExpandedView::fitHeight() {
-    // The progress line only where a row of at least the titles' height fits
-    // above it; in a shorter view (the tab row inside) the row keeps the
-    // height. The artwork fits the row.
+    // The seek bar goes under the whole row where the row keeps the artwork's
+    // full height above it; in a shorter view (the tab row inside) it goes
+    // under the title, and the artist line shows only where it fits too. The
+    // artwork fits the row.
     const int fullRow = kArtworkTile + 2 * kArtworkMargin;
-    const int underRow = kRowSpacing + progress_->sizeHint().height();
-    const bool progress = progressWanted_ && height() >= kShortestRow + underRow;
+    const int bar = progress_->layout()->sizeHint().height();
+    const bool progress = progressWanted_;
+    const bool under = progress && height() >= fullRow + kRowSpacing + bar;
+    const bool inTitles = titles_->indexOf(progress_) >= 0;
+    if (progress && under == inTitles) {
+        (inTitles ? titles_ : column_)->removeWidget(progress_);
+        if (under)
+            column_->addWidget(progress_);
+        else
+            titles_->insertWidget(titles_->indexOf(artist_) + 1, progress_);
+    }
+    progress_->setContentsMargins(0, progress && !under ? kShortProgressSpacing - kTitleSpacing : 0, 0, 0);
     progress_->setVisible(progress);
-    const int row = std::min(fullRow, progress ? height() - underRow : height());
+    const int titleLine = title_->sizeHint().height();
+    const int artistLine = kTitleSpacing + artist_->sizeHint().height();
+    const int barLine = progress && !under ? kShortProgressSpacing + bar : 0;
+    artist_->setVisible(titleLine + artistLine + barLine <= height());
+    const int row = std::min(fullRow, under ? height() - kRowSpacing - bar : height());
     artwork_->setTileSize(std::clamp(row - 2 * kArtworkMargin, 20, kArtworkTile));
 }
 

@@ -4,6 +4,10 @@
 // (scrolling when long) and the artist, the small transport buttons, and
 // under them the seek bar with the elapsed and remaining times when the
 // track has a length. "Nothing playing" while there is no track.
+//
+// In a view too short for the seek bar under the whole row (the tab row
+// inside the island), the bar moves up under the title, between the artwork
+// and the buttons, and the artist line gives way to it if need be.
 
 #include <QWidget>
 
@@ -14,6 +18,7 @@ class EmptyStateView;
 class MarqueeText;
 class MusicChangeWatcher;
 class PlaybackProgress;
+class QVBoxLayout;
 class TransportControls;
 
 class MusicExpandedView : public QWidget {
@@ -30,7 +35,7 @@ public:
     ArtworkView* artwork() const { return artwork_; }
 
     void refresh();
-    // The artwork and the progress line give way in a short view (fitHeight).
+    // The artwork and the artist line give way in a short view (fitHeight).
     QSize minimumSizeHint() const override;
 
 protected:
@@ -48,5 +53,7 @@ private:
     ElidedLabel* artist_;
     TransportControls* transport_;
     PlaybackProgress* progress_;
+    QVBoxLayout* column_;  // the row, then the seek bar under it
+    QVBoxLayout* titles_;  // the title and artist, and the seek bar in a short view
     bool progressWanted_ = false;
 };

@@ -126,6 +126,7 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
           &context_.settings.musicShowLyrics, &context_.settings.videoWatchLog})
         watcher_->watch(setting->publisher());
     watcher_->watch(context_.settings.musicProgressStyle.publisher());
+    if (context_.lyrics) watcher_->watch(context_.lyrics->state().publisher());
     placeTransport();
     refresh();
     trackKey_ = context_.service.snapshot().value() ? std::optional(context_.service.snapshot().value()->trackKey())
@@ -231,6 +232,11 @@ void MusicFullView::refresh() {
         delete lyricsPanel_;
         lyricsPanel_ = nullptr;
     }
+    // The question before the first online look-up takes the whole column
+    // until it is answered ("Not now" ends it as well as the lyrics switch).
+    const bool asking = lyricsShown && context_.lyrics->state().value().kind == LyricsService::State::Kind::consent;
+    progress_->setVisible(!asking);
+    controls_->setVisible(!asking);
     if (title_->text() != text(snapshot->title)) title_->setText(text(snapshot->title));
     subtitle_->setFullText(text(MusicViewSupport::subtitle(*snapshot, settings.musicShowAlbum.value())));
     if (settings.musicShowSource.value()) badge_->refresh();

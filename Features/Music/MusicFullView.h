@@ -9,7 +9,9 @@
 //
 // The lyrics switch loads lyrics for the current track (and again for every
 // new track while it is on) and resets the lyrics service when it goes off
-// or the view goes away.
+// or the view goes away. While the lyrics panel asks whether lyrics may be
+// looked up online, the question has the column to itself: the seek bar and
+// the controls row come back once it is answered.
 
 // Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QWidget>

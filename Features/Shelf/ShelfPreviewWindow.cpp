@@ -13,18 +13,64 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kTextLimit = 1024 * 1024;
 
+constexpr int kIslandGap = 12;  // points between the island and the window
+constexpr int kShortestWindow = 240;  // below this the window may cover the island
+
 QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 }  // namespace
+
+// The picture at its own size, centred, scaled down to what fits.
+class ShelfPreviewPicture final : public QWidget {
+public:
+    explicit ShelfPreviewPicture(QWidget* parent) : QWidget(parent) { setMinimumSize(1, 1); }
+
+    void setImage(const QImage& image) {
+        image_ = image;
+        scaled_ = QImage();
+        update();
+    }
+
+    QRect pictureRect() const {
+        if (image_.isNull()) return {};
+        QSize shown = image_.size();
+        if (shown.width() > width() || shown.height() > height()) shown.scale(size(), Qt::KeepAspectRatio);
+        return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRect target = pictureRect();
+        if (target.isEmpty()) return;
+        QPainter painter(this);
+        // Scaled once per size and pixel ratio, smoothly; a picture at its own
+        // size is drawn as it is.
+        const double ratio = painter.device()->devicePixelRatioF();
+        const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
+        if (pixels == image_.size()) {
+            painter.drawImage(target, image_);
+            return;
+        }
+        if (scaled_.size() != pixels) scaled_ = image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(target, scaled_);
+    }
+
+private:
+    QImage image_;
+    QImage scaled_;
+};
 
 ShelfPreviewWindow::ShelfPreviewWindow(PdfDocuments& pdfs, Workspace& workspace, QWidget* parent)
     : QWidget(parent, Qt::Window), pdfs_(pdfs), workspace_(workspace) {
@@ -36,9 +82,7 @@ ShelfPreviewWindow::ShelfPreviewWindow(PdfDocuments& pdfs, Workspace& workspace,
     column->addWidget(title_);
 
     stack_ = new QStackedWidget(this);
-    picture_ = new QLabel(stack_);
-    picture_->setAlignment(Qt::AlignCenter);
-    picture_->setMinimumSize(1, 1);
+    picture_ = new ShelfPreviewPicture(stack_);
     text_ = new QPlainTextEdit(stack_);
     text_->setReadOnly(true);
     text_->setFocusPolicy(Qt::NoFocus);
@@ -72,13 +116,34 @@ ShelfPreviewWindow::ShelfPreviewWindow(PdfDocuments& pdfs, Workspace& workspace,
 
 ShelfPreviewWindow::~ShelfPreviewWindow() = default;
 
-void ShelfPreviewWindow::present(const std::vector<std::filesystem::path>& files) {
+void ShelfPreviewWindow::present(const std::vector<std::filesystem::path>& files, std::optional<QRect> island,
+                                 std::optional<QRect> screen) {
     if (files.empty()) return;
     files_ = files;
     showFile(0);
+    if (!isVisible() && island && screen) setGeometry(placement(size(), *island, *screen));
     show();
     raise();
     activateWindow();
+}
+
+QRect ShelfPreviewWindow::placement(QSize size, const QRect& island, const QRect& screen) {
+    const int width = std::min(size.width(), screen.width());
+    const int left = screen.left() + (screen.width() - width) / 2;
+    const int below = std::max(island.bottom() + 1 + kIslandGap, screen.top());
+    const int room = screen.bottom() + 1 - below;
+    if (room < std::min(size.height(), kShortestWindow)) {
+        // No room below the island: centred on the screen.
+        const int height = std::min(size.height(), screen.height());
+        return {left, screen.top() + (screen.height() - height) / 2, width, height};
+    }
+    return {left, below, width, std::min(size.height(), room)};
+}
+
+QRect ShelfPreviewWindow::pictureRect() const {
+    if ((mode_ != Mode::image && mode_ != Mode::pdf) || stack_->currentWidget() != picture_) return {};
+    const QRect rect = picture_->pictureRect();
+    return rect.isNull() ? rect : rect.translated(picture_->mapTo(this, QPoint(0, 0)));
 }
 
 int ShelfPreviewWindow::pageCount() const { return pdf_ ? pdf_->pageCount() : 0; }
@@ -152,19 +217,7 @@ void ShelfPreviewWindow::showPage(int page) {
     updateImage();
 }
 
-void ShelfPreviewWindow::updateImage() {
-    if (image_.isNull()) {
-        picture_->clear();
-        return;
-    }
-    picture_->setPixmap(QPixmap::fromImage(
-        image_.scaled(picture_->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void ShelfPreviewWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (mode_ == Mode::image || mode_ == Mode::pdf) updateImage();
-}
+void ShelfPreviewWindow::updateImage() { picture_->setImage(image_); }
 
 void ShelfPreviewWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

@@ -6,11 +6,18 @@
 // the file type's icon, its name and size with an "Open" button. Left and
 // Right page through the files, Up and Down through a PDF's pages, Escape
 // closes.
+//
+// A picture is shown at its own size (one of its pixels per point), centred,
+// and scaled down to fit when the window is smaller; it is never enlarged.
+// Given the island's window, the preview opens clear of it: centred across
+// the screen, below the island.
 
+#include <QRect>
 #include <QWidget>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PdfDocument;
@@ -19,6 +26,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class ShelfPreviewPicture;
 class Workspace;
 
 class ShelfPreviewWindow : public QWidget {
@@ -30,8 +38,16 @@ public:
     ShelfPreviewWindow(PdfDocuments& pdfs, Workspace& workspace, QWidget* parent = nullptr);
     ~ShelfPreviewWindow() override;
 
-    // Shows the files from the first on; nothing for an empty list.
-    void present(const std::vector<std::filesystem::path>& files);
+    // Shows the files from the first on; nothing for an empty list. A window
+    // that is not open yet opens clear of `island` (the island's window, in
+    // screen coordinates) on `screen` (the screen's available area).
+    void present(const std::vector<std::filesystem::path>& files, std::optional<QRect> island = std::nullopt,
+                 std::optional<QRect> screen = std::nullopt);
+
+    // Where a window of `size` opens on `screen` clear of `island`: centred
+    // across the screen with its top a margin below the island, as tall as the
+    // room there allows (never taller than `size`).
+    static QRect placement(QSize size, const QRect& island, const QRect& screen);
 
     void showFile(std::size_t index);
     void showPage(int page);
@@ -45,10 +61,11 @@ public:
     // What the image area shows (pictures and PDF pages), and the text shown.
     QImage shownImage() const { return image_; }
     QString shownText() const;
+    // Where the picture is drawn, in the window's coordinates (empty without one).
+    QRect pictureRect() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateImage();
@@ -64,7 +81,7 @@ private:
 
     QLabel* title_;
     QStackedWidget* stack_;
-    QLabel* picture_;
+    ShelfPreviewPicture* picture_;
     QPlainTextEdit* text_;
     QWidget* other_;
     QLabel* otherIcon_;

@@ -9,6 +9,7 @@
 #include "Services/Shelf/ShelfMenu.h"
 
 #include <QPointer>
+#include <QScreen>
 
 namespace ShelfViews {
 
@@ -24,12 +25,17 @@ void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore
             return std::make_unique<WidgetView>(new ShelfContentView(shelf, settings, workspace, style));
         });
     ShelfTile::menuFactory() = [menu](const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor) {
-        auto showPreview = [menu](const std::vector<std::filesystem::path>& files) {
+        // The preview opens clear of the island the menu came from.
+        auto showPreview = [menu, island = QPointer<QWidget>(anchor ? anchor->window() : nullptr)](
+                               const std::vector<std::filesystem::path>& files) {
             if (!preview) {
                 preview = new ShelfPreviewWindow(menu.pdfs, menu.workspace);
                 preview->setAttribute(Qt::WA_DeleteOnClose);
             }
-            preview->present(files);
+            if (island && island->screen())
+                preview->present(files, island->frameGeometry(), island->screen()->availableGeometry());
+            else
+                preview->present(files);
         };
         const ShelfMenu::Context context{service, menu.pasteboard, menu.workspace, menu.shareTargets, showPreview};
         return ShelfMenuView::make(ShelfMenu::make(targets, context), anchor);

@@ -18,6 +18,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr double kRingSize = 32;
 constexpr double kRingWidth = 4;
+constexpr double kRingGap = 8;  // between the ring and the text beside it
 const QColor kRed = DesignTokens::Palette::destructive;
 const QColor kOrange = DesignTokens::Palette::warning;
 
@@ -50,8 +52,8 @@ GaugeView::GaugeView(const QString& title, std::string symbol, QWidget* parent)
     : QWidget(parent), title_(title), symbol_(std::move(symbol)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addSpacing(static_cast<int>(kRingSize));
+    // A layout puts no spacing beside a spacer: the gap is part of it.
+    row->addSpacing(static_cast<int>(kRingSize + kRingGap));
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     titleLabel_ = new QLabel(title, this);
@@ -83,7 +85,7 @@ QString GaugeView::detail() const { return detail_->fullText(); }
 QSize GaugeView::sizeHint() const {
     const int text =
         std::max(titleLabel_->sizeHint().width(), detail_->fontMetrics().horizontalAdvance(detail_->fullText()));
-    return {static_cast<int>(kRingSize) + 8 + text, QWidget::sizeHint().height()};
+    return {static_cast<int>(kRingSize + kRingGap) + text, QWidget::sizeHint().height()};
 }
 
 void GaugeView::set(std::optional<double> value, const QString& detail, std::string symbol) {
@@ -187,18 +189,34 @@ std::vector<QPointF> CPUHistoryView::points(const std::vector<double>& values, Q
     return out;
 }
 
+QRectF CPUHistoryView::plotRect() const {
+    return QRectF(rect()).adjusted(kPlotInsetX, kPlotInsetY, -kPlotInsetX, -kPlotInsetY);
+}
+
 void CPUHistoryView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(DesignTokens::Palette::control);
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    const auto line = points(values_, QSizeF(size()));
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    // The graph keeps off the box's edges, so a full load is a full graph
+    // inside the box, not a line on its border.
+    const QRectF plot = plotRect();
+    if (plot.isEmpty()) return;
+    auto line = points(values_, plot.size());
     if (line.empty()) return;
+    for (QPointF& point : line) point += plot.topLeft();
     QPainterPath path(line.front());
     for (size_t i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+    QPainterPath area = path;
+    area.lineTo(line.back().x(), plot.bottom());
+    area.lineTo(line.front().x(), plot.bottom());
+    area.closeSubpath();
+    QColor fill = DesignTokens::Palette::accent;
+    fill.setAlphaF(0.25f);
+    painter.fillPath(area, fill);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(DesignTokens::Palette::accent, 1.5));
+    painter.setPen(QPen(DesignTokens::Palette::accent, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
 }
 
@@ -330,8 +348,28 @@ void SystemStatsView::refresh() {
         extras << QStringLiteral("%1 °C").arg(QLocale().toString(*celsius, 'f', 0));
     if (const auto& gpu = stats_.gpuBusy.value()) extras << localized("GPU") + QStringLiteral(" ") + percentText(*gpu);
     extras_->setText(extras.join(QStringLiteral("   ")));
-    extras_->setVisible(!extras.isEmpty());
-    note_->setVisible(!stats_.temperature.value().has_value());
+    extrasWanted_ = !extras.isEmpty();
+    noteWanted_ = !stats_.temperature.value().has_value();
+    fitHeight();
+}
+
+void SystemStatsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void SystemStatsView::fitHeight() {
+    if (compact_) return;
+    // The gauges and the graph (at its lowest) always; then the line of
+    // extras and the note, each only where it fits below what comes before.
+    const int spacing = layout()->spacing();
+    int needed = cpu_->minimumSizeHint().height();
+    for (GaugeView* gauge : gauges()) needed = std::max(needed, gauge->sizeHint().height());
+    needed += spacing + history_->minimumHeight();
+    const bool extras = extrasWanted_ && needed + spacing + extras_->sizeHint().height() <= height();
+    if (extras) needed += spacing + extras_->sizeHint().height();
+    extras_->setVisible(extras);
+    note_->setVisible(noteWanted_ && needed + spacing + note_->sizeHint().height() <= height());
 }
 
 // ---- registration

@@ -67,7 +67,8 @@ private:
     ElidedLabel* detail_;
 };
 
-// The processor load of the last 40 samples, newest at the right edge.
+// The processor load of the last 40 samples, newest at the right edge of a
+// rounded box, as a line with the area under it filled.
 class CPUHistoryView : public QWidget {
     Q_OBJECT
 
@@ -78,6 +79,14 @@ public:
     const std::vector<double>& values() const { return values_; }
     // The points of the line in the view's coordinates (empty below 2 values).
     static std::vector<QPointF> points(const std::vector<double>& values, QSizeF size);
+    // Where the graph is drawn: the box less a margin on every side, so the
+    // line (and the area under it) never meets the box's edge.
+    QRectF plotRect() const;
+
+    static constexpr double kCornerRadius = 6;
+    static constexpr double kLineWidth = 1.5;
+    static constexpr double kPlotInsetX = 6;
+    static constexpr double kPlotInsetY = 5;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,9 +114,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // In a short view the note, then the line of extras, give way.
+    void fitHeight();
 
     SystemStatsService& stats_;
     BatteryService& battery_;
@@ -121,6 +133,8 @@ private:
     CPUHistoryView* history_ = nullptr;
     QLabel* extras_ = nullptr;
     QLabel* note_ = nullptr;
+    bool extrasWanted_ = false;
+    bool noteWanted_ = false;
     std::vector<Cancellable> subscriptions_;
 };
 

@@ -2,12 +2,20 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+namespace {
+
+// Points over which a text that does not fit fades out at an edge.
+constexpr double kFadeWidth = 16;
+
+}  // namespace
 
 MarqueeText::MarqueeText(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -114,6 +122,22 @@ void MarqueeText::paintEvent(QPaintEvent*) {
 
     const QFontMetricsF metrics(font());
     const double baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+    // A text that does not fit fades out at the slot's right edge, and at the
+    // left edge while it scrolls in under it.
+    if (measuredWidth > width() + MarqueeSupport::overflowAllowance) {
+        const double fade = std::min(kFadeWidth, width() / 3.0);
+        if (fade > 0) {
+            QLinearGradient ramp(0, 0, width(), 0);
+            QColor clear = lineColor;
+            clear.setAlpha(0);
+            const double edge = fade / width();
+            ramp.setColorAt(0, rowOffset < 0 ? clear : lineColor);
+            ramp.setColorAt(edge, lineColor);
+            ramp.setColorAt(1 - edge, lineColor);
+            ramp.setColorAt(1, clear);
+            painter.setPen(QPen(QBrush(ramp), 1));
+        }
+    }
     painter.drawText(QPointF(rowOffset, baseline), lineText);
     if (loop) painter.drawText(QPointF(rowOffset + measuredWidth + gapPoints, baseline), lineText);
 }

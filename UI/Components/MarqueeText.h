@@ -4,8 +4,9 @@
 // left-aligned. A text wider than the slot (by more than one point) scrolls
 // left in an endless loop: a second copy follows the first at `gap` points,
 // and every pass starts after a pause (see MarqueeSupport). The line never
-// wraps and never ends in an ellipsis; what does not fit is cut at the slot's
-// edge.
+// wraps and never ends in an ellipsis; a text that does not fit fades out over
+// the last 16 points of the slot's right edge (and of its left edge while it
+// scrolls in under it), also while it stands still.
 //
 // Linux has no system switch to reduce motion, so the caller sets
 // `reduceMotion` (off by default); with it on the line always stands still.

@@ -339,6 +339,23 @@ TEST_F(AudioViewsTest, GalleryFitsEveryIslandSize) {
     LiveActivityCenter center(queue);
     SectionGallery gallery({registry, center, queue, settings, [this] { settle(); }});
     gallery.expectFits("audio", "audio-devices-and-apps");
+
+    // No devices at all: each column says so, whole, at every size.
+    hardware.update([](AudioHardwareState& s) {
+        s.sinks.clear();
+        s.sources.clear();
+        s.defaultSink.clear();
+        s.defaultSource.clear();
+    });
+    settle();
+    gallery.expectFits("audio", "audio-no-devices");
+    gallery.forEachSize("audio", IslandPresentation::full, [&](QWidget& body, const QString& where) {
+        std::set<QString> drawn;
+        for (const ViewFit::PaintedText& t : ViewFit::paintedTexts(gallery.window()))
+            if (ViewFit::inWindow(body, gallery.window()).contains(t.ink.toAlignedRect())) drawn.insert(t.text);
+        for (const char* expected : {"No output devices", "No input devices"})
+            EXPECT_TRUE(drawn.count(QString::fromUtf8(expected))) << where.toStdString() << ": " << expected;
+    });
     std::filesystem::remove_all(support);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -51,6 +52,14 @@ protected:
             for (int y = 0; y < image.height(); ++y)
                 if (qAlpha(image.pixel(x, y)) > 0) return true;
         return false;
+    }
+
+    // The most opaque pixel in columns [from, to) (0…255).
+    static int strongestInk(const QImage& image, int from, int to) {
+        int best = 0;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+            for (int y = 0; y < image.height(); ++y) best = std::max(best, qAlpha(image.pixel(x, y)));
+        return best;
     }
 
     std::unique_ptr<MarqueeText> marquee;
@@ -207,16 +216,34 @@ TEST_F(MarqueeTextTest, ScrollingRowDrawsTheSecondCopyAfterTheGap) {
     EXPECT_TRUE(hasInk(image, 62, 120)) << "start of the second copy";
 }
 
-TEST_F(MarqueeTextTest, ReducedMotionShowsTheStartCutAtTheRightEdge) {
+TEST_F(MarqueeTextTest, TextThatDoesNotFitFadesOutAtTheEdges) {
+    // Standing still (motion reduced): whole at the left, fading out to the right edge.
     marquee->setReduceMotion(true);
     marquee->setText(kLongText);
     showAt(80);
     EXPECT_FALSE(marquee->isScrolling());
-
-    const QImage image = render();
+    QImage image = render();
     EXPECT_TRUE(hasInk(image, 0, 4)) << "the text starts at the left edge";
-    // No ellipsis and no margin: the row of Ms runs to the last column.
-    EXPECT_TRUE(hasInk(image, 76, 80));
+    EXPECT_GT(strongestInk(image, 0, 4), 200);
+    EXPECT_GT(strongestInk(image, 30, 50), 200);
+    EXPECT_TRUE(hasInk(image, 70, 76)) << "no ellipsis: the row of Ms runs on under the fade";
+    EXPECT_LT(strongestInk(image, 76, 80), 90) << "the last points fade out";
+
+    // Scrolling: the text coming in under the left edge fades in there too.
+    marquee->setReduceMotion(false);
+    ASSERT_TRUE(marquee->isScrolling());
+    seek(MarqueeSupport::pauseSeconds + 1);
+    ASSERT_LT(marquee->offset(), -10);
+    image = render();
+    EXPECT_LT(strongestInk(image, 0, 3), 60);
+    EXPECT_GT(strongestInk(image, 30, 50), 200);
+    EXPECT_LT(strongestInk(image, 77, 80), 90);
+
+    // A text that fits has no fade.
+    marquee->setText(QStringLiteral("MMMM"));
+    image = render();
+    const int end = static_cast<int>(marquee->textWidth());
+    EXPECT_GT(strongestInk(image, end - 6, end), 200);
 }
 
 TEST_F(MarqueeTextTest, EmptyTextDrawsNothing) {

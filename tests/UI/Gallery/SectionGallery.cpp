@@ -103,7 +103,27 @@ void SectionGallery::show(const std::string& section, IslandPresentation present
         island_->root().refresh();
         if (backends_.settle) backends_.settle();
         QApplication::processEvents();
+        if (i == 0 && prepare_ && sectionBody()) prepare_(*sectionBody());
     }
+}
+
+void SectionGallery::forEachSize(const std::string& section, IslandPresentation presentation,
+                                 const std::function<void(QWidget& body, const QString& where)>& look) {
+    for (const IslandSize& size : sizes())
+        for (SectionButtonPlacement placement : {SectionButtonPlacement::sides, SectionButtonPlacement::inside}) {
+            show(section, presentation, size, placement);
+            const QString where =
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromLatin1(toString(presentation).data()), QString::fromLatin1(size.name),
+                         placement == SectionButtonPlacement::inside ? QStringLiteral("tabs inside")
+                                                                     : QStringLiteral("buttons beside"));
+            QWidget* body = sectionBody();
+            if (!body) {
+                ADD_FAILURE() << where.toStdString() << ": no view";
+                continue;
+            }
+            look(*body, where);
+        }
 }
 
 void SectionGallery::expectFits(const std::string& section, const std::string& name, const Checked& checked) {

@@ -20,6 +20,8 @@
 #include "Platform/Fake/FakePanelWindows.h"
 #include "tests/UI/Gallery/ViewFit.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +70,17 @@ public:
     // finding fails it.
     void expectFits(const std::string& section, const std::string& name, const Checked& checked = {});
 
+    // Called with the section's view each time it is shown, before it is
+    // checked and pictured: puts the view in the state a test shows (a panel
+    // opened, a switch turned on).
+    void setPrepare(std::function<void(QWidget& body)> prepare) { prepare_ = std::move(prepare); }
+
+    // Shows the section at every size and placement of `presentation` and
+    // calls `look` with the section's view and a caption of the size and
+    // placement (for the running test's messages).
+    void forEachSize(const std::string& section, IslandPresentation presentation,
+                     const std::function<void(QWidget& body, const QString& where)>& look);
+
     // The island as last shown, and the section's view in it.
     QWidget& window();
     QWidget* sectionBody();
@@ -79,4 +92,5 @@ private:
     Backends backends_;
     FakePanelWindows windows_;
     std::unique_ptr<PreviewIsland> island_;
+    std::function<void(QWidget&)> prepare_;
 };

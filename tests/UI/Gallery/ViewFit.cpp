@@ -17,6 +17,7 @@
 #include <QTextItem>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace ViewFit {
@@ -27,6 +28,8 @@ namespace {
 // whose measured ink may reach a pixel beyond what is drawn.
 constexpr double kSlack = 0.5;
 constexpr double kTextSlack = 1.0;
+// Points at a marquee's edge in which cut text must be faint.
+constexpr int kFadeProbe = 6;
 
 // A paint engine that draws nothing and notes every piece of text.
 class TextRecordingEngine final : public QPaintEngine {
@@ -227,7 +230,18 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
         const QRect rect = inWindow(*widget, window);
         QWidget* parent = widget->parentWidget();
         const bool scrolled = scrolledIn(*widget, area) != nullptr;
-        // Content of a list scrolls under the list's edges; what it holds must still fit it.
+        // Content of a list scrolls under the list's edges; what it holds must
+        // still fit it, and across a list that scrolls one way only, the list.
+        if (const QWidget* viewport = scrolledIn(*widget, area)) {
+            auto* list = qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget());
+            const QRect v = inWindow(*viewport, window);
+            const bool acrossScrolls = list->horizontalScrollBar()->maximum() > 0;
+            const bool downScrolls = list->verticalScrollBar()->maximum() > 0;
+            if ((!acrossScrolls && (rect.left() < v.left() - kSlack || rect.right() > v.right() + kSlack)) ||
+                (!downScrolls && (rect.top() < v.top() - kSlack || rect.bottom() > v.bottom() + kSlack)))
+                findings.faults << QStringLiteral("%1 %2 is cut by the edge of its list %3")
+                                       .arg(describe(*widget), rectText(rect), rectText(v));
+        }
         if (!scrolled && !inside(rect, areaRect))
             findings.faults << QStringLiteral("%1 %2 lies outside its area %3")
                                    .arg(describe(*widget), rectText(rect), rectText(areaRect));
@@ -276,10 +290,41 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
         return std::any_of(viewports.begin(), viewports.end(),
                            [&](const QRect& v) { return inside(t.clip, QRectF(v)); });
     };
+    // The window as drawn over black, made when first needed.
+    QImage drawn;
+    const auto picture = [&]() -> const QImage& {
+        if (drawn.isNull()) drawn = RenderSupport::render(window, Qt::black);
+        return drawn;
+    };
+    // Whether text cut at the edge x fades out there: its last points at
+    // that edge are clearly fainter than its brightest ink.
+    const auto fadesAt = [&](const PaintedText& t, double edge, bool right) {
+        const QImage& image = picture();
+        const QRect seen = t.ink.intersected(t.clip).toAlignedRect().intersected(image.rect());
+        const int from = right ? int(std::floor(edge)) - kFadeProbe : int(std::ceil(edge));
+        const QRect strip = QRect(from, seen.top(), kFadeProbe, seen.height()).intersected(seen);
+        const auto brightest = [&](const QRect& r) {
+            int best = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) best = std::max(best, qGray(image.pixel(x, y)));
+            return best;
+        };
+        return brightest(strip) < 0.6 * brightest(seen);
+    };
     for (const PaintedText& t : texts) {
         if (cutByListEdge(t)) continue;
-        // What is seen of a marquee is what its clip lets through.
-        const QRectF seen = isMarquee(t.widget) && !t.clip.isNull() ? t.ink.intersected(t.clip) : t.ink;
+        // What is seen of a marquee is what its clip lets through; where its
+        // clip cuts the text, the text fades out.
+        const bool marquee = isMarquee(t.widget) && !t.clip.isNull();
+        const QRectF seen = marquee ? t.ink.intersected(t.clip) : t.ink;
+        if (marquee && !seen.isEmpty()) {
+            if (t.ink.right() > t.clip.right() + kTextSlack && !fadesAt(t, t.clip.right(), true))
+                findings.faults << QStringLiteral("text \"%1\" %2 is cut at %3 without fading out")
+                                       .arg(t.text, rectText(t.ink), rectText(t.clip));
+            if (t.ink.left() < t.clip.left() - kTextSlack && !fadesAt(t, t.clip.left(), false))
+                findings.faults << QStringLiteral("text \"%1\" %2 is cut at %3 without fading in")
+                                       .arg(t.text, rectText(t.ink), rectText(t.clip));
+        }
         if (!inList(t) && !inside(seen, QRectF(areaRect), kTextSlack))
             findings.faults << QStringLiteral("text \"%1\" %2 lies outside its area %3")
                                    .arg(t.text, rectText(seen), rectText(areaRect));
@@ -299,9 +344,8 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
         }
 
     if (options.listsOnBlack && !viewports.empty()) {
-        const QImage picture = RenderSupport::render(window, Qt::black);
         for (const QRect& viewport : viewports) {
-            const QColor colour = commonColour(picture, viewport);
+            const QColor colour = commonColour(picture(), viewport);
             if (std::max({colour.red(), colour.green(), colour.blue()}) > 24)
                 findings.faults << QStringLiteral("the list at %1 is drawn on %2, not the island's black")
                                        .arg(rectText(viewport), colour.name());

@@ -55,7 +55,7 @@ struct Findings {
 // - no two visible siblings that a layout places overlap;
 // - every piece of text lies inside the area and inside the clip it is drawn
 //   under (text in a scrolled list may go under the list's edge, and a
-//   marquee's text scrolls under its own edges);
+//   marquee's text scrolls under its own edges, where it fades out);
 // - no two pieces of text overlap;
 // - with listsOnBlack, every scroll area's background is the island's black.
 Findings check(QWidget& window, QWidget& area, const Options& options = {});

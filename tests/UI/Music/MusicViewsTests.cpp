@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 // The scripted children's emit(), not Qt's keyword.
 #undef emit
@@ -483,8 +484,35 @@ TEST_F(MusicViewsTest, GalleryFitsEveryIslandSize) {
     queue.runDue();
     settle();
     shoot("music-playing");
+    // With the tab row inside, the seek bar and its times still show, whole.
+    gallery.forEachSize("music", IslandPresentation::expanded, [&](QWidget& body, const QString& where) {
+        auto* view = qobject_cast<MusicExpandedView*>(&body);
+        ASSERT_TRUE(view) << where.toStdString();
+        PlaybackProgress* progress = view->progress();
+        EXPECT_TRUE(progress->isVisibleTo(&body)) << where.toStdString();
+        EXPECT_GT(progress->bar()->width(), 40) << where.toStdString();
+        std::set<QString> drawn;
+        for (const ViewFit::PaintedText& t : ViewFit::paintedTexts(gallery.window()))
+            if (ViewFit::inWindow(body, gallery.window()).contains(t.ink.toAlignedRect())) drawn.insert(t.text);
+        EXPECT_TRUE(drawn.count(progress->elapsedText())) << where.toStdString();
+        EXPECT_TRUE(drawn.count(progress->remainingText())) << where.toStdString();
+    });
     play({{"playing", false}, {"rate", 0}});
     shoot("music-paused");
+
+    // The lyrics switch on, before the online look-up is allowed: the question.
+    settings.lyricsOnlineLookup.set(std::nullopt);
+    gallery.setPrepare([](QWidget& body) {
+        if (auto* full = qobject_cast<MusicFullView*>(&body)) full->setShowLyrics(true);
+    });
+    const ViewFit::Findings consent = gallery.shoot("music", "music-lyrics-consent", {IslandPresentation::full});
+    EXPECT_TRUE(consent.empty()) << consent.text().toStdString();
+    gallery.forEachSize("music", IslandPresentation::full, [&](QWidget& body, const QString& where) {
+        auto* full = qobject_cast<MusicFullView*>(&body);
+        ASSERT_TRUE(full && full->lyricsPanel()) << where.toStdString();
+        EXPECT_EQ(full->lyricsPanel()->shows(), Shows::consent) << where.toStdString();
+    });
+    gallery.setPrepare({});
 }
 
 }  // namespace

@@ -550,8 +550,8 @@ TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
 
 }  // namespace
 
-// The section as the island shows it, at every size: empty, and holding many
-// files, texts, links and a batch.
+// The section as the island shows it, at every size: empty, holding five
+// files, and holding many files, texts, links and a batch.
 TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     FeatureRegistry registry(FeatureRegistry::makeModules());
     FakePasteboard pasteboard;
@@ -562,6 +562,14 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     const auto shoot = [&](const std::string& name) { gallery.expectFits("shelf", name); };
 
     shoot("shelf-empty");
+    // Five files: a full row of the grid at the larger sizes.
+    std::vector<ShelfItem> five;
+    for (const char* name : {"report.pdf", "holiday.jpg", "notes.txt", "budget.ods", "archive.zip"})
+        five.push_back(fileItem(name));
+    put(five);
+    shoot("shelf-five-items");
+    shelf().clearAll();
+    settle();
     std::vector<ShelfItem> items;
     for (const char* name : {"Quarterly report for the board meeting in March.pdf", "holiday.jpg", "notes.txt",
                              "Screenshot from 2026-03-03 09-41-30.png", "archive.zip", "budget.ods", "song.flac",

@@ -255,4 +255,54 @@ TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
                             }});
     for (uint64_t busy : {300, 720, 910, 450, 880}) sampleWithLoad(busy);
     gallery.expectFits("system", "system-busy");
+
+    // Fully loaded for a while: the graph fills its box and stays inside it.
+    for (int i = 0; i < 40; ++i) sampleWithLoad(1000);
+    gallery.expectFits("system", "system-full-load");
+    const auto near = [](QColor a, QColor b, int tolerance) {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance;
+    };
+    gallery.forEachSize("system", IslandPresentation::full, [&](QWidget& body, const QString& where) {
+        auto* view = qobject_cast<SystemStatsView*>(&body);
+        ASSERT_TRUE(view && view->history()) << where.toStdString();
+        CPUHistoryView& history = *view->history();
+        ASSERT_EQ(history.values(), std::vector<double>(40, 1.0)) << where.toStdString();
+        const QImage image = RenderSupport::render(history, Qt::black);
+        // The box's colour over the island's black.
+        const QColor control = DesignTokens::Palette::control;
+        const QColor box = QColor::fromRgbF(control.redF() * control.alphaF(), control.greenF() * control.alphaF(),
+                                            control.blueF() * control.alphaF());
+        // The box's top border, away from its round corners, is the box's own colour.
+        for (int y = 0; y < 3; ++y)
+            for (int x = 8; x < image.width() - 8; ++x)
+                ASSERT_TRUE(near(image.pixelColor(x, y), box, 6))
+                    << where.toStdString() << ": the graph touches the box's top edge at " << x << "," << y;
+        // The line runs inside the box, and the area under it is filled.
+        int lineRows = 0;
+        for (int y = 3; y < image.height() - 3; ++y)
+            lineRows += image.pixelColor(image.width() / 2, y).red() > 0.6 * DesignTokens::Palette::accent.red();
+        EXPECT_GT(lineRows, 0) << where.toStdString() << ": no line inside the box";
+        EXPECT_FALSE(near(image.pixelColor(image.width() / 2, image.height() * 2 / 3), box, 20))
+            << where.toStdString() << ": the area under a full load is empty";
+    });
+
+    // Each gauge's title and detail keep clear of its ring.
+    for (IslandPresentation presentation : {IslandPresentation::expanded, IslandPresentation::full})
+        gallery.forEachSize("system", presentation, [&](QWidget& body, const QString& where) {
+            const std::vector<ViewFit::PaintedText> texts = ViewFit::paintedTexts(gallery.window());
+            for (GaugeView* gauge : body.findChildren<GaugeView*>()) {
+                if (!gauge->isVisibleTo(&body)) continue;
+                // The ring is 32 points wide at the gauge's left edge.
+                const double ringRight = ViewFit::inWindow(*gauge, gallery.window()).left() + 32;
+                int shown = 0;
+                for (const ViewFit::PaintedText& t : texts) {
+                    if (!t.widget || t.widget->parentWidget() != gauge) continue;
+                    ++shown;
+                    EXPECT_GE(t.ink.left() - ringRight, 5) << where.toStdString() << ": \"" << t.text.toStdString()
+                                                           << "\" touches the ring of " << gauge->title().toStdString();
+                }
+                EXPECT_GE(shown, 2) << where.toStdString() << ": " << gauge->title().toStdString();
+            }
+        });
 }
