@@ -275,13 +275,15 @@ int main(int argc, char** argv) {
     // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
     // the X server gone): the notes are written first, the island stops its
     // sections (the clipboard saves, the helpers stop), app volumes the mixer
-    // changed go back, the local API stops and removes api.json, and the
-    // settings are written last.
+    // changed go back, the local API stops and removes api.json, the
+    // desktop's animation setting is no longer followed, and the settings are
+    // written last.
     emergencyExit.setQuit(
         [&] {
             notes.flush();
             delegate.applicationWillTerminate();
             for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
+            motion.stop();
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });

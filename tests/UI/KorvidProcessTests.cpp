@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,15 +95,21 @@ public:
     // (Korvid then starts with the default settings); `display` replaces
     // DISPLAY (empty: as inherited); `errorFile` receives standard error;
     // `platform` is Qt's ("xcb": on the X server, as in a desktop session).
+    // `extra` holds "NAME=value" entries that replace inherited ones.
     explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
-                           const std::string& errorFile = {}, const std::string& platform = "offscreen") {
+                           const std::string& errorFile = {}, const std::string& platform = "offscreen",
+                           const std::vector<std::string>& extra = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (!startsWithAny(
                     *e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=",
                          "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "KORVID_SUPPORT_DIR="}) &&
-                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
+                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) &&
+                std::none_of(extra.begin(), extra.end(), [e](const std::string& entry) {
+                    return std::string_view(*e).starts_with(entry.substr(0, entry.find('=') + 1));
+                }))
                 env.emplace_back(*e);
+        env.insert(env.end(), extra.begin(), extra.end());
         env.emplace_back("QT_QPA_PLATFORM=" + platform);
         // Qt's offscreen platform would otherwise open an X connection of its
         // own for GLX, which Xlib ends the process over when the server goes.
@@ -317,6 +325,96 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
     EXPECT_EQ(helper.wait(kExitLimit), 1) << "the status of a lost X server";
     EXPECT_NE(readText(folder.path() / "notes.json").find("typed just before the loss"), std::string::npos)
         << readText(folder.path() / "notes.json");
+}
+
+// Makes this process the reaper of its orphaned descendants while it lives:
+// what Korvid leaves behind becomes a child of the test.
+class OrphanReaper {
+public:
+    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// The children of this process other than `known`, reaping those that ended,
+// until none is left or the deadline passes; what is left is described.
+std::vector<std::string> childrenLeft(const std::vector<pid_t>& known) {
+    const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
+    for (;;) {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = std::stoi(name);
+            const std::string stat = readText(entry.path() / "stat");
+            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+            char state = 0;
+            pid_t parent = 0;
+            if (!(fields >> state >> parent) || parent != ::getpid()) continue;
+            if (std::find(known.begin(), known.end(), pid) != known.end()) continue;
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;  // it ended
+            std::string command = readText(entry.path() / "cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            left.push_back(name + ": " + command);
+        }
+        if (left.empty() || std::chrono::steady_clock::now() > deadline) return left;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Ends what a failed check left behind.
+void killChildren(const std::vector<pid_t>& known) {
+    for (const std::string& child : childrenLeft(known)) {
+        const pid_t pid = std::stoi(child);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// Korvid follows GNOME's animation setting through a `gsettings monitor`
+// child for as long as it runs; that child, like every other one, ends with
+// Korvid however Korvid ends: killed outright, or quitting from inside Qt's
+// X11 platform when the X server goes. A stand-in gsettings (first in PATH)
+// writes its process id and waits.
+TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
+    for (const bool serverLoss : {false, true}) {
+        SCOPED_TRACE(serverLoss ? "the X server went away" : "SIGKILL");
+        XvfbServer server;
+        REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+        TempFolder folder;
+        const std::filesystem::path bin = folder.path() / "bin";
+        const std::filesystem::path monitor = folder.path() / "monitor";
+        TempFolder::write(bin / "gsettings",
+                          "#!/bin/sh\n"
+                          "case \"$1\" in\n"
+                          "  get) echo true ;;\n"
+                          "  monitor) echo $$ > '" +
+                              monitor.string() + ".tmp' && mv '" + monitor.string() + ".tmp' '" + monitor.string() +
+                              "'; exec sleep 600 ;;\n"
+                              "esac\n");
+        std::filesystem::permissions(bin / "gsettings", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const std::filesystem::path errors = folder.path() / "stderr";
+        OrphanReaper reaper;
+
+        KorvidProcess korvid(folder.path(), server.display(), errors.string(), serverLoss ? "xcb" : "offscreen",
+                             {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+        ASSERT_EQ(korvid.spawnError, 0);
+        ASSERT_TRUE(korvid.waitUntilReady());
+        ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::filesystem::exists(monitor) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(monitor)) << "Korvid never followed the animation setting";
+
+        if (serverLoss)
+            server.kill();
+        else
+            ASSERT_EQ(::kill(korvid.pid, SIGKILL), 0);
+        ASSERT_TRUE(korvid.waitForExit()) << "Korvid did not end";
+        const std::vector<std::string> left = childrenLeft({server.pid()});
+        EXPECT_TRUE(left.empty()) << "left running: " << ::testing::PrintToString(left) << "\n" << readText(errors);
+        killChildren({server.pid()});
+    }
 }
 
 // Folders where Korvid's files should be: it starts all the same, names each
