@@ -417,6 +417,47 @@ TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
     }
 }
 
+// The session bus going away under Korvid (a private bus daemon, killed) is
+// said in one log line, and Korvid quits through its normal path with the
+// status of a lost session.
+TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    TestProcess bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                     "--address=unix:path=" + (folder.path() / "bus").string()},
+                    {});
+    REQUIRE_COMPONENT(bus.started(), "no dbus-daemon");
+    const std::optional<std::string> address = bus.readLine(kStartLimit);
+    REQUIRE_COMPONENT(address && !address->empty(), "dbus-daemon gave no address");
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "offscreen",
+                         {"DBUS_SESSION_BUS_ADDRESS=" + *address});
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    int running = 0;
+    ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own: " << readText(errors);
+
+    ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid kept running without its session bus";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1) << readText(errors);
+    EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        std::vector<std::string> lines;
+        std::istringstream text(readText(errors));
+        for (std::string line; std::getline(text, line);)
+            if (line.find(" Korvid[") != std::string::npos && line.find("session bus") != std::string::npos)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << readText(errors);
+        EXPECT_NE(lines[0].find("error app: Lost the connection to the session bus; quitting"), std::string::npos)
+            << lines[0];
+    }
+}
+
 // Folders where Korvid's files should be: it starts all the same, names each
 // file in its log, and leaves the folders there.
 TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
