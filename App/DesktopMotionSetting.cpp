@@ -32,7 +32,9 @@ DesktopMotionSetting::DesktopMotionSetting(Sources sources) : sources_(std::move
     }
 }
 
-DesktopMotionSetting::~DesktopMotionSetting() {
+DesktopMotionSetting::~DesktopMotionSetting() { stop(); }
+
+void DesktopMotionSetting::stop() {
     if (monitor_) monitor_->stop();
 }
 

@@ -34,6 +34,11 @@ public:
     // The desktop's own sources on the main queue's children.
     static Sources desktop(LineStreamChild::Factory children);
 
+    // Stops following the desktop (its gsettings child ends); the kept answer
+    // stays. The quit calls it, so a quit that ends the process without
+    // unwinding main() stops the child too; destruction does the same.
+    void stop();
+
     bool reduceMotion() const { return reduceMotion_; }
     // What the island and the views are given: asks this object at each call.
     std::function<bool()> source() const {

@@ -30,6 +30,7 @@
 #include "Platform/HotKeyRegistrar.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/GioSessionBusWatch.h"
 #include "Platform/Linux/GioShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
@@ -81,6 +82,8 @@ namespace {
 
 // The exit status when the X server went away under Korvid.
 constexpr int kStatusXServerLost = 1;
+// The exit status when the session bus went away under Korvid.
+constexpr int kStatusSessionBusLost = 1;
 
 }  // namespace
 
@@ -121,6 +124,14 @@ int main(int argc, char** argv) {
     // noticed the loss has logged it; quit through the normal path.
     X11ServerLoss::setObserver(
         [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
+    // The session bus going away means the desktop session is ending, and the
+    // calendars, notifications and media keys have nothing left to talk to:
+    // say so and quit through the normal path. Made before any part of
+    // Korvid uses GIO, so that GIO's shared connection is the watch's.
+    GioSessionBusWatch sessionBus([toMain = mainQueue.poster()] {
+        Log::app().error("Lost the connection to the session bus; quitting");
+        toMain.post([] { QCoreApplication::exit(kStatusSessionBusLost); });
+    });
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
     X11GlobalEventMonitors globalMonitors(postToMain);
@@ -276,13 +287,15 @@ int main(int argc, char** argv) {
     // The quit, the same whichever way Korvid ends (the tray menu, SIGTERM,
     // the X server gone): the notes are written first, the island stops its
     // sections (the clipboard saves, the helpers stop), app volumes the mixer
-    // changed go back, the local API stops and removes api.json, and the
-    // settings are written last.
+    // changed go back, the local API stops and removes api.json, the
+    // desktop's animation setting is no longer followed, and the settings are
+    // written last.
     emergencyExit.setQuit(
         [&] {
             notes.flush();
             delegate.applicationWillTerminate();
             for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
+            motion.stop();
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -76,6 +79,79 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // The exit code for CLD_EXITED, the signal number for CLD_KILLED and CLD_DUMPED.
 int32_t statusOf(const siginfo_t& info) { return info.si_status; }
 
+// What the child does between fork and exec, gathered before the fork:
+// nothing there may allocate or take a lock.
+struct ChildSetup {
+    int streams[3] = {-1, -1, -1};  // our pipe ends for 0, 1, 2; -1: /dev/null
+    const char* directory = nullptr;
+    const char* executable = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    bool endsWithParent = true;
+    pid_t parent = -1;
+    int report = -1;
+    int openLimit = 1024;
+};
+
+int openDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65536;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
+[[noreturn]] void failInChild(int report, int code) {
+    while (::write(report, &code, sizeof code) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Closes every descriptor from `from` up to `to` (inclusive).
+void closeRange(int from, int to, int openLimit) {
+    if (from > to) return;
+    if (::syscall(SYS_close_range, static_cast<unsigned>(from), static_cast<unsigned>(to), 0U) == 0) return;
+    for (int fd = from; fd <= to && fd < openLimit; ++fd) ::close(fd);
+}
+
+// The child's side of spawn(); async-signal-safe calls only, with every
+// signal blocked until the exec.
+[[noreturn]] void runChild(const ChildSetup& setup) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &byDefault, nullptr);
+
+    if (setup.endsWithParent) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) failInChild(setup.report, errno);
+        // A parent that ended before the line above never sends the signal:
+        // the child is an orphan already and must not start.
+        if (::getppid() != setup.parent) ::_exit(127);
+    }
+    if (::setpgid(0, 0) != 0) failInChild(setup.report, errno);
+
+    constexpr int kNullModes[3] = {O_RDONLY, O_WRONLY, O_WRONLY};
+    for (int target = 0; target < 3; ++target) {
+        int source = setup.streams[target];
+        if (source < 0) {
+            source = ::open("/dev/null", kNullModes[target]);
+            if (source < 0) failInChild(setup.report, errno);
+            if (source == target) continue;  // opened without close-on-exec, in place
+        }
+        if (::dup2(source, target) < 0) failInChild(setup.report, errno);
+        if (setup.streams[target] < 0) ::close(source);
+    }
+    // The report pipe closes itself at the exec.
+    closeRange(3, setup.report - 1, setup.openLimit);
+    closeRange(setup.report + 1, INT_MAX, setup.openLimit);
+
+    if (setup.directory && ::chdir(setup.directory) != 0) failInChild(setup.report, errno);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(setup.executable, setup.argv, setup.envp);
+    failInChild(setup.report, errno);
+}
+
 }  // namespace
 
 void ChildProcess::ignoreSigpipe() {
@@ -110,6 +186,7 @@ std::error_code ChildProcess::launchDetached(const std::vector<std::string>& arg
     ChildProcessOptions options;
     options.executable = *program;
     options.arguments.assign(arguments.begin() + 1, arguments.end());
+    options.endsWithParent = false;
     std::error_code error;
     auto child = spawn(options, error);
     if (!child) return error;
@@ -134,43 +211,56 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     if (options.input == Stream::pipe && !makePipe(childIn, child->input_)) return error = lastError(), nullptr;
     if (options.output == Stream::pipe && !makePipe(child->output_, childOut)) return error = lastError(), nullptr;
     if (options.error == Stream::pipe && !makePipe(child->error_, childErr)) return error = lastError(), nullptr;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    auto wire = [&](const UniqueFd& pipeEnd, int target, int nullMode) {
-        if (pipeEnd.valid())
-            posix_spawn_file_actions_adddup2(&actions, pipeEnd.get(), target);
-        else
-            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", nullMode, 0);
-    };
-    wire(childIn, STDIN_FILENO, O_RDONLY);
-    wire(childOut, STDOUT_FILENO, O_WRONLY);
-    wire(childErr, STDERR_FILENO, O_WRONLY);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (options.currentDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.currentDirectory->c_str());
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t empty, all;
-    sigemptyset(&empty);
-    sigfillset(&all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setsigdefault(&attr, &all);  // SIGPIPE ignored here must not be inherited
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // The child reports a failure before its exec here; a successful exec closes it.
+    UniqueFd reportRead, reportWrite;
+    if (!makePipe(reportRead, reportWrite)) return error = lastError(), nullptr;
 
     std::vector<std::string> argvStrings{options.executable.string()};
     argvStrings.insert(argvStrings.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> envStrings = mergedEnvironment(options.environment);
     auto argv = pointers(argvStrings);
     auto envp = pointers(envStrings);
+    const std::string directory = options.currentDirectory ? options.currentDirectory->string() : std::string();
 
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, options.executable.c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        error = {rc, std::generic_category()};
+    ChildSetup setup;
+    setup.streams[0] = childIn.valid() ? childIn.get() : -1;
+    setup.streams[1] = childOut.valid() ? childOut.get() : -1;
+    setup.streams[2] = childErr.valid() ? childErr.get() : -1;
+    setup.directory = options.currentDirectory ? directory.c_str() : nullptr;
+    setup.executable = argvStrings.front().c_str();
+    setup.argv = argv.data();
+    setup.envp = envp.data();
+    setup.endsWithParent = options.endsWithParent;
+    setup.parent = ::getpid();
+    setup.report = reportWrite.get();
+    setup.openLimit = openDescriptorLimit();
+
+    // Every signal blocked across the fork: a handler of ours running in the
+    // child before its exec would act for us (write to our signal pipe, say).
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) runChild(setup);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    reportWrite.reset();
+    if (pid < 0) {
+        error = {forkError, std::generic_category()};
+        return nullptr;
+    }
+    // Also here, so the group exists before spawn() returns whatever the child got to.
+    ::setpgid(pid, pid);
+
+    int childError = 0;
+    ssize_t got;
+    while ((got = ::read(reportRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED) != 0 && errno == EINTR) {
+        }
+        error = {childError, std::generic_category()};
         return nullptr;
     }
 

@@ -1,11 +1,19 @@
 #pragma once
 
-// One child program, started with posix_spawn:
+// One child program, started with fork and exec:
 // - in a process group of its own, so signals reach whatever it started too;
 // - with only its three standard descriptors (each a pipe to us or
 //   /dev/null), every other descriptor closed, default signal dispositions
 //   and an empty signal mask;
-// - with our environment plus the given entries (a given value wins).
+// - with our environment plus the given entries (a given value wins);
+// - unless `endsWithParent` is off, sent SIGTERM by the kernel when its parent
+//   ends, however it ends (a crash or SIGKILL too), so no helper outlives
+//   Korvid. SIGTERM rather than SIGKILL lets a helper that starts programs of
+//   its own end those first. The kernel counts the parent as ended when the
+//   THREAD that started the child ends: start children that should live as
+//   long as Korvid on the main thread, and others on a thread that waits for
+//   them (as every caller here does). Should the parent be gone already when
+//   the child gets to ask for the signal, the child ends before its exec.
 // The exit is watched through a pidfd. Signals go to the group only while the
 // child is not yet reaped, so they can never reach a reused process id.
 // Starting the first child makes the whole process ignore SIGPIPE.
@@ -36,6 +44,8 @@ struct ChildProcessOptions {
     Stream input = Stream::null;
     Stream output = Stream::null;
     Stream error = Stream::null;
+    // Off only for the user's own programs, which may outlive us (launchDetached).
+    bool endsWithParent = true;
 };
 
 class ChildProcess {
@@ -83,7 +93,7 @@ public:
     // Starts a program that is never waited for and may outlive us (a
     // settings application, say): argument 0 is the program, looked up in
     // PATH when it names no folder. It runs in a group of its own with no
-    // pipes and is never signalled; a thread of ours reaps it when it ends,
+    // pipes, is never signalled and lives on after we end; a thread of ours reaps it when it ends,
     // so it never lingers as a zombie. Returns the start error, if any.
     static std::error_code launchDetached(const std::vector<std::string>& arguments);
     // Where `program` would start from: itself when it names a folder,

@@ -67,6 +67,17 @@ void logWriteFailure(const fs::path& destination, std::string_view reason) {
     Log::app().error("Write %{public}s failed: %{public}s", destination.filename().string(), reason);
 }
 
+void logMendedText(const fs::path& destination) {
+    static std::mutex mutex;
+    static std::set<fs::path> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (!logged.insert(destination).second) return;
+    }
+    Log::app().error("%{public}s held text that is not UTF-8: wrote U+FFFD in place of the bad bytes",
+                     destination.filename().string());
+}
+
 bool writeData(std::string_view data, const fs::path& destination, std::optional<mode_t> mode) {
     removeStaleTemporaries(destination.parent_path());
     if (const std::error_code ec = AtomicFile::write(destination, data, mode)) {

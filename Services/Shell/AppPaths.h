@@ -54,6 +54,28 @@ void removeStaleTemporaries(const std::filesystem::path& folder);
 // Logs the failure line of writeData/writeJSON.
 void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);
 
+// Logs, in the "app" category and at most once per file and process, that
+// text for `destination` was not UTF-8 and went out with U+FFFD in place of
+// the bad bytes: "<file name> held text that is not UTF-8: wrote U+FFFD in
+// place of the bad bytes".
+void logMendedText(const std::filesystem::path& destination);
+
+// `json` as compact JSON; bytes that are not UTF-8 become U+FFFD, and
+// `mended` says whether there were any. Throws what nlohmann's dump throws
+// for any other reason.
+template <typename Json>
+std::string dumpMending(const Json& json, bool& mended) {
+    mended = false;
+    try {
+        return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    } catch (const nlohmann::json::type_error& e) {
+        constexpr int kInvalidUtf8 = 316;
+        if (e.id != kInvalidUtf8) throw;
+    }
+    mended = true;
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // The JSON of `value`: its toJson() member when it has one, else nlohmann's
 // conversion (to_json found by argument lookup).
 template <typename T>
@@ -69,7 +91,7 @@ nlohmann::json encode(const T& value) {
 // Writes `value` as compact JSON, dates as seconds since 1970, through
 // writeData. Text that is not valid UTF-8 (which should have been mended
 // where it entered) is written with U+FFFD in place of the bad bytes rather
-// than failing the write. JSON longer than `maxBytes` is not written (the
+// than failing the write, and logged (logMendedText). JSON longer than `maxBytes` is not written (the
 // failure line gives its size), so that a store never writes a file it would
 // refuse to read. The result says whether the file was written; callers that
 // can lose nothing (notes at quit) check it, everyone else may ignore it.
@@ -77,17 +99,18 @@ template <typename T>
 bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt,
                std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
     std::string data;
+    bool mended = false;
     try {
         DateCoding::Scope dates(DateEncoding::secondsSince1970);
-        constexpr auto replace = nlohmann::json::error_handler_t::replace;
         if constexpr (std::is_same_v<T, nlohmann::ordered_json>)
-            data = value.dump(-1, ' ', false, replace);  // keys in the order given
+            data = dumpMending(value, mended);  // keys in the order given
         else
-            data = encode(value).dump(-1, ' ', false, replace);
+            data = dumpMending(encode(value), mended);
     } catch (const std::exception& e) {
         logWriteFailure(destination, e.what());
         return false;
     }
+    if (mended) logMendedText(destination);
     if (data.size() > maxBytes) {
         logWriteFailure(destination, OwnedFile::tooLarge(data.size(), maxBytes));
         return false;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,17 +95,22 @@ public:
     // (Korvid then starts with the default settings); `display` replaces
     // DISPLAY (empty: as inherited); `errorFile` receives standard error;
     // `platform` is Qt's ("xcb": on the X server, as in a desktop session);
-    // `program` the Korvid program to start.
+    // `extra` holds "NAME=value" entries that replace inherited ones;
+    // `program` is the Korvid program to start.
     explicit KorvidProcess(const std::filesystem::path& home, const std::string& display = {},
                            const std::string& errorFile = {}, const std::string& platform = "offscreen",
-                           std::string program = kKorvid) {
+                           const std::vector<std::string>& extra = {}, std::string program = kKorvid) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (!startsWithAny(
                     *e, {"QT_QPA_PLATFORM=", "QT_QPA_OFFSCREEN_NO_GLX=", "LSAN_OPTIONS=", "HOME=", "XDG_CONFIG_HOME=",
                          "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=", "KORVID_SUPPORT_DIR="}) &&
-                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0))
+                (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) &&
+                std::none_of(extra.begin(), extra.end(), [e](const std::string& entry) {
+                    return std::string_view(*e).starts_with(entry.substr(0, entry.find('=') + 1));
+                }))
                 env.emplace_back(*e);
+        env.insert(env.end(), extra.begin(), extra.end());
         env.emplace_back("QT_QPA_PLATFORM=" + platform);
         // Qt's offscreen platform would otherwise open an X connection of its
         // own for GLX, which Xlib ends the process over when the server goes.
@@ -320,6 +327,137 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
         << readText(folder.path() / "notes.json");
 }
 
+// Makes this process the reaper of its orphaned descendants while it lives:
+// what Korvid leaves behind becomes a child of the test.
+class OrphanReaper {
+public:
+    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// The children of this process other than `known`, reaping those that ended,
+// until none is left or the deadline passes; what is left is described.
+std::vector<std::string> childrenLeft(const std::vector<pid_t>& known) {
+    const auto deadline = std::chrono::steady_clock::now() + kExitLimit;
+    for (;;) {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = std::stoi(name);
+            const std::string stat = readText(entry.path() / "stat");
+            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+            char state = 0;
+            pid_t parent = 0;
+            if (!(fields >> state >> parent) || parent != ::getpid()) continue;
+            if (std::find(known.begin(), known.end(), pid) != known.end()) continue;
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) continue;  // it ended
+            std::string command = readText(entry.path() / "cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            left.push_back(name + ": " + command);
+        }
+        if (left.empty() || std::chrono::steady_clock::now() > deadline) return left;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Ends what a failed check left behind.
+void killChildren(const std::vector<pid_t>& known) {
+    for (const std::string& child : childrenLeft(known)) {
+        const pid_t pid = std::stoi(child);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+// Korvid follows GNOME's animation setting through a `gsettings monitor`
+// child for as long as it runs; that child, like every other one, ends with
+// Korvid however Korvid ends: killed outright, or quitting from inside Qt's
+// X11 platform when the X server goes. A stand-in gsettings (first in PATH)
+// writes its process id and waits.
+TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
+    for (const bool serverLoss : {false, true}) {
+        SCOPED_TRACE(serverLoss ? "the X server went away" : "SIGKILL");
+        XvfbServer server;
+        REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+        TempFolder folder;
+        const std::filesystem::path bin = folder.path() / "bin";
+        const std::filesystem::path monitor = folder.path() / "monitor";
+        TempFolder::write(bin / "gsettings",
+                          "#!/bin/sh\n"
+                          "case \"$1\" in\n"
+                          "  get) echo true ;;\n"
+                          "  monitor) echo $$ > '" +
+                              monitor.string() + ".tmp' && mv '" + monitor.string() + ".tmp' '" + monitor.string() +
+                              "'; exec sleep 600 ;;\n"
+                              "esac\n");
+        std::filesystem::permissions(bin / "gsettings", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const std::filesystem::path errors = folder.path() / "stderr";
+        OrphanReaper reaper;
+
+        KorvidProcess korvid(folder.path(), server.display(), errors.string(), serverLoss ? "xcb" : "offscreen",
+                             {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+        ASSERT_EQ(korvid.spawnError, 0);
+        ASSERT_TRUE(korvid.waitUntilReady());
+        ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::filesystem::exists(monitor) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(monitor)) << "Korvid never followed the animation setting";
+
+        if (serverLoss)
+            server.kill();
+        else
+            ASSERT_EQ(::kill(korvid.pid, SIGKILL), 0);
+        ASSERT_TRUE(korvid.waitForExit()) << "Korvid did not end";
+        const std::vector<std::string> left = childrenLeft({server.pid()});
+        EXPECT_TRUE(left.empty()) << "left running: " << ::testing::PrintToString(left) << "\n" << readText(errors);
+        killChildren({server.pid()});
+    }
+}
+
+// The session bus going away under Korvid (a private bus daemon, killed) is
+// said in one log line, and Korvid quits through its normal path with the
+// status of a lost session.
+TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    TestProcess bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                     "--address=unix:path=" + (folder.path() / "bus").string()},
+                    {});
+    REQUIRE_COMPONENT(bus.started(), "no dbus-daemon");
+    const std::optional<std::string> address = bus.readLine(kStartLimit);
+    REQUIRE_COMPONENT(address && !address->empty(), "dbus-daemon gave no address");
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "offscreen",
+                         {"DBUS_SESSION_BUS_ADDRESS=" + *address});
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    int running = 0;
+    ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own: " << readText(errors);
+
+    ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid kept running without its session bus";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, 1) << readText(errors);
+    EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        std::vector<std::string> lines;
+        std::istringstream text(readText(errors));
+        for (std::string line; std::getline(text, line);)
+            if (line.find(" Korvid[") != std::string::npos && line.find("session bus") != std::string::npos)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << readText(errors);
+        EXPECT_NE(lines[0].find("error app: Lost the connection to the session bus; quitting"), std::string::npos)
+            << lines[0];
+    }
+}
+
 // Folders where Korvid's files should be: it starts all the same, names each
 // file in its log, and leaves the folders there.
 TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
@@ -411,7 +549,7 @@ TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
     if (linkError) std::filesystem::copy_file(kKorvid, program);
     const std::filesystem::path errors = folder.path() / "stderr";
 
-    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb", program.string());
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb", {}, program.string());
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +62,66 @@ TEST(ChildProcessTests, DestroyingARunningChildKillsAndReapsIt) {
     EXPECT_FALSE(isReapable(pid)) << "no zombie may be left behind";
 }
 
+// Waits for `condition` with a generous deadline.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Makes this process the reaper of its orphaned descendants while it lives,
+// so a test can wait for them and see how they ended.
+class OrphanReaper {
+public:
+    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+// A parent killed with SIGKILL takes its children along (they get SIGTERM),
+// except the detached launch of a user's program, which lives on.
+TEST(ChildProcessTests, ChildrenEndWithAKilledParentButDetachedLaunchesStay) {
+    // "fast": the parent to kill is a fork of this process, which shares the folder below.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    char pattern[] = "/tmp/korvid-orphans-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    OrphanReaper reaper;
+
+    EXPECT_EXIT(
+        {
+            std::error_code error;
+            auto owned = ChildProcess::spawn(shell("exec sleep 600"), error);
+            if (!owned) std::_Exit(2);
+            const std::string detachedPid = (folder / "detached").string();
+            if (ChildProcess::launchDetached({"/bin/sh", "-c",
+                                              "echo $$ > '" + detachedPid + ".tmp' && mv '" + detachedPid + ".tmp' '" +
+                                                  detachedPid + "' && exec sleep 600"}))
+                std::_Exit(3);
+            std::ofstream(folder / "owned") << owned->pid() << '\n';
+            if (!eventually([&] { return std::filesystem::exists(folder / "detached"); })) std::_Exit(4);
+            static_cast<void>(owned.release());  // left running, as a crash would leave it
+            ::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    pid_t owned = -1, detached = -1;
+    ASSERT_TRUE((std::ifstream(folder / "owned") >> owned).good());
+    ASSERT_TRUE((std::ifstream(folder / "detached") >> detached).good());
+    // Both are orphans of this process now; the owned one ends by itself.
+    int status = 0;
+    ASSERT_TRUE(eventually([&] { return ::waitpid(owned, &status, WNOHANG) == owned; }))
+        << "the child outlived its killed parent";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(::waitpid(detached, &status, WNOHANG), 0) << "the detached program must live on";
+    ::kill(detached, SIGKILL);
+    ::waitpid(detached, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 TEST(ChildProcessTests, LaunchErrorsComeBackAsCodes) {
     std::error_code error;
     ChildProcessOptions o;
@@ -95,16 +157,6 @@ protected:
         std::ofstream(folder / "go");
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-    }
-
-    // Waits for `condition` with a generous deadline.
-    static bool eventually(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
     }
 
     std::filesystem::path folder;

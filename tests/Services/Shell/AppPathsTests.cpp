@@ -118,10 +118,6 @@ TEST_F(AppPathsTests, WriteJSONCreatesMissingFoldersAndWritesCompactJSONWithUnix
     EXPECT_TRUE(AppPaths::writeJSON(Stamp{Date::fromSecondsSince1970(12.5)}, file));
     EXPECT_EQ(read(file), R"({"at":12.5})");
 
-    // Bytes that are not UTF-8 never fail the write: they are written as U+FFFD.
-    EXPECT_TRUE(AppPaths::writeJSON(nlohmann::json{{"title", std::string("Caf\xE9 \xC0\xAF")}}, file));
-    EXPECT_EQ(read(file), "{\"title\":\"Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\"}");
-
     // Outside writeJSON a Date keeps the default form, seconds since 2001.
     EXPECT_EQ(nlohmann::json(Date::fromReferenceSeconds(3)).get<double>(), 3.0);
 
@@ -129,6 +125,28 @@ TEST_F(AppPathsTests, WriteJSONCreatesMissingFoldersAndWritesCompactJSONWithUnix
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file may be left behind";
+}
+
+// Bytes that are not UTF-8 never fail the write: they go out as U+FFFD, and
+// the log names the file once per file however often it is written so.
+TEST_F(AppPathsTests, MendedWriteLogsOneLineNamingTheFileOncePerFile) {
+    LogCapture log;
+    const fs::path notes = root_ / "support" / "notes.json";
+    const fs::path quick = root_ / "support" / "quick.json";
+    const nlohmann::json bad{{"title", std::string("Caf\xE9 \xC0\xAF")}};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(AppPaths::writeJSON(bad, notes));
+        EXPECT_TRUE(AppPaths::writeJSON(nlohmann::ordered_json{{"title", "\xFF"}}, quick));
+        EXPECT_TRUE(AppPaths::writeJSON(nlohmann::json{{"title", "Caf\xC3\xA9 \xEF\xBF\xBD"}}, root_ / "valid.json"));
+    }
+    EXPECT_EQ(read(notes), "{\"title\":\"Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\"}");
+    EXPECT_EQ(read(quick), "{\"title\":\"\xEF\xBF\xBD\"}");
+
+    const auto lines = log.messages("app");
+    ASSERT_EQ(lines.size(), 2u) << "one line per mended file; none for valid text, U+FFFD of its own included";
+    EXPECT_EQ(lines[0], "notes.json held text that is not UTF-8: wrote U+FFFD in place of the bad bytes");
+    EXPECT_EQ(lines[1], "quick.json held text that is not UTF-8: wrote U+FFFD in place of the bad bytes");
+    EXPECT_EQ(log.records()[0].level, LogLevel::error);
 }
 
 TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
