@@ -151,23 +151,35 @@ bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
     return error == 0;
 }
 
-void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& rects) {
+void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) {
     if (!connection_) return;
     const auto window = static_cast<Window>(id);
-    std::vector<XRectangle> xrects;
-    xrects.reserve(rects.size());
-    for (const PixelRect& r : rects) {
-        if (r.width <= 0 || r.height <= 0) continue;
-        const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
-        const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
-        xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
-    }
+    const auto toX = [](const std::vector<PixelRect>& rects, std::vector<XRectangle>& xrects) {
+        for (const PixelRect& r : rects) {
+            if (r.width <= 0 || r.height <= 0) continue;
+            const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+            const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
+            xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
+        }
+    };
+    std::vector<XRectangle> inputRects, visibleRects;
+    toX(input, inputRects);
+    visibleRects = inputRects;
+    toX(shown, visibleRects);
     connection_->trapErrors([&](Display* display) {
-        const XserverRegion region = XFixesCreateRegion(display, xrects.data(), static_cast<int>(xrects.size()));
-        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, region);
+        const XserverRegion inputRegion =
+            XFixesCreateRegion(display, inputRects.data(), static_cast<int>(inputRects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, inputRegion);
+        XFixesDestroyRegion(display, inputRegion);
         // None removes the bounding shape: the compositor blends the edges.
-        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, compositing(display) ? None : region);
-        XFixesDestroyRegion(display, region);
+        if (compositing(display)) {
+            XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
+            return;
+        }
+        const XserverRegion visible =
+            XFixesCreateRegion(display, visibleRects.data(), static_cast<int>(visibleRects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, visible);
+        XFixesDestroyRegion(display, visible);
     });
 }
 

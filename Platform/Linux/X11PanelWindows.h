@@ -13,7 +13,8 @@
 //   whenever the property changes, so the state reads true to pagers and tools;
 // - shape: the window's input shape, set from an XFixes region (the window is
 //   never recreated); while no compositing manager owns _NET_WM_CM_Sn the
-//   bounding shape is set to the same region, and removed again once one does;
+//   bounding shape is set to the input region plus what is shown beside it,
+//   and removed again once one does;
 // - focus: the input focus set on the window by the client itself, as a
 //   window that the manager never focuses (no input hint) does when it wants
 //   typed keys.
@@ -34,7 +35,7 @@ public:
     bool isAvailable() const { return connection_ != nullptr; }
 
     bool keepAboveOnAllWorkspaces(WindowId window) override;
-    void setShape(WindowId window, const std::vector<PixelRect>& rects) override;
+    void setShape(WindowId window, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) override;
     bool focus(WindowId window) override;
     bool isCompositing() override;
 
