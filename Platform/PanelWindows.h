@@ -29,7 +29,8 @@ public:
     virtual ~PanelWindows() = default;
 
     // Asks the window manager to keep the window above normal windows and on
-    // every workspace, and to leave it out of taskbars and pagers. Works before
+    // every workspace, and to leave it out of taskbars and pagers, and a
+    // compositing manager to draw no shadow under it. Works before
     // the window is first shown (the request is then part of its initial state)
     // and after. Returns false when the window system refused or is missing.
     virtual bool keepAboveOnAllWorkspaces(WindowId window) = 0;

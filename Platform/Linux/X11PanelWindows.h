@@ -11,6 +11,10 @@
 //   the desktop 0xFFFFFFFF (it does not list _NET_WM_STATE_STICKY as
 //   supported) drops that state from the property; it is then merged back in
 //   whenever the property changes, so the state reads true to pagers and tools;
+// - no shadow: _COMPTON_SHADOW set to 0, which compositors of the compton
+//   family honour; and, where a compositor runs when a translucent window is
+//   mapped, its size nudged by a pixel and back, so a compositor that sized
+//   a shadow for its frame before it saw the alpha channel drops it;
 // - shape: the window's input shape, set from an XFixes region (the window is
 //   never recreated); while no compositing manager owns _NET_WM_CM_Sn the
 //   bounding shape is set to the input region plus what is shown beside it,
@@ -22,6 +26,7 @@
 
 #include "Platform/PanelWindows.h"
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -42,5 +47,7 @@ public:
 private:
     // The windows asked to float; guarded by the connection's lock.
     std::set<unsigned long> floating_;
+    // Frames not yet mapped round mapped floating windows: frame, window.
+    std::map<unsigned long, unsigned long> framed_;
     std::unique_ptr<X11Connection> connection_;
 };
