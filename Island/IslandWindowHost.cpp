@@ -130,6 +130,7 @@ void IslandWindowHost::refreshOverlayHitRects() {
 
 void IslandWindowHost::setOverlayShownArea(std::function<std::vector<QPainterPath>()> provider) {
     overlayShown_ = std::move(provider);
+    canvas_->overlay().setShownArea(overlayShown_);
     updateShape();
 }
 

@@ -75,11 +75,12 @@ public:
     void refreshOverlayHitRects();
     // What the overlay draws beside its hit rectangles that takes no clicks
     // (the badges on the section buttons): closed shapes in window
-    // coordinates, origin at the top left. Without a compositor the window
-    // shows them as well as the outline and the buttons.
+    // coordinates, origin at the top left. The overlay draws them whole, and
+    // without a compositor the window shows them as well as the outline and
+    // the buttons.
     void setOverlayShownArea(std::function<std::vector<QPainterPath>()> provider);
     // Takes the outline, the overlay's hit rectangles and its shown area as they are now.
-    void refreshShape() { updateShape(); }
+    void refreshShape() { refreshOverlayHitRects(); }
 
     const std::optional<NotchMetrics>& metrics() const { return metrics_; }
     // Zero until the first place().

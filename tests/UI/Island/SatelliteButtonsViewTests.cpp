@@ -260,24 +260,25 @@ TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutAComposi
             if (!windows.showsWithoutCompositor(id, x / kScale, y / kScale)) shaped.setPixelColor(x, y, desktop);
 
     const QColor accent = DesignTokens::Palette::accent;
-    const auto badgePixels = [&](const QImage& image, const std::string& section) {
-        const QRect frame = host.satellites().button(section)->geometry();
+    const auto isAccent = [&](const QColor& c) {
+        return std::abs(c.red() - accent.red()) < 16 && std::abs(c.green() - accent.green()) < 16 &&
+               std::abs(c.blue() - accent.blue()) < 16;
+    };
+    const auto badgePixels = [&](const QImage& image, const QRect& frame) {
         int n = 0;
         for (int y = frame.top() * kScale; y < (frame.bottom() + 1) * kScale; ++y)
-            for (int x = frame.left() * kScale; x < (frame.right() + 1) * kScale; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += std::abs(c.red() - accent.red()) < 16 && std::abs(c.green() - accent.green()) < 16 &&
-                             std::abs(c.blue() - accent.blue()) < 16
-                         ? 1
-                         : 0;
-            }
+            for (int x = frame.left() * kScale; x < (frame.right() + 1) * kScale; ++x)
+                n += isAccent(image.pixelColor(x, y)) ? 1 : 0;
         return n;
     };
     for (const char* section : {"shelf", "clipboard"}) {
         SCOPED_TRACE(section);
-        const int drawn = badgePixels(composited, section);
-        EXPECT_GT(drawn, 30 * kScale * kScale) << "no badge drawn";
-        EXPECT_EQ(badgePixels(shaped, section), drawn) << "the window's shape cuts the badge";
+        SatelliteButtonView* button = host.satellites().button(section);
+        // The button drawn on its own: the whole badge.
+        const int whole = badgePixels(RenderSupport::render(*button, desktop, kScale), button->rect());
+        EXPECT_GT(whole, 30 * kScale * kScale) << "no badge drawn";
+        EXPECT_EQ(badgePixels(composited, button->geometry()), whole) << "the window cuts the badge";
+        EXPECT_EQ(badgePixels(shaped, button->geometry()), whole) << "the window's shape cuts the badge";
     }
     // The button without a badge stays round: its square's corners show the desktop.
     const QRect home = host.satellites().button("home")->geometry();
