@@ -166,12 +166,8 @@ void IslandRootView::updateCompact() {
     dots_->set(count, model_.activityIndex.value());
     dots_->setVisible(count >= 2);
     const QSize dots = dots_->sizeHint();
-    // The dots lie over the wing's bottom corner where they stay clear of its
-    // centred content; on a shorter pill they take a column of their own at
-    // the wing's end, and the content is centred in what is left.
-    const double contentBottom = (notch.height + QFontMetricsF(WingText::font()).height()) / 2;
-    const bool ownColumn = count >= 2 && notch.height - dots.height() < contentBottom;
-    trailing_->setContentsMargins(0, 0, ownColumn ? dots.width() : 0, 0);
+    // The dots lie over the wing's bottom-right corner and take none of its
+    // width: the poster sized the wing for its content.
     dots_->setGeometry(right.right() + 1 - dots.width(), right.bottom() + 1 - dots.height(), dots.width(),
                        dots.height());
     dots_->raise();

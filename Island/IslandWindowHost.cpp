@@ -128,6 +128,21 @@ void IslandWindowHost::refreshOverlayHitRects() {
     updateShape();
 }
 
+void IslandWindowHost::setOverlayShownArea(std::function<std::vector<QPainterPath>()> provider) {
+    overlayShown_ = std::move(provider);
+    canvas_->overlay().setShownArea(overlayShown_);
+    updateShape();
+}
+
+QRegion IslandWindowHost::shownRegion(double scale) const {
+    QRegion region;
+    if (!overlayShown_) return region;
+    const QTransform transform = QTransform::fromScale(scale, scale);
+    for (const QPainterPath& shape : overlayShown_())
+        region += QRegion(shape.toFillPolygon(transform).toPolygon(), Qt::WindingFill);
+    return region;
+}
+
 QRegion IslandWindowHost::inputRegion(double scale) const {
     // The outline on screen plus the overlay's round buttons (each the circle
     // inside its hit rectangle: X shapes take any region, so the buttons stay
@@ -149,11 +164,16 @@ void IslandWindowHost::updateShape() {
         window->setProperty(EventMonitorBackend::kInputRegionProperty, QVariant::fromValue(points));
     // Input (and, without a compositor, visibility) in device pixels.
     const double scale = panel_->devicePixelRatioF();
-    std::vector<PanelWindows::PixelRect> rects;
-    for (const QRect& r : scale == 1 ? points : inputRegion(scale))
-        rects.push_back({r.x(), r.y(), r.width(), r.height()});
-    if (shaped_ && rects == shape_) return;
+    const auto pixels = [](const QRegion& region) {
+        std::vector<PanelWindows::PixelRect> rects;
+        for (const QRect& r : region) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+        return rects;
+    };
+    std::vector<PanelWindows::PixelRect> rects = pixels(scale == 1 ? points : inputRegion(scale));
+    std::vector<PanelWindows::PixelRect> shown = pixels(shownRegion(scale));
+    if (shaped_ && rects == shape_ && shown == shown_) return;
     shaped_ = true;
     shape_ = std::move(rects);
-    windows_.setShape(panel_->nativeId(), shape_);
+    shown_ = std::move(shown);
+    windows_.setShape(panel_->nativeId(), shape_, shown_);
 }

@@ -10,8 +10,8 @@
 // (reshape). Outside the outline and the overlay's round buttons (the circle
 // inside each of its hit rectangles), the pointer passes through the window to
 // what lies below, and the event monitors count it as elsewhere. Without a
-// compositing manager the window shows only that area, and the rim trim,
-// which grows outside the outline, is left out.
+// compositing manager the window shows only that area and the badges on the
+// buttons, and the rim trim, which grows outside the outline, is left out.
 //
 // Geometry is in points; frames are in screen coordinates and the silhouette in
 // window coordinates, both with the origin at the bottom left.
@@ -24,6 +24,7 @@
 #include "Platform/AliveToken.h"
 #include "Platform/PanelWindows.h"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QRegion>
 
@@ -72,6 +73,14 @@ public:
     void setOverlayHitRects(std::function<std::vector<Rect>()> provider);
     // Asks the provider again (after the overlay's buttons moved).
     void refreshOverlayHitRects();
+    // What the overlay draws beside its hit rectangles that takes no clicks
+    // (the badges on the section buttons): closed shapes in window
+    // coordinates, origin at the top left. The overlay draws them whole, and
+    // without a compositor the window shows them as well as the outline and
+    // the buttons.
+    void setOverlayShownArea(std::function<std::vector<QPainterPath>()> provider);
+    // Takes the outline, the overlay's hit rectangles and its shown area as they are now.
+    void refreshShape() { refreshOverlayHitRects(); }
 
     const std::optional<NotchMetrics>& metrics() const { return metrics_; }
     // Zero until the first place().
@@ -89,6 +98,8 @@ private:
     void updateShape();
     // Where the panel takes pointer input, at `scale` pixels per point, from the window's top left.
     QRegion inputRegion(double scale) const;
+    // What the overlay shows beside it, at `scale` pixels per point.
+    QRegion shownRegion(double scale) const;
 
     PanelWindows& windows_;
     MainQueue& queue_;
@@ -98,7 +109,9 @@ private:
     std::optional<NotchMetrics> metrics_;
     Rect frame_;
     Rect silhouetteRect_;
+    std::function<std::vector<QPainterPath>()> overlayShown_;
     std::vector<PanelWindows::PixelRect> shape_;
+    std::vector<PanelWindows::PixelRect> shown_;
     bool shaped_ = false;
     // Expires with the host; delayed work checks it.
     AliveToken alive_;

@@ -5,6 +5,7 @@
 // inside the rectangles its provider lists, so a click anywhere else reaches
 // the island content beneath it. The provider is asked again on refresh().
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
 
@@ -21,6 +22,11 @@ public:
     explicit PassthroughOverlay(QWidget* content, QWidget* parent = nullptr);
 
     void setHitRects(HitRects provider);
+    // Closed shapes that the content draws beside the hit rectangles (badges
+    // on buttons), in the overlay's coordinates: the overlay's mask keeps them
+    // so they are drawn whole. Asked again on refresh().
+    using ShownArea = std::function<std::vector<QPainterPath>()>;
+    void setShownArea(ShownArea provider);
     // Asks the provider again and takes the pointer only inside its rectangles.
     void refresh();
     const std::vector<QRectF>& hitRects() const { return rects_; }
@@ -33,5 +39,6 @@ protected:
 private:
     QWidget* content_;
     HitRects provider_ = [] { return std::vector<QRectF>{}; };
+    ShownArea shown_;
     std::vector<QRectF> rects_;
 };

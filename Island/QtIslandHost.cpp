@@ -21,9 +21,13 @@ QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, Li
       window_(std::make_unique<IslandWindowHost>(root_, satellites_, windows, queue, settings)),
       space_(space) {
     window_->reduceMotion = std::move(reduceMotion);
+    // The badges stick out of the buttons' discs: without a compositor the window shows them too.
+    window_->setOverlayShownArea([satellites = satellites_] { return satellites->badgeAreas(); });
+    satellites_->onBadgeAreasChanged = [window = window_.get()] { window->refreshShape(); };
 }
 
 QtIslandHost::~QtIslandHost() {
+    satellites_->onBadgeAreasChanged = nullptr;
     IslandCanvas& canvas = window_->canvas();
     canvas.onPointerActivity = nullptr;
     canvas.onMorphSettled = nullptr;

@@ -56,6 +56,33 @@ QRect SatelliteButtonView::frameAt(QPointF center) const {
                  height());
 }
 
+QRectF SatelliteButtonView::badgeCapsule(double scale) const {
+    const QString badge = SectionTabRow::badgeText(badge_);
+    if (badge.isEmpty()) return {};
+    const double d = size_ * scale;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const QRectF circle(c.x() - d / 2, c.y() - d / 2, d, d);
+    // Its top-right corner at the circle's box, moved 5 right and 4 up.
+    const QSizeF size = SectionTabRow::badgeSize(badge);
+    return {QPointF(circle.right() + 5 - size.width(), circle.top() - 4), size};
+}
+
+QPainterPath SatelliteButtonView::badgeArea() const {
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    for (const double scale : {1.0, kHoverScale}) {
+        const QRectF capsule = badgeCapsule(scale);
+        if (capsule.isEmpty()) continue;
+        // At 85 % about its centre, with its 1-point black edge and the
+        // antialiased pixels round it.
+        const QSizeF drawn = capsule.size() * kBadgeScale;
+        const QRectF r =
+            QRectF(capsule.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn).adjusted(-1, -1, 1, 1);
+        area.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    }
+    return area.simplified();
+}
+
 void SatelliteButtonView::setLifted(bool lifted) {
     if (lifted_ == lifted) return;
     lifted_ = lifted;
@@ -89,16 +116,13 @@ void SatelliteButtonView::paintEvent(QPaintEvent*) {
     SymbolTable::paint(painter, circle, button_.section.systemImage, size_ * kSymbolScale * scale,
                        selected_ ? QColor(Qt::black) : DesignTokens::Palette::primaryText);
 
-    const QString badge = SectionTabRow::badgeText(badge_);
-    if (badge.isEmpty()) return;
-    // Edged in black so it stands out on the lit button too: its top-right
-    // corner at the circle's box, moved 5 right and 4 up, then drawn at 85 %.
-    const QSizeF size = SectionTabRow::badgeSize(badge);
-    const QRectF capsule(QPointF(circle.right() + 5 - size.width(), circle.top() - 4), size);
+    const QRectF capsule = badgeCapsule(scale);
+    if (capsule.isEmpty()) return;
+    // Edged in black so it stands out on the lit button too, drawn at 85 %.
     painter.translate(capsule.center());
     painter.scale(kBadgeScale, kBadgeScale);
     painter.translate(-capsule.center());
-    SectionTabRow::paintBadge(painter, capsule, badge, true);
+    SectionTabRow::paintBadge(painter, capsule, SectionTabRow::badgeText(badge_), true);
 }
 
 void SatelliteButtonView::mousePressEvent(QMouseEvent* event) {
@@ -153,6 +177,17 @@ SatelliteButtonsView::~SatelliteButtonsView() {
 SatelliteButtonView* SatelliteButtonsView::button(const std::string& sectionID) const {
     const auto it = buttons_.find(sectionID);
     return it == buttons_.end() ? nullptr : it->second;
+}
+
+std::vector<QPainterPath> SatelliteButtonsView::badgeAreas() const {
+    std::vector<QPainterPath> areas;
+    for (const auto& [id, view] : buttons_) {
+        // A dragged button is shown only where a compositor runs.
+        if (view->isHidden() || dragging_ == id) continue;
+        const QPainterPath area = view->badgeArea();
+        if (!area.isEmpty()) areas.push_back(area.translated(view->pos()));
+    }
+    return areas;
 }
 
 void SatelliteButtonsView::refresh() {
@@ -212,9 +247,13 @@ void SatelliteButtonsView::refresh() {
         const std::string shownID = id;
         queue_.postAfter(double(view->button().index) * kStagger, [this, alive, shownID] {
             if (!alive || !shown_) return;
-            if (SatelliteButtonView* later = button(shownID)) later->show();
+            if (SatelliteButtonView* later = button(shownID)) {
+                later->show();
+                if (onBadgeAreasChanged) onBadgeAreasChanged();
+            }
         });
     }
+    if (onBadgeAreasChanged) onBadgeAreasChanged();
 }
 
 void SatelliteButtonsView::place(SatelliteButtonView& view) {

@@ -5,9 +5,10 @@
 // (overlay coordinates: origin at the panel's top left, y down). The selected
 // section's button is lit in the accent colour and shows its symbol in black;
 // a badge count of 1 or more sits on its top-right corner ("99+" from 100
-// on). A click selects the section; a press that moves 4 points or more
-// becomes a drag instead: the button follows the pointer, lifted and drawn
-// larger, every move is reported, and the release reports the drop.
+// on), partly outside the disc. A click selects the section; a press that
+// moves 4 points or more becomes a drag instead: the button follows the
+// pointer, lifted and drawn larger, every move is reported, and the release
+// reports the drop.
 //
 // While `satellitesShown` is false the buttons are hidden and take no
 // pointer; showing them pops them out one after the other (25 ms apart, none
@@ -21,12 +22,14 @@
 #include "Platform/NextTurnWork.h"
 #include "UI/Components/HoverButton.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class IslandViewModel;
 class MainQueue;
@@ -47,6 +50,9 @@ public:
     bool isLifted() const { return lifted_; }
     // Where the button would be drawn at its centre, in the parent's coordinates.
     QRect frameAt(QPointF center) const;
+    // The badge's capsule as drawn, at rest and hovered, in the button's
+    // coordinates; empty without a badge.
+    QPainterPath badgeArea() const;
 
     // The drag's callbacks: location in the parent's coordinates.
     std::function<void(QPointF location)> onDragMoved;
@@ -60,6 +66,8 @@ protected:
 
 private:
     void setLifted(bool lifted);
+    // The badge's capsule before it is drawn at 85 %, with the disc drawn at `scale`.
+    QRectF badgeCapsule(double scale) const;
 
     SatelliteButton button_;
     bool selected_ = false;
@@ -82,6 +90,11 @@ public:
 
     // The button of a section, if one is placed.
     SatelliteButtonView* button(const std::string& sectionID) const;
+    // The badges of the buttons on show, in the view's coordinates: drawn
+    // beside the buttons' discs, they take no clicks but must be seen.
+    std::vector<QPainterPath> badgeAreas() const;
+    // Called when a button appears, hides or moves, or its badge changes.
+    std::function<void()> onBadgeAreasChanged;
     const std::optional<std::string>& dragging() const { return dragging_; }
 
 private:

@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,9 @@ WingText::WingText(const QString& text, const QColor& tint, QWidget* parent)
     marquee_->setGap(marqueeGap);
     marquee_->setText(text_);
     marquee_->setColor(tint_);
+    // The marquee's loop moves its row; the shortened text stands in for it at rest.
+    if (auto* loop = marquee_->findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop")))
+        connect(loop, &QVariantAnimation::valueChanged, this, [this] { followMarquee(); });
     layoutText();
 }
 
@@ -91,6 +95,8 @@ void WingText::set(const QString& text, const QColor& tint) {
 
 bool WingText::isMarquee() const { return !marquee_->isHidden(); }
 
+bool WingText::isElided() const { return isMarquee() && marquee_->offset() == 0; }
+
 void WingText::resizeEvent(QResizeEvent*) { layoutText(); }
 
 void WingText::layoutText() {
@@ -112,16 +118,28 @@ void WingText::layoutText() {
         effect = new QGraphicsOpacityEffect(marquee_);
         marquee_->setGraphicsEffect(effect);
     }
-    effect->setOpacity(1);
     effect->setOpacityMask(QBrush(fade));
+    followMarquee();
+}
+
+void WingText::followMarquee() {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(marquee_->graphicsEffect());
+    if (!effect) return;
+    const double opacity = isElided() ? 0 : 1;
+    if (effect->opacity() == opacity) return;
+    effect->setOpacity(opacity);
+    update();
 }
 
 void WingText::paintEvent(QPaintEvent*) {
-    if (isMarquee()) return;
+    const bool elided = isElided();
+    if (isMarquee() && !elided) return;
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(tint_);
-    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text_);
+    const double slot = std::max(0.0, width() - 2 * padding);
+    const QString shown = elided ? QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, slot) : text_;
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 // MARK: - WingRing

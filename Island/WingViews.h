@@ -5,7 +5,9 @@
 // - WingIcon: a symbol at size 13, semibold, in its tint;
 // - WingText: a short text in the wing font; a text wider than the wing
 //   (less 8 points on each side) scrolls as a marquee (24 points per second,
-//   a 24-point gap) that fades out at both ends;
+//   a 24-point gap) that fades out at both ends. While the marquee stands
+//   still (its pause before each pass, or when it may not move) the text is
+//   shown cut to the slot with a trailing "…", never cut through a glyph;
 // - WingRing: an 18-point progress ring (its 2.5-point line inside the 18
 //   points), a faint track with the completed arc from the top, clockwise, and
 //   an optional symbol (size 8, bold) inside.
@@ -73,6 +75,9 @@ public:
     // Whether the text is shown as a scrolling marquee (it does not fit).
     bool isMarquee() const;
     MarqueeText& marquee() { return *marquee_; }
+    // Whether the text is drawn shortened with "…": it does not fit and the
+    // marquee stands still.
+    bool isElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +85,8 @@ protected:
 
 private:
     void layoutText();
+    // Shows the moving marquee, or the shortened text while it stands still.
+    void followMarquee();
 
     QString text_;
     QColor tint_;

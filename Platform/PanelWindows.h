@@ -29,17 +29,20 @@ public:
     virtual ~PanelWindows() = default;
 
     // Asks the window manager to keep the window above normal windows and on
-    // every workspace, and to leave it out of taskbars and pagers. Works before
+    // every workspace, and to leave it out of taskbars and pagers, and a
+    // compositing manager to draw no shadow under it. Works before
     // the window is first shown (the request is then part of its initial state)
     // and after. Returns false when the window system refused or is missing.
     virtual bool keepAboveOnAllWorkspaces(WindowId window) = 0;
 
-    // Only the area covered by `rects` takes pointer input; clicks anywhere else
+    // Only the area covered by `input` takes pointer input; clicks anywhere else
     // in the window pass through to what lies below. Where no compositing
     // manager blends translucent windows, the window's visible area is cut to
-    // the same rectangles, so its transparent parts never show as black.
-    // An empty list lets every click through.
-    virtual void setShape(WindowId window, const std::vector<PixelRect>& rects) = 0;
+    // `input` plus `shown` (what is drawn beside the input area but takes no
+    // clicks, such as badges), so its transparent parts never show as black.
+    // An empty input list lets every click through.
+    virtual void setShape(WindowId window, const std::vector<PixelRect>& input,
+                          const std::vector<PixelRect>& shown) = 0;
 
     // Moves the keyboard focus to the window. Panels are shown as windows that
     // never take the focus by themselves (the window manager gives it to them

@@ -5,9 +5,11 @@ bool FakePanelWindows::keepAboveOnAllWorkspaces(WindowId window) {
     return available;
 }
 
-void FakePanelWindows::setShape(WindowId window, const std::vector<PixelRect>& rects) {
+void FakePanelWindows::setShape(WindowId window, const std::vector<PixelRect>& input,
+                                const std::vector<PixelRect>& shown) {
     ++shapeCalls;
-    shapes[window] = rects;
+    shapes[window] = input;
+    shownBeside[window] = shown;
 }
 
 bool FakePanelWindows::focus(WindowId window) {
@@ -15,10 +17,24 @@ bool FakePanelWindows::focus(WindowId window) {
     return available;
 }
 
+namespace {
+
+bool covers(const std::vector<PanelWindows::PixelRect>& rects, int x, int y) {
+    for (const PanelWindows::PixelRect& r : rects)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+}  // namespace
+
 bool FakePanelWindows::takesInput(WindowId window, int x, int y) const {
     const auto it = shapes.find(window);
     if (it == shapes.end()) return true;  // an unshaped window takes input everywhere
-    for (const PixelRect& r : it->second)
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
-    return false;
+    return covers(it->second, x, y);
+}
+
+bool FakePanelWindows::showsWithoutCompositor(WindowId window, int x, int y) const {
+    if (takesInput(window, x, y)) return true;
+    const auto it = shownBeside.find(window);
+    return it != shownBeside.end() && covers(it->second, x, y);
 }

@@ -103,6 +103,37 @@ bool compositing(Display* display) {
     return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
 }
 
+// Compositors of the compton family read 0 here as "no shadow under this window".
+void markShadowless(Display* display, Window window) {
+    const unsigned long none = 0;
+    XChangeProperty(display, window, XInternAtom(display, "_COMPTON_SHADOW", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&none), 1);
+}
+
+// A compositor that draws shadows only under windows without an alpha
+// channel (xcompmgr -c) may size one for the frame round a translucent window
+// when the window manager configures the frame before mapping it, before the
+// compositor has looked at its visual, and it keeps that shadow until the
+// frame's size changes. Once the window is on screen it is made a pixel wider
+// and back, so the shadow is dropped and not made again.
+void dropEarlyShadow(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32 || !compositing(display)) return;
+    const auto width = static_cast<unsigned>(attributes.width), height = static_cast<unsigned>(attributes.height);
+    XResizeWindow(display, window, width + 1, height);
+    XResizeWindow(display, window, width, height);
+}
+
+// The window's parent when it is a frame of the window manager's, else None.
+Window frameOf(Display* display, Window window) {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return None;
+    if (children) XFree(children);
+    return parent == root ? None : parent;
+}
+
 }  // namespace
 
 X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Connection::open(displayName)) {
@@ -118,7 +149,23 @@ X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Conne
     }
     connection_->start([this](Display* display, XEvent& event) {
         if (event.type == MapNotify && floating_.count(event.xmap.window)) {
-            requestFloating(display, event.xmap.window);
+            const Window window = event.xmap.window;
+            requestFloating(display, window);
+            // The window is on screen once its frame is mapped too.
+            XWindowAttributes attributes{};
+            const Window frame = frameOf(display, window);
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+                dropEarlyShadow(display, window);
+            } else if (frame != None) {
+                framed_[frame] = window;
+                XSelectInput(display, frame, StructureNotifyMask);
+            }
+            XFlush(display);
+        } else if (event.type == MapNotify && framed_.count(event.xmap.window)) {
+            const Window window = framed_[event.xmap.window];
+            framed_.erase(event.xmap.window);
+            XSelectInput(display, event.xmap.window, NoEventMask);
+            if (floating_.count(window)) dropEarlyShadow(display, window);
             XFlush(display);
         } else if (event.type == PropertyNotify && floating_.count(event.xproperty.window) &&
                    event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
@@ -130,6 +177,7 @@ X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Conne
             }
         } else if (event.type == DestroyNotify) {
             floating_.erase(event.xdestroywindow.window);
+            framed_.erase(event.xdestroywindow.window);
         }
     });
 }
@@ -143,6 +191,7 @@ bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, window, &attributes)) return;
         if (floating_.insert(window).second) XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+        markShadowless(display, window);
         if (attributes.map_state == IsUnmapped)
             writeFloatingState(display, window);
         else
@@ -151,23 +200,35 @@ bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
     return error == 0;
 }
 
-void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& rects) {
+void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) {
     if (!connection_) return;
     const auto window = static_cast<Window>(id);
-    std::vector<XRectangle> xrects;
-    xrects.reserve(rects.size());
-    for (const PixelRect& r : rects) {
-        if (r.width <= 0 || r.height <= 0) continue;
-        const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
-        const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
-        xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
-    }
+    const auto toX = [](const std::vector<PixelRect>& rects, std::vector<XRectangle>& xrects) {
+        for (const PixelRect& r : rects) {
+            if (r.width <= 0 || r.height <= 0) continue;
+            const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+            const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
+            xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
+        }
+    };
+    std::vector<XRectangle> inputRects, visibleRects;
+    toX(input, inputRects);
+    visibleRects = inputRects;
+    toX(shown, visibleRects);
     connection_->trapErrors([&](Display* display) {
-        const XserverRegion region = XFixesCreateRegion(display, xrects.data(), static_cast<int>(xrects.size()));
-        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, region);
+        const XserverRegion inputRegion =
+            XFixesCreateRegion(display, inputRects.data(), static_cast<int>(inputRects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, inputRegion);
+        XFixesDestroyRegion(display, inputRegion);
         // None removes the bounding shape: the compositor blends the edges.
-        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, compositing(display) ? None : region);
-        XFixesDestroyRegion(display, region);
+        if (compositing(display)) {
+            XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
+            return;
+        }
+        const XserverRegion visible =
+            XFixesCreateRegion(display, visibleRects.data(), static_cast<int>(visibleRects.size()));
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, visible);
+        XFixesDestroyRegion(display, visible);
     });
 }
 

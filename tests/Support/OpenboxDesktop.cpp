@@ -176,11 +176,12 @@ unsigned long OpenboxDesktop::focusWindow() const {
     return focus == PointerRoot ? 0 : focus;
 }
 
-bool OpenboxDesktop::startCompositor() {
+bool OpenboxDesktop::startCompositor(bool shadows) {
     const auto xcompmgr = findProgram("xcompmgr");
     if (!ready_ || !xcompmgr) return false;
     ChildProcessOptions options;
     options.executable = *xcompmgr;
+    if (shadows) options.arguments = {"-c"};
     options.environment = {{"DISPLAY", server_.display()}};
     std::error_code error;
     compositor_ = ChildProcess::spawn(options, error);

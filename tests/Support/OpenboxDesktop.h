@@ -55,9 +55,10 @@ public:
     // The window manager's _NET_ACTIVE_WINDOW and the server's input focus (0 for none).
     unsigned long activeWindow() const;
     unsigned long focusWindow() const;
-    // Starts a compositing manager (xcompmgr) and waits until it owns the
-    // screen's _NET_WM_CM_S0; false when it is missing or did not start.
-    bool startCompositor();
+    // Starts a compositing manager (xcompmgr, with `shadows` as `xcompmgr -c`
+    // drawing soft shadows under windows) and waits until it owns the screen's
+    // _NET_WM_CM_S0; false when it is missing or did not start.
+    bool startCompositor(bool shadows = false);
     // Asks the window manager to activate the window, as a pager would.
     void activate(unsigned long window);
     // The path of a program on PATH.

@@ -13,6 +13,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandViewModel.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Island/WingMetrics.h"
 #include "UI/Components/IconButton.h"
 #include "UI/DesignTokens.h"
 
@@ -23,8 +24,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -119,45 +124,83 @@ TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) 
     EXPECT_LT(qRed(image.pixel(right.right() - 6 - 1 - 5 * 5, y)), 10);
 }
 
-// On a pill the dots would lie on the right wing's text: there they take a
-// column of their own; on a taller bar they stay over the corner.
-TEST_F(IslandRootViewTest, activityDotsNeverLieOnTheWingsText) {
+// The right wing of each text poster (the clipboard's "Copied", a running
+// countdown, the timer's "Done"), alone and behind two or three queued
+// activities, on the 20-point pill: the text keeps the whole wing its poster
+// sized for it, with the dots over the wing's bottom-right corner, and is drawn
+// whole. Pictured as compact-wings.png.
+TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
+    const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
     const struct {
-        double height;
-        const char* text;
-        bool column;
-    } cases[] = {
-        {20, "12:04", true}, {20, "Midnight City", true}, {24, "Midnight City", true}, {32, "Midnight City", false}};
-    for (const auto& c : cases) {
-        center.end("music");
-        center.end("timer");
-        LiveActivity music;
-        music.id = "music";
-        music.wingWidth = 60;
-        music.leading = [] { return WingContent::icon("music.note", WingTint::primaryText()); };
-        music.trailing = [text = std::string(c.text)] { return WingContent::text(text, WingTint::secondaryText()); };
-        center.post(std::move(music), ActivityPriority::ongoing);
-        post("timer", 60);
-        model.notchSize.set({160, c.height});
-        model.activityCount.set(5);
-        model.activityIndex.set(0);
-        showCompact("music", 60);
-        model.contentSize.set({160 + 120, c.height});
-        settle();
-        ActivityDots* dots = root->dots();
-        ASSERT_TRUE(dots && dots->isVisible());
-        const QRect dotsAt = inRoot(dots).adjusted(0, 0, -6, -3);
-        for (const ViewFit::PaintedText& text : ViewFit::paintedTexts(*root))
-            EXPECT_FALSE(text.ink.intersects(QRectF(dotsAt)))
-                << c.height << " " << text.text.toStdString() << " ink " << text.ink.x() << "," << text.ink.y() << " "
-                << text.ink.width() << "x" << text.ink.height();
-        const QRect wing = inRoot(root->trailingWing());
-        EXPECT_EQ(root->trailingWing()->contentsRect().width(),
-                  c.column ? wing.width() - dots->sizeHint().width() : wing.width())
-            << c.height;
-        RenderSupport::save(RenderSupport::render(*root, Qt::black, 2),
-                            "compact-dots-" + std::to_string(int(c.height)) + "-" + std::string(c.text));
+        const char* name;
+        std::string text;
+        double wing;
+    } wings[] = {
+        {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140)},
+        {"countdown", "0:30", 56},
+        {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140)},
+    };
+    std::vector<QImage> pictures;
+    for (const auto& w : wings)
+        for (const int64_t count : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(count) + " activities");
+            center.end("wing");
+            LiveActivity activity;
+            activity.id = "wing";
+            activity.wingWidth = w.wing;
+            activity.leading = [] { return WingContent::icon("doc.on.doc.fill", WingTint::accent()); };
+            activity.trailing = [text = w.text] { return WingContent::text(text, WingTint::primaryText()); };
+            center.post(std::move(activity), ActivityPriority::alert);
+            model.activityCount.set(count);
+            model.activityIndex.set(count - 1);
+            showCompact("wing", w.wing);
+
+            WingView* trailing = root->trailingWing();
+            ASSERT_NE(trailing, nullptr);
+            const auto* text = qobject_cast<const WingText*>(trailing->contentView());
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
+            EXPECT_FALSE(text->isMarquee());
+            EXPECT_FALSE(text->isElided());
+            int whole = 0;
+            for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*root)) {
+                if (painted.widget != text) continue;
+                EXPECT_EQ(painted.text, QString::fromStdString(w.text));
+                whole += painted.text == QString::fromStdString(w.text) ? 1 : 0;
+            }
+            EXPECT_EQ(whole, 1) << "the wing's text is not drawn whole";
+
+            ActivityDots* dots = root->dots();
+            EXPECT_EQ(dots->isVisible(), count >= 2);
+            if (count >= 2) {
+                const QRect wing = inRoot(trailing), at = inRoot(dots);
+                EXPECT_EQ(at.right(), wing.right());
+                EXPECT_EQ(at.bottom(), wing.bottom());
+            }
+            const ViewFit::Findings findings = ViewFit::check(*root, *root->compactRow(), {.overlays = {dots}});
+            EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+
+            const QRect row = inRoot(root->content()).adjusted(-8, -3, 8, 3);
+            QImage picture = RenderSupport::render(*root, Qt::black, 3).copy(QRect(row.topLeft() * 3, row.size() * 3));
+            picture.setDevicePixelRatio(1);
+            pictures.push_back(picture);
+        }
+    WingMetrics::setTextMeasure(previous);
+
+    // One row per poster, one column per number of activities.
+    int columnWidth = 0, rowHeight = 0;
+    for (const QImage& picture : pictures) {
+        columnWidth = std::max(columnWidth, picture.width());
+        rowHeight = std::max(rowHeight, picture.height());
     }
+    QImage sheet(columnWidth * 3 + 40, rowHeight * 3 + 40, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(0x80, 0x80, 0x80));
+    QPainter painter(&sheet);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(QPoint(10 + int(i % 3) * (columnWidth + 10), 10 + int(i / 3) * (rowHeight + 10)),
+                          pictures[i]);
+    painter.end();
+    RenderSupport::save(sheet, "compact-wings");
 }
 
 TEST_F(IslandRootViewTest, compactWingsLeaveTheLeftContentAtMost56PointsAgainstTheOuterEdge) {

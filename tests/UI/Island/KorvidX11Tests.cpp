@@ -719,6 +719,41 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
         << "no trim round the island with a compositor";
 }
 
+// A compositing manager that draws soft shadows under windows (xcompmgr -c)
+// leaves the island's window without one: 20 pixels outside the outline the
+// screen shows the user's window as it is, with the island closed and open.
+TEST_F(KorvidOnX11, UnderACompositorThatDrawsShadowsNothingShowsBesideTheOutline) {
+    constexpr int kTitleBar = 30;
+    openUserWindow();
+    ASSERT_TRUE(desktop.startCompositor(true)) << "xcompmgr -c did not start";
+    launch();
+    // Pixels of `area` that are more than 20 pixels from the outline's box and
+    // not the user's white window, once the compositor shows the island's black.
+    const auto marksBeside = [&](const Box& outline, const Box& area) {
+        const bool drawn = OpenboxDesktop::eventually(
+            [&] { return isBlack(ScreenArea(desktop.client(), outline).at(outline.midX(), outline.y + 8)); });
+        EXPECT_TRUE(drawn) << "the compositor never showed the island";
+        const ScreenArea shown(desktop.client(), area);
+        int marks = 0;
+        for (int y = area.y; y <= area.bottom(); ++y)
+            for (int x = area.x; x <= area.right(); ++x) {
+                const bool near = x >= outline.x - 20 && x <= outline.right() + 20 && y <= outline.bottom() + 20;
+                if (!near && shown.at(x, y) != kWhite) ++marks;
+            }
+        return marks;
+    };
+    // Closed: the island's whole window and 40 pixels round it, where a shadow
+    // would fall, below the title bar of the user's window.
+    const Box around{window.x - 40, kTitleBar, window.width + 80, window.bottom() + 41 - kTitleBar};
+    EXPECT_EQ(marksBeside(pill, around), 0) << "a shadow or frame round the closed island";
+
+    // Open and pinned: beside the island (the section buttons lie under it).
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const Box beside{window.x - 40, kTitleBar, window.width + 80, island->bottom() + 1 - kTitleBar};
+    EXPECT_EQ(marksBeside(*island, beside), 0) << "a shadow or frame round the open island";
+}
+
 TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
     launch();
     // Another application's window in front, then made fullscreen (as its F11 key would).

@@ -213,3 +213,81 @@ TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheH
     queue.runDue();
     for (const char* id : {"home", "timer", "ai"}) EXPECT_TRUE(host.satellites().button(id)->isVisible()) << id;
 }
+
+// The shelf's count and a "99+" on section buttons under the open island, as
+// seen with a compositor and without one, where the window shows only its
+// shape: the whole of each badge shows either way. Pictured as
+// section-button-badges-compositor.png and -no-compositor.png.
+TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutACompositor) {
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    FakePanelWindows windows;
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    IslandViewModel model;
+    IslandSpace space;
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    model.satelliteSize.set(28);
+    model.satellites.set({satellite("home", "house.fill", 0, {300, 160}),
+                          satellite("shelf", "tray.full", 1, {360, 160}),
+                          satellite("clipboard", "doc.on.clipboard", 2, {420, 160})});
+    model.section.set("home");
+    model.badges.set({{"shelf", 4}, {"clipboard", 120}});
+    model.satellitesShown.set(true);
+    // Where the controller lets the buttons take the pointer: their discs and 2 points round them.
+    host.setOverlayHitRects([&model] {
+        const double r = model.satelliteSize.value() / 2 + 2;
+        std::vector<Rect> rects;
+        for (const SatelliteButton& b : model.satellites.value())
+            rects.push_back(Rect(b.center.x - r, b.center.y - r, 2 * r, 2 * r));
+        return rects;
+    });
+    host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
+               IslandPresentation::expanded, 0);
+    queue.advance(1);
+    host.refreshOverlayHitRects();
+
+    constexpr int kScale = 3;
+    const QColor desktop(0x33, 0x66, 0x99);
+    QWidget& panel = host.window().panel();
+    const auto id = host.window().panel().nativeId();
+    const QImage composited = RenderSupport::render(panel, desktop, kScale);
+    // Without a compositor only the window's shape shows; the desktop elsewhere.
+    QImage shaped = composited;
+    for (int y = 0; y < shaped.height(); ++y)
+        for (int x = 0; x < shaped.width(); ++x)
+            if (!windows.showsWithoutCompositor(id, x / kScale, y / kScale)) shaped.setPixelColor(x, y, desktop);
+
+    const QColor accent = DesignTokens::Palette::accent;
+    const auto isAccent = [&](const QColor& c) {
+        return std::abs(c.red() - accent.red()) < 16 && std::abs(c.green() - accent.green()) < 16 &&
+               std::abs(c.blue() - accent.blue()) < 16;
+    };
+    const auto badgePixels = [&](const QImage& image, const QRect& frame) {
+        int n = 0;
+        for (int y = frame.top() * kScale; y < (frame.bottom() + 1) * kScale; ++y)
+            for (int x = frame.left() * kScale; x < (frame.right() + 1) * kScale; ++x)
+                n += isAccent(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    for (const char* section : {"shelf", "clipboard"}) {
+        SCOPED_TRACE(section);
+        SatelliteButtonView* button = host.satellites().button(section);
+        // The button drawn on its own: the whole badge.
+        const int whole = badgePixels(RenderSupport::render(*button, desktop, kScale), button->rect());
+        EXPECT_GT(whole, 30 * kScale * kScale) << "no badge drawn";
+        EXPECT_EQ(badgePixels(composited, button->geometry()), whole) << "the window cuts the badge";
+        EXPECT_EQ(badgePixels(shaped, button->geometry()), whole) << "the window's shape cuts the badge";
+    }
+    // The button without a badge stays round: its square's corners show the desktop.
+    const QRect home = host.satellites().button("home")->geometry();
+    const QPoint corner = (home.center() + QPoint(-15, -15)) * kScale;
+    EXPECT_EQ(shaped.pixelColor(corner), desktop);
+
+    const QRect area = QRect(265, 125, 190, 70);
+    RenderSupport::save(composited.copy(QRect(area.topLeft() * kScale, area.size() * kScale)),
+                        "section-button-badges-compositor");
+    RenderSupport::save(shaped.copy(QRect(area.topLeft() * kScale, area.size() * kScale)),
+                        "section-button-badges-no-compositor");
+}

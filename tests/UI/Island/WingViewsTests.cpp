@@ -1,12 +1,15 @@
 #include "Island/WingViews.h"
 
+#include "IslandCore/Foundation/MarqueeSupport.h"
 #include "Services/Island/WingMetrics.h"
 #include "UI/Components/MarqueeText.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QImage>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +47,12 @@ TEST(WingText, aTextThatFitsStandsStillInTheMiddle) {
     EXPECT_NEAR((first + last) / 2.0, 40, 1.5);
 }
 
-TEST(WingText, aLongTextScrollsAndFadesAtBothEnds) {
-    WingText wing(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM"), Qt::white);
+// At rest (before each pass, or while the marquee may not move) a text that
+// does not fit ends in "…" inside the slot; moving, it scrolls under the
+// slot's faded edges.
+TEST(WingText, aLongTextEndsInAnEllipsisAtRestAndScrollsFadingAtBothEnds) {
+    const QString text = QStringLiteral("Copied 12 files to Documents");
+    WingText wing(text, Qt::white);
     wing.resize(80, 32);
     wing.show();
     ASSERT_TRUE(wing.isMarquee());
@@ -55,23 +62,51 @@ TEST(WingText, aLongTextScrollsAndFadesAtBothEnds) {
     EXPECT_EQ(wing.marquee().speed(), 24);
     EXPECT_EQ(wing.marquee().gap(), 24);
 
-    // The text runs from the slot's left edge and is cut at its right edge,
-    // fading out at both.
+    const auto drawn = [&] {
+        QStringList texts;
+        for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(wing)) {
+            texts << painted.text;
+            EXPECT_GE(painted.ink.left(), 8 - 0.5) << painted.text.toStdString();
+            if (painted.text.endsWith(QChar(0x2026))) {
+                EXPECT_LE(painted.ink.right(), 72 + 0.5);
+            }
+        }
+        return texts;
+    };
+    ASSERT_TRUE(wing.isElided());
+    const QStringList atRest = drawn();
+    ASSERT_EQ(atRest.size(), 1);
+    EXPECT_TRUE(atRest[0].endsWith(QChar(0x2026))) << atRest[0].toStdString();
+    EXPECT_TRUE(text.startsWith(atRest[0].chopped(1))) << atRest[0].toStdString();
+    // Nothing is drawn in the 8-point margins.
+    const QImage still = render(wing);
+    EXPECT_EQ(maxAlphaInColumns(still, 0, 7), 0);
+    EXPECT_EQ(maxAlphaInColumns(still, 73, 80), 0);
+
+    // Half a second into the move after the pause the row has left its place.
+    auto* loop = wing.marquee().findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop"));
+    ASSERT_NE(loop, nullptr);
+    loop->setCurrentTime(int(MarqueeSupport::pauseSeconds * 1000) + 500);
+    ASSERT_LT(wing.marquee().offset(), 0);
+    EXPECT_FALSE(wing.isElided());
+    for (const QString& moving : drawn()) EXPECT_EQ(moving, text);
     const QImage image = render(wing);
     const int left = maxAlphaInColumns(image, 8, 9);
     const int right = maxAlphaInColumns(image, 71, 72);
     const int middle = maxAlphaInColumns(image, 30, 50);
     EXPECT_GT(middle, 250);
     EXPECT_LT(left, 225);
-    EXPECT_GT(right, 0);
     EXPECT_LT(right, 240);
-    // Nothing is drawn in the 8-point margins.
     EXPECT_EQ(maxAlphaInColumns(image, 0, 7), 0);
     EXPECT_EQ(maxAlphaInColumns(image, 73, 80), 0);
 
+    // Back at rest for the next pass, shortened again.
+    loop->setCurrentTime(0);
+    EXPECT_TRUE(wing.isElided());
     // Wider, the same text fits and stands still.
     wing.resize(400, 32);
     EXPECT_FALSE(wing.isMarquee());
+    EXPECT_FALSE(wing.isElided());
 }
 
 TEST(WingText, postersWingWidthsUseTheWingFont) {
