@@ -225,7 +225,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     const PermissionState state = flow_->state(permission);
     const bool canOpen = permissions_.canOpenSettings();
     const auto openButton = [this, page](bool asLink) {
-        auto* b = new QPushButton(localized("Open System Settings"), page);
+        auto* b = new QPushButton(localized("Open Settings"), page);
         b->setObjectName(QStringLiteral("openSettings"));
         b->setAutoDefault(false);
         if (asLink) {

@@ -6,6 +6,7 @@
 #include "UI/Components/SymbolView.h"
 #include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
 #include "tests/UI/Gallery/ViewFit.h"
+#include "tests/UI/Gallery/ViewWords.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -209,6 +210,8 @@ TEST_F(OnboardingViewTest, GalleryEveryPageFitsTheWindow) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const ViewFit::Findings findings = ViewFit::check(*view, *view);
         EXPECT_TRUE(findings.empty()) << name << ":\n" << findings.text().toStdString();
+        const ViewFit::Findings words = ViewWords::check(*view);
+        EXPECT_TRUE(words.empty()) << name << ":\n" << words.text().toStdString();
         picture("onboarding-" + name);
     };
     shoot("welcome");
