@@ -162,6 +162,12 @@ TEST_F(OnboardingViewTest, WithoutACameraThePageSaysSoAndGoesOn) {
     click(QStringLiteral("Next"));
     EXPECT_EQ(view->page()->objectName(), QStringLiteral("summaryPage"));
     EXPECT_TRUE(access.calls.empty()) << "nothing was asked for";
+    // The summary says what the page said.
+    picture("onboarding-summary-no-camera");
+    const auto rows = view->page()->findChildren<QWidget*>(QStringLiteral("summaryRow"));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(texts(rows[4]), (QStringList{QStringLiteral("Camera"), QStringLiteral("No camera")}));
+    EXPECT_EQ(texts(rows[3]), (QStringList{QStringLiteral("Calendars"), QStringLiteral("Skipped")}));
 }
 
 // Every page speaks of this desktop: the island, the top panel, the system
