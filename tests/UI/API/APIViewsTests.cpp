@@ -74,6 +74,7 @@ TEST(APIConsentWindow, AccessQuestionShowsTheCallerAndTheScopesAsAsked) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Asked by Deploy")));
     EXPECT_TRUE(texts.contains(QStringLiteral("/opt/Deploy.app/Contents/MacOS/deploy")));
     EXPECT_EQ(texts.count(QStringLiteral("Add files, text and links to your shelf")), 2);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show its own live activities in the island")));
     EXPECT_EQ(window.width(), 380);
 
     // Allow is inert until enabled; Return never allows; Escape denies.
