@@ -4,6 +4,7 @@
 #include "UI/MenuBarIcon.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -29,6 +30,13 @@ TrayStatusItem::TrayStatusItem(AppEnvironment::StatusMenuActions actions)
     icon_->setIcon(MenuBarIcon::make());
     icon_->setToolTip(text("Korvid"));
     icon_->setContextMenu(menu_.get());
+    // A left click opens the same menu (the desktop opens it on a right click).
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, menu_.get(),
+                     [menu = menu_.get(), icon = icon_.get()](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason != QSystemTrayIcon::Trigger || menu->isVisible()) return;
+                         const QRect place = icon->geometry();
+                         menu->popup(place.isValid() ? place.bottomLeft() : QCursor::pos());
+                     });
     icon_->show();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The tray item: the emblem with the accessibility text "Korvid" and a menu
-// of three entries, "Settings…" (Ctrl+,), "Check for Updates…", a separator
+// The tray item: the emblem with the accessibility text "Korvid" and a menu,
+// opened by a left or a right click, of three entries, "Settings…" (Ctrl+,), "Check for Updates…", a separator
 // and "Quit Korvid" (Ctrl+Q). It is shown while it exists. The desktop shows
 // it through StatusNotifierItem or the XEmbed tray, whichever it has; with
 // neither it stays invisible, and the island and the hot keys still work.

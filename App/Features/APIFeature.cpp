@@ -32,5 +32,3 @@ APIFeature::APIFeature(Backends backends)
                   configuration.apiEnabled = [&settings] { return settings.apiEnabled.value(); };
                   return configuration;
               }()) {}
-
-std::filesystem::path APIFeature::helpersFolder() { return ThisProcess::programFolder(); }

@@ -47,9 +47,6 @@ public:
 
     APIServer& server() { return server_; }
 
-    // The folder of the command-line client: the folder of the running program.
-    static std::filesystem::path helpersFolder();
-
 private:
     EpollHTTPListener listener_;
     ProcCallerLookup callers_;

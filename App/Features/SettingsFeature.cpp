@@ -63,7 +63,7 @@ void SettingsFeature::registerViews(FeatureRegistry& registry) {
     context.reduceMotion = b_.reduceMotion;
     SettingsPages::setContext(std::move(context));
     SettingsPages::registerPage(SettingsPage::api, [this] {
-        return new APISettingsView(b_.api, b_.settings, pasteboard_, APIFeature::helpersFolder(),
+        return new APISettingsView(b_.api, b_.settings, pasteboard_,
                                    [&queue = b_.queue] { return queue.now().secondsSince1970; });
     });
     SettingsPages::registerPage(SettingsPage::aiUsage, [this]() -> QWidget* {

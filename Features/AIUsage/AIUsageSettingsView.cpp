@@ -179,8 +179,19 @@ void AIUsageSettingsView::refreshControls() {
         const bool on = std::find(selected.begin(), selected.end(), row.id) != selected.end();
         const auto found = detected.find(row.id);
         const std::optional<std::string> path = found != detected.end() && found->second ? found->second : std::nullopt;
+        const UsageSnapshot::LiveStatus* status = nullptr;
+        if (snapshot && snapshot->live)
+            for (const auto& entry : *snapshot->live)
+                if (entry.tool == row.id) {
+                    status = &entry;
+                    break;
+                }
+        // A reading (done, waiting or failed) shows the tool is there, whatever
+        // the last detection found; "CLI not found" says the rest on its own.
+        const bool read = status && status->status != "not_installed";
         setChecked(row.toggle, on);
-        row.toggle->setEnabled(path || on);
+        row.toggle->setEnabled(path || read || on);
+        row.path->setVisible(path || !status);
         if (path) {
             row.path->setText(row.path->fontMetrics().elidedText(QString::fromStdString(*path), Qt::ElideMiddle, 360));
             row.path->setToolTip(QString::fromStdString(*path));
@@ -190,13 +201,6 @@ void AIUsageSettingsView::refreshControls() {
             row.path->setToolTip(QString());
             setColor(row.path, AIUsageViewSupport::systemOrange());
         }
-        const UsageSnapshot::LiveStatus* status = nullptr;
-        if (snapshot && snapshot->live)
-            for (const auto& entry : *snapshot->live)
-                if (entry.tool == row.id) {
-                    status = &entry;
-                    break;
-                }
         row.status->setVisible(status != nullptr);
         if (status) {
             row.status->setText(QString::fromStdString(AIUsageSupport::liveText(*status, format)));

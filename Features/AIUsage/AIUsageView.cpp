@@ -335,6 +335,8 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
     auto* report = new ToolbarTextButton(
         text("Open Full Report"), [this] { service_.openFullReport(); }, column);
     report->setObjectName(QStringLiteral("reportButton"));
+    // Without the usage application there is no report to open.
+    report->setVisible(service_.canOpenFullReport());
     footer->addWidget(refresh);
     footer->addWidget(report);
     layout->addLayout(footer);

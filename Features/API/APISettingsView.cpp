@@ -54,13 +54,8 @@ constexpr double kTertiary = 0.45;
 }  // namespace
 
 APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard,
-                                 std::filesystem::path helpersFolder, std::function<double()> now, QWidget* parent)
-    : QWidget(parent),
-      server_(server),
-      settings_(settings),
-      pasteboard_(pasteboard),
-      helpersFolder_(std::move(helpersFolder)),
-      now_(std::move(now)) {
+                                 std::function<double()> now, QWidget* parent)
+    : QWidget(parent), server_(server), settings_(settings), pasteboard_(pasteboard), now_(std::move(now)) {
     const QFont body = font();
     const QFont caption = sized(body, body.pointSizeF() - 1.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -88,23 +83,23 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
     first->layout()->addWidget(addressLine);
     first->layout()->addWidget(
         text(QStringLiteral("Apps ask once and you choose. Only programs on this computer can connect; web "
-                            "pages can't. The reference is docs/API.md."),
+                            "pages can't."),
              caption, kSecondary, first));
     page->addWidget(first);
 
-    // Section 2: the command-line client.
-    QGroupBox* second = section(QStringLiteral("Command-line tool"), this);
+    // Section 2: the first request, from a terminal.
+    QGroupBox* second = section(QStringLiteral("From scripts and the terminal"), this);
     second->layout()->addWidget(
-        text(QStringLiteral("Use the island from scripts and the terminal: korvid alert \"Build passed\", "
-                            "korvid activity set \u2026, korvid events. Run `korvid auth` once to allow it."),
+        text(QStringLiteral("Scripts use the island over HTTP. While the API is on, api.json in Korvid's data "
+                            "folder names the port; this asks for the API's version:"),
              caption, kSecondary, second));
     auto* commandLine = new QWidget(second);
     auto* commandLayout = new QHBoxLayout(commandLine);
     commandLayout->setContentsMargins(0, 0, 0, 0);
-    QLabel* command = text(installCommand(), mono, 1, commandLine);
+    QLabel* command = text(tryCommand(), mono, 1, commandLine);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    command->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 6);
-    command->setMinimumHeight(QFontMetrics(mono).lineSpacing() * 2 + 6);
+    command->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 3 + 6);
+    command->setMinimumHeight(QFontMetrics(mono).lineSpacing() * 3 + 6);
     commandLayout->addWidget(command, 1);
     copy_ = new QPushButton(QStringLiteral("Copy"), commandLine);
     commandLayout->addWidget(copy_, 0, Qt::AlignVCenter);
@@ -125,7 +120,7 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
     });
     connect(copy_, &QPushButton::clicked, this, [this] {
         PasteboardContents contents;
-        contents.text = installCommand().toStdString();
+        contents.text = tryCommand().toStdString();
         pasteboard_.write(contents);
     });
 
@@ -137,8 +132,8 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
     rebuild();
 }
 
-QString APISettingsView::installCommand() const {
-    return qs(APISettingsSupport::installCommand(helpersFolder_.string()));
+QString APISettingsView::tryCommand() const {
+    return qs(APISettingsSupport::tryCommand(server_.discoveryFile().string()));
 }
 
 void APISettingsView::scheduleRebuild() {

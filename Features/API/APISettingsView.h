@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings page of the local API: the switch that lets programs use the
-// island (and the address they reach it at), the command that puts the
-// command-line client on the user's path, and the allowed programs, each
+// island (and the address they reach it at), the first request as a terminal
+// command to copy, and the allowed programs, each
 // with a button that takes its access away. It keeps no state: it shows the
 // server's port, problem and clients and the "APIEnabled" setting, and
 // redraws when any of them changes. The settings window places it.
@@ -26,10 +26,9 @@ class QVBoxLayout;
 class APISettingsView final : public QWidget {
     Q_OBJECT
 public:
-    // `helpersFolder` holds the command-line client ("korvid"): Korvid's own
-    // program folder. `now` gives the time the last-use texts count from.
-    APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard,
-                    std::filesystem::path helpersFolder, std::function<double()> now, QWidget* parent = nullptr);
+    // `now` gives the time the last-use texts count from.
+    APISettingsView(APIServer& server, SettingsStore& settings, Pasteboard& pasteboard, std::function<double()> now,
+                    QWidget* parent = nullptr);
 
     QCheckBox* enabledSwitch() const { return switch_; }
     QPushButton* copyButton() const { return copy_; }
@@ -37,8 +36,8 @@ public:
     const std::vector<QPushButton*>& removeButtons() const { return removeButtons_; }
     // Every text the page shows now, top to bottom.
     QStringList texts() const;
-    // The install command the page offers.
-    QString installCommand() const;
+    // The terminal command the page offers.
+    QString tryCommand() const;
 
 private:
     void scheduleRebuild();
@@ -47,7 +46,6 @@ private:
     APIServer& server_;
     SettingsStore& settings_;
     Pasteboard& pasteboard_;
-    std::filesystem::path helpersFolder_;
     std::function<double()> now_;
     std::vector<Cancellable> subscriptions_;
     bool rebuildScheduled_ = false;

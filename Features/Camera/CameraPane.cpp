@@ -115,7 +115,7 @@ CameraPane::CameraPane(CameraService& camera, const CameraFrames& frames, QWidge
     deniedText->setText(localized("Camera access is off"));
     column->addWidget(deniedText, 0, Qt::AlignHCenter);
     settings_ = new ToolbarTextButton(
-        localized("Open System Settings"), [this] { camera_.openPrivacySettings(); }, denied_);
+        localized("Open Settings"), [this] { camera_.openPrivacySettings(); }, denied_);
     column->addWidget(settings_, 0, Qt::AlignHCenter);
     // The desktop may have no settings application to send the user to.
     settings_->setVisible(camera_.canOpenPrivacySettings());

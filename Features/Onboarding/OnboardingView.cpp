@@ -225,7 +225,7 @@ QWidget* OnboardingView::makePermission(OnboardingPermission permission) {
     const PermissionState state = flow_->state(permission);
     const bool canOpen = permissions_.canOpenSettings();
     const auto openButton = [this, page](bool asLink) {
-        auto* b = new QPushButton(localized("Open System Settings"), page);
+        auto* b = new QPushButton(localized("Open Settings"), page);
         b->setObjectName(QStringLiteral("openSettings"));
         b->setAutoDefault(false);
         if (asLink) {
@@ -313,7 +313,11 @@ QWidget* OnboardingView::makeSummary() {
         rowLayout->addWidget(icon);
         rowLayout->addWidget(text(localized(info.title), OnboardingStyle::font(calloutSize), row));
         rowLayout->addStretch(1);
-        QLabel* stateLabel = text(stateText(state), OnboardingStyle::font(calloutSize), row,
+        // A permission with nothing to ask for says so, as its page did.
+        const QString shown = permissions_.canAsk(p)              ? stateText(state)
+                              : p == OnboardingPermission::camera ? localized("No camera")
+                                                                  : localized("Not available");
+        QLabel* stateLabel = text(shown, OnboardingStyle::font(calloutSize), row,
                                   OnboardingSupport::isDone(state) ? green() : secondary(this));
         stateLabel->setObjectName(QStringLiteral("summaryState"));
         rowLayout->addWidget(stateLabel);

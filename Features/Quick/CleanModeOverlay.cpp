@@ -43,7 +43,7 @@ QString CleanModeOverlay::countdownText() const {
 }
 
 QStringList CleanModeOverlay::texts() const {
-    return {localized("Cleaning mode"), localized("Keyboard and trackpad are locked. Press Esc 5 times to unlock."),
+    return {localized("Cleaning mode"), localized("Keyboard and mouse are locked. Press Esc 5 times to unlock."),
             countdownText()};
 }
 
@@ -71,9 +71,11 @@ void CleanModeOverlay::paintEvent(QPaintEvent*) {
     double y = (height() - total) / 2;
     const double cx = width() / 2.0;
 
-    SymbolTable::paint(painter, QRectF(cx - symbol / 2, y, symbol, symbol), "sparkles", 28, white(0.28));
+    // Dim enough to wipe the screen by, light enough to read.
+    SymbolTable::paint(painter, QRectF(cx - symbol / 2, y, symbol, symbol), "sparkles", 28,
+                       DesignTokens::Palette::tertiaryText);
     y += heights[0] + 14;
-    painter.setPen(white(0.28));
+    painter.setPen(DesignTokens::Palette::secondaryText);
     painter.setFont(title);
     painter.drawText(QRectF(0, y, width(), heights[1]), Qt::AlignCenter, lines[0]);
     y += heights[1] + 14;
@@ -87,7 +89,7 @@ void CleanModeOverlay::paintEvent(QPaintEvent*) {
         painter.drawEllipse(QRectF(cx - dotsWidth / 2 + i * 20, y, 10, 10));
     }
     y += heights[3] + 14;
-    painter.setPen(white(0.28));
+    painter.setPen(DesignTokens::Palette::secondaryText);
     painter.setFont(caption);
     painter.drawText(QRectF(0, y, width(), heights[4]), Qt::AlignCenter, lines[2]);
 }

@@ -128,7 +128,7 @@ QWidget* ClipboardSettingsView::hint(const QString& message, bool stacked) {
     label->setWordWrap(true);
     LabelSupport::setTextColor(label, DesignTokens::FormPalette::warning);
     layout->addWidget(label, stacked ? 0 : 1);
-    auto* open = new QPushButton(text("Open System Settings"), box);
+    auto* open = new QPushButton(text("Open Settings"), box);
     open->setVisible(b_.permissions.canOpenSettings());
     connect(open, &QPushButton::clicked, this, [this] { b_.permissions.openAccessibilitySettings(); });
     layout->addWidget(open, 0, Qt::AlignLeft | Qt::AlignVCenter);

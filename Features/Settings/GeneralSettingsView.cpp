@@ -36,7 +36,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     });
 
     displayMode_ = SettingsControls::picker(
-        {text("Notched display (automatic)"), text("Display with the cursor"), text("A specific display")});
+        {text("Primary display (automatic)"), text("Display with the pointer"), text("A specific display")});
     addRow(main, text("Show island on"), displayMode_);
     bind.choice(displayMode_, settings.displayMode,
                 {DisplayMode::automatic, DisplayMode::followCursor, DisplayMode::specific});
@@ -63,13 +63,12 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     });
 
     QFrame* shape = addSection();
-    pill_ = SettingsControls::picker({text("Floating pill"), text("Notch-like shape")});
-    addRow(shape, text("On displays without a notch"), pill_);
+    pill_ = SettingsControls::picker({text("Floating pill"), text("Bar at the top edge")});
+    addRow(shape, text("Closed island shape"), pill_);
     bind.choice(pill_, settings.pillOnPlainScreens, {true, false});
-    addCaption(
-        shape,
-        linuxText("External displays and a closed MacBook have no notch. The pill sits in the menu bar; hover or "
-                  "click it like the notch."));
+    addCaption(shape,
+               text("The pill floats just below the top edge of the screen; the bar hangs from the edge itself. Hover "
+                    "or click either to open the island."));
 
     size_ = new SettingsSegments({text("Small"), text("Medium"), text("Large"), text("Custom")});
     addRow(shape, text("Island size"), size_);
@@ -90,7 +89,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& settings, LoginItem& log
     });
     addCaption(shape,
                text("Calendar, Clipboard, Notes, Watch and AI Usage open larger; other sections use a fixed, smaller "
-                    "size. The closed island always matches the notch."));
+                    "size. The closed island keeps its own size."));
 
     QFrame* behaviour = addSection();
     fullscreen_ = SettingsControls::toggle();

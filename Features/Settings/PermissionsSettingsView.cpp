@@ -48,8 +48,8 @@ PermissionsSettingsView::PermissionsSettingsView(SettingsStore& settings, Permis
                   "notifications mirror. If denied: entries are copied and you press \u2318V yourself; only copies are "
                   "alerted; notifications aren't mirrored."));
     connect(accessibility_.button, &QPushButton::clicked, this, [this] { permissions_.openAccessibilitySettings(); });
-    unused_ = addWarning(trust, linuxText("Accessibility is granted but no feature uses it. You can turn it off in "
-                                          "System Settings."));
+    unused_ = addWarning(trust, text("Accessibility is granted but no feature uses it. You can turn it off in the "
+                                     "desktop's settings."));
 
     QFrame* rest = addSection();
     rest->setObjectName(QStringLiteral("permissionsNote"));
@@ -111,8 +111,7 @@ PermissionsSettingsView::Row PermissionsSettingsView::addPermission(QFrame* sect
     made.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(made.status, 0, Qt::AlignVCenter);
     made.button = new QPushButton(content);
-    made.button->setFixedWidth(
-        std::max(150, made.button->fontMetrics().horizontalAdvance(text("Open System Settings")) + 24));
+    made.button->setFixedWidth(std::max(150, made.button->fontMetrics().horizontalAdvance(text("Open Settings")) + 24));
     row->addWidget(made.button, 0, Qt::AlignVCenter);
     addWide(section, content);
     return made;
@@ -134,17 +133,17 @@ void PermissionsSettingsView::redraw() {
     const bool canOpen = permissions_.canOpenSettings();
     const CalendarAccess access = calendarService_.access.value();
     showRow(calendar_, access == CalendarAccess::granted,
-            access == CalendarAccess::unknown ? text("Allow\u2026") : text("Open System Settings"),
+            access == CalendarAccess::unknown ? text("Allow\u2026") : text("Open Settings"),
             OnboardingPermission::calendars);
     calendar_.button->setVisible(access == CalendarAccess::unknown || canOpen);
 
     const PermissionStates states = permissions_.states();
-    showRow(camera_, states.at(OnboardingPermission::camera) == PermissionState::granted, text("Open System Settings"),
+    showRow(camera_, states.at(OnboardingPermission::camera) == PermissionState::granted, text("Open Settings"),
             OnboardingPermission::camera);
     camera_.button->setVisible(canOpen);
 
     const bool trusted = permissions_.accessibilityGranted.value();
-    showRow(accessibility_, trusted, text("Open System Settings"), OnboardingPermission::accessibility);
+    showRow(accessibility_, trusted, text("Open Settings"), OnboardingPermission::accessibility);
     accessibility_.button->setVisible(canOpen);
     unused_->setVisible(trusted && !settings_.clipboardDirectPaste.value() && !settings_.notificationMirror.value() &&
                         !settings_.clipboardHUD.value());

@@ -2,6 +2,7 @@
 
 #include "Features/Settings/SettingsForm.h"
 #include "Features/Settings/SettingsPages.h"
+#include "Features/Settings/SettingsWheelGuard.h"
 #include "Services/Settings/SettingsNavigation.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
@@ -92,6 +93,7 @@ SettingsWindow::SettingsWindow(SettingsNavigation& navigation, QWidget* parent)
         }
         navigation_.page.set(static_cast<SettingsPage>(chosen.front()->data(Qt::UserRole).toInt()));
     });
+    new SettingsWheelGuard(*this);
     followed_ = navigation_.page.sink([this](const std::optional<SettingsPage>& page) { follow(page); });
 }
 

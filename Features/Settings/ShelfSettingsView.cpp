@@ -54,9 +54,9 @@ ShelfSettingsView::ShelfSettingsView(SettingsStore& settings, Shelf shelf, QWidg
     addRow(summon, text("Shake the pointer while dragging to open the shelf"), shake);
     bind.toggle(shake, settings.shelfShakeToSummon);
     auto* reveal = SettingsControls::toggle();
-    addRow(summon, text("Open the shelf in the island when a drag nears the notch"), reveal);
+    addRow(summon, text("Open the shelf when a file is dragged near the closed island"), reveal);
     bind.toggle(reveal, settings.shelfRevealOnDrag);
-    addCaption(summon, linuxText("If you use a macOS hot corner in the same place, pick another corner here."));
+    addCaption(summon, text("If your desktop uses a hot corner in the same place, pick another corner here."));
 
     QFrame* items = addSection(text("Items"));
     auto* removeAfterDrag = SettingsControls::toggle();

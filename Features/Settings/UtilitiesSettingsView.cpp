@@ -138,7 +138,7 @@ UtilitiesSettingsView::UtilitiesSettingsView(Backends backends, QWidget* parent)
     needs->setFont(captionFont(font()));
     LabelSupport::setTextColor(needs, DesignTokens::FormPalette::warning);
     hintRow->addWidget(needs);
-    auto* open = new QPushButton(text("Open System Settings"), mirrorHint_);
+    auto* open = new QPushButton(text("Open Settings"), mirrorHint_);
     open->setVisible(b_.permissions.canOpenSettings());
     connect(open, &QPushButton::clicked, this, [this] { b_.permissions.openAccessibilitySettings(); });
     hintRow->addWidget(open);

@@ -2,6 +2,7 @@
 
 #include "Features/Watch/WatchEditorStyle.h"
 #include "Features/Watch/WatchProgressBar.h"
+#include "Platform/HomeFolder.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
@@ -67,6 +68,7 @@ class FileOrFolderDialog : public QFileDialog {
 public:
     explicit FileOrFolderDialog(QWidget* parent) : QFileDialog(parent) {
         setOption(QFileDialog::DontUseNativeDialog);
+        setDirectory(QString::fromStdString(HomeFolder::path().string()));
         setFileMode(QFileDialog::ExistingFile);
         setAcceptMode(QFileDialog::AcceptOpen);
     }

@@ -4,7 +4,7 @@ namespace APIScopeSupport {
 
 std::pair<std::string_view, std::string_view> describe(APIScope scope) {
     switch (scope) {
-    case APIScope::activities: return {"rectangle.badge.plus", "Show its own live activities beside the notch"};
+    case APIScope::activities: return {"rectangle.badge.plus", "Show its own live activities in the island"};
     case APIScope::alerts: return {"bell", "Show short alerts"};
     case APIScope::island: return {"rectangle.topthird.inset.filled", "Open and close the island, switch sections"};
     case APIScope::media: return {"playpause", "Play, pause, skip and seek music"};

@@ -11,19 +11,16 @@ namespace APISettingsSupport {
 
 std::string address(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/v1"; }
 
-std::string installCommand(std::string_view helpersFolder) {
-    std::string path(helpersFolder);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += "korvid";
+std::string tryCommand(std::string_view discoveryFile) {
     std::string quoted = "'";
-    for (char c : path) {
+    for (char c : discoveryFile) {
         if (c == '\'')
             quoted += "'\\''";
         else
             quoted += c;
     }
     quoted += "'";
-    return "mkdir -p ~/.local/bin && ln -sf " + quoted + " ~/.local/bin/korvid";
+    return R"(curl -s "http://127.0.0.1:$(sed -n 's/.*"port": *\([0-9]*\).*/\1/p' )" + quoted + R"()/v1")";
 }
 
 std::string relative(Date then, Date now) {

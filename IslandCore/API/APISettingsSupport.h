@@ -14,10 +14,10 @@ namespace APISettingsSupport {
 // "http://127.0.0.1:<port>/v1".
 std::string address(uint16_t port);
 
-// The shell command that links the command-line client, found in
-// `helpersFolder`, into ~/.local/bin. The path is single-quoted (a quote
+// The API's first request as a terminal command: curl asks GET /v1 at the port
+// that `discoveryFile` (api.json) names. The path is single-quoted (a quote
 // inside it written as '\''), so no character of it means anything to the shell.
-std::string installCommand(std::string_view helpersFolder);
+std::string tryCommand(std::string_view discoveryFile);
 
 // "now", "5 minutes ago", "yesterday", "3 weeks ago": `then` relative to
 // `now`, in English, named forms where English has them.

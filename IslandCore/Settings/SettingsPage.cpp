@@ -22,7 +22,7 @@ constexpr std::array<PageFacts, 16> kFacts{{
     {"Calendar", "calendar"},
     {"Utilities", "bolt.batteryblock"},
     {"AI Usage", "sparkles"},
-    {"Shortcuts", "command"},
+    {"Shortcuts", "keyboard.fill"},
     {"Permissions", "lock.shield"},
     {"API", "point.3.connected.trianglepath.dotted"},
     {"Advanced", "wrench.and.screwdriver"},

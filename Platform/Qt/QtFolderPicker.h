@@ -1,7 +1,7 @@
 #pragma once
 
 // A modal folder panel: Qt's own file dialog (not the desktop's), in folder
-// mode, with several folders selectable at once.
+// mode, with several folders selectable at once, starting at home.
 
 #include "Platform/FolderPicker.h"
 

@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtOpenPanel.h"
 
+#include "Platform/HomeFolder.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -12,7 +14,8 @@ std::optional<std::filesystem::path> QtOpenPanel::chooseFileIn(const std::filesy
                                                                const std::string& message,
                                                                const std::vector<std::string>& extensions) {
     QFileDialog dialog;
-    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
+    // Without a folder of its own the panel starts at home, never where Korvid was started from.
+    dialog.setDirectory(QString::fromStdString((folder.empty() ? HomeFolder::path() : folder).string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowTitle(QString::fromStdString(message));

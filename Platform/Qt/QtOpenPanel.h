@@ -1,7 +1,7 @@
 #pragma once
 
 // A modal file panel: Qt's own file dialog (not the desktop's), one existing
-// file, filtered by extension.
+// file, filtered by extension, starting in the folder given or at home.
 
 #include "Platform/OpenPanel.h"
 

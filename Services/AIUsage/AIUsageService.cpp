@@ -181,6 +181,10 @@ void AIUsageService::detectCLIs() {
                                            });
 }
 
+bool AIUsageService::canOpenFullReport() const {
+    return backends_.workspace.application(kDesktopApplication).has_value();
+}
+
 void AIUsageService::openFullReport() {
     if (auto application = backends_.workspace.application(kDesktopApplication))
         backends_.workspace.launchApplication(*application);

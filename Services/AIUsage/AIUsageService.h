@@ -108,7 +108,8 @@ public:
     // Runs `countwell detect-cli` and publishes what it found; nothing
     // changes when the helper is missing or the run fails in any way.
     void detectCLIs();
-    // Opens the usage project's desktop application when it is installed.
+    // Whether the usage project's desktop application is installed, and opening it when it is.
+    bool canOpenFullReport() const;
     void openFullReport();
     // Shows the usage archive in the file manager.
     void revealArchive();

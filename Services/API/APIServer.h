@@ -104,6 +104,8 @@ public:
 
     // The port listened on; none while not listening.
     const Published<std::optional<uint16_t>>& port() const { return port_; }
+    // Where api.json is written while the server listens.
+    std::filesystem::path discoveryFile() const { return configuration_.supportFolder / kDiscoveryFile; }
     // Why the server is not reachable although it was started (no free port,
     // api.json not written); none otherwise.
     const Published<std::optional<std::string>>& problem() const { return problem_; }

@@ -60,7 +60,8 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"chevron.up", "chevron-up"},
     {"circle.fill", "circle-fill"},
     {"circle.grid.2x1", "circle-grid-2x1"},
-    {"circle.grid.2x2", "circle-grid-2x2"},
+    // The default profile's symbol: a grid of four rings this small reads as a key glyph, so a person.
+    {"circle.grid.2x2", "person-crop-circle"},
     {"cloud.bolt.fill", "cloud-bolt-fill"},
     {"cloud.bolt.rain.fill", "cloud-bolt-rain-fill"},
     {"cloud.drizzle.fill", "cloud-drizzle-fill"},
@@ -72,7 +73,8 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"cloud.snow.fill", "cloud-snow-fill"},
     {"cloud.sun.fill", "cloud-sun-fill"},
     {"cloud.sun.rain.fill", "cloud-sun-rain-fill"},
-    {"command", "command"},
+    // The other desktop's command-key glyph means nothing here: a keyboard stands for it.
+    {"command", "keyboard-fill"},
     {"computermouse.fill", "computermouse-fill"},
     {"cpu", "cpu"},
     {"cup.and.saucer", "cup-and-saucer"},
@@ -141,6 +143,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"pause.fill", "pause-fill"},
     {"pencil", "pencil"},
     {"pencil.tip.crop.circle", "pencil-tip-crop-circle"},
+    {"person.crop.circle", "person-crop-circle"},
     {"person.crop.rectangle", "person-crop-rectangle"},
     {"person.crop.rectangle.stack", "person-crop-rectangle-stack"},
     {"photo", "photo"},

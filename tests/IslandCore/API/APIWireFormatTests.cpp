@@ -80,12 +80,14 @@ TEST(APIPeer, DisplayNames) {
 
 namespace {
 
-TEST(APISettingsSupport, AddressInstallCommandAndLastUse) {
+TEST(APISettingsSupport, AddressTryCommandAndLastUse) {
     EXPECT_EQ(APISettingsSupport::address(7421), "http://127.0.0.1:7421/v1");
-    EXPECT_EQ(APISettingsSupport::installCommand("/opt/Kor vid/bin"),
-              "mkdir -p ~/.local/bin && ln -sf '/opt/Kor vid/bin/korvid' ~/.local/bin/korvid");
-    EXPECT_EQ(APISettingsSupport::installCommand("/tmp/it's $(x)/"),
-              "mkdir -p ~/.local/bin && ln -sf '/tmp/it'\\''s $(x)/korvid' ~/.local/bin/korvid");
+    EXPECT_EQ(
+        APISettingsSupport::tryCommand("/home/me/.local/share/Korvid/api.json"),
+        R"(curl -s "http://127.0.0.1:$(sed -n 's/.*"port": *\([0-9]*\).*/\1/p' '/home/me/.local/share/Korvid/api.json')/v1")");
+    EXPECT_EQ(
+        APISettingsSupport::tryCommand("/tmp/it's $(x)/api.json"),
+        R"(curl -s "http://127.0.0.1:$(sed -n 's/.*"port": *\([0-9]*\).*/\1/p' '/tmp/it'\''s $(x)/api.json')/v1")");
 
     const Date now = Date::fromSecondsSince1970(1'800'000'000);
     EXPECT_EQ(APISettingsSupport::relative(now.adding(-300), now), "5 minutes ago");

@@ -18,6 +18,7 @@
 #include "Features/AIUsage/AIUsageViewSupport.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/SegmentedControl.h"
+#include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 
 #include "Features/AIUsage/AIUsageViews.h"
@@ -169,6 +170,17 @@ TEST_F(AIUsageViewTest, CompactAndFullLayouts) {
     EXPECT_EQ(texts(full, "tokenTotal"), QStringList{"1.2M"});
     EXPECT_TRUE(texts(full, "priceNote").front().startsWith("Prices as of 2026-01-15 \u00B7 "));
     save(full, "ai-full");
+    // "Open Full Report" is offered only with the usage application installed, and opens it.
+    ASSERT_TRUE(full.findChild<QWidget*>("reportButton"));
+    EXPECT_FALSE(full.findChild<QWidget*>("reportButton")->isVisibleTo(&full));
+    workspace.install({"io.tallyloom.desktop", folder / "io.tallyloom.desktop.desktop", "Tallyloom", "", "", ""});
+    AIUsageView withReport(service, settings, false, queue);
+    withReport.resize(640, 330);
+    auto* report = withReport.findChild<ToolbarTextButton*>("reportButton");
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisibleTo(&withReport));
+    report->click();
+    EXPECT_EQ(workspace.launchedApplications, std::vector<std::string>{"io.tallyloom.desktop"});
 
     // The picker writes the period.
     auto* picker = full.findChild<SegmentedControl*>("periodPicker");
@@ -308,6 +320,37 @@ TEST_F(AIUsageSettingsTest, StatusLinesAndTheClaudeSwitch) {
     queue.runDue();
     EXPECT_TRUE(view->claudeSoundToggle()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->claudeSoundToggle()->isChecked());
+}
+
+// A row never says "Not installed" beside a reading of the same tool: the
+// reading (countwell's) shows the tool is there though the detection (here
+// without a helper) found nothing; "CLI not found" stands alone.
+TEST_F(AIUsageSettingsTest, AToolThatWasReadIsNotCalledNotInstalled) {
+    page();
+    settings.aiLiveTools.set({"claude", "codex", "antigravity"});
+    show(snapshotLine(Json::array(), {{"live", Json::array({{{"tool", "claude"}, {"status", "ok"}},
+                                                            {{"tool", "codex"}, {"status", "waiting"}},
+                                                            {{"tool", "antigravity"}, {"status", "error"}}})}}));
+    view->show();
+    queue.runDue();
+    for (const std::string tool : {"claude", "codex", "antigravity"}) {
+        EXPECT_TRUE(view->statusLabel(tool)->isVisibleTo(view.get())) << tool;
+        EXPECT_FALSE(view->pathLabel(tool)->isVisibleTo(view.get()) &&
+                     view->pathLabel(tool)->text() == QStringLiteral("Not installed"))
+            << tool << " shows \"Not installed\" beside \"" << view->statusLabel(tool)->text().toStdString() << '"';
+        EXPECT_TRUE(view->liveToggle(tool)->isEnabled()) << tool;
+    }
+
+    show(snapshotLine(Json::array(), {{"live", Json::array({{{"tool", "codex"}, {"status", "not_installed"}}})}}));
+    queue.runDue();
+    QStringList codex;
+    for (QLabel* label : {view->pathLabel("codex"), view->statusLabel("codex")})
+        if (label->isVisibleTo(view.get())) codex << label->text();
+    EXPECT_EQ(codex, QStringList{QStringLiteral("CLI not found")});
+    // Nothing read and nothing found: the detection's answer.
+    EXPECT_TRUE(view->pathLabel("claude")->isVisibleTo(view.get()));
+    EXPECT_EQ(view->pathLabel("claude")->text(), QStringLiteral("Not installed"));
+    EXPECT_FALSE(view->statusLabel("claude")->isVisibleTo(view.get()));
 }
 
 // The section as the island shows it, at every size: reading, and the usage of

@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -36,6 +40,13 @@ QStringList labelTexts(const QWidget& widget) {
     for (const QLabel* label : widget.findChildren<QLabel*>())
         if (label->isVisibleTo(&widget)) out << label->text();
     return out;
+}
+
+// `text` in single quotes for the shell.
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 void pressKey(QWidget& widget, int key) {
@@ -63,6 +74,7 @@ TEST(APIConsentWindow, AccessQuestionShowsTheCallerAndTheScopesAsAsked) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Asked by Deploy")));
     EXPECT_TRUE(texts.contains(QStringLiteral("/opt/Deploy.app/Contents/MacOS/deploy")));
     EXPECT_EQ(texts.count(QStringLiteral("Add files, text and links to your shelf")), 2);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show its own live activities in the island")));
     EXPECT_EQ(window.width(), 380);
 
     // Allow is inert until enabled; Return never allows; Escape denies.
@@ -124,8 +136,7 @@ struct SettingsBench : Bench {
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, folder.path()};
     FakePasteboard pasteboard;
-    APISettingsView view{*server, settings, pasteboard, "/opt/Korvid/bin",
-                         [this] { return queue.now().secondsSince1970; }};
+    APISettingsView view{*server, settings, pasteboard, [this] { return queue.now().secondsSince1970; }};
 
     SettingsBench() {
         enabled = false;
@@ -151,11 +162,28 @@ TEST(APISettingsView, SwitchAddressAndCommand) {
     EXPECT_EQ(bench.server->port().value(), 7419);
     EXPECT_TRUE(bench.view.texts().contains(QStringLiteral("http://127.0.0.1:7419/v1")));
 
+    // The copied command, pasted into a shell, asks the API at the port api.json names
+    // (a stand-in curl on the path prints what it was asked).
     bench.view.copyButton()->click();
     ASSERT_EQ(bench.pasteboard.writes.size(), 1u);
-    EXPECT_EQ(bench.pasteboard.writes[0].text,
-              "mkdir -p ~/.local/bin && ln -sf '/opt/Korvid/bin/korvid' ~/.local/bin/korvid");
+    ASSERT_TRUE(bench.pasteboard.writes[0].text);
     EXPECT_TRUE(bench.pasteboard.writes[0].urls.empty());
+    EXPECT_TRUE(bench.view.texts().contains(QString::fromStdString(*bench.pasteboard.writes[0].text)));
+    const std::filesystem::path bin = bench.folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream curl(bin / "curl");
+        curl << "#!/bin/sh\necho \"$@\"\n";
+    }
+    std::filesystem::permissions(bin / "curl", std::filesystem::perms::owner_all);
+    const std::string script = "PATH='" + bin.string() + "':\"$PATH\"; " + *bench.pasteboard.writes[0].text;
+    FILE* shell = ::popen(("/bin/sh -c " + shellQuoted(script)).c_str(), "r");
+    ASSERT_TRUE(shell);
+    char line[256] = {};
+    const bool answered = std::fgets(line, sizeof line, shell) != nullptr;
+    ::pclose(shell);
+    ASSERT_TRUE(answered);
+    EXPECT_STREQ(line, "-s http://127.0.0.1:7419/v1\n");
 
     bench.enabled = false;
     bench.view.enabledSwitch()->click();
@@ -209,7 +237,7 @@ TEST(APISettingsView, GalleryFitsTheSettingsWindow) {
     bench.allow(R"(["events"])", "Watcher");
     bench.settle();
     SettingsPages::registerPage(SettingsPage::api, [&bench] {
-        return new APISettingsView(*bench.server, bench.settings, bench.pasteboard, "/opt/Korvid/bin",
+        return new APISettingsView(*bench.server, bench.settings, bench.pasteboard,
                                    [&bench] { return bench.queue.now().secondsSince1970; });
     });
     const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::api, [&bench] { bench.settle(); });

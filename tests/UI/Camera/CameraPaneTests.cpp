@@ -182,7 +182,7 @@ TEST_F(CameraPaneTest, TextsButtonsAndPlaces) {
     const auto labels = pane.deniedBox()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->text(), "Camera access is off");
-    EXPECT_EQ(pane.settingsButton()->text(), "Open System Settings");
+    EXPECT_EQ(pane.settingsButton()->text(), "Open Settings");
     pane.settingsButton()->click();
     EXPECT_EQ(access.calls.back(), "openSettings:Privacy_Camera");
     EXPECT_EQ(pane.unavailableLabel()->text(), "No camera available");

@@ -5,6 +5,7 @@
 #include "Island/IslandPanel.h"
 #include "IslandCore/Island/NotchGeometry.h"
 #include "UI/DesignTokens.h"
+#include "tests/UI/Gallery/ViewWords.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -138,6 +139,7 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
     const char* folder = std::getenv("KORVID_VIEW_PNG_DIR");
     const bool pictures = folder && *folder;
     ViewFit::Findings all;
+    QStringList words;
     for (IslandPresentation presentation : presentations) {
         std::vector<std::vector<Shot>> rows;
         for (const IslandSize& size : sizes()) {
@@ -160,6 +162,9 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
                 if (!checked || checked(presentation, size, placement))
                     for (const QString& fault : ViewFit::check(window(), *body, options).faults)
                         all.faults << where + QStringLiteral(": ") + fault;
+                // The words of the whole island: its header and buttons with the section.
+                for (const QString& fault : ViewWords::check(window()).faults)
+                    if (!words.contains(fault)) words << fault;
                 if (!pictures) continue;
 
                 const QRectF outline =
@@ -181,5 +186,6 @@ ViewFit::Findings SectionGallery::shoot(const std::string& section, const std::s
         }
         if (pictures) RenderSupport::save(sheet(rows), name + "-" + std::string(toString(presentation)));
     }
+    for (const QString& fault : words) all.faults << QString::fromStdString(name) + QStringLiteral(": ") + fault;
     return all;
 }

@@ -4,8 +4,9 @@
 // full (the section's own size class), at the small, medium and large size
 // presets and the smallest custom size, with the section buttons beside the
 // island and as the tab row inside it, on the pill of a plain screen. Each
-// view is checked with ViewFit; with KORVID_VIEW_PNG_DIR set, one sheet per
-// presentation is saved there (<name>-expanded.png, <name>-full.png).
+// view is checked with ViewFit and the island's words with ViewWords; with
+// KORVID_VIEW_PNG_DIR set, one sheet per presentation is saved there
+// (<name>-expanded.png, <name>-full.png).
 //
 //   SectionGallery gallery({registry, center, queue, settings, [&] { queue.runDue(); }});
 //   gallery.expectFits("timer", "timer-running");

@@ -3,6 +3,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Features/Settings/SettingsWindowPresenter.h"
 #include "Services/Settings/SettingsWindowController.h"
+#include "tests/UI/Gallery/ViewWords.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QAbstractScrollArea>
@@ -32,6 +33,8 @@ ViewFit::Findings shoot(SettingsPage page, const std::function<void()>& settle) 
     QWidget& view = *window->pageView();
     const QString name = QString::fromLatin1(SettingsPageSupport::toString(page).data());
     for (const QString& fault : ViewFit::check(*window, view).faults)
+        findings.faults << name + QStringLiteral(": ") + fault;
+    for (const QString& fault : ViewWords::check(*window).faults)
         findings.faults << name + QStringLiteral(": ") + fault;
     const std::string file = "settings-" + std::string(SettingsPageSupport::toString(page));
     RenderSupport::save(RenderSupport::render(*window, window->palette().color(QPalette::Window), 2), file);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A settings page as the user sees it: opened in the settings window (780 ×
-// 500, not resizable), checked with ViewFit, and with KORVID_VIEW_PNG_DIR set
+// 500, not resizable), checked with ViewFit and ViewWords, and with KORVID_VIEW_PNG_DIR set
 // saved there as settings-<page>.png, scrolled to the top and, when the page
 // is longer than the window, once more scrolled to its end.
 //

@@ -6,6 +6,7 @@
 #include "UI/Components/SymbolView.h"
 #include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
 #include "tests/UI/Gallery/ViewFit.h"
+#include "tests/UI/Gallery/ViewWords.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -161,6 +162,12 @@ TEST_F(OnboardingViewTest, WithoutACameraThePageSaysSoAndGoesOn) {
     click(QStringLiteral("Next"));
     EXPECT_EQ(view->page()->objectName(), QStringLiteral("summaryPage"));
     EXPECT_TRUE(access.calls.empty()) << "nothing was asked for";
+    // The summary says what the page said.
+    picture("onboarding-summary-no-camera");
+    const auto rows = view->page()->findChildren<QWidget*>(QStringLiteral("summaryRow"));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(texts(rows[4]), (QStringList{QStringLiteral("Camera"), QStringLiteral("No camera")}));
+    EXPECT_EQ(texts(rows[3]), (QStringList{QStringLiteral("Calendars"), QStringLiteral("Skipped")}));
 }
 
 // Every page speaks of this desktop: the island, the top panel, the system
@@ -209,6 +216,8 @@ TEST_F(OnboardingViewTest, GalleryEveryPageFitsTheWindow) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const ViewFit::Findings findings = ViewFit::check(*view, *view);
         EXPECT_TRUE(findings.empty()) << name << ":\n" << findings.text().toStdString();
+        const ViewFit::Findings words = ViewWords::check(*view);
+        EXPECT_TRUE(words.empty()) << name << ":\n" << words.text().toStdString();
         picture("onboarding-" + name);
     };
     shoot("welcome");

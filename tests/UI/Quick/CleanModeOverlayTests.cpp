@@ -11,6 +11,7 @@
 
 #include "Features/Quick/CleanModeOverlay.h"
 
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,7 +52,7 @@ TEST_F(CleanModeOverlayTest, CoversEveryScreenWhileOnAndShowsThePressesAndTheTim
     EXPECT_TRUE(cover.windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_TRUE(cover.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(cover.texts()[0], "Cleaning mode");
-    EXPECT_EQ(cover.texts()[1], "Keyboard and trackpad are locked. Press Esc 5 times to unlock.");
+    EXPECT_EQ(cover.texts()[1], "Keyboard and mouse are locked. Press Esc 5 times to unlock.");
     EXPECT_EQ(cover.filledDots(), 0);
 
     grab.key(Kind::keyDown, 53);
@@ -64,6 +67,15 @@ TEST_F(CleanModeOverlayTest, CoversEveryScreenWhileOnAndShowsThePressesAndTheTim
     QDir().mkpath(pictures);
     image.save(pictures + "/clean-mode.png");
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black));
+    // Every line is readable on the black: its brightest ink has at least the
+    // 4.5 : 1 contrast of body text (a grey of 118 or more).
+    for (const ViewFit::PaintedText& text : ViewFit::paintedTexts(cover)) {
+        const QRect ink = text.ink.toAlignedRect().intersected(image.rect());
+        int brightest = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x) brightest = std::max(brightest, qGray(image.pixel(x, y)));
+        EXPECT_GE(brightest, 118) << text.text.toStdString();
+    }
 
     clean.stop();
     EXPECT_TRUE(overlays.windows().empty());

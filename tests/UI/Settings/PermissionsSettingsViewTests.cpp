@@ -43,15 +43,15 @@ TEST(PermissionsSettingsView, CalendarRowAsksFirstThenLeadsToTheSettings) {
     FeaturePageBench::picture(page, "settings-page-permissions");
     using Shown = std::pair<QString, QString>;
     EXPECT_EQ(bench.shown(page.calendarRow()), Shown("Not granted", "Allow\u2026"));
-    EXPECT_EQ(bench.shown(page.cameraRow()), Shown("Not granted", "Open System Settings"));
-    EXPECT_EQ(bench.shown(page.accessibilityRow()), Shown("Not granted", "Open System Settings"));
+    EXPECT_EQ(bench.shown(page.cameraRow()), Shown("Not granted", "Open Settings"));
+    EXPECT_EQ(bench.shown(page.accessibilityRow()), Shown("Not granted", "Open Settings"));
 
     // Refused at the prompt: the row follows the service's answer.
     bench.store.accessValue = CalendarAccess::denied;
     page.calendarRow().button->click();
     EXPECT_EQ(bench.store.accessRequests, 1);
     bench.publish();
-    EXPECT_EQ(bench.shown(page.calendarRow()), Shown("Not granted", "Open System Settings"));
+    EXPECT_EQ(bench.shown(page.calendarRow()), Shown("Not granted", "Open Settings"));
     page.calendarRow().button->click();
     EXPECT_EQ(bench.calendarPrivacyOpened, 1);
     EXPECT_EQ(bench.store.accessRequests, 1);
@@ -59,7 +59,7 @@ TEST(PermissionsSettingsView, CalendarRowAsksFirstThenLeadsToTheSettings) {
     bench.store.accessValue = CalendarAccess::granted;
     bench.calendar.reload();
     bench.publish();
-    EXPECT_EQ(bench.shown(page.calendarRow()), Shown("Granted", "Open System Settings"));
+    EXPECT_EQ(bench.shown(page.calendarRow()), Shown("Granted", "Open Settings"));
     EXPECT_EQ(page.calendarRow().status->palette().color(QPalette::WindowText), QColor(0x28, 0xA7, 0x45));
 
     // The camera is never asked for here; its status is read at each redraw.
@@ -117,9 +117,9 @@ TEST(PermissionsSettingsView, UnusedAccessibilityWarningAndTheSessionsReason) {
         bench.publish();
         EXPECT_EQ(!page.unusedWarning()->isHidden(), c.warned) << c.directPaste << c.mirror << c.alerts;
     }
-    EXPECT_EQ(
-        page.unusedWarning()->text(),
-        QStringLiteral("Accessibility is granted but no feature uses it. You can turn it off in the system settings."));
+    EXPECT_EQ(page.unusedWarning()->text(),
+              QStringLiteral(
+                  "Accessibility is granted but no feature uses it. You can turn it off in the desktop's settings."));
 }
 
 // With reasons on show (a Wayland session, no camera), the longest the page gets.

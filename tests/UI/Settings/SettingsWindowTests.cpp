@@ -6,10 +6,16 @@
 #include "tests/UI/RenderSupport.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +158,69 @@ TEST(SettingsWindow, GalleryEveryBuiltInPageFitsTheWindow) {
         const ViewFit::Findings findings = SettingsGallery::shoot(page);
         EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
     }
+}
+
+namespace {
+
+// One notch of the wheel over `widget`, as the window system delivers it: a
+// control that takes the focus by wheel gets it first, then the event goes to
+// the widget under the pointer.
+void wheelDownOver(QWidget* widget) {
+    if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) widget->setFocus(Qt::MouseFocusReason);
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// Scrolling a page over its pickers, spin boxes and sliders moves the page and
+// changes no setting; a control the user has focused takes the wheel.
+TEST(SettingsWindow, TheWheelOverAnUnfocusedControlScrollsThePage) {
+    WindowBench bench;
+    bench.controller.show(SettingsPage::general);
+    SettingsWindow* window = bench.presenter.window();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto* page = qobject_cast<QAbstractScrollArea*>(window->pageView());
+    ASSERT_TRUE(page);
+    QScrollBar* bar = page->verticalScrollBar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_GT(bar->maximum(), 0) << "the page must be longer than the window";
+
+    QComboBox* display = nullptr;
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+        if (box->currentText() == QStringLiteral("Primary display (automatic)")) display = box;
+    ASSERT_TRUE(display);
+    bench.takeWrites();
+    wheelDownOver(display);
+    EXPECT_EQ(display->currentText(), QStringLiteral("Primary display (automatic)"));
+    EXPECT_EQ(bench.settings.displayMode.value(), DisplayMode::automatic);
+    EXPECT_TRUE(bench.takeWrites().empty());
+    EXPECT_GT(bar->value(), 0) << "the page scrolled";
+    EXPECT_FALSE(display->hasFocus());
+
+    // Every slider and spin box of the page is held the same way.
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(page) ||
+            !(qobject_cast<QAbstractSpinBox*>(control) ||
+              (qobject_cast<QAbstractSlider*>(control) && !qobject_cast<QScrollBar*>(control))))
+            continue;
+        bar->setValue(0);
+        wheelDownOver(control);
+        EXPECT_GT(bar->value(), 0) << ViewFit::describe(*control).toStdString();
+    }
+    EXPECT_TRUE(bench.takeWrites().empty());
+
+    // Focused by a click or Tab, the picker takes the wheel.
+    display->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(display->hasFocus());
+    const int scrolled = bar->value();
+    wheelDownOver(display);
+    EXPECT_EQ(display->currentText(), QStringLiteral("Display with the pointer"));
+    EXPECT_EQ(bench.settings.displayMode.value(), DisplayMode::followCursor);
+    EXPECT_EQ(bar->value(), scrolled);
 }

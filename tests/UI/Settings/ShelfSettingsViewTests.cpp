@@ -76,8 +76,8 @@ TEST(ShelfSettingsView, DefaultsShowWithoutWritingAnything) {
     EXPECT_TRUE(page.listedDestinations().empty());
     const QStringList texts = page.visibleTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show Shelf Files in the file manager")));
-    EXPECT_TRUE(
-        texts.contains(QStringLiteral("If you use a desktop hot corner in the same place, pick another corner here.")))
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("If your desktop uses a hot corner in the same place, pick another corner here.")))
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(bench.takeWrites().empty());
 }
