@@ -54,6 +54,8 @@ private:
     Axis axis_;
     bool compact_;
     QWidget* canvas_;
+    // Over the viewport of the island's row: its fades at the edges (none elsewhere).
+    QWidget* edgeFade_ = nullptr;
     std::vector<ShelfTile*> pool_;
     std::int64_t columns_ = 1;
     double columnWidth_ = 0;

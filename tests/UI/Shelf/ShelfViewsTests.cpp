@@ -156,6 +156,48 @@ TEST_F(ShelfViewsTests, ALongShelfBuildsOnlyTheTilesInView) {
     EXPECT_LE(strip.tileArea()->builtTileCount(), 6);
 }
 
+// The island's row that runs on past an edge fades a tile cut there into the
+// black instead of cutting it off, on whichever side has more tiles beyond.
+TEST_F(ShelfViewsTests, TheIslandsRowFadesATileCutByAnEdge) {
+    std::vector<ShelfItem> items;
+    for (int i = 0; i < 5; ++i) items.push_back(fileItem("file" + std::to_string(i) + ".txt"));
+    put(items);
+    const QSize tile = ShelfTile::compactMetrics.size();
+    constexpr int kPitchGap = 8, kInset = 2;
+    const int pitch = tile.width() + kPitchGap;
+    // The edge halves the fifth tile.
+    const int width = kInset + 4 * pitch + tile.width() / 2;
+
+    ShelfContentView peek(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::peek);
+    peek.resize(width, tile.height());
+    peek.show();
+    settle();
+    ShelfTileArea& row = *peek.tileArea();
+    ASSERT_EQ(row.viewport()->width(), width);
+    // The same point of two tiles: tile `index`'s, `offset` points into it.
+    const auto lightness = [&](const QImage& image, int x) {
+        return RenderSupport::at(image, x, tile.height() * 0.3).lightness();
+    };
+
+    QImage image = RenderSupport::render(row, Qt::black);
+    const int offset = tile.width() / 2 - 2;
+    const int inFirst = lightness(image, kInset + offset), atEdge = lightness(image, kInset + 4 * pitch + offset);
+    ASSERT_GT(inFirst, 20) << "the point must lie on a tile's card";
+    EXPECT_LT(atEdge, inFirst / 3) << "the cut tile is not faded at the trailing edge";
+
+    // At the end of the row the last tile shows whole and the first cut one fades at the leading edge.
+    row.horizontalScrollBar()->setValue(row.horizontalScrollBar()->maximum());
+    settle();
+    const QImage unscrolled = image;
+    image = RenderSupport::render(row, Qt::black);
+    const int from = row.horizontalScrollBar()->value();
+    const int lastTile = kInset + 4 * pitch - from;
+    EXPECT_EQ(lightness(image, lastTile + offset), inFirst) << "a whole tile is faded";
+    const int whole = lightness(unscrolled, from + 3);
+    ASSERT_GT(whole, 20) << "the point must lie on a tile's card";
+    EXPECT_LT(lightness(image, 3), whole / 3) << "the tile cut at the leading edge is not faded";
+}
+
 TEST_F(ShelfViewsTests, TheToolbarFollowsTheShelf) {
     put({batchOf(5)});
     ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
