@@ -4,9 +4,11 @@
 // first and stores it afterwards, so a subscriber that reads value() during
 // its delivery still sees the old value; code that needs the stored value
 // subscribes through receiveOn(main queue). A new subscriber receives the
-// current value at once.
+// current value at once. modify() is for a value too large to copy at every
+// change: it changes the stored value in place and then announces it, so a
+// subscriber reading value() during that delivery sees the changed value.
 //
-// set() and value() belong to the main queue; subscribing and cancelling are
+// set(), modify() and value() belong to the main queue; subscribing and cancelling are
 // safe from any thread.
 //
 //   Published<bool> isOpen{false};
@@ -33,6 +35,12 @@ public:
     void set(T newValue) {
         core_->list->send(newValue);
         core_->value = std::move(newValue);
+    }
+
+    template <typename Change>
+    void modify(Change&& change) {
+        change(core_->value);
+        core_->list->send(core_->value);
     }
 
     Publisher<T> publisher() const {

@@ -18,7 +18,6 @@
 #include "IslandCore/Foundation/UUID.h"
 #include "IslandCore/Notes/NotesSupport.h"
 #include "Platform/AliveToken.h"
-#include "Platform/InPlacePublished.h"
 #include "Platform/Published.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
@@ -65,7 +64,7 @@ public:
     NotesService& operator=(const NotesService&) = delete;
 
     // Announced at every change, typing included (changed in place then).
-    const InPlacePublished<std::vector<Note>>& notes() const { return notes_; }
+    const Published<std::vector<Note>>& notes() const { return notes_; }
     const Published<std::optional<UUID>>& selectedID() const { return selectedID_; }
     // Selecting does not save.
     void select(std::optional<UUID> id) { selectedID_.set(id); }
@@ -110,7 +109,7 @@ private:
     MainQueue& queue_;
     StoreFile store_;
     FilePanels* panels_;
-    InPlacePublished<std::vector<Note>> notes_;
+    Published<std::vector<Note>> notes_;
     Published<std::optional<UUID>> selectedID_;
     Published<std::optional<std::string>> exportError_;
     std::int64_t textRevision_ = 0;
