@@ -410,18 +410,7 @@ void NotesFullView::showNote(const QString& id, const std::string& text) {
     // Text that the document keeps otherwise than given (a CR LF becomes one break) is sent whole at the next edit.
     mirrored_ = documentLength(*editor_->document()) == first;
     documentLength_ = documentLength(*editor_->document());
-    if (!isFilling()) {
-        fillText_.clear();
-        fillAt_ = 0;
-        return;
-    }
-    const std::int64_t generation = fillGeneration_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation == fillGeneration_) fillNextSlice();
-        },
-        Qt::QueuedConnection);
+    continueFilling();
 }
 
 void NotesFullView::fillNextSlice() {
@@ -436,6 +425,10 @@ void NotesFullView::fillNextSlice() {
     if (length != documentLength_ + (end - fillAt_)) mirrored_ = false;
     documentLength_ = length;
     fillAt_ = end;
+    continueFilling();
+}
+
+void NotesFullView::continueFilling() {
     if (!isFilling()) {
         fillText_.clear();
         fillAt_ = 0;

@@ -135,6 +135,8 @@ private:
     // Starts filling the editor with `note`'s text.
     void showNote(const QString& id, const std::string& text);
     void fillNextSlice();
+    // The next slice on a later turn of the event loop, or the end of the fill.
+    void continueFilling();
     // The document's change at `position` (UTF-16 code units), handed to the service.
     void editorEdited(int position, int removed, int added);
 
