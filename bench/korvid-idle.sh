@@ -73,23 +73,9 @@ done
 [ -n "$profiles" ] && ! command -v perf >/dev/null && { echo "korvid-idle: --perf needs perf (linux-perf)" >&2; exit 2; }
 ((trace)) && ! command -v strace >/dev/null && { echo "korvid-idle: --strace needs strace" >&2; exit 2; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  for _ in $(seq 300); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  echo "korvid-idle: gave up waiting for: $*" >&2
-  exit 1
-}
+bench_name=korvid-idle
+# shellcheck source=bench/desktop-support.sh
+source "$repo/bench/desktop-support.sh"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 

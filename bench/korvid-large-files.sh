@@ -50,23 +50,10 @@ for tool in Xvfb openbox xdotool xprop python3 dbus-daemon; do
   command -v "$tool" >/dev/null || { echo "korvid-large-files: needs $tool (scripts/setup installs it)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  for _ in $(seq 600); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  echo "korvid-large-files: gave up waiting for: $*" >&2
-  exit 1
-}
+bench_name=korvid-large-files
+wait_tries=600
+# shellcheck source=bench/desktop-support.sh
+source "$repo/bench/desktop-support.sh"
 now() { python3 -c 'import time; print(f"{time.monotonic():.6f}")'; }
 
 echo "Korvid: $korvid"

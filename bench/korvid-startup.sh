@@ -69,23 +69,9 @@ for tool in Xvfb openbox xev xprop stdbuf python3 dbus-daemon pulseaudio pactl; 
   command -v "$tool" >/dev/null || { echo "korvid-startup: needs $tool (scripts/setup installs it)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  for _ in $(seq 300); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  echo "korvid-startup: gave up waiting for: $*" >&2
-  exit 1
-}
+bench_name=korvid-startup
+# shellcheck source=bench/desktop-support.sh
+source "$repo/bench/desktop-support.sh"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
