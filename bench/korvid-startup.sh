@@ -21,12 +21,13 @@
 # the median and the range of each figure, the libraries the program links
 # (ldd), and the load average before and after.
 #
-#   bench/korvid-startup.sh [--runs N] [--korvid PATH]... [--panels LIST] [--no-build]
+#   bench/korvid-startup.sh [--runs N] [--korvid PATH]... [--panels LIST] [--no-build] [--list]
 #
 # --korvid measures another build of Korvid; given twice (a before and an
 # after build), both take part in the same interleaved rounds. --panels is a
 # comma-separated list of tint2 and xfce4-panel (default both); a missing
-# panel is installed with apt-get.
+# panel is installed with apt-get. --list also prints, for each program, the
+# file names of the libraries it had mapped once its window was up (last round).
 #
 # Goals: Korvid's CPU until mapped at most 1.5 times xfce4-panel's in the
 # same run, and at most 80 libraries mapped at start.
@@ -36,13 +37,15 @@ runs=10
 build=1
 korvids=()
 panels="tint2,xfce4-panel"
+list=0
 while (($#)); do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --korvid) korvids+=("$(realpath "$2")"); build=0; shift 2 ;;
     --panels) panels="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
+    --list) list=1; shift ;;
+    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -110,10 +113,10 @@ if [ -e /etc/xdg/xfce4/panel/default.xml ]; then
   cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
 fi
 
-python3 - "$work" "$runs" "$panels" "${korvids[@]}" <<'EOF'
+python3 - "$work" "$runs" "$panels" "$list" "${korvids[@]}" <<'EOF'
 import os, re, shutil, signal, statistics, subprocess, sys, threading, time
 
-work, runs, panels, korvids = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(","), sys.argv[4:]
+work, runs, panels, listing, korvids = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(","), sys.argv[4] == "1", sys.argv[5:]
 settle = 8  # seconds after the exec
 tick = os.sysconf("SC_CLK_TCK")
 
@@ -160,10 +163,10 @@ def libraries(pid):
             for line in f:
                 path = line.split()[-1] if "/" in line else ""
                 if ".so" in os.path.basename(path):
-                    found.add(path)
+                    found.add(os.path.basename(path))
     except OSError:
         pass
-    return len(found)
+    return found
 
 def start(command, korvid, probe):
     env = dict(os.environ)
@@ -198,7 +201,7 @@ def start(command, korvid, probe):
     # defers, such as the calendars) is done.
     while time.monotonic() < began + settle and process.poll() is None:
         time.sleep(0.05)
-    result["settled"] = (cpu(process.pid), libraries(process.pid))
+    result["settled"] = (cpu(process.pid), len(libraries(process.pid)))
     try:
         os.killpg(process.pid, signal.SIGTERM)
         process.wait(timeout=30)
@@ -241,7 +244,7 @@ for name, command, korvid in programs:
                             text=True).stdout.count("\n")
     mapped = [r["mapped"] for r in results if "mapped" in r]
     probe = [r["probe"] for r in results if "probe" in r]
-    loaded = statistics.median([r["libraries"] for r in results]) if results else 0
+    loaded = statistics.median([len(r["libraries"]) for r in results]) if results else 0
     settled = [r["settled"] for r in results if r["settled"][0] is not None]
     print(f"{name:<14} {linked:>4} {loaded:>5.0f} {spread([m[0] for m in mapped], 'ms'):>20} "
           f"{spread([m[1] for m in mapped], 'ms'):>20} "
@@ -251,6 +254,12 @@ for name, command, korvid in programs:
           f"{statistics.median([s[1] for s in settled]) if settled else 0:>8.0f}")
 print("ldd: lines of ldd (libraries linked); maps: shared libraries in /proc/PID/maps once the window")
 print("is mapped (and the probe record written); CPU at 8 s, maps 8 s: 8 s after the exec")
+if listing:
+    for name, _, _ in programs:
+        if figures[name]:
+            found = sorted(figures[name][-1]["libraries"])
+            print(f"\n{name}: {len(found)} libraries mapped once the window was up")
+            print(" ".join(found))
 EOF
 
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
