@@ -136,8 +136,12 @@ void ShelfTileArea::relayout() {
     const auto& selection = service_.selection().value();
     const auto& missing = service_.missing().value();
     const std::int64_t count = static_cast<std::int64_t>(items.size());
-    const QSize tile = (compact_ ? ShelfTile::compactMetrics : ShelfTile::regular).size();
     const QSize view = viewport()->size();
+    // The island's row may be lower than a tile: its cards then fit its height.
+    const ShelfTile::Metrics metrics = axis_ == Axis::row && compact_ ? ShelfTile::compactFitting(view.height())
+                                       : compact_                     ? ShelfTile::compactMetrics
+                                                                      : ShelfTile::regular;
+    const QSize tile = metrics.size();
 
     // Where cell i goes, and which cells are in view.
     std::function<QPoint(std::int64_t)> place;
@@ -186,6 +190,7 @@ void ShelfTileArea::relayout() {
         }
         const std::int64_t index = range.first + static_cast<std::int64_t>(slot);
         const ShelfItem& item = items[static_cast<std::size_t>(index)];
+        t->setMetrics(metrics);
         t->configure(item, selection.contains(item.id), missing.contains(item.id));
         t->move(place(index));
         t->show();

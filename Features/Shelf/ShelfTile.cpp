@@ -81,6 +81,17 @@ QString middleCut(const QString& text, const QFont& f, double width, int lines) 
 const ShelfTile::Metrics ShelfTile::regular{4, 56, 10, 2, 80, 26, 6};
 const ShelfTile::Metrics ShelfTile::compactMetrics{2, 36, 9, 1, 62, 12, 4};
 
+ShelfTile::Metrics ShelfTile::compactFitting(int height) {
+    if (height >= compactMetrics.size().height()) return compactMetrics;
+    Metrics card = compactMetrics;
+    card.gap = 0;
+    card.titleLines = 0;
+    card.titleHeight = 0;
+    card.preview = std::clamp(height - 2 * card.padding, 16.0, compactMetrics.preview);
+    card.titleWidth = card.preview;
+    return card;
+}
+
 QSize ShelfTile::Metrics::size() const {
     const double width = std::max(preview, titleWidth) + 2 * padding;
     const double height = preview + gap + titleHeight + 2 * padding;
@@ -100,7 +111,11 @@ ShelfTile::DragRunner& ShelfTile::dragRunner() {
 }
 
 ShelfTile::ShelfTile(ShelfService& service, SettingsStore& settings, bool compact, QWidget* parent)
-    : QWidget(parent), service_(service), settings_(settings), compact_(compact) {
+    : QWidget(parent),
+      service_(service),
+      settings_(settings),
+      compact_(compact),
+      metrics_(compact ? compactMetrics : regular) {
     setFixedSize(metrics().size());
     setAttribute(Qt::WA_Hover, false);
 }
@@ -142,8 +157,18 @@ void ShelfTile::updateToolTip() {
     setToolTip(tip);
 }
 
+void ShelfTile::setMetrics(const Metrics& metrics) {
+    if (metrics.size() == metrics_.size() && metrics.titleLines == metrics_.titleLines &&
+        metrics.preview == metrics_.preview)
+        return;
+    metrics_ = metrics;
+    setFixedSize(metrics_.size());
+    update();
+}
+
 QString ShelfTile::drawnTitle() const {
     const Metrics& m = metrics();
+    if (m.titleLines <= 0) return {};
     return middleCut(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium),
                      m.titleWidth, m.titleLines);
 }
@@ -163,9 +188,13 @@ void ShelfTile::paintEvent(QPaintEvent*) {
     const Metrics& m = metrics();
     const QRectF bounds(rect());
 
+    // A preview alone stands on the island's black, as the quick launch's
+    // icons do, and shows its card only while selected.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? DesignTokens::Palette::controlSelected : DesignTokens::Palette::control);
-    painter.drawRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    if (m.titleLines > 0 || selected_) {
+        painter.setBrush(selected_ ? DesignTokens::Palette::controlSelected : DesignTokens::Palette::control);
+        painter.drawRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    }
 
     const double contentWidth = bounds.width() - 2 * m.padding;
     const QRectF preview(m.padding + (contentWidth - m.preview) / 2, m.padding, m.preview, m.preview);

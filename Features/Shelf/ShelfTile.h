@@ -48,6 +48,10 @@ public:
     };
     static const Metrics regular;
     static const Metrics compactMetrics;
+    // The compact tile for a row `height` points high: whole where it fits;
+    // lower, the preview alone (the name stays in the tooltip; the card shows
+    // only while selected), shrunk to the height.
+    static Metrics compactFitting(int height);
 
     ShelfTile(ShelfService& service, SettingsStore& settings, bool compact, QWidget* parent = nullptr);
 
@@ -57,7 +61,9 @@ public:
     bool isSelected() const { return selected_; }
     bool isMissing() const { return missing_; }
     bool isCompact() const { return compact_; }
-    const Metrics& metrics() const { return compact_ ? compactMetrics : regular; }
+    const Metrics& metrics() const { return metrics_; }
+    // Draws the tile at other metrics (and takes their size).
+    void setMetrics(const Metrics& metrics);
     QSize sizeHint() const override { return metrics().size(); }
 
     // The title as drawn (cut in the middle to its lines), and the caption of
@@ -100,6 +106,7 @@ private:
     ShelfService& service_;
     SettingsStore& settings_;
     bool compact_;
+    Metrics metrics_;
     ShelfItem item_;
     bool selected_ = false;
     bool missing_ = false;

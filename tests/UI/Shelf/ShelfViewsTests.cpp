@@ -198,6 +198,44 @@ TEST_F(ShelfViewsTests, TheIslandsRowFadesATileCutByAnEdge) {
     EXPECT_LT(lightness(image, 3), whole / 3) << "the tile cut at the leading edge is not faded";
 }
 
+// Where the island leaves its row less than a tile's height (the smaller
+// sizes with the tab row inside), the tiles stay whole: they drop their names
+// (which the tooltip still gives) and their previews shrink to fit.
+TEST_F(ShelfViewsTests, TheIslandsRowShowsWholeCardsAtEveryHeightItIsGiven) {
+    std::vector<ShelfItem> items;
+    for (int i = 0; i < 5; ++i) items.push_back(fileItem("quarterly report " + std::to_string(i) + ".pdf"));
+    put(items);
+    const int tileHeight = ShelfTile::compactMetrics.size().height();
+    // In a host, as in the island: a window of its own would not go below its layout's minimum.
+    QWidget host;
+    host.resize(420, tileHeight);
+    auto& peek =
+        *new ShelfContentView(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::peek, &host);
+    host.show();
+    for (const int height : {tileHeight, tileHeight - 6, 40, 32}) {
+        peek.setGeometry(0, 0, 420, height);
+        settle();
+        const ShelfTileArea& row = *peek.tileArea();
+        const std::vector<ShelfTile*> tiles = row.shownTiles();
+        ASSERT_FALSE(tiles.empty()) << height;
+        for (const ShelfTile* tile : tiles) {
+            // Inside the row's viewport and inside the view the island gives it.
+            for (const QWidget* frame :
+                 {static_cast<const QWidget*>(row.viewport()), static_cast<const QWidget*>(&peek)}) {
+                const QRect shown(tile->mapTo(frame, QPoint()), tile->size());
+                EXPECT_GE(shown.top(), 0) << "height " << height;
+                EXPECT_LE(shown.bottom(), frame->height() - 1) << "a card cut at height " << height;
+            }
+            EXPECT_FALSE(tile->toolTip().isEmpty());
+            if (height >= tileHeight)
+                EXPECT_FALSE(tile->drawnTitle().isEmpty()) << "a tile's name is dropped with room for it";
+            else
+                EXPECT_TRUE(tile->drawnTitle().isEmpty()) << "a name drawn past the card at height " << height;
+        }
+        RenderSupport::save(RenderSupport::render(peek, Qt::black, 2), "shelf-row-" + std::to_string(height));
+    }
+}
+
 TEST_F(ShelfViewsTests, TheToolbarFollowsTheShelf) {
     put({batchOf(5)});
     ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
