@@ -202,6 +202,29 @@ void IndexLongHistory(benchmark::State& state) {
 }
 BENCHMARK(IndexLongHistory)->Unit(benchmark::kMillisecond);
 
+// A history of many small copies: 200,000 texts of 250 bytes, folded a slice
+// at a time as after reading it. Slices that scanned the list from its start
+// each turn made this grow with the square of the entries.
+void IndexManySmallEntries(benchmark::State& state) {
+    std::vector<ClipboardEntry> list;
+    for (int i = 0; i < 200'000; ++i) {
+        ClipboardEntry entry = entryAt(i);
+        entry.id.bytes[2] = static_cast<std::uint8_t>(i >> 16);
+        std::string text = filled("Copy " + std::to_string(i) + ": ", 250);
+        entry.contentHash = ClipboardSupport::hash({text});
+        entry.text = std::move(text);
+        list.push_back(std::move(entry));
+    }
+    int64_t slices = 0;
+    for (auto _ : state) {
+        ClipboardSearchIndex index;
+        slices = 0;
+        for (bool done = false; !done; ++slices) done = index.foldMissing(list, ClipboardService::kIndexBytesPerTurn);
+    }
+    state.counters["slices"] = static_cast<double>(slices);
+}
+BENCHMARK(IndexManySmallEntries)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

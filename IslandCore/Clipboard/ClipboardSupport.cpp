@@ -262,6 +262,7 @@ std::vector<size_t> ClipboardSearchIndex::search(const std::vector<ClipboardEntr
 }
 
 void ClipboardSearchIndex::forgetAllBut(const std::vector<ClipboardEntry>& list) {
+    resumeAt_ = 0;
     std::unordered_map<UUID, Folded> kept;
     kept.reserve(list.size());
     for (const auto& entry : list)
@@ -271,12 +272,19 @@ void ClipboardSearchIndex::forgetAllBut(const std::vector<ClipboardEntry>& list)
 }
 
 bool ClipboardSearchIndex::foldMissing(const std::vector<ClipboardEntry>& list, size_t byteBudget) {
+    if (list.size() != resumeListSize_) resumeAt_ = 0;
+    resumeListSize_ = list.size();
     size_t folded = 0;
-    for (const auto& entry : list) {
+    for (size_t i = resumeAt_; i < list.size(); ++i) {
+        const ClipboardEntry& entry = list[i];
         if (holds(entry)) continue;
-        if (folded > 0 && folded >= byteBudget) return false;
+        if (folded > 0 && folded >= byteBudget) {
+            resumeAt_ = i;
+            return false;
+        }
         for (const auto& text : foldedTexts(entry).texts) folded += text.size() + 1;
     }
+    resumeAt_ = list.size();
     return true;
 }
 

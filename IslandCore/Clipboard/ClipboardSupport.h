@@ -80,6 +80,8 @@ public:
     // Folds entries of `list` that the index does not hold, in list order,
     // until at least `byteBudget` bytes of text were folded (one entry at
     // least). Answers whether the index now holds every entry of the list.
+    // Successive calls over the same list go on where the last one stopped,
+    // so folding a list a slice at a time costs one pass over it.
     bool foldMissing(const std::vector<ClipboardEntry>& list, size_t byteBudget);
     // How many times an entry's texts were folded since the index was made.
     std::int64_t foldCount() const { return foldCount_; }
@@ -97,4 +99,8 @@ private:
 
     std::unordered_map<UUID, Folded> cache_;
     std::int64_t foldCount_ = 0;
+    // Where foldMissing() goes on: every entry before it is held, as long as
+    // the list is the one it was called with (same size, no forgetAllBut since).
+    size_t resumeAt_ = 0;
+    size_t resumeListSize_ = 0;
 };

@@ -260,6 +260,30 @@ TEST(ClipboardSupportTests, SearchIndexFoldsOnlyNewOrChangedEntriesInSlicesAndFo
     EXPECT_EQ(index.foldCount(), 5);
 }
 
+// Slices go on where the last one stopped, and start over once the list changed.
+TEST(ClipboardSupportTests, SearchIndexSlicesGoOnWhereTheyStoppedAndStartOverForANewList) {
+    ClipboardSearchIndex index;
+    auto list = listOf("alpha beta gamma delta");
+    EXPECT_FALSE(index.foldMissing(list, 1));
+    EXPECT_FALSE(index.foldMissing(list, 1));
+    EXPECT_EQ(index.foldCount(), 2);
+
+    // Copies arrive at the front while the index is half done: every entry is folded once.
+    list.insert(list.begin(), entry("epsilon"));
+    index.forgetAllBut(list);
+    while (!index.foldMissing(list, 1)) {
+    }
+    EXPECT_EQ(index.foldCount(), 5);
+    EXPECT_EQ(index.size(), 5u);
+    list.insert(list.begin(), entry("zeta"));
+    index.forgetAllBut(list);
+    EXPECT_TRUE(index.foldMissing(list, 0));
+    EXPECT_EQ(index.size(), 6u);
+    EXPECT_EQ(index.foldCount(), 6);
+    EXPECT_EQ(index.search(list, "ZETA"), std::vector<size_t>{0});
+    EXPECT_EQ(index.foldCount(), 6);
+}
+
 TEST(ClipboardSupportTests, ShouldIgnoreMarkedContentAndExcludedApplicationsExactly) {
     const std::set<std::string> excluded{"org.keepassxc.KeePassXC"};
     struct Case {
