@@ -2,26 +2,30 @@
 
 #include "Platform/MainQueue.h"
 
-#include <algorithm>
-
 ModuleAudioHardware::Module& ModuleAudioHardware::programModule() {
     static Module module("The sound server client");
     return module;
 }
 
 ModuleAudioHardware::ModuleAudioHardware(MainQueue& queue, Module& module, std::string server, double openDelay)
-    : queue_(queue), module_(module), server_(std::move(server)), openAt_(queue.now().adding(openDelay)) {}
+    : queue_(queue), module_(module), server_(std::move(server)) {
+    delay_ = queue_.postAfter(openDelay, [this, alive = alive_.guard()] {
+        if (!alive) return;
+        delayPassed_ = true;
+        if (observed_) open();
+    });
+}
 
 ModuleAudioHardware::~ModuleAudioHardware() {
     alive_.expire();
-    scheduledOpen_.cancel();
+    delay_.cancel();
     forwarding_.cancel();
 }
 
 AudioHardware* ModuleAudioHardware::open() {
     if (!opened_) {
         opened_ = true;
-        scheduledOpen_.cancel();
+        delay_.cancel();
         if (const AudioModuleEntry* entry = module_.entry()) {
             backend_ = entry->audioHardware(queue_, server_);
             if (backend_) forwarding_ = backend_->observe([observers = observers_] { observers->send(0); });
@@ -42,12 +46,12 @@ const AudioHardwareState& ModuleAudioHardware::state() const {
 }
 
 Cancellable ModuleAudioHardware::observe(std::function<void()> changed) {
-    if (!opened_ && !scheduled_) {
-        scheduled_ = true;
-        const double wait = std::max(0.0, openAt_.secondsSince(queue_.now()));
-        scheduledOpen_ = queue_.postAfter(wait, [this, alive = alive_.guard()] {
-            if (alive) open();
-        });
+    if (!observed_) {
+        observed_ = true;
+        if (delayPassed_ && !opened_)
+            queue_.post([this, alive = alive_.guard()] {
+                if (alive) open();
+            });
     }
     return observers_->add([changed = std::move(changed)](const int&) { changed(); });
 }

@@ -6,9 +6,10 @@
 // Until the module is opened the mirror is empty and unavailable, as the
 // backend's own mirror is before its first connection; observers are kept
 // and, once it is opened, see every change of the backend's mirror. The first
-// observe() schedules the opening for `openDelay` seconds after the proxy was
-// made (at once when that time has passed); a write opens it at once. A flush
-// before the opening has nothing to wait for.
+// observe() has it opened `openDelay` seconds after the proxy was made (on
+// the next turn of the main queue when that time has passed; the time is the
+// main queue's timer, so a step of the wall clock changes nothing); a write
+// opens it at once. A flush before the opening has nothing to wait for.
 //
 // When the module cannot be loaded (logged once, see BackendModule) the
 // mirror stays unavailable and every write completes with kNoConnection, as
@@ -20,8 +21,6 @@
 #include "Platform/Linux/BackendModule.h"
 #include "Platform/SubscriberList.h"
 #include "Platform/WorkItem.h"
-
-#include "IslandCore/Foundation/Date.h"
 
 #include <memory>
 #include <string>
@@ -76,10 +75,10 @@ private:
     MainQueue& queue_;
     Module& module_;
     const std::string server_;
-    const Date openAt_;
+    bool observed_ = false;
+    bool delayPassed_ = false;
     bool opened_ = false;
-    bool scheduled_ = false;
-    WorkItem scheduledOpen_;
+    WorkItem delay_;
     const AudioHardwareState unavailableState_;
     std::shared_ptr<SubscriberList<int>> observers_ = std::make_shared<SubscriberList<int>>();
     std::unique_ptr<AudioHardware> backend_;

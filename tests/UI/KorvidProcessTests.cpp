@@ -542,9 +542,10 @@ TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
               std::vector<std::string>{});
     const std::vector<std::string> audioAtReady = audioModuleLibraries(korvid.pid);
     // The program's timer cannot have run out before its delay has passed
-    // since the exec; a slower start leaves this look out.
+    // since the exec (less the millisecond a main-queue timer may come early,
+    // well within the margin); a slower start leaves this look out.
     const std::chrono::duration<double> sinceSpawn = std::chrono::steady_clock::now() - spawned;
-    if (sinceSpawn.count() < ModuleAudioHardware::kOpenDelay)
+    if (sinceSpawn.count() < ModuleAudioHardware::kOpenDelay - 0.1)
         EXPECT_EQ(audioAtReady, std::vector<std::string>{}) << "mapped " << sinceSpawn.count() << " s after the exec";
     else
         std::cout << "ready " << sinceSpawn.count() << " s after the exec: the audio module may be open already\n";
