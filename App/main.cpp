@@ -28,6 +28,7 @@
 #include "Platform/DragPasteboard.h"
 #include "Platform/EventMonitorBackend.h"
 #include "Platform/HotKeyRegistrar.h"
+#include "Platform/Linux/ModuleAudioHardware.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/GioSessionBusWatch.h"
@@ -37,7 +38,6 @@
 #include "Platform/Linux/LineStreamProcess.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/Linux/LogindSessionEvents.h"
-#include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/StderrLogSink.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11DragPasteboard.h"
@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
     // System sounds (libcanberra, loaded at the first sound).
     ModuleSoundPlayer sounds;
     LogindSessionEvents sessionEvents(mainQueue);
-    // The sound server (PulseAudio, or PipeWire's pulse server) of the sound section.
-    PulseAudioHardware audioHardware(mainQueue);
+    // The sound server (PulseAudio, or PipeWire's pulse server) of the sound
+    // section, through libpulse loaded a moment after the start.
+    ModuleAudioHardware audioHardware(mainQueue);
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;

@@ -5,9 +5,10 @@
 // what the user hears, and keeps analysing it into a LevelBox on the sound
 // server's thread until it is stopped.
 //
-// Backends: PulseAudioAppAudioTaps (Platform/Linux, libpulse) in the
-// application, FakeAppAudioTaps in tests. Main thread only, but for the
-// building, which runs on a worker and completes on the main queue.
+// Backends: PulseAudioAppAudioTaps (libpulse), which the application reaches
+// through ModuleAppAudioTaps (the module libKorvidAudio.so), FakeAppAudioTaps
+// in tests. Main thread only, but for the building, which runs on a worker
+// and completes on the main queue.
 
 #include "IslandCore/Music/LevelBox.h"
 

@@ -13,7 +13,8 @@
 // Volumes are the server's channel volumes (see ChannelVolumes).
 //
 // Backends: PulseAudioHardware (libpulse; PulseAudio or PipeWire's pulse
-// server) in the application, FakeAudioHardware in tests.
+// server), which the application reaches through ModuleAudioHardware (the
+// module libKorvidAudio.so), FakeAudioHardware in tests.
 
 #include "IslandCore/Audio/ChannelVolumes.h"
 #include "IslandCore/Audio/TapGain.h"
@@ -80,6 +81,8 @@ public:
 
     // The server's "no such entity" error: the object went away before the write reached it.
     static constexpr int kNoEntity = 5;
+    // The server's "connection terminated" error: the answer to every write while no server is reachable.
+    static constexpr int kNoConnection = 11;
 
     virtual ~AudioHardware() = default;
 

@@ -7,7 +7,7 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/ProcCameraActivity.h"
-#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/Modules/PulseAudioHardware.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Services/Profiles/ContextService.h"

@@ -4,8 +4,9 @@
 // (the adapter beside the program, the players' MPRIS notifications as the
 // read-only fallback, Qt's image decoding, the window list and the
 // applications), the lyrics service (libcurl, Qt's file panel) and the live
-// equalizer (taps through libpulse). Its module starts and stops now playing
-// as the section joins and leaves the island; the views get the services.
+// equalizer (taps through the audio module, libpulse). Its module starts and
+// stops now playing as the section joins and leaves the island; the views get
+// the services.
 //
 //   MusicFeature music({mainQueue, settings, windowList, workspace, audioHardware, liveActivities,
 //                       programFolder, motion.source()});
@@ -13,7 +14,7 @@
 #include "App/Features/Feature.h"
 #include "Platform/Linux/ModuleHttpClient.h"
 #include "Platform/Linux/MprisNotificationSource.h"
-#include "Platform/Linux/PulseAudioAppAudioTaps.h"
+#include "Platform/Linux/ModuleAppAudioTaps.h"
 #include "Platform/Qt/QtArtworkDecoder.h"
 #include "Platform/Qt/QtOpenPanel.h"
 #include "Services/Music/LiveEqualizer.h"
@@ -67,6 +68,6 @@ private:
     ModuleHttpClient http_;
     QtOpenPanel openPanel_;
     LyricsService lyrics_;
-    PulseAudioAppAudioTaps taps_;
+    ModuleAppAudioTaps taps_;
     LiveEqualizer equalizer_;
 };

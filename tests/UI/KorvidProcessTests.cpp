@@ -2,6 +2,7 @@
 // taking its X server away.
 
 #include "Platform/Linux/JournalLogSink.h"
+#include "Platform/Linux/ModuleAudioHardware.h"
 
 #include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <sstream>
 #include <optional>
 #include <spawn.h>
@@ -29,6 +31,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
@@ -511,9 +514,18 @@ std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::s
     return found;
 }
 
+// Which of the audio module's libraries `pid` maps: the module, the sound
+// server's client and its codecs, and KissFFT.
+std::vector<std::string> audioModuleLibraries(pid_t pid) {
+    return mappedLibraries(pid, {"libKorvidAudio", "libpulse", "libsndfile", "libkissfft"});
+}
+
 // The client libraries of the calendar server, libcurl, libcanberra and Qt
 // Multimedia are opened by the features that use them, at their first use: a
-// start with the calendar section off maps none of them.
+// start with the calendar section off maps none of them. The sound server's
+// client opens a moment after the start (ModuleAudioHardware::kOpenDelay,
+// counted from a point after the exec): a start that is ready before then
+// has none of it mapped, and it is mapped soon after.
 TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
@@ -521,12 +533,27 @@ TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
     TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
                       R"({"format": 1, "values": {"OnboardingCompleted": true, "DisabledSections": ["calendar"]}})");
     const std::filesystem::path errors = folder.path() / "stderr";
+    const auto spawned = std::chrono::steady_clock::now();
     KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
     EXPECT_EQ(mappedLibraries(korvid.pid, {"libecal", "libedataserver", "libcurl", "libcanberra", "libQt6Multimedia"}),
               std::vector<std::string>{});
+    const std::vector<std::string> audioAtReady = audioModuleLibraries(korvid.pid);
+    // The program's timer cannot have run out before its delay has passed
+    // since the exec (less the millisecond a main-queue timer may come early,
+    // well within the margin); a slower start leaves this look out.
+    const std::chrono::duration<double> sinceSpawn = std::chrono::steady_clock::now() - spawned;
+    if (sinceSpawn.count() < ModuleAudioHardware::kOpenDelay - 0.1)
+        EXPECT_EQ(audioAtReady, std::vector<std::string>{}) << "mapped " << sinceSpawn.count() << " s after the exec";
+    else
+        std::cout << "ready " << sinceSpawn.count() << " s after the exec: the audio module may be open already\n";
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (mappedLibraries(korvid.pid, {"libKorvidAudio"}).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(mappedLibraries(korvid.pid, {"libKorvidAudio"}), std::vector<std::string>{"libKorvidAudio.so"})
+        << "the audio module opens after the start";
     ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
     const std::optional<int> status = korvid.waitForExit();
     ASSERT_TRUE(status);
@@ -534,8 +561,9 @@ TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
 }
 
 // A Korvid whose lib/ folder lacks the backend modules: the calendar section
-// (on by default) says in the log that its client is unavailable, and the
-// rest of Korvid runs and quits as always.
+// (on by default) and the sound server's mirror say in the log that their
+// clients are unavailable, and the rest of Korvid runs and quits as always.
+// The program itself links none of the audio module's libraries.
 TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
@@ -553,13 +581,17 @@ TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
-    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
-        const std::string expected = "error app: The calendar client is unavailable: cannot load " +
-                                     (folder.path() / "install" / "lib" / "libKorvidCalendar.so").string();
-        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-        while (readText(errors).find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_NE(readText(errors).find(expected), std::string::npos) << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the lines went to the journal
+        for (const auto& [feature, module] : {std::pair{"The calendar client", "libKorvidCalendar.so"},
+                                              std::pair{"The sound server client", "libKorvidAudio.so"}}) {
+            const std::string expected = std::string("error app: ") + feature + " is unavailable: cannot load " +
+                                         (folder.path() / "install" / "lib" / module).string();
+            const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+            while (readText(errors).find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+            EXPECT_NE(readText(errors).find(expected), std::string::npos) << readText(errors);
+        }
+        EXPECT_EQ(audioModuleLibraries(korvid.pid), std::vector<std::string>{});
     }
     int running = 0;
     ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended: " << readText(errors);

@@ -8,7 +8,7 @@
 
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/Modules/PulseAudioHardware.h"
 #include "Services/Audio/MixerService.h"
 
 #include <cstdio>

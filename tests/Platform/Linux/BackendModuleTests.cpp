@@ -1,13 +1,16 @@
-// The backend modules: the calendar store, the HTTP client and the sound
-// player over the build's lib/libKorvid….so, made only once they are needed,
-// and over module files that are missing, are no library, or are a library
-// without the module's entry.
+// The backend modules: the calendar store, the HTTP client, the sound player
+// and the sound server's mirror and taps over the build's lib/libKorvid….so,
+// made only once they are needed, and over module files that are missing, are
+// no library, or are a library without the module's entry.
 
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/Linux/ModuleAppAudioTaps.h"
+#include "Platform/Linux/ModuleAudioHardware.h"
 #include "Platform/Linux/ModuleCalendarStore.h"
 #include "Platform/Linux/ModuleHttpClient.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
+#include "tests/Services/Audio/PulseAudioServer.h"
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -93,6 +97,49 @@ TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {
     EXPECT_TRUE(unavailableLines(log).empty());
 }
 
+TEST(BackendModules, TheBuiltAudioModuleReachesTheSoundServer) {
+    PulseAudioServer server;
+    REQUIRE_PULSEAUDIO(server);
+    LogCapture log;
+    VirtualMainQueue queue;
+    ModuleAudioHardware::Module module(kLib / AudioModuleEntry::kFileName, "The sound server client");
+
+    ModuleAudioHardware hardware(queue, module, server.address(), ModuleAudioHardware::kOpenDelay);
+    int changes = 0;
+    Cancellable observation = hardware.observe([&] { ++changes; });
+    queue.runDue();
+    EXPECT_FALSE(module.tried());
+    queue.advance(ModuleAudioHardware::kOpenDelay);
+    EXPECT_TRUE(module.tried());
+    EXPECT_EQ(module.failure(), "");
+    ASSERT_TRUE(queue.runUntil([&] { return hardware.state().available && hardware.state().sinks.size() == 2; }, 60))
+        << "the observers see the server's mirror through the proxy";
+    EXPECT_GT(changes, 0);
+
+    std::optional<int> muted;
+    hardware.setSinkMute("alpha", true, [&](int error) { muted = error; });
+    ASSERT_TRUE(queue.runUntil([&] { return muted.has_value(); }, 60));
+    EXPECT_EQ(*muted, 0);
+    EXPECT_NE(server.pactl({"get-sink-mute", "alpha"}).find("yes"), std::string::npos);
+    EXPECT_TRUE(queue.runUntil(
+        [&] {
+            const AudioDeviceState* alpha = hardware.state().sink("alpha");
+            return alpha && alpha->muted;
+        },
+        60));
+    EXPECT_TRUE(hardware.flush(60));
+
+    // The taps of the same module reach the server: it answers that there is no such stream.
+    ModuleAppAudioTaps taps(queue, module, server.address());
+    std::optional<AppAudioTaps::Result> built;
+    taps.build(987654, [&](AppAudioTaps::Result result) { built = std::move(result); });
+    ASSERT_TRUE(queue.runUntil([&] { return built.has_value(); }, 60));
+    ASSERT_TRUE(std::holds_alternative<std::string>(*built));
+    EXPECT_EQ(std::get<std::string>(*built), "create tap: the stream is gone");
+
+    EXPECT_TRUE(unavailableLines(log).empty());
+}
+
 struct BrokenModule {
     std::string name;
     // Puts a module file named `fileName` in place in `folder` (or not); answers its path.
@@ -160,9 +207,32 @@ TEST_P(BackendModuleUnavailable, EachBackendAnswersAsUnavailableAndTheCauseIsLog
     sounds.play("Glass");
     sounds.play("Hero");
 
+    ModuleAudioHardware::Module audioModule(broken.file(folder.path(), AudioModuleEntry::kFileName),
+                                            "The sound server client");
+    ModuleAudioHardware hardware(queue, audioModule);
+    int audioChanges = 0;
+    Cancellable observation = hardware.observe([&] { ++audioChanges; });
+    queue.advance(ModuleAudioHardware::kOpenDelay);
+    EXPECT_TRUE(audioModule.tried());
+    std::optional<int> written;
+    hardware.setSinkVolume("alpha", {1000, 1000}, [&](int error) { written = error; });
+    queue.runDue();
+    EXPECT_EQ(written, AudioHardware::kNoConnection);
+    EXPECT_EQ(hardware.state(), AudioHardwareState{});
+    EXPECT_EQ(audioChanges, 0);
+    EXPECT_TRUE(hardware.flush(1));
+    ModuleAppAudioTaps taps(queue, audioModule);
+    std::optional<AppAudioTaps::Result> built;
+    taps.build(1, [&](AppAudioTaps::Result result) { built = std::move(result); });
+    queue.runDue();
+    ASSERT_TRUE(built && std::holds_alternative<std::string>(*built));
+    EXPECT_EQ(std::get<std::string>(*built).rfind("create tap: cannot load ", 0), 0u) << std::get<std::string>(*built);
+    EXPECT_NE(std::get<std::string>(*built).find(broken.reason), std::string::npos) << std::get<std::string>(*built);
+
     const auto lines = unavailableLines(log);
-    ASSERT_EQ(lines.size(), 3u) << "one line for each module";
-    const std::vector<std::string> features{"The calendar client", "The HTTP client", "The sound player"};
+    ASSERT_EQ(lines.size(), 4u) << "one line for each module";
+    const std::vector<std::string> features{"The calendar client", "The HTTP client", "The sound player",
+                                            "The sound server client"};
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].rfind(features[i] + " is unavailable: cannot load " + folder.path().string(), 0), 0u)
             << lines[i];

@@ -7,8 +7,8 @@
 #include "IslandCore/Music/AudioLevelSupport.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
-#include "Platform/Linux/PulseAudioAppAudioTaps.h"
-#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/Modules/PulseAudioAppAudioTaps.h"
+#include "Platform/Linux/Modules/PulseAudioHardware.h"
 
 #include "PulseAudioServer.h"
 

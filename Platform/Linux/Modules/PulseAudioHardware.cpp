@@ -1,4 +1,4 @@
-#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/Modules/PulseAudioHardware.h"
 
 #include "Platform/Log.h"
 #include "Platform/SubscriberList.h"
@@ -350,6 +350,9 @@ const AudioHardwareState& PulseAudioHardware::state() const { return impl_->stat
 Cancellable PulseAudioHardware::observe(std::function<void()> changed) {
     return impl_->observers->add([changed = std::move(changed)](const int&) { changed(); });
 }
+
+static_assert(PA_ERR_CONNECTIONTERMINATED == AudioHardware::kNoConnection);
+static_assert(PA_ERR_NOENTITY == AudioHardware::kNoEntity);
 
 namespace {
 void unavailable(MainQueue& queue, const AudioHardware::Completion& done) {

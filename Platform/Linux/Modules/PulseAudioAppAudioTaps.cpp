@@ -1,14 +1,12 @@
-#include "Platform/Linux/PulseAudioAppAudioTaps.h"
+#include "Platform/Linux/Modules/PulseAudioAppAudioTaps.h"
 
 #include "IslandCore/Music/AudioLevelSupport.h"
 #include "IslandCore/Music/LevelAnalyzer.h"
+#include "Platform/Linux/ProcessTree.h"
 
 #include <pulse/pulseaudio.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 // One connection to the sound server on its own threaded main loop, shared
 // by the taps (each keeps it alive while it runs).
@@ -278,30 +276,6 @@ void PulseAudioAppAudioTaps::build(uint32_t streamIndex, std::function<void(Resu
     });
 }
 
-std::optional<int64_t> PulseAudioAppAudioTaps::parentOf(int64_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string stat = text.str();
-    // "pid (name) state ppid …": the name may hold spaces and parentheses.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) return std::nullopt;
-    const auto start = stat.find(' ', close + 3);
-    if (start == std::string::npos) return std::nullopt;
-    int64_t parent = 0;
-    const char* first = stat.data() + start + 1;
-    const auto [end, error] = std::from_chars(first, stat.data() + stat.size(), parent);
-    if (error != std::errc() || end == first) return std::nullopt;
-    return parent;
-}
-
 bool PulseAudioAppAudioTaps::descendsFrom(int64_t pid, int64_t ancestor) {
-    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
-        if (pid == ancestor) return true;
-        const auto parent = parentOf(pid);
-        if (!parent) return false;
-        pid = *parent;
-    }
-    return pid == ancestor;
+    return ProcessTree::descendsFrom(pid, ancestor);
 }

@@ -23,7 +23,6 @@
 #include "Platform/SerialWorker.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 // A tap this backend builds.
@@ -43,9 +42,6 @@ public:
 
     void build(uint32_t streamIndex, std::function<void(Result)> completion) override;
     bool descendsFrom(int64_t pid, int64_t ancestor) override;
-
-    // The parent of a process from /proc; none when it cannot be read.
-    static std::optional<int64_t> parentOf(int64_t pid);
 
     struct Connection;
 
