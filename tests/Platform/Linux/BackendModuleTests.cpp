@@ -24,6 +24,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+// The calendar store that the test of GIO's exit-on-close leaves to the end
+// of its process (a global, so the leak checker sees it kept).
+CalendarStore* keptCalendarStore = nullptr;
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -252,13 +256,15 @@ struct GioBusModule {
 const GioBusModule kGioBusModules[] = {
     {"Calendar",
      [](const fs::path&) -> std::shared_ptr<void> {
-         // The store as the module's entry makes it, before its client asks
-         // anything (a client waiting on a bus that has gone would hold the
-         // test up).
+         // The store as the module's entry makes it; its client starts asking
+         // the bus for a calendar server that never comes. It is never
+         // destroyed: a client left waiting on a bus that has gone would hold
+         // up its destruction, and the test's process ends with it.
          static ModuleCalendarStore::Module module(kLib / CalendarModuleEntry::kFileName, "The calendar client");
          const CalendarModuleEntry* entry = module.entry();
          EXPECT_NE(entry, nullptr) << module.failure();
-         return entry ? std::shared_ptr<CalendarStore>(entry->calendarStore("UTC")) : nullptr;
+         if (entry) keptCalendarStore = entry->calendarStore("UTC").release();
+         return nullptr;
      }},
     {"Share",
      [](const fs::path& folder) -> std::shared_ptr<void> {
