@@ -31,8 +31,8 @@
 #include "Platform/Linux/ModuleAudioHardware.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
-#include "Platform/Linux/GioSessionBusWatch.h"
-#include "Platform/Linux/GioShareTargets.h"
+#include "Platform/Linux/SdBusSessionBusWatch.h"
+#include "Platform/Linux/ModuleShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/Linux/LineStreamProcess.h"
@@ -126,9 +126,8 @@ int main(int argc, char** argv) {
         [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
     // The session bus going away means the desktop session is ending, and the
     // calendars, notifications and media keys have nothing left to talk to:
-    // say so and quit through the normal path. Made before any part of
-    // Korvid uses GIO, so that GIO's shared connection is the watch's.
-    GioSessionBusWatch sessionBus([toMain = mainQueue.poster()] {
+    // say so and quit through the normal path.
+    SdBusSessionBusWatch sessionBus([toMain = mainQueue.poster()] {
         Log::app().error("Lost the connection to the session bus; quitting");
         toMain.post([] { QCoreApplication::exit(kStatusSessionBusLost); });
     });
@@ -146,8 +145,9 @@ int main(int argc, char** argv) {
     X11PanelWindows panelWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
-    // Where the shelf's "Share…" menu sends files: e-mail and the applications for their type.
-    GioShareTargets shareTargets;
+    // Where the shelf's "Share…" menu sends files: e-mail and the applications
+    // for their type (GIO's registry, loaded when the menu first asks).
+    ModuleShareTargets shareTargets;
     // System sounds (libcanberra, loaded at the first sound).
     ModuleSoundPlayer sounds;
     LogindSessionEvents sessionEvents(mainQueue);

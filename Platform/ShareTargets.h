@@ -4,8 +4,9 @@
 // desktop's mail composer, with the files attached) and the applications
 // registered for the files' common MIME type, started with the files.
 //
-// Backends: GioShareTargets (Platform/Linux: GIO's application registry and
-// xdg-email) in the application, FakeShareTargets in tests. Main thread only.
+// Backends: ModuleShareTargets (Platform/Linux: xdg-email, and GIO's
+// application registry in the share module) in the application,
+// FakeShareTargets in tests. Main thread only.
 
 #include "IslandCore/Foundation/DesktopEntry.h"
 

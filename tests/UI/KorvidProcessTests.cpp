@@ -420,10 +420,28 @@ TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
     }
 }
 
+// The shared libraries mapped into process `pid` whose file names contain one of `parts`.
+std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::string_view> parts) {
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t path = line.find('/');
+        if (path == std::string::npos) continue;
+        const std::string file = std::filesystem::path(line.substr(path)).filename().string();
+        for (const std::string_view part : parts)
+            if (file.find(part) != std::string::npos && std::find(found.begin(), found.end(), file) == found.end())
+                found.push_back(file);
+    }
+    return found;
+}
+
 // The session bus going away under Korvid (a private bus daemon, killed) is
 // said in one log line, and Korvid quits through its normal path with the
-// status of a lost session.
-TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) {
+// status of a lost session. With `calendarOpened` the bus goes only once the
+// calendar module (on by default, opened a few seconds after start) is
+// mapped: its client speaks over GIO's shared connection, which must not end
+// Korvid with a signal of its own.
+void loseTheSessionBus(bool calendarOpened) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
     TempFolder folder;
@@ -440,9 +458,16 @@ TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) {
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    if (calendarOpened) {
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (mappedLibraries(korvid.pid, {"libKorvidCalendar"}).empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_FALSE(mappedLibraries(korvid.pid, {"libKorvidCalendar"}).empty())
+            << "the calendar module was never opened; " << readText(errors);
+    }
     int running = 0;
     ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own: " << readText(errors);
-
     ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
     const std::optional<int> status = korvid.waitForExit();
     ASSERT_TRUE(status) << "Korvid kept running without its session bus";
@@ -460,6 +485,10 @@ TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) {
             << lines[0];
     }
 }
+
+TEST(KorvidProcessTest, LosingTheSessionBusLogsOneLineAndQuitsWithStatusOne) { loseTheSessionBus(false); }
+
+TEST(KorvidProcessTest, LosingTheSessionBusWithTheCalendarModuleOpenedQuitsWithStatusOne) { loseTheSessionBus(true); }
 
 // Folders where Korvid's files should be: it starts all the same, names each
 // file in its log, and leaves the folders there.
@@ -499,33 +528,19 @@ TEST(KorvidProcessTest, StartsWithFoldersInPlaceOfItsFiles) {
     }
 }
 
-// The shared libraries mapped into process `pid` whose file names contain one of `parts`.
-std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::string_view> parts) {
-    std::vector<std::string> found;
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const size_t path = line.find('/');
-        if (path == std::string::npos) continue;
-        const std::string file = std::filesystem::path(line.substr(path)).filename().string();
-        for (const std::string_view part : parts)
-            if (file.find(part) != std::string::npos && std::find(found.begin(), found.end(), file) == found.end())
-                found.push_back(file);
-    }
-    return found;
-}
-
 // Which of the audio module's libraries `pid` maps: the module, the sound
 // server's client and its codecs, and KissFFT.
 std::vector<std::string> audioModuleLibraries(pid_t pid) {
     return mappedLibraries(pid, {"libKorvidAudio", "libpulse", "libsndfile", "libkissfft"});
 }
 
-// The client libraries of the calendar server, libcurl, libcanberra and Qt
-// Multimedia are opened by the features that use them, at their first use: a
-// start with the calendar section off maps none of them. The sound server's
-// client opens a moment after the start (ModuleAudioHardware::kOpenDelay,
-// counted from a point after the exec): a start that is ready before then
-// has none of it mapped, and it is mapped soon after.
+// The client libraries of the calendar server, libcurl, libcanberra, Qt
+// Multimedia and GIO are opened by the features that use them, at their first
+// use: a start with the calendar section off maps none of them. The sound
+// server's client opens a moment after the start
+// (ModuleAudioHardware::kOpenDelay, counted from a point after the exec): a
+// start that is ready before then has none of it mapped, and it is mapped
+// soon after.
 TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
@@ -538,7 +553,8 @@ TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
-    EXPECT_EQ(mappedLibraries(korvid.pid, {"libecal", "libedataserver", "libcurl", "libcanberra", "libQt6Multimedia"}),
+    EXPECT_EQ(mappedLibraries(korvid.pid,
+                              {"libecal", "libedataserver", "libcurl", "libcanberra", "libQt6Multimedia", "libgio"}),
               std::vector<std::string>{});
     const std::vector<std::string> audioAtReady = audioModuleLibraries(korvid.pid);
     // The program's timer cannot have run out before its delay has passed

@@ -1,7 +1,9 @@
 // The backend modules: the calendar store, the HTTP client, the sound player
-// and the sound server's mirror and taps over the build's lib/libKorvid….so,
-// made only once they are needed, and over module files that are missing, are
-// no library, or are a library without the module's entry.
+// the share menu's applications and the sound server's mirror and taps over
+// the build's lib/libKorvid….so, made only once they are needed, and over
+// module files that are missing, are no library, or are a library without the
+// module's entry; and the modules over GIO's shared session-bus connection
+// with a bus that goes away.
 
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
@@ -9,23 +11,38 @@
 #include "Platform/Linux/ModuleAudioHardware.h"
 #include "Platform/Linux/ModuleCalendarStore.h"
 #include "Platform/Linux/ModuleHttpClient.h"
+#include "Platform/Linux/ModuleShareTargets.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "tests/Services/Audio/PulseAudioServer.h"
+#include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/nowplaying/TestProcess.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
+
+// The calendar store that the test of GIO's exit-on-close leaves to the end
+// of its process (a global, so the leak checker sees it kept).
+CalendarStore* keptCalendarStore = nullptr;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const fs::path kLib = fs::path(KORVID_LIB_DIR);
 
@@ -46,9 +63,54 @@ std::optional<HttpClient::Response> answer(HttpClient& client, VirtualMainQueue&
     return response;
 }
 
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {
     LogCapture log;
     VirtualMainQueue queue;
+
+    // An application for plain text in the user's data folder, which writes
+    // down what it was started with (the test runs in a process of its own,
+    // so GIO reads these folders first here).
+    TempFolder home;
+    TempFolder::write(home / "opener", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    fs::permissions(home / "opener", fs::perms::owner_all);
+    TempFolder::write(home / "data/applications/korvid-share-test.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Korvid Share Test\nExec=" + (home / "opener").string() +
+                          " %F\nMimeType=text/plain;\n");
+    TempFolder::write(home / "data/applications/mimeinfo.cache",
+                      "[MIME Cache]\ntext/plain=korvid-share-test.desktop;\n");
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    const fs::path notes = home / "notes.txt";
+    TempFolder::write(notes, "Some notes\n");
+
+    ModuleShareTargets::Module shareModule(kLib / ShareModuleEntry::kFileName, "The share menu's application list");
+    ModuleShareTargets share(shareModule);
+    EXPECT_TRUE(share.applicationsFor({}).empty());
+    EXPECT_FALSE(shareModule.tried()) << "no files, no question";
+    const std::vector<DesktopEntry> applications = share.applicationsFor({notes});
+    EXPECT_EQ(shareModule.failure(), "");
+    const auto ours = std::find_if(applications.begin(), applications.end(),
+                                   [](const DesktopEntry& entry) { return entry.id == "korvid-share-test"; });
+    ASSERT_NE(ours, applications.end()) << applications.size() << " applications for text/plain";
+    EXPECT_EQ(ours->name, "Korvid Share Test");
+    ASSERT_TRUE(share.open(*ours, {notes}));
+    EXPECT_TRUE(eventually([&] { return readText(home / "opener.args") == notes.string() + "\n"; }))
+        << readText(home / "opener.args");
 
     ModuleCalendarStore::Module calendarModule(kLib / CalendarModuleEntry::kFileName, "The calendar client");
     {
@@ -207,6 +269,16 @@ TEST_P(BackendModuleUnavailable, EachBackendAnswersAsUnavailableAndTheCauseIsLog
     sounds.play("Glass");
     sounds.play("Hero");
 
+    ModuleShareTargets::Module shareModule(broken.file(folder.path(), ShareModuleEntry::kFileName),
+                                           "The share menu's application list");
+    ModuleShareTargets share(shareModule);
+    const fs::path notes = folder / "notes.txt";
+    TempFolder::write(notes, "Some notes\n");
+    for (int question = 0; question < 2; ++question) EXPECT_TRUE(share.applicationsFor({notes}).empty());
+    DesktopEntry viewer;
+    viewer.id = "org.example.Viewer";
+    EXPECT_FALSE(share.open(viewer, {notes}));
+
     ModuleAudioHardware::Module audioModule(broken.file(folder.path(), AudioModuleEntry::kFileName),
                                             "The sound server client");
     ModuleAudioHardware hardware(queue, audioModule);
@@ -230,9 +302,9 @@ TEST_P(BackendModuleUnavailable, EachBackendAnswersAsUnavailableAndTheCauseIsLog
     EXPECT_NE(std::get<std::string>(*built).find(broken.reason), std::string::npos) << std::get<std::string>(*built);
 
     const auto lines = unavailableLines(log);
-    ASSERT_EQ(lines.size(), 4u) << "one line for each module";
+    ASSERT_EQ(lines.size(), 5u) << "one line for each module";
     const std::vector<std::string> features{"The calendar client", "The HTTP client", "The sound player",
-                                            "The sound server client"};
+                                            "The share menu's application list", "The sound server client"};
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].rfind(features[i] + " is unavailable: cannot load " + folder.path().string(), 0), 0u)
             << lines[i];
@@ -243,5 +315,76 @@ TEST_P(BackendModuleUnavailable, EachBackendAnswersAsUnavailableAndTheCauseIsLog
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackendModuleUnavailable, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<BrokenModule>& testCase) { return testCase.param.name; });
+
+// A module whose code speaks over GIO's shared session-bus connection, and
+// its first use; what it answers is kept until the test ends.
+struct GioBusModule {
+    std::string name;
+    std::function<std::shared_ptr<void>(const fs::path& folder)> use;
+};
+
+const GioBusModule kGioBusModules[] = {
+    {"Calendar",
+     [](const fs::path&) -> std::shared_ptr<void> {
+         // The store as the module's entry makes it; its client starts asking
+         // the bus for a calendar server that never comes. It is never
+         // destroyed: a client left waiting on a bus that has gone would hold
+         // up its destruction, and the test's process ends with it.
+         static ModuleCalendarStore::Module module(kLib / CalendarModuleEntry::kFileName, "The calendar client");
+         const CalendarModuleEntry* entry = module.entry();
+         EXPECT_NE(entry, nullptr) << module.failure();
+         if (entry) keptCalendarStore = entry->calendarStore("UTC").release();
+         return nullptr;
+     }},
+    {"Share",
+     [](const fs::path& folder) -> std::shared_ptr<void> {
+         ModuleShareTargets::Module module(kLib / ShareModuleEntry::kFileName, "The share menu's application list");
+         ModuleShareTargets share(module);
+         TempFolder::write(folder / "notes.txt", "Some notes\n");
+         share.applicationsFor({folder / "notes.txt"});
+         EXPECT_EQ(module.failure(), "");
+         return nullptr;
+     }},
+};
+
+class GioBusModuleLoss : public ::testing::TestWithParam<GioBusModule> {};
+
+// GIO ends a process whose shared connection closes with SIGTERM unless that
+// is turned off; the module turns it off before its own code uses the bus, so
+// the bus going away leaves the process to its own watch.
+TEST_P(GioBusModuleLoss, TheSessionBusGoingAwayLeavesTheProcessRunning) {
+    TempFolder folder;
+    // A bus that starts no services: no calendar server comes up.
+    TempFolder::write(folder / "bus.conf",
+                      "<busconfig><type>session</type><listen>unix:path=" + (folder / "bus").string() +
+                          "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    TestProcess bus({"dbus-daemon", "--config-file=" + (folder / "bus.conf").string(), "--nofork", "--nopidfile",
+                     "--print-address=1"},
+                    {});
+    const std::optional<std::string> address = bus.started() ? bus.readLine(60s) : std::nullopt;
+    REQUIRE_COMPONENT(address && !address->empty(), "no dbus-daemon");
+    // The test runs in a process of its own: GIO's shared connection is made here.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+
+    const std::shared_ptr<void> used = GetParam().use(folder.path());
+
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(g_dbus_connection_get_exit_on_close(connection));
+    ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
+    // GIO tells of the closed connection on the context it was made on.
+    EXPECT_TRUE(eventually([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return g_dbus_connection_is_closed(connection);
+    }));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_object_unref(connection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GioBusModuleLoss, ::testing::ValuesIn(kGioBusModules),
+                         [](const ::testing::TestParamInfo<GioBusModule>& testCase) { return testCase.param.name; });
 
 }  // namespace

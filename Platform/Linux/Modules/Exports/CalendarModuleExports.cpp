@@ -3,12 +3,15 @@
 
 #include "Platform/Linux/CalendarModuleEntry.h"
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
+#include "Platform/Linux/Modules/GioSessionBus.h"
 
 namespace {
 
 const CalendarModuleEntry kEntry{
     .header = {CalendarModuleEntry::kVersion, sizeof(CalendarModuleEntry), &ModuleLog::connect},
     .calendarStore = [](const std::string& timeZoneID) -> std::unique_ptr<CalendarStore> {
+        // The calendar server's client speaks over GIO's shared connection.
+        GioSessionBus::takeShared();
         return std::make_unique<EdsCalendarStore>(timeZoneID);
     },
 };

@@ -1,6 +1,6 @@
-#include "Platform/Linux/GioShareTargets.h"
+#include "Platform/Linux/Modules/GioApplicationRegistry.h"
 
-#include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/Modules/GioSessionBus.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -51,21 +51,10 @@ GText common(const std::vector<std::filesystem::path>& files) {
 
 }  // namespace
 
-bool GioShareTargets::canEmail() { return ChildProcess::findProgram("xdg-email").has_value(); }
-
-bool GioShareTargets::email(const std::vector<std::filesystem::path>& files) {
-    if (!canEmail() || files.empty()) return false;
-    std::vector<std::string> arguments{"xdg-email"};
-    for (const auto& file : files) {
-        arguments.push_back("--attach");
-        arguments.push_back(file.string());
-    }
-    return !ChildProcess::launchDetached(arguments);
-}
-
-std::vector<DesktopEntry> GioShareTargets::applicationsFor(const std::vector<std::filesystem::path>& files) {
+std::vector<DesktopEntry> GioApplicationRegistry::applicationsFor(const std::vector<std::filesystem::path>& files) {
     std::vector<DesktopEntry> out;
     if (files.empty()) return out;
+    GioSessionBus::takeShared();
     GText type = common(files);
     if (!type) return out;
     GList* all = g_app_info_get_all_for_type(type.get());
@@ -85,7 +74,8 @@ std::vector<DesktopEntry> GioShareTargets::applicationsFor(const std::vector<std
     return out;
 }
 
-bool GioShareTargets::open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) {
+bool GioApplicationRegistry::open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) {
+    GioSessionBus::takeShared();
     const std::string id = application.id + ".desktop";
     std::unique_ptr<GDesktopAppInfo, GUnref<GDesktopAppInfo>> info(g_desktop_app_info_new(id.c_str()));
     if (!info) return false;

@@ -1,0 +1,40 @@
+#pragma once
+
+// Notices the session bus going away under Korvid, over a private sd-bus
+// connection of its own (its exit-on-disconnect off) and a thread that polls
+// that connection and a wake-up descriptor. `onLoss` is called once, on the
+// watch's thread, when the bus closes the connection; it must only log and
+// hand the news on (post it to the main queue).
+//
+// Where no session bus is known (`address` empty, no DBUS_SESSION_BUS_ADDRESS
+// and no $XDG_RUNTIME_DIR/bus), or it cannot be reached, the watch stays idle
+// and never starts one: watching() says false.
+//
+// GIO's shared connection is not the watch's: a module that uses it turns
+// GIO's exit-on-close off itself (GioSessionBus), so that a lost bus ends
+// Korvid through this watch.
+//
+// Make and destroy it on one thread; destruction stops the watch's thread at
+// once, without calling `onLoss`.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class SdBusSessionBusWatch {
+public:
+    // `address` is a D-Bus address; empty takes $DBUS_SESSION_BUS_ADDRESS,
+    // else $XDG_RUNTIME_DIR/bus when that socket exists.
+    explicit SdBusSessionBusWatch(std::function<void()> onLoss, std::string address = {});
+    ~SdBusSessionBusWatch();
+    SdBusSessionBusWatch(const SdBusSessionBusWatch&) = delete;
+    SdBusSessionBusWatch& operator=(const SdBusSessionBusWatch&) = delete;
+
+    // Whether a session bus was reached and is being watched.
+    bool watching() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
