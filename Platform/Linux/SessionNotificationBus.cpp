@@ -1,18 +1,11 @@
 #include "Platform/Linux/SessionNotificationBus.h"
 
-#include "Platform/Linux/UniqueFd.h"
+#include "Platform/Linux/SdBusReader.h"
 
 #include <systemd/sd-bus.h>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -20,13 +13,6 @@ constexpr const char* kRules[] = {
     "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
     "type='method_call',interface='org.gtk.Notifications',member='AddNotification'",
 };
-
-std::string sessionAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return std::string("unix:path=") + runtime + "/bus";
-    return {};
-}
 
 bool is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -109,49 +95,7 @@ std::optional<NotificationCall> decode(sd_bus_message* m) {
 }  // namespace
 
 struct SessionNotificationBus::Watch {
-    sd_bus* bus = nullptr;
-    UniqueFd wake;
-    Handlers handlers;
-    std::thread thread;
-
-    ~Watch() {
-        if (thread.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = ::write(wake.get(), &one, sizeof one);
-            thread.join();
-        }
-        if (bus) sd_bus_flush_close_unref(bus);
-    }
-
-    void run() {
-        while (true) {
-            sd_bus_message* message = nullptr;
-            const int r = sd_bus_process(bus, &message);
-            if (r < 0) {
-                if (handlers.lost) handlers.lost();
-                return;
-            }
-            if (message) {
-                if (auto call = decode(message); call && handlers.call) handlers.call(std::move(*call));
-                sd_bus_message_unref(message);
-            }
-            if (r > 0) continue;
-            const int events = sd_bus_get_events(bus);
-            if (events < 0) {
-                if (handlers.lost) handlers.lost();
-                return;
-            }
-            uint64_t until = 0;
-            int timeout = -1;
-            if (sd_bus_get_timeout(bus, &until) >= 0 && until != std::numeric_limits<uint64_t>::max()) timeout = 100;
-            pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0}, {wake.get(), POLLIN, 0}};
-            if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
-                if (handlers.lost) handlers.lost();
-                return;
-            }
-            if (fds[1].revents) return;
-        }
-    }
+    std::unique_ptr<SdBusReader> reader;
 };
 
 SessionNotificationBus::SessionNotificationBus(std::string address) : address_(std::move(address)) {}
@@ -160,19 +104,21 @@ SessionNotificationBus::~SessionNotificationBus() { stop(); }
 
 std::optional<std::string> SessionNotificationBus::start(Handlers handlers) {
     stop();
-    const std::string address = address_.empty() ? sessionAddress() : address_;
+    const std::string address = address_.empty() ? SdBusReader::sessionAddress() : address_;
     if (address.empty()) return "there is no session bus";
-    auto watch = std::make_unique<Watch>();
     const auto failed = [](int r) { return std::string(std::strerror(-r)); };
-    int r = sd_bus_new(&watch->bus);
+    sd_bus* made = nullptr;
+    int r = sd_bus_new(&made);
     if (r < 0) return failed(r);
-    if ((r = sd_bus_set_address(watch->bus, address.c_str())) < 0) return failed(r);
-    sd_bus_set_monitor(watch->bus, 1);
-    sd_bus_set_bus_client(watch->bus, 1);
-    if ((r = sd_bus_start(watch->bus)) < 0) return failed(r);
+    // Closed on every way out but the reader's start, which takes it.
+    std::unique_ptr<sd_bus, sd_bus* (*)(sd_bus*)> bus(made, sd_bus_flush_close_unref);
+    if ((r = sd_bus_set_address(bus.get(), address.c_str())) < 0) return failed(r);
+    sd_bus_set_monitor(bus.get(), 1);
+    sd_bus_set_bus_client(bus.get(), 1);
+    if ((r = sd_bus_start(bus.get())) < 0) return failed(r);
 
     sd_bus_message* call = nullptr;
-    r = sd_bus_message_new_method_call(watch->bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    r = sd_bus_message_new_method_call(bus.get(), &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
     if (r < 0) return failed(r);
     r = sd_bus_message_open_container(call, 'a', "s");
@@ -185,7 +131,7 @@ std::optional<std::string> SessionNotificationBus::start(Handlers handlers) {
         return failed(r);
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    r = sd_bus_call(watch->bus, call, 0, &error, nullptr);
+    r = sd_bus_call(bus.get(), call, 0, &error, nullptr);
     sd_bus_message_unref(call);
     if (r < 0) {
         std::string reason = error.message ? error.message : failed(r);
@@ -194,12 +140,13 @@ std::optional<std::string> SessionNotificationBus::start(Handlers handlers) {
     }
     sd_bus_error_free(&error);
 
-    watch->wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!watch->wake.valid()) return failed(-errno);
-    watch->handlers = std::move(handlers);
-    Watch* raw = watch.get();
-    watch->thread = std::thread([raw] { raw->run(); });
-    watch_ = std::move(watch);
+    auto onMessage = [call = std::move(handlers.call)](sd_bus_message* message) {
+        if (auto decoded = decode(message); decoded && call) call(std::move(*decoded));
+    };
+    auto reader = SdBusReader::start(bus.release(), std::move(onMessage), std::move(handlers.lost));
+    if (!reader) return std::string("cannot start the monitor's thread");
+    watch_ = std::make_unique<Watch>();
+    watch_->reader = std::move(reader);
     return std::nullopt;
 }
 
