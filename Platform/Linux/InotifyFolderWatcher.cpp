@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,11 +20,35 @@ namespace {
 
 using Kind = DownloadFolderEvent::Kind;
 
-// Turns one read's worth of inotify records into folder events.
-std::vector<DownloadFolderEvent> decode(const char* buffer, ssize_t length) {
+struct Watch {
+    UniqueFd inotify;
+    UniqueFd wake;
+    std::thread thread;
+    AliveToken alive;
+
+    ~Watch() {
+        alive.expire();
+        const uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wake.get(), &one, sizeof one);
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// How long a read that ends with half a rename waits for the other half.
+constexpr int kPartnerWaitMs = 20;
+
+}  // namespace
+
+std::vector<DownloadFolderEvent> InotifyEventDecoder::decode(const char* records, ssize_t length) {
     std::vector<DownloadFolderEvent> events;
     std::map<uint32_t, size_t> movedFrom;  // cookie → index of the provisional "removed"
-    for (const char* p = buffer; p < buffer + length;) {
+    // Halves held from the read before come first, in the order they happened.
+    for (auto& [cookie, name] : held_) {
+        movedFrom[cookie] = events.size();
+        events.push_back({Kind::removed, std::move(name), {}});
+    }
+    held_.clear();
+    for (const char* p = records; p < records + length;) {
         inotify_event header;
         std::memcpy(&header, p, sizeof header);
         const std::string name = header.len ? std::string(p + sizeof header) : std::string();
@@ -49,24 +74,23 @@ std::vector<DownloadFolderEvent> decode(const char* buffer, ssize_t length) {
             events.push_back({Kind::modified, name, {}});
         }
     }
+    // A trailing run of unpaired "moved from" may have its partners in the next read.
+    while (!events.empty() && events.back().kind == Kind::removed) {
+        const size_t last = events.size() - 1;
+        auto it = std::find_if(movedFrom.begin(), movedFrom.end(), [&](const auto& m) { return m.second == last; });
+        if (it == movedFrom.end()) break;
+        held_.emplace(it->first, std::move(events.back().name));
+        events.pop_back();
+    }
     return events;
 }
 
-struct Watch {
-    UniqueFd inotify;
-    UniqueFd wake;
-    std::thread thread;
-    AliveToken alive;
-
-    ~Watch() {
-        alive.expire();
-        const uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(wake.get(), &one, sizeof one);
-        if (thread.joinable()) thread.join();
-    }
-};
-
-}  // namespace
+std::vector<DownloadFolderEvent> InotifyEventDecoder::flush() {
+    std::vector<DownloadFolderEvent> events;
+    for (auto& [cookie, name] : held_) events.push_back({Kind::removed, std::move(name), {}});
+    held_.clear();
+    return events;
+}
 
 std::optional<Cancellable> InotifyFolderWatcher::watch(const std::filesystem::path& folder, Handler onEvents) {
     auto watch = std::make_shared<Watch>();
@@ -84,19 +108,26 @@ std::optional<Cancellable> InotifyFolderWatcher::watch(const std::filesystem::pa
     auto alive = watch->alive.guard();
     watch->thread = std::thread([queue, handler, inotifyFd, wakeFd, alive] {
         alignas(inotify_event) char buffer[16 * 1024];
+        InotifyEventDecoder decoder;
         while (alive) {
             pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
+            const int ready = poll(fds, 2, decoder.holding() ? kPartnerWaitMs : -1);
+            if (ready < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
             if (fds[1].revents) break;
-            const ssize_t length = ::read(inotifyFd, buffer, sizeof buffer);
-            if (length <= 0) {
-                if (length < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-                break;
+            std::vector<DownloadFolderEvent> events;
+            if (ready == 0) {
+                events = decoder.flush();
+            } else {
+                const ssize_t length = ::read(inotifyFd, buffer, sizeof buffer);
+                if (length <= 0) {
+                    if (length < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                    break;
+                }
+                events = decoder.decode(buffer, length);
             }
-            auto events = decode(buffer, length);
             if (events.empty()) continue;
             queue->post([handler, alive, events = std::move(events)] {
                 if (alive) (*handler)(events);
