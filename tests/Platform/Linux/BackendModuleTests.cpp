@@ -15,6 +15,7 @@
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "tests/Services/Audio/PulseAudioServer.h"
 #include "tests/TestComponents.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -68,15 +69,6 @@ std::string readText(const fs::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {

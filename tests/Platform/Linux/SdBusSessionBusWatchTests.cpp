@@ -5,6 +5,7 @@
 #include "Platform/Linux/SdBusSessionBusWatch.h"
 
 #include "tests/TestComponents.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -63,15 +64,6 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // What the watch said: how often the loss was reported, and from which thread.
 struct Losses {
