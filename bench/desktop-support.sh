@@ -5,6 +5,8 @@
 #   work      a temporary folder, removed at exit
 #   pids      processes started in the background, ended at exit, last first
 #   wait_for  runs a command until it succeeds, or gives up and exits
+#   start_desktop, start_session_bus, start_sound_server
+#             the private desktop, session bus and PulseAudio (below)
 
 work=$(mktemp -d)
 pids=()
@@ -22,4 +24,41 @@ wait_for() {
   done
   echo "$bench_name: gave up waiting for: $*" >&2
   exit 1
+}
+
+# A private desktop: Xvfb 1920x1080 with openbox, and a fresh HOME under
+# $work/home with its XDG folders (exported, with DISPLAY).
+start_desktop() {
+  Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_for test -s "$work/display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+  export XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/run"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+# A private session bus (DBUS_SESSION_BUS_ADDRESS exported).
+start_session_bus() {
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for test -S "$work/bus"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+}
+
+# A private PulseAudio with one null sink, "Speakers" (PULSE_SERVER exported).
+start_sound_server() {
+  mkdir -p "$work/pulse"
+  cat >"$work/pulse/default.pa" <<PA
+load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
+load-module module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1
+PA
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    -F "$work/pulse/default.pa" >/dev/null 2>&1 &
+  pids+=($!)
+  export PULSE_SERVER="unix:$work/pulse/native"
+  wait_for pactl info
 }

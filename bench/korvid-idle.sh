@@ -79,33 +79,10 @@ source "$repo/bench/desktop-support.sh"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
-# The desktop.
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-
-# A private session bus and sound server.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -S "$work/bus"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-mkdir -p "$work/pulse"
-cat >"$work/pulse/default.pa" <<EOF
-load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
-load-module module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1
-EOF
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
-  -F "$work/pulse/default.pa" >/dev/null 2>&1 &
-pids+=($!)
-export PULSE_SERVER="unix:$work/pulse/native"
-wait_for pactl info
+# The desktop, a private session bus and sound server.
+start_desktop
+start_session_bus
+start_sound_server
 sox -n -r 48000 -c 2 "$work/tone.flac" synth 20 sine 220-3520 vol 0.5
 
 # A returning user (no first-run window); lyrics lookups fail at once
@@ -114,11 +91,11 @@ probe="$work/probe.jsonl"
 frames="$work/frames.txt"
 # The island opens on the first of the sections named.
 write_defaults() {
-  mkdir -p "$work/config/Korvid"
+  mkdir -p "$XDG_CONFIG_HOME/Korvid"
   local order others='"home", "shelf", "clipboard", "timer", "calendar", "notes", "audio", "quick", "watch", "aiusage", "camera", "notifications"'
   order="\"$1\", \"$2\", $others"
   echo "{\"format\": 1, \"values\": {\"OnboardingCompleted\": true, \"SectionOrder\": [$order]}}" \
-    >"$work/config/Korvid/defaults.json"
+    >"$XDG_CONFIG_HOME/Korvid/defaults.json"
 }
 start_korvid() {
   : >"$probe"
