@@ -53,14 +53,9 @@ if ((build)); then
   cmake --build "$repo/build/release" --target Korvid -j4 >&2
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_name=api-load
+# shellcheck source=bench/desktop-support.sh
+source "$repo/bench/desktop-support.sh"
 
 # The allowed clients: tokens for wrk, their hashes in api-clients.json.
 support="$work/data/Korvid"
