@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -29,16 +27,6 @@ int pollTimeout(sd_bus* bus) {
 }
 
 }  // namespace
-
-std::string SdBusReader::sessionAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return {};
-    const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
-    std::error_code ignored;
-    if (!std::filesystem::is_socket(socket, ignored)) return {};
-    return "unix:path=" + socket.string();
-}
 
 SdBusReader::SdBusReader(sd_bus* bus, std::function<void(sd_bus_message*)> onMessage, std::function<void()> onLost)
     : bus_(bus), onMessage_(std::move(onMessage)), onLost_(std::move(onLost)) {}

@@ -22,11 +22,6 @@ struct sd_bus_message;
 
 class SdBusReader {
 public:
-    // The session bus the environment names: $DBUS_SESSION_BUS_ADDRESS, else
-    // $XDG_RUNTIME_DIR/bus when that socket exists; empty when it names none
-    // (a bus is never started for Korvid).
-    static std::string sessionAddress();
-
     // Takes `bus` in every case; nullptr when the thread could not be made.
     static std::unique_ptr<SdBusReader> start(sd_bus* bus, std::function<void(sd_bus_message*)> onMessage,
                                               std::function<void()> onLost);

@@ -1,6 +1,7 @@
 #include "Platform/Linux/SdBusSessionBusWatch.h"
 
 #include "Platform/Linux/SdBusReader.h"
+#include "Platform/Linux/SessionBusAddress.h"
 
 #include <systemd/sd-bus.h>
 
@@ -11,7 +12,7 @@ struct SdBusSessionBusWatch::State {
 };
 
 SdBusSessionBusWatch::SdBusSessionBusWatch(std::function<void()> onLoss, std::string address) {
-    if (address.empty()) address = SdBusReader::sessionAddress();
+    if (address.empty()) address = sessionBusAddress();
     if (address.empty()) return;
     sd_bus* bus = nullptr;
     if (sd_bus_new(&bus) < 0) return;

@@ -1,6 +1,7 @@
 #include "Platform/Linux/SessionNotificationBus.h"
 
 #include "Platform/Linux/SdBusReader.h"
+#include "Platform/Linux/SessionBusAddress.h"
 
 #include <systemd/sd-bus.h>
 
@@ -104,7 +105,7 @@ SessionNotificationBus::~SessionNotificationBus() { stop(); }
 
 std::optional<std::string> SessionNotificationBus::start(Handlers handlers) {
     stop();
-    const std::string address = address_.empty() ? SdBusReader::sessionAddress() : address_;
+    const std::string address = address_.empty() ? sessionBusAddress() : address_;
     if (address.empty()) return "there is no session bus";
     const auto failed = [](int r) { return std::string(std::strerror(-r)); };
     sd_bus* made = nullptr;

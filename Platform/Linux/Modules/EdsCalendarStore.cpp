@@ -1,5 +1,7 @@
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
 
+#include "Platform/Linux/SessionBusAddress.h"
+
 #include <libecal/libecal.h>
 
 #include <atomic>
@@ -33,18 +35,6 @@ Date dateOf(ICalTime* time, ICalTimezone* local) {
     else
         zone = local;  // floating time
     return Date::fromSecondsSince1970(static_cast<double>(i_cal_time_as_timet_with_zone(time, zone)));
-}
-
-// Whether a session bus is named ($DBUS_SESSION_BUS_ADDRESS) or at its
-// usual place ($XDG_RUNTIME_DIR/bus).
-bool hasSessionBus() {
-    if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
-    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return false;
-    gchar* path = g_build_filename(runtime, "bus", nullptr);
-    const bool exists = g_file_test(path, G_FILE_TEST_EXISTS);
-    g_free(path);
-    return exists;
 }
 
 struct FetchContext {
@@ -142,7 +132,7 @@ struct EdsCalendarStore::Worker {
     // Worker thread.
     void connect() {
         if (registry) return;
-        if (!hasSessionBus()) {
+        if (sessionBusAddress().empty()) {
             // Never let GLib start a bus of its own (autolaunch).
             setAccess(CalendarAccess::denied);
             notify();
