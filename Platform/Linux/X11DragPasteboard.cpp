@@ -11,7 +11,8 @@ X11DragPasteboard::X11DragPasteboard(const char* displayName) : connection_(X11C
         if (!XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) return false;
         const Atom selection = XInternAtom(display, "XdndSelection", False);
         XFixesSelectSelectionInput(display, DefaultRootWindow(display), selection, XFixesSetSelectionOwnerNotifyMask);
-        XFlush(display);
+        // A round trip: a drag begun by another client once this returns is seen.
+        XSync(display, False);
         return true;
     });
     if (!ready) {
