@@ -86,6 +86,8 @@ void IslandController::start() {
     host_->layout().apply(settings_.islandSize.value(), settings_.islandCustomWidth.value(),
                           settings_.islandCustomHeight.value());
     relocate(false);
+    // Where the pointer rests at the start is no movement.
+    lastLook_ = pointerLocation();
     installMonitors();
     installObservers();
     evaluateFullscreen();

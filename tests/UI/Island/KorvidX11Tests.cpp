@@ -350,29 +350,86 @@ protected:
         return found;
     }
 
+    // The centre of the box round the pixels of `area` that match, among those
+    // at most `span` columns left of the rightmost one (the rightmost thing
+    // drawn there); none when nothing matches.
+    std::optional<std::pair<int, int>> rightmostMark(const Box& area, const std::function<bool(std::uint32_t)>& matches,
+                                                     int span) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const ScreenArea shown(desktop.client(), area);
+            int right = area.x - 1;
+            for (int y = area.y; y <= area.bottom(); ++y)
+                for (int x = area.x; x <= area.right(); ++x)
+                    if (matches(shown.at(x, y))) right = std::max(right, x);
+            if (right < area.x) return false;
+            int left = right, top = area.bottom(), bottom = area.y;
+            for (int y = area.y; y <= area.bottom(); ++y)
+                for (int x = right - span; x <= right; ++x)
+                    if (x >= area.x && matches(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
+    // The notes' "Export as Markdown…": the last of the icons in the row above
+    // the note, under the island's own header.
+    std::optional<std::pair<int, int>> notesExportButton(const Box& island) {
+        const Box row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
+        return rightmostMark(row, [](std::uint32_t p) { return !isBlack(p); }, 16);
+    }
+
+    // The first tile of the full shelf: the card under the header's row,
+    // at the left.
+    std::optional<std::pair<int, int>> shelfTile(const Box& island) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const Box cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
+            const ScreenArea shown(desktop.client(), cards);
+            int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
+            for (int y = cards.y; y <= cards.bottom(); ++y)
+                for (int x = cards.x; x <= cards.right(); ++x)
+                    if (!isBlack(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            if (left > right) return false;
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
     // Whether Korvid holds Escape on the whole desktop.
-    bool escapeHeld() { return XKeyGrabs::isGrabbedByAnotherClient(desktop.client(), XK_Escape); }
+    bool escapeHeld() { return XKeyGrabs::isGrabbedAloneByAnotherClient(desktop.client(), XK_Escape); }
 
     // A window of another application in front of which the user types: it
     // records the keys it receives; keysTo() answers those since the last call.
     unsigned long typingWindow(int width, int height, std::int32_t pid, const char* title, std::uint32_t colour) {
-        const unsigned long window = desktop.makeWindow(width, height, pid, title, colour);
-        XSelectInput(desktop.client(), window, KeyPressMask);
+        const unsigned long made = desktop.makeWindow(width, height, pid, title, colour);
+        XSelectInput(desktop.client(), made, KeyPressMask);
         XSync(desktop.client(), False);
-        return window;
+        return made;
     }
-    std::vector<unsigned> keysTo(unsigned long window) {
+    std::vector<unsigned> keysTo(unsigned long receiver) {
         std::vector<unsigned> keys;
         XSync(desktop.client(), False);
         XEvent event;
-        while (XCheckWindowEvent(desktop.client(), window, KeyPressMask, &event)) keys.push_back(event.xkey.keycode);
+        while (XCheckWindowEvent(desktop.client(), receiver, KeyPressMask, &event)) keys.push_back(event.xkey.keycode);
         return keys;
     }
-    // Waits until `window` received a key; all it received by then.
-    std::vector<unsigned> awaitKeysTo(unsigned long window) {
+    // Waits until `receiver` received a key; all it received by then.
+    std::vector<unsigned> awaitKeysTo(unsigned long receiver) {
         std::vector<unsigned> keys;
         OpenboxDesktop::eventually([&] {
-            for (unsigned key : keysTo(window)) keys.push_back(key);
+            for (unsigned key : keysTo(receiver)) keys.push_back(key);
             return !keys.empty();
         });
         return keys;
@@ -413,11 +470,11 @@ protected:
     }
 
     // Whether the window is still on screen.
-    bool isViewable(unsigned long window) {
+    bool isViewable(unsigned long shown) {
         const auto previous = XSetErrorHandler(ignoreXErrors);
         XWindowAttributes attributes{};
         const bool viewable =
-            XGetWindowAttributes(desktop.client(), window, &attributes) && attributes.map_state == IsViewable;
+            XGetWindowAttributes(desktop.client(), shown, &attributes) && attributes.map_state == IsViewable;
         XSync(desktop.client(), False);
         XSetErrorHandler(previous);
         return viewable;
@@ -646,7 +703,9 @@ TEST_F(KorvidOnX11, AfterEscapeTheIslandStaysClosedUnderTheRestingPointerUntilIt
     launch();
     for (const bool compositor : {false, true}) {
         SCOPED_TRACE(compositor ? "under xcompmgr -c" : "without a compositor");
-        if (compositor) ASSERT_TRUE(desktop.startCompositor(true)) << "xcompmgr -c did not start";
+        if (compositor) {
+            ASSERT_TRUE(desktop.startCompositor(true)) << "xcompmgr -c did not start";
+        }
         // Opened by resting on the pill and pinned by a click there: the
         // pointer stays on the strip.
         ASSERT_TRUE(openPinned());
@@ -698,8 +757,9 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
         xdotool({"key", "Escape"});
         EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); }))
             << "Escape did not close " << what;
-        for (const json& event : eventsAfter(std::chrono::milliseconds(500)))
+        for (const json& event : eventsAfter(std::chrono::milliseconds(500))) {
             EXPECT_NE(event.value("event", ""), "escape") << "the island took the Escape meant for " << what;
+        }
         EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
             << "the island did not take Escape back after " << what << " closed";
     };
@@ -737,7 +797,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
 
 TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsThatApplicationsAndTheIslandStays) {
     // Another application's window behind the user's.
-    const unsigned long terminal = typingWindow(1920, 1000, ::getpid() + 2, "terminal", 0x202020);
+    const unsigned long terminal = typingWindow(1920, 1000, ::getpid() + 2, "terminal", kWhite);
     openUserWindow();
     const unsigned escapeKey = XKeysymToKeycode(desktop.client(), XK_Escape);
     launch();
