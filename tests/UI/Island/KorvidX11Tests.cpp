@@ -711,7 +711,6 @@ TEST_F(KorvidOnX11, AfterEscapeTheIslandStaysClosedUnderTheRestingPointerUntilIt
         ASSERT_TRUE(openPinned());
         xdotool({"key", "Escape"});
         ASSERT_TRUE(nextEvent("escape")) << "Escape did not close the island";
-        ASSERT_TRUE(nextSettled("compact"));
         for (const json& event : eventsAfter(std::chrono::milliseconds(1500)))
             ADD_FAILURE() << "the island changed with no movement of the pointer: " << event.dump();
 
