@@ -280,10 +280,11 @@ int main(int argc, char** argv) {
     // and stops the island when it ends (by the tray menu or a signal).
     const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
                                                    settingsWindow.updates()};
-    KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), korvidWindows, shelf, clipboard, screens, pointer, windowList,
-                                   desktop, eventMonitors, panelWindows, ownWindows, motion.source(),
-                                   notifications.mirror()});
+    KorvidEnvironment environment({mainQueue,     defaults,     settings,        dragTracker,
+                                   registry,      hotKeyCenter, liveActivities,  profiles.profiles(),
+                                   korvidWindows, shelf,        clipboard,       screens,
+                                   pointer,       windowList,   desktop,         eventMonitors,
+                                   panelWindows,  ownWindows,   motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();

@@ -20,10 +20,9 @@ std::uint32_t escapeKey() { return X11KeyMap::x11KeyCode(IslandController::kEsca
 }  // namespace
 
 void IslandController::installMonitors() {
-    monitors_.addGlobal(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::rightMouseDragged}),
-                        weakly([](IslandController& c, const EventMonitorEvent&) {
-                            c.pointerMoved(PointerCause::motion);
-                        }));
+    monitors_.addGlobal(
+        EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::rightMouseDragged}),
+        weakly([](IslandController& c, const EventMonitorEvent&) { c.pointerMoved(PointerCause::motion); }));
     monitors_.addGlobal(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
                         weakly([](IslandController& c, const EventMonitorEvent&) { c.clickedElsewhere(); }));
 

@@ -189,7 +189,8 @@ bool startedOn(const XvfbServer& server) {
     if (!observer) return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     bool grabbed = false;
-    while (!(grabbed = XKeyGrabs::isGrabbedByAnotherClient(observer, XK_v)) && std::chrono::steady_clock::now() < deadline)
+    while (!(grabbed = XKeyGrabs::isGrabbedByAnotherClient(observer, XK_v)) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     XCloseDisplay(observer);
     return grabbed;

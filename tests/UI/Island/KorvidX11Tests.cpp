@@ -381,7 +381,8 @@ protected:
     // the note, under the island's own header.
     std::optional<std::pair<int, int>> notesExportButton(const Box& island) {
         const Box row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
-        return rightmostMark(row, [](std::uint32_t p) { return !isBlack(p); }, 16);
+        return rightmostMark(
+            row, [](std::uint32_t p) { return !isBlack(p); }, 16);
     }
 
     // The first tile of the full shelf: the card under the header's row,
@@ -729,11 +730,10 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
     fs::create_directories(support());
     const fs::path report = desktop.home() / "report.txt";
     std::ofstream(report) << "Quarterly figures\n";
-    std::ofstream(support() / "notes.json")
-        << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                         {"text", "Shopping list\nmilk, bread"},
-                         {"updatedAt", wallClock()}}})
-               .dump();
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
     std::ofstream(support() / "shelf.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000002"},
                                                              {"kind", "file"},
                                                              {"addedAt", wallClock()},
@@ -754,8 +754,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
         ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (front = korvidWindowInFront()).has_value(); }))
             << what << " did not come to the front";
         xdotool({"key", "Escape"});
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); }))
-            << "Escape did not close " << what;
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); })) << "Escape did not close " << what;
         for (const json& event : eventsAfter(std::chrono::milliseconds(500))) {
             EXPECT_NE(event.value("event", ""), "escape") << "the island took the Escape meant for " << what;
         }
@@ -820,7 +819,8 @@ TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsTh
     const auto button = buttonUnder(*island, 0);
     ASSERT_TRUE(button);
     clickIsland(button->first, button->second);
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); })) << "a press on the island did not take Escape";
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
+        << "a press on the island did not take Escape";
     xdotool({"key", "Escape"});
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the island pressed last";
