@@ -40,6 +40,15 @@ protected:
         return std::nullopt;
     }
 
+    // A key going down in one of our windows (its positional code).
+    static EventMonitorEvent keyDown(std::uint32_t key, std::uint64_t window) {
+        EventMonitorEvent event;
+        event.type = Type::keyDown;
+        event.window = window;
+        event.keyCode = *X11KeyMap::x11KeyCode(key);
+        return event;
+    }
+
     // A left press and release on the island panel.
     void pressOnIsland(Point island) {
         EventMonitorEvent down = at(Type::leftMouseDown, island);
@@ -295,17 +304,11 @@ TEST_F(IslandControllerInputTests, ASidewaysSwipeOnTheCompactIslandCyclesTheWing
 TEST_F(IslandControllerInputTests, EscapeInThePanelClosesTheIslandAndIsSwallowed) {
     start();
     controller->send(IslandEvent::click());
-    EventMonitorEvent key;
-    key.type = Type::keyDown;
-    key.window = RecordingIslandHost::kWindowID;
-    key.keyCode = *X11KeyMap::x11KeyCode(0);  // "a" reaches the section
-    EXPECT_TRUE(monitors.sendLocal(key));
-    key.keyCode = *X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode);
-    key.window = 77;  // another window of ours
-    EXPECT_TRUE(monitors.sendLocal(key));
+    EXPECT_TRUE(monitors.sendLocal(keyDown(0, RecordingIslandHost::kWindowID)));  // "a" reaches the section
+    // In another window of ours.
+    EXPECT_TRUE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, 77)));
     EXPECT_EQ(presentation(), IslandPresentation::full);
-    key.window = RecordingIslandHost::kWindowID;
-    EXPECT_FALSE(monitors.sendLocal(key));
+    EXPECT_FALSE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, RecordingIslandHost::kWindowID)));
     EXPECT_EQ(presentation(), IslandPresentation::compact);
 }
 
@@ -410,11 +413,7 @@ TEST_F(IslandControllerInputTests, EscapeIsLeftToOurOtherWindowsAndToAnApplicati
     EXPECT_TRUE(escapeHeld()) << "opened anew in front of the editor";
     ownWindows.set({RecordingIslandHost::kWindowID, true});
     ASSERT_FALSE(escapeHeld());
-    EventMonitorEvent key;
-    key.type = Type::keyDown;
-    key.window = RecordingIslandHost::kWindowID;
-    key.keyCode = *X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode);
-    EXPECT_FALSE(monitors.sendLocal(key));
+    EXPECT_FALSE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, RecordingIslandHost::kWindowID)));
     EXPECT_EQ(presentation(), IslandPresentation::compact);
 }
 
