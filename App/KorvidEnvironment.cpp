@@ -66,7 +66,8 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.reduceMotion,
         [&hotKeys = parts_.hotKeys](std::function<void()> onPress) {
             return hotKeys.holdKey(IslandController::kEscapeKeyCode, std::move(onPress));
-        }};
+        },
+        parts_.ownWindows};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
                                               IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
 }

@@ -18,6 +18,7 @@ class EventMonitorBackend;
 class LiveActivityCenter;
 class MainQueue;
 class OnboardingWindowController;
+class OwnWindows;
 class PanelWindows;
 class Pointer;
 class ProfileService;
@@ -57,6 +58,8 @@ public:
         DesktopActivity& desktop;
         EventMonitorBackend& monitors;
         PanelWindows& panels;
+        // Korvid's windows as the keyboard sees them: the island lets Escape go to them.
+        OwnWindows& ownWindows;
         // The desktop's wish for reduced motion, asked at each change of the island.
         std::function<bool()> reduceMotion;
         NotificationMirrorService& notificationMirror;

@@ -52,6 +52,7 @@
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
+#include "Platform/Qt/QtOwnWindows.h"
 #include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtScreens.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     X11Pointer pointer(app.devicePixelRatio());
     X11DesktopActivity desktop(postToMain);
     X11PanelWindows panelWindows;
+    // Which of Korvid's windows has the keyboard or expects it (dialogs, menus, the preview).
+    QtOwnWindows ownWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications
@@ -277,9 +280,11 @@ int main(int argc, char** argv) {
     // and stops the island when it ends (by the tray menu or a signal).
     const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
                                                    settingsWindow.updates()};
-    KorvidEnvironment environment({mainQueue, defaults, settings, dragTracker, registry, hotKeyCenter, liveActivities,
-                                   profiles.profiles(), korvidWindows, shelf, clipboard, screens, pointer, windowList,
-                                   desktop, eventMonitors, panelWindows, motion.source(), notifications.mirror()});
+    KorvidEnvironment environment({mainQueue,     defaults,     settings,        dragTracker,
+                                   registry,      hotKeyCenter, liveActivities,  profiles.profiles(),
+                                   korvidWindows, shelf,        clipboard,       screens,
+                                   pointer,       windowList,   desktop,         eventMonitors,
+                                   panelWindows,  ownWindows,   motion.source(), notifications.mirror()});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();

@@ -2,6 +2,7 @@
 
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "Platform/EngineUnavailable.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/PdfDocuments.h"
 #include "Platform/Workspace.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -112,6 +114,10 @@ ShelfPreviewWindow::ShelfPreviewWindow(PdfDocuments& pdfs, Workspace& workspace,
     pageLabel_ = new QLabel(this);
     pageLabel_->setAlignment(Qt::AlignCenter);
     column->addWidget(pageLabel_);
+
+    // Escape closes the preview: while it is open, the island leaves the key to it.
+    create();
+    if (QWindow* window = windowHandle()) window->setProperty(OwnWindows::kTakesKeysWhileShownProperty, true);
 }
 
 ShelfPreviewWindow::~ShelfPreviewWindow() = default;

@@ -86,6 +86,8 @@ void IslandController::start() {
     host_->layout().apply(settings_.islandSize.value(), settings_.islandCustomWidth.value(),
                           settings_.islandCustomHeight.value());
     relocate(false);
+    // Where the pointer rests at the start is no movement.
+    lastLook_ = pointerLocation();
     installMonitors();
     installObservers();
     evaluateFullscreen();
@@ -105,6 +107,7 @@ void IslandController::present(const std::string& section) {
     if (machine_.presentation() != IslandPresentation::full || machine_.selectedSection() != section)
         send(IslandEvent::selectSection(section));
     if (!machine_.isPinned()) send(IslandEvent::click());
+    faceIsland();
     updateKeyAllowance();
     if (host_) host_->orderFrontAndMakeKey();
 }
@@ -129,9 +132,11 @@ void IslandController::send(const IslandEvent& event) {
         // the pointer is looked at again once that has passed.
         sticky_.hold(footprint, backends_.queue.now().adding(kStickyHold));
         if (stickyCheck_) stickyCheck_->cancel();
-        stickyCheck_ = backends_.queue.postAfter(kStickyRecheck, weakly([](IslandController& c) { c.pointerMoved(); }));
+        stickyCheck_ = backends_.queue.postAfter(
+            kStickyRecheck, weakly([](IslandController& c) { c.pointerMoved(PointerCause::holdEnded); }));
     }
 
+    if (!wasOpen && openNow) faceIsland();
     model_.isPinned.set(machine_.isPinned());
     updateKeyAllowance();
     apply(transition, before);
@@ -195,7 +200,7 @@ void IslandController::apply(IslandTransition transition, IslandPresentation pre
         sticky_.clear();
         if (stickyCheck_) stickyCheck_->cancel();
         stickyCheck_.reset();
-        holdEscape(false);
+        updateEscapeHold();
         if (host_) {
             host_->setAllowsKey(false);
             // Give the keyboard back to where the user was.
@@ -241,11 +246,18 @@ void IslandController::updateKeyAllowance() {
         allows = module && module->acceptsKeyboard();
     }
     host_->setAllowsKey(allows);
-    holdEscape(allows && islandIsOpen());
+    updateEscapeHold();
 }
 
-void IslandController::holdEscape(bool hold) {
-    if (!hold) {
+bool IslandController::takesEscape() const {
+    if (!host_ || !islandIsOpen() || !host_->allowsKey() || switchedAway_) return false;
+    const OwnWindows::State own = backends_.ownWindows.state();
+    if (own.keyTakerShown) return false;
+    return !own.focused || *own.focused == host_->windowID();
+}
+
+void IslandController::updateEscapeHold() {
+    if (!takesEscape()) {
         escapeHold_.cancel();
         return;
     }
@@ -253,6 +265,17 @@ void IslandController::holdEscape(bool hold) {
     escapeHold_ = backends_.holdEscape(weakly([](IslandController& c) {
         if (c.islandIsOpen()) c.send(IslandEvent::escape());
     }));
+}
+
+void IslandController::faceIsland() {
+    faced_ = {backends_.desktop.frontmostPID(), backends_.desktop.frontmostWindow()};
+    switchedAway_ = false;
+}
+
+void IslandController::frontApplicationChanged() {
+    const std::pair front{backends_.desktop.frontmostPID(), backends_.desktop.frontmostWindow()};
+    if (islandIsOpen() && front != faced_) switchedAway_ = true;
+    updateEscapeHold();
 }
 
 std::vector<Rect> IslandController::hoverFootprint() const {

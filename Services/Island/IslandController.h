@@ -33,6 +33,7 @@
 #include "Platform/DesktopActivity.h"
 #include "Platform/EventMonitorEvent.h"
 #include "Platform/MainQueue.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/Pointer.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowList.h"
@@ -92,6 +93,9 @@ public:
         // run the callback (on the main queue). Empty: Escape reaches the
         // island only while the panel has the focus.
         std::function<Cancellable(std::function<void()> onPress)> holdEscape;
+        // Korvid's other windows: while one of them has the keyboard, or a
+        // dialog, menu or preview of ours is on screen, Escape is theirs.
+        OwnWindows& ownWindows;
     };
 
     // Scroll and timing constants.
@@ -173,17 +177,47 @@ private:
     void after(double delay, int64_t generation, std::function<void(IslandController&)> body);
     void fadeContent(ContentFade fade, double opacity);
     void updateKeyAllowance();
-    // Holds Escape while the island may take the keyboard, and lets it go at once when it may not.
-    void holdEscape(bool hold);
+    // Whether Escape is the island's: it is open and may take the keyboard,
+    // no other window of ours has the keyboard, no dialog, menu or preview of
+    // ours is on screen, and the user has not brought another application to
+    // the front since the island opened (or was last pressed or presented).
+    bool takesEscape() const;
+    // Holds Escape exactly while takesEscape(), and lets it go at once when not.
+    void updateEscapeHold();
+    // The island is what the user faces: the application in front now is the
+    // one Escape is taken from.
+    void faceIsland();
+    // Another application may have come to the front.
+    void frontApplicationChanged();
     std::vector<Rect> hoverFootprint() const;
     void recordSettled();
     void trace(const IslandEvent& event, IslandPresentation from, IslandTransition transition);
 
     // Input.
+
+    // What made the controller look at the pointer.
+    enum class PointerCause {
+        // The pointer moved (the global monitors' raw motion).
+        motion,
+        // Our windows reported pointer activity (a move, or an enter or leave
+        // that a change of our own window, outline or input area causes as
+        // well), or the island changed: it counts as movement only when the
+        // pointer is elsewhere than at the last look.
+        activity,
+        // The re-check once the previous footprint stops counting after a
+        // section change: the hold stood in for the pointer, so it may arm the
+        // close timer.
+        holdEnded,
+    };
     void installMonitors();
     // Whether a local event was sent to the island panel.
     bool isPanelEvent(const EventMonitorEvent& event) const;
-    void pointerMoved();
+    // Re-evaluates the pointer. Only movement arms a hover timer (and the
+    // re-check once a held footprint ends, the close timer): a look that
+    // finds the pointer where it was (after the island changed, or for the
+    // crossing events its own changes cause) updates where the panel takes
+    // clicks and may cancel a timer, but opens and closes nothing.
+    void pointerMoved(PointerCause cause = PointerCause::activity);
     bool pointerIsOnIsland();
     void scheduleHover(HoverPending kind, double delay);
     void cancelHover();
@@ -255,6 +289,12 @@ private:
     std::optional<WorkItem> stickyCheck_;
     std::optional<std::string> dragPreviewKey_;
     Cancellable escapeHold_;
+    // The application in front (its process and window) when the user last
+    // faced the island, and whether another one came to the front since.
+    std::pair<std::optional<std::int32_t>, std::optional<WindowIdentity>> faced_;
+    bool switchedAway_ = false;
+    // Where the pointer was at the last look.
+    std::optional<Point> lastLook_;
 
     // Whether the controller lives, as its callbacks see it; expired first when it goes.
     AliveToken alive_;

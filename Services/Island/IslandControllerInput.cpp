@@ -20,8 +20,9 @@ std::uint32_t escapeKey() { return X11KeyMap::x11KeyCode(IslandController::kEsca
 }  // namespace
 
 void IslandController::installMonitors() {
-    monitors_.addGlobal(EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::rightMouseDragged}),
-                        weakly([](IslandController& c, const EventMonitorEvent&) { c.pointerMoved(); }));
+    monitors_.addGlobal(
+        EventMonitorMask::of({Type::mouseMoved, Type::leftMouseDragged, Type::rightMouseDragged}),
+        weakly([](IslandController& c, const EventMonitorEvent&) { c.pointerMoved(PointerCause::motion); }));
     monitors_.addGlobal(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
                         weakly([](IslandController& c, const EventMonitorEvent&) { c.clickedElsewhere(); }));
 
@@ -42,7 +43,12 @@ void IslandController::installMonitors() {
           });
     local(EventMonitorMask::of({Type::leftMouseDown}),
           [](IslandController& c, const EventMonitorEvent& event) -> Result {
-              if (c.isPanelEvent(event)) c.pressBeganOnIsland_ = true;
+              if (c.isPanelEvent(event)) {
+                  c.pressBeganOnIsland_ = true;
+                  // A press on the island: the user faces it again, whichever application has the keyboard.
+                  c.faceIsland();
+                  c.updateEscapeHold();
+              }
               return event;
           });
     local(EventMonitorMask::of({Type::leftMouseUp}), [](IslandController& c, const EventMonitorEvent& event) -> Result {
@@ -70,10 +76,16 @@ bool IslandController::isPanelEvent(const EventMonitorEvent& event) const {
     return host_ && event.window == host_->windowID();
 }
 
-void IslandController::pointerMoved() {
+void IslandController::pointerMoved(PointerCause cause) {
     if (!host_ || !host_->metrics()) return;
     const Point pointer = pointerLocation();
     const NotchMetrics& metrics = *host_->metrics();
+    // The island's own changes move its outline and input area under a
+    // resting pointer, and the window system reports crossings for them as
+    // for a hand on the mouse: only a pointer found elsewhere than at the last
+    // look (or raw motion) counts as the user's.
+    const bool moved = cause == PointerCause::motion || (lastLook_ && *lastLook_ != pointer);
+    lastLook_ = pointer;
 
     if (settings_.displayMode.value() == DisplayMode::followCursor && !islandIsOpen() &&
         !metrics.screenFrame.contains(pointer)) {
@@ -94,7 +106,7 @@ void IslandController::pointerMoved() {
     if (host_->ignoresMouseEvents() != !inside) host_->setIgnoresMouseEvents(!inside);
 
     // A file drag carried near the compact island opens it on the shelf.
-    if (machine_.presentation() == IslandPresentation::compact && settings_.shelfRevealOnDrag.value() &&
+    if (moved && machine_.presentation() == IslandPresentation::compact && settings_.shelfRevealOnDrag.value() &&
         isListed("shelf") && region.insetBy(-60, -40).contains(pointer) &&
         backends_.drags.isNewDragInProgress(backends_.pointer.isLeftButtonDown())) {
         host_->setIgnoresMouseEvents(false);
@@ -104,8 +116,12 @@ void IslandController::pointerMoved() {
 
     switch (HoverSupport::action(inside, machine_.presentation(), hoverPending_, machine_.isPinned())) {
     case HoverAction::none: break;
-    case HoverAction::scheduleOpen: scheduleHover(HoverPending::open, settings_.openDelay.value()); break;
-    case HoverAction::scheduleClose: scheduleHover(HoverPending::close, settings_.closeDelay.value()); break;
+    case HoverAction::scheduleOpen:
+        if (moved) scheduleHover(HoverPending::open, settings_.openDelay.value());
+        break;
+    case HoverAction::scheduleClose:
+        if (moved || cause == PointerCause::holdEnded) scheduleHover(HoverPending::close, settings_.closeDelay.value());
+        break;
     case HoverAction::cancelPending: cancelHover(); break;
     }
 }

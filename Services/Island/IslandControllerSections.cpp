@@ -207,7 +207,14 @@ void IslandController::installObservers() {
         .store(observers_);
     backends_.desktop.applicationActivated()
         .receiveOn(queue)
-        .sink(weakly([](IslandController& c, std::monostate) { c.scheduleFullscreenCheck(); }))
+        .sink(weakly([](IslandController& c, std::monostate) {
+            c.scheduleFullscreenCheck();
+            c.frontApplicationChanged();
+        }))
+        .store(observers_);
+    // Our other windows: at once, so that a dialog shown now gets the Escape pressed next.
+    backends_.ownWindows.changed()
+        .sink(weakly([](IslandController& c, std::monostate) { c.updateEscapeHold(); }))
         .store(observers_);
 
     // 4.-11. Settings, running sections and the profile decision; each reacts

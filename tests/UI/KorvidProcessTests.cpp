@@ -6,6 +6,7 @@
 
 #include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -60,31 +61,6 @@ std::optional<unsigned long long> caughtSignals(pid_t pid) {
 }
 
 bool catches(unsigned long long mask, int signo) { return (mask >> (signo - 1)) & 1ULL; }
-
-int accessDenied = 0;
-int recordAccessDenied(Display*, XErrorEvent* error) {
-    if (error->error_code == BadAccess) accessDenied = 1;
-    return 0;
-}
-
-// True when another client holds a grab of `keysym` on the root window, with
-// any modifiers. The probe's own grab exists only while the server is grabbed,
-// so no other client ever meets it.
-bool keyIsGrabbedByAnotherClient(Display* display, KeySym keysym) {
-    const KeyCode code = XKeysymToKeycode(display, keysym);
-    const Window root = DefaultRootWindow(display);
-    accessDenied = 0;
-    const auto previous = XSetErrorHandler(recordAccessDenied);
-    XGrabServer(display);
-    XGrabKey(display, code, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    const bool denied = accessDenied != 0;
-    if (!denied) XUngrabKey(display, code, AnyModifier, root);
-    XUngrabServer(display);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return denied;
-}
 
 bool startsWithAny(const char* entry, std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names)
@@ -213,7 +189,8 @@ bool startedOn(const XvfbServer& server) {
     if (!observer) return false;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     bool grabbed = false;
-    while (!(grabbed = keyIsGrabbedByAnotherClient(observer, XK_v)) && std::chrono::steady_clock::now() < deadline)
+    while (!(grabbed = XKeyGrabs::isGrabbedByAnotherClient(observer, XK_v)) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     XCloseDisplay(observer);
     return grabbed;

@@ -32,6 +32,34 @@ protected:
         monitors.sendLocal(event);
     }
 
+    // The registration of Escape (no modifier) on the desktop, if any.
+    std::optional<HotKeyID> escapeHeld() const {
+        for (const auto& [ref, registration] : hotKeyRegistrar.registrations())
+            if (registration.keyCode == IslandController::kEscapeKeyCode && registration.modifiers == 0)
+                return registration.id;
+        return std::nullopt;
+    }
+
+    // A key going down in one of our windows (its positional code).
+    static EventMonitorEvent keyDown(std::uint32_t key, std::uint64_t window) {
+        EventMonitorEvent event;
+        event.type = Type::keyDown;
+        event.window = window;
+        event.keyCode = *X11KeyMap::x11KeyCode(key);
+        return event;
+    }
+
+    // A left press and release on the island panel.
+    void pressOnIsland(Point island) {
+        EventMonitorEvent down = at(Type::leftMouseDown, island);
+        down.window = RecordingIslandHost::kWindowID;
+        monitors.sendLocal(down);
+        EventMonitorEvent up = at(Type::leftMouseUp, island);
+        up.window = RecordingIslandHost::kWindowID;
+        monitors.sendLocal(up);
+        queue.runDue();
+    }
+
     static LiveActivityRef activity(const std::string& id, std::optional<std::string> section, double wingWidth,
                                     std::function<void()> onTap = nullptr) {
         auto made = std::make_shared<LiveActivity>();
@@ -276,28 +304,15 @@ TEST_F(IslandControllerInputTests, ASidewaysSwipeOnTheCompactIslandCyclesTheWing
 TEST_F(IslandControllerInputTests, EscapeInThePanelClosesTheIslandAndIsSwallowed) {
     start();
     controller->send(IslandEvent::click());
-    EventMonitorEvent key;
-    key.type = Type::keyDown;
-    key.window = RecordingIslandHost::kWindowID;
-    key.keyCode = *X11KeyMap::x11KeyCode(0);  // "a" reaches the section
-    EXPECT_TRUE(monitors.sendLocal(key));
-    key.keyCode = *X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode);
-    key.window = 77;  // another window of ours
-    EXPECT_TRUE(monitors.sendLocal(key));
+    EXPECT_TRUE(monitors.sendLocal(keyDown(0, RecordingIslandHost::kWindowID)));  // "a" reaches the section
+    // In another window of ours.
+    EXPECT_TRUE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, 77)));
     EXPECT_EQ(presentation(), IslandPresentation::full);
-    key.window = RecordingIslandHost::kWindowID;
-    EXPECT_FALSE(monitors.sendLocal(key));
+    EXPECT_FALSE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, RecordingIslandHost::kWindowID)));
     EXPECT_EQ(presentation(), IslandPresentation::compact);
 }
 
 TEST_F(IslandControllerInputTests, EscapeIsHeldExactlyWhileTheIslandMayTakeTheKeyboard) {
-    // The registration of Escape (no modifier), if any.
-    const auto escapeHeld = [&]() -> std::optional<HotKeyID> {
-        for (const auto& [ref, registration] : hotKeyRegistrar.registrations())
-            if (registration.keyCode == IslandController::kEscapeKeyCode && registration.modifiers == 0)
-                return registration.id;
-        return std::nullopt;
-    };
     start();
     struct Step {
         const char* name;
@@ -334,6 +349,127 @@ TEST_F(IslandControllerInputTests, EscapeIsHeldExactlyWhileTheIslandMayTakeTheKe
     ASSERT_TRUE(escapeHeld());
     controller->stop();
     EXPECT_FALSE(escapeHeld());
+}
+
+TEST_F(IslandControllerInputTests, EscapeIsLeftToOurOtherWindowsAndToAnApplicationTheUserSwitchedTo) {
+    const WindowIdentity editor{1234, "", "", "editor", "Editor"};
+    desktop.activate(editor);
+    start();
+    controller->send(IslandEvent::click());
+    ASSERT_TRUE(escapeHeld());
+
+    using State = OwnWindows::State;
+    struct Case {
+        const char* name;
+        State own;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the island's panel has the keyboard", {RecordingIslandHost::kWindowID, false}, true},
+        {"a save dialog of ours shows", {std::nullopt, true}, false},
+        {"and has the keyboard", {std::uint64_t{77}, true}, false},
+        {"the settings window has the keyboard", {std::uint64_t{78}, false}, false},
+        {"the user's window has it again", {std::nullopt, false}, true},
+        {"the preview shows behind the user's window", {std::nullopt, true}, false},
+        {"it closed", {std::nullopt, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ownWindows.set(c.own);
+        EXPECT_EQ(escapeHeld().has_value(), c.held);
+        EXPECT_EQ(presentation(), IslandPresentation::full) << "the island stays as it was";
+        EXPECT_TRUE(controller->machine().isPinned());
+    }
+
+    // Another window of the same application changes nothing; another
+    // application brought to the front gets Escape, whatever our windows do.
+    desktop.activate(WindowIdentity{1234, "", "", "editor", "Editor"});
+    queue.runDue();
+    EXPECT_TRUE(escapeHeld());
+    desktop.activate(WindowIdentity{5678, "", "", "xterm", "XTerm"});
+    queue.runDue();
+    EXPECT_FALSE(escapeHeld());
+    ownWindows.set({RecordingIslandHost::kWindowID, false});
+    ownWindows.set({});
+    desktop.activate(editor);
+    queue.runDue();
+    EXPECT_FALSE(escapeHeld()) << "the user went elsewhere since the island opened";
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+
+    // A press on the island turns the user to it again.
+    desktop.activate(WindowIdentity{5678, "", "", "xterm", "XTerm"});
+    queue.runDue();
+    pressOnIsland({960, 1000});
+    EXPECT_TRUE(escapeHeld());
+
+    // Without the key the island still closes from itself, by the dismiss hook
+    // (the local API) and by its panel's own Escape.
+    desktop.activate(editor);
+    queue.runDue();
+    ASSERT_FALSE(escapeHeld());
+    IslandCommands::shared().dismiss();
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    controller->send(IslandEvent::click());
+    EXPECT_TRUE(escapeHeld()) << "opened anew in front of the editor";
+    ownWindows.set({RecordingIslandHost::kWindowID, true});
+    ASSERT_FALSE(escapeHeld());
+    EXPECT_FALSE(monitors.sendLocal(keyDown(IslandController::kEscapeKeyCode, RecordingIslandHost::kWindowID)));
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerInputTests, AfterAnyCloseTheIslandStaysClosedUntilThePointerMoves) {
+    start();
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Escape in the panel", [&] { controller->send(IslandEvent::escape()); }},
+        {"Escape held from the desktop", [&] { hotKeyRegistrar.press(*escapeHeld()); }},
+        {"the dismiss hook", [&] { IslandCommands::shared().dismiss(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Resting on the strip, opened by hover and pinned.
+        moveOntoIsland();
+        queue.advance(0.2);
+        ASSERT_EQ(presentation(), IslandPresentation::expanded);
+        host->actions.togglePin();
+        ASSERT_TRUE(escapeHeld());
+
+        c.close();
+        queue.runDue();
+        ASSERT_EQ(presentation(), IslandPresentation::compact);
+        // What the island's own changes make the window system report under
+        // the resting pointer: crossings and moves to where it already is.
+        host->callbacks.pointerActivity();
+        monitors.sendLocal(at(Type::mouseMoved, {960, 1070}));
+        queue.advance(1);
+        EXPECT_EQ(presentation(), IslandPresentation::compact);
+        EXPECT_FALSE(controller->hoverPending());
+
+        // The hand moves, over the island's window.
+        pointer.moveTo({961, kScreenHeight - 1070});
+        monitors.sendLocal(at(Type::mouseMoved, {961, 1070}));
+        EXPECT_EQ(controller->hoverPending(), HoverPending::open);
+        queue.advance(0.2);
+        EXPECT_EQ(presentation(), IslandPresentation::expanded);
+    }
+
+    // A wing that grows under the resting pointer opens nothing either.
+    controller->send(IslandEvent::escape());
+    const Rect pill = host->silhouetteRect();
+    const Point beside{host->panelFrame().minX() + pill.maxX() + 20, host->panelFrame().minY() + pill.midY()};
+    moveTo(beside);
+    ASSERT_FALSE(controller->hoverPending());
+    activities.post(activity("timer", std::nullopt, 60), ActivityPriority::ongoing);
+    queue.runDue();
+    ASSERT_FALSE(host->ignoresMouseEvents()) << "the wing now lies under the pointer";
+    queue.advance(1);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    moveTo({beside.x + 1, beside.y});
+    queue.advance(0.2);
+    EXPECT_EQ(presentation(), IslandPresentation::expanded);
 }
 
 TEST_F(IslandControllerInputTests, ClickingTheCompactWingsRunsTheTapOrOpensItsSection) {

@@ -9,6 +9,7 @@
 #include "Platform/Fake/FakeDragPasteboard.h"
 #include "Platform/Fake/FakeEventMonitorBackend.h"
 #include "Platform/Fake/FakeHotKeyRegistrar.h"
+#include "Platform/Fake/FakeOwnWindows.h"
 #include "Platform/Fake/FakePointer.h"
 #include "Platform/Fake/FakeScreens.h"
 #include "Platform/Fake/FakeUserDefaults.h"
@@ -138,7 +139,8 @@ protected:
             [this] { return reduceMotion; },
             [this](std::function<void()> onPress) {
                 return hotKeys.holdKey(IslandController::kEscapeKeyCode, std::move(onPress));
-            }};
+            },
+            ownWindows};
         controller = std::make_unique<IslandController>(*settings, *registry, std::move(backends),
                                                         IslandProbe(folder / "probe.jsonl"));
     }
@@ -193,6 +195,8 @@ protected:
     // The system-wide keys: the island holds Escape through them.
     FakeHotKeyRegistrar hotKeyRegistrar;
     HotKeyCenter hotKeys{hotKeyRegistrar};
+    // Korvid's other windows: none has the keyboard and no dialog shows.
+    FakeOwnWindows ownWindows;
     FakeEventMonitorBackend trackerMonitors;
     FakeDragPasteboard dragPasteboard;
     DragTracker dragTracker{trackerMonitors, dragPasteboard};

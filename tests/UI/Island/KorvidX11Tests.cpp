@@ -6,6 +6,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "tests/Support/OpenboxDesktop.h"
+#include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
 
@@ -349,6 +350,137 @@ protected:
         return found;
     }
 
+    // The centre of the box round the pixels of `area` that match, among those
+    // at most `span` columns left of the rightmost one (the rightmost thing
+    // drawn there); none when nothing matches.
+    std::optional<std::pair<int, int>> rightmostMark(const Box& area, const std::function<bool(std::uint32_t)>& matches,
+                                                     int span) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const ScreenArea shown(desktop.client(), area);
+            int right = area.x - 1;
+            for (int y = area.y; y <= area.bottom(); ++y)
+                for (int x = area.x; x <= area.right(); ++x)
+                    if (matches(shown.at(x, y))) right = std::max(right, x);
+            if (right < area.x) return false;
+            int left = right, top = area.bottom(), bottom = area.y;
+            for (int y = area.y; y <= area.bottom(); ++y)
+                for (int x = right - span; x <= right; ++x)
+                    if (x >= area.x && matches(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
+    // The notes' "Export as Markdown…": the last of the icons in the row above
+    // the note, under the island's own header.
+    std::optional<std::pair<int, int>> notesExportButton(const Box& island) {
+        const Box row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
+        return rightmostMark(
+            row, [](std::uint32_t p) { return !isBlack(p); }, 16);
+    }
+
+    // The first tile of the full shelf: the card under the header's row,
+    // at the left.
+    std::optional<std::pair<int, int>> shelfTile(const Box& island) {
+        std::optional<std::pair<int, int>> centre;
+        OpenboxDesktop::eventually([&] {
+            const Box cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
+            const ScreenArea shown(desktop.client(), cards);
+            int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
+            for (int y = cards.y; y <= cards.bottom(); ++y)
+                for (int x = cards.x; x <= cards.right(); ++x)
+                    if (!isBlack(shown.at(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            if (left > right) return false;
+            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+            return true;
+        });
+        return centre;
+    }
+
+    // Whether Korvid holds Escape on the whole desktop.
+    bool escapeHeld() { return XKeyGrabs::isGrabbedAloneByAnotherClient(desktop.client(), XK_Escape); }
+
+    // A window of another application in front of which the user types: it
+    // records the keys it receives; keysTo() answers those since the last call.
+    unsigned long typingWindow(int width, int height, std::int32_t pid, const char* title, std::uint32_t colour) {
+        const unsigned long made = desktop.makeWindow(width, height, pid, title, colour);
+        XSelectInput(desktop.client(), made, KeyPressMask);
+        XSync(desktop.client(), False);
+        return made;
+    }
+    std::vector<unsigned> keysTo(unsigned long receiver) {
+        std::vector<unsigned> keys;
+        XSync(desktop.client(), False);
+        XEvent event;
+        while (XCheckWindowEvent(desktop.client(), receiver, KeyPressMask, &event)) keys.push_back(event.xkey.keycode);
+        return keys;
+    }
+    // Waits until `receiver` received a key; all it received by then.
+    std::vector<unsigned> awaitKeysTo(unsigned long receiver) {
+        std::vector<unsigned> keys;
+        OpenboxDesktop::eventually([&] {
+            for (unsigned key : keysTo(receiver)) keys.push_back(key);
+            return !keys.empty();
+        });
+        return keys;
+    }
+
+    // The island events recorded after those already seen, waiting `settle`
+    // for late ones first; marks them seen.
+    std::vector<json> eventsAfter(std::chrono::milliseconds settle) {
+        std::this_thread::sleep_for(settle);
+        std::vector<json> events;
+        const auto all = records();
+        for (size_t i = seen; i < all.size(); ++i)
+            if (all[i]["kind"] == "event") events.push_back(all[i]);
+        seen = all.size();
+        return events;
+    }
+
+    // Whether a window of Korvid's other than the island is the active one,
+    // and which: the window manager's _NET_ACTIVE_WINDOW, named by its _NET_WM_PID.
+    std::optional<unsigned long> korvidWindowInFront() {
+        const unsigned long active = desktop.activeWindow();
+        if (active == 0 || !korvid) return std::nullopt;
+        Display* display = desktop.client();
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<unsigned long> found;
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        if (XGetWindowProperty(display, active, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && count == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == unsigned(korvid->pid()))
+            found = active;
+        if (data) XFree(data);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+
+    // Whether the window is still on screen.
+    bool isViewable(unsigned long shown) {
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        XWindowAttributes attributes{};
+        const bool viewable =
+            XGetWindowAttributes(desktop.client(), shown, &attributes) && attributes.map_state == IsViewable;
+        XSync(desktop.client(), False);
+        XSetErrorHandler(previous);
+        return viewable;
+    }
+
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
@@ -565,6 +697,135 @@ TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboar
     })) << "Escape did not reach the user's window once the island had closed";
     EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
     EXPECT_EQ(desktop.focusWindow(), user);
+}
+
+TEST_F(KorvidOnX11, AfterEscapeTheIslandStaysClosedUnderTheRestingPointerUntilItMoves) {
+    openUserWindow();
+    launch();
+    for (const bool compositor : {false, true}) {
+        SCOPED_TRACE(compositor ? "under xcompmgr -c" : "without a compositor");
+        if (compositor) {
+            ASSERT_TRUE(desktop.startCompositor(true)) << "xcompmgr -c did not start";
+        }
+        // Opened by resting on the pill and pinned by a click there: the
+        // pointer stays on the strip.
+        ASSERT_TRUE(openPinned());
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(nextEvent("escape")) << "Escape did not close the island";
+        for (const json& event : eventsAfter(std::chrono::milliseconds(1500)))
+            ADD_FAILURE() << "the island changed with no movement of the pointer: " << event.dump();
+
+        desktop.movePointer(pill.midX() + 3, pill.midY());
+        ASSERT_TRUE(nextEvent("hoverOpenElapsed")) << "moving on the strip did not open the island";
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextEvent("hoverCloseElapsed"));
+        ASSERT_TRUE(nextSettled("compact"));
+    }
+}
+
+TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAndTheIslandStaysPinned) {
+    // The notes first, the shelf second: one note, one file on the shelf.
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"notes", "shelf", "timer"});
+    fs::create_directories(support());
+    const fs::path report = desktop.home() / "report.txt";
+    std::ofstream(report) << "Quarterly figures\n";
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    std::ofstream(support() / "shelf.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000002"},
+                                                             {"kind", "file"},
+                                                             {"addedAt", wallClock()},
+                                                             {"title", "report.txt"},
+                                                             {"path", report.string()},
+                                                             {"ownedCopy", false}}})
+                                                   .dump();
+    openUserWindow();
+    launch();
+    auto island = openPinned();
+    ASSERT_TRUE(island);
+    ASSERT_TRUE(escapeHeld());
+
+    // Escape in the window the island opened reaches that window; the island
+    // stays as it was and takes Escape again once the window has gone.
+    const auto escapeClosesTheWindowInFront = [&](const std::string& what) {
+        std::optional<unsigned long> front;
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (front = korvidWindowInFront()).has_value(); }))
+            << what << " did not come to the front";
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); })) << "Escape did not close " << what;
+        for (const json& event : eventsAfter(std::chrono::milliseconds(500))) {
+            EXPECT_NE(event.value("event", ""), "escape") << "the island took the Escape meant for " << what;
+        }
+        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
+            << "the island did not take Escape back after " << what << " closed";
+    };
+    {
+        SCOPED_TRACE("the notes' save dialog");
+        // "Export as Markdown…", the last button of the header above the note.
+        const auto exportButton = notesExportButton(*island);
+        ASSERT_TRUE(exportButton) << "no buttons above the note";
+        clickIsland(exportButton->first, exportButton->second);
+        escapeClosesTheWindowInFront("the save dialog");
+    }
+    {
+        SCOPED_TRACE("the shelf's preview");
+        const auto shelfButton = buttonUnder(*island, 1);
+        ASSERT_TRUE(shelfButton);
+        clickIsland(shelfButton->first, shelfButton->second);
+        ASSERT_TRUE(nextEvent("selectSection(\"shelf\")"));
+        const auto settled = nextSettled("full");
+        ASSERT_TRUE(settled);
+        island = box(*settled);
+        // The file's tile: its menu's third entry is "Preview".
+        const auto tile = shelfTile(*island);
+        ASSERT_TRUE(tile) << "no tile on the shelf";
+        clickIsland(tile->first, tile->second);
+        desktop.click(3);
+        xdotool({"key", "Down", "Down", "Down", "Return"});
+        escapeClosesTheWindowInFront("the preview");
+    }
+    // The island itself still closes on Escape.
+    xdotool({"key", "Escape"});
+    const auto escaped = nextEvent("escape");
+    ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
+    EXPECT_EQ((*escaped)["to"], "compact");
+}
+
+TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsThatApplicationsAndTheIslandStays) {
+    // Another application's window behind the user's.
+    const unsigned long terminal = typingWindow(1920, 1000, ::getpid() + 2, "terminal", kWhite);
+    openUserWindow();
+    const unsigned escapeKey = XKeysymToKeycode(desktop.client(), XK_Escape);
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    ASSERT_EQ(desktop.activeWindow(), user);
+    ASSERT_TRUE(escapeHeld());
+
+    xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == terminal; }))
+        << "Alt+Tab did not bring the other application to the front";
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !escapeHeld(); }))
+        << "the island kept Escape from the application in front";
+    keysTo(terminal);
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(awaitKeysTo(terminal), std::vector<unsigned>{escapeKey}) << "Escape did not reach the application";
+    for (const json& event : eventsAfter(std::chrono::milliseconds(500)))
+        ADD_FAILURE() << "the island changed on the application's Escape: " << event.dump();
+
+    // A press on the island (its section's own button) turns the user to it again.
+    const auto button = buttonUnder(*island, 0);
+    ASSERT_TRUE(button);
+    clickIsland(button->first, button->second);
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
+        << "a press on the island did not take Escape";
+    xdotool({"key", "Escape"});
+    const auto escaped = nextEvent("escape");
+    ASSERT_TRUE(escaped) << "Escape did not reach the island pressed last";
+    EXPECT_EQ((*escaped)["to"], "compact");
+    EXPECT_TRUE(keysTo(terminal).empty());
 }
 
 TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutACompositor) {
