@@ -470,6 +470,28 @@ protected:
         return found;
     }
 
+    // How many override-redirect windows (menus, popups, tooltips) are on screen.
+    size_t shownPopups() {
+        Display* display = desktop.client();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        size_t shown = 0;
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+                    attributes.map_state == IsViewable)
+                    ++shown;
+            }
+        }
+        if (children) XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return shown;
+    }
+
     // Whether the window is still on screen.
     bool isViewable(unsigned long shown) {
         const auto previous = XSetErrorHandler(ignoreXErrors);
@@ -782,7 +804,11 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
         const auto tile = shelfTile(*island);
         ASSERT_TRUE(tile) << "no tile on the shelf";
         clickIsland(tile->first, tile->second);
+        const size_t popupsBefore = shownPopups();
         desktop.click(3);
+        // Keys typed before the menu is up would go to the island.
+        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return shownPopups() > popupsBefore; }))
+            << "the tile's menu did not open";
         xdotool({"key", "Down", "Down", "Down", "Return"});
         escapeClosesTheWindowInFront("the preview");
     }
