@@ -73,6 +73,9 @@
 
 #include <QApplication>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -85,6 +88,22 @@ namespace {
 constexpr int kStatusXServerLost = 1;
 // The exit status when the session bus went away under Korvid.
 constexpr int kStatusSessionBusLost = 1;
+
+// Seconds from the start until the sound server's client opens by itself:
+// ModuleAudioHardware's delay, or KORVID_AUDIO_MODULE_DELAY when it holds a
+// number of seconds (tests that look at a start before the module opens).
+double audioModuleDelay() {
+    const char* value = std::getenv("KORVID_AUDIO_MODULE_DELAY");
+    if (!value || !*value) return ModuleAudioHardware::kOpenDelay;
+    const char* end = value + std::strlen(value);
+    double seconds = 0;
+    const auto [stop, error] = std::from_chars(value, end, seconds);
+    if (error != std::errc() || stop != end || !(seconds >= 0)) {
+        Log::app().error("KORVID_AUDIO_MODULE_DELAY is no number of seconds: %{public}s", value);
+        return ModuleAudioHardware::kOpenDelay;
+    }
+    return seconds;
+}
 
 }  // namespace
 
@@ -156,7 +175,7 @@ int main(int argc, char** argv) {
     LogindSessionEvents sessionEvents(mainQueue);
     // The sound server (PulseAudio, or PipeWire's pulse server) of the sound
     // section, through libpulse loaded a moment after the start.
-    ModuleAudioHardware audioHardware(mainQueue);
+    ModuleAudioHardware audioHardware(mainQueue, ModuleAudioHardware::programModule(), {}, audioModuleDelay());
     // Privacy permissions as this desktop answers them; the desktop's
     // settings application is started detached.
     LinuxPrivacyAccess::Options privacyOptions;

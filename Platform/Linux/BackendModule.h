@@ -1,10 +1,11 @@
 #pragma once
 
 // A backend module: a shared library of Korvid's own build (lib/<name> beside
-// the program's bin/ folder) holding a backend over a heavy system library
-// (the calendar server's client, libcurl, libcanberra), opened with dlopen at
-// the backend's first use so that a Korvid that never uses the feature never
-// maps those libraries.
+// the program's bin/ folder) holding backends over heavy system libraries
+// (the shelf's file engines, the calendar server's client, libcurl,
+// libcanberra, GIO, the sound server's client), opened with dlopen at the
+// backend's first use so that a Korvid that never uses the feature never maps
+// those libraries. This is the one loader of every module.
 //
 // The module exports one function, the entry's name, answering a table that
 // starts with a ModuleEntryHeader; the version and the table's size tell a

@@ -3,14 +3,10 @@
 // The engine module: libKorvidEngines.so, the shelf's image, text
 // recognition, subject, PDF and archive engines with the libraries they need
 // (libvips, Tesseract, OpenCV, poppler, qpdf, libarchive), which the program
-// itself does not link. It is loaded with dlopen at the first use of any of
-// its engines, so a program that never uses them never maps those libraries.
-//
-// Loading happens once per EngineModule, on whichever thread asks first
-// (the others wait for it), and is never undone: the engines' code stays
-// mapped for as long as the process runs. A missing file, a file that is no
-// module, or a module of another build counts as unavailable: logged once,
-// with the reason, and every later call answers none at once.
+// itself does not link. It is a module as BackendModule loads them: opened at
+// the first use of any of its engines, from whichever thread asks first, and
+// never closed; a module that cannot be loaded is logged once and every later
+// call answers none at once.
 //
 // The engines are reached through the Module… backends (ModuleImageCodec,
 // ModuleTextRecognizer, ModuleSubjectMasker, ModulePdfDocuments,
@@ -18,41 +14,23 @@
 // first call. `LoadedEngine` is that shared part.
 
 #include "Platform/EngineUnavailable.h"
+#include "Platform/Linux/BackendModule.h"
 #include "Platform/Linux/EngineModuleEntry.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 
-class EngineModule {
+class EngineModule final : public LoadableModule<EngineModuleEntry> {
 public:
-    static constexpr const char* kFileName = "libKorvidEngines.so";
+    static constexpr const char* kFileName = EngineModuleEntry::kFileName;
 
     // The module of the running program: lib/libKorvidEngines.so beside the
     // program's bin/ folder, as the build lays them out.
     static EngineModule& program();
 
     explicit EngineModule(std::filesystem::path file);
-    EngineModule(const EngineModule&) = delete;
-    EngineModule& operator=(const EngineModule&) = delete;
-
-    const std::filesystem::path& file() const { return file_; }
-
-    // The module's table, loading the module at the first call; nullptr when
-    // it cannot be loaded. Safe from any thread.
-    const EngineModuleEntry* entry();
-    // Why the module could not be loaded; "" while it loaded or was not tried.
-    std::string failure();
-
-private:
-    void load();
-
-    const std::filesystem::path file_;
-    std::once_flag loaded_;
-    const EngineModuleEntry* entry_ = nullptr;
-    std::string failure_;
 };
 
 // One engine of the module, made at the first call of `get` or `required`

@@ -5,8 +5,10 @@
 // the files' type from the share module (GIO's application registry in
 // libKorvidShare.so), loaded at the first question about applications. When
 // the module cannot be loaded (logged once, see BackendModule) there are no
-// applications to offer and none is started; e-mail works all the same.
-// Main thread only.
+// applications to offer and none is started; e-mail works all the same. The
+// same holds while the session bus does not answer: the module makes GIO's
+// connection to it off the main thread and waits for it only briefly, once
+// (GioSessionBus::kShortWait). Main thread only.
 
 #include "Platform/Linux/BackendModule.h"
 #include "Platform/Linux/ShareModuleEntry.h"

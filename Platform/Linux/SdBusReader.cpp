@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -14,26 +15,47 @@
 
 namespace {
 
-// Milliseconds until sd-bus's next timeout for poll(): -1 for none.
-int pollTimeout(sd_bus* bus) {
-    uint64_t until = 0;
-    if (sd_bus_get_timeout(bus, &until) < 0 || until == std::numeric_limits<uint64_t>::max()) return -1;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+// Microseconds of CLOCK_MONOTONIC, as sd-bus counts its timeouts.
+uint64_t monotonicMicroseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t nowUs = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// Milliseconds until sd-bus's next timeout or `deadline`, whichever comes
+// first, for poll(): -1 for neither.
+int pollTimeout(sd_bus* bus, uint64_t deadline) {
+    uint64_t until = kNever;
+    if (sd_bus_get_timeout(bus, &until) < 0) until = kNever;
+    if (deadline < until) until = deadline;
+    if (until == kNever) return -1;
+    const uint64_t nowUs = monotonicMicroseconds();
     if (until <= nowUs) return 0;
     const uint64_t ms = (until - nowUs + 999) / 1000;
     return ms > 60000 ? 60000 : static_cast<int>(ms);
 }
 
+// Closes the connection. Only a running one is flushed first: a flush waits
+// for the bus's answer to the Hello, which a hung bus never gives.
+void closeConnection(sd_bus* bus) {
+    if (sd_bus_is_ready(bus) > 0)
+        sd_bus_flush_close_unref(bus);
+    else
+        sd_bus_close_unref(bus);
+}
+
 }  // namespace
 
-SdBusReader::SdBusReader(sd_bus* bus, std::function<void(sd_bus_message*)> onMessage, std::function<void()> onLost)
-    : bus_(bus), onMessage_(std::move(onMessage)), onLost_(std::move(onLost)) {}
+SdBusReader::SdBusReader(sd_bus* bus, std::function<void(sd_bus_message*)> onMessage, std::function<void()> onLost,
+                         std::optional<Answer> answer)
+    : bus_(bus), onMessage_(std::move(onMessage)), onLost_(std::move(onLost)), answer_(std::move(answer)) {}
 
 std::unique_ptr<SdBusReader> SdBusReader::start(sd_bus* bus, std::function<void(sd_bus_message*)> onMessage,
-                                                std::function<void()> onLost) {
-    std::unique_ptr<SdBusReader> reader(new SdBusReader(bus, std::move(onMessage), std::move(onLost)));
+                                                std::function<void()> onLost, std::optional<Answer> answer) {
+    std::unique_ptr<SdBusReader> reader(
+        new SdBusReader(bus, std::move(onMessage), std::move(onLost), std::move(answer)));
     reader->wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!reader->wake_.valid()) return nullptr;
     try {
@@ -50,10 +72,14 @@ SdBusReader::~SdBusReader() {
         [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
         thread_.join();
     }
-    if (bus_) sd_bus_flush_close_unref(bus_);
+    if (bus_) closeConnection(bus_);
 }
 
 void SdBusReader::run() {
+    // Whether the bus's answer to the Hello is still awaited, and until when.
+    bool awaiting = answer_.has_value();
+    const double seconds = awaiting && answer_->timeout > 0 ? std::min(answer_->timeout, 1e9) : 0;
+    const uint64_t deadline = awaiting ? monotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6) : kNever;
     while (true) {
         sd_bus_message* message = nullptr;
         const int r = sd_bus_process(bus_, &message);
@@ -62,12 +88,24 @@ void SdBusReader::run() {
             sd_bus_message_unref(message);
         }
         if (r < 0) break;
+        if (awaiting && sd_bus_is_ready(bus_) > 0) {
+            awaiting = false;
+            if (answer_->answered) answer_->answered(true);
+        }
         if (r > 0) continue;
+        if (awaiting && monotonicMicroseconds() >= deadline) break;
         const int events = sd_bus_get_events(bus_);
         if (events < 0) break;
         pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(events), 0}, {wake_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, pollTimeout(bus_)) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, pollTimeout(bus_, awaiting ? deadline : kNever)) < 0 && errno != EINTR) break;
         if (fds[1].revents) return;
+    }
+    if (awaiting) {
+        // Never answered: the connection goes at once, and nothing was lost.
+        closeConnection(bus_);
+        bus_ = nullptr;
+        if (answer_->answered) answer_->answered(false);
+        return;
     }
     if (onLost_) onLost_();
 }

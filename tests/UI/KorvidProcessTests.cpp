@@ -2,7 +2,6 @@
 // taking its X server away.
 
 #include "Platform/Linux/JournalLogSink.h"
-#include "Platform/Linux/ModuleAudioHardware.h"
 
 #include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
@@ -514,43 +513,43 @@ std::vector<std::string> audioModuleLibraries(pid_t pid) {
 // The client libraries of the calendar server, libcurl, libcanberra, Qt
 // Multimedia and GIO are opened by the features that use them, at their first
 // use: a start with the calendar section off maps none of them. The sound
-// server's client opens a moment after the start
-// (ModuleAudioHardware::kOpenDelay, counted from a point after the exec): a
-// start that is ready before then has none of it mapped, and it is mapped
-// soon after.
+// server's client opens by itself a moment after the start: with that moment
+// put off far beyond this test, nothing of it is mapped once the start is
+// over; with the program's own delay it is mapped soon after.
 TEST(KorvidProcessTest, AStartMapsNoLibraryOfAFeatureNotInUse) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
-    TempFolder folder;
-    TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
-                      R"({"format": 1, "values": {"OnboardingCompleted": true, "DisabledSections": ["calendar"]}})");
-    const std::filesystem::path errors = folder.path() / "stderr";
-    const auto spawned = std::chrono::steady_clock::now();
-    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
-    ASSERT_EQ(korvid.spawnError, 0);
-    ASSERT_TRUE(korvid.waitUntilReady());
-    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
-    EXPECT_EQ(mappedLibraries(korvid.pid,
-                              {"libecal", "libedataserver", "libcurl", "libcanberra", "libQt6Multimedia", "libgio"}),
-              std::vector<std::string>{});
-    const std::vector<std::string> audioAtReady = audioModuleLibraries(korvid.pid);
-    // The program's timer cannot have run out before its delay has passed
-    // since the exec (less the millisecond a main-queue timer may come early,
-    // well within the margin); a slower start leaves this look out.
-    const std::chrono::duration<double> sinceSpawn = std::chrono::steady_clock::now() - spawned;
-    if (sinceSpawn.count() < ModuleAudioHardware::kOpenDelay - 0.1)
-        EXPECT_EQ(audioAtReady, std::vector<std::string>{}) << "mapped " << sinceSpawn.count() << " s after the exec";
-    else
-        std::cout << "ready " << sinceSpawn.count() << " s after the exec: the audio module may be open already\n";
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (mappedLibraries(korvid.pid, {"libKorvidAudio"}).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(mappedLibraries(korvid.pid, {"libKorvidAudio"}), std::vector<std::string>{"libKorvidAudio.so"})
-        << "the audio module opens after the start";
-    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
-    const std::optional<int> status = korvid.waitForExit();
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    for (const bool delayedForTheTest : {true, false}) {
+        SCOPED_TRACE(delayedForTheTest ? "the audio module put off" : "the program's own delay");
+        TempFolder folder;
+        TempFolder::write(
+            folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
+            R"({"format": 1, "values": {"OnboardingCompleted": true, "DisabledSections": ["calendar"]}})");
+        const std::filesystem::path errors = folder.path() / "stderr";
+        std::vector<std::string> extra;
+        if (delayedForTheTest) extra.emplace_back("KORVID_AUDIO_MODULE_DELAY=3600");
+        KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb", extra);
+        ASSERT_EQ(korvid.spawnError, 0);
+        ASSERT_TRUE(korvid.waitUntilReady());
+        ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+        EXPECT_EQ(mappedLibraries(korvid.pid, {"libecal", "libedataserver", "libcurl", "libcanberra",
+                                               "libQt6Multimedia", "libgio"}),
+                  std::vector<std::string>{});
+        if (delayedForTheTest) {
+            EXPECT_EQ(audioModuleLibraries(korvid.pid), std::vector<std::string>{});
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+            while (mappedLibraries(korvid.pid, {"libKorvidAudio"}).empty() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(mappedLibraries(korvid.pid, {"libKorvidAudio"}), std::vector<std::string>{"libKorvidAudio.so"})
+                << "the audio module opens after the start";
+        }
+        ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+        const std::optional<int> status = korvid.waitForExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    }
 }
 
 // A Korvid whose lib/ folder lacks the backend modules: the calendar section

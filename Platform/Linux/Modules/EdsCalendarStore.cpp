@@ -1,6 +1,6 @@
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
 
-#include "Platform/Linux/SessionBusAddress.h"
+#include "Platform/Linux/Modules/GioSessionBus.h"
 
 #include <libecal/libecal.h>
 
@@ -132,8 +132,10 @@ struct EdsCalendarStore::Worker {
     // Worker thread.
     void connect() {
         if (registry) return;
-        if (sessionBusAddress().empty()) {
-            // Never let GLib start a bus of its own (autolaunch).
+        // GLib must never start a bus of its own (autolaunch), and the
+        // registry would wait without a limit for a bus that does not answer
+        // (and with it the store's destruction).
+        if (GioSessionBus::takeShared(GioSessionBus::kShortWait) != GioSessionBus::Answer::taken) {
             setAccess(CalendarAccess::denied);
             notify();
             return;

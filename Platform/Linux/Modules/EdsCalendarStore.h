@@ -6,7 +6,7 @@
 // and watched through a client view, and occurrences come from the server's
 // own recurrence expansion. Access is unknown while the registry connects,
 // granted once it is up, denied when it cannot be reached (no server, no
-// session bus); requestAccess() tries again.
+// session bus, a bus that does not answer); requestAccess() tries again.
 //
 // A fetch that is overtaken by a newer one before it ran answers nothing.
 

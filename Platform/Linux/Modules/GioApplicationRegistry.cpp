@@ -53,8 +53,8 @@ GText common(const std::vector<std::filesystem::path>& files) {
 
 std::vector<DesktopEntry> GioApplicationRegistry::applicationsFor(const std::vector<std::filesystem::path>& files) {
     std::vector<DesktopEntry> out;
-    if (files.empty()) return out;
-    GioSessionBus::takeShared();
+    if (files.empty() || GioSessionBus::takeShared(GioSessionBus::kShortWait) == GioSessionBus::Answer::noAnswer)
+        return out;
     GText type = common(files);
     if (!type) return out;
     GList* all = g_app_info_get_all_for_type(type.get());
@@ -75,7 +75,7 @@ std::vector<DesktopEntry> GioApplicationRegistry::applicationsFor(const std::vec
 }
 
 bool GioApplicationRegistry::open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) {
-    GioSessionBus::takeShared();
+    if (GioSessionBus::takeShared(GioSessionBus::kShortWait) == GioSessionBus::Answer::noAnswer) return false;
     const std::string id = application.id + ".desktop";
     std::unique_ptr<GDesktopAppInfo, GUnref<GDesktopAppInfo>> info(g_desktop_app_info_new(id.c_str()));
     if (!info) return false;

@@ -4,7 +4,9 @@
 // of a set of files (by the files' common type), and starting one of them
 // with the files. Main thread only. GIO's shared session-bus connection is
 // taken first (GioSessionBus), since GIO's file information and launching
-// may use it.
+// may use it; a bus that does not answer within GioSessionBus::kShortWait
+// leaves both calls without an answer of GIO's (no applications, nothing
+// started) rather than holding up the main thread.
 
 #include "IslandCore/Foundation/DesktopEntry.h"
 

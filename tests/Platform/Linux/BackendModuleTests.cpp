@@ -16,6 +16,7 @@
 #include "tests/Services/Audio/PulseAudioServer.h"
 #include "tests/TestComponents.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/SilentBus.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -30,6 +31,7 @@
 #include <sstream>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -378,5 +380,83 @@ TEST_P(GioBusModuleLoss, TheSessionBusGoingAwayLeavesTheProcessRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GioBusModuleLoss, ::testing::ValuesIn(kGioBusModules),
                          [](const ::testing::TestParamInfo<GioBusModule>& testCase) { return testCase.param.name; });
+
+// A session bus that takes GIO's connection and never answers: the share
+// menu's questions are answered as without the module, while the bus still
+// holds the connection, rather than waiting for it on the caller's thread.
+TEST(BackendModules, TheShareModuleAnswersAsUnavailableWhileTheSessionBusDoesNotAnswer) {
+    TempFolder folder;
+    SilentBus bus(folder / "bus");
+    ASSERT_TRUE(bus.listening());
+    // The test runs in a process of its own: GIO's shared connection is made here.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    // An application for plain text, which GIO would list and start (and
+    // starting one tells the session bus).
+    TempFolder::write(folder / "opener", "#!/bin/sh\ntouch \"$0.started\"\n");
+    fs::permissions(folder / "opener", fs::perms::owner_all);
+    TempFolder::write(folder / "data/applications/korvid-share-test.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Korvid Share Test\nExec=" +
+                          (folder / "opener").string() + " %F\nMimeType=text/plain;\n");
+    TempFolder::write(folder / "data/applications/mimeinfo.cache",
+                      "[MIME Cache]\ntext/plain=korvid-share-test.desktop;\n");
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    TempFolder::write(folder / "notes.txt", "Some notes\n");
+    ModuleShareTargets::Module module(kLib / ShareModuleEntry::kFileName, "The share menu's application list");
+    ModuleShareTargets share(module);
+    DesktopEntry viewer;
+    viewer.id = "korvid-share-test";
+
+    // Asked on a thread of its own, so that a question that waits for the bus
+    // holds up only that thread: the bus lets go of its connections then.
+    struct Answers {
+        std::vector<DesktopEntry> applications;
+        bool opened = true;
+    };
+    std::future<Answers> asked = std::async(std::launch::async, [&] {
+        Answers answers;
+        answers.applications = share.applicationsFor({folder / "notes.txt"});
+        answers.opened = share.open(viewer, {folder / "notes.txt"});
+        return answers;
+    });
+    if (asked.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the questions waited for a bus that does not answer";
+        bus.close();
+        asked.wait();
+        return;
+    }
+    const Answers answers = asked.get();
+    EXPECT_TRUE(answers.applications.empty());
+    EXPECT_FALSE(answers.opened);
+    EXPECT_FALSE(fs::exists(folder / "opener.started"));
+    EXPECT_EQ(module.failure(), "");
+    EXPECT_TRUE(eventually([&] { return bus.openConnections() == 1; })) << "GIO's connection waits for the bus";
+}
+
+// The same bus under the calendar: the store is made and answers "denied",
+// and goes again, while the bus still holds GIO's connection.
+TEST(BackendModules, TheCalendarModuleAnswersAsDeniedWhileTheSessionBusDoesNotAnswer) {
+    TempFolder folder;
+    SilentBus bus(folder / "bus");
+    ASSERT_TRUE(bus.listening());
+    // The test runs in a process of its own: GIO's shared connection is made here.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    ModuleCalendarStore::Module module(kLib / CalendarModuleEntry::kFileName, "The calendar client");
+
+    // On a thread of its own, as above.
+    std::future<bool> asked = std::async(std::launch::async, [&] {
+        ModuleCalendarStore store("UTC", module);
+        store.setChangeHandler([] {});
+        return eventually([&] { return store.access() == CalendarAccess::denied; });
+    });
+    if (asked.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the calendar waited for a bus that does not answer";
+        bus.close();
+        asked.wait();
+        return;
+    }
+    EXPECT_TRUE(asked.get()) << "the store without an answering bus ends as denied";
+    EXPECT_EQ(module.failure(), "");
+    EXPECT_TRUE(eventually([&] { return bus.openConnections() == 1; })) << "GIO's connection waits for the bus";
+}
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The session bus watch over private bus daemons: which bus it watches (and
 // that it stays idle where none is known), the loss reported once from its
-// own thread, and a stop that reports nothing.
+// own thread, a stop that reports nothing, and a bus that never answers.
 
 #include "Platform/Linux/SdBusSessionBusWatch.h"
 
 #include "tests/TestComponents.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/SilentBus.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -123,10 +125,6 @@ TEST_P(SdBusSessionBusWatchPlaces, WatchesTheNamedBusAndStaysIdleWithoutOne) {
         EXPECT_EQ(watch.watching(), place.watched);
     }
     EXPECT_EQ(losses.reported(), 0) << "stopping the watch is no loss";
-    // Nothing started a bus of its own where none was named.
-    if (!place.daemon) {
-        EXPECT_FALSE(fs::exists(folder / "bus"));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SdBusSessionBusWatchPlaces, ::testing::ValuesIn(kPlaces),
@@ -162,6 +160,39 @@ TEST(SdBusSessionBusWatch, StopsOnDestructionWhileTheBusRunsOn) {
     // The bus is still there for a watch made after them.
     SdBusSessionBusWatch watch(losses.handler(), bus.address());
     EXPECT_TRUE(watch.watching());
+}
+
+// A bus that takes the connection and never answers it (a hung bus daemon):
+// making the watch waits for nothing, stopping it while it still waits closes
+// the connection at once, and a watch whose answer time runs out closes it
+// and stays idle, reporting no loss.
+TEST(SdBusSessionBusWatch, ABusThatNeverAnswersHoldsUpNothing) {
+    TempFolder folder;
+    SilentBus bus(folder / "bus");
+    ASSERT_TRUE(bus.listening());
+    Losses losses;
+    {
+        // Made on a thread of its own, so that making it can wait for the bus
+        // only on that thread: the bus lets go of its connections then.
+        std::future<std::unique_ptr<SdBusSessionBusWatch>> made = std::async(std::launch::async, [&] {
+            return std::make_unique<SdBusSessionBusWatch>(losses.handler(), bus.address(), 3600);
+        });
+        if (made.wait_for(30s) != std::future_status::ready) {
+            ADD_FAILURE() << "making the watch waited for a bus that does not answer";
+            bus.close();
+            made.wait();
+            return;
+        }
+        const std::unique_ptr<SdBusSessionBusWatch> watch = made.get();
+        EXPECT_EQ(bus.openConnections(), 1) << "made while the bus still holds the watch's connection";
+    }
+    EXPECT_EQ(bus.openConnections(), 0) << "the stopped watch closed its connection";
+
+    SdBusSessionBusWatch watch(losses.handler(), bus.address(), 0.1);
+    EXPECT_FALSE(watch.watching());
+    EXPECT_EQ(bus.connections(), 2);
+    EXPECT_EQ(bus.openConnections(), 0) << "the watch closed its connection when it gave up";
+    EXPECT_EQ(losses.reported(), 0);
 }
 
 }  // namespace

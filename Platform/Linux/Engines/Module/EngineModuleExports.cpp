@@ -1,5 +1,5 @@
 // The one exported function of libKorvidEngines.so: the table of factories
-// that EngineModule looks up after loading the module.
+// that BackendModule looks up after loading the module.
 
 #include "Platform/Linux/EngineModuleEntry.h"
 #include "Platform/Linux/Engines/GrabCutSubjectMasker.h"
@@ -7,21 +7,11 @@
 #include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 #include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Platform/Linux/Engines/VipsImageCodec.h"
-#include "Platform/Log.h"
 
 namespace {
 
-class ForwardingSink final : public LogSink {
-public:
-    explicit ForwardingSink(void (*forward)(const LogRecord&)) : write_(forward) {}
-    void write(const LogRecord& record) override { write_(record); }
-
-private:
-    void (*write_)(const LogRecord&);
-};
-
 const EngineModuleEntry kEntry{
-    .connectLog = [](void (*write)(const LogRecord&)) { Log::setSink(std::make_shared<ForwardingSink>(write)); },
+    .header = {EngineModuleEntry::kVersion, sizeof(EngineModuleEntry), &ModuleLog::connect},
     .imageCodec = []() -> std::unique_ptr<ImageCodec> { return std::make_unique<VipsImageCodec>(); },
     .textRecognizer = [](const std::optional<std::string>& localeName,
                          const std::vector<std::string>& alsoRead) -> std::unique_ptr<TextRecognizer> {
