@@ -175,8 +175,10 @@ void IslandController::clickedElsewhere() {
 void IslandController::handleScroll(const EventMonitorEvent& event) {
     if (event.scrollPhase == ScrollPhase::momentum) return;
     const Date now = backends_.queue.now();
-    // A wheel reports each notch as an event of its own, without phases:
-    // notches that follow each other quickly make one gesture.
+    // A wheel reports each notch as an event of its own, without phases, and
+    // so does a touchpad on X11: events that follow each other quickly make
+    // one gesture, which fires at most once (a notch is enough), so a long
+    // turn of the wheel does not run through every section.
     bool begins = event.scrollPhase == ScrollPhase::began;
     if (event.scrollPhase == ScrollPhase::none) {
         begins = !lastWheelEvent_ || now.secondsSince(*lastWheelEvent_) > kWheelGestureGap;
