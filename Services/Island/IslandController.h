@@ -283,7 +283,13 @@ private:
     bool hoverTimerLive_ = false;
     int64_t contentGeneration_ = 0;
     ScrollGestureRecognizer scroll_{kScrollThreshold};
-    std::optional<Date> lastWheelEvent_;
+    // The last phase-less scroll event: when it was handled, and the window
+    // system's time stamp on it (0: none).
+    struct WheelMoment {
+        Date handled;
+        std::uint64_t stamp = 0;
+    };
+    std::optional<WheelMoment> lastWheelEvent_;
     bool concealedForFullscreen_ = false;
     FullscreenConcealGate fullscreenGate_{0.6};
     std::set<std::string> activeModules_;

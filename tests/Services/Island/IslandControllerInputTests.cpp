@@ -26,9 +26,11 @@ protected:
     void wheel(double linesY, double linesX = 0, ScrollPhase phase = ScrollPhase::none, bool precise = false) {
         wheelAt({960, 1070}, linesX, linesY, phase, precise);
     }
+    // `stamp`: the window system's time of the event in milliseconds (0: none).
     void wheelAt(Point island, double linesX, double linesY, ScrollPhase phase = ScrollPhase::none,
-                 bool precise = false) {
+                 bool precise = false, std::uint64_t stamp = 0) {
         EventMonitorEvent event = at(Type::scrollWheel, island);
+        event.timestamp = stamp;
         event.window = RecordingIslandHost::kWindowID;
         event.scrollDeltaX = linesX;
         event.scrollDeltaY = linesY;
@@ -333,6 +335,28 @@ TEST_F(IslandControllerInputTests, ATurnOfTheWheelIsOneGestureAndAPauseStartsThe
     wheelAt({960, kScreenHeight - 80}, 1, 0);
     wheel(0, 1);
     EXPECT_EQ(pages(), 2);
+}
+
+TEST_F(IslandControllerInputTests, TheTimeBetweenNotchesIsTheirsNotWhenTheyAreHandled) {
+    start();
+    controller->send(IslandEvent::click());
+    const auto notchRight = [&](std::uint64_t stamp) { wheelAt({960, 1070}, 1, 0, ScrollPhase::none, false, stamp); };
+    notchRight(10'000);
+    EXPECT_EQ(section(), "music");
+    // Turned 50 ms after the first, handled a second later (the island was
+    // busy with the section it paged to): the same turn.
+    queue.advance(1);
+    notchRight(10'050);
+    EXPECT_EQ(section(), "music");
+    // Turned a second later, handled at once: a new turn.
+    notchRight(11'050);
+    EXPECT_EQ(section(), "shelf");
+    // Without stamps, by when they are handled.
+    notchRight(0);
+    EXPECT_EQ(section(), "shelf");
+    queue.advance(1);
+    notchRight(0);
+    EXPECT_EQ(section(), "clipboard");
 }
 
 TEST_F(IslandControllerInputTests, PreciseDeltasAndFractionsOfANotchAddUpToTheThreshold) {
