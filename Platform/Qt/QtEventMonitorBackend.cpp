@@ -52,15 +52,23 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
         out.type = Type::scrollWheel;
         out.x = wheel->globalPosition().x();
         out.y = wheel->globalPosition().y();
+        QPointF delta;
         if (!wheel->pixelDelta().isNull()) {
             // A touchpad that reports distances: points.
             out.hasPreciseScrollingDeltas = true;
-            out.scrollDeltaX = wheel->pixelDelta().x();
-            out.scrollDeltaY = wheel->pixelDelta().y();
+            delta = wheel->pixelDelta();
         } else {
             // Qt reports eighths of a degree; one wheel notch (15 degrees) is one line.
-            out.scrollDeltaX = wheel->angleDelta().x() / 120.0;
-            out.scrollDeltaY = wheel->angleDelta().y() / 120.0;
+            delta = QPointF(wheel->angleDelta()) / 120.0;
+        }
+        // Qt counts sideways scrolling positive to the left (X11's button 6).
+        out.scrollDeltaX = -delta.x();
+        out.scrollDeltaY = delta.y();
+        // Shift turns a vertical wheel sideways, down to the right, as it does
+        // in most applications on this desktop (Qt itself turns it with Alt).
+        if ((wheel->modifiers() & Qt::ShiftModifier) && out.scrollDeltaX == 0) {
+            out.scrollDeltaX = -out.scrollDeltaY;
+            out.scrollDeltaY = 0;
         }
         switch (wheel->phase()) {
         case Qt::ScrollBegin: out.scrollPhase = ScrollPhase::began; break;

@@ -102,8 +102,15 @@ public:
     static constexpr double kHoverSlop = 6;
     static constexpr double kStickyHold = 1.2;
     static constexpr double kStickyRecheck = 1.25;
-    static constexpr double kLineScrollFactor = 12;
-    // Wheel notches closer together than this make one gesture.
+    // The distance a scroll gesture must cover: touchpad points count one
+    // each; a wheel notch (a line) counts a whole gesture, since a mouse has
+    // no shorter way to swipe, and fractions of a notch (a high-resolution
+    // wheel, a touchpad without point deltas) count their share of it.
+    static constexpr double kScrollThreshold = 40;
+    static constexpr double kLineScrollFactor = kScrollThreshold;
+    // Phase-less scroll events (a wheel's notches; a touchpad's events on
+    // X11) closer together than this make one gesture, so a turn of the
+    // wheel fires once, however many notches it has.
     static constexpr double kWheelGestureGap = 0.3;
     static constexpr std::uint32_t kEscapeKeyCode = 53;
 
@@ -275,8 +282,14 @@ private:
     WorkItem hoverTimer_;
     bool hoverTimerLive_ = false;
     int64_t contentGeneration_ = 0;
-    ScrollGestureRecognizer scroll_{40};
-    std::optional<Date> lastWheelEvent_;
+    ScrollGestureRecognizer scroll_{kScrollThreshold};
+    // The last phase-less scroll event: when it was handled, and the window
+    // system's time stamp on it (0: none).
+    struct WheelMoment {
+        Date handled;
+        std::uint64_t stamp = 0;
+    };
+    std::optional<WheelMoment> lastWheelEvent_;
     bool concealedForFullscreen_ = false;
     FullscreenConcealGate fullscreenGate_{0.6};
     std::set<std::string> activeModules_;

@@ -17,6 +17,16 @@ using Type = EventMonitorEventType;
 // Monitors report the window system's key numbers (X11 keycodes).
 std::uint32_t escapeKey() { return X11KeyMap::x11KeyCode(IslandController::kEscapeKeyCode).value_or(9); }
 
+// The time between two scroll events, one handled at `before` and stamped
+// `beforeStamp`, the other handled `now` and stamped `stamp` (stamps in
+// milliseconds of the window system's clock, 0 when unknown): by the stamps
+// when both have one, since events wait in the queue while the island is
+// busy (drawing a section it just paged to); else by when they were handled.
+double secondsBetween(Date before, std::uint64_t beforeStamp, Date now, std::uint64_t stamp) {
+    if (beforeStamp != 0 && stamp >= beforeStamp) return double(stamp - beforeStamp) / 1000;
+    return now.secondsSince(before);
+}
+
 }  // namespace
 
 void IslandController::installMonitors() {
@@ -175,12 +185,15 @@ void IslandController::clickedElsewhere() {
 void IslandController::handleScroll(const EventMonitorEvent& event) {
     if (event.scrollPhase == ScrollPhase::momentum) return;
     const Date now = backends_.queue.now();
-    // A wheel reports each notch as an event of its own, without phases:
-    // notches that follow each other quickly make one gesture.
+    // A wheel reports each notch as an event of its own, without phases, and
+    // so does a touchpad on X11: events that follow each other quickly make
+    // one gesture, which fires at most once (a notch is enough), so a long
+    // turn of the wheel does not run through every section.
     bool begins = event.scrollPhase == ScrollPhase::began;
     if (event.scrollPhase == ScrollPhase::none) {
-        begins = !lastWheelEvent_ || now.secondsSince(*lastWheelEvent_) > kWheelGestureGap;
-        lastWheelEvent_ = now;
+        begins = !lastWheelEvent_ || secondsBetween(lastWheelEvent_->handled, lastWheelEvent_->stamp, now,
+                                                    event.timestamp) > kWheelGestureGap;
+        lastWheelEvent_ = WheelMoment{now, event.timestamp};
     }
     if (begins) {
         scroll_.begin();

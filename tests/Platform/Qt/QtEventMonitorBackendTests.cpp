@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -158,6 +159,60 @@ TEST_F(QtEventMonitorBackendTest, APressOnOurWindowStaysOursWhenItsGlobalReportC
         other.timestamp = c.timestamp;
         global.sendGlobal(other);
         EXPECT_EQ(seen.size(), 1u);
+    }
+}
+
+// Qt's wheel deltas as the monitors report them: lines (eighths of a degree
+// / 120) or touchpad points, positive to the right and up, Shift turning a
+// vertical wheel sideways (down to the right), phases carried over.
+TEST_F(QtEventMonitorBackendTest, WheelEventsArriveInLinesOrPointsPositiveRightAndUp) {
+    QtEventMonitorBackend backend;
+    QWidget panel;
+    panel.setGeometry(100, 100, 200, 100);
+    panel.show();
+    ASSERT_TRUE(panel.windowHandle());
+    std::vector<EventMonitorEvent> seen;
+    backend.addLocalMonitor(EventMonitorMask::of({Type::scrollWheel}),
+                            [&](const EventMonitorEvent& e) -> std::optional<EventMonitorEvent> {
+                                seen.push_back(e);
+                                return e;
+                            });
+    struct Case {
+        const char* name;
+        QPoint pixels, angle;
+        Qt::KeyboardModifiers modifiers;
+        Qt::ScrollPhase phase;
+        double x, y;
+        bool precise;
+        ScrollPhase expectedPhase;
+    };
+    const auto wheel = Qt::NoScrollPhase;
+    const auto none = ScrollPhase::none;
+    const Case cases[] = {
+        {"notch up (button 4)", {}, {0, 120}, Qt::NoModifier, wheel, 0, 1, false, none},
+        {"notch down (button 5)", {}, {0, -120}, Qt::NoModifier, wheel, 0, -1, false, none},
+        {"notch left (button 6)", {}, {120, 0}, Qt::NoModifier, wheel, -1, 0, false, none},
+        {"notch right (button 7)", {}, {-120, 0}, Qt::NoModifier, wheel, 1, 0, false, none},
+        {"an eighth of a notch", {}, {0, -15}, Qt::NoModifier, wheel, 0, -0.125, false, none},
+        {"Shift, notch down", {}, {0, -120}, Qt::ShiftModifier, wheel, 1, 0, false, none},
+        {"Shift, notch up", {}, {0, 120}, Qt::ShiftModifier, wheel, -1, 0, false, none},
+        {"Shift, notch right", {}, {-120, 0}, Qt::ShiftModifier, wheel, 1, 0, false, none},
+        {"touchpad right", {-30, 4}, {-90, 12}, Qt::NoModifier, Qt::ScrollUpdate, 30, 4, true, ScrollPhase::changed},
+        {"touchpad begins", {0, 2}, {0, 6}, Qt::NoModifier, Qt::ScrollBegin, 0, 2, true, ScrollPhase::began},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        QWheelEvent event(QPointF(20, 30), QPointF(120, 130), c.pixels, c.angle, Qt::NoButton, c.modifiers, c.phase,
+                          false);
+        QCoreApplication::sendEvent(panel.windowHandle(), &event);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].type, Type::scrollWheel);
+        EXPECT_EQ(seen[0].scrollDeltaX, c.x);
+        EXPECT_EQ(seen[0].scrollDeltaY, c.y);
+        EXPECT_EQ(seen[0].hasPreciseScrollingDeltas, c.precise);
+        EXPECT_EQ(seen[0].scrollPhase, c.expectedPhase);
+        EXPECT_EQ(seen[0].x, 120);
     }
 }
 

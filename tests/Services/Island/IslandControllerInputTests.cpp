@@ -21,9 +21,16 @@ protected:
         return event;
     }
 
-    // One wheel notch over the panel (positive: away from the user).
+    // A scroll event over the panel at the top of the island (positive:
+    // right, away from the user), in lines unless precise.
     void wheel(double linesY, double linesX = 0, ScrollPhase phase = ScrollPhase::none, bool precise = false) {
-        EventMonitorEvent event = at(Type::scrollWheel, {960, 1070});
+        wheelAt({960, 1070}, linesX, linesY, phase, precise);
+    }
+    // `stamp`: the window system's time of the event in milliseconds (0: none).
+    void wheelAt(Point island, double linesX, double linesY, ScrollPhase phase = ScrollPhase::none,
+                 bool precise = false, std::uint64_t stamp = 0) {
+        EventMonitorEvent event = at(Type::scrollWheel, island);
+        event.timestamp = stamp;
         event.window = RecordingIslandHost::kWindowID;
         event.scrollDeltaX = linesX;
         event.scrollDeltaY = linesY;
@@ -232,32 +239,149 @@ TEST_F(IslandControllerInputTests, ADragEnteringTheIslandTargetsTheShelf) {
     EXPECT_EQ(shelfTargeted.size(), 3u);
 }
 
-TEST_F(IslandControllerInputTests, WheelNotchesInQuickSuccessionMakeOneGesture) {
+// One wheel notch over the island, as the rule for mice has it: a notch is a
+// whole swipe where it drives the island (always on the compact island, in the
+// band at the top of an open one) and nothing below that band, where it
+// scrolls the section's content.
+struct NotchCase {
+    const char* name;
+    IslandPresentation presentation;
+    double yFromTop;  // where the pointer is, below the panel's top
+    double linesX, linesY;  // positive: right, up (away from the user)
+    const char* event;  // the island event sent; empty: none
+    int wingStep;  // how far the compact wings moved
+};
+
+void PrintTo(const NotchCase& c, std::ostream* out) { *out << c.name; }
+
+class WheelNotchTests : public IslandControllerInputTests, public ::testing::WithParamInterface<NotchCase> {};
+
+TEST_P(WheelNotchTests, OneNotchIsOneSwipeInTheBandAndNothingOverTheContent) {
+    const NotchCase& c = GetParam();
     start();
-    wheel(-1);  // one notch toward the user: 12 points, short of 40
-    queue.advance(0.1);
-    EXPECT_EQ(presentation(), IslandPresentation::compact);
-    queue.advance(1);  // a pause starts a new gesture
-    for (int i = 0; i < 4; ++i) {
-        wheel(-1);
-        queue.advance(0.05);
+    LiveActivityCenter& center = activities;
+    for (const char* id : {"a", "b", "c"}) center.post(activity(id, std::nullopt, 40), ActivityPriority::ongoing);
+    queue.runDue();
+    moveOntoIsland();
+    if (c.presentation == IslandPresentation::expanded) controller->send(IslandEvent::hoverOpenElapsed());
+    if (c.presentation == IslandPresentation::full) controller->send(IslandEvent::click());
+    // From a section in the middle, so that paging either way changes it.
+    if (c.presentation != IslandPresentation::compact) controller->send(IslandEvent::pageNext());
+    ASSERT_EQ(presentation(), c.presentation);
+    queue.runDue();
+    clearProbe();
+    const int64_t index = center.currentIndex().value();
+
+    wheelAt({960, kScreenHeight - c.yFromTop}, c.linesX, c.linesY);
+    queue.runDue();
+    const auto events = eventLines();
+    if (*c.event) {
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["event"], c.event);
+    } else {
+        EXPECT_TRUE(events.empty()) << events.front().dump();
     }
-    EXPECT_EQ(presentation(), IslandPresentation::expanded) << "a swipe down expands the compact island";
-    for (int i = 0; i < 4; ++i) wheel(-1);
-    EXPECT_EQ(presentation(), IslandPresentation::expanded) << "one gesture fires once";
-    moveOntoIsland();  // so that hovering out does not close it meanwhile
+    EXPECT_EQ((center.currentIndex().value() - index + 3) % 3, (c.wingStep + 3) % 3);
+}
 
-    queue.advance(1);
-    for (int i = 0; i < 4; ++i) wheel(-1);
-    EXPECT_EQ(presentation(), IslandPresentation::full);
-    EXPECT_TRUE(controller->machine().isPinned()) << "a swipe down on the expanded island pins it";
+constexpr double kBand = 10, kContent = 80;
+using P = IslandPresentation;
+INSTANTIATE_TEST_SUITE_P(
+    Rule, WheelNotchTests,
+    ::testing::Values(NotchCase{"compactDownExpands", P::compact, kBand, 0, -1, "swipeDown", 0},
+                      NotchCase{"compactUpDoesNothing", P::compact, kBand, 0, 1, "", 0},
+                      NotchCase{"compactRightCyclesTheWingsOn", P::compact, kBand, 1, 0, "", 1},
+                      NotchCase{"compactLeftCyclesTheWingsBack", P::compact, kBand, -1, 0, "", -1},
+                      NotchCase{"expandedBandDownPins", P::expanded, kBand, 0, -1, "click", 0},
+                      NotchCase{"expandedBandUpCloses", P::expanded, kBand, 0, 1, "escape", 0},
+                      NotchCase{"expandedBandRightPagesOn", P::expanded, kBand, 1, 0, "pageNext", 0},
+                      NotchCase{"expandedBandLeftPagesBack", P::expanded, kBand, -1, 0, "pagePrevious", 0},
+                      NotchCase{"expandedContentDown", P::expanded, kContent, 0, -1, "", 0},
+                      NotchCase{"expandedContentUp", P::expanded, kContent, 0, 1, "", 0},
+                      NotchCase{"expandedContentRight", P::expanded, kContent, 1, 0, "", 0},
+                      NotchCase{"fullBandDown", P::full, kBand, 0, -1, "swipeDown", 0},
+                      NotchCase{"fullBandUpCloses", P::full, kBand, 0, 1, "escape", 0},
+                      NotchCase{"fullBandRightPagesOn", P::full, kBand, 1, 0, "pageNext", 0},
+                      NotchCase{"fullBandLeftPagesBack", P::full, kBand, -1, 0, "pagePrevious", 0},
+                      NotchCase{"fullContentDown", P::full, kContent, 0, -1, "", 0},
+                      NotchCase{"fullContentUp", P::full, kContent, 0, 1, "", 0},
+                      NotchCase{"fullContentLeft", P::full, kContent, -1, 0, "", 0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
-    queue.advance(1);
-    wheel(0, 4);  // sideways: the next section
+TEST_F(IslandControllerInputTests, ATurnOfTheWheelIsOneGestureAndAPauseStartsTheNext) {
+    start();
+    controller->send(IslandEvent::click());
+    clearProbe();
+    const auto pages = [&] {
+        int n = 0;
+        for (const auto& line : eventLines()) n += line["event"] == "pageNext" ? 1 : 0;
+        return n;
+    };
+    // A long, steady turn: each notch follows the last within the gap.
+    for (int i = 0; i < 20; ++i) {
+        wheel(0, 1);
+        queue.advance(IslandController::kWheelGestureGap * 0.8);
+    }
+    EXPECT_EQ(pages(), 1) << "one turn pages once";
     EXPECT_EQ(section(), "music");
+
+    queue.advance(IslandController::kWheelGestureGap);  // then a pause: the next notch starts a gesture
+    for (int i = 0; i < 3; ++i) wheel(0, 1);
+    EXPECT_EQ(pages(), 2);
+    EXPECT_EQ(section(), "shelf");
+
+    // A turn that started over the content stays the content's when it reaches the band.
     queue.advance(1);
-    wheel(4);  // away from the user: closes
-    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    wheelAt({960, kScreenHeight - 80}, 1, 0);
+    wheel(0, 1);
+    EXPECT_EQ(pages(), 2);
+}
+
+TEST_F(IslandControllerInputTests, TheTimeBetweenNotchesIsTheirsNotWhenTheyAreHandled) {
+    start();
+    controller->send(IslandEvent::click());
+    const auto notchRight = [&](std::uint64_t stamp) { wheelAt({960, 1070}, 1, 0, ScrollPhase::none, false, stamp); };
+    notchRight(10'000);
+    EXPECT_EQ(section(), "music");
+    // Turned 50 ms after the first, handled a second later (the island was
+    // busy with the section it paged to): the same turn.
+    queue.advance(1);
+    notchRight(10'050);
+    EXPECT_EQ(section(), "music");
+    // Turned a second later, handled at once: a new turn.
+    notchRight(11'050);
+    EXPECT_EQ(section(), "shelf");
+    // Without stamps, by when they are handled.
+    notchRight(0);
+    EXPECT_EQ(section(), "shelf");
+    queue.advance(1);
+    notchRight(0);
+    EXPECT_EQ(section(), "clipboard");
+}
+
+TEST_F(IslandControllerInputTests, PreciseDeltasAndFractionsOfANotchAddUpToTheThreshold) {
+    start();
+    controller->send(IslandEvent::click());
+    // Touchpad points without phases (X11): one gesture while they keep coming.
+    wheel(0, 30, ScrollPhase::none, true);
+    EXPECT_EQ(section(), "home") << "30 points are short of 40";
+    queue.advance(0.02);
+    wheel(0, 15, ScrollPhase::none, true);
+    EXPECT_EQ(section(), "music");
+    queue.advance(0.02);
+    wheel(0, 100, ScrollPhase::none, true);
+    EXPECT_EQ(section(), "music") << "once per gesture";
+
+    // Fractions of a notch (a high-resolution wheel, or a touchpad that
+    // reports lines): a notch's worth of them is a swipe.
+    queue.advance(1);
+    for (int i = 0; i < 7; ++i) {
+        wheel(0, 1.0 / 8);
+        queue.advance(0.02);
+    }
+    EXPECT_EQ(section(), "music") << "seven eighths of a notch";
+    wheel(0, 1.0 / 8);
+    EXPECT_EQ(section(), "shelf");
 }
 
 TEST_F(IslandControllerInputTests, TouchpadGesturesFollowTheirPhasesAndIgnoreMomentum) {

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -137,6 +138,36 @@ protected:
     }
 
     fs::path support() const { return desktop.home() / "support"; }
+
+    // The clipboard history Korvid finds at launch: these texts, copied a
+    // minute apart, the first most recently.
+    void writeClipboardHistory(const std::vector<std::string>& texts) {
+        json history = json::array();
+        int n = 0;
+        for (const std::string& text : texts) {
+            ++n;
+            char id[40];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
+            history.push_back({{"id", id},
+                               {"kind", "text"},
+                               {"copiedAt", wallClock() - 60.0 * n},
+                               {"text", text},
+                               {"isPinned", false},
+                               {"contentHash", "hash-" + std::to_string(n)}});
+        }
+        fs::create_directories(support());
+        std::ofstream(support() / "clipboard.json") << history.dump();
+    }
+
+    // The island events (section changes, opening, closing) in the probe
+    // since record `from`.
+    std::vector<std::string> eventsSince(size_t from) const {
+        std::vector<std::string> names;
+        const auto all = records();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i]["kind"] == "event") names.push_back(all[i]["event"]);
+        return names;
+    }
 
     // The user's own application: a white window over the top of the screen, in front.
     void openUserWindow() {
@@ -898,21 +929,8 @@ TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutA
 
 TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
     // Five copies; one holds "abc".
-    json history = json::array();
-    const char* texts[] = {"Quarterly report draft", "abc shopping list", "Lunch with Sam at noon",
-                           "https://example.org/pages/42", "Meeting minutes from Monday"};
-    int n = 0;
-    for (const char* text : texts) {
-        ++n;
-        history.push_back({{"id", "00000000-0000-4000-8000-00000000000" + std::to_string(n)},
-                           {"kind", "text"},
-                           {"copiedAt", wallClock() - 60.0 * n},
-                           {"text", text},
-                           {"isPinned", false},
-                           {"contentHash", "hash-" + std::to_string(n)}});
-    }
-    fs::create_directories(support());
-    std::ofstream(support() / "clipboard.json") << history.dump();
+    writeClipboardHistory({"Quarterly report draft", "abc shopping list", "Lunch with Sam at noon",
+                           "https://example.org/pages/42", "Meeting minutes from Monday"});
     openUserWindow();
     launch();
 
@@ -1039,6 +1057,102 @@ TEST_F(KorvidOnX11, UnderACompositorThatDrawsShadowsNothingShowsBesideTheOutline
     ASSERT_TRUE(island);
     const Box beside{window.x - 40, kTitleBar, window.width + 80, island->bottom() + 1 - kTitleBar};
     EXPECT_EQ(marksBeside(*island, beside), 0) << "a shadow or frame round the open island";
+}
+
+// The mouse wheel does what a swipe does, one gesture per turn of the wheel:
+// real wheel buttons (4 and 5 up and down, 6 and 7 left and right) through XTest.
+TEST_F(KorvidOnX11, OneWheelNotchDownExpandsTheCompactIslandAndOneUpInTheBandClosesIt) {
+    // Resting on the island opens it only after a long while here: what opens it is the wheel.
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json").set("OpenDelay", 60.0);
+    openUserWindow();
+    launch();
+    desktop.movePointer(pill.midX(), pill.midY());
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }));
+    desktop.click(5);
+    const auto opened = nextEvent("swipeDown");
+    ASSERT_TRUE(opened) << "a wheel notch down did not expand the island; the probe said:\n" << dump();
+    EXPECT_EQ((*opened)["from"], "compact");
+    EXPECT_EQ((*opened)["to"], "expanded");
+    ASSERT_TRUE(nextSettled("expanded"));
+
+    // The pointer is where the pill was: in the band at the top of the open island.
+    desktop.click(4);
+    const auto closed = nextEvent("escape");
+    ASSERT_TRUE(closed) << "a wheel notch up in the band did not close the island; the probe said:\n" << dump();
+    EXPECT_EQ((*closed)["to"], "compact");
+    EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, SidewaysWheelNotchesInTheBandPageTheOpenIslandOncePerTurn) {
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    std::string first;
+    for (const json& r : records()) first = r.value("section", first);
+    // In the band at the top of the island, beside its title.
+    desktop.movePointer(island->midX(), island->y + 12);
+
+    desktop.click(7);  // one notch right
+    const auto next = nextEvent("pageNext");
+    ASSERT_TRUE(next) << "a notch to the right did not page on; the probe said:\n" << dump();
+    const std::string second = (*next)["section"];
+    EXPECT_NE(second, first);
+
+    // After a pause, a quick turn of six notches pages once, however many notches it has.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t before = seen;
+    for (int i = 0; i < 6; ++i) desktop.click(7);
+    const auto turned = nextEvent("pageNext");
+    ASSERT_TRUE(turned) << "a turn to the right did not page on";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(eventsSince(before), std::vector<std::string>{"pageNext"}) << "one turn is one gesture";
+    EXPECT_NE((*turned)["section"], second);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a new turn
+    desktop.click(6);  // one notch left
+    const auto back = nextEvent("pagePrevious");
+    ASSERT_TRUE(back) << "a notch to the left did not page back";
+    EXPECT_EQ((*back)["section"], second);
+    EXPECT_EQ((*back)["to"], "full");
+    EXPECT_EQ(desktop.activeWindow(), user);
+}
+
+TEST_F(KorvidOnX11, TheWheelOverASectionsContentScrollsItAndNeitherPagesNorCloses) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 40; ++i) texts.push_back("Copied line number " + std::to_string(i));
+    writeClipboardHistory(texts);
+    openUserWindow();
+    launch();
+    xdotool({"key", "ctrl+alt+v"});
+    ASSERT_TRUE(nextEvent("selectSection(\"clipboard\")")) << "the hot key did not open the clipboard";
+    const auto rested = nextSettled("full");
+    ASSERT_TRUE(rested);
+    const Box island = box(*rested);
+    // The list under the search bar, well below the band at the top.
+    const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
+    const auto pixels = [&] {
+        const ScreenArea shown(desktop.client(), list);
+        std::vector<std::uint32_t> all;
+        for (int y = list.y; y <= list.bottom(); ++y)
+            for (int x = list.x; x <= list.right(); ++x) all.push_back(shown.at(x, y));
+        return all;
+    };
+    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return ScreenArea(desktop.client(), list).count(isLight) > 100; }))
+        << "no rows in the list";
+    desktop.movePointer(list.midX(), list.midY());
+    // Once the row under the pointer shows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto before = pixels();
+    const size_t from = seen;
+
+    for (int button : {5, 5, 7, 6}) {  // two notches down, one right, one left: separate turns
+        desktop.click(button);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return pixels() != before; }, std::chrono::seconds(5)))
+        << "the list did not scroll";
+    EXPECT_EQ(eventsSince(from), std::vector<std::string>{}) << "the wheel over the content moved the island";
 }
 
 TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
