@@ -10,6 +10,7 @@
 #include "Services/Utilities/BatteryService.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ const QColor kOrange = DesignTokens::Palette::warning;
 QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
 
 QString bytesText(int64_t bytes) {
-    return QString::fromStdString(SystemStatsSupport::formatBytes(bytes, QLocale().name().toStdString()));
+    return QString::fromStdString(SystemStatsSupport::formatBytes(bytes, LabelSupport::localeID()));
 }
 
 void setColor(QLabel* label, const QColor& color) {
