@@ -245,7 +245,8 @@ SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& batt
         extras_->setFont(DesignTokens::Typography::caption());
         setColor(extras_, DesignTokens::Palette::secondaryText);
         column->addWidget(extras_);
-        note_ = new QLabel(localized("Temperature needs private sensors and isn't shown."), this);
+        // The temperature comes from the processor's own hwmon chip (coretemp or k10temp); without one it is not shown.
+        note_ = new QLabel(localized("Temperature isn't shown: no coretemp or k10temp sensor."), this);
         QFont small = note_->font();
         small.setPointSizeF(9);
         note_->setFont(small);
