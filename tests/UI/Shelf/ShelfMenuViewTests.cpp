@@ -7,6 +7,7 @@
 #include "Platform/Fake/FakeShareTargets.h"
 #include "Services/Shelf/ShelfMenu.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"
+#include "tests/UI/RenderSupport.h"
 
 #include "Features/Shelf/ShelfMenuView.h"
 
@@ -70,6 +71,8 @@ TEST(ShelfMenuView, ShareShowsEachApplicationsOwnIcon) {
     EXPECT_FALSE(icon(QStringLiteral("Viewer")).pixmap(16, 16).isNull()) << "a theme name, found in the theme";
     EXPECT_FALSE(icon(QStringLiteral("Editor")).pixmap(16, 16).isNull()) << "a path, read from its file";
     EXPECT_TRUE(icon(QStringLiteral("Bare")).pixmap(16, 16).isNull()) << "an icon nowhere to be found: none";
+    sharing->adjustSize();
+    RenderSupport::save(sharing->grab().toImage(), "shelf-share-menu");
 
     QIcon::setThemeName(oldTheme);
     QIcon::setThemeSearchPaths(oldPaths);
