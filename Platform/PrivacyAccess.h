@@ -37,6 +37,10 @@ public:
     // it is called off the main thread.
     virtual bool supportsSystemAudioProbe() = 0;
     virtual void runSystemAudioProbe() = 0;
+    // Whether every application's sound may be turned down without any
+    // permission (the sound server lets each of its clients set every
+    // stream's volume): there is then nothing to ask for, and none is missing.
+    virtual bool systemAudioIsOpen() = 0;
 
     // AuthorizationStatus numbers.
     virtual int64_t calendarStatus() = 0;

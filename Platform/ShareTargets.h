@@ -22,8 +22,8 @@ public:
     // Opens a new mail with the files attached; whether it was started.
     virtual bool email(const std::vector<std::filesystem::path>& files) = 0;
     // The applications that take every one of the files (by their common
-    // MIME type), in the registry's order; none when the files have no type
-    // in common.
+    // MIME type), in the registry's order, each with its entry's id, name,
+    // path and Icon=; none when the files have no type in common.
     virtual std::vector<DesktopEntry> applicationsFor(const std::vector<std::filesystem::path>& files) = 0;
     // Starts the application with the files; whether it was started.
     virtual bool open(const DesktopEntry& application, const std::vector<std::filesystem::path>& files) = 0;

@@ -1,7 +1,11 @@
 #include "UI/LabelSupport.h"
 
+#include "IslandCore/Foundation/LocaleID.h"
+#include "IslandCore/Foundation/MomentText.h"
+#include "Platform/SystemCalendar.h"
 #include "Services/Shell/AppResources.h"
 
+#include <QLocale>
 #include <QPalette>
 
 namespace LabelSupport {
@@ -11,6 +15,12 @@ QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
     label->setFont(font);
     setTextColor(label, color);
     return label;
+}
+
+std::string localeID() { return LocaleID::forICU(QLocale().name().toStdString()); }
+
+std::string shortTime(Date moment, Date now) {
+    return MomentText::shortTime(moment, now, SystemCalendar::current(), localeID());
 }
 
 void setTextColor(QLabel* label, const QColor& color) {

@@ -4,6 +4,8 @@
 // colour, recolouring one, and the application's localised strings as
 // QString.
 
+#include "IslandCore/Foundation/Date.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -27,6 +29,15 @@ QString localized(std::string_view englishKey);
 // The same with each "%@" of the text filled, in order, with the arguments
 // (a missing argument leaves its "%@" as it stands).
 QString localized(std::string_view englishKey, std::initializer_list<QString> arguments);
+
+// The ICU locale of the views' texts: LocaleID::forICU of QLocale()'s name,
+// so the C locale reads as English with a 24-hour clock.
+std::string localeID();
+
+// When `moment` happens, for a line of text: its time of day in the locale's
+// short style without seconds, with the day named when it is not today
+// ("21:51", "Fri 21:51"; MomentText::shortTime in the session's time zone).
+std::string shortTime(Date moment, Date now);
 
 // UTF-8 to QString.
 inline QString text(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -3,6 +3,7 @@
 #include "IslandCore/Utilities/KeepAwakeSupport.h"
 #include "IslandCore/Utilities/WeatherSupport.h"
 #include "Platform/DesktopActivity.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/Linux/FileManagerReveal.h"
 #include "Platform/Linux/SysfsPowerSources.h"
 #include "Platform/Linux/UPowerClient.h"
@@ -75,7 +76,7 @@ UtilitiesFeature::UtilitiesFeature(Backends backends) {
     downloads.chooseFolder = []() -> std::optional<std::filesystem::path> {
         const QString folder = QFileDialog::getExistingDirectory(
             nullptr, QString::fromStdString(AppResources::localized("Choose the folder your browser downloads into")),
-            downloadFolder());
+            QString::fromStdString(HomeFolder::startFolder(downloadFolder().toStdString()).string()));
         if (folder.isEmpty()) return std::nullopt;
         return std::filesystem::path(folder.toStdString());
     };

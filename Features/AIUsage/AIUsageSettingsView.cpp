@@ -117,7 +117,7 @@ AIUsageSettingsView::AIUsageSettingsView(SettingsStore& settings, AIUsageService
     // What is read and kept.
     QFrame* about = addSection();
     addCaption(about,
-               text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid' "
+               text("Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid's "
                     "own archive (usage.db). Prompts and responses are never stored, only counts. Korvid makes no "
                     "network requests for this and never installs or runs those tools."));
     addCaption(about,

@@ -49,6 +49,22 @@ QString fromUTF8(const std::string& words) { return QString::fromStdString(words
 
 double fillOf(std::optional<double> usedPct) { return AIUsageSupport::fillFraction(usedPct); }
 
+// A token count with its unit: "1.2M tokens", "0 tokens".
+QString tokensText(int64_t tokens) { return fromUTF8(AIUsageSupport::compactTokens(tokens)) + " " + text("tokens"); }
+
+// What an empty snapshot says instead of lists without rows: that nothing was
+// used in its period (the service's period when the snapshot names none).
+QString noUsageText(const UsageSnapshot& snapshot, UsagePeriod fallback) {
+    switch (kUsagePeriodNames.fromString(snapshot.period).value_or(fallback)) {
+    case UsagePeriod::today: return text("No usage yet today");
+    case UsagePeriod::week: return text("No usage in the last 7 days");
+    case UsagePeriod::month: return text("No usage in the last 30 days");
+    }
+    return {};
+}
+
+bool isEmpty(const UsageSnapshot& snapshot) { return snapshot.totals.tokens == 0 && snapshot.byTool.empty(); }
+
 // The accuracy badge: small semibold text on a capsule of the control colour.
 class Badge : public QLabel {
 public:
@@ -220,12 +236,16 @@ QWidget* AIUsageView::peek(const UsageSnapshot& snapshot) {
     layout->setSpacing(16);
     auto* totals = new QVBoxLayout();
     totals->setSpacing(2);
-    auto* tokens = label(fromUTF8(AIUsageSupport::compactTokens(snapshot.totals.tokens)) + " " + text("tokens"),
-                         DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, row);
+    auto* tokens = label(tokensText(snapshot.totals.tokens), DesignTokens::Typography::title(),
+                         DesignTokens::Palette::primaryText, row);
     tokens->setObjectName(QStringLiteral("tokenTotal"));
-    auto* cost = label(fromUTF8(AIUsageSupport::cost(snapshot.totals.costUSD)) + " " + text("API-equivalent today"),
-                       DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, row);
-    cost->setObjectName(QStringLiteral("costTotal"));
+    auto* cost =
+        isEmpty(snapshot)
+            ? label(noUsageText(snapshot, service_.period().value()), DesignTokens::Typography::caption(),
+                    DesignTokens::Palette::secondaryText, row)
+            : label(fromUTF8(AIUsageSupport::cost(snapshot.totals.costUSD)) + " " + text("API-equivalent today"),
+                    DesignTokens::Typography::caption(), DesignTokens::Palette::secondaryText, row);
+    cost->setObjectName(isEmpty(snapshot) ? QStringLiteral("noUsage") : QStringLiteral("costTotal"));
     totals->addWidget(tokens);
     totals->addWidget(cost);
     layout->addLayout(totals);
@@ -261,8 +281,8 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
     picker->setSelectedIndex(static_cast<int>(service_.period().value()));
     header->addWidget(picker);
     header->addStretch(1);
-    auto* tokens = label(fromUTF8(AIUsageSupport::compactTokens(snapshot.totals.tokens)),
-                         DesignTokens::Typography::title(), DesignTokens::Palette::primaryText, column);
+    auto* tokens = label(tokensText(snapshot.totals.tokens), DesignTokens::Typography::title(),
+                         DesignTokens::Palette::primaryText, column);
     tokens->setObjectName(QStringLiteral("tokenTotal"));
     auto* cost = label(fromUTF8(AIUsageSupport::cost(snapshot.totals.costUSD)), DesignTokens::Typography::title(),
                        DesignTokens::Palette::accent, column);
@@ -297,12 +317,20 @@ QWidget* AIUsageView::full(const UsageSnapshot& snapshot) {
         rows->setSpacing(3);
         rows->addWidget(
             label(text("By tool"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, list));
+        if (snapshot.byTool.empty()) {
+            auto* none = label(noUsageText(snapshot, service_.period().value()), DesignTokens::Typography::caption(),
+                               DesignTokens::Palette::tertiaryText, list);
+            none->setObjectName(QStringLiteral("noUsage"));
+            rows->addWidget(none);
+        }
         for (size_t i = 0; i < std::min<size_t>(snapshot.byTool.size(), toolRows); ++i) {
             QWidget* row =
                 groupRow(fromUTF8(AIUsageSupport::toolLabel(snapshot.byTool[i].key)), snapshot.byTool[i], list);
             row->setObjectName(QStringLiteral("toolRow"));
             rows->addWidget(row);
         }
+        // No heading over no projects.
+        if (snapshot.byProject.empty()) return;
         rows->addSpacing(4);
         rows->addWidget(label(text("Top projects"), DesignTokens::Typography::caption(),
                               DesignTokens::Palette::tertiaryText, list));

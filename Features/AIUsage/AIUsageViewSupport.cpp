@@ -3,9 +3,9 @@
 #include "IslandCore/Foundation/RelativeDateText.h"
 #include "Services/Shell/AppResources.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 QString AIUsageViewSupport::text(std::string_view englishKey) {
     return QString::fromStdString(AppResources::localized(englishKey));
@@ -15,13 +15,8 @@ AIUsageSupport::DateFormat AIUsageViewSupport::dateFormat(std::function<Date()> 
     if (!now) now = [] { return Date::fromSecondsSince1970(QDateTime::currentMSecsSinceEpoch() / 1000.0); };
     AIUsageSupport::DateFormat format;
     format.localized = [](std::string_view key) { return AppResources::localized(key); };
-    format.relative = [now](Date target) {
-        return RelativeDateText::named(target, now(), QLocale().name().toStdString());
-    };
-    format.shortTime = [](Date moment) {
-        const auto millis = static_cast<qint64>(moment.secondsSince1970 * 1000.0);
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(millis).time(), QLocale::ShortFormat).toStdString();
-    };
+    format.relative = [now](Date target) { return RelativeDateText::named(target, now(), LabelSupport::localeID()); };
+    format.shortTime = [now](Date moment) { return LabelSupport::shortTime(moment, now()); };
     return format;
 }
 

@@ -1,6 +1,8 @@
 #include "Features/API/APISettingsView.h"
 
 #include "IslandCore/API/APISettingsSupport.h"
+#include "IslandCore/Foundation/LocaleID.h"
+#include "IslandCore/Foundation/RelativeDateText.h"
 #include "Platform/Pasteboard.h"
 #include "Services/API/APIServer.h"
 #include "Settings/SettingsStore.h"
@@ -201,10 +203,10 @@ void APISettingsView::rebuild() {
             program->setText(QFontMetrics(mono).elidedText(qs(*client.program), Qt::ElideMiddle, 320));
             stack->addWidget(program);
         }
-        const QString used =
-            client.lastUsed
-                ? QStringLiteral("Last used %1").arg(qs(APISettingsSupport::relative(*client.lastUsed, now)))
-                : QStringLiteral("Not used yet");
+        const QString used = client.lastUsed
+                                 ? QStringLiteral("Last used %1")
+                                       .arg(qs(RelativeDateText::named(*client.lastUsed, now, LocaleID::kPlainEnglish)))
+                                 : QStringLiteral("Not used yet");
         stack->addWidget(text(used, caption2, kTertiary, row, false));
         rowLayout->addLayout(stack, 1);
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);

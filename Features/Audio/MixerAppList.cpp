@@ -4,6 +4,7 @@
 #include "IslandCore/Audio/MixerSupport.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Shell/AppResources.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 
@@ -46,13 +47,6 @@ void setColor(QLabel& l, const QColor& color) {
     QPalette p = l.palette();
     p.setColor(QPalette::WindowText, color);
     l.setPalette(p);
-}
-
-// A theme icon name or an absolute path, as desktop entries and streams give them.
-QIcon appIcon(const std::string& icon) {
-    const QString name = QString::fromStdString(icon);
-    if (name.startsWith(QLatin1Char('/'))) return QIcon(name);
-    return QIcon::fromTheme(name);
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
 void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state) {
     if (!iconShown_ || *iconShown_ != app.icon) {
         iconShown_ = app.icon;
-        const QIcon themed = app.icon ? appIcon(*app.icon) : QIcon();
+        const QIcon themed = app.icon ? ApplicationIcon::named(*app.icon) : QIcon();
         if (!themed.isNull()) iconImage_->setPixmap(themed.pixmap(kIconSize, kIconSize));
         iconImage_->setVisible(!themed.isNull());
         iconSymbol_->setVisible(themed.isNull());

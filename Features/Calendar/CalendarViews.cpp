@@ -35,7 +35,7 @@ namespace {
 
 using LabelSupport::localized;
 
-std::string localeID() { return QLocale().name().toStdString(); }
+std::string localeID() { return LabelSupport::localeID(); }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     QLabel* l = LabelSupport::makeLabel(font, color, parent);

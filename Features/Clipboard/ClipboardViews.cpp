@@ -158,7 +158,7 @@ QString ClipboardRow::title(const ClipboardEntry& entry) {
 }
 
 QString ClipboardRow::subtitle(const ClipboardEntry& entry, Date at, Workspace& workspace) {
-    const QString age = text(RelativeDateText::named(entry.copiedAt, at, QLocale().name().toStdString()));
+    const QString age = text(RelativeDateText::named(entry.copiedAt, at, LabelSupport::localeID()));
     if (entry.sourceBundleID) {
         const std::string name = applicationName(workspace, *entry.sourceBundleID);
         if (!name.empty()) return text(name) + QStringLiteral(" \u00b7 ") + age;

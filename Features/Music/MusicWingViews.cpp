@@ -6,6 +6,7 @@
 #include "Island/WingViews.h"
 #include "Services/Music/NowPlayingService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/EqualizerBars.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
@@ -42,8 +43,7 @@ void MusicLeftWingView::refresh() {
     auto& service = context_->service;
     const auto entry = service.sourceAppURL() && context_->playingApp ? context_->playingApp() : std::nullopt;
     QIcon icon;
-    if (entry && !entry->icon.empty())
-        icon = entry->icon.front() == '/' ? QIcon(text(entry->icon)) : QIcon::fromTheme(text(entry->icon));
+    if (entry) icon = ApplicationIcon::named(entry->icon);
     shows_ = leftWing(context_->settings.musicLeftWing.value(), !icon.isNull());
     artwork_->setVisible(shows_ == LeftWingShows::artwork || shows_ == LeftWingShows::placeholder);
     artwork_->setImage(shows_ == LeftWingShows::artwork ? ArtworkView::toImage(service.artwork().value().get())

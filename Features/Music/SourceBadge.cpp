@@ -4,6 +4,7 @@
 #include "IslandCore/Music/MusicViewSupport.h"
 #include "Services/Music/NowPlayingService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 QLabel* captionLabel(QWidget* parent) {
     return MusicViewText::label(DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, parent);
-}
-
-QIcon iconOf(const DesktopEntry& entry) {
-    if (entry.icon.empty()) return {};
-    const QString name = QString::fromStdString(entry.icon);
-    if (name.startsWith('/')) return QIcon(name);
-    return QIcon::fromTheme(name);
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ void SourceBadge::refresh() {
     const auto entry = service.sourceAppURL() && context_.playingApp ? context_.playingApp() : std::nullopt;
     setVisible(entry.has_value());
     if (!entry) return;
-    const QIcon icon = iconOf(*entry);
+    const QIcon icon = ApplicationIcon::named(entry->icon);
     icon_->setVisible(!icon.isNull());
     if (!icon.isNull()) icon_->setPixmap(icon.pixmap(QSize(14, 14), devicePixelRatioF()));
     name_->setText(text(MusicViewSupport::appName(entry->name.empty() ? entry->id : entry->name)));

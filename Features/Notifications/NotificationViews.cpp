@@ -6,6 +6,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/Components/SymbolView.h"
@@ -14,13 +15,10 @@
 #include "UI/LabelSupport.h"
 #include "UI/RebuiltContent.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -91,8 +89,7 @@ public:
         top->addWidget(title_, 1);
         top->addSpacing(4);
         QFont timeFont = systemFont(10);
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.date.secondsSince1970 * 1000));
-        time_ = label(QLocale().toString(when.time(), QLocale::ShortFormat), timeFont,
+        time_ = label(LabelSupport::text(LabelSupport::shortTime(entry.date, MainQueue::shared().now())), timeFont,
                       DesignTokens::Palette::tertiaryText, this);
         top->addWidget(time_);
         column->addLayout(top);
@@ -152,11 +149,8 @@ void registerViews(FeatureRegistry& registry, NotificationMirrorService& mirror)
 }
 
 QIcon applicationIcon(const std::optional<std::string>& icon) {
-    if (!icon || icon->empty()) return {};
-    const QString name = QString::fromStdString(*icon);
     // A path comes from an installed entry's Icon=; the sender's own names are theme names only.
-    if (name.startsWith(QLatin1Char('/'))) return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
-    return QIcon::fromTheme(name);
+    return icon ? ApplicationIcon::named(*icon) : QIcon();
 }
 
 }  // namespace NotificationViews

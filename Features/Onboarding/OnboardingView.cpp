@@ -2,6 +2,7 @@
 
 #include "Features/Onboarding/IslandIllustration.h"
 #include "Features/Onboarding/OnboardingStyle.h"
+#include "Features/Settings/PermissionsSettingsView.h"
 #include "Features/Settings/SettingsForm.h"
 #include "IslandCore/Onboarding/OnboardingInfo.h"
 #include "IslandCore/Onboarding/OnboardingSupport.h"
@@ -14,7 +15,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -324,12 +328,35 @@ QWidget* OnboardingView::makeSummary() {
         rows->addWidget(row);
     }
     layout->addWidget(list, 0, Qt::AlignHCenter);
-    layout->addWidget(
-        paragraph(localized("Anything skipped can be allowed later in Settings \u203a Permissions. Features "
-                            "without their permission simply stay off."),
-                  OnboardingStyle::font(calloutSize), 420, page, secondary(this)),
-        0, Qt::AlignHCenter);
+    if (const QString closing = closingText(); !closing.isEmpty()) {
+        QLabel* label = paragraph(closing, OnboardingStyle::font(calloutSize), 420, page, secondary(this));
+        label->setObjectName(QStringLiteral("summaryClosing"));
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+    }
     return page;
+}
+
+QString OnboardingView::closingText() const {
+    // Only what the Permissions page has a row for, and only what can still
+    // be allowed there: a permission the session refuses (with its reason)
+    // or a missing camera is not.
+    QStringList later;
+    bool missing = false;
+    for (const OnboardingPermission p : kAllOnboardingPermissions) {
+        if (OnboardingSupport::isDone(flow_->state(p)) || !permissions_.canAsk(p)) continue;
+        missing = true;
+        const auto& rows = PermissionsSettingsView::kRows;
+        if (std::find(rows.begin(), rows.end(), p) == rows.end() || permissions_.refusalReason(p)) continue;
+        later << localized(OnboardingInfo::of(p).title);
+    }
+    if (!missing) return {};
+    const QString stayOff = localized("Features without their permission simply stay off.");
+    if (later.isEmpty()) return stayOff;
+    // "Calendars", "Calendars and Camera", "Accessibility, Calendars and Camera".
+    QString names = later.takeLast();
+    if (!later.isEmpty()) names = LabelSupport::localized("%@ and %@", {later.join(QStringLiteral(", ")), names});
+    return LabelSupport::localized("%@ can be allowed later in Settings \u203a Permissions.", {names}) +
+           QStringLiteral(" ") + stayOff;
 }
 
 QWidget* OnboardingView::makeFooter() {

@@ -49,6 +49,9 @@ private:
     QWidget* makeWelcome();
     QWidget* makePermission(OnboardingPermission permission);
     QWidget* makeSummary();
+    // The summary's last words: which of the permissions still missing can
+    // be allowed later on the Permissions page; empty when none is missing.
+    QString closingText() const;
     QWidget* makeFooter();
     std::string stateKey() const;
 

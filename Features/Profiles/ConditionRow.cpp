@@ -158,7 +158,7 @@ void ConditionRow::buildTimeRange(QVBoxLayout* column) {
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(3);
-    const std::vector<std::string> symbols = Calendar::veryShortWeekdaySymbols(QLocale().name().toStdString());
+    const std::vector<std::string> symbols = Calendar::veryShortWeekdaySymbols(LabelSupport::localeID());
     for (int k = 0; k < 7; ++k) {
         auto* chip = new QToolButton(body_);
         chip->setObjectName(QStringLiteral("weekday%1").arg(k + 1));

@@ -28,11 +28,7 @@ QString priorityText(int64_t priority) {
     return localized("Priority %d").replace(QStringLiteral("%d"), QString::number(priority));
 }
 
-QString categoryLabel(AppCategory category) {
-    QString label = LabelSupport::text(std::string(kAppCategoryNames.toString(category)));
-    if (!label.isEmpty()) label[0] = label[0].toUpper();
-    return label;
-}
+QString categoryLabel(AppCategory category) { return localized(appCategoryTitle(category)); }
 
 }  // namespace
 

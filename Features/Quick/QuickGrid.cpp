@@ -10,6 +10,7 @@
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
@@ -99,8 +100,7 @@ void QuickTile::paintContent(QPainter& painter) {
     QIcon icon;
     const auto target = service_.targetPath(*item_);
     if (const auto entry = service_.entry(*item_); entry && !entry->icon.empty()) {
-        const QString name = qtText(entry->icon);
-        icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+        icon = ApplicationIcon::named(entry->icon);
     } else if (target) {
         icon = QFileIconProvider().icon(QFileInfo(qtText(target->string())));
     }

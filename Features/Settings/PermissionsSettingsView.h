@@ -12,6 +12,8 @@
 #include "Platform/CalendarStore.h"
 #include "Platform/Cancellable.h"
 
+#include <array>
+
 class CalendarService;
 class Permissions;
 class QLabel;
@@ -22,6 +24,11 @@ class PermissionsSettingsView final : public SettingsForm {
     Q_OBJECT
 
 public:
+    // The permissions the page has a row for, in its order: what other views
+    // may send the user here for.
+    static constexpr std::array<OnboardingPermission, 3> kRows{
+        OnboardingPermission::calendars, OnboardingPermission::camera, OnboardingPermission::accessibility};
+
     PermissionsSettingsView(SettingsStore& settings, Permissions& permissions, CalendarService& calendar,
                             QWidget* parent = nullptr);
     ~PermissionsSettingsView() override;

@@ -1,5 +1,6 @@
 #include "Features/Shelf/ShelfMenuView.h"
 
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
@@ -11,9 +12,10 @@ namespace ShelfMenuView {
 
 namespace {
 
-QIcon iconFor(const std::string& symbol) {
-    if (symbol.empty()) return {};
-    return QIcon(QPixmap::fromImage(SymbolTable::image(symbol, 12, DesignTokens::FormPalette::menuSymbol, 2.0)));
+QIcon iconFor(const ShelfMenuEntry& entry) {
+    if (!entry.applicationIcon.empty()) return ApplicationIcon::named(entry.applicationIcon);
+    if (entry.symbol.empty()) return {};
+    return QIcon(QPixmap::fromImage(SymbolTable::image(entry.symbol, 12, DesignTokens::FormPalette::menuSymbol, 2.0)));
 }
 
 void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {
@@ -22,14 +24,14 @@ void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {
         switch (entry.kind) {
         case ShelfMenuEntry::Kind::separator: menu.addSeparator(); break;
         case ShelfMenuEntry::Kind::command: {
-            QAction* action = menu.addAction(iconFor(entry.symbol), title);
+            QAction* action = menu.addAction(iconFor(entry), title);
             QObject::connect(action, &QAction::triggered, &menu, [run = entry.run] {
                 if (run) run();
             });
             break;
         }
         case ShelfMenuEntry::Kind::submenu: {
-            QMenu* sub = menu.addMenu(iconFor(entry.symbol), title);
+            QMenu* sub = menu.addMenu(iconFor(entry), title);
             fill(*sub, entry.children);
             break;
         }

@@ -10,6 +10,7 @@
 #include "Services/Utilities/BatteryService.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ const QColor kOrange = DesignTokens::Palette::warning;
 QString localized(const char* englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
 
 QString bytesText(int64_t bytes) {
-    return QString::fromStdString(SystemStatsSupport::formatBytes(bytes, QLocale().name().toStdString()));
+    return QString::fromStdString(SystemStatsSupport::formatBytes(bytes, LabelSupport::localeID()));
 }
 
 void setColor(QLabel* label, const QColor& color) {
@@ -244,7 +245,8 @@ SystemStatsView::SystemStatsView(SystemStatsService& stats, BatteryService& batt
         extras_->setFont(DesignTokens::Typography::caption());
         setColor(extras_, DesignTokens::Palette::secondaryText);
         column->addWidget(extras_);
-        note_ = new QLabel(localized("Temperature needs private sensors and isn't shown."), this);
+        // The temperature comes from the processor's own hwmon chip (coretemp or k10temp); without one it is not shown.
+        note_ = new QLabel(localized("Temperature isn't shown: no coretemp or k10temp sensor."), this);
         QFont small = note_->font();
         small.setPointSizeF(9);
         note_->setFont(small);

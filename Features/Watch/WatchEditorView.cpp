@@ -6,6 +6,7 @@
 #include "Features/Watch/WatchRuleForm.h"
 #include "Platform/Workspace.h"
 #include "Services/Watch/WatchEditorModel.h"
+#include "UI/Components/ApplicationIcon.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/LabelSupport.h"
 
@@ -26,10 +27,7 @@ using LabelSupport::localized;
 QIcon applicationIcon(Workspace& workspace, const std::optional<WatchWindow::Application>& application) {
     if (!application) return {};
     const auto entry = workspace.application(application->bundleID);
-    if (!entry || entry->icon.empty()) return {};
-    const QString icon = QString::fromStdString(entry->icon);
-    if (icon.startsWith(QLatin1Char('/'))) return QIcon(icon);
-    return QIcon::fromTheme(icon);
+    return entry ? ApplicationIcon::named(entry->icon) : QIcon();
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ struct DateFormat {
     std::function<std::string(std::string_view)> localized;
     // A moment relative to now, in words ("in 2 hours", "yesterday").
     std::function<std::string(Date)> relative;
-    // A moment's time of day in the user's short style, no date.
+    // A moment's time of day in the user's short style, without seconds,
+    // naming the day when it is not today ("21:51", "Fri 21:51").
     std::function<std::string(Date)> shortTime;
 };
 

@@ -2,10 +2,7 @@
 
 // The texts of the API settings page that are computed, not translated.
 
-#include "IslandCore/Foundation/Date.h"
-
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +15,5 @@ std::string address(uint16_t port);
 // that `discoveryFile` (api.json) names. The path is single-quoted (a quote
 // inside it written as '\''), so no character of it means anything to the shell.
 std::string tryCommand(std::string_view discoveryFile);
-
-// "now", "5 minutes ago", "yesterday", "3 weeks ago": `then` relative to
-// `now`, in English, named forms where English has them.
-std::string relative(Date then, Date now);
 
 }  // namespace APISettingsSupport

@@ -1,10 +1,9 @@
 #include "IslandCore/Calendar/CalendarSupport.h"
 
+#include "IslandCore/Foundation/MomentText.h"
+
 #include <unicode/dtfmtsym.h>
-#include <unicode/dtptngen.h>
 #include <unicode/regex.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -170,23 +169,7 @@ std::vector<std::string> veryShortWeekdaySymbols(std::string_view localeID) {
 }
 
 std::string format(Date date, std::string_view skeleton, const Calendar& calendar, std::string_view localeID) {
-    if (!std::isfinite(date.secondsSince1970)) return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(std::string(localeID).c_str());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status) || !generator) return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))), status);
-    if (U_FAILURE(status)) return {};
-    icu::SimpleDateFormat formatter(pattern, locale, status);
-    if (U_FAILURE(status)) return {};
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneID())));
-    icu::UnicodeString text;
-    formatter.format(date.secondsSince1970 * 1000.0, text);
-    std::string result;
-    text.toUTF8String(result);
-    return result;
+    return MomentText::format(date, skeleton, calendar, localeID);
 }
 
 std::string timeText(const AgendaEvent& event, Date now, const TimeWords& words,

@@ -14,8 +14,9 @@
 
 namespace RelativeDateText {
 
-// `localeName` is an ICU or BCP 47 name ("en_US", "de-DE"); an unknown one
-// falls back to ICU's root rules.
+// `localeName` is an ICU or BCP 47 name ("en_US", "de-DE"): a session's
+// locale name goes through LocaleID::forICU first, since ICU counts "C" as a
+// language without plural forms ("1 minutes ago").
 std::string named(Date target, Date now, std::string_view localeName);
 
 }  // namespace RelativeDateText

@@ -67,7 +67,7 @@ std::string ProfileCondition::summary() const {
             return "one of " + std::to_string(c.bundleIDs.size()) + " apps frontmost";
         }
         std::string operator()(const CategoryFrontmost& c) const {
-            return std::string(kAppCategoryNames.toString(c.category)) + " app frontmost";
+            return std::string(appCategoryMember(c.category)) + " frontmost";
         }
         std::string operator()(const TimeRange& c) const {
             std::string text = twoDigits(c.startMinute / 60) + ":" + twoDigits(c.startMinute % 60) + "\u2013" +

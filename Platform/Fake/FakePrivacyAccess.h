@@ -16,6 +16,7 @@ public:
     SessionAccess accessibilityAccess = SessionAccess::notGranted;
     SessionAccess screenCaptureAccess = SessionAccess::notGranted;
     bool systemAudioProbeSupported = true;
+    bool systemAudioOpen = false;  // true: as on Linux, no permission to ask for
     int64_t calendarAuthorization = AuthorizationStatus::notDetermined;
     int64_t cameraAuthorization = AuthorizationStatus::notDetermined;
     bool cameraPresent = true;
@@ -41,6 +42,7 @@ public:
     }
     bool supportsSystemAudioProbe() override { return systemAudioProbeSupported; }
     void runSystemAudioProbe() override { ++probes; }
+    bool systemAudioIsOpen() override { return systemAudioOpen; }
     int64_t calendarStatus() override { return calendarAuthorization; }
     int64_t cameraStatus() override { return cameraAuthorization; }
     bool hasCamera() override { return cameraPresent; }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::filesystem::path path() {
         buffer.resize(buffer.size() * 2);
     if (error == 0 && found && found->pw_dir && *found->pw_dir) return found->pw_dir;
     return "/";
+}
+
+std::filesystem::path startFolder(const std::filesystem::path& proposed) {
+    std::error_code error;
+    if (!proposed.empty() && std::filesystem::is_directory(proposed, error)) return proposed;
+    return path();
 }
 
 std::filesystem::path dataHome() {

@@ -8,8 +8,8 @@
 //   when devices exist but none is (the user is not in their group), and
 //   not asked when there is none;
 // - calendars read "not determined" until a calendar backend answers;
-// - the sound server re-plays an application's sound without asking, so the
-//   system-audio probe has nothing to do;
+// - the sound server lets every client turn any application's sound down
+//   without asking: system audio is open, and there is no probe to run;
 // - "settings" is the desktop's own settings application (GNOME or KDE),
 //   found through its desktop entry and started with its Exec= line; the
 //   desktop has no privacy panes to aim at, so the anchor is not used.
@@ -44,8 +44,10 @@ public:
     SessionAccess requestAccessibility() override { return sessionAccess(); }
     SessionAccess screenCapture() override { return sessionAccess(); }
     SessionAccess requestScreenCapture() override { return sessionAccess(); }
-    bool supportsSystemAudioProbe() override { return true; }
+    // The sound server lets any client set any stream's volume: nothing asks.
+    bool supportsSystemAudioProbe() override { return false; }
     void runSystemAudioProbe() override {}
+    bool systemAudioIsOpen() override { return true; }
     int64_t calendarStatus() override { return AuthorizationStatus::notDetermined; }
     int64_t cameraStatus() override;
     bool hasCamera() override { return !videoDevices().empty(); }

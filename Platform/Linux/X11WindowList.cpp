@@ -7,9 +7,12 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 struct X11WindowList::Atoms {
     Atom clientListStacking, clientList, pid, windowType, typeNormal, typeDesktop, typeDock, state, stateHidden;
@@ -42,9 +45,30 @@ bool holds(const std::optional<std::vector<unsigned long>>& items, Atom atom) {
     return items && std::find(items->begin(), items->end(), atom) != items->end();
 }
 
+std::string lowercased(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// Whether a WM_CLIENT_MACHINE names this computer: the same host name, a
+// full name against a short one compared by their first labels.
+bool isThisMachine(std::string_view machine, const std::string& hostName) {
+    if (machine.empty() || hostName.empty()) return true;  // nothing says otherwise
+    const std::string a = lowercased(machine), b = lowercased(hostName);
+    return a == b || a.substr(0, a.find('.')) == b.substr(0, b.find('.'));
+}
+
+std::string thisHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 }  // namespace
 
-X11WindowList::X11WindowList(std::string displayName) : displayName_(std::move(displayName)) {}
+X11WindowList::X11WindowList(std::string displayName)
+    : displayName_(std::move(displayName)), hostName_(thisHostName()) {}
 
 X11WindowList::~X11WindowList() = default;
 
@@ -133,9 +157,14 @@ std::optional<std::vector<WindowInfo>> X11WindowList::list(bool offScreenToo) {
             sample.id = window;
             sample.layer = layer;
             sample.bounds = Rect(x, y, attributes.width, attributes.height);
+            // A process id means something only on the computer the window's
+            // client runs on (ICCCM's WM_CLIENT_MACHINE); a remote client's is
+            // another computer's process.
             if (auto pid = property(d, window, a.pid, XA_CARDINAL); pid && !pid->empty()) {
                 const unsigned long value = pid->front() & 0xFFFFFFFFul;  // a CARDINAL is 32 bits
-                if (value <= static_cast<unsigned long>(INT32_MAX)) sample.ownerPID = static_cast<int32_t>(value);
+                if (value <= static_cast<unsigned long>(INT32_MAX) &&
+                    isThisMachine(X11Text::property(d, window, XA_WM_CLIENT_MACHINE, AnyPropertyType), hostName_))
+                    sample.ownerPID = static_cast<int32_t>(value);
             }
             WindowInfo info;
             info.sample = sample;

@@ -3,7 +3,8 @@
 // The window list of an X11 desktop, read from the window manager's EWMH
 // properties: _NET_CLIENT_LIST_STACKING (else _NET_CLIENT_LIST) on the root
 // window gives the application windows bottom to top; each one's
-// _NET_WM_PID names its process, _NET_WM_WINDOW_TYPE its layer, and its
+// _NET_WM_PID names its process (when its WM_CLIENT_MACHINE, if it has one,
+// is this computer), _NET_WM_WINDOW_TYPE its layer, and its
 // position is translated to root coordinates.
 //
 // A window is on screen when it is viewable (it and all its ancestors are
@@ -43,6 +44,7 @@ private:
     bool connectLocked();
 
     std::string displayName_;
+    std::string hostName_;  // this computer's, for WM_CLIENT_MACHINE
     std::mutex mutex_;
     std::unique_ptr<X11Connection> connection_;
     std::unique_ptr<Atoms> atoms_;

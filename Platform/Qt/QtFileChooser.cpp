@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtFileChooser.h"
 
+#include "Platform/HomeFolder.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -19,10 +21,12 @@ std::optional<std::filesystem::path> chosen(const QString& path) {
 
 std::optional<std::filesystem::path> QtFileChooser::chooseSaveLocation(const std::string& proposedName,
                                                                        const std::string& suffix) {
-    return chosen(QFileDialog::getSaveFileName(
-        nullptr, QString(), QDir::home().filePath(QString::fromStdString(proposedName)), filter(suffix)));
+    const QDir home(QString::fromStdString(HomeFolder::startFolder({}).string()));
+    return chosen(QFileDialog::getSaveFileName(nullptr, QString(), home.filePath(QString::fromStdString(proposedName)),
+                                               filter(suffix)));
 }
 
 std::optional<std::filesystem::path> QtFileChooser::chooseFileToOpen(const std::string& suffix) {
-    return chosen(QFileDialog::getOpenFileName(nullptr, QString(), QDir::homePath(), filter(suffix)));
+    return chosen(QFileDialog::getOpenFileName(
+        nullptr, QString(), QString::fromStdString(HomeFolder::startFolder({}).string()), filter(suffix)));
 }

@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtFilePanels.h"
 
+#include "Platform/HomeFolder.h"
+
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QListView>
@@ -27,7 +29,8 @@ std::unique_ptr<QFileDialog> QtFilePanels::makeSaveDialog(const std::string& pro
     prepare(*dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog->setDirectory(QString::fromStdString(HomeFolder::startFolder(documents.toStdString()).string()));
     const QString suffix = QString::fromStdString(extension);
     if (!suffix.isEmpty()) {
         dialog->setNameFilter(QStringLiteral("*.%1").arg(suffix));
@@ -45,7 +48,7 @@ std::unique_ptr<QFileDialog> QtFilePanels::makeOpenDialog(const std::filesystem:
     // Files and folders both: Qt's dialog takes a folder as a choice in
     // existing-files mode only when its views allow several items.
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setDirectory(QString::fromStdString(folder.string()));
+    dialog->setDirectory(QString::fromStdString(HomeFolder::startFolder(folder).string()));
     dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
     for (auto* view : dialog->findChildren<QListView*>()) view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (auto* view : dialog->findChildren<QTreeView*>()) view->setSelectionMode(QAbstractItemView::ExtendedSelection);

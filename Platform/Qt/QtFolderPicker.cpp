@@ -9,7 +9,7 @@
 
 std::unique_ptr<QFileDialog> QtFolderPicker::makeDialog(const std::string& prompt, const std::string& message) {
     auto dialog = std::make_unique<QFileDialog>();
-    dialog->setDirectory(QString::fromStdString(HomeFolder::path().string()));
+    dialog->setDirectory(QString::fromStdString(HomeFolder::startFolder({}).string()));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setFileMode(QFileDialog::Directory);

@@ -14,8 +14,7 @@ std::optional<std::filesystem::path> QtOpenPanel::chooseFileIn(const std::filesy
                                                                const std::string& message,
                                                                const std::vector<std::string>& extensions) {
     QFileDialog dialog;
-    // Without a folder of its own the panel starts at home, never where Korvid was started from.
-    dialog.setDirectory(QString::fromStdString((folder.empty() ? HomeFolder::path() : folder).string()));
+    dialog.setDirectory(QString::fromStdString(HomeFolder::startFolder(folder).string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowTitle(QString::fromStdString(message));

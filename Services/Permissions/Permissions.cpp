@@ -26,6 +26,10 @@ PermissionStates Permissions::states() const {
             states[p] = PermissionSupport::fromSessionAccess(access_.screenCapture());
             break;
         case OnboardingPermission::systemAudio: {
+            if (access_.systemAudioIsOpen()) {
+                states[p] = PermissionState::granted;  // nothing to ask for
+                break;
+            }
             const auto flag = defaults_.object(systemAudioAskedKey);
             states[p] = PermissionSupport::fromAskedFlag(flag && flag->boolValue() && *flag->boolValue());
             break;

@@ -13,7 +13,7 @@ namespace ShelfMenu {
 namespace {
 
 ShelfMenuEntry command(std::string_view title, std::string symbol, std::function<void()> run) {
-    return {ShelfMenuEntry::Kind::command, AppResources::localized(title), std::move(symbol), std::move(run), {}};
+    return {ShelfMenuEntry::Kind::command, AppResources::localized(title), std::move(symbol), std::move(run), {}, {}};
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
     }));
     if (!files.empty()) {
         ShelfMenuEntry sharing{
-            ShelfMenuEntry::Kind::submenu, AppResources::localized("Share…"), "square.and.arrow.up", {}, {}};
+            ShelfMenuEntry::Kind::submenu, AppResources::localized("Share…"), "square.and.arrow.up", {}, {}, {}};
         if (share->canEmail())
             sharing.children.push_back(command("Email…", "", [share, files] { share->email(files); }));
         for (const auto& application : share->applicationsFor(files))
@@ -53,7 +53,8 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
                                         application.name.empty() ? application.id : application.name,
                                         "",
                                         [share, application, files] { share->open(application, files); },
-                                        {}});
+                                        {},
+                                        application.icon});
         if (!sharing.children.empty()) menu.push_back(std::move(sharing));
     }
 
@@ -67,6 +68,7 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
                                  action.title,
                                  action.symbol,
                                  [service, action, targets] { service->run(action, targets); },
+                                 {},
                                  {}};
             if (!action.group) {
                 menu.push_back(std::move(entry));
@@ -75,7 +77,7 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
             auto found = groups.find(*action.group);
             if (found == groups.end()) {
                 found = groups.emplace(*action.group, menu.size()).first;
-                menu.push_back({ShelfMenuEntry::Kind::submenu, *action.group, action.symbol, {}, {}});
+                menu.push_back({ShelfMenuEntry::Kind::submenu, *action.group, action.symbol, {}, {}, {}});
             }
             menu[found->second].children.push_back(std::move(entry));
         }
@@ -92,7 +94,7 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
 
     if (!files.empty()) {
         ShelfMenuEntry sendTo{
-            ShelfMenuEntry::Kind::submenu, AppResources::localized("Send to"), "folder.badge.plus", {}, {}};
+            ShelfMenuEntry::Kind::submenu, AppResources::localized("Send to"), "folder.badge.plus", {}, {}, {}};
         const auto folders = service->destinations();
         for (const auto& folder : folders) {
             std::string name = folder.filename().string();
@@ -101,6 +103,7 @@ std::vector<ShelfMenuEntry> make(const std::vector<ShelfItem>& targets, const Co
                                        name,
                                        "folder",
                                        [service, files, folder] { service->send(files, folder); },
+                                       {},
                                        {}});
         }
         if (!folders.empty()) sendTo.children.push_back(ShelfMenuEntry::separator());

@@ -29,8 +29,11 @@ struct ShelfMenuEntry {
     std::string symbol;
     std::function<void()> run;  // commands
     std::vector<ShelfMenuEntry> children;  // submenus
+    // An application's own icon (its desktop entry's Icon=: a theme name or
+    // a path), shown in place of `symbol`: the applications to share with.
+    std::string applicationIcon;
 
-    static ShelfMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}}; }
+    static ShelfMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}, {}}; }
 };
 
 namespace ShelfMenu {

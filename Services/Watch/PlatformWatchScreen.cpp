@@ -1,14 +1,20 @@
 #include "Services/Watch/PlatformWatchScreen.h"
 
+#include "Platform/ThisProcess.h"
 #include "Services/Watch/WatchImageSupport.h"
+
+#include <cstdint>
 
 std::optional<std::vector<WatchWindow>> PlatformWatchScreen::windows(bool offScreenToo) {
     auto infos = windows_.allWindows();
     if (!infos) return std::nullopt;
     std::vector<WatchWindow> out;
     out.reserve(infos->size());
+    const std::int64_t ownPID = ThisProcess::id();
     for (const WindowInfo& info : *infos) {
         if (!offScreenToo && !info.onScreen) continue;
+        // Korvid's own windows (the island, the editor itself, settings) are never watched.
+        if (info.sample.ownerPID == ownPID) continue;
         const WindowSample& sample = info.sample;
         // X11 window ids are 29-bit numbers; anything larger is not a window of ours to watch.
         if (sample.id > 0xFFFFFFFFull) continue;

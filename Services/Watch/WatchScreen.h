@@ -18,8 +18,9 @@ class WatchScreen {
 public:
     virtual ~WatchScreen() = default;
 
-    // Every application window, off screen too when `offScreenToo`, in the
-    // window system's order; none when the list cannot be read.
+    // Every application window but Korvid's own, off screen too when
+    // `offScreenToo`, in the window system's order; none when the list
+    // cannot be read.
     virtual std::optional<std::vector<WatchWindow>> windows(bool offScreenToo) = 0;
 
     // Pixels per point of a window.

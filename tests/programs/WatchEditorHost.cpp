@@ -8,6 +8,8 @@
 //   where still            the still on the canvas: "x y width height", or "none"
 //   where text             centre of the rule's text field
 //   preview                the live preview line
+//   windows                the X ids of the windows the list offers, "|" between them
+//   own window             the X id of the editor's own window
 // Coordinates are the screen's, in pixels.
 
 #include "App/Features/WatchFeature.h"
@@ -76,6 +78,13 @@ std::string answer(WatchEditorWindowController& editor, const std::string& comma
     if (command == "text focused") return view->ruleForm()->textField()->hasFocus() ? "yes" : "no";
     if (command == "text") return view->ruleForm()->textField()->text().toStdString();
     if (command == "preview") return view->model().preview();
+    if (command == "windows") {
+        std::string ids;
+        for (const WatchWindow& window : view->model().windows())
+            ids += (ids.empty() ? "" : "|") + std::to_string(window.windowID);
+        return ids;
+    }
+    if (command == "own window") return std::to_string(view->window()->winId());
     return "unknown";
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Linux/Modules/GioApplicationRegistry.h"
 
+#include "IslandCore/Foundation/UnicodeText.h"
 #include "Platform/Linux/Modules/GioSessionBus.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -66,8 +67,13 @@ std::vector<DesktopEntry> GioApplicationRegistry::applicationsFor(const std::vec
             if (entry.id.ends_with(".desktop")) entry.id.resize(entry.id.size() - 8);
         }
         if (const char* name = g_app_info_get_name(info)) entry.name = name;
-        if (G_IS_DESKTOP_APP_INFO(info))
-            if (const char* path = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info))) entry.path = path;
+        if (G_IS_DESKTOP_APP_INFO(info)) {
+            auto* desktop = G_DESKTOP_APP_INFO(info);
+            if (const char* path = g_desktop_app_info_get_filename(desktop)) entry.path = path;
+            // Icon= as the entry writes it: a theme name or an absolute path.
+            if (GText icon{g_desktop_app_info_get_string(desktop, "Icon")})
+                entry.icon = UnicodeText::validUTF8(icon.get());
+        }
         if (!entry.id.empty()) out.push_back(std::move(entry));
     }
     g_list_free_full(all, g_object_unref);

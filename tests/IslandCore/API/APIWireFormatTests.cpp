@@ -80,7 +80,7 @@ TEST(APIPeer, DisplayNames) {
 
 namespace {
 
-TEST(APISettingsSupport, AddressTryCommandAndLastUse) {
+TEST(APISettingsSupport, AddressAndTryCommand) {
     EXPECT_EQ(APISettingsSupport::address(7421), "http://127.0.0.1:7421/v1");
     EXPECT_EQ(
         APISettingsSupport::tryCommand("/home/me/.local/share/Korvid/api.json"),
@@ -88,11 +88,6 @@ TEST(APISettingsSupport, AddressTryCommandAndLastUse) {
     EXPECT_EQ(
         APISettingsSupport::tryCommand("/tmp/it's $(x)/api.json"),
         R"(curl -s "http://127.0.0.1:$(sed -n 's/.*"port": *\([0-9]*\).*/\1/p' '/tmp/it'\''s $(x)/api.json')/v1")");
-
-    const Date now = Date::fromSecondsSince1970(1'800'000'000);
-    EXPECT_EQ(APISettingsSupport::relative(now.adding(-300), now), "5 minutes ago");
-    EXPECT_EQ(APISettingsSupport::relative(now.adding(-86400 * 1.5), now), "yesterday");
-    EXPECT_EQ(APISettingsSupport::relative(now.adding(-7200), now), "2 hours ago");
 }
 
 }  // namespace

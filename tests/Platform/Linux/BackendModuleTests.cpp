@@ -85,7 +85,7 @@ TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {
     fs::permissions(home / "opener", fs::perms::owner_all);
     TempFolder::write(home / "data/applications/korvid-share-test.desktop",
                       "[Desktop Entry]\nType=Application\nName=Korvid Share Test\nExec=" + (home / "opener").string() +
-                          " %F\nMimeType=text/plain;\n");
+                          " %F\nMimeType=text/plain;\nIcon=korvid-share-test\n");
     TempFolder::write(home / "data/applications/mimeinfo.cache",
                       "[MIME Cache]\ntext/plain=korvid-share-test.desktop;\n");
     ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
@@ -102,6 +102,7 @@ TEST(BackendModules, TheBuiltModulesAreLoadedAtTheFirstNeedAndWork) {
                                    [](const DesktopEntry& entry) { return entry.id == "korvid-share-test"; });
     ASSERT_NE(ours, applications.end()) << applications.size() << " applications for text/plain";
     EXPECT_EQ(ours->name, "Korvid Share Test");
+    EXPECT_EQ(ours->icon, "korvid-share-test") << "the menu shows the entry's own icon";
     ASSERT_TRUE(share.open(*ours, {notes}));
     EXPECT_TRUE(eventually([&] { return readText(home / "opener.args") == notes.string() + "\n"; }))
         << readText(home / "opener.args");

@@ -218,6 +218,11 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
     setText(latin1, "WM_NAME", "STRING", "Caf\xE9");  // ICCCM STRING is Latin-1
     setText(latin1, "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING", "org.kde.cafe");
     const Window minimised = makeWindow(200, 100, 5003, nullptr);
+    // A process id is this computer's only when the window's client runs here.
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    setText(named, "WM_CLIENT_MACHINE", "STRING", host);
+    setText(latin1, "WM_CLIENT_MACHINE", "STRING", "another-computer.example.org");
     XSync(client_, False);
     X11WindowList list(server_.display());
     auto all = [&] { return list.allWindows().value_or(std::vector<WindowInfo>{}); };
@@ -261,6 +266,8 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
     EXPECT_EQ(l->title, "Caf\xC3\xA9") << "WM_NAME converted from Latin-1";
     EXPECT_EQ(l->kdeDesktopFile, "org.kde.cafe");
     EXPECT_EQ(l->windowClass, "");
+    EXPECT_EQ(l->sample.ownerPID, 0) << "the process of a client on another computer is none of ours";
+    EXPECT_EQ(info(windows, minimised)->sample.ownerPID, 5003) << "no machine named: the process id stands";
 
     // Another desktop is off screen too (openbox starts with four).
     XEvent move{};

@@ -1,6 +1,7 @@
 // Qt's file and folder panels open at home, not in the folder Korvid was
-// started from, unless the caller names a folder.
+// started from, unless the caller names a folder that exists.
 
+#include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtOpenPanel.h"
 #include "tests/Platform/Qt/QtTestApplication.h"
@@ -41,12 +42,15 @@ std::optional<QString> folderShownBy(const std::function<void()>& open) {
     return shown;
 }
 
-TEST(QtFilePanels, StartAtHomeUnlessGivenAFolder) {
+TEST(QtFilePanels, StartAtHomeUnlessGivenAFolderThatExists) {
     ensureQtApplication();
     TempFolder home("file-panels-home");
     TempFolder started("file-panels-started");
     TempFolder given("file-panels-given");
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* configNow = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> oldConfig = configNow ? std::optional<std::string>(configNow) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (home.path() / ".config").c_str(), 1);  // no user-dirs.dirs: ~/Documents
     const QString oldDirectory = QDir::currentPath();
     ::setenv("HOME", home.path().c_str(), 1);
     QDir::setCurrent(QString::fromStdString(started.path().string()));
@@ -69,6 +73,18 @@ TEST(QtFilePanels, StartAtHomeUnlessGivenAFolder) {
          canonical(given.path())},
         {"a folder panel (shelf destinations)", [] { QtFolderPicker().chooseFolders("Add", "Choose folders"); },
          canonical(home.path())},
+        {"an open panel in a folder that is gone",
+         [&] { files.chooseFileIn(given.path() / "gone", "Choose an application", {}); }, canonical(home.path())},
+        {"the shelf's open panel in a folder that is gone",
+         [&] { QtFilePanels().chooseItems(given.path() / "gone", "Add"); }, canonical(home.path())},
+        {"a save panel (the notes' Export as Markdown\u2026) without a documents folder",
+         [] { QtFilePanels().chooseSaveLocation("Shopping list.md", "md"); }, canonical(home.path())},
+        {"a save panel with a documents folder",
+         [&] {
+             std::filesystem::create_directory(home.path() / "Documents");
+             QtFilePanels().chooseSaveLocation("Shopping list.md", "md");
+         },
+         canonical(home.path()) + QStringLiteral("/Documents")},
     };
     for (const auto& c : cases) {
         const std::optional<QString> shown = folderShownBy(c.open);
@@ -78,6 +94,10 @@ TEST(QtFilePanels, StartAtHomeUnlessGivenAFolder) {
 
     QDir::setCurrent(oldDirectory);
     ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

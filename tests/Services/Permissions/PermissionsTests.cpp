@@ -93,6 +93,20 @@ TEST_F(PermissionsTest, SystemAudioStaysNotAskedWhereNothingAsks) {
     EXPECT_FALSE(defaults.contains(Permissions::systemAudioAskedKey));
 }
 
+// A sound server that lets every client set every stream's volume has nothing
+// to ask: system audio is allowed, never "asked", and no probe runs.
+TEST_F(PermissionsTest, SystemAudioIsAllowedWhereTheSoundServerIsOpen) {
+    access.systemAudioOpen = true;
+    access.systemAudioProbeSupported = false;
+    EXPECT_EQ(permissions->states().at(P::systemAudio), S::granted);
+    permissions->request(P::systemAudio);
+    queue.advance(1);
+    EXPECT_EQ(access.probes.load(), 0);
+    EXPECT_EQ(permissions->states().at(P::systemAudio), S::granted);
+    defaults.seed(Permissions::systemAudioAskedKey, true);  // left from an earlier run
+    EXPECT_EQ(permissions->states().at(P::systemAudio), S::granted);
+}
+
 TEST_F(PermissionsTest, AProbeEndingAfterTheServiceWentWritesNothing) {
     permissions->request(P::systemAudio);
     permissions.reset();  // waits for the probe thread

@@ -91,7 +91,7 @@ TEST_F(ProfileServiceTest, SwitchesAfterTheHoldAndLogsEachProfileChangeOnce) {
               (ProfileService::Decision{
                   "coding", "builtin.coding", false, {{ProfileCondition::CategoryFrontmost{AppCategory::ides}}}}));
     EXPECT_EQ(service->activeProfile()->id, "coding");
-    EXPECT_EQ(service->explanation(), "Coding \u2014 rule \u201cCoding\u201d: ides app frontmost");
+    EXPECT_EQ(service->explanation(), "Coding \u2014 rule \u201cCoding\u201d: IDE frontmost");
 
     // Reasons alone change: published, not logged.
     int decisions = 0;

@@ -129,7 +129,8 @@ TEST_F(ShelfMenuTests, SendToListsTheFoldersThatResolve) {
 TEST_F(ShelfMenuTests, CommandsWorkOnWhatTheMenuCaptured) {
     const ShelfItem a = file("a.png"), b = file("b.png");
     shelf().add({a, b});
-    fixture.workspace.install(DesktopEntry{"viewer", "/usr/share/applications/viewer.desktop", "Viewer", "", "", ""});
+    fixture.workspace.install(
+        DesktopEntry{"viewer", "/usr/share/applications/viewer.desktop", "Viewer", "org.example.viewer", "", ""});
     share.applications = {*fixture.workspace.application("viewer")};
     const auto entries = menu({a, b});
 
@@ -144,6 +145,7 @@ TEST_F(ShelfMenuTests, CommandsWorkOnWhatTheMenuCaptured) {
     const ShelfMenuEntry* sharing = find(entries, "Share…");
     ASSERT_TRUE(sharing);
     EXPECT_EQ(titles(sharing->children), (std::vector<std::string>{"Viewer"})) << "no mail composer, no Email…";
+    EXPECT_EQ(sharing->children[0].applicationIcon, "org.example.viewer") << "the entry's Icon= comes along";
     sharing->children[0].run();
     ASSERT_EQ(share.opened.size(), 1u);
     EXPECT_EQ(share.opened[0].first, "viewer");

@@ -167,7 +167,7 @@ TEST_F(AIUsageViewTest, CompactAndFullLayouts) {
     EXPECT_EQ(full.findChildren<QWidget*>("limitRow").size(), 5);
     EXPECT_EQ(full.findChildren<QWidget*>("toolRow").size(), 4);
     EXPECT_EQ(full.findChildren<QWidget*>("projectRow").size(), 3);
-    EXPECT_EQ(texts(full, "tokenTotal"), QStringList{"1.2M"});
+    EXPECT_EQ(texts(full, "tokenTotal"), QStringList{"1.2M tokens"});
     EXPECT_TRUE(texts(full, "priceNote").front().startsWith("Prices as of 2026-01-15 \u00B7 "));
     save(full, "ai-full");
     // "Open Full Report" is offered only with the usage application installed, and opens it.
@@ -368,6 +368,13 @@ TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
     const auto shoot = [&](const std::string& name) { gallery.expectFits("ai", name); };
     shoot("ai-reading");
 
+    // Nothing used yet: the totals with their unit and a line that says so.
+    show(snapshotLine(
+        Json::array(),
+        {{"totals", {{"tokens", 0}, {"cost_usd", 0.0}}}, {"by_tool", Json::array()}, {"by_project", Json::array()}}));
+    queue.runDue();
+    shoot("ai-empty");
+
     const struct {
         const char* key;
         const char* label;
@@ -380,9 +387,13 @@ TEST_F(AIUsageViewTest, GalleryFitsEveryIslandSize) {
     for (const auto& tool : used)
         tools.push_back(
             {{"key", tool.key}, {"label", tool.label}, {"tokens", 1234567}, {"cost_usd", tool.cost}, {"events", 120}});
-    show(snapshotLine(Json::array({limitJson("anthropic", "five_hour", 72), limitJson("anthropic", "seven_day", 88),
-                                   limitJson("openai", "five_hour", 120, "stale"), limitJson("openai", "seven_day", 41),
-                                   limitJson("google", "daily", 12)}),
+    // The weekly limit fills in three days, on Sunday evening; the five-hour one resets within the hour.
+    Json weekly = limitJson("anthropic", "seven_day", 88);
+    weekly["forecast"] = {{"kind", "fills"}, {"rate_per_hour", 0.2}, {"fills_at_ms", 1767563492000}};
+    Json fiveHour = limitJson("anthropic", "five_hour", 72);
+    fiveHour["resets_at_ms"] = 1767228900000;
+    show(snapshotLine(Json::array({fiveHour, weekly, limitJson("openai", "five_hour", 120, "stale"),
+                                   limitJson("openai", "seven_day", 41), limitJson("google", "daily", 12)}),
                       {{"by_tool", tools},
                        {"by_model", groups("claude-sonnet-4-5-20250929 with a long name", 4)},
                        {"by_project", groups("a project folder with a long name", 6)}}));

@@ -3,6 +3,9 @@
 #include "Features/Onboarding/IslandIllustration.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
+#include "Features/Settings/PermissionsSettingsView.h"
+#include "IslandCore/Onboarding/OnboardingInfo.h"
+#include "Services/Calendar/CalendarService.h"
 #include "UI/Components/SymbolView.h"
 #include "tests/Services/Onboarding/OnboardingTestEnvironment.h"
 #include "tests/UI/Gallery/ViewFit.h"
@@ -16,6 +19,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -209,7 +215,7 @@ TEST_F(OnboardingViewTest, GalleryEveryPageFitsTheWindow) {
     access.reasons[P::calendars] = "Evolution Data Server is not running, so Korvid cannot read your calendars.";
     access.cameraPresent = false;
     access.reasons[P::camera] = "There is no camera on this computer.";
-    defaults.remove(Permissions::systemAudioAskedKey);
+    access.systemAudioOpen = true;  // as the sound server has it: nothing to ask
     open();
     const auto shoot = [&](const std::string& name) {
         flush();
@@ -275,6 +281,74 @@ TEST_F(OnboardingViewTest, TheSummaryListsAllFiveInOrderWithTheirStates) {
     click(QStringLiteral("Start Using Korvid"));
     EXPECT_TRUE(OnboardingFlow::isCompleted(defaults));
     EXPECT_EQ(closes, 1);
+}
+
+// The summary's last words send the user only to rows the Permissions page
+// has, and only for what can still be allowed there.
+TEST_F(OnboardingViewTest, TheSummaryNamesOnlyPermissionsRowsThatCanStillHelp) {
+    const QString stayOff = QStringLiteral("Features without their permission simply stay off.");
+    const QString later = QStringLiteral(" can be allowed later in Settings \u203a Permissions. ") + stayOff;
+    const struct {
+        const char* name;
+        std::function<void(FakePrivacyAccess&)> set;
+        QString closing;  // empty: no closing words
+    } cases[] = {
+        {"calendars skipped, no camera", [](FakePrivacyAccess& a) { a.cameraPresent = false; },
+         QStringLiteral("Calendars") + later},
+        {"calendars and camera missing",
+         [](FakePrivacyAccess& a) { a.cameraAuthorization = AuthorizationStatus::denied; },
+         QStringLiteral("Calendars and Camera") + later},
+        {"everything allowed",
+         [](FakePrivacyAccess& a) {
+             a.calendarAuthorization = AuthorizationStatus::authorized;
+             a.cameraAuthorization = AuthorizationStatus::authorized;
+         },
+         QString()},
+        {"a Wayland session refuses what no row can give back",
+         [](FakePrivacyAccess& a) {
+             a.accessibilityAccess = SessionAccess::refused;
+             a.reasons[P::accessibility] = "This is a Wayland session.";
+             a.screenCaptureAccess = SessionAccess::refused;
+             a.calendarAuthorization = AuthorizationStatus::authorized;
+             a.cameraAuthorization = AuthorizationStatus::authorized;
+         },
+         stayOff},
+        {"all three rows",
+         [](FakePrivacyAccess& a) {
+             a.accessibilityAccess = SessionAccess::notGranted;
+             a.cameraAuthorization = AuthorizationStatus::denied;
+         },
+         QStringLiteral("Accessibility, Calendars and Camera") + later},
+    };
+    for (const auto& c : cases) {
+        FakePrivacyAccess fresh;
+        fresh.accessibilityAccess = SessionAccess::granted;
+        fresh.screenCaptureAccess = SessionAccess::granted;
+        fresh.systemAudioOpen = true;
+        c.set(fresh);
+        Permissions those(fresh, defaults, queue);
+        view = std::make_unique<OnboardingView>(
+            std::make_unique<OnboardingFlow>(those, defaults, queue, notifications, [] {}), those);
+        view->show();  // reads the permissions
+        view->flow().skipAll();
+        flush();
+        const auto* closing = view->page()->findChild<QLabel*>(QStringLiteral("summaryClosing"));
+        EXPECT_EQ((closing ? closing->text() : QString()).toStdString(), c.closing.toStdString()) << c.name;
+        view.reset();
+        flush();
+    }
+
+    // Each permission the summary may name has its row on the Permissions page.
+    PermissionsSettingsView page(settings, permissions, CalendarService::unavailable());
+    const std::map<P, const PermissionsSettingsView::Row*> rows{{P::calendars, &page.calendarRow()},
+                                                                {P::camera, &page.cameraRow()},
+                                                                {P::accessibility, &page.accessibilityRow()}};
+    for (const P p : PermissionsSettingsView::kRows) {
+        ASSERT_TRUE(rows.count(p)) << toString(p);
+        EXPECT_TRUE(rows.at(p)->title->text().startsWith(
+            QString::fromUtf8(OnboardingInfo::of(p).title.data(), OnboardingInfo::of(p).title.size())))
+            << rows.at(p)->title->text().toStdString();
+    }
 }
 
 TEST_F(OnboardingViewTest, TheWindowOpensOnceUntilFinishedAndRestartsOnShow) {

@@ -221,7 +221,7 @@ TEST_F(SystemStatsViewTest, FullViewAddsHistoryAndReadableExtrasOrTheTemperature
     look(view, {520, 170}, "full-empty");
     ASSERT_NE(view.history(), nullptr);
     EXPECT_TRUE(view.noteLabel()->isVisible());
-    EXPECT_EQ(view.noteLabel()->text(), "Temperature needs private sensors and isn't shown.");
+    EXPECT_EQ(view.noteLabel()->text(), "Temperature isn't shown: no coretemp or k10temp sensor.");
     EXPECT_FALSE(view.extrasLabel()->isVisible());
 
     counters.temperature = 52.4;

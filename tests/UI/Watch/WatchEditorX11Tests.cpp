@@ -111,7 +111,13 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
              "click", "1"});
     };
     click(await(host, "where scratch"));
-    click(await(host, std::string("where window ") + kTitle));
+    const std::string target = await(host, std::string("where window ") + kTitle);
+    // The list offers the desktop's windows, the editor's own window never.
+    const std::string own = host.ask("own window");
+    const std::string offered = host.ask("windows");
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(("|" + offered + "|").find("|" + own + "|"), std::string::npos) << own << " in " << offered;
+    click(target);
 
     // The still shows the fixture window (400 × 120): drag over its label, the upper half.
     const auto still = numbers(await(host, "where still"));

@@ -1,0 +1,277 @@
+// The words a Linux user reads in the views, place by place, in a session
+// whose locale is plain C (as under Xvfb, in a container, or with LANG=C):
+// plurals of relative times, times without seconds and with their day,
+// names of kinds of applications, the temperature note, the empty AI usage
+// view and the first-run summary over the Linux permissions.
+
+// The services come before any Qt header (Qt's "slots" macro).
+#include "Platform/Fake/FakeSoundPlayer.h"
+#include "Platform/Fake/FakeSystemCounters.h"
+#include "Platform/Linux/LinuxPrivacyAccess.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/AIUsage/AIUsageService.h"
+#include "Services/Onboarding/OnboardingFlow.h"
+#include "Services/Permissions/Permissions.h"
+#include "Services/System/SystemStatsService.h"
+#include "Services/Utilities/BatteryService.h"
+#include "tests/Services/Profiles/ProfilesTestBench.h"
+#include "tests/Services/Shell/ScriptedChildren.h"
+#include "tests/Support/TempFolder.h"
+
+#include "Features/AIUsage/AIUsageSettingsView.h"
+#include "Features/AIUsage/AIUsageView.h"
+#include "Features/AIUsage/AIUsageViewSupport.h"
+#include "Features/Clipboard/ClipboardViews.h"
+#include "IslandCore/Clipboard/ClipboardEntry.h"
+#include "Features/Onboarding/OnboardingView.h"
+#include "Features/Profiles/ConditionRow.h"
+#include "Features/Profiles/RuleEditor.h"
+#include "Features/System/SystemStatsView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+// The scripted children's emit(), not Qt's keyword.
+#undef emit
+
+namespace {
+
+namespace fs = std::filesystem;
+using C = ProfileCondition;
+
+// 2026-01-01, a Thursday, 10:00 UTC.
+constexpr double kThursdayMorning = 1767225600.0 + 10 * 3600;
+
+QStringList labelTexts(const QWidget& root, const QString& name = {}) {
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>(name))
+        if (label->isVisibleTo(root.window())) texts << label->text();
+    return texts;
+}
+
+class Words : public ProfilesTesting::ProfilesBench {
+protected:
+    Words() {
+        // The session's locale as LANG=C gives it, in UTC.
+        oldLocale_ = QLocale();
+        QLocale::setDefault(QLocale::c());
+        const char* tz = std::getenv("TZ");
+        oldTZ_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+        ::setenv("TZ", "UTC", 1);
+        std::ofstream(folder / "countwell") << "#!/bin/sh\n";
+        fs::permissions(folder / "countwell", fs::perms::owner_all);
+        start();
+    }
+    ~Words() override {
+        onboarding.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (oldTZ_)
+            ::setenv("TZ", oldTZ_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        QLocale::setDefault(oldLocale_);
+    }
+
+    // A usage snapshot of nothing used: no tools, projects or limits.
+    void showEmptyUsage() {
+        usage.setActive(true);
+        const nlohmann::json line = {{"schema_version", 1},
+                                     {"type", "snapshot"},
+                                     {"generated_ms", 1767225600123},
+                                     {"period", "today"},
+                                     {"totals", {{"tokens", 0}, {"cost_usd", 0.0}}},
+                                     {"by_tool", nlohmann::json::array()},
+                                     {"by_model", nlohmann::json::array()},
+                                     {"by_project", nlohmann::json::array()},
+                                     {"by_accuracy", nlohmann::json::array()},
+                                     {"limits", nlohmann::json::array()},
+                                     {"sources", nlohmann::json::array()},
+                                     {"new_events", 0},
+                                     {"pricing_as_of", "2026-01-15"}};
+        children.emit(line.dump());
+        queue.runDue();
+    }
+
+    // The first-run window over this desktop's own permissions (an X11
+    // session without a camera), with "Allow…" pressed on every page that
+    // offers it; the summary's labels.
+    QWidget* firstRunSummary() {
+        onboarding.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        permissions.reset();
+        privacyOptions.environment = [](const std::string& name) -> std::optional<std::string> {
+            if (name == "DISPLAY") return ":180";
+            if (name == "XDG_SESSION_TYPE") return "x11";
+            return std::nullopt;
+        };
+        privacyOptions.devices = devices.path();  // no camera
+        privacy = std::make_unique<LinuxPrivacyAccess>(privacyOptions);
+        permissions = std::make_unique<Permissions>(*privacy, defaults, queue);
+        onboarding = std::make_unique<OnboardingView>(
+            std::make_unique<OnboardingFlow>(*permissions, defaults, queue, notifications, [] {}), *permissions);
+        onboarding->resize(560, 460);
+        onboarding->show();
+        const auto press = [&](const QString& title) {
+            for (QPushButton* button : onboarding->footer()->findChildren<QPushButton*>())
+                if (button->text() == title) {
+                    button->click();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    queue.runDue();
+                    return true;
+                }
+            return false;
+        };
+        press(QStringLiteral("Continue"));
+        for (int pages = 0; onboarding->flow().page().isPermission() && pages < 10; ++pages) {
+            if (press(QStringLiteral("Allow\u2026"))) {
+                queue.advance(1);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            if (onboarding->flow().page().isPermission() && !press(QStringLiteral("Skip")))
+                press(QStringLiteral("Next"));
+        }
+        return onboarding->page();
+    }
+
+    ScriptedChildren children{queue};
+    FakeSoundPlayer sounds;
+    AIUsageService usage{AIUsageService::Backends{queue, *settings, activities, sounds, workspace, children.factory()},
+                         AIUsageService::Configuration{folder / "countwell", {}, folder}};
+    FakeSystemCounters counters;
+    TempFolder devices{"korvid-words-devices"};
+    LinuxPrivacyAccess::Options privacyOptions;
+    std::unique_ptr<LinuxPrivacyAccess> privacy;
+    std::unique_ptr<Permissions> permissions;
+    NotificationCenter notifications;
+    std::unique_ptr<OnboardingView> onboarding;
+    std::optional<std::string> oldTZ_;
+    QLocale oldLocale_;  // the default before the test made it C
+};
+
+TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
+    const Date now = Date::fromSecondsSince1970(kThursdayMorning);
+    const auto milliseconds = [](Date moment) { return static_cast<int64_t>(moment.secondsSince1970 * 1000); };
+    // A limit's line under its bar, as the AI usage view writes it.
+    const auto detail = [&](const UsageSnapshot::Limit& limit) {
+        return QString::fromStdString(
+            AIUsageSupport::detail(limit, AIUsageViewSupport::dateFormat([&] { return now; })));
+    };
+    const auto fillingAt = [&](Date full) {
+        UsageSnapshot::Limit limit;
+        limit.state = "fresh";
+        limit.forecast = UsageSnapshot::Forecast{"fills", 2.0, milliseconds(full), {}};
+        return detail(limit);
+    };
+    // The texts of an AI usage view over nothing used (those of one name), sorted.
+    const auto emptyUsage = [&](bool compact, QSize size, const QString& name) {
+        showEmptyUsage();
+        AIUsageView view(usage, *settings, compact, queue);
+        view.resize(size);
+        view.show();
+        QStringList texts = labelTexts(view, name);
+        texts.sort();
+        return texts.join(QStringLiteral(" | "));
+    };
+    const struct {
+        const char* place;
+        std::function<QString()> shown;
+        QString expected;
+    } rows[] = {
+        {"clipboard row, copied a minute ago",
+         [&] {
+             ClipboardEntry entry;
+             entry.kind = ClipboardEntry::Kind::text;
+             entry.text = "hello";
+             entry.copiedAt = now.adding(-60);
+             return ClipboardRow::subtitle(entry, now, workspace);
+         },
+         "1 minute ago"},
+        {"AI usage limit, reset in an hour",
+         [&] {
+             UsageSnapshot::Limit limit;
+             limit.state = "fresh";
+             limit.resetsAtMs = milliseconds(now.adding(3600 + 30));
+             return detail(limit);
+         },
+         "resets in 1 hour"},
+        {"AI usage forecast, full on Sunday evening",
+         [&] { return fillingAt(Date::fromSecondsSince1970(1767225600.0 + 3 * 86400 + 21 * 3600 + 51 * 60 + 32)); },
+         "fills around Sun 21:51"},
+        {"AI usage forecast, full tonight", [&] { return fillingAt(now.adding(11 * 3600 + 51 * 60 + 32)); },
+         "fills around 21:51"},
+        {"AI usage settings, what is read and kept",
+         [&] {
+             AIUsageSettingsView page(
+                 *settings, usage, [] {}, queue);
+             for (const QString& text : labelTexts(page))
+                 if (text.contains(QStringLiteral("usage.db"))) return text;
+             return QString();
+         },
+         "Reads the usage logs Claude Code, Codex, Antigravity and OpenCode already write, into Korvid's own archive "
+         "(usage.db). Prompts and responses are never stored, only counts. Korvid makes no network requests for this "
+         "and never installs or runs those tools."},
+        {"AI usage, nothing used yet: the token total",
+         [&] {
+             return emptyUsage(false, {640, 330}, "tokenTotal");
+         },
+         "0 tokens"},
+        {"AI usage, nothing used yet: under the tools' heading",
+         [&] {
+             return emptyUsage(false, {640, 330}, "noUsage");
+         },
+         "No usage yet today"},
+        {"AI usage, nothing used yet: the compact view",
+         [&] {
+             return emptyUsage(true, {520, 60}, {});
+         },
+         "0 tokens | No usage yet today"},
+        {"profile rule, the kinds of application it can wait for",
+         [&] {
+             RuleEditor editor(service->rules().value()[2], *service, {}, workspace);
+             for (QAction* action : editor.findChild<QPushButton*>(QStringLiteral("addCondition"))->menu()->actions())
+                 if (action->menu()) {
+                     QStringList kinds;
+                     for (QAction* kind : action->menu()->actions()) kinds << kind->text();
+                     return kinds.join(QStringLiteral(", "));
+                 }
+             return QString();
+         },
+         "IDEs, Meetings, Browsers, Media"},
+        {"profile rule, its condition on a kind of application",
+         [] { return ConditionRow::capitalizedSummary(C{C::CategoryFrontmost{AppCategory::ides}}); }, "IDE frontmost"},
+        {"system section without a processor sensor",
+         [&] {
+             SystemStatsService stats(queue, counters);
+             SystemStatsView view(stats, BatteryService::unavailable(), false);
+             return view.noteLabel()->text();
+         },
+         "Temperature isn't shown: no coretemp or k10temp sensor."},
+        {"first-run summary, system audio after Allow\u2026",
+         [&] {
+             const auto summary = firstRunSummary()->findChildren<QWidget*>(QStringLiteral("summaryRow"));
+             return summary.size() == 5 ? labelTexts(*summary[2]).join(QStringLiteral(": ")) : QString();
+         },
+         "System Audio Recording: Allowed"},
+        {"first-run summary, its last words",
+         [&] {
+             for (const QString& text : labelTexts(*firstRunSummary()))
+                 if (text.contains(QStringLiteral("stay off"))) return text;
+             return QString();
+         },
+         "Calendars can be allowed later in Settings \u203a Permissions. Features without their permission simply "
+         "stay off."},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.shown().toStdString(), row.expected.toStdString()) << row.place;
+}
+
+}  // namespace
