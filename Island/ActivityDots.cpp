@@ -32,17 +32,21 @@ QSize ActivityDots::sizeHint() const {
     return {int(std::ceil(width + trailingMargin)), int(std::ceil(dotSize + bottomMargin))};
 }
 
-void ActivityDots::paintEvent(QPaintEvent*) {
+QRectF ActivityDots::dotsRect() const {
     const int n = dotCount();
-    if (n == 0) return;
+    if (n == 0) return {};
+    const double width = n * dotSize + (n - 1) * spacing;
+    return {this->width() - trailingMargin - width, height() - bottomMargin - dotSize, width, dotSize};
+}
+
+void ActivityDots::paintEvent(QPaintEvent*) {
+    const QRectF row = dotsRect();
+    if (row.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const double width = n * dotSize + (n - 1) * spacing;
-    const double left = this->width() - trailingMargin - width;
-    const double top = height() - bottomMargin - dotSize;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < dotCount(); ++i) {
         painter.setBrush(i == filledDot() ? DesignTokens::Palette::primaryText : DesignTokens::Palette::tertiaryText);
-        painter.drawEllipse(QRectF(left + i * (dotSize + spacing), top, dotSize, dotSize));
+        painter.drawEllipse(QRectF(row.left() + i * (dotSize + spacing), row.top(), dotSize, dotSize));
     }
 }

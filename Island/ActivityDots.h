@@ -3,8 +3,10 @@
 // Where the shown live activity stands among the queued ones: up to five
 // 3-point dots, 2 points apart, the current one bright, the others faint; a
 // position beyond the fifth lights the fifth. The widget keeps 6 points free
-// on its right and 3 below (it is laid over the bottom-right corner of a wing).
+// on its right and 3 below (it is laid over the bottom-right corner of a wing,
+// whose content keeps its ink clear of dotsRect()).
 
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,6 +28,9 @@ public:
     // How many dots are drawn, and which one (from 0) is bright.
     int dotCount() const;
     int filledDot() const;
+
+    // Where the dots are drawn, in the widget's coordinates (empty without dots).
+    QRectF dotsRect() const;
 
     QSize sizeHint() const override;
 

@@ -167,10 +167,12 @@ void IslandRootView::updateCompact() {
     dots_->setVisible(count >= 2);
     const QSize dots = dots_->sizeHint();
     // The dots lie over the wing's bottom-right corner and take none of its
-    // width: the poster sized the wing for its content.
+    // width (the poster sized the wing for its content); the content keeps
+    // its ink clear of them.
     dots_->setGeometry(right.right() + 1 - dots.width(), right.bottom() + 1 - dots.height(), dots.width(),
                        dots.height());
     dots_->raise();
+    trailing_->setKeepClear(count >= 2 ? dots_->dotsRect().translated(dots_->pos() - right.topLeft()) : QRectF());
 }
 
 // MARK: - Open

@@ -5,7 +5,8 @@
 // - compact: the two wings of the current live activity beside the notch
 //   (the left wing's content at most 56 points wide, against its outer edge;
 //   the right wing's content centred, with the activity dots over its
-//   bottom-right corner when two or more activities are queued);
+//   bottom-right corner when two or more activities are queued, which a
+//   text in the wing keeps clear of);
 // - expanded and full: a header (profile button and, when full, the section
 //   title on the left; the pin and settings buttons on the right; nothing
 //   behind the notch), the section tab row when the section buttons are placed

@@ -25,6 +25,25 @@ std::map<std::string, WingView::CustomRenderer>& customRenderers() {
 
 float unit(double v) { return float(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0); }
 
+// The text on one line: line breaks and tabs shown as spaces.
+QString singleLine(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// Far enough to stand for "without end" in a wing's coordinates.
+constexpr double kFar = 1e4;
+
+// The bounds of the part of `ink` inside `band` (null when none is).
+QRectF inkWithin(const QPainterPath& ink, const QRectF& band) {
+    QPainterPath area;
+    area.addRect(band);
+    return ink.intersected(area).boundingRect();
+}
+
 }  // namespace
 
 QColor WingStyle::color(const WingTint& tint) {
@@ -58,13 +77,13 @@ void WingIcon::paintEvent(QPaintEvent*) {
 // MARK: - WingText
 
 WingText::WingText(const QString& text, const QColor& tint, QWidget* parent)
-    : QWidget(parent), text_(text), tint_(tint), marquee_(new MarqueeText(this)) {
+    : QWidget(parent), text_(text), line_(singleLine(text)), tint_(tint), marquee_(new MarqueeText(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(font());
     marquee_->setFont(font());
     marquee_->setSpeed(marqueeSpeed);
     marquee_->setGap(marqueeGap);
-    marquee_->setText(text_);
+    marquee_->setText(line_);
     marquee_->setColor(tint_);
     // The marquee's loop moves its row; the shortened text stands in for it at rest.
     if (auto* loop = marquee_->findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop")))
@@ -86,12 +105,22 @@ double WingText::textWidth(std::string_view text) {
 void WingText::set(const QString& text, const QColor& tint) {
     const bool changed = text != text_;
     text_ = text;
+    line_ = singleLine(text);
     tint_ = tint;
     marquee_->setColor(tint_);
-    if (changed) marquee_->setText(text_);
+    if (changed) marquee_->setText(line_);
     layoutText();
     update();
 }
+
+void WingText::setKeepClear(const QRectF& area) {
+    if (area == keepClear_) return;
+    keepClear_ = area;
+    layoutText();
+    update();
+}
+
+QRectF WingText::slot() const { return {padding, 0, std::max(0.0, slotRight_ - padding), double(height())}; }
 
 bool WingText::isMarquee() const { return !marquee_->isHidden(); }
 
@@ -99,13 +128,57 @@ bool WingText::isElided() const { return isMarquee() && marquee_->offset() == 0;
 
 void WingText::resizeEvent(QResizeEvent*) { layoutText(); }
 
+std::optional<QPointF> WingText::clearOf(const QRectF& keep, QPointF origin) const {
+    QPainterPath ink;
+    ink.addText(origin, font(), line_);
+    if (keep.isEmpty() || !ink.intersects(keep)) return origin;
+    const QRectF bounds = ink.boundingRect();
+    // Up, until the ink over the area's columns ends above it.
+    const QRectF over = inkWithin(ink, QRectF(keep.left(), -kFar, keep.width(), 2 * kFar));
+    const double lift = std::ceil(over.bottom() - keep.top());
+    if (bounds.top() - lift >= edgeMargin) return origin - QPointF(0, lift);
+    // Or left, until the ink beside the area's rows ends before it.
+    const QRectF beside = inkWithin(ink, QRectF(-kFar, keep.top(), 2 * kFar, keep.height()));
+    const double shift = std::ceil(beside.right() - keep.left());
+    if (bounds.left() - shift >= edgeMargin) return origin - QPointF(shift, 0);
+    return std::nullopt;
+}
+
 void WingText::layoutText() {
-    const double slot = std::max(0.0, width() - 2 * padding);
-    const bool fits = QFontMetricsF(font()).horizontalAdvance(text_) <= slot;
-    marquee_->setVisible(!fits);
-    if (fits) return;
-    const QRect area(int(padding), 0, int(slot), height());
-    marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2, area.width(),
+    const QFontMetricsF metrics(font());
+    const double advance = metrics.horizontalAdvance(line_);
+    // The line centred in the wing, on a whole point so that the ink measured is the ink drawn.
+    const double baseline = std::round((height() - metrics.height()) / 2 + metrics.ascent());
+    const QRectF keep = keepClear_.isEmpty() ? QRectF()
+                                             : keepClear_.adjusted(-keepClearSideMargin, -keepClearMargin,
+                                                                   keepClearSideMargin, keepClearMargin);
+    slotRight_ = std::max(padding, width() - padding);
+    lift_ = 0;
+    std::optional<QPointF> still;
+    if (advance <= slotRight_ - padding) still = clearOf(keep, QPointF((width() - advance) / 2, baseline));
+    if (!still && !keep.isEmpty()) {
+        // A moving text passes every glyph under the area: the row rises clear
+        // of it, or the slot ends a point before it (where the row fades out).
+        QPainterPath ink;
+        ink.addText(QPointF(0, baseline), font(), line_);
+        const QRectF row(padding, ink.boundingRect().top(), slotRight_ - padding, ink.boundingRect().height());
+        if (row.intersects(keep)) {
+            const double lift = std::ceil(row.bottom() - keep.top());
+            if (row.top() - lift >= edgeMargin)
+                lift_ = lift;
+            else
+                slotRight_ = std::clamp(keepClear_.left() - keepClearMargin, padding, slotRight_);
+        }
+        const double room = slotRight_ - padding;
+        if (advance <= room) still = QPointF(padding + (room - advance) / 2, baseline - lift_);
+    }
+    marquee_->setVisible(!still);
+    if (still) {
+        origin_ = *still;
+        return;
+    }
+    const QRect area(int(padding), 0, int(slotRight_ - padding), height());
+    marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2 - int(lift_), area.width(),
                           marquee_->sizeHint().height());
     // Fade in and out at both ends, over a band 4 points wider than the slot on each side.
     QLinearGradient fade(-4, 0, area.width() + 4, 0);
@@ -137,9 +210,16 @@ void WingText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(tint_);
-    const double slot = std::max(0.0, width() - 2 * padding);
-    const QString shown = elided ? QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, slot) : text_;
-    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (!elided) {
+        painter.drawText(origin_, line_);
+        return;
+    }
+    // At rest the marquee's row stands in for it: the text cut to the slot, centred in it.
+    const QFontMetricsF metrics(font());
+    const QRectF room = slot();
+    const QString shown = metrics.elidedText(line_, Qt::ElideRight, room.width());
+    const double baseline = std::round((height() - metrics.height()) / 2 + metrics.ascent()) - lift_;
+    painter.drawText(QPointF(room.left() + (room.width() - metrics.horizontalAdvance(shown)) / 2, baseline), shown);
 }
 
 // MARK: - WingRing
@@ -220,16 +300,30 @@ void WingView::setContent(const WingContent& content) {
         }
     }
     if (view_) {
-        view_->setGeometry(contentsRect());
+        placeView();
         view_->show();
     }
 }
 
-void WingView::resizeEvent(QResizeEvent*) {
-    if (view_) view_->setGeometry(contentsRect());
+void WingView::setKeepClear(const QRectF& area) {
+    keepClear_ = area;
+    placeView();
 }
 
+void WingView::placeView() {
+    if (!view_) return;
+    view_->setGeometry(contentsRect());
+    // The standard text, or the one a feature's own wing view shows its text with.
+    auto* text = qobject_cast<WingText*>(view_);
+    if (!text) text = view_->findChild<WingText*>();
+    if (text)
+        text->setKeepClear(keepClear_.isEmpty() ? QRectF()
+                                                : keepClear_.translated(-QPointF(text->mapTo(this, QPoint(0, 0)))));
+}
+
+void WingView::resizeEvent(QResizeEvent*) { placeView(); }
+
 bool WingView::event(QEvent* event) {
-    if (event->type() == QEvent::ContentsRectChange && view_) view_->setGeometry(contentsRect());
+    if (event->type() == QEvent::ContentsRectChange) placeView();
     return QWidget::event(event);
 }

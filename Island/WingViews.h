@@ -7,7 +7,13 @@
 //   (less 8 points on each side) scrolls as a marquee (24 points per second,
 //   a 24-point gap) that fades out at both ends. While the marquee stands
 //   still (its pause before each pass, or when it may not move) the text is
-//   shown cut to the slot with a trailing "…", never cut through a glyph;
+//   shown cut to the slot with a trailing "…", never cut through a glyph.
+//   Something laid over the wing (the activity dots over its bottom-right
+//   corner) is an area the text keeps its ink clear of (by a point above
+//   and below, 4 beside), judged by the glyphs' outlines in the font as
+//   drawn: a still text rises, or else moves left, by the least whole points
+//   that clear it, staying whole and 2 points inside the wing; a moving text
+//   rises clear of it, or else its slot ends a point before it;
 // - WingRing: an 18-point progress ring (its 2.5-point line inside the 18
 //   points), a faint track with the completed arc from the top, clockwise, and
 //   an optional symbol (size 8, bold) inside.
@@ -19,6 +25,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +68,13 @@ public:
     static constexpr double padding = 8;
     static constexpr double marqueeSpeed = 24;
     static constexpr double marqueeGap = 24;
+    // Black between the text's ink and the area it keeps clear of: a point
+    // above and below it, and 4 beside it, so that dots just after the text
+    // never read as its punctuation.
+    static constexpr double keepClearMargin = 1;
+    static constexpr double keepClearSideMargin = 4;
+    // How near the wing's edges a text moved off its centre may come.
+    static constexpr double edgeMargin = 2;
 
     WingText(const QString& text, const QColor& tint, QWidget* parent = nullptr);
     void set(const QString& text, const QColor& tint);
@@ -71,6 +86,17 @@ public:
     // Width of a text in the wing font: the measure the wing widths of
     // posters are computed with (WingMetrics::setTextMeasure).
     static double textWidth(std::string_view text);
+
+    // An area of the wing (in its coordinates) that the text's ink keeps
+    // clear of; an empty one keeps nothing clear.
+    void setKeepClear(const QRectF& area);
+    const QRectF& keepClear() const { return keepClear_; }
+
+    // Where the still text's baseline starts.
+    QPointF textOrigin() const { return origin_; }
+    // The columns the text is shown in: the wing less its padding, ending
+    // before a kept-clear area the text could not otherwise avoid.
+    QRectF slot() const;
 
     // Whether the text is shown as a scrolling marquee (it does not fit).
     bool isMarquee() const;
@@ -85,12 +111,21 @@ protected:
 
 private:
     void layoutText();
+    // Where a still text whose baseline would start at `origin` is drawn so
+    // that its ink keeps clear of `keep`; none when moving it cannot.
+    std::optional<QPointF> clearOf(const QRectF& keep, QPointF origin) const;
     // Shows the moving marquee, or the shortened text while it stands still.
     void followMarquee();
 
     QString text_;
+    QString line_;  // the text as shown, on one line
     QColor tint_;
     MarqueeText* marquee_;
+    QRectF keepClear_;
+    QPointF origin_;
+    double slotRight_ = 0;
+    // How far the marquee's row (and the shortened text) rises above the middle.
+    double lift_ = 0;
 };
 
 class WingRing : public QWidget {
@@ -127,6 +162,11 @@ public:
 
     void setContent(const WingContent& content);
     const WingContent& content() const { return content_; }
+    // An area of the view (in its coordinates) that something laid over it
+    // draws on, such as the activity dots; a text keeps its ink clear of it
+    // (also a WingText inside a feature's own view).
+    void setKeepClear(const QRectF& area);
+    const QRectF& keepClear() const { return keepClear_; }
     // The view showing the content; null for empty content.
     QWidget* contentView() const { return view_; }
 
@@ -140,6 +180,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Sets the content view's geometry and what it keeps clear of.
+    void placeView();
+
     WingContent content_;
     QWidget* view_ = nullptr;
+    QRectF keepClear_;
 };

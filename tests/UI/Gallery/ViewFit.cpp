@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextItem>
@@ -31,7 +32,8 @@ constexpr double kTextSlack = 1.0;
 // Points at a marquee's edge in which cut text must be faint.
 constexpr int kFadeProbe = 6;
 
-// A paint engine that draws nothing and notes every piece of text.
+// A paint engine that draws nothing and notes every piece of text and where
+// everything else goes.
 class TextRecordingEngine final : public QPaintEngine {
 public:
     TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -39,12 +41,25 @@ public:
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { shape(r); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { shape(r); }
+    void drawPath(const QPainterPath& path) override {
+        // A stroke reaches half its width beyond the path.
+        const double half = painter()->pen().style() == Qt::NoPen ? 0 : painter()->pen().widthF() / 2;
+        shape(path.boundingRect().adjusted(-half, -half, half, half));
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        shape(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override {
+        shape(QPolygonF(QPolygon(QList<QPoint>(points, points + count))).boundingRect());
+    }
     Type type() const override { return QPaintEngine::User; }
+
+    void shape(const QRectF& bounds) {
+        const QPainter* p = painter();
+        shapes.push_back({p->deviceTransform().mapRect(bounds), dynamic_cast<const QWidget*>(p->device())});
+    }
 
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
         const QPainter* p = painter();
@@ -54,7 +69,10 @@ public:
         QRectF ink = text.trimmed().isEmpty() ? QRectF() : metrics.tightBoundingRect(text).translated(at);
         if (ink.isEmpty()) return;
         // While a widget paints, the painter's device is that widget.
-        PaintedText painted{text, toDevice.mapRect(ink), QRectF(), dynamic_cast<const QWidget*>(p->device())};
+        QPainterPath outline;
+        outline.addText(at, item.font(), text);
+        PaintedText painted{text, toDevice.mapRect(ink), QRectF(), dynamic_cast<const QWidget*>(p->device()),
+                            toDevice.map(outline)};
         QRectF clip;
         if (!systemClip().isEmpty()) clip = systemClip().boundingRect();
         if (p->hasClipping()) {
@@ -66,6 +84,7 @@ public:
     }
 
     std::vector<PaintedText> texts;
+    std::vector<PaintedShape> shapes;
 };
 
 class TextRecordingDevice final : public QPaintDevice {
@@ -75,6 +94,7 @@ public:
 
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<PaintedText>& texts() { return engine_.texts; }
+    std::vector<PaintedShape>& shapes() { return engine_.shapes; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -184,6 +204,12 @@ std::vector<PaintedText> paintedTexts(QWidget& root) {
     TextRecordingDevice device(root.size());
     root.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return std::move(device.texts());
+}
+
+std::vector<PaintedShape> paintedShapes(QWidget& root) {
+    TextRecordingDevice device(root.size());
+    root.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return std::move(device.shapes());
 }
 
 QRect inWindow(const QWidget& widget, const QWidget& window) {
@@ -342,6 +368,34 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
                                        .arg(texts[i].text, rectText(texts[i].ink), texts[j].text,
                                             rectText(texts[j].ink));
         }
+
+    // What an overlay draws keeps clear of the glyphs others draw, as seen.
+    if (!options.overlays.empty()) {
+        const auto drawnBy = [](const QWidget* widget, const QWidget* overlay) {
+            for (const QWidget* w = widget; w; w = w->parentWidget())
+                if (w == overlay) return true;
+            return false;
+        };
+        const auto shownGlyphs = [](const PaintedText& t) {
+            if (t.clip.isNull()) return t.outline;
+            QPainterPath clip;
+            clip.addRect(t.clip);
+            return t.outline.intersected(clip);
+        };
+        const std::vector<PaintedShape> shapes = paintedShapes(window);
+        for (const QWidget* overlay : options.overlays) {
+            if (!overlay || !shown(*overlay, area)) continue;
+            for (const PaintedShape& shape : shapes) {
+                if (!drawnBy(shape.widget, overlay)) continue;
+                const QRectF near = shape.bounds.adjusted(-kSlack, -kSlack, kSlack, kSlack);
+                for (const PaintedText& t : texts)
+                    if (!drawnBy(t.widget, overlay) && shownGlyphs(t).intersects(near))
+                        findings.faults << QStringLiteral("%1 draws %2 on or against the glyphs of \"%3\" %4")
+                                               .arg(describe(*overlay), rectText(shape.bounds), t.text,
+                                                    rectText(t.outline.boundingRect()));
+            }
+        }
+    }
 
     if (options.listsOnBlack && !viewports.empty()) {
         for (const QRect& viewport : viewports) {

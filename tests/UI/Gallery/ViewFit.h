@@ -3,15 +3,18 @@
 // Whether a view fits the room it is given, as a person looking at it would
 // judge: nothing cut at the edge of its area or the window, no text cut by
 // the widget that draws it, no two pieces of text or laid-out siblings on top
-// of each other, and every list drawn on the island's black.
+// of each other, nothing an overlay draws on or against a glyph, and every
+// list drawn on the island's black.
 //
 //   ViewFit::Findings findings = ViewFit::check(window, body, {.listsOnBlack = true});
 //   EXPECT_TRUE(findings.empty()) << findings.text();
 //
 // The text is found by drawing the window once through a paint engine that
-// records where every piece of text goes (its ink, in window coordinates)
-// and how it was clipped.
+// records where every piece of text goes (its ink and its glyphs' outlines,
+// in window coordinates) and how it was clipped, and where everything else
+// is drawn.
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -30,15 +33,26 @@ struct PaintedText {
     QRectF ink;
     QRectF clip;  // null when nothing clipped it
     const QWidget* widget = nullptr;
+    QPainterPath outline;  // the glyphs' outlines, as drawn
+};
+
+// Anything else drawn (a shape, a fill, a picture): where, and by which widget.
+struct PaintedShape {
+    QRectF bounds;
+    const QWidget* widget = nullptr;
 };
 
 // Draws `root` with its children and returns every piece of text.
 std::vector<PaintedText> paintedTexts(QWidget& root);
+// The same for everything but text.
+std::vector<PaintedShape> paintedShapes(QWidget& root);
 
 struct Options {
     // Every list (scroll area) in the area must show the island's black.
     bool listsOnBlack = false;
-    // Widgets that are laid over others on purpose (badges, overlays).
+    // Widgets that are laid over others on purpose (badges, overlays): they
+    // may overlap other widgets, but what they draw keeps half a point clear
+    // of every glyph drawn by others.
     std::vector<const QWidget*> overlays;
 };
 
@@ -57,6 +71,8 @@ struct Findings {
 //   under (text in a scrolled list may go under the list's edge, and a
 //   marquee's text scrolls under its own edges, where it fades out);
 // - no two pieces of text overlap;
+// - nothing an overlay draws lies on or against the glyphs of text drawn by
+//   another widget;
 // - with listsOnBlack, every scroll area's background is the island's black.
 Findings check(QWidget& window, QWidget& area, const Options& options = {});
 

@@ -125,82 +125,99 @@ TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) 
 }
 
 // The right wing of each text poster (the clipboard's "Copied", a running
-// countdown, the timer's "Done"), alone and behind two or three queued
-// activities, on the 20-point pill: the text keeps the whole wing its poster
-// sized for it, with the dots over the wing's bottom-right corner, and is drawn
-// whole. Pictured as compact-wings.png.
+// countdown, the timer's "Done", and a song title too long for its wing)
+// alone and behind one, two or four more activities, on the pill and the
+// notch-like bar under a menu bar or a taller top panel: a text that fits keeps
+// the whole wing its poster sized for it and is drawn whole, with the dots
+// over the wing's bottom-right corner, and no glyph of any text comes within
+// a point of the dots (ViewFit's overlay check). Pictured as
+// compact-wings-<height>.png.
 TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
     const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
     const struct {
         const char* name;
         std::string text;
         double wing;
+        bool fits;
     } wings[] = {
-        {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140)},
-        {"countdown", "0:30", 56},
-        {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140)},
+        {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140), true},
+        {"countdown", "24:59", 56, true},
+        {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140), true},
+        {"song", "Midnight City", 60, false},
     };
-    std::vector<QImage> pictures;
-    for (const auto& w : wings)
-        for (const int64_t count : {1, 2, 3}) {
-            SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(count) + " activities");
-            center.end("wing");
-            LiveActivity activity;
-            activity.id = "wing";
-            activity.wingWidth = w.wing;
-            activity.leading = [] { return WingContent::icon("doc.on.doc.fill", WingTint::accent()); };
-            activity.trailing = [text = w.text] { return WingContent::text(text, WingTint::primaryText()); };
-            center.post(std::move(activity), ActivityPriority::alert);
-            model.activityCount.set(count);
-            model.activityIndex.set(count - 1);
-            showCompact("wing", w.wing);
+    for (const double height : {20.0, 24.0, 26.0, 32.0}) {
+        model.notchSize.set({kNotch.width, height});
+        std::vector<QImage> pictures;
+        for (const auto& w : wings)
+            for (const int64_t count : {1, 2, 3, 5}) {
+                SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(count) + " activities, " +
+                             std::to_string(int(height)) + " points high");
+                center.end("wing");
+                LiveActivity activity;
+                activity.id = "wing";
+                activity.wingWidth = w.wing;
+                activity.leading = [] { return WingContent::icon("doc.on.doc.fill", WingTint::accent()); };
+                activity.trailing = [text = w.text] { return WingContent::text(text, WingTint::primaryText()); };
+                center.post(std::move(activity), ActivityPriority::alert);
+                model.activityCount.set(count);
+                model.activityIndex.set(count - 1);
+                showCompact("wing", w.wing);
+                model.contentSize.set({kNotch.width + 2 * w.wing, height});
+                settle();
 
-            WingView* trailing = root->trailingWing();
-            ASSERT_NE(trailing, nullptr);
-            const auto* text = qobject_cast<const WingText*>(trailing->contentView());
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
-            EXPECT_FALSE(text->isMarquee());
-            EXPECT_FALSE(text->isElided());
-            int whole = 0;
-            for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*root)) {
-                if (painted.widget != text) continue;
-                EXPECT_EQ(painted.text, QString::fromStdString(w.text));
-                whole += painted.text == QString::fromStdString(w.text) ? 1 : 0;
+                WingView* trailing = root->trailingWing();
+                ASSERT_NE(trailing, nullptr);
+                const auto* text = qobject_cast<const WingText*>(trailing->contentView());
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
+                EXPECT_EQ(text->isMarquee(), !w.fits);
+                if (w.fits) {
+                    int whole = 0;
+                    for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*root)) {
+                        if (painted.widget != text) continue;
+                        EXPECT_EQ(painted.text, QString::fromStdString(w.text));
+                        whole += painted.text == QString::fromStdString(w.text) ? 1 : 0;
+                    }
+                    EXPECT_EQ(whole, 1) << "the wing's text is not drawn whole";
+                }
+
+                ActivityDots* dots = root->dots();
+                EXPECT_EQ(dots->isVisible(), count >= 2);
+                if (count >= 2) {
+                    const QRect wing = inRoot(trailing), at = inRoot(dots);
+                    EXPECT_EQ(at.right(), wing.right());
+                    EXPECT_EQ(at.bottom(), wing.bottom());
+                }
+                const ViewFit::Findings findings = ViewFit::check(*root, *root->compactRow(), {.overlays = {dots}});
+                EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+
+                const QRect row = inRoot(root->content()).adjusted(-8, -3, 8, 3);
+                QImage picture =
+                    RenderSupport::render(*root, Qt::black, 3).copy(QRect(row.topLeft() * 3, row.size() * 3));
+                picture.setDevicePixelRatio(1);
+                pictures.push_back(picture);
             }
-            EXPECT_EQ(whole, 1) << "the wing's text is not drawn whole";
 
-            ActivityDots* dots = root->dots();
-            EXPECT_EQ(dots->isVisible(), count >= 2);
-            if (count >= 2) {
-                const QRect wing = inRoot(trailing), at = inRoot(dots);
-                EXPECT_EQ(at.right(), wing.right());
-                EXPECT_EQ(at.bottom(), wing.bottom());
-            }
-            const ViewFit::Findings findings = ViewFit::check(*root, *root->compactRow(), {.overlays = {dots}});
-            EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
-
-            const QRect row = inRoot(root->content()).adjusted(-8, -3, 8, 3);
-            QImage picture = RenderSupport::render(*root, Qt::black, 3).copy(QRect(row.topLeft() * 3, row.size() * 3));
-            picture.setDevicePixelRatio(1);
-            pictures.push_back(picture);
+        // One row per poster, one column per number of activities.
+        const int columns = 4;
+        int columnWidth = 0, rowHeight = 0;
+        for (const QImage& picture : pictures) {
+            columnWidth = std::max(columnWidth, picture.width());
+            rowHeight = std::max(rowHeight, picture.height());
         }
-    WingMetrics::setTextMeasure(previous);
-
-    // One row per poster, one column per number of activities.
-    int columnWidth = 0, rowHeight = 0;
-    for (const QImage& picture : pictures) {
-        columnWidth = std::max(columnWidth, picture.width());
-        rowHeight = std::max(rowHeight, picture.height());
+        const int rows = int(pictures.size()) / columns;
+        QImage sheet(columnWidth * columns + 10 * (columns + 1), rowHeight * rows + 10 * (rows + 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(QColor(0x80, 0x80, 0x80));
+        QPainter painter(&sheet);
+        for (size_t i = 0; i < pictures.size(); ++i)
+            painter.drawImage(
+                QPoint(10 + int(i % columns) * (columnWidth + 10), 10 + int(i / columns) * (rowHeight + 10)),
+                pictures[i]);
+        painter.end();
+        RenderSupport::save(sheet, "compact-wings-" + std::to_string(int(height)));
     }
-    QImage sheet(columnWidth * 3 + 40, rowHeight * 3 + 40, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(0x80, 0x80, 0x80));
-    QPainter painter(&sheet);
-    for (size_t i = 0; i < pictures.size(); ++i)
-        painter.drawImage(QPoint(10 + int(i % 3) * (columnWidth + 10), 10 + int(i / 3) * (rowHeight + 10)),
-                          pictures[i]);
-    painter.end();
-    RenderSupport::save(sheet, "compact-wings");
+    WingMetrics::setTextMeasure(previous);
 }
 
 TEST_F(IslandRootViewTest, compactWingsLeaveTheLeftContentAtMost56PointsAgainstTheOuterEdge) {

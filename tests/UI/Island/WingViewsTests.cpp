@@ -1,5 +1,6 @@
 #include "Island/WingViews.h"
 
+#include "Island/ActivityDots.h"
 #include "IslandCore/Foundation/MarqueeSupport.h"
 #include "Services/Island/WingMetrics.h"
 #include "UI/Components/MarqueeText.h"
@@ -9,6 +10,7 @@
 #include "tests/UI/RenderSupport.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,107 @@ TEST(WingText, aLongTextEndsInAnEllipsisAtRestAndScrollsFadingAtBothEnds) {
     EXPECT_FALSE(wing.isElided());
 }
 
+// Something laid over the wing (the activity dots over its bottom-right
+// corner) is an area the text keeps its glyphs clear of (a point above and
+// below, 4 beside), judged by the glyphs themselves: a still text rises (or
+// else moves left) as little as clears it and stays whole; a moving one
+// rises, or else scrolls in a slot that ends before the area.
+TEST(WingText, theTextKeepsItsGlyphsAPointClearOfWhatLiesOverTheWing) {
+    enum class Moves { not_, up, left, slotEnds, rowUp };
+    const struct {
+        const char* name;
+        QString text;
+        int width, height, dots;
+        Moves moves;
+    } cases[] = {
+        {"a short text under the dots of a low pill rises", QStringLiteral("Copied"), 67, 20, 3, Moves::up},
+        {"digits rise above five dots", QStringLiteral("24:59"), 56, 20, 5, Moves::up},
+        {"a tall bar leaves room below the text", QStringLiteral("Copied"), 67, 32, 3, Moves::not_},
+        {"no dots, no move", QStringLiteral("Copied"), 67, 20, 0, Moves::not_},
+        {"a descender over the dots moves the text left", QStringLiteral("Syncing"), 75, 20, 2, Moves::left},
+        {"a moving text with descenders scrolls before the dots", QStringLiteral("Midnight City"), 60, 20, 3,
+         Moves::slotEnds},
+        {"a moving text without descenders rises", QStringLiteral("DOWNLOADS DONE"), 60, 20, 3, Moves::rowUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WingText wing(c.text, Qt::white);
+        wing.resize(c.width, c.height);
+        wing.show();
+        const double across = c.dots * ActivityDots::dotSize + (c.dots - 1) * ActivityDots::spacing;
+        const QRectF dots = c.dots ? QRectF(c.width - ActivityDots::trailingMargin - across,
+                                            c.height - ActivityDots::bottomMargin - ActivityDots::dotSize, across,
+                                            ActivityDots::dotSize)
+                                   : QRectF();
+        const QPointF centred = wing.textOrigin();
+        const QRectF marqueeAlone = wing.marquee().geometry();
+        wing.setKeepClear(dots);
+        const QPointF origin = wing.textOrigin();
+        const bool still = c.moves != Moves::slotEnds && c.moves != Moves::rowUp;
+        EXPECT_EQ(wing.isMarquee(), !still);
+        switch (c.moves) {
+        case Moves::not_: EXPECT_EQ(origin, centred); break;
+        case Moves::up:
+            EXPECT_LT(origin.y(), centred.y());
+            EXPECT_EQ(origin.x(), centred.x());
+            break;
+        case Moves::left:
+            EXPECT_LT(origin.x(), centred.x());
+            EXPECT_EQ(origin.y(), centred.y());
+            break;
+        case Moves::slotEnds:
+            EXPECT_LE(wing.slot().right(), dots.left() - WingText::keepClearMargin);
+            EXPECT_EQ(wing.marquee().geometry().right(), int(wing.slot().right()) - 1);
+            EXPECT_EQ(wing.marquee().geometry().top(), marqueeAlone.top());
+            break;
+        case Moves::rowUp:
+            EXPECT_EQ(wing.slot().right(), c.width - WingText::padding);
+            EXPECT_LT(wing.marquee().geometry().top(), marqueeAlone.top());
+            break;
+        }
+
+        // The glyphs as drawn at rest; the pixels at rest and (for a moving
+        // text, which is drawn through its fading effect) on their way.
+        // A slot that ends before the dots parts them from the text by its fading end.
+        const double side =
+            (c.moves == Moves::slotEnds ? WingText::keepClearMargin : WingText::keepClearSideMargin) - 0.01;
+        const double above = WingText::keepClearMargin - 0.01;
+        const QRectF keep = dots.adjusted(-side, -above, side, above);
+        for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(wing)) {
+            if (!dots.isEmpty()) {
+                EXPECT_FALSE(painted.outline.intersects(keep)) << "\"" << painted.text.toStdString() << "\"";
+            }
+            const QRectF bounds = painted.outline.boundingRect();
+            EXPECT_GE(bounds.top(), 0);
+            EXPECT_LE(bounds.bottom(), c.height);
+            EXPECT_GE(bounds.left(), 0);
+            if (still) {
+                EXPECT_EQ(painted.text, c.text) << "the text is not whole";
+            }
+        }
+        const auto clearOfTheDots = [&](const char* when) {
+            const QImage image = render(wing);
+            EXPECT_GT(maxAlphaInColumns(image, 0, c.width), 200) << when << ": no text drawn";
+            int strongest = 0;
+            const QRect around = keep.toAlignedRect().intersected(image.rect());
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+            EXPECT_LT(strongest, 16) << when << ": ink too near the dots";
+        };
+        clearOfTheDots("at rest");
+        if (!still) {
+            auto* loop = wing.marquee().findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop"));
+            ASSERT_NE(loop, nullptr);
+            for (const int ms : {500, 2500, 4500}) {
+                loop->setCurrentTime(int(MarqueeSupport::pauseSeconds * 1000) + ms);
+                ASSERT_LT(wing.marquee().offset(), 0);
+                clearOfTheDots("moving");
+            }
+        }
+    }
+}
+
 TEST(WingText, postersWingWidthsUseTheWingFont) {
     const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
     EXPECT_EQ(WingMetrics::wingWidth("", 40, 30), 30);
@@ -200,6 +303,32 @@ TEST(WingView, showsEachKindOfContentAndKeepsItsViewWhileTheKindStays) {
     EXPECT_EQ(view.contentView(), nullptr);
     view.setContent(WingContent::empty());
     EXPECT_EQ(view.contentView(), nullptr);
+}
+
+// The dots' area reaches the text the view shows, also the text inside a
+// feature's own wing view, in that text's coordinates.
+TEST(WingView, passesWhatToKeepClearOnToTheTextItShows) {
+    WingView view;
+    view.resize(67, 20);
+    const QRectF dots(48, 14, 13, 3);
+    view.setContent(WingContent::text("Copied", WingTint::primaryText()));
+    view.setKeepClear(dots);
+    auto* text = qobject_cast<WingText*>(view.contentView());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->keepClear(), dots);
+
+    ASSERT_TRUE(WingView::registerCustom("test.elapsed", [](const std::string&) {
+        auto* box = new QWidget;
+        (new WingText(QStringLiteral("12m"), Qt::white, box))->setGeometry(4, 0, 63, 20);
+        return box;
+    }));
+    view.setContent(WingContent::custom("test.elapsed"));
+    ASSERT_NE(view.contentView(), nullptr);
+    auto* inner = view.contentView()->findChild<WingText*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->keepClear(), dots.translated(-4, 0));
+    view.setKeepClear(QRectF());
+    EXPECT_TRUE(inner->keepClear().isNull());
 }
 
 TEST(WingStyle, rolesTakeThePaletteAndCustomColoursAreClamped) {

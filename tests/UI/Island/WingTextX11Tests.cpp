@@ -1,0 +1,357 @@
+// The compact island's right wing on a real X server, read back from the
+// screen: a private Xvfb (1920x1080) with openbox, with and without a
+// compositing manager, at the text scales a desktop sets through Xft.dpi, and
+// the island window of korvid-wing-x11-helper showing the wings of the real
+// posters (the clipboard toast's "Copied", a running countdown, the timer's
+// "Done") behind none, one or two more activities, as a pill and as a
+// notch-like bar under menu bars of two heights, at every island size.
+
+#include "tests/Support/OpenboxDesktop.h"
+#include "tests/TestComponents.h"
+#include "tests/UI/RenderSupport.h"
+#include "tests/nowplaying/TestProcess.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) clash with other headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-wing-x11-helper";
+
+// A pixel counts as drawn from a quarter of full brightness on: the faint
+// dots' cores and every glyph's stem are well above it.
+constexpr int kLit = 64;
+
+// Screen pixels as floating-point "x,y,w,h", as the helper reports them.
+struct Area {
+    double x = 0, y = 0, width = 0, height = 0;
+    int left() const { return int(std::floor(x)); }
+    int top() const { return int(std::floor(y)); }
+    // One past the last pixel touched.
+    int right() const { return int(std::ceil(x + width)); }
+    int bottom() const { return int(std::ceil(y + height)); }
+};
+
+std::optional<Area> area(const std::string& text) {
+    Area a;
+    char comma = 0;
+    std::istringstream in(text);
+    if (in >> a.x >> comma >> a.y >> comma >> a.width >> comma >> a.height) return a;
+    return std::nullopt;
+}
+
+// What the helper shows: the right wing's text, the number of queued
+// activities, the right wing and the drawn dots on screen.
+struct Look {
+    std::string text;
+    int count = 0;
+    Area wing;
+    std::optional<Area> dots;
+};
+
+std::optional<Look> parseLook(const std::string& line) {
+    static const std::regex pattern(R"(look (.*)\|(\d+) (\S+) (\S+))");
+    std::smatch m;
+    if (!std::regex_match(line, m, pattern)) return std::nullopt;
+    Look look{m[1], std::stoi(m[2]), {}, std::nullopt};
+    const auto wing = area(m[3]);
+    if (!wing) return std::nullopt;
+    look.wing = *wing;
+    if (m[4] != "-") look.dots = area(m[4]);
+    return look;
+}
+
+// The screen's pixels in an area, as 0xRRGGBB.
+class Screenshot {
+public:
+    Screenshot(Display* display, int x, int y, int width, int height) : x_(x), y_(y), width_(width), height_(height) {
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image) return;
+        pixels_.reserve(size_t(width) * size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels_.push_back(std::uint32_t(XGetPixel(image, column, row) & 0xFFFFFF));
+        XDestroyImage(image);
+    }
+    bool valid() const { return !pixels_.empty(); }
+    bool operator==(const Screenshot& other) const { return pixels_ == other.pixels_; }
+    // At a point of the screen inside the area.
+    bool lit(int x, int y) const {
+        const std::uint32_t p = pixels_[size_t(y - y_) * size_t(width_) + size_t(x - x_)];
+        return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= std::uint32_t(kLit);
+    }
+    // The picture, for a person to look at (RenderSupport::save).
+    QImage image() const {
+        QImage picture(width_, height_, QImage::Format_RGB32);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                picture.setPixel(x, y, 0xFF000000u | pixels_[size_t(y) * size_t(width_) + size_t(x)]);
+        return picture;
+    }
+    bool anyLit() const {
+        for (int y = y_; y < y_ + height_; ++y)
+            for (int x = x_; x < x_ + width_; ++x)
+                if (lit(x, y)) return true;
+        return false;
+    }
+    int x() const { return x_; }
+    int y() const { return y_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int x_, y_, width_, height_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+// Where the text's ink and the dots meet on screen, as a person would see
+// it, found from the picture: the lit pixels fall into pieces (pixels that
+// touch, also at a corner, are one piece). Every piece with a pixel where the
+// dots are drawn must be one dot alone: no larger than a dot and no further
+// out than the pixel that placing a widget at a fractional device position
+// may move it by, and there must be as many such pieces as dots. A glyph
+// that touches a dot joins its piece; one between or under the dots adds a
+// piece or joins two. Empty when all is well; a wing without text also
+// counts as a fault, so that an empty picture never passes.
+std::string inkAgainstDots(const Screenshot& shot, const Look& look, double ratio) {
+    const int width = shot.width(), height = shot.height();
+    const auto inDots = [&](int x, int y) {
+        if (!look.dots) return false;
+        const Area& d = *look.dots;
+        return x >= d.left() && x < d.right() && y >= d.top() && y < d.bottom();
+    };
+    struct Piece {
+        int left, top, right, bottom, pixels;
+        bool onDots;
+    };
+    std::vector<Piece> pieces;
+    std::vector<bool> seen(size_t(width) * size_t(height), false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (seen[size_t(y * width + x)] || !shot.lit(shot.x() + x, shot.y() + y)) continue;
+            Piece p{x, y, x, y, 0, false};
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[size_t(y * width + x)] = true;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                p = {std::min(p.left, px),   std::min(p.top, py), std::max(p.right, px),
+                     std::max(p.bottom, py), p.pixels + 1,        p.onDots || inDots(shot.x() + px, shot.y() + py)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[size_t(ny * width + nx)] ||
+                            !shot.lit(shot.x() + nx, shot.y() + ny))
+                            continue;
+                        seen[size_t(ny * width + nx)] = true;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            pieces.push_back(p);
+        }
+
+    std::ostringstream faults;
+    int dots = 0, text = 0;
+    const int largest = int(std::ceil(3 * ratio)) + 1;
+    for (const Piece& p : pieces) {
+        if (!p.onDots) {
+            text += p.pixels;
+            continue;
+        }
+        ++dots;
+        const Area& d = *look.dots;
+        const bool alone = p.left + shot.x() >= d.left() - 1 && p.right + shot.x() <= d.right() &&
+                           p.top + shot.y() >= d.top() - 1 && p.bottom + shot.y() <= d.bottom() &&
+                           p.right - p.left < largest && p.bottom - p.top < largest;
+        if (!alone)
+            faults << " ink from " << shot.x() + p.left << ',' << shot.y() + p.top << " to " << shot.x() + p.right
+                   << ',' << shot.y() + p.bottom << " runs into the dots;";
+    }
+    if (look.dots && dots != std::min(look.count, 5))
+        faults << " " << dots << " pieces where " << std::min(look.count, 5) << " dots are drawn;";
+    if (text < 20) faults << " hardly any text ink (" << text << " pixels);";
+    return faults.str();
+}
+
+struct Desk {
+    const char* name;
+    int dpi;  // Xft.dpi: the desktop's text scale (96 is 100 %)
+    bool compositor;
+};
+
+class WingTextOnX11 : public ::testing::TestWithParam<Desk> {
+protected:
+    void SetUp() override {
+        REQUIRE_COMPONENT(TestComponents::findProgram("openbox"),
+                          "openbox is not installed (scripts/setup installs it)");
+        desktop = std::make_unique<OpenboxDesktop>("1920x1080x24");
+        REQUIRE_COMPONENT(desktop->ready(), "no private X desktop: " + desktop->failure());
+
+        // The desktop's text scale, as a settings daemon publishes it.
+        const std::string resources = "Xft.dpi:\t" + std::to_string(GetParam().dpi) + "\n";
+        Display* display = desktop->client();
+        XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING,
+                        8, PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                        int(resources.size()));
+        // A black desktop (also as the compositor draws it, from the root
+        // pixmap a wallpaper setter names): whatever is lit around the wing is
+        // the island's drawing.
+        const Window root = DefaultRootWindow(display);
+        XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+        XClearWindow(display, root);
+        Pixmap wallpaper = XCreatePixmap(display, root, 1, 1, unsigned(DefaultDepth(display, DefaultScreen(display))));
+        GC gc = XCreateGC(display, wallpaper, 0, nullptr);
+        XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
+        XFillRectangle(display, wallpaper, gc, 0, 0, 1, 1);
+        XFreeGC(display, gc);
+        XChangeProperty(display, root, XInternAtom(display, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&wallpaper), 1);
+        XSync(display, False);
+        if (GetParam().compositor)
+            REQUIRE_COMPONENT(desktop->startCompositor(true), "xcompmgr -c did not start (scripts/setup installs it)");
+
+        helper = std::make_unique<TestProcess>(std::vector<std::string>{kHelper.string()},
+                                               std::map<std::string, std::optional<std::string>>{
+                                                   {"DISPLAY", desktop->display()},
+                                                   {"QT_QPA_PLATFORM", "xcb"},
+                                                   {"QT_SCALE_FACTOR", std::nullopt},
+                                                   {"HOME", desktop->home().string()},
+                                                   {"XDG_CONFIG_HOME", (desktop->home() / "config").string()},
+                                                   {"XDG_CACHE_HOME", (desktop->home() / "cache").string()}});
+        const auto ready = next("ready ");
+        ASSERT_TRUE(ready) << "the helper did not start";
+        ratio = std::stod(ready->substr(6));
+        EXPECT_NEAR(ratio, GetParam().dpi / 96.0, 0.01) << "the text scale did not reach the island";
+    }
+
+    std::optional<std::string> next(const std::string& prefix, TestProcess::Clock::duration limit = 20s) {
+        const auto end = TestProcess::Clock::now() + limit;
+        while (TestProcess::Clock::now() < end)
+            if (auto line = helper->readLine(end - TestProcess::Clock::now()); !line)
+                return std::nullopt;
+            else if (line->rfind(prefix, 0) == 0)
+                return line;
+        return std::nullopt;
+    }
+
+    void send(const std::string& command) { ASSERT_TRUE(helper->write(command + "\n")); }
+
+    // Looks until the right wing shows a text `wanted` accepts with `count` activities queued.
+    std::optional<Look> lookFor(const std::function<bool(const std::string&)>& wanted, int count) {
+        std::optional<Look> look;
+        OpenboxDesktop::eventually(
+            [&] {
+                if (!helper->write("look\n")) return false;
+                const auto line = next("look ");
+                look = line ? parseLook(*line) : std::nullopt;
+                return look && wanted(look->text) && look->count == count;
+            },
+            10s);
+        return look;
+    }
+
+    // The screen around the wing once something is drawn there and two
+    // reads 80 ms apart agree (the window may still be mapping, the
+    // compositor still drawing the last change).
+    Screenshot settledShot(const Area& wing) {
+        Display* display = desktop->client();
+        const int x = std::max(wing.left() - 2, 0), y = std::max(wing.top() - 2, 0);
+        const int width = std::min(wing.right() + 2, DisplayWidth(display, DefaultScreen(display))) - x;
+        const int height = std::min(wing.bottom() + 2, DisplayHeight(display, DefaultScreen(display))) - y;
+        Screenshot shot(display, x, y, width, height);
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(80ms);
+            Screenshot again(display, x, y, width, height);
+            if (again == shot && shot.anyLit()) break;
+            shot = std::move(again);
+        }
+        return shot;
+    }
+
+    std::unique_ptr<OpenboxDesktop> desktop;
+    std::unique_ptr<TestProcess> helper;
+    double ratio = 1;
+};
+
+// Pill and notch-like bar, under the shortest menu bar and under a desktop's
+// top panel, each with another island size (the compact island keeps its size
+// under every preset, and must stay so).
+const struct Place {
+    const char* command;
+} kPlaces[] = {
+    {"place pill 24 medium"},
+    {"place pill 32 small"},
+    {"place bar 24 large"},
+    {"place bar 32 custom"},
+};
+
+TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
+    const struct Subject {
+        const char* name;
+        const char* command;
+        std::function<bool(const std::string&)> shows;
+    } subjects[] = {
+        {"a running countdown", "countdown",
+         [](const std::string& text) { return std::regex_match(text, std::regex(R"(\d{1,2}:\d\d)")); }},
+        {"the clipboard toast", "copy", [](const std::string& text) { return text == "Copied"; }},
+        {"the timer's alert", "done", [](const std::string& text) { return text == "Done"; }},
+    };
+    for (const Subject& subject : subjects) {
+        send("reset");
+        send("others 0");
+        send(subject.command);
+        for (int count = 1; count <= 3; ++count) {
+            send("others " + std::to_string(count - 1));
+            for (const Place& place : kPlaces) {
+                SCOPED_TRACE(std::string(subject.name) + " with " + std::to_string(count) + " activities, " +
+                             place.command);
+                send(place.command);
+                const auto look = lookFor(subject.shows, count);
+                ASSERT_TRUE(look && subject.shows(look->text) && look->count == count)
+                    << "the island never showed " << subject.name << " (last: " << (look ? look->text : "-") << ")";
+                ASSERT_EQ(look->dots.has_value(), count >= 2);
+                const Screenshot shot = settledShot(look->wing);
+                ASSERT_TRUE(shot.valid());
+                RenderSupport::save(shot.image().scaled(shot.width() * 4, shot.height() * 4),
+                                    std::string("wing-x11-") + GetParam().name + "-" + subject.command + "-" +
+                                        std::to_string(count) + "-" +
+                                        std::regex_replace(place.command + 6, std::regex(" "), "-"));
+                const std::string faults = inkAgainstDots(shot, *look, ratio);
+                EXPECT_TRUE(faults.empty()) << "\"" << look->text << "\":" << faults;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, WingTextOnX11,
+                         ::testing::Values(Desk{"Plain", 96, false}, Desk{"PlainWithShadows", 96, true},
+                                           Desk{"Text125", 120, false}, Desk{"Text150WithShadows", 144, true},
+                                           Desk{"Text200", 192, false}),
+                         [](const ::testing::TestParamInfo<Desk>& desk) { return std::string(desk.param.name); });
+
+}  // namespace
