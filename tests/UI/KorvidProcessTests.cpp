@@ -5,6 +5,7 @@
 #include "Platform/Linux/ModuleAudioHardware.h"
 
 #include "tests/TestComponents.h"
+#include "tests/Support/OrphanReaper.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XvfbServer.h"
 #include "tests/nowplaying/TestProcess.h"
@@ -27,7 +28,6 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -329,14 +329,6 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
     EXPECT_NE(readText(folder.path() / "notes.json").find("typed just before the loss"), std::string::npos)
         << readText(folder.path() / "notes.json");
 }
-
-// Makes this process the reaper of its orphaned descendants while it lives:
-// what Korvid leaves behind becomes a child of the test.
-class OrphanReaper {
-public:
-    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
 
 // The children of this process other than `known`, reaping those that ended,
 // until none is left or the deadline passes; what is left is described.

@@ -1,18 +1,16 @@
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/OrphanReaper.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <string>
-#include <thread>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -61,24 +59,6 @@ TEST(ChildProcessTests, DestroyingARunningChildKillsAndReapsIt) {
     }
     EXPECT_FALSE(isReapable(pid)) << "no zombie may be left behind";
 }
-
-// Waits for `condition` with a generous deadline.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Makes this process the reaper of its orphaned descendants while it lives,
-// so a test can wait for them and see how they ended.
-class OrphanReaper {
-public:
-    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
 
 // A parent killed with SIGKILL takes its children along (they get SIGTERM),
 // except the detached launch of a user's program, which lives on.
