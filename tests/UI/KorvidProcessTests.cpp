@@ -412,6 +412,43 @@ TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
     }
 }
 
+// The children the island's first frame does not need start once its window
+// is on screen, not during the start: a stand-in gsettings (first in PATH)
+// lists the windows of its parent, Korvid, that are on screen as it starts,
+// both when it is asked for GNOME's setting and when it follows it.
+TEST(KorvidProcessTest, ChildrenTheFirstFrameDoesNotNeedStartOnceTheIslandIsOnScreen) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    REQUIRE_COMPONENT(std::system("command -v xdotool >/dev/null") == 0, "no xdotool");
+    TempFolder folder;
+    const std::filesystem::path bin = folder.path() / "bin";
+    TempFolder::write(bin / "gsettings",
+                      "#!/bin/sh\n"
+                      "out=\"$(dirname \"$0\")/../$1\"\n"
+                      "xdotool search --onlyvisible --pid $PPID > \"$out.tmp\" 2>/dev/null\n"
+                      "mv \"$out.tmp\" \"$out\"\n"
+                      "case \"$1\" in\n"
+                      "  get) echo true ;;\n"
+                      "  monitor) exec sleep 600 ;;\n"
+                      "esac\n");
+    std::filesystem::permissions(bin / "gsettings", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                         {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+    ASSERT_EQ(korvid.spawnError, 0);
+    for (const char* run : {"get", "monitor"}) {
+        SCOPED_TRACE(run);
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::filesystem::exists(folder.path() / run) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(folder.path() / run)) << "gsettings never ran; " << readText(errors);
+        EXPECT_FALSE(readText(folder.path() / run).empty())
+            << "gsettings started before any window of Korvid's was on screen";
+    }
+}
+
 // The shared libraries mapped into process `pid` whose file names contain one of `parts`.
 std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::string_view> parts) {
     std::vector<std::string> found;
