@@ -1,10 +1,12 @@
 #pragma once
 
-// The desktop's wish for reduced motion while Korvid runs: read once when
-// made (GNOME's enable-animations, bounded to a second, or KDE's
-// AnimationDurationFactor), then kept current from `gsettings monitor`, so a
-// change of GNOME's setting reaches the island's next animation (KDE's is
-// read at launch only).
+// The desktop's wish for reduced motion while Korvid runs: KDE's
+// AnimationDurationFactor, read when made; GNOME's enable-animations, asked
+// through `gsettings get` (either desktop asking for it is enough); then kept
+// current from `gsettings monitor`, so a change of GNOME's setting reaches
+// the island's next animation (KDE's is read at launch only). Both gsettings
+// are children that answer when they answer: until GNOME's first answer the
+// kept one is KDE's, and a change the monitor reports wins over it.
 // reduceMotion() is only a read of the kept answer, cheap enough to ask at
 // every change of the island. Main thread only.
 
@@ -18,9 +20,9 @@
 class DesktopMotionSetting {
 public:
     struct Sources {
-        // Reads the desktop's settings now.
+        // Reads what the desktop says now without waiting for anyone (KDE's file).
         std::function<bool()> read;
-        // Children that follow GNOME's setting; none: the first answer is kept.
+        // Children that ask GNOME's setting and follow it; none: the first answer is kept.
         LineStreamChild::Factory children;
         // The gsettings program; none: the first answer is kept.
         std::optional<std::string> gsettings;
@@ -34,8 +36,8 @@ public:
     // The desktop's own sources on the main queue's children.
     static Sources desktop(LineStreamChild::Factory children);
 
-    // Stops following the desktop (its gsettings child ends); the kept answer
-    // stays. The quit calls it, so a quit that ends the process without
+    // Stops following the desktop (its gsettings children end); the kept
+    // answer stays. The quit calls it, so a quit that ends the process without
     // unwinding main() stops the child too; destruction does the same.
     void stop();
 
@@ -48,5 +50,8 @@ public:
 private:
     Sources sources_;
     bool reduceMotion_ = false;
+    // Whether the monitor reported a change, which a later first answer must not undo.
+    bool changed_ = false;
+    std::unique_ptr<LineStreamChild> query_;
     std::unique_ptr<LineStreamChild> monitor_;
 };

@@ -4,6 +4,7 @@
 #include "App/Features/ShelfFeature.h"
 #include "App/TrayStatusItem.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
+#include "Island/IslandPanel.h"
 #include "Island/QtIslandHost.h"
 #include "Platform/HomeFolder.h"
 #include "Platform/Log.h"
@@ -17,6 +18,11 @@
 #include "Services/Shell/UpdateService.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -33,6 +39,34 @@ public:
 
 private:
     IslandController controller_;
+};
+
+// Calls `exposed` once, when `widget`'s window is first exposed: mapped by
+// the window system and ready to be drawn. Goes with the widget.
+class FirstExposure final : public QObject {
+public:
+    FirstExposure(QWidget& widget, std::function<void()> exposed)
+        : QObject(&widget), widget_(widget), exposed_(std::move(exposed)) {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWindow* window = widget_.windowHandle();
+        // The window exists once the widget is first shown.
+        if (watched == &widget_ && event->type() == QEvent::Show && window) {
+            window->removeEventFilter(this);
+            window->installEventFilter(this);
+        } else if (watched == window && event->type() == QEvent::Expose && window->isExposed() && exposed_) {
+            std::exchange(exposed_, nullptr)();
+            widget_.removeEventFilter(this);
+            window->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    std::function<void()> exposed_;
 };
 
 }  // namespace
@@ -61,7 +95,8 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.profiles,
         parts_.dragTracker,
         parts_.korvidWindows.settings,
-        QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, space_, parts_.reduceMotion),
+        hostsTellingWhenUp(QtIslandHost::factory(parts_.activities, parts_.panels, parts_.queue, settings, space_,
+                                                 parts_.reduceMotion)),
         std::move(link),
         parts_.reduceMotion,
         [&hotKeys = parts_.hotKeys](std::function<void()> onPress) {
@@ -70,6 +105,19 @@ std::unique_ptr<AppEnvironment::Island> KorvidEnvironment::makeIsland(SettingsSt
         parts_.ownWindows};
     return std::make_unique<ControllerIsland>(settings, registry, std::move(backends),
                                               IslandProbe::fromEnvironment(parts_.defaults, HomeFolder::path()));
+}
+
+IslandHostFactory KorvidEnvironment::hostsTellingWhenUp(IslandHostFactory hosts) {
+    if (!parts_.islandIsUp) return hosts;
+    return [hosts = std::move(hosts), islandIsUp = parts_.islandIsUp, &queue = parts_.queue](
+               IslandViewModel& model, FeatureRegistry& registry, IslandActions actions, SatelliteActions satellites) {
+        auto host = hosts(model, registry, std::move(actions), std::move(satellites));
+        // The island makes one host; its panel is what the desktop shows. The
+        // word goes out once the exposure was handled, which draws the first frame.
+        if (auto* desktopHost = dynamic_cast<QtIslandHost*>(host.get()))
+            new FirstExposure(desktopHost->window().panel(), [islandIsUp, &queue] { queue.post(islandIsUp); });
+        return host;
+    };
 }
 
 bool KorvidEnvironment::onboardingCompleted() {

@@ -1,10 +1,11 @@
 #pragma once
 
 // The application's own AppEnvironment: the services main() made, the
-// island controller over the desktop's window, the tray item and the hot
-// keys' work.
+// island controller over the desktop's window (and word of when that window
+// is first up), the tray item and the hot keys' work.
 
 #include "App/AppEnvironment.h"
+#include "Services/Island/IslandHost.h"
 #include "Services/Island/IslandSpace.h"
 #include "Services/Notifications/NotificationMirrorService.h"
 
@@ -63,6 +64,9 @@ public:
         // The desktop's wish for reduced motion, asked at each change of the island.
         std::function<bool()> reduceMotion;
         NotificationMirrorService& notificationMirror;
+        // Called once, when the island's window is first on screen (mapped
+        // and exposed); what the first frame does not need can start then.
+        std::function<void()> islandIsUp;
     };
 
     explicit KorvidEnvironment(Parts parts) : parts_(std::move(parts)) {}
@@ -91,6 +95,9 @@ public:
     void beep() override;
 
 private:
+    // `hosts`, with word of the first exposure of the island's window.
+    IslandHostFactory hostsTellingWhenUp(IslandHostFactory hosts);
+
     Parts parts_;
     // Where the island's panel goes above fullscreen windows.
     IslandSpace space_;

@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/DeferredChildren.h"
 #include "App/DesktopMotionSetting.h"
 #include "App/EmergencyExit.h"
 #include "App/Features/AIUsageFeature.h"
@@ -88,6 +89,9 @@ namespace {
 constexpr int kStatusXServerLost = 1;
 // The exit status when the session bus went away under Korvid.
 constexpr int kStatusSessionBusLost = 1;
+// Children held for the island's window start at the latest this many
+// seconds after the start, should the window never come up.
+constexpr double kLatestDeferredStart = 5.0;
 
 // Seconds from the start until the sound server's client opens by itself:
 // ModuleAudioHardware's delay, or KORVID_AUDIO_MODULE_DELAY when it holds a
@@ -188,8 +192,13 @@ int main(int argc, char** argv) {
         return !error;
     };
     LinuxPrivacyAccess privacy(std::move(privacyOptions));
+    // Children the island's first frame does not need (the follower of the
+    // desktop's animation setting, countwell's watch, the now-playing host)
+    // start once the island's window is up.
+    DeferredChildren laterChildren(mainQueue, kLatestDeferredStart);
     // The desktop's reduce-motion setting, followed while Korvid runs.
-    DesktopMotionSetting motion(DesktopMotionSetting::desktop(LineStreamProcess::factory(mainQueue)));
+    DesktopMotionSetting motion(
+        DesktopMotionSetting::desktop(laterChildren.factory(LineStreamProcess::factory(mainQueue))));
 
     // Shared services, each over the backends above.
     SettingsStore settings(defaults, AppPaths::support());
@@ -235,10 +244,12 @@ int main(int argc, char** argv) {
                                 permissions,
                                 {workspace, desktop, eventMonitors, globalMonitors, cleanMode}});
     // The AI usage meters and Claude Code's activity wings.
-    AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
+    AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds,
+                            laterChildren.factory(LineStreamProcess::factory(mainQueue))});
     // Now playing (its section starts and stops it), the lyrics and the live equalizer.
     MusicFeature music({mainQueue, settings, windowList, workspace, audioHardware, liveActivities,
-                        QCoreApplication::applicationDirPath().toStdString(), motion.source()});
+                        QCoreApplication::applicationDirPath().toStdString(), motion.source(),
+                        laterChildren.factory(LineStreamProcess::factory(mainQueue))});
     // The local API, listening while the "APIEnabled" setting is on; at quit it
     // stops and removes api.json, after every other feature stopped.
     APIFeature api({mainQueue, settings, liveActivities, workspace, sounds, APIMusic::over(music.nowPlaying()),
@@ -299,11 +310,14 @@ int main(int argc, char** argv) {
     // and stops the island when it ends (by the tray menu or a signal).
     const KorvidEnvironment::Windows korvidWindows{settingsWindow.windowController(), onboarding.window(),
                                                    settingsWindow.updates()};
+    // The children held back start once the island's window is first up.
+    const auto islandIsUp = [&laterChildren] { laterChildren.open(); };
     KorvidEnvironment environment({mainQueue,     defaults,     settings,        dragTracker,
                                    registry,      hotKeyCenter, liveActivities,  profiles.profiles(),
                                    korvidWindows, shelf,        clipboard,       screens,
                                    pointer,       windowList,   desktop,         eventMonitors,
-                                   panelWindows,  ownWindows,   motion.source(), notifications.mirror()});
+                                   panelWindows,  ownWindows,   motion.source(), notifications.mirror(),
+                                   islandIsUp});
     AppDelegate delegate(environment);
     mainQueue.post([&delegate, &features] {
         delegate.applicationDidFinishLaunching();

@@ -13,7 +13,9 @@
 #            KORVID_PROBE_FILE);
 #
 # each as wall time and as the CPU time of the process (user + system of
-# all its threads, /proc/PID/stat); the shared libraries the process has
+# all its threads, /proc/PID/stat), and until mapped and at 8 s also with
+# its children's (every process of the session the program is started in,
+# with what the children it reaped used); the shared libraries the process has
 # mapped (/proc/PID/maps) once both came; and the CPU time and libraries
 # 8 s after the exec, when what follows the first window is done.
 # The programs take turns (Korvid, then each panel, then Korvid again, …),
@@ -29,8 +31,8 @@
 # panel is installed with apt-get. --list also prints, for each program, the
 # file names of the libraries it had mapped once its window was up (last round).
 #
-# Goals: Korvid's CPU until mapped at most 1.5 times xfce4-panel's in the
-# same run, and at most 80 libraries mapped at start.
+# Goals: Korvid's CPU until mapped, with its children's, at most 1.5 times
+# xfce4-panel's in the same run, and at most 80 libraries mapped at start.
 set -euo pipefail
 
 runs=10
@@ -45,7 +47,7 @@ while (($#)); do
     --panels) panels="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
     --list) list=1; shift ;;
-    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -127,12 +129,26 @@ threading.Thread(target=follow, daemon=True).start()
 time.sleep(0.5)
 
 def cpu(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / tick
-    except (OSError, IndexError):
-        return None
+    """The CPU time of process `pid` (user + system of all its threads) and
+    that of it and its children: every process of its session (each program
+    starts a session of its own) with what their reaped children used, and
+    the program's own reaped children."""
+    own = family = None
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(entry) != pid and int(fields[3]) != pid:
+            continue
+        used = sum(int(value) for value in fields[11:15]) / tick
+        family = (family or 0) + used
+        if int(entry) == pid:
+            own = (int(fields[11]) + int(fields[12])) / tick
+    return own, family
 
 def libraries(pid):
     found = set()
@@ -161,14 +177,14 @@ def start(command, korvid, probe):
     checked = seen
     while time.monotonic() < deadline and ("mapped" not in result or (korvid and "probe" not in result)):
         if korvid and "probe" not in result and os.path.exists(probe) and os.path.getsize(probe) > 0:
-            result["probe"] = (time.monotonic() - began, cpu(process.pid))
+            result["probe"] = (time.monotonic() - began, *cpu(process.pid))
         if "mapped" not in result:
             with maps_lock:
                 maps_lock.wait(0.002)
                 fresh = maps[checked:]
                 checked = len(maps)
             if fresh:
-                result["mapped"] = (fresh[0][0] - began, cpu(process.pid))
+                result["mapped"] = (fresh[0][0] - began, *cpu(process.pid))
         else:
             time.sleep(0.002)
         if process.poll() is not None:
@@ -179,7 +195,7 @@ def start(command, korvid, probe):
     # defers, such as the calendars) is done.
     while time.monotonic() < began + settle and process.poll() is None:
         time.sleep(0.05)
-    result["settled"] = (cpu(process.pid), len(libraries(process.pid)))
+    result["settled"] = (*cpu(process.pid), len(libraries(process.pid)))
     try:
         os.killpg(process.pid, signal.SIGTERM)
         process.wait(timeout=30)
@@ -214,8 +230,9 @@ def spread(values, unit):
             f"({min(values) * scale:.0f} to {max(values) * scale:.0f})")
 
 print(f"{runs} starts each after one discarded, interleaved; median (range)")
-print(f"{'program':<14} {'ldd':>4} {'maps':>5} {'mapped wall':>20} {'mapped CPU':>20} {'probe wall':>20} "
-      f"{'probe CPU':>20} {'CPU at 8 s':>20} {'maps 8 s':>8}")
+print(f"{'program':<14} {'ldd':>4} {'maps':>5} {'mapped wall':>20} {'mapped CPU':>20} {'+ children':>20} "
+      f"{'probe wall':>20} {'probe CPU':>20} {'CPU at 8 s':>20} {'+ children':>20} {'maps 8 s':>8}")
+medians = {}
 for name, command, korvid in programs:
     results = figures[name]
     linked = subprocess.run(["ldd", shutil.which(command[0]) or command[0]], capture_output=True,
@@ -224,14 +241,22 @@ for name, command, korvid in programs:
     probe = [r["probe"] for r in results if "probe" in r]
     loaded = statistics.median([len(r["libraries"]) for r in results]) if results else 0
     settled = [r["settled"] for r in results if r["settled"][0] is not None]
+    family = [m[2] for m in mapped if m[2] is not None]
+    medians[name] = statistics.median(family) if family else None
     print(f"{name:<14} {linked:>4} {loaded:>5.0f} {spread([m[0] for m in mapped], 'ms'):>20} "
-          f"{spread([m[1] for m in mapped], 'ms'):>20} "
+          f"{spread([m[1] for m in mapped], 'ms'):>20} {spread(family, 'ms'):>20} "
           f"{spread([p[0] for p in probe], 'ms') if korvid else '-':>20} "
           f"{spread([p[1] for p in probe], 'ms') if korvid else '-':>20} "
-          f"{spread([s[0] for s in settled], 'ms'):>20} "
-          f"{statistics.median([s[1] for s in settled]) if settled else 0:>8.0f}")
+          f"{spread([s[0] for s in settled], 'ms'):>20} {spread([s[1] for s in settled], 'ms'):>20} "
+          f"{statistics.median([s[2] for s in settled]) if settled else 0:>8.0f}")
 print("ldd: lines of ldd (libraries linked); maps: shared libraries in /proc/PID/maps once the window")
-print("is mapped (and the probe record written); CPU at 8 s, maps 8 s: 8 s after the exec")
+print("is mapped (and the probe record written); CPU at 8 s, maps 8 s: 8 s after the exec; + children:")
+print("the CPU time of the program and its children (its session, and the children it reaped)")
+if medians.get("xfce4-panel"):
+    for name, _, korvid in programs:
+        if korvid and medians.get(name) is not None:
+            print(f"{name}: CPU until mapped with children {medians[name] / medians['xfce4-panel']:.2f}x "
+                  "xfce4-panel's (goal: at most 1.5x)")
 if listing:
     for name, _, _ in programs:
         if figures[name]:

@@ -2,14 +2,13 @@
 
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Platform/Linux/InotifyFileWatcher.h"
-#include "Platform/Linux/LineStreamProcess.h"
 #include "Platform/ThisProcess.h"
 #include "Services/AIUsage/AIUsageModule.h"
 #include "Services/Shell/AppPaths.h"
 
 AIUsageFeature::AIUsageFeature(Backends backends)
     : usage_(AIUsageService::Backends{backends.queue, backends.settings, backends.activities, backends.sounds,
-                                      backends.workspace, LineStreamProcess::factory(backends.queue)},
+                                      backends.workspace, std::move(backends.children)},
              AIUsageService::Configuration{ThisProcess::programFolder() / "countwell", {}, AppPaths::support()}),
       claude_(ClaudeActivityService::Backends{backends.queue, backends.settings, backends.activities, backends.sounds,
                                               InotifyFileWatcher::factory(backends.queue)},

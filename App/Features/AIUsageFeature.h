@@ -6,9 +6,11 @@
 // followed with inotify, starting at once as its setting says. The section's
 // module supervises countwell while the section is enabled.
 //
-//   AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds});
+//   AIUsageFeature aiUsage({mainQueue, settings, liveActivities, workspace, sounds,
+//                           LineStreamProcess::factory(mainQueue)});
 
 #include "App/Features/Feature.h"
+#include "Platform/LineStreamChild.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/AIUsage/ClaudeActivityService.h"
 
@@ -26,6 +28,8 @@ public:
         LiveActivityCenter& activities;
         Workspace& workspace;
         SoundPlayer& sounds;
+        // Makes countwell's watch process.
+        LineStreamChild::Factory children;
     };
 
     explicit AIUsageFeature(Backends backends);

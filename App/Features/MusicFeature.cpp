@@ -2,7 +2,6 @@
 
 #include "Features/Music/MusicSectionViews.h"
 #include "Features/Music/MusicViewContext.h"
-#include "Platform/Linux/LineStreamProcess.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PlayerScriptRunner.h"
 #include "Services/Music/MusicModule.h"
@@ -13,9 +12,8 @@ MusicFeature::MusicFeature(Backends backends)
       reduceMotion_(std::move(backends.reduceMotion)),
       notifications_([&queue = backends.queue](std::function<void()> work) { queue.post(std::move(work)); }),
       nowPlaying_(
-          NowPlayingService::Backends{backends.queue, LineStreamProcess::factory(backends.queue), decoder_,
-                                      notifications_, PlayerScriptRunner::unavailable(), backends.windows,
-                                      backends.workspace},
+          NowPlayingService::Backends{backends.queue, std::move(backends.children), decoder_, notifications_,
+                                      PlayerScriptRunner::unavailable(), backends.windows, backends.workspace},
           NowPlayingService::Configuration::standard(NowPlayingService::AdapterPaths::beside(backends.programFolder))),
       http_(backends.queue),
       lyrics_(LyricsService::Backends{backends.queue, http_, backends.settings, openPanel_},

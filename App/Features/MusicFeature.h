@@ -9,9 +9,10 @@
 // the services.
 //
 //   MusicFeature music({mainQueue, settings, windowList, workspace, audioHardware, liveActivities,
-//                       programFolder, motion.source()});
+//                       programFolder, motion.source(), LineStreamProcess::factory(mainQueue)});
 
 #include "App/Features/Feature.h"
+#include "Platform/LineStreamChild.h"
 #include "Platform/Linux/ModuleHttpClient.h"
 #include "Platform/Linux/MprisNotificationSource.h"
 #include "Platform/Linux/ModuleAppAudioTaps.h"
@@ -44,6 +45,8 @@ public:
         std::filesystem::path programFolder;
         // The desktop's wish for reduced motion, asked when a view is made.
         std::function<bool()> reduceMotion;
+        // Makes the now-playing host's process.
+        LineStreamChild::Factory children;
     };
 
     explicit MusicFeature(Backends backends);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <pthread.h>
+#include <sched.h>
+#include <string_view>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -26,8 +26,6 @@ extern char** environ;
 #endif
 
 namespace {
-
-int pidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 int pidfdSendSignal(int pidfd, int sig) {
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
@@ -79,8 +77,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // The exit code for CLD_EXITED, the signal number for CLD_KILLED and CLD_DUMPED.
 int32_t statusOf(const siginfo_t& info) { return info.si_status; }
 
-// What the child does between fork and exec, gathered before the fork:
-// nothing there may allocate or take a lock.
+// The kernel's signal set, as rt_sigprocmask and rt_sigaction take it.
+using KernelSignalSet = uint64_t;
+constexpr size_t kKernelSignalSetBytes = (NSIG - 1) / 8;
+static_assert(kKernelSignalSetBytes <= sizeof(KernelSignalSet));
+
+// What the child does between clone and exec, all of it prepared before the
+// clone: the child may not allocate.
 struct ChildSetup {
     int streams[3] = {-1, -1, -1};  // our pipe ends for 0, 1, 2; -1: /dev/null
     const char* directory = nullptr;
@@ -89,8 +92,10 @@ struct ChildSetup {
     char* const* envp = nullptr;
     bool endsWithParent = true;
     pid_t parent = -1;
-    int report = -1;
     int openLimit = 1024;
+    // Written by the child when it fails before or at its exec; read once
+    // the clone has returned, which is after the child's exec or exit.
+    int error = 0;
 };
 
 int openDescriptorLimit() {
@@ -99,58 +104,94 @@ int openDescriptorLimit() {
     return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-[[noreturn]] void failInChild(int report, int code) {
-    while (::write(report, &code, sizeof code) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
+// From here to runChild all runs in the child, which shares our memory until
+// its exec and runs on a stack of its own while the thread that started it
+// waits. So nothing there may allocate, take a lock or touch what another
+// thread may hold: it calls the kernel through syscall() only, which also
+// keeps the sanitizers' interceptors (sigaction, _exit, ...) out of it, and
+// it is not instrumented (the sanitizers' bookkeeping is our memory too).
+// The errno syscall() sets is the waiting thread's own (the child runs on
+// that thread's storage), and nobody reads it before the clone returns.
+#define KORVID_CHILD_SIDE __attribute__((noinline, no_sanitize("address", "undefined")))
+
+[[noreturn]] KORVID_CHILD_SIDE void exitChild() {
+    for (;;) ::syscall(SYS_exit_group, 127);
 }
 
-// Closes every descriptor from `from` up to `to` (inclusive).
-void closeRange(int from, int to, int openLimit) {
-    if (from > to) return;
-    if (::syscall(SYS_close_range, static_cast<unsigned>(from), static_cast<unsigned>(to), 0U) == 0) return;
-    for (int fd = from; fd <= to && fd < openLimit; ++fd) ::close(fd);
+[[noreturn]] KORVID_CHILD_SIDE void failInChild(ChildSetup& setup) {
+    setup.error = errno != 0 ? errno : EINVAL;
+    exitChild();
 }
 
-// The child's side of spawn(); async-signal-safe calls only, with every
-// signal blocked until the exec.
-[[noreturn]] void runChild(const ChildSetup& setup) {
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &byDefault, nullptr);
+// The child's side of spawn(), with every signal blocked until the exec.
+KORVID_CHILD_SIDE int runChild(void* argument) {
+    ChildSetup& setup = *static_cast<ChildSetup*>(argument);
+
+    // Default dispositions: a handler of ours must never run here, in our memory.
+    const KernelSignalSet byDefault[4] = {};  // a zeroed kernel sigaction: SIG_DFL, no flags, empty mask
+    for (long sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            ::syscall(SYS_rt_sigaction, sig, byDefault, nullptr, kKernelSignalSetBytes);
 
     if (setup.endsWithParent) {
-        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) failInChild(setup.report, errno);
+        if (::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0) failInChild(setup);
         // A parent that ended before the line above never sends the signal:
         // the child is an orphan already and must not start.
-        if (::getppid() != setup.parent) ::_exit(127);
+        if (::syscall(SYS_getppid) != setup.parent) exitChild();
     }
-    if (::setpgid(0, 0) != 0) failInChild(setup.report, errno);
+    if (::syscall(SYS_setpgid, 0, 0) != 0) failInChild(setup);
 
     constexpr int kNullModes[3] = {O_RDONLY, O_WRONLY, O_WRONLY};
     for (int target = 0; target < 3; ++target) {
-        int source = setup.streams[target];
+        long source = setup.streams[target];
         if (source < 0) {
-            source = ::open("/dev/null", kNullModes[target]);
-            if (source < 0) failInChild(setup.report, errno);
+            source = ::syscall(SYS_openat, AT_FDCWD, "/dev/null", kNullModes[target]);
+            if (source < 0) failInChild(setup);
             if (source == target) continue;  // opened without close-on-exec, in place
         }
-        if (::dup2(source, target) < 0) failInChild(setup.report, errno);
-        if (setup.streams[target] < 0) ::close(source);
+        // A pipe end is never 0, 1 or 2 (makePipe), so the two always differ here.
+        if (::syscall(SYS_dup3, source, target, 0) < 0) failInChild(setup);
     }
-    // The report pipe closes itself at the exec.
-    closeRange(3, setup.report - 1, setup.openLimit);
-    closeRange(setup.report + 1, INT_MAX, setup.openLimit);
+    // Every other descriptor, the pipe ends and /dev/null just duplicated among them.
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+        for (long fd = 3; fd < setup.openLimit; ++fd) ::syscall(SYS_close, fd);
 
-    if (setup.directory && ::chdir(setup.directory) != 0) failInChild(setup.report, errno);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(setup.executable, setup.argv, setup.envp);
-    failInChild(setup.report, errno);
+    if (setup.directory && ::syscall(SYS_chdir, setup.directory) != 0) failInChild(setup);
+    const KernelSignalSet none = 0;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, kKernelSignalSetBytes);
+    ::syscall(SYS_execve, setup.executable, setup.argv, setup.envp);
+    failInChild(setup);
 }
+
+#undef KORVID_CHILD_SIDE
+
+// A stack for the child while it runs in our memory, with a guard page below.
+class ChildStack {
+public:
+    static constexpr size_t kSize = 64 * 1024;
+
+    ChildStack() {
+        const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        void* base = ::mmap(nullptr, kSize + page, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) return;
+        base_ = static_cast<char*>(base);
+        length_ = kSize + page;
+        ::mprotect(base_, page, PROT_NONE);
+    }
+    ~ChildStack() {
+        if (base_) ::munmap(base_, length_);
+    }
+    ChildStack(const ChildStack&) = delete;
+    ChildStack& operator=(const ChildStack&) = delete;
+
+    bool valid() const { return base_ != nullptr; }
+    void* top() const { return base_ + length_; }
+
+private:
+    char* base_ = nullptr;
+    size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -211,9 +252,6 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     if (options.input == Stream::pipe && !makePipe(childIn, child->input_)) return error = lastError(), nullptr;
     if (options.output == Stream::pipe && !makePipe(child->output_, childOut)) return error = lastError(), nullptr;
     if (options.error == Stream::pipe && !makePipe(child->error_, childErr)) return error = lastError(), nullptr;
-    // The child reports a failure before its exec here; a successful exec closes it.
-    UniqueFd reportRead, reportWrite;
-    if (!makePipe(reportRead, reportWrite)) return error = lastError(), nullptr;
 
     std::vector<std::string> argvStrings{options.executable.string()};
     argvStrings.insert(argvStrings.end(), options.arguments.begin(), options.arguments.end());
@@ -232,48 +270,34 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     setup.envp = envp.data();
     setup.endsWithParent = options.endsWithParent;
     setup.parent = ::getpid();
-    setup.report = reportWrite.get();
     setup.openLimit = openDescriptorLimit();
+    ChildStack stack;
+    if (!stack.valid()) return error = lastError(), nullptr;
 
-    // Every signal blocked across the fork: a handler of ours running in the
-    // child before its exec would act for us (write to our signal pipe, say).
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::fork();
-    if (pid == 0) runChild(setup);
-    const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    reportWrite.reset();
+    // The child shares our memory and this thread waits until it has called
+    // exec or ended (CLONE_VFORK), so no page of ours is copied and no fork
+    // handler runs. Every signal is blocked across the clone, glibc's own
+    // too: a handler running in the child before it reset the dispositions
+    // would act for us in our memory (write to our signal pipe, say).
+    KernelSignalSet all = ~KernelSignalSet{0}, previous = 0;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &previous, kKernelSignalSetBytes);
+    // Also binds syscall() and errno's accessor here, should the program bind
+    // lazily: the child must not run the dynamic linker's resolver.
+    errno = 0;
+    int pidfd = -1;
+    const pid_t pid = ::clone(runChild, stack.top(), CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &setup, &pidfd);
+    const int cloneError = errno;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &previous, nullptr, kKernelSignalSetBytes);
     if (pid < 0) {
-        error = {forkError, std::generic_category()};
+        error = {cloneError, std::generic_category()};
         return nullptr;
     }
-    // Also here, so the group exists before spawn() returns whatever the child got to.
-    ::setpgid(pid, pid);
-
-    int childError = 0;
-    ssize_t got;
-    while ((got = ::read(reportRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
-    if (got == static_cast<ssize_t>(sizeof childError)) {
-        siginfo_t info{};
-        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED) != 0 && errno == EINTR) {
-        }
-        error = {childError, std::generic_category()};
-        return nullptr;
-    }
-
     child->pid_ = pid;
-    // Only we reap this child, so its id cannot be reused before the pidfd exists.
-    child->pidfd_.reset(pidfdOpen(pid));
-    if (!child->pidfd_.valid()) {
-        error = lastError();
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        siginfo_t info{};
-        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED);
-        child->reaped_ = true;
+    child->pidfd_.reset(pidfd);
+    if (setup.error != 0) {
+        // The child ended before or at its exec; it was never anyone else's to reap.
+        child->reap();
+        error = {setup.error, std::generic_category()};
         return nullptr;
     }
     for (UniqueFd* fd : {&child->input_, &child->output_, &child->error_})

@@ -1,6 +1,9 @@
 #pragma once
 
-// One child program, started with fork and exec:
+// One child program, started with exec from a clone that shares our memory
+// until the exec (vfork's way: no page table of ours is copied however large
+// Korvid is, no fork handler of any library runs, and strict overcommit has
+// nothing to refuse), and that runs:
 // - in a process group of its own, so signals reach whatever it started too;
 // - with only its three standard descriptors (each a pipe to us or
 //   /dev/null), every other descriptor closed, default signal dispositions
@@ -14,6 +17,8 @@
 //   long as Korvid on the main thread, and others on a thread that waits for
 //   them (as every caller here does). Should the parent be gone already when
 //   the child gets to ask for the signal, the child ends before its exec.
+// spawn() returns once the child has called exec (or failed before it, with
+// the reason).
 // The exit is watched through a pidfd. Signals go to the group only while the
 // child is not yet reaped, so they can never reach a reused process id.
 // Starting the first child makes the whole process ignore SIGPIPE.

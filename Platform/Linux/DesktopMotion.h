@@ -1,7 +1,8 @@
 #pragma once
 
-// Asks the desktop whether it wants reduced motion: GNOME's setting through
-// `gsettings` (bounded to a second) or KDE's kdeglobals; no when neither says so.
+// Asks KDE whether it wants reduced motion (AnimationDurationFactor in
+// kdeglobals); no when it does not say so. GNOME's setting comes from
+// `gsettings`, which App/DesktopMotionSetting runs as a child.
 
 #include <filesystem>
 
@@ -9,6 +10,6 @@ namespace DesktopMotion {
 
 bool reduceMotion();
 // The same with the kdeglobals file to read given (tests).
-bool reduceMotion(const std::filesystem::path& kdeGlobals, bool askGSettings);
+bool reduceMotion(const std::filesystem::path& kdeGlobals);
 
 }  // namespace DesktopMotion

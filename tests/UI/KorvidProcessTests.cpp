@@ -4,6 +4,7 @@
 #include "Platform/Linux/JournalLogSink.h"
 
 #include "tests/TestComponents.h"
+#include "tests/Support/OrphanReaper.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
@@ -27,7 +28,6 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -306,14 +306,6 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
         << readText(folder.path() / "notes.json");
 }
 
-// Makes this process the reaper of its orphaned descendants while it lives:
-// what Korvid leaves behind becomes a child of the test.
-class OrphanReaper {
-public:
-    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
-
 // The children of this process other than `known`, reaping those that ended,
 // until none is left or the deadline passes; what is left is described.
 std::vector<std::string> childrenLeft(const std::vector<pid_t>& known) {
@@ -393,6 +385,43 @@ TEST(KorvidProcessTest, NoChildOutlivesKorvidKilledOrLeftWithoutItsXServer) {
         const std::vector<std::string> left = childrenLeft({server.pid()});
         EXPECT_TRUE(left.empty()) << "left running: " << ::testing::PrintToString(left) << "\n" << readText(errors);
         killChildren({server.pid()});
+    }
+}
+
+// The children the island's first frame does not need start once its window
+// is on screen, not during the start: a stand-in gsettings (first in PATH)
+// lists the windows of its parent, Korvid, that are on screen as it starts,
+// both when it is asked for GNOME's setting and when it follows it.
+TEST(KorvidProcessTest, ChildrenTheFirstFrameDoesNotNeedStartOnceTheIslandIsOnScreen) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    REQUIRE_COMPONENT(std::system("command -v xdotool >/dev/null") == 0, "no xdotool");
+    TempFolder folder;
+    const std::filesystem::path bin = folder.path() / "bin";
+    TempFolder::write(bin / "gsettings",
+                      "#!/bin/sh\n"
+                      "out=\"$(dirname \"$0\")/../$1\"\n"
+                      "xdotool search --onlyvisible --pid $PPID > \"$out.tmp\" 2>/dev/null\n"
+                      "mv \"$out.tmp\" \"$out\"\n"
+                      "case \"$1\" in\n"
+                      "  get) echo true ;;\n"
+                      "  monitor) exec sleep 600 ;;\n"
+                      "esac\n");
+    std::filesystem::permissions(bin / "gsettings", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                         {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+    ASSERT_EQ(korvid.spawnError, 0);
+    for (const char* run : {"get", "monitor"}) {
+        SCOPED_TRACE(run);
+        const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        while (!std::filesystem::exists(folder.path() / run) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(folder.path() / run)) << "gsettings never ran; " << readText(errors);
+        EXPECT_FALSE(readText(folder.path() / run).empty())
+            << "gsettings started before any window of Korvid's was on screen";
     }
 }
 

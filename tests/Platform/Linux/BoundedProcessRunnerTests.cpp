@@ -1,6 +1,7 @@
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/BoundedProcessRunner.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 
 #include "FailingPoll.h"
@@ -119,16 +120,6 @@ bool isRunning(pid_t pid) {
     if (!std::getline(stat, text)) return false;
     const auto close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
-// Waits for `condition` with a deadline that only bounds a hang.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 TEST(BoundedProcessRunnerTests, DescendantHoldingThePipeFromOutsideTheGroupIsAbandoned) {

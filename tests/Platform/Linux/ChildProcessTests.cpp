@@ -1,18 +1,26 @@
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/OrphanReaper.h"
+#include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <iterator>
+#include <optional>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <pthread.h>
 #include <string>
-#include <thread>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,24 +69,6 @@ TEST(ChildProcessTests, DestroyingARunningChildKillsAndReapsIt) {
     }
     EXPECT_FALSE(isReapable(pid)) << "no zombie may be left behind";
 }
-
-// Waits for `condition` with a generous deadline.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Makes this process the reaper of its orphaned descendants while it lives,
-// so a test can wait for them and see how they ended.
-class OrphanReaper {
-public:
-    OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~OrphanReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-};
 
 // A parent killed with SIGKILL takes its children along (they get SIGTERM),
 // except the detached launch of a user's program, which lives on.
@@ -133,6 +123,151 @@ TEST(ChildProcessTests, LaunchErrorsComeBackAsCodes) {
     o.currentDirectory = "/nonexistent/folder";
     EXPECT_FALSE(ChildProcess::spawn(o, error));
     EXPECT_TRUE(error);
+}
+
+// What the child wrote to its standard output until it ended, with its status.
+std::pair<std::string, int32_t> outputOf(ChildProcessOptions options) {
+    options.output = ChildProcessOptions::Stream::pipe;
+    std::error_code error;
+    auto child = ChildProcess::spawn(options, error);
+    if (!child) return {"spawn failed: " + error.message(), -1};
+    std::string output;
+    pollfd p{child->output().get(), POLLIN, 0};
+    while (::poll(&p, 1, 30000) > 0) {
+        char chunk[512];
+        const ssize_t n = ::read(p.fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        output.append(chunk, static_cast<size_t>(n));
+    }
+    return {output, child->reap()};
+}
+
+// The child starts with nothing of ours it was not given, whatever state
+// the starting thread is in: no blocked or ignored signal, no descriptor but
+// the three standard ones (those not asked for as pipes on /dev/null), and
+// in the folder it was given.
+TEST(ChildProcessTests, TheChildStartsWithNothingOfOursItWasNotGiven) {
+    TempFolder folder;
+    // The starting thread blocks SIGUSR1, the process ignores SIGUSR2 (and
+    // SIGPIPE, as every spawn makes it), and a descriptor far up is open
+    // without close-on-exec.
+    sigset_t usr1, previousMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &previousMask), 0);
+    struct sigaction ignore = {};
+    struct sigaction previousUsr2 = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previousUsr2), 0);
+    const int stray = ::fcntl(STDERR_FILENO, F_DUPFD, 1500);
+    ASSERT_GE(stray, 1500);
+
+    const struct {
+        const char* guarantee;
+        std::string script;
+        std::optional<std::filesystem::path> directory;
+        std::string expected;
+    } cases[] = {
+        {"an empty signal mask", "exec grep SigBlk /proc/self/status", {}, "SigBlk:\t0000000000000000\n"},
+        {"no ignored signal", "exec grep SigIgn /proc/self/status", {}, "SigIgn:\t0000000000000000\n"},
+        {"the three standard descriptors only",
+         "for n in 0 1 2 3 4 5 6 7 8 9 1500; do if [ -e /proc/$$/fd/$n ]; then printf '%s ' $n; fi; done",
+         {},
+         "0 1 2 "},
+        {"input and error on /dev/null", "readlink /proc/$$/fd/0 /proc/$$/fd/2", {}, "/dev/null\n/dev/null\n"},
+        {"the folder it was given", "pwd -P", folder.path(), folder.path().string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guarantee);
+        ChildProcessOptions options = shell(c.script);
+        options.currentDirectory = c.directory;
+        const auto [output, status] = outputOf(options);
+        EXPECT_EQ(output, c.expected);
+        EXPECT_EQ(status, 0);
+    }
+
+    ::close(stray);
+    ::sigaction(SIGUSR2, &previousUsr2, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
+// Counts the runs of this process's fork handlers (registered once).
+std::atomic<int> forkHandlerRuns{0};
+void countForkHandlerRun() { ++forkHandlerRuns; }
+
+// Minor page faults of the calling thread so far.
+long minorFaultsOfThisThread() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Starting a child duplicates nothing of this process: a fork would run the
+// fork handlers and write-protect every page it shares with the child, so
+// that the first write to each page afterwards faults, even once the child
+// has called exec.
+TEST(ChildProcessTests, StartingAChildCopiesNoPageOfOursAndRunsNoForkHandler) {
+    static const int registered = ::pthread_atfork(countForkHandlerRun, nullptr, nullptr);
+    ASSERT_EQ(registered, 0);
+    constexpr size_t kBytes = 64 << 20;
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    ::madvise(memory, kBytes, MADV_NOHUGEPAGE);  // one fault per page, not per 2 MiB
+    auto* bytes = static_cast<volatile char*>(memory);
+    for (size_t offset = 0; offset < kBytes; offset += page) bytes[offset] = 1;
+
+    const int handlerRunsBefore = forkHandlerRuns.load();
+    const auto [output, status] = outputOf(shell("echo started"));
+    EXPECT_EQ(output, "started\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(forkHandlerRuns.load(), handlerRunsBefore) << "the fork handlers ran: the child was forked";
+
+    const long faultsBefore = minorFaultsOfThisThread();
+    for (size_t offset = 0; offset < kBytes; offset += page) bytes[offset] = 2;
+    const long faults = minorFaultsOfThisThread() - faultsBefore;
+    const long pages = static_cast<long>(kBytes / page);
+    EXPECT_LT(faults, pages / 10) << faults << " of " << pages
+                                  << " pages faulted at their next write: they were shared with a forked child";
+    ::munmap(memory, kBytes);
+}
+
+// Starts that fail, before the exec or at it, leave no process and no
+// descriptor of ours behind; nor do children that ran and were reaped.
+TEST(ChildProcessTests, StartsLeaveNoDescriptorOrProcessBehind) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    TempFolder folder;
+    TempFolder::write(folder / "not-executable", "#!/bin/sh\n");
+    const auto before = openDescriptors();
+    const struct {
+        const char* what;
+        std::filesystem::path executable;
+        std::optional<std::filesystem::path> directory;
+        std::errc error;
+    } failures[] = {
+        {"no such program", "/nonexistent/program", {}, std::errc::no_such_file_or_directory},
+        {"not executable", folder / "not-executable", {}, std::errc::permission_denied},
+        {"no such folder", "/bin/true", "/nonexistent/folder", std::errc::no_such_file_or_directory},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        ChildProcessOptions options;
+        options.executable = f.executable;
+        options.currentDirectory = f.directory;
+        options.input = options.output = options.error = ChildProcessOptions::Stream::pipe;
+        std::error_code error;
+        EXPECT_FALSE(ChildProcess::spawn(options, error));
+        EXPECT_EQ(error, f.error) << error.message();
+    }
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(outputOf(shell("echo ran")).first, "ran\n");
+    EXPECT_EQ(openDescriptors(), before);
+    // An ended child not yet reaped, looked at without reaping it.
+    siginfo_t info{};
+    const int waited = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT);
+    EXPECT_TRUE(waited == -1 || info.si_pid == 0) << "a child was left unreaped: " << info.si_pid;
 }
 
 // A temporary folder holding a script `korvid-detached-probe` that writes
