@@ -1,25 +1,67 @@
 #pragma once
 
-// The owner of the X11 CLIPBOARD selection, as XFixes selection events tell
-// of it on a private connection: every new owner, every new claim by the same
-// owner (a new selection time) and every owner that goes away counts as one
-// change. A reader notes changes() before it asks the owner for data and
-// again after: an equal answer means every answer came from the owner of the
-// first moment.
+// The X11 CLIPBOARD selection seen on a private connection: who owns it,
+// what the owner offers and the bytes it gives, each answer tied to one
+// owner's claim.
 //
-// The connection has no event thread: events wait in the connection until
-// changes() asks for them, so the program is not woken for them. Any thread;
-// calls are serialised by the connection's lock.
+// changes() counts, through XFixes selection events, every new owner, every
+// new claim by the same owner (a new selection time) and every owner that
+// goes away. The count names an offer: the claim standing after that many
+// changes.
+//
+// offer() answers the targets the owner of the standing claim lists, with
+// the count they belong to: the TARGETS request is made after the count was
+// taken and answered before any further change was announced (when one
+// comes between, the new owner is asked, a few times at most; after that the
+// targets are none). The list is kept for its count, so asking again before
+// the next change asks no owner.
+//
+// read(count, target) asks for a target only while the claim of `count` still
+// stands: the connection grabs the server, takes the changes announced up to
+// that moment and sends the request only when there were none since `count`,
+// then lets go. So no request of read() ever reaches a later owner than the
+// one whose offer bears that count; after a change it asks nobody and answers
+// none. Answers too large for one property come in increments (INCR).
+//
+// An owner that does not answer within kReplyTimeout (for each increment)
+// gives none, and so does an answer over kMaxBytes. A client that owns the
+// clipboard cannot be asked from its own thread while it waits here: Qt's
+// clipboard is read through Qt while Qt owns it.
+//
+// The connection has no event thread: events wait in the connection until a
+// call reads them, so the program is not woken for them. Any thread; calls
+// are serialised by the connection's lock.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class X11Connection;
+typedef struct _XDisplay Display;
 
 class X11ClipboardOwner {
 public:
+    static constexpr std::chrono::milliseconds kReplyTimeout{5000};
+    static constexpr std::size_t kMaxBytes = 256u << 20;
+
+    struct Offer {
+        // The changes() count the offer belongs to.
+        std::uint64_t stamp = 0;
+        // Whether anyone owned the clipboard.
+        bool owned = false;
+        // The targets the owner listed, without duplicates, in its order;
+        // none when it did not answer (or no owner held still long enough).
+        std::optional<std::vector<std::string>> targets;
+    };
+
     // None without a reachable display or without the XFixes extension.
     static std::unique_ptr<X11ClipboardOwner> open(const char* displayName = nullptr);
+    // On the server that `display` (another connection, e.g. Qt's) talks to.
+    static std::unique_ptr<X11ClipboardOwner> openBeside(Display* display);
     ~X11ClipboardOwner();
     X11ClipboardOwner(const X11ClipboardOwner&) = delete;
     X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
@@ -29,10 +71,30 @@ public:
     // the count stays where it was.
     std::uint64_t changes();
 
+    // The offer of the claim standing now (see above).
+    Offer offer();
+
+    // The bytes the owner of the claim `stamp` gives for `target`; none when
+    // that claim no longer stands (nobody is asked), when the owner refuses
+    // or does not answer, and for a target name no client has ever used.
+    std::optional<std::vector<std::uint8_t>> read(std::uint64_t stamp, std::string_view target);
+
 private:
-    X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase);
+    struct Atoms;
+    X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase, std::unique_ptr<Atoms> atoms);
+
+    // Under the connection's lock: counts the changes among the events Xlib
+    // has read (after a round trip: every one from before it, and maybe some
+    // after).
+    void takeQueued(Display* display);
+    // Asks the owner for `target`; answers the property the answer goes to.
+    unsigned long ask(Display* display, unsigned long target);
+    // Waits for the answer to ask(), counting the changes that come meanwhile.
+    std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property);
 
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;
+    std::unique_ptr<Atoms> atoms_;
     std::uint64_t changes_ = 0;
+    std::optional<Offer> offer_;
 };

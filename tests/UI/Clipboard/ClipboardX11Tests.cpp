@@ -90,12 +90,13 @@ protected:
         EXPECT_TRUE(ready) << "the scripted owner did not take the clipboard";
         return owner;
     }
-    // Every request the owner received, in order, once it has ended.
-    std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner) {
+    // Every request the owner received, in order, once it has ended; with
+    // "successor request " those its second window received.
+    std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner, const std::string& prefix = "request ") {
         owner->closeInput();
         std::vector<std::string> requests;
         const auto take = [&](const std::string& line) {
-            if (line.rfind("request ", 0) == 0) requests.push_back(line.substr(8));
+            if (line.rfind(prefix, 0) == 0) requests.push_back(line.substr(prefix.size()));
         };
         for (const auto& line : unread_[owner.get()]) take(line);
         for (const auto& line : owner->readAll(20s)) take(line);
@@ -243,20 +244,63 @@ TEST_F(ClipboardX11Test, OwnersAreAskedOnlyForWhatDecidesACopyAndOnceForWhatIsKe
 TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
+    const auto writePNG = [](const fs::path& path, char fill) {
+        std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, fill);
+    };
     const fs::path png = support_.path() / "image.png";
-    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, 'p');
+    const fs::path newPNG = support_.path() / "new-image.png";
+    writePNG(png, 'p');
+    writePNG(newPNG, 'q');
 
-    // The image's owner is slow to list what it offers; meanwhile an owner
-    // that answers every request with its text takes the clipboard.
+    // The image's owner is slow to list what it offers; meanwhile an owner of
+    // text and an image of its own takes the clipboard. Its image passes
+    // every check, so only the offer's stamp tells it from the first one's.
     auto slow = owning({"--hold", "TARGETS", "image/png", "@" + png.string()});
     ASSERT_TRUE(waitFor(*slow, "request TARGETS"));
-    auto text = owning({"--any", "UTF8_STRING", "the new copy"});
+    auto replacing = owning({"UTF8_STRING", "the new copy", "image/png", "@" + newPNG.string()});
     slow->write("go\n");
 
     const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 the new copy");
     EXPECT_EQ(listed(*history), std::vector<std::string>{"text the new copy"});
+}
+
+// A password manager takes the clipboard in the same breath as the owner
+// before it answers for its offer (one program, two windows): no request for
+// the secret may reach it, whichever reading of the first offer it follows.
+TEST_F(ClipboardX11Test, APasswordManagerTakingOverAsAnOfferIsListedIsAskedOnlyForItsMarker) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const struct {
+        const char* what;
+        bool clearedFirst;
+    } cases[] = {
+        // The history lists the first owner's offer as it begins to read it.
+        {"while the first copy is read", false},
+        // Korvid's own clear came last: the change handler looks at the first
+        // owner's offer before any copy is read.
+        {"after Korvid's own clear", true},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clearedFirst) {
+            history->write("lock\n");
+            ASSERT_TRUE(waitFor(*history, "locked"));
+        }
+        auto owners = owning({"--hand-over-after", "TARGETS", "UTF8_STRING", "the first copy", "--successor",
+                              "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});
+        ASSERT_TRUE(waitFor(*owners, "handed over"));
+        // The next copy is recorded only after the password manager's was judged.
+        const std::string marker = std::string("after ") + c.what;
+        auto next = owning({"UTF8_STRING", marker});
+        const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + marker);
+        EXPECT_EQ(requestsOf(std::move(owners), "successor request "),
+                  (std::vector<std::string>{"TARGETS", "x-kde-passwordManagerHint"}));
+    }
 }
 
 TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
@@ -266,6 +310,22 @@ TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
     const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 seen at once");
+}
+
+TEST_F(ClipboardX11Test, TheOwnerWatchIsOnTheDisplayQtIsGivenWhateverDISPLAYSays) {
+    // Qt gets its display on the command line and DISPLAY names none: with no
+    // timer running, a copy is recorded only when the watch that announces it
+    // is on Qt's display.
+    Environment environment = environment_;
+    environment["DISPLAY"] = std::nullopt;
+    TestProcess history({kHelper.string(), "history", support_.path().string(), "frozen", "-display",
+                         desktop_->display()},
+                        environment);
+    ASSERT_TRUE(waitFor(history, "ready"));
+    auto xclip = xclipOwning("seen on Qt's display");
+    const auto recorded = waitFor(history, "entries 1 ");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(*recorded, "entries 1 seen on Qt's display");
 }
 
 TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThePreviousClipboardBack) {
