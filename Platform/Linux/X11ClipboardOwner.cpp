@@ -168,7 +168,8 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
         return true;
     });
     if (!ready) return nullptr;
-    return std::unique_ptr<X11ClipboardOwner>(new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms)));
+    return std::unique_ptr<X11ClipboardOwner>(
+        new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms)));
 }
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::openBeside(Display* display) {
@@ -263,7 +264,7 @@ unsigned long X11ClipboardOwner::ask(Display* display, unsigned long target) {
 }
 
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, unsigned long target,
-                                                                      unsigned long property) {
+                                                                    unsigned long property) {
     const Atoms& atoms = *atoms_;
     const auto count = [this](const XEvent& event) {
         if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;

@@ -6,27 +6,29 @@
 //
 // changes() counts, through XFixes selection events, every new owner, every
 // new claim by the same owner (a new selection time) and every owner that
-// goes away. The count names an offer: the claim standing after that many
+// goes away. A count names an offer: the claim standing after that many
 // changes.
 //
-// offer() answers the targets the owner of the standing claim lists, with
-// the count they belong to: the TARGETS request is made after the count was
-// taken and answered before any further change was announced (when one
-// comes between, the new owner is asked, a few times at most; after that the
-// targets are none). The list is kept for its count, so asking again before
-// the next change asks no owner.
+// offer() answers the targets the standing claim's owner lists, with the
+// count they belong to: the count is taken after a round trip, the owner is
+// asked for TARGETS after it, and a round trip after the answer must find no
+// further change (otherwise the owner standing then is asked, three times at
+// most; after that the targets are none). The list is kept for its count, so
+// asking again before the next change asks no owner.
 //
-// read(count, target) asks for a target only while the claim of `count` still
-// stands: the connection grabs the server, takes the changes announced up to
-// that moment and sends the request only when there were none since `count`,
-// then lets go. So no request of read() ever reaches a later owner than the
-// one whose offer bears that count; after a change it asks nobody and answers
-// none. Answers too large for one property come in increments (INCR).
+// read(count, target) sends its request only while the claim of `count`
+// still stands: it grabs the server, takes the changes announced up to that
+// moment and sends the request only when there were none since `count`, then
+// lets go. So no request of read() reaches an owner that claimed the
+// clipboard after the offer of that count; once one has, read() asks nobody
+// and answers none. Answers too large for one property come in increments
+// (INCR).
 //
 // An owner that does not answer within kReplyTimeout (for each increment)
-// gives none, and so does an answer over kMaxBytes. A client that owns the
-// clipboard cannot be asked from its own thread while it waits here: Qt's
-// clipboard is read through Qt while Qt owns it.
+// gives none, and so does an answer over kMaxBytes. Every request waits on
+// the calling thread: a client that owns the clipboard must not ask itself
+// from the thread that answers (Qt's clipboard is read through Qt while Qt
+// owns it).
 //
 // The connection has no event thread: events wait in the connection until a
 // call reads them, so the program is not woken for them. Any thread; calls

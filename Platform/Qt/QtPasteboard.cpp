@@ -155,6 +155,22 @@ QByteArray uriListOfMozURL(const QByteArray& bytes) {
     return text.section(QLatin1Char('\n'), 0, 0).trimmed().toUtf8() + "\r\n";
 }
 
+// The format (X11 target) a type other than text and files is offered under.
+std::string formatOfType(std::string_view type) {
+    if (type == PasteboardType::png) return "image/png";
+    if (type == PasteboardType::tiff) return "image/tiff";
+    if (type == PasteboardType::concealed) return kPasswordHint;
+    if (type == ClipboardSupport::kClipboardManagerTransientType) return kClipboardManagerHidden;
+    return std::string(type);
+}
+
+// Image bytes count only when they are what their type says.
+bool isWhatItsTypeSays(std::string_view type, const QByteArray& bytes) {
+    if (type == PasteboardType::png) return isPNG(bytes);
+    if (type == PasteboardType::tiff) return isTIFF(bytes);
+    return true;
+}
+
 // The bytes of one type from Qt's mime data; each branch asks the owner once.
 std::optional<std::vector<std::uint8_t>> dataOf(const QMimeData& data, std::string_view type) {
     QByteArray bytes;
@@ -167,20 +183,10 @@ std::optional<std::vector<std::uint8_t>> dataOf(const QMimeData& data, std::stri
         bytes = data.data("text/uri-list");
         if (!holdsFileURL(bytes)) return std::nullopt;
     } else {
-        QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-        if (type == PasteboardType::png)
-            format = "image/png";
-        else if (type == PasteboardType::tiff)
-            format = "image/tiff";
-        else if (type == PasteboardType::concealed)
-            format = kPasswordHint;
-        else if (type == ClipboardSupport::kClipboardManagerTransientType)
-            format = kClipboardManagerHidden;
+        const QString format = QString::fromStdString(formatOfType(type));
         if (!data.hasFormat(format)) return std::nullopt;
         bytes = data.data(format);
-        // Image bytes count only when they are what their type says.
-        if (type == PasteboardType::png && !isPNG(bytes)) return std::nullopt;
-        if (type == PasteboardType::tiff && !isTIFF(bytes)) return std::nullopt;
+        if (!isWhatItsTypeSays(type, bytes)) return std::nullopt;
     }
     return bytesOf(bytes);
 }
@@ -188,8 +194,9 @@ std::optional<std::vector<std::uint8_t>> dataOf(const QMimeData& data, std::stri
 // The bytes of one type from an X11 offer, each asked for from the owner of
 // that offer only (`read`), and converted as Qt converts them: the target Qt
 // would ask for, Latin-1 for STRING and TEXT, a trailing NUL dropped.
-std::optional<std::vector<std::uint8_t>> dataOf(const std::vector<std::string>& targets, std::string_view type,
-                                                const std::function<std::optional<QByteArray>(const std::string&)>& read) {
+std::optional<std::vector<std::uint8_t>> dataOf(
+    const std::vector<std::string>& targets, std::string_view type,
+    const std::function<std::optional<QByteArray>(const std::string&)>& read) {
     const auto offers = [&targets](std::string_view target) {
         return std::find(targets.begin(), targets.end(), target) != targets.end();
     };
@@ -214,16 +221,16 @@ std::optional<std::vector<std::uint8_t>> dataOf(const std::vector<std::string>& 
                 text = QString::fromLatin1(withoutNUL(*bytes)).toStdString();
         } else if (offers("text/plain")) {
             if (auto bytes = read("text/plain")) text = utf8Of(*bytes);
-        } else if (auto utf8 = std::find_if(targets.begin(), targets.end(),
-                                            [](const std::string& target) {
-                                                return isUTF8PlainText(QString::fromStdString(target));
-                                            });
+        } else if (auto utf8 = std::find_if(
+                       targets.begin(), targets.end(),
+                       [](const std::string& target) { return isUTF8PlainText(QString::fromStdString(target)); });
                    utf8 != targets.end()) {
             if (auto bytes = read(*utf8)) text = utf8Of(*bytes);
         } else if (auto list = uriList()) {
             // A file list is text too, one address a line.
             std::string joined;
-            for (const URL& url : URIList::parse(std::string_view(list->constData(), static_cast<size_t>(list->size()))))
+            for (const URL& url :
+                 URIList::parse(std::string_view(list->constData(), static_cast<size_t>(list->size()))))
                 joined += (joined.empty() ? "" : "\n") + url.absoluteString();
             text = UnicodeText::validUTF8(joined);
         }
@@ -235,20 +242,10 @@ std::optional<std::vector<std::uint8_t>> dataOf(const std::vector<std::string>& 
         bytes = uriList();
         if (!bytes || !holdsFileURL(*bytes)) return std::nullopt;
     } else {
-        std::string target(type);
-        if (type == PasteboardType::png)
-            target = "image/png";
-        else if (type == PasteboardType::tiff)
-            target = "image/tiff";
-        else if (type == PasteboardType::concealed)
-            target = kPasswordHint;
-        else if (type == ClipboardSupport::kClipboardManagerTransientType)
-            target = kClipboardManagerHidden;
+        const std::string target = formatOfType(type);
         if (!offers(target)) return std::nullopt;
         bytes = read(target);
-        if (!bytes) return std::nullopt;
-        if (type == PasteboardType::png && !isPNG(*bytes)) return std::nullopt;
-        if (type == PasteboardType::tiff && !isTIFF(*bytes)) return std::nullopt;
+        if (!bytes || !isWhatItsTypeSays(type, *bytes)) return std::nullopt;
     }
     return bytesOf(*bytes);
 }
@@ -299,9 +296,8 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
     // Names only: what the owner offers is not asked for here, apart from the
     // markers whose value says whether they apply.
     const bool text = data.hasText() || std::any_of(formats.begin(), formats.end(), isUTF8PlainText);
-    return typesFrom(formats, text, [&data](const QString& format) -> std::optional<QByteArray> {
-        return data.data(format);
-    });
+    return typesFrom(formats, text,
+                     [&data](const QString& format) -> std::optional<QByteArray> { return data.data(format); });
 }
 
 QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()), watchers_(std::make_shared<Watchers>()) {
@@ -424,13 +420,13 @@ std::vector<std::string> QtPasteboard::types() const {
             // A claim's markers are read once.
             if (offeredTypes_.first != offer.stamp || !offeredTypes_.second) {
                 const QStringList formats = formatsOfTargets(*offer.targets);
-                offeredTypes_ = {offer.stamp, typesFrom(formats, offersText(formats),
-                                                        [&](const QString& format) -> std::optional<QByteArray> {
-                                                            const auto bytes =
-                                                                watch->read(offer.stamp, format.toStdString());
-                                                            if (!bytes) return std::nullopt;
-                                                            return byteArrayOf(*bytes);
-                                                        })};
+                offeredTypes_ = {
+                    offer.stamp,
+                    typesFrom(formats, offersText(formats), [&](const QString& format) -> std::optional<QByteArray> {
+                        const auto bytes = watch->read(offer.stamp, format.toStdString());
+                        if (!bytes) return std::nullopt;
+                        return byteArrayOf(*bytes);
+                    })};
             }
             return *offeredTypes_.second;
         }

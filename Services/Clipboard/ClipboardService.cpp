@@ -257,7 +257,8 @@ std::optional<std::vector<std::uint8_t>> ClipboardService::imageData(const std::
 
 std::vector<std::string> ClipboardService::filePathsOf(const std::vector<std::uint8_t>& uriList) {
     std::vector<std::string> paths;
-    for (const auto& path : URIList::filePaths(std::string_view(reinterpret_cast<const char*>(uriList.data()), uriList.size())))
+    for (const auto& path :
+         URIList::filePaths(std::string_view(reinterpret_cast<const char*>(uriList.data()), uriList.size())))
         paths.push_back(UnicodeText::validUTF8(path.string()));
     return paths;
 }

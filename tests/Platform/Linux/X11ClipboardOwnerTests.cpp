@@ -131,8 +131,7 @@ TEST_F(X11ClipboardOwnerTests, AnOfferIsListedOncePerClaimAndReadOnlyWhileItsCla
 TEST_F(X11ClipboardOwnerTests, AnOwnerClaimingTheClipboardAfterAnOfferWasTakenIsAskedNothingForIt) {
     const std::vector<std::string> secret{"--successor", "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint",
                                           "secret"};
-    const std::vector<std::string> successorTargets{"TARGETS", "TIMESTAMP", "UTF8_STRING",
-                                                    "x-kde-passwordManagerHint"};
+    const std::vector<std::string> successorTargets{"TARGETS", "TIMESTAMP", "UTF8_STRING", "x-kde-passwordManagerHint"};
     const auto owning = [&](const char* handOverAfter) {
         std::vector<std::string> arguments{"--hand-over-after", handOverAfter, "UTF8_STRING", "the first copy"};
         arguments.insert(arguments.end(), secret.begin(), secret.end());

@@ -318,9 +318,9 @@ TEST_F(ClipboardX11Test, TheOwnerWatchIsOnTheDisplayQtIsGivenWhateverDISPLAYSays
     // is on Qt's display.
     Environment environment = environment_;
     environment["DISPLAY"] = std::nullopt;
-    TestProcess history({kHelper.string(), "history", support_.path().string(), "frozen", "-display",
-                         desktop_->display()},
-                        environment);
+    TestProcess history(
+        {kHelper.string(), "history", support_.path().string(), "frozen", "-display", desktop_->display()},
+        environment);
     ASSERT_TRUE(waitFor(history, "ready"));
     auto xclip = xclipOwning("seen on Qt's display");
     const auto recorded = waitFor(history, "entries 1 ");
