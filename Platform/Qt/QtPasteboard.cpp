@@ -192,8 +192,9 @@ std::optional<std::vector<std::uint8_t>> dataOf(const QMimeData& data, std::stri
 }
 
 // The bytes of one type from an X11 offer, each asked for from the owner of
-// that offer only (`read`), and converted as Qt converts them: the target Qt
-// would ask for, Latin-1 for STRING and TEXT, a trailing NUL dropped.
+// that offer only (`read`), under the target Qt's clipboard would ask for;
+// text is decoded as it would (Latin-1 for STRING and TEXT, a trailing NUL
+// dropped) and made valid UTF-8.
 std::optional<std::vector<std::uint8_t>> dataOf(
     const std::vector<std::string>& targets, std::string_view type,
     const std::function<std::optional<QByteArray>(const std::string&)>& read) {

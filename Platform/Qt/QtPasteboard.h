@@ -19,12 +19,15 @@
 // kept from an owner until Qt's thread has handled the next owner's event.
 // types() lists the offer of the claim standing at the call, from the
 // offered names (only the password-manager and transient markers are read,
-// for their value, once per claim), and data() asks for the bytes of that listed claim only:
-// once the clipboard has changed since, it asks nobody and answers none.
-// Bytes are converted as Qt's clipboard converts them (its choice of text
-// target, Latin-1 for STRING and TEXT). While Korvid owns the clipboard, and
-// off X11, everything is read through Qt. offerStamp() is the watch's count
-// of owner changes, and the changes are announced to watchChanges().
+// for their value, once per claim), and data() asks for the bytes of the
+// claim types() listed only: once the clipboard has changed since, it asks
+// nobody and answers none. Text is asked for under the target Qt's clipboard
+// would choose and decoded as it would (Latin-1 for STRING and TEXT), then
+// made valid UTF-8 by UnicodeText::validUTF8. While Qt holds the clipboard
+// (our own copy) its mime data is read, by data() only while no change has
+// come since types(); off X11 everything is read through Qt. offerStamp() is
+// the watch's count of owner changes, and the changes are announced to
+// watchChanges().
 //
 // data() asks the owner once per call and answers no image/png or
 // image/tiff bytes that do not start as their format does, and no

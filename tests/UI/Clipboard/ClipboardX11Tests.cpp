@@ -241,6 +241,50 @@ TEST_F(ClipboardX11Test, OwnersAreAskedOnlyForWhatDecidesACopyAndOnceForWhatIsKe
     }
 }
 
+TEST_F(ClipboardX11Test, AnotherApplicationsBytesBecomeTextFilesOrLinksByTheTargetTheyCameAs) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    // Firefox's form of a link: UTF-16, the address, a line break, the title.
+    const fs::path mozURL = support_.path() / "moz-url";
+    {
+        std::ofstream out(mozURL, std::ios::binary);
+        for (char c : std::string("file:///tmp/from%20moz\nA title")) out << c << '\0';
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> offer;
+        std::vector<std::string> requests;
+        const char* listed;
+    } cases[] = {
+        {"Latin-1 text as STRING", {"STRING", "caf\xE9"}, {"TARGETS", "STRING"}, "text caf\xC3\xA9"},
+        {"files as text/uri-list",
+         {"text/uri-list", "# copied\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c d\r\n"},
+         {"TARGETS", "text/uri-list"},
+         "files /tmp/a b.txt|/tmp/c d"},
+        {"a file as text/x-moz-url",
+         {"text/x-moz-url", "@" + mozURL.string()},
+         {"TARGETS", "text/x-moz-url"},
+         "files /tmp/from moz"},
+        // Read once for files and once more as text.
+        {"a link as text/uri-list alone",
+         {"text/uri-list", "https://example.com/x\r\n"},
+         {"TARGETS", "text/uri-list", "text/uri-list"},
+         "link https://example.com/x"},
+        {"UTF-8 text that is not all UTF-8",
+         {"UTF8_STRING", "ok \xE2\x9C"},
+         {"TARGETS", "UTF8_STRING"},
+         "text ok \xEF\xBF\xBD"},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto owner = owning(c.offer);
+        ASSERT_TRUE(waitFor(*history, "entries " + std::to_string(++entries) + " "));
+        EXPECT_EQ(listed(*history).front(), c.listed);
+        EXPECT_EQ(requestsOf(std::move(owner)), c.requests);
+    }
+}
+
 TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
