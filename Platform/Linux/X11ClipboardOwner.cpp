@@ -85,15 +85,20 @@ std::optional<Property> takeProperty(Display* display, Window window, Atom prope
 }
 
 // Reads events until `match` accepts one (answered in `found`), handing every
-// other event to `other`; false at the deadline or when the connection ends.
+// other event to `other`; false at the deadline, when the connection ends or
+// once `other` answers false.
 template <typename Match, typename Other>
 bool waitFor(Display* display, Clock::time_point deadline, XEvent& found, Match match, Other other) {
-    while (true) {
+    const auto takeQueued = [&] {
         while (XPending(display) > 0) {
             XNextEvent(display, &found);
-            if (match(found)) return true;
-            other(found);
+            if (match(found)) return std::optional<bool>(true);
+            if (!other(found)) return std::optional<bool>(false);
         }
+        return std::optional<bool>();
+    };
+    while (true) {
+        if (const auto ended = takeQueued()) return *ended;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -101,12 +106,7 @@ bool waitFor(Display* display, Clock::time_point deadline, XEvent& found, Match 
         if (ready < 0 && errno != EINTR) return false;
         if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             // What came before the end still counts; reading it lets Xlib notice the loss.
-            while (XPending(display) > 0) {
-                XNextEvent(display, &found);
-                if (match(found)) return true;
-                other(found);
-            }
-            return false;
+            return takeQueued().value_or(false);
         }
     }
 }
@@ -214,7 +214,8 @@ X11ClipboardOwner::Offer X11ClipboardOwner::offer() {
             now.stamp = stamp;
             now.owned = XGetSelectionOwner(display, atoms.clipboard) != None;
             std::optional<std::vector<std::uint8_t>> answer;
-            if (now.owned) answer = receive(display, atoms.targets, ask(display, atoms.targets));
+            // A change before the answer makes it useless: no need to wait for it.
+            if (now.owned) answer = receive(display, atoms.targets, ask(display, atoms.targets), stamp);
             // The owner asked is the one of `stamp` only when no change came
             // before the answer: otherwise ask the one standing then.
             XSync(display, False);
@@ -264,10 +265,12 @@ unsigned long X11ClipboardOwner::ask(Display* display, unsigned long target) {
 }
 
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, unsigned long target,
-                                                                    unsigned long property) {
+                                                                    unsigned long property,
+                                                                    std::optional<std::uint64_t> givenUpAfter) {
     const Atoms& atoms = *atoms_;
-    const auto count = [this](const XEvent& event) {
+    const auto count = [this, givenUpAfter](const XEvent& event) {
         if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;
+        return !givenUpAfter || changes_ == *givenUpAfter;
     };
     XEvent event;
     const auto isAnswer = [&atoms, target, property](const XEvent& e) {

@@ -12,9 +12,10 @@
 // offer() answers the targets the standing claim's owner lists, with the
 // count they belong to: the count is taken after a round trip, the owner is
 // asked for TARGETS after it, and a round trip after the answer must find no
-// further change (otherwise the owner standing then is asked, three times at
-// most; after that the targets are none). The list is kept for its count, so
-// asking again before the next change asks no owner.
+// further change. When one comes (before the answer, the wait for it ends
+// there), the owner standing then is asked, three times at most; after that
+// the targets are none. The list is kept for its count, so asking again
+// before the next change asks no owner.
 //
 // read(count, target) sends its request only while the claim of `count`
 // still stands: it grabs the server, takes the changes announced up to that
@@ -91,8 +92,10 @@ private:
     void takeQueued(Display* display);
     // Asks the owner for `target`; answers the property the answer goes to.
     unsigned long ask(Display* display, unsigned long target);
-    // Waits for the answer to ask(), counting the changes that come meanwhile.
-    std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property);
+    // Waits for the answer to ask(), counting the changes that come meanwhile;
+    // with `givenUpAfter`, none once the count has moved past it.
+    std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property,
+                                                     std::optional<std::uint64_t> givenUpAfter = std::nullopt);
 
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;
