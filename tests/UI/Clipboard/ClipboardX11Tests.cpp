@@ -288,43 +288,69 @@ TEST_F(ClipboardX11Test, AnotherApplicationsBytesBecomeTextFilesOrLinksByTheTarg
 TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
-    const auto writePNG = [](const fs::path& path, char fill) {
-        std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, fill);
+    // An image's owner is slow to answer; meanwhile an owner of text and an
+    // image of its own takes the clipboard. Both images pass every check, so
+    // only the offer's stamp tells what the first owner gave from what the
+    // second did.
+    const struct {
+        const char* what;
+        const char* held;
+    } cases[] = {
+        // What the first owner offers is listed once it has been replaced.
+        {"while its offer is listed", "TARGETS"},
+        // Its image comes once it has been replaced.
+        {"while its image is read", "image/png"},
     };
-    const fs::path png = support_.path() / "image.png";
-    const fs::path newPNG = support_.path() / "new-image.png";
-    writePNG(png, 'p');
-    writePNG(newPNG, 'q');
+    std::vector<std::string> kept;
+    char fill = 'a';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto writePNG = [&](const std::string& name) {
+            const fs::path path = support_.path() / name;
+            std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, fill++);
+            return "@" + path.string();
+        };
+        auto slow = owning({"--hold", c.held, "image/png", writePNG("slow.png")});
+        ASSERT_TRUE(waitFor(*slow, std::string("request ") + c.held));
+        const std::string text = std::string("the new copy ") + c.what;
+        auto replacing = owning({"UTF8_STRING", text, "image/png", writePNG("new.png")});
+        slow->write("go\n");
 
-    // The image's owner is slow to list what it offers; meanwhile an owner of
-    // text and an image of its own takes the clipboard. Its image passes
-    // every check, so only the offer's stamp tells it from the first one's.
-    auto slow = owning({"--hold", "TARGETS", "image/png", "@" + png.string()});
-    ASSERT_TRUE(waitFor(*slow, "request TARGETS"));
-    auto replacing = owning({"UTF8_STRING", "the new copy", "image/png", "@" + newPNG.string()});
-    slow->write("go\n");
-
-    const auto recorded = waitFor(*history, "entries 1 ");
-    ASSERT_TRUE(recorded);
-    EXPECT_EQ(*recorded, "entries 1 the new copy");
-    EXPECT_EQ(listed(*history), std::vector<std::string>{"text the new copy"});
+        kept.insert(kept.begin(), "text " + text);
+        const auto recorded = waitFor(*history, "entries " + std::to_string(kept.size()) + " ");
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(*recorded, "entries " + std::to_string(kept.size()) + " " + text);
+        EXPECT_EQ(listed(*history), kept);
+    }
 }
 
 // A password manager takes the clipboard in the same breath as the owner
-// before it answers for its offer (one program, two windows): no request for
-// the secret may reach it, whichever reading of the first offer it follows.
-TEST_F(ClipboardX11Test, APasswordManagerTakingOverAsAnOfferIsListedIsAskedOnlyForItsMarker) {
+// before it answers a request (one program, two windows, so no other client
+// comes in between): no request for the secret may reach it, wherever the
+// reading of the first offer was.
+TEST_F(ClipboardX11Test, APasswordManagerTakingOverAsAnOfferIsReadIsAskedOnlyForItsMarker) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
+    const std::vector<std::string> passwordHint{"x-kde-passwordManagerHint", "secret"};
+    const std::vector<std::string> hidden{"application/x-copyq-hidden", "1"};
     const struct {
         const char* what;
         bool clearedFirst;
+        std::vector<std::string> first;
+        const char* handOverAfter;
+        std::vector<std::string> marker;
     } cases[] = {
         // The history lists the first owner's offer as it begins to read it.
-        {"while the first copy is read", false},
+        {"as the first offer is listed", false, {"UTF8_STRING", "the first copy"}, "TARGETS", passwordHint},
+        // The first offer has been listed and its marker read; its text is next.
+        {"between the first offer's marker and its text",
+         false,
+         {"UTF8_STRING", "the first copy", "application/x-copyq-hidden", "0"},
+         "application/x-copyq-hidden",
+         hidden},
         // Korvid's own clear came last: the change handler looks at the first
         // owner's offer before any copy is read.
-        {"after Korvid's own clear", true},
+        {"after Korvid's own clear", true, {"UTF8_STRING", "the first copy"}, "TARGETS", passwordHint},
     };
     int entries = 0;
     for (const auto& c : cases) {
@@ -333,17 +359,20 @@ TEST_F(ClipboardX11Test, APasswordManagerTakingOverAsAnOfferIsListedIsAskedOnlyF
             history->write("lock\n");
             ASSERT_TRUE(waitFor(*history, "locked"));
         }
-        auto owners = owning({"--hand-over-after", "TARGETS", "UTF8_STRING", "the first copy", "--successor",
-                              "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});
+        std::vector<std::string> arguments{"--hand-over-after", c.handOverAfter};
+        arguments.insert(arguments.end(), c.first.begin(), c.first.end());
+        arguments.insert(arguments.end(), {"--successor", "UTF8_STRING", "hunter2"});
+        arguments.insert(arguments.end(), c.marker.begin(), c.marker.end());
+        auto owners = owning(arguments);
         ASSERT_TRUE(waitFor(*owners, "handed over"));
         // The next copy is recorded only after the password manager's was judged.
-        const std::string marker = std::string("after ") + c.what;
-        auto next = owning({"UTF8_STRING", marker});
+        const std::string next = std::string("after ") + c.what;
+        auto nextOwner = owning({"UTF8_STRING", next});
         const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
         ASSERT_TRUE(line);
-        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + marker);
+        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + next);
         EXPECT_EQ(requestsOf(std::move(owners), "successor request "),
-                  (std::vector<std::string>{"TARGETS", "x-kde-passwordManagerHint"}));
+                  (std::vector<std::string>{"TARGETS", c.marker.front()}));
     }
 }
 
