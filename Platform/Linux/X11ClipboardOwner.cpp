@@ -8,7 +8,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -132,6 +131,14 @@ std::vector<std::string> targetNames(Display* display, const std::vector<std::ui
     return names;
 }
 
+// The window answers are written to; its property changes pace INCR transfers.
+Window requestorWindow(Display* display) {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    return XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                         CWEventMask, &attributes);
+}
+
 }  // namespace
 
 struct X11ClipboardOwner::Atoms {
@@ -139,8 +146,7 @@ struct X11ClipboardOwner::Atoms {
     Atom clipboard = None;
     Atom targets = None;
     Atom incr = None;
-    std::array<Atom, 4> properties{};
-    std::size_t nextProperty = 0;
+    Atom property = None;
 };
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayName) {
@@ -153,14 +159,9 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
         if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return false;
         atoms->clipboard = XInternAtom(display, "CLIPBOARD", False);
         atoms->targets = XInternAtom(display, "TARGETS", False);
-        for (std::size_t i = 0; i < atoms->properties.size(); ++i)
-            atoms->properties[i] = XInternAtom(display, ("_KORVID_CLIPBOARD_" + std::to_string(i)).c_str(), False);
+        atoms->property = XInternAtom(display, "_KORVID_CLIPBOARD", False);
         atoms->incr = XInternAtom(display, "INCR", False);
-        // The window answers are written to; its property changes pace INCR transfers.
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask;
-        atoms->window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
-                                      CopyFromParent, CWEventMask, &attributes);
+        atoms->window = requestorWindow(display);
         XFixesSelectSelectionInput(display, DefaultRootWindow(display), atoms->clipboard,
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
@@ -255,18 +256,29 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t s
 }
 
 unsigned long X11ClipboardOwner::ask(Display* display, unsigned long target) {
-    Atoms& atoms = *atoms_;
-    // Each request has its own property among a few: an answer that comes
-    // after its request was given up is not taken for the next one's.
-    const Atom property = atoms.properties[atoms.nextProperty];
-    atoms.nextProperty = (atoms.nextProperty + 1) % atoms.properties.size();
-    XConvertSelection(display, atoms.clipboard, target, property, atoms.window, CurrentTime);
-    return property;
+    const Atoms& atoms = *atoms_;
+    XConvertSelection(display, atoms.clipboard, target, atoms.property, atoms.window, CurrentTime);
+    return atoms.property;
 }
 
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, unsigned long target,
                                                                     unsigned long property,
                                                                     std::optional<std::uint64_t> givenUpAfter) {
+    auto answer = transfer(display, target, property, givenUpAfter);
+    if (!answer) {
+        // The owner may still answer, or send more of an INCR transfer: to a
+        // window that is gone, so that nothing of it is taken for a later
+        // request's answer.
+        XDestroyWindow(display, atoms_->window);
+        atoms_->window = requestorWindow(display);
+        XFlush(display);
+    }
+    return answer;
+}
+
+std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::transfer(Display* display, unsigned long target,
+                                                                     unsigned long property,
+                                                                     std::optional<std::uint64_t> givenUpAfter) {
     const Atoms& atoms = *atoms_;
     const auto count = [this, givenUpAfter](const XEvent& event) {
         if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;

@@ -93,9 +93,13 @@ private:
     // Asks the owner for `target`; answers the property the answer goes to.
     unsigned long ask(Display* display, unsigned long target);
     // Waits for the answer to ask(), counting the changes that come meanwhile;
-    // with `givenUpAfter`, none once the count has moved past it.
+    // with `givenUpAfter`, none once the count has moved past it. Without a
+    // whole answer, the window requests are made from is replaced.
     std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property,
                                                      std::optional<std::uint64_t> givenUpAfter = std::nullopt);
+    // receive() on the window of the moment.
+    std::optional<std::vector<std::uint8_t>> transfer(Display* display, unsigned long target, unsigned long property,
+                                                      std::optional<std::uint64_t> givenUpAfter);
 
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;

@@ -11,7 +11,8 @@
 // request "request <target>" before it answers. Text values are given as
 // they are; @FILE gives the file's bytes.
 //   --hold TARGET  a request for TARGET is answered only after the line "go"
-//                  comes on standard input (a slow owner)
+//                  comes on standard input (a slow owner); "released" is
+//                  printed once the held answers have reached the server
 //   --any          every other target is answered with the first value (an
 //                  owner that answers whatever it is asked)
 //   --hand-over-after TARGET
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
         std::cerr << "no display\n";
         return 1;
     }
+    // A requestor may be gone by the time it is answered (its window
+    // destroyed): like every owner, this one carries on.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom targets = XInternAtom(display, "TARGETS", False);
     const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
@@ -182,6 +186,9 @@ int main(int argc, char** argv) {
                     released = true;
                     for (const auto& request : waiting) answer(request);
                     waiting.clear();
+                    // The answers have reached their requestors when this is printed.
+                    XSync(display, False);
+                    say("released");
                 }
                 input.erase(0, end + 1);
             }

@@ -12,6 +12,7 @@
 #include "tests/Platform/Linux/X11TestFixture.h"
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,6 +158,36 @@ TEST_F(X11ClipboardOwnerTests, AnOwnerClaimingTheClipboardAfterAnOfferWasTakenIs
     EXPECT_EQ(watch->read(next.stamp, "x-kde-passwordManagerHint"), bytesOf("secret"));
     EXPECT_EQ(requestsOf(std::move(owners), "successor request "),
               (std::vector<std::string>{"TARGETS", "x-kde-passwordManagerHint"}));
+}
+
+// An owner answers a request for its targets long after the watch gave it up
+// (the clipboard had changed): the answer is never taken for a later owner's,
+// however many requests came in between, so a password manager is never
+// listed with an earlier owner's names.
+TEST_F(X11ClipboardOwnerTests, AnAnswerGivenUpIsNeverTakenForALaterOwners) {
+    const auto says = [](TestProcess& owner, const std::string& line) {
+        for (auto next = owner.readLine(20s); next; next = owner.readLine(20s))
+            if (*next == line) return true;
+        return false;
+    };
+    auto late = owning({"--hold", "TARGETS", "UTF8_STRING", "the late copy"});
+    auto listing = std::async(std::launch::async, [this] { return watch->offer(); });
+    ASSERT_TRUE(says(*late, "request TARGETS"));
+    auto between = owning({"UTF8_STRING", "in between"});
+    const auto offer = listing.get();
+    ASSERT_EQ(offer.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf("in between"));
+
+    // The password manager never answers: its targets are none, whatever
+    // comes meanwhile.
+    auto secret = owning({"--hold", "TARGETS", "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});
+    listing = std::async(std::launch::async, [this] { return watch->offer(); });
+    ASSERT_TRUE(says(*secret, "request TARGETS"));
+    late->write("go\n");
+    ASSERT_TRUE(says(*late, "released"));
+    const auto listed = listing.get();
+    EXPECT_TRUE(listed.owned);
+    EXPECT_EQ(listed.targets, std::nullopt);
 }
 
 TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanOnePropertyComesWhole) {
