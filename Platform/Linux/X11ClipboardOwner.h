@@ -25,6 +25,11 @@
 // and answers none. Answers too large for one property come in increments
 // (INCR).
 //
+// An answer is taken only for the request it was asked for: requests are
+// made one at a time, and one given up (the owner changed before a TARGETS
+// answer, or did not answer whole) leaves behind the window it was made from,
+// so whatever that owner sends later reaches no window of ours.
+//
 // An owner that does not answer within kReplyTimeout (for each increment)
 // gives none, and so does an answer over kMaxBytes. Every request waits on
 // the calling thread: a client that owns the clipboard must not ask itself
