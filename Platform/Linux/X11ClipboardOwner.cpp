@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -147,6 +148,8 @@ struct X11ClipboardOwner::Atoms {
     Atom targets = None;
     Atom incr = None;
     Atom property = None;
+    // Windows of requests given up, oldest first.
+    std::deque<Window> retired;
 };
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayName) {
@@ -261,24 +264,29 @@ unsigned long X11ClipboardOwner::ask(Display* display, unsigned long target) {
     return atoms.property;
 }
 
+void X11ClipboardOwner::retireWindow(Display* display) {
+    Atoms& atoms = *atoms_;
+    // Kept, not destroyed: an owner that writes to a window that is gone gets
+    // an error, which ends many (those that keep Xlib's default handler).
+    // Only the oldest of many goes.
+    atoms.retired.push_back(atoms.window);
+    if (atoms.retired.size() > kRetiredWindows) {
+        XDestroyWindow(display, atoms.retired.front());
+        atoms.retired.pop_front();
+    }
+    atoms.window = requestorWindow(display);
+}
+
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, unsigned long target,
                                                                     unsigned long property,
                                                                     std::optional<std::uint64_t> givenUpAfter) {
-    auto answer = transfer(display, target, property, givenUpAfter);
-    if (!answer) {
-        // The owner may still answer, or send more of an INCR transfer: to a
-        // window that is gone, so that nothing of it is taken for a later
-        // request's answer.
-        XDestroyWindow(display, atoms_->window);
-        atoms_->window = requestorWindow(display);
-        XFlush(display);
-    }
-    return answer;
-}
-
-std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::transfer(Display* display, unsigned long target,
-                                                                     unsigned long property,
-                                                                     std::optional<std::uint64_t> givenUpAfter) {
+    // Whenever the answer is not taken whole, the owner may still send it (or
+    // more of it): to a window that is no longer read, so that nothing of it
+    // is taken for a later request's answer.
+    const auto givenUp = [&] {
+        retireWindow(display);
+        return std::nullopt;
+    };
     const Atoms& atoms = *atoms_;
     const auto count = [this, givenUpAfter](const XEvent& event) {
         if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;
@@ -290,10 +298,11 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::transfer(Display* di
                e.xselection.selection == atoms.clipboard && e.xselection.target == target &&
                (e.xselection.property == property || e.xselection.property == None);
     };
-    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, count)) return std::nullopt;
+    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, count)) return givenUp();
+    // Refused: the owner has nothing more to say.
     if (event.xselection.property == None) return std::nullopt;
     auto value = takeProperty(display, atoms.window, property, kMaxBytes);
-    if (!value) return std::nullopt;
+    if (!value) return givenUp();
     if (value->type != atoms.incr) return std::move(value->bytes);
 
     // Incremental: deleting the INCR property (done above) asks for the
@@ -306,10 +315,10 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::transfer(Display* di
                e.xproperty.state == PropertyNewValue;
     };
     while (true) {
-        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, count)) return std::nullopt;
+        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, count)) return givenUp();
         auto piece = takeProperty(display, atoms.window, property, kMaxBytes - bytes.size());
         XFlush(display);
-        if (!piece) return std::nullopt;
+        if (!piece) return givenUp();
         if (piece->bytes.empty()) return bytes;
         bytes.insert(bytes.end(), piece->bytes.begin(), piece->bytes.end());
     }

@@ -27,8 +27,10 @@
 //
 // An answer is taken only for the request it was asked for: requests are
 // made one at a time, and one given up (the owner changed before a TARGETS
-// answer, or did not answer whole) leaves behind the window it was made from,
-// so whatever that owner sends later reaches no window of ours.
+// answer, or did not answer whole) leaves behind the window it was made from.
+// Whatever that owner sends later goes to a window that is no longer read
+// (kept, so that the owner gets no error for it, until kRetiredWindows later
+// ones have been left behind too).
 //
 // An owner that does not answer within kReplyTimeout (for each increment)
 // gives none, and so does an answer over kMaxBytes. Every request waits on
@@ -55,6 +57,8 @@ class X11ClipboardOwner {
 public:
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
     static constexpr std::size_t kMaxBytes = 256u << 20;
+    // How many windows of requests given up are kept (see above).
+    static constexpr std::size_t kRetiredWindows = 16;
 
     struct Offer {
         // The changes() count the offer belongs to.
@@ -98,13 +102,11 @@ private:
     // Asks the owner for `target`; answers the property the answer goes to.
     unsigned long ask(Display* display, unsigned long target);
     // Waits for the answer to ask(), counting the changes that come meanwhile;
-    // with `givenUpAfter`, none once the count has moved past it. Without a
-    // whole answer, the window requests are made from is replaced.
+    // with `givenUpAfter`, none once the count has moved past it.
     std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property,
                                                      std::optional<std::uint64_t> givenUpAfter = std::nullopt);
-    // receive() on the window of the moment.
-    std::optional<std::vector<std::uint8_t>> transfer(Display* display, unsigned long target, unsigned long property,
-                                                      std::optional<std::uint64_t> givenUpAfter);
+    // Requests are made from a new window from now on.
+    void retireWindow(Display* display);
 
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;

@@ -13,6 +13,8 @@
 //   --hold TARGET  a request for TARGET is answered only after the line "go"
 //                  comes on standard input (a slow owner); "released" is
 //                  printed once the held answers have reached the server
+//                  (like many owners, it ends with Xlib's error message when
+//                  a requestor's window has gone)
 //   --any          every other target is answered with the first value (an
 //                  owner that answers whatever it is asked)
 //   --hand-over-after TARGET
@@ -62,9 +64,6 @@ int main(int argc, char** argv) {
         std::cerr << "no display\n";
         return 1;
     }
-    // A requestor may be gone by the time it is answered (its window
-    // destroyed): like every owner, this one carries on.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom targets = XInternAtom(display, "TARGETS", False);
     const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);

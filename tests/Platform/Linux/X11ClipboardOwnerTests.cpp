@@ -184,6 +184,7 @@ TEST_F(X11ClipboardOwnerTests, AnAnswerGivenUpIsNeverTakenForALaterOwners) {
     listing = std::async(std::launch::async, [this] { return watch->offer(); });
     ASSERT_TRUE(says(*secret, "request TARGETS"));
     late->write("go\n");
+    // It answered to a window that is there: an owner is not ended for answering late.
     ASSERT_TRUE(says(*late, "released"));
     const auto listed = listing.get();
     EXPECT_TRUE(listed.owned);
