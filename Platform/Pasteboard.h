@@ -52,12 +52,24 @@ public:
     // How many items the clipboard holds (X11: 0 when it is empty, else 1);
     // none when that cannot be read.
     virtual std::optional<std::int64_t> itemCount() const = 0;
-    // The identifiers of what the clipboard offers, without duplicates. They
-    // come from the offered names: no content is asked for, apart from the
-    // value of a marker that decides whether it is listed.
+    // The identifiers of what the clipboard's owner offers, without
+    // duplicates. They come from the offered names: no content is asked for,
+    // apart from the value of a marker that decides whether it is listed (a
+    // marker whose value is empty or cannot be read counts as set). Where
+    // offers can be told apart (see offerStamp()), the list is that of the
+    // claim standing at the call, never one kept from an earlier owner or
+    // claim (a backend that owns the clipboard itself lists its own offer
+    // until it has been told of the loss), and an owner that does not say
+    // what it offers lists nothing. data() reads from the offer listed here
+    // until the next call.
     virtual std::vector<std::string> types() const = 0;
     // The bytes of one type (PasteboardType names or a format's own name),
-    // asked for from the owner on each call.
+    // asked for on each call. Where offers can be told apart: only of the
+    // offer types() listed last (before any types() call, the one standing
+    // at this call); once the owner or its claim has changed since
+    // (offerStamp() moved), nobody is asked and none is answered. So no owner
+    // data() asks offers a concealment marker that list did not show.
+    // Elsewhere it reads whatever the owner of the moment gives.
     virtual std::optional<std::vector<std::uint8_t>> data(std::string_view type) const = 0;
     // Empties the clipboard; answers the new change count.
     virtual std::int64_t clear() = 0;
@@ -79,9 +91,10 @@ public:
         (void)changed;
         return {};
     }
-    // Identifies the owner's offer: it moves with every new owner or new
-    // claim of the clipboard made before the call, counted or not yet. Data
-    // read between two equal answers came from one offer. Always 0 where the
-    // backend cannot tell.
+    // Identifies the owner's offer: it moves with every new owner, new claim
+    // of the clipboard or owner that goes away made before the call. Data
+    // read between two equal answers came from one offer: the one a types()
+    // call between them listed. Always 0 where the backend cannot tell offers
+    // apart; data() then reads whatever the owner of the moment gives.
     virtual std::uint64_t offerStamp() { return 0; }
 };

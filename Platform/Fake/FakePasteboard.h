@@ -3,7 +3,9 @@
 // A clipboard that holds whatever the test puts on it, counts changes like a
 // real one and records writes and reads. `set` stands for another
 // application's copy: it raises the change count and the offer stamp too, and
-// with `announceOn` set it announces the change there, as X11 does.
+// with `announceOn` set it announces the change there, as X11 does. Like the
+// X11 clipboard, data() answers only while the offer types() listed last
+// stands (before any types() call, the offer of the moment).
 
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
@@ -32,6 +34,7 @@ public:
         return contents_.isEmpty() && extraTypes_.empty() ? 0 : 1;
     }
     std::vector<std::string> types() const override {
+        listed_ = offers_;
         std::vector<std::string> out;
         if (contents_.text) out.push_back(PasteboardType::string);
         if (!contents_.filePaths().empty()) out.push_back(PasteboardType::fileURL);
@@ -44,6 +47,7 @@ public:
     std::optional<std::vector<std::uint8_t>> data(std::string_view type) const override {
         reads.emplace_back(type);
         if (onRead) onRead(type);
+        if (listed_ && *listed_ != offers_) return std::nullopt;
         if (type == PasteboardType::fileURL) {
             std::string list;
             for (const auto& url : contents_.urls)
@@ -149,6 +153,7 @@ private:
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extraData_;
     std::int64_t changeCount_ = 0;
     std::uint64_t offers_ = 0;
+    mutable std::optional<std::uint64_t> listed_;
     using Watchers = std::map<int, std::function<void()>>;
     std::shared_ptr<Watchers> watchers_ = std::make_shared<Watchers>();
     int lastWatcher_ = 0;

@@ -2,6 +2,7 @@
 
 #include "IslandCore/Clipboard/ClipboardHistoryParser.h"
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "IslandCore/Foundation/URIList.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
 #include "Platform/OwnedFile.h"
@@ -170,7 +171,8 @@ void ClipboardService::poll() {
 void ClipboardService::capture(std::int64_t changeCount) {
     auto& pasteboard = backends_.pasteboard;
     // Whether to record is decided from the offered names and the source alone:
-    // nothing of an ignored copy is asked for.
+    // nothing of an ignored copy is asked for. The reads below go to the
+    // offer these types were listed from, and to no later one.
     const std::uint64_t offer = pasteboard.offerStamp();
     const std::vector<std::string> types = pasteboard.types();
     const std::optional<std::string> source =
@@ -255,19 +257,9 @@ std::optional<std::vector<std::uint8_t>> ClipboardService::imageData(const std::
 
 std::vector<std::string> ClipboardService::filePathsOf(const std::vector<std::uint8_t>& uriList) {
     std::vector<std::string> paths;
-    const std::string_view list(reinterpret_cast<const char*>(uriList.data()), uriList.size());
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find('\n', start);
-        if (end == std::string_view::npos) end = list.size();
-        std::string_view line = list.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-        if (line.empty() || line.front() == '#') continue;
-        if (auto url = URL::parse(line))
-            if (auto path = url->filePath()) paths.push_back(UnicodeText::validUTF8(path->string()));
-    }
+    for (const auto& path :
+         URIList::filePaths(std::string_view(reinterpret_cast<const char*>(uriList.data()), uriList.size())))
+        paths.push_back(UnicodeText::validUTF8(path.string()));
     return paths;
 }
 

@@ -10,8 +10,9 @@
 //                              Commands on standard input, one per line:
 //                                count          prints "count <change count>"
 //                                front <id>|-   the application in front from now on
-//                                list           prints "entry <kind> <text or image
-//                                               file size>" per entry, then "end"
+//                                list           prints "entry <kind> <text, image
+//                                               file size or file paths joined
+//                                               with "|">" per entry, then "end"
 //                                lock           the screen locks (clear on lock is on)
 //                                choose <i> plain|rich
 //                                               picks entry i with direct paste on
@@ -120,6 +121,11 @@ int history(QApplication& app, const std::string& support, bool frozen) {
                 if (entry.kind == ClipboardEntry::Kind::image) {
                     const auto bytes = service.image(entry);
                     say("entry image " + std::to_string(bytes ? bytes->size() : 0));
+                } else if (entry.kind == ClipboardEntry::Kind::files) {
+                    std::string paths;
+                    for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
+                        paths += (paths.empty() ? "" : "|") + path;
+                    say("entry files " + paths);
                 } else {
                     say("entry " + std::string(toString(entry.kind)) + " " + entry.text.value_or(""));
                 }

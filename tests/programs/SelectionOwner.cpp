@@ -2,16 +2,28 @@
 // written with Xlib alone so that it answers exactly as told and tells of
 // every request it receives:
 //
-//   korvid-selection-owner [--hold TARGET] [--any] TARGET VALUE|@FILE [TARGET VALUE|@FILE ...]
+//   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
+//                          TARGET VALUE|@FILE [TARGET VALUE|@FILE ...]
+//                          [--successor TARGET VALUE|@FILE ...]
 //
 // It offers the given targets (and TARGETS, TIMESTAMP), takes the clipboard,
 // prints "ready" once the server has made it the owner, then for every
 // request "request <target>" before it answers. Text values are given as
 // they are; @FILE gives the file's bytes.
 //   --hold TARGET  a request for TARGET is answered only after the line "go"
-//                  comes on standard input (a slow owner)
+//                  comes on standard input (a slow owner); "released" is
+//                  printed once the held answers have reached the server
+//                  (like many owners, it ends with Xlib's error message when
+//                  a requestor's window has gone)
 //   --any          every other target is answered with the first value (an
 //                  owner that answers whatever it is asked)
+//   --hand-over-after TARGET
+//                  right after answering the first request for TARGET, before
+//                  reading anything more, a second window of this program
+//                  takes the clipboard with the offers after --successor (the
+//                  next owner, with no time for any other client in between);
+//                  it prints "handed over", and "successor request <target>"
+//                  for every request that reaches the second window
 // It prints "lost" when another client takes the clipboard, and ends when
 // standard input closes.
 
@@ -56,8 +68,11 @@ int main(int argc, char** argv) {
     const Atom targets = XInternAtom(display, "TARGETS", False);
     const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
     Atom held = None;
+    Atom handOverAfter = None;
     bool any = false;
     std::vector<Offer> offers;
+    std::vector<Offer> successorOffers;
+    std::vector<Offer>* adding = &offers;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--hold" && i + 1 < argc) {
@@ -66,6 +81,14 @@ int main(int argc, char** argv) {
         }
         if (argument == "--any") {
             any = true;
+            continue;
+        }
+        if (argument == "--hand-over-after" && i + 1 < argc) {
+            handOverAfter = XInternAtom(display, argv[++i], False);
+            continue;
+        }
+        if (argument == "--successor") {
+            adding = &successorOffers;
             continue;
         }
         if (i + 1 >= argc) {
@@ -77,10 +100,11 @@ int main(int argc, char** argv) {
             std::ifstream in(value.substr(1), std::ios::binary);
             value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        offers.push_back({XInternAtom(display, argument.c_str(), False), std::move(value)});
+        adding->push_back({XInternAtom(display, argument.c_str(), False), std::move(value)});
     }
 
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window successor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, clipboard, window, CurrentTime);
     if (XGetSelectionOwner(display, clipboard) != window) {
         say("failed to own the clipboard");
@@ -90,7 +114,9 @@ int main(int argc, char** argv) {
 
     std::vector<XSelectionRequestEvent> waiting;
     bool released = false;
+    bool handedOver = false;
     const auto answer = [&](const XSelectionRequestEvent& request) {
+        const std::vector<Offer>& offered = request.owner == successor ? successorOffers : offers;
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = display;
@@ -101,25 +127,32 @@ int main(int argc, char** argv) {
         const Atom property = request.property == None ? request.target : request.property;
         reply.property = property;
         const Offer* offer = nullptr;
-        for (const auto& candidate : offers)
+        for (const auto& candidate : offered)
             if (candidate.target == request.target) offer = &candidate;
         if (request.target == targets) {
             std::vector<Atom> list{targets, timestamp};
-            for (const auto& each : offers) list.push_back(each.target);
+            for (const auto& each : offered) list.push_back(each.target);
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
         } else if (request.target == timestamp) {
             const long stamp = 0;
             XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&stamp), 1);
-        } else if (offer || (any && !offers.empty())) {
-            const std::string& bytes = offer ? offer->bytes : offers.front().bytes;
+        } else if (offer || (any && !offered.empty())) {
+            const std::string& bytes = offer ? offer->bytes : offered.front().bytes;
             XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         } else {
             reply.property = None;
         }
         XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        // The claim goes out in the same write as the answer: the server
+        // carries it out before the requestor can ask anything more.
+        if (!handedOver && request.owner == window && request.target == handOverAfter) {
+            handedOver = true;
+            XSetSelectionOwner(display, clipboard, successor, CurrentTime);
+            say("handed over");
+        }
         XFlush(display);
     };
 
@@ -132,7 +165,8 @@ int main(int argc, char** argv) {
                 say("lost");
             } else if (event.type == SelectionRequest) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
-                say("request " + atomName(display, request.target));
+                say(std::string(request.owner == successor ? "successor " : "") + "request " +
+                    atomName(display, request.target));
                 if (request.target == held && !released)
                     waiting.push_back(request);
                 else
@@ -151,6 +185,9 @@ int main(int argc, char** argv) {
                     released = true;
                     for (const auto& request : waiting) answer(request);
                     waiting.clear();
+                    // The answers have reached their requestors when this is printed.
+                    XSync(display, False);
+                    say("released");
                 }
                 input.erase(0, end + 1);
             }

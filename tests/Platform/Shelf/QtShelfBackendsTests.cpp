@@ -1,5 +1,6 @@
 #include "Platform/Linux/Engines/PopplerQpdfDocuments.h"
 #include "Platform/Qt/QtFileTypes.h"
+#include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "Platform/Qt/QtPasteboard.h"
 #include "Platform/Qt/QtThumbnails.h"
 
@@ -147,6 +148,17 @@ TEST_F(QtShelfBackendsTests, TypesAreListedFromTheOfferedNamesWithoutAskingForCo
         EXPECT_EQ(QtPasteboard::typesOf(data), c.types);
         EXPECT_EQ(data.asked, c.asked);
     }
+}
+
+TEST_F(QtShelfBackendsTests, AMarkerWhoseValueIsEmptyOrUnreadableCountsAsSet) {
+    // An owner that lists a marker and then gives nothing for it.
+    QMimeData data;
+    data.setData("text/plain", "hunter2");
+    data.setData("x-kde-passwordManagerHint", "");
+    data.setData("application/x-copyq-hidden", "");
+    EXPECT_EQ(QtPasteboard::typesOf(data),
+              (std::vector<std::string>{PasteboardType::string, PasteboardType::concealed,
+                                        ClipboardSupport::kClipboardManagerTransientType}));
 }
 
 TEST_F(QtShelfBackendsTests, ClipboardImageBytesCountOnlyWhenTheyAreWhatTheirTypeSays) {

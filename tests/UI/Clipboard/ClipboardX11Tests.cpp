@@ -90,12 +90,13 @@ protected:
         EXPECT_TRUE(ready) << "the scripted owner did not take the clipboard";
         return owner;
     }
-    // Every request the owner received, in order, once it has ended.
-    std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner) {
+    // Every request the owner received, in order, once it has ended; with
+    // "successor request " those its second window received.
+    std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner, const std::string& prefix = "request ") {
         owner->closeInput();
         std::vector<std::string> requests;
         const auto take = [&](const std::string& line) {
-            if (line.rfind("request ", 0) == 0) requests.push_back(line.substr(8));
+            if (line.rfind(prefix, 0) == 0) requests.push_back(line.substr(prefix.size()));
         };
         for (const auto& line : unread_[owner.get()]) take(line);
         for (const auto& line : owner->readAll(20s)) take(line);
@@ -240,23 +241,139 @@ TEST_F(ClipboardX11Test, OwnersAreAskedOnlyForWhatDecidesACopyAndOnceForWhatIsKe
     }
 }
 
+TEST_F(ClipboardX11Test, AnotherApplicationsBytesBecomeTextFilesOrLinksByTheTargetTheyCameAs) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    // Firefox's form of a link: UTF-16, the address, a line break, the title.
+    const fs::path mozURL = support_.path() / "moz-url";
+    {
+        std::ofstream out(mozURL, std::ios::binary);
+        for (char c : std::string("file:///tmp/from%20moz\nA title")) out << c << '\0';
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> offer;
+        std::vector<std::string> requests;
+        const char* listed;
+    } cases[] = {
+        {"Latin-1 text as STRING", {"STRING", "caf\xE9"}, {"TARGETS", "STRING"}, "text caf\xC3\xA9"},
+        {"files as text/uri-list",
+         {"text/uri-list", "# copied\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c d\r\n"},
+         {"TARGETS", "text/uri-list"},
+         "files /tmp/a b.txt|/tmp/c d"},
+        {"a file as text/x-moz-url",
+         {"text/x-moz-url", "@" + mozURL.string()},
+         {"TARGETS", "text/x-moz-url"},
+         "files /tmp/from moz"},
+        // Read once for files and once more as text.
+        {"a link as text/uri-list alone",
+         {"text/uri-list", "https://example.com/x\r\n"},
+         {"TARGETS", "text/uri-list", "text/uri-list"},
+         "link https://example.com/x"},
+        {"UTF-8 text that is not all UTF-8",
+         {"UTF8_STRING", "ok \xE2\x9C"},
+         {"TARGETS", "UTF8_STRING"},
+         "text ok \xEF\xBF\xBD"},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto owner = owning(c.offer);
+        ASSERT_TRUE(waitFor(*history, "entries " + std::to_string(++entries) + " "));
+        EXPECT_EQ(listed(*history).front(), c.listed);
+        EXPECT_EQ(requestsOf(std::move(owner)), c.requests);
+    }
+}
+
 TEST_F(ClipboardX11Test, AnOwnerReplacedWhileItsCopyIsReadLeavesOnlyTheNewCopy) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
-    const fs::path png = support_.path() / "image.png";
-    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, 'p');
+    // An image's owner is slow to answer; meanwhile an owner of text and an
+    // image of its own takes the clipboard. Both images pass every check, so
+    // only the offer's stamp tells what the first owner gave from what the
+    // second did.
+    const struct {
+        const char* what;
+        const char* held;
+    } cases[] = {
+        // What the first owner offers is listed once it has been replaced.
+        {"while its offer is listed", "TARGETS"},
+        // Its image comes once it has been replaced.
+        {"while its image is read", "image/png"},
+    };
+    std::vector<std::string> kept;
+    char fill = 'a';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto writePNG = [&](const std::string& name) {
+            const fs::path path = support_.path() / name;
+            std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(4096, fill++);
+            return "@" + path.string();
+        };
+        auto slow = owning({"--hold", c.held, "image/png", writePNG("slow.png")});
+        ASSERT_TRUE(waitFor(*slow, std::string("request ") + c.held));
+        const std::string text = std::string("the new copy ") + c.what;
+        auto replacing = owning({"UTF8_STRING", text, "image/png", writePNG("new.png")});
+        slow->write("go\n");
 
-    // The image's owner is slow to list what it offers; meanwhile an owner
-    // that answers every request with its text takes the clipboard.
-    auto slow = owning({"--hold", "TARGETS", "image/png", "@" + png.string()});
-    ASSERT_TRUE(waitFor(*slow, "request TARGETS"));
-    auto text = owning({"--any", "UTF8_STRING", "the new copy"});
-    slow->write("go\n");
+        kept.insert(kept.begin(), "text " + text);
+        const auto recorded = waitFor(*history, "entries " + std::to_string(kept.size()) + " ");
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(*recorded, "entries " + std::to_string(kept.size()) + " " + text);
+        EXPECT_EQ(listed(*history), kept);
+    }
+}
 
-    const auto recorded = waitFor(*history, "entries 1 ");
-    ASSERT_TRUE(recorded);
-    EXPECT_EQ(*recorded, "entries 1 the new copy");
-    EXPECT_EQ(listed(*history), std::vector<std::string>{"text the new copy"});
+// A password manager takes the clipboard in the same breath as the owner
+// before it answers a request (one program, two windows, so no other client
+// comes in between): no request for the secret may reach it, wherever the
+// reading of the first offer was.
+TEST_F(ClipboardX11Test, APasswordManagerTakingOverAsAnOfferIsReadIsAskedOnlyForItsMarker) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const std::vector<std::string> passwordHint{"x-kde-passwordManagerHint", "secret"};
+    const std::vector<std::string> hidden{"application/x-copyq-hidden", "1"};
+    const struct {
+        const char* what;
+        bool clearedFirst;
+        std::vector<std::string> first;
+        const char* handOverAfter;
+        std::vector<std::string> marker;
+    } cases[] = {
+        // The history lists the first owner's offer as it begins to read it.
+        {"as the first offer is listed", false, {"UTF8_STRING", "the first copy"}, "TARGETS", passwordHint},
+        // The first offer has been listed and its marker read; its text is next.
+        {"between the first offer's marker and its text",
+         false,
+         {"UTF8_STRING", "the first copy", "application/x-copyq-hidden", "0"},
+         "application/x-copyq-hidden",
+         hidden},
+        // Korvid's own clear came last: the change handler looks at the first
+        // owner's offer before any copy is read.
+        {"after Korvid's own clear", true, {"UTF8_STRING", "the first copy"}, "TARGETS", passwordHint},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clearedFirst) {
+            history->write("lock\n");
+            ASSERT_TRUE(waitFor(*history, "locked"));
+        }
+        std::vector<std::string> arguments{"--hand-over-after", c.handOverAfter};
+        arguments.insert(arguments.end(), c.first.begin(), c.first.end());
+        arguments.insert(arguments.end(), {"--successor", "UTF8_STRING", "hunter2"});
+        arguments.insert(arguments.end(), c.marker.begin(), c.marker.end());
+        auto owners = owning(arguments);
+        ASSERT_TRUE(waitFor(*owners, "handed over"));
+        // The next copy is recorded only after the password manager's was judged.
+        const std::string next = std::string("after ") + c.what;
+        auto nextOwner = owning({"UTF8_STRING", next});
+        const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + next);
+        EXPECT_EQ(requestsOf(std::move(owners), "successor request "),
+                  (std::vector<std::string>{"TARGETS", c.marker.front()}));
+    }
 }
 
 TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
@@ -266,6 +383,22 @@ TEST_F(ClipboardX11Test, ACopyIsRecordedAsItIsAnnouncedWithNoTimerRunning) {
     const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 seen at once");
+}
+
+TEST_F(ClipboardX11Test, TheOwnerWatchIsOnTheDisplayQtIsGivenWhateverDISPLAYSays) {
+    // Qt gets its display on the command line and DISPLAY names none: with no
+    // timer running, a copy is recorded only when the watch that announces it
+    // is on Qt's display.
+    Environment environment = environment_;
+    environment["DISPLAY"] = std::nullopt;
+    TestProcess history(
+        {kHelper.string(), "history", support_.path().string(), "frozen", "-display", desktop_->display()},
+        environment);
+    ASSERT_TRUE(waitFor(history, "ready"));
+    auto xclip = xclipOwning("seen on Qt's display");
+    const auto recorded = waitFor(history, "entries 1 ");
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(*recorded, "entries 1 seen on Qt's display");
 }
 
 TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThePreviousClipboardBack) {

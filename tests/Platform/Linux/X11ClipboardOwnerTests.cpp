@@ -1,0 +1,207 @@
+// The clipboard's owner watch on a private Xvfb: the count of owner changes,
+// the offer listed once per claim, and reads that reach the owner of the
+// offer they were asked for and nobody after it. The other owners are the
+// test's own client and the scripted owner (korvid-selection-owner); xclip
+// gives an answer large enough for the incremental transfer.
+
+#include "Platform/Linux/X11ClipboardOwner.h"
+#include "tests/Support/Eventually.h"
+#include "tests/nowplaying/TestProcess.h"
+
+// Last of ours: it brings in Xlib and its macros.
+#include "tests/Platform/Linux/X11TestFixture.h"
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::filesystem::path kOwner = std::filesystem::path(KORVID_BIN_DIR) / "korvid-selection-owner";
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class X11ClipboardOwnerTests : public X11TestFixture {
+protected:
+    void SetUp() override {
+        X11TestFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        watch = X11ClipboardOwner::open(server.display().c_str());
+        ASSERT_TRUE(watch);
+        clipboard = XInternAtom(client, "CLIPBOARD", False);
+    }
+
+    // The scripted owner with these arguments, once it owns the clipboard.
+    std::unique_ptr<TestProcess> owning(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), kOwner.string());
+        auto owner = std::make_unique<TestProcess>(
+            std::move(arguments), std::map<std::string, std::optional<std::string>>{{"DISPLAY", server.display()}});
+        for (auto line = owner->readLine(20s); line; line = owner->readLine(20s))
+            if (*line == "ready") return owner;
+        ADD_FAILURE() << "the scripted owner did not take the clipboard";
+        return owner;
+    }
+    // Every request the owner's window (or with "successor request ", its
+    // second window) received, once it has ended.
+    static std::vector<std::string> requestsOf(std::unique_ptr<TestProcess> owner,
+                                               const std::string& prefix = "request ") {
+        owner->closeInput();
+        std::vector<std::string> requests;
+        for (const auto& line : owner->readAll(20s))
+            if (line.rfind(prefix, 0) == 0) requests.push_back(line.substr(prefix.size()));
+        return requests;
+    }
+
+    std::unique_ptr<X11ClipboardOwner> watch;
+    Atom clipboard = None;
+};
+
+TEST_F(X11ClipboardOwnerTests, CountsEveryNewOwnerEveryNewClaimAndEveryOwnerThatGoes) {
+    const Window first = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+    const Window second = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+    Display* other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    const Window theirs = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::uint64_t count;
+    } steps[] = {
+        {"nothing yet", [] {}, 0},
+        {"a first owner", [&] { XSetSelectionOwner(client, clipboard, first, CurrentTime); }, 1},
+        {"the same owner claims again", [&] { XSetSelectionOwner(client, clipboard, first, CurrentTime); }, 2},
+        // The server ignores a claim dated before the last one.
+        {"a claim from the past", [&] { XSetSelectionOwner(client, clipboard, second, 1); }, 2},
+        {"another window", [&] { XSetSelectionOwner(client, clipboard, second, CurrentTime); }, 3},
+        {"the owner's window goes", [&] { XDestroyWindow(client, second); }, 4},
+        {"another client's window", [&] { XSetSelectionOwner(other, clipboard, theirs, CurrentTime); }, 5},
+        {"that client goes",
+         [&] {
+             XCloseDisplay(other);
+             other = nullptr;
+         },
+         6},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // Made before the call, so counted by it.
+        XSync(client, False);
+        if (other) XSync(other, False);
+        EXPECT_EQ(watch->changes(), step.count);
+    }
+    if (other) XCloseDisplay(other);
+}
+
+TEST_F(X11ClipboardOwnerTests, AnOfferIsListedOncePerClaimAndReadOnlyWhileItsClaimStands) {
+    const auto noOwner = watch->offer();
+    EXPECT_FALSE(noOwner.owned);
+    EXPECT_EQ(noOwner.targets, std::vector<std::string>{});
+    EXPECT_FALSE(watch->read(noOwner.stamp, "UTF8_STRING"));
+
+    auto first = owning({"UTF8_STRING", "the first copy", "image/png", "\x89PNG"});
+    const auto offer = watch->offer();
+    EXPECT_TRUE(offer.owned);
+    EXPECT_EQ(offer.stamp, watch->changes());
+    EXPECT_EQ(offer.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING", "image/png"}));
+    EXPECT_EQ(watch->offer().targets, offer.targets) << "listed again from the kept list";
+    EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf("the first copy"));
+    EXPECT_FALSE(watch->read(offer.stamp, "STRING")) << "refused: not offered";
+    EXPECT_FALSE(watch->read(offer.stamp, "no-client-ever-named-this-target"));
+
+    auto second = owning({"UTF8_STRING", "the second copy"});
+    EXPECT_FALSE(watch->read(offer.stamp, "UTF8_STRING")) << "the first claim no longer stands";
+    const auto next = watch->offer();
+    EXPECT_EQ(next.stamp, offer.stamp + 1);
+    EXPECT_EQ(next.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+    EXPECT_EQ(watch->read(next.stamp, "UTF8_STRING"), bytesOf("the second copy"));
+
+    EXPECT_EQ(requestsOf(std::move(first)), (std::vector<std::string>{"TARGETS", "UTF8_STRING", "STRING"}));
+    EXPECT_EQ(requestsOf(std::move(second)), (std::vector<std::string>{"TARGETS", "UTF8_STRING"}));
+}
+
+// The scripted owner hands the clipboard to a password manager (a second
+// window) in the same write as an answer: nothing the watch asks after that
+// reaches it but for the new offer.
+TEST_F(X11ClipboardOwnerTests, AnOwnerClaimingTheClipboardAfterAnOfferWasTakenIsAskedNothingForIt) {
+    const std::vector<std::string> secret{"--successor", "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint",
+                                          "secret"};
+    const std::vector<std::string> successorTargets{"TARGETS", "TIMESTAMP", "UTF8_STRING", "x-kde-passwordManagerHint"};
+    const auto owning = [&](const char* handOverAfter) {
+        std::vector<std::string> arguments{"--hand-over-after", handOverAfter, "UTF8_STRING", "the first copy"};
+        arguments.insert(arguments.end(), secret.begin(), secret.end());
+        return this->owning(arguments);
+    };
+
+    // Right after the first owner listed its offer: the list is the new one's.
+    auto owners = owning("TARGETS");
+    const auto offer = watch->offer();
+    EXPECT_EQ(offer.stamp, watch->changes());
+    EXPECT_EQ(offer.targets, successorTargets);
+    EXPECT_EQ(requestsOf(std::move(owners)), std::vector<std::string>{"TARGETS"});
+
+    // Between two reads of the first offer: the second asks nobody.
+    owners = owning("TIMESTAMP");
+    const auto first = watch->offer();
+    ASSERT_EQ(first.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+    EXPECT_TRUE(watch->read(first.stamp, "TIMESTAMP"));
+    EXPECT_FALSE(watch->read(first.stamp, "UTF8_STRING"));
+    const auto next = watch->offer();
+    EXPECT_EQ(next.stamp, first.stamp + 1);
+    EXPECT_EQ(next.targets, successorTargets);
+    EXPECT_EQ(watch->read(next.stamp, "x-kde-passwordManagerHint"), bytesOf("secret"));
+    EXPECT_EQ(requestsOf(std::move(owners), "successor request "),
+              (std::vector<std::string>{"TARGETS", "x-kde-passwordManagerHint"}));
+}
+
+// An owner answers a request for its targets long after the watch gave it up
+// (the clipboard had changed): the answer is never taken for a later owner's,
+// however many requests came in between, so a password manager is never
+// listed with an earlier owner's names.
+TEST_F(X11ClipboardOwnerTests, AnAnswerGivenUpIsNeverTakenForALaterOwners) {
+    const auto says = [](TestProcess& owner, const std::string& line) {
+        for (auto next = owner.readLine(20s); next; next = owner.readLine(20s))
+            if (*next == line) return true;
+        return false;
+    };
+    auto late = owning({"--hold", "TARGETS", "UTF8_STRING", "the late copy"});
+    auto listing = std::async(std::launch::async, [this] { return watch->offer(); });
+    ASSERT_TRUE(says(*late, "request TARGETS"));
+    auto between = owning({"UTF8_STRING", "in between"});
+    const auto offer = listing.get();
+    ASSERT_EQ(offer.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf("in between"));
+
+    // The password manager never answers: its targets are none, whatever
+    // comes meanwhile.
+    auto secret = owning({"--hold", "TARGETS", "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});
+    listing = std::async(std::launch::async, [this] { return watch->offer(); });
+    ASSERT_TRUE(says(*secret, "request TARGETS"));
+    late->write("go\n");
+    // It answered to a window that is there: an owner is not ended for answering late.
+    ASSERT_TRUE(says(*late, "released"));
+    const auto listed = listing.get();
+    EXPECT_TRUE(listed.owned);
+    EXPECT_EQ(listed.targets, std::nullopt);
+}
+
+TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanOnePropertyComesWhole) {
+    REQUIRE_COMPONENT(TestComponents::findProgram("xclip"), "xclip is not installed (scripts/setup installs it)");
+    // Over xclip's largest single property: it hands the text over in pieces.
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i) text += std::to_string(i) + ' ';
+    TestProcess xclip({"xclip", "-selection", "clipboard", "-quiet"}, {{"DISPLAY", server.display()}});
+    xclip.write(text);
+    xclip.closeInput();
+    ASSERT_TRUE(eventually([&] { return watch->offer().owned; }));
+    const auto offer = watch->offer();
+    EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf(text));
+}
+
+}  // namespace
