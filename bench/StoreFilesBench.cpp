@@ -3,12 +3,15 @@
 // quit, refusing a file over the limit (200 MB), and the clipboard history
 // at its limit (256 MB), which is read on a thread of the service's own:
 // how long until it arrives, and how long quitting waits when it quits in the
-// middle of that read.
+// middle of that read; and a history of one 200 MB text, where the reader is
+// inside one string all the time: how long quitting waits there, and the
+// longest the reader goes without looking at the cancel flag.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=ON
 //   cmake --build build/bench --target storeFilesBench && taskset -c 0 build/bench/bin/storeFilesBench
 
 #include "IslandCore/Clipboard/ClipboardEntry.h"
+#include "IslandCore/Clipboard/ClipboardHistoryParser.h"
 #include "Platform/Fake/FakePasteKeystrokes.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Fake/FakeSessionEvents.h"
@@ -17,10 +20,13 @@
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Clipboard/PasteController.h"
 #include "Services/Notes/NotesService.h"
+#include "Services/Shell/StoreFile.h"
 #include "Settings/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -172,6 +179,68 @@ void ClipboardQuitWhileReading(benchmark::State& state) {
     }
 }
 BENCHMARK(ClipboardQuitWhileReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// clipboard.json of one entry whose text is 200 MB.
+fs::path historyOfOneHugeText() {
+    static const fs::path folder = [] {
+        const fs::path f = benchFolder() / "one-text";
+        fs::create_directories(f);
+        ClipboardEntry entry;
+        entry.id.bytes[0] = 1;
+        entry.copiedAt = Date::fromSecondsSince1970(1767225600.0);
+        entry.text = text(200'000'000);
+        entry.contentHash = "h";
+        std::ofstream(f / "clipboard.json") << ClipboardEntry::listToJson({entry}).dump();
+        return f;
+    }();
+    return folder;
+}
+
+// Quit 0.1 to 3 s into the read of that one text (the argument, in ms).
+void ClipboardQuitInsideOneHugeText(benchmark::State& state) {
+    const fs::path support = historyOfOneHugeText();
+    for (auto _ : state) {
+        auto clipboard = std::make_unique<Clipboard>(support);
+        clipboard->service.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        const auto start = std::chrono::steady_clock::now();
+        clipboard->service.stop();
+        clipboard.reset();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+BENCHMARK(ClipboardQuitInsideOneHugeText)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The whole read of that one text, timing each stretch the reader runs
+// without looking at the cancel flag: from one chunk to the next, and from
+// the last chunk to the end of the read (the entry decoded). Reported: the
+// longest of either, in ms.
+void ClipboardReadOfOneHugeTextBetweenCancelChecks(benchmark::State& state) {
+    StoreFile store(historyOfOneHugeText() / "clipboard.json", ClipboardService::kSizeLimit);
+    const std::atomic<bool> cancelled{false};
+    double longestBetweenChunks = 0, lastChunkToEnd = 0;
+    for (auto _ : state) {
+        ClipboardHistoryParser parser;
+        auto last = std::chrono::steady_clock::now();
+        const auto outcome = store.readStream("", parser, &cancelled, [&](std::size_t) {
+            longestBetweenChunks = std::max(longestBetweenChunks, secondsSince(last) * 1000);
+            last = std::chrono::steady_clock::now();
+        });
+        lastChunkToEnd = std::max(lastChunkToEnd, secondsSince(last) * 1000);
+        if (outcome != StoreFile::StreamOutcome::parsed || parser.takeEntries().size() != 1) std::abort();
+    }
+    state.counters["longest_between_chunks_ms"] = longestBetweenChunks;
+    state.counters["last_chunk_to_end_ms"] = lastChunkToEnd;
+}
+BENCHMARK(ClipboardReadOfOneHugeTextBetweenCancelChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

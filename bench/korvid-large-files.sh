@@ -6,10 +6,12 @@
 #
 #   quit during the history read
 #             a valid clipboard.json of 200 MB in the support folder, once
-#             of 2,000 text entries of 100 KB and once of 1,000,000 of about
-#             100 bytes of text; Korvid gets SIGTERM 1, 2, 4 and 8 s after it started (a
+#             of 2,000 text entries of 100 KB, once of 1,000,000 of about
+#             100 bytes of text and once of one entry whose text is 200 MB
+#             (first an empty history: Korvid's own quit under the same
+#             load); Korvid gets SIGTERM 1, 2, 4 and 8 s after it started (a
 #             fresh start each): the time from the signal to the process's
-#             end;
+#             end, and whether clipboard.json is still the file put there;
 #   history read memory
 #             the same file read to its end (Korvid left running until its
 #             CPU use stays under 5 % of a core for 3 s): the peak resident
@@ -89,34 +91,51 @@ start_korvid() {
   started=$(now)
 }
 
-# Two histories of about 200 MB: 2,000 text entries of 100 KB, and 1,000,000 of about 100 bytes.
+# Three histories of about 200 MB: 2,000 text entries of 100 KB, 1,000,000 of about 100 bytes,
+# and one entry whose text is 200 MB (written a piece at a time, never held whole).
 make_history() {
   python3 - "$1" "$2" "$3" <<'EOF'
 import json, sys
 path, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 line = "a line of copied text with some words in it, and a few more: é € 😀\n"
-body = (line * (size // len(line.encode()) + 1)).encode()[:size].decode(errors="ignore")
+whole, rest = divmod(size, len(line.encode()))
+escaped = lambda text: json.dumps(text, ensure_ascii=False)[1:-1]
+piece, tail = escaped(line), escaped(line.encode()[:rest].decode(errors="ignore"))
 with open(path, "w", encoding="utf-8") as out:
     out.write("[")
     for i in range(count):
         entry = {"id": f"00000000-0000-4000-8000-{i:012d}", "kind": "text", "copiedAt": 1767225600 - i,
-                 "text": f"{i}: {body}", "isPinned": False, "contentHash": f"h{i}"}
-        out.write(("," if i else "") + json.dumps(entry, ensure_ascii=False))
+                 "text": "@BODY@", "isPinned": False, "contentHash": f"h{i}"}
+        before, after = json.dumps(entry, ensure_ascii=False).split("@BODY@")
+        out.write(("," if i else "") + before + escaped(f"{i}: "))
+        for start in range(0, whole, 10000):
+            out.write(piece * min(10000, whole - start))
+        out.write(tail + after)
     out.write("]")
 EOF
 }
-shapes=("2000 100000" "1000000 100")
+shapes=("2000 100000" "1000000 100" "1 200000000")
+# How a shape is named in the output.
+entries() {
+  case "$1" in
+    0) echo "an empty history" ;;
+    1) echo "1 entry" ;;
+    *) echo "$1 entries" ;;
+  esac
+}
 if [ -z "$only" ] || [ "$only" = quit ] || [ "$only" = memory ]; then
   for shape in "${shapes[@]}"; do
     read -r count size <<<"$shape"
     make_history "$work/clipboard-$count.json" "$count" "$size"
-    echo "clipboard.json of $count entries: $(($(stat -c %s "$work/clipboard-$count.json") / 1000000)) MB"
+    echo "clipboard.json of $(entries "$count"): $(($(stat -c %s "$work/clipboard-$count.json") / 1000000)) MB"
   done
 fi
 
 if [ -z "$only" ] || [ "$only" = quit ]; then
   write_defaults home
-  for shape in "${shapes[@]}"; do
+  # An empty history first: Korvid's own quit, under the same load.
+  make_history "$work/clipboard-0.json" 0 0
+  for shape in "0 0" "${shapes[@]}"; do
     read -r count size <<<"$shape"
     for delay in 1 2 4 8; do
       fresh_support
@@ -128,7 +147,8 @@ if [ -z "$only" ] || [ "$only" = quit ]; then
       kill -TERM "$pid"
       wait "$pid" 2>/dev/null || true
       after=$(now)
-      python3 -c "print(f'$count entries, quit {$delay} s after the start: {($after - $before):.2f} s (RSS at the signal: $rss MB)')"
+      if cmp -s "$work/clipboard-$count.json" "$support/clipboard.json"; then kept="file unchanged"; else kept="FILE CHANGED"; fi
+      python3 -c "print(f'$(entries "$count"), quit {$delay} s after the start: {($after - $before):.2f} s (RSS at the signal: $rss MB, $kept)')"
     done
   done
 fi
@@ -140,7 +160,7 @@ if [ -z "$only" ] || [ "$only" = memory ]; then
     fresh_support
     cp "$work/clipboard-$count.json" "$support/clipboard.json"
     start_korvid
-    python3 - "$pid" "$started" "$count" <<'EOF'
+    python3 - "$pid" "$started" "$(entries "$count")" <<'EOF'
 import os, sys, time
 pid, started, count = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
 tick = os.sysconf("SC_CLK_TCK")
@@ -161,7 +181,7 @@ while time.monotonic() - started < 300:
         end = time.monotonic() - 3
         break
 took = f"{end - started:.1f} s after the start" if end else "not over after 300 s"
-print(f"{count} entries, history read: peak RSS {status('VmHWM'):.0f} MB, RSS then {status('VmRSS'):.0f} MB, "
+print(f"{count}, history read: peak RSS {status('VmHWM'):.0f} MB, RSS then {status('VmRSS'):.0f} MB, "
       f"CPU {last:.1f} s, done {took}")
 EOF
     kill -TERM "$pid"

@@ -15,8 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,32 @@ std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
 
 }  // namespace
 
+// A history read on a thread of its own. The thread owns what it reads with (a
+// copy of the store file, the chunk callback) and touches nothing of the
+// service, so a quit never has to wait for it: the service cancels it, waits a
+// moment for it to end (it stops before its next chunk, well within that), and
+// else lets it go; a read let go ends on its own and hands nothing back.
+struct ClipboardService::HistoryRead {
+    static constexpr auto kEndWait = std::chrono::milliseconds(100);
+
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = true;
+    // Where the result goes; none once the service let go of the read. Held
+    // under `mutex` while the result is posted.
+    MainQueue* queue = nullptr;
+
+    // Stops the read: nothing of it reaches the service from now on. Waits
+    // up to kEndWait for the thread to end.
+    void letGo() {
+        cancelled.store(true);
+        std::unique_lock lock(mutex);
+        queue = nullptr;
+        ended.wait_for(lock, kEndWait, [this] { return !running; });
+    }
+};
+
 ClipboardService::ClipboardService(Backends backends)
     : backends_(std::move(backends)), store_(backends_.supportFolder / "clipboard.json", kSizeLimit, kFileMode) {
     lastChangeCount_ = backends_.pasteboard.changeCount();
@@ -43,7 +73,6 @@ ClipboardService::~ClipboardService() {
     autoClearWork_.cancel();
     saveWork_.cancel();
     cancelLoading();
-    reader_.reset();  // waits for a read under way, which stops at once
 }
 
 bool ClipboardService::isImageFileName(const std::string& name) {
@@ -95,12 +124,13 @@ void ClipboardService::stop() {
     flushSave();
 }
 
-std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(const std::atomic<bool>* cancelled) {
+std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(
+    StoreFile& store, const std::atomic<bool>* cancelled, const std::function<void(std::size_t)>& chunkRead) {
     constexpr std::string_view instead = "the history starts empty";
     ClipboardHistoryParser parser;
-    switch (store_.readStream(instead, parser, cancelled, backends_.historyChunkRead)) {
+    switch (store.readStream(instead, parser, cancelled, chunkRead)) {
     case StoreFile::StreamOutcome::parsed: return parser.takeEntries();
-    case StoreFile::StreamOutcome::refused: store_.reject("not a clipboard history", instead); return std::nullopt;
+    case StoreFile::StreamOutcome::refused: store.reject("not a clipboard history", instead); return std::nullopt;
     case StoreFile::StreamOutcome::missing:
     case StoreFile::StreamOutcome::unusable:
     case StoreFile::StreamOutcome::cancelled: break;
@@ -111,8 +141,7 @@ std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(const s
 void ClipboardService::load() {
     if (loaded_) return;
     cancelLoading();
-    reader_.reset();  // waits for a cancelled read, which leaves store_ at once
-    finishLoading(readHistory(nullptr));
+    finishLoading(readHistory(store_, nullptr, backends_.historyChunkRead));
 }
 
 void ClipboardService::beginLoading() {
@@ -121,31 +150,44 @@ void ClipboardService::beginLoading() {
         load();
         return;
     }
-    if (!reader_) reader_ = std::make_unique<SerialWorker>();
-    loading_ = true;
-    auto cancelled = loadCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    auto read = std::make_shared<HistoryRead>();
+    read->queue = &backends_.mainQueue;
     AliveToken::Guard alive = alive_.guard();
-    MainQueue* queue = &backends_.mainQueue;
-    // The reader only touches store_, which nothing else uses while loading_ holds.
-    reader_->post([this, cancelled, alive, queue] {
-        auto history = std::make_shared<std::optional<std::vector<ClipboardEntry>>>(readHistory(cancelled.get()));
-        if (cancelled->load()) return;
-        queue->post([this, cancelled, alive, history] {
-            if (!alive || cancelled->load()) return;
+    auto reader = [this, read, alive, store = store_, chunkRead = backends_.historyChunkRead]() mutable {
+        auto history = std::make_shared<std::optional<std::vector<ClipboardEntry>>>(
+            readHistory(store, &read->cancelled, chunkRead));
+        std::lock_guard lock(read->mutex);
+        read->running = false;
+        read->ended.notify_all();
+        if (!read->queue || read->cancelled.load()) return;
+        // What the read learnt of the file (kept aside when unusable) goes
+        // back with the entries.
+        read->queue->post([this, read, alive, store = std::move(store), history] {
+            if (!alive || read->cancelled.load()) return;
+            store_ = store;
             finishLoading(std::move(*history));
         });
-    });
+    };
+    try {
+        std::thread(std::move(reader)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the history is read here and now.
+        load();
+        return;
+    }
+    read_ = std::move(read);
+    loading_ = true;
 }
 
 void ClipboardService::cancelLoading() {
-    if (loadCancelled_) loadCancelled_->store(true);
-    loadCancelled_.reset();
+    if (read_) read_->letGo();
+    read_.reset();
     loading_ = false;
 }
 
 void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> history) {
     loading_ = false;
-    loadCancelled_.reset();
+    read_.reset();
     loaded_ = true;
     if (history) setEntries(std::move(*history));
     if (changes_.isActive()) poll();

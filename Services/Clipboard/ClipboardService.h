@@ -39,7 +39,6 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/Published.h"
 #include "Platform/SessionEvents.h"
-#include "Platform/SerialWorker.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
 
@@ -167,7 +166,10 @@ private:
     void cancelLoading();
     void finishLoading(std::optional<std::vector<ClipboardEntry>> history);
     // clipboard.json decoded; none when missing or unusable (then kept).
-    std::optional<std::vector<ClipboardEntry>> readHistory(const std::atomic<bool>* cancelled);
+    // Reads the history from `store`; stops early, with nothing, once
+    // `cancelled` holds. Any thread: it touches nothing of the service.
+    static std::optional<std::vector<ClipboardEntry>> readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
+                                                                  const std::function<void(std::size_t)>& chunkRead);
     void capture(std::int64_t changeCount);
     // PNG bytes of an offered image (PNG, else TIFF converted), within the size limits.
     std::optional<std::vector<std::uint8_t>> imageData(const std::vector<std::string>& types);
@@ -205,13 +207,13 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool unsaved_ = false;
-    std::shared_ptr<std::atomic<bool>> loadCancelled_;
+    // The history read under way on a thread of its own; see beginLoading().
+    struct HistoryRead;
+    std::shared_ptr<HistoryRead> read_;
     // Decoded-image stand-in: PNG bytes by file name, the least recently used
     // dropped beyond kImageCacheBytes.
     static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;
     std::list<std::pair<std::string, ImageData>> imageCache_;
     std::size_t imageCacheBytes_ = 0;
     AliveToken alive_;
-    // Last: it is stopped before anything it reads goes away.
-    std::unique_ptr<SerialWorker> reader_;
 };

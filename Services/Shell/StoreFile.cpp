@@ -17,10 +17,19 @@ StoreFile::StoreFile(fs::path file, std::size_t sizeLimit, std::optional<mode_t>
 
 namespace {
 
+// Thrown where a read that was cancelled notices it, and caught where the
+// read began. nlohmann's parser holds the token it is inside (for a string,
+// every byte of it so far); ending the input instead would make it build a
+// parse error quoting that token, a copy as large as the string.
 struct Cancelled {};
 
+bool isSet(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_relaxed); }
+
 // The file as a stream buffer that takes one chunk at a time from the reader,
-// and ends early once the read is cancelled.
+// and throws Cancelled before the next chunk once the read is cancelled.
+// nlohmann's stream input takes each character with sbumpc(), straight from
+// this buffer, so the throw leaves the parser wherever it is: inside a string
+// as between values.
 class ChunkBuffer : public std::streambuf {
 public:
     ChunkBuffer(OwnedFile::Reader& reader, std::size_t chunkBytes, const std::atomic<bool>* cancelled,
@@ -30,15 +39,10 @@ public:
           cancelled_(cancelled),
           chunkRead_(chunkRead) {}
 
-    bool wasCancelled() const { return wasCancelled_; }
-
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (cancelled_ && cancelled_->load(std::memory_order_relaxed)) {
-            wasCancelled_ = true;
-            return traits_type::eof();
-        }
+        if (isSet(cancelled_)) throw Cancelled{};
         const std::size_t n = reader_.next(buffer_.data(), buffer_.size());
         if (n == 0) return traits_type::eof();
         setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
@@ -52,35 +56,47 @@ private:
     const std::atomic<bool>* cancelled_;
     const std::function<void(std::size_t)>& chunkRead_;
     std::size_t chunks_ = 0;
-    bool wasCancelled_ = false;
 };
 
-// Hands every event on to the store's handler and notes whether the parser
-// itself gave up.
+// Hands every event on to the store's handler, parse errors included, and
+// notes whether the parser itself gave up. A cancelled read also ends before
+// the next event, so that a store does no more work on a value (decoding
+// an entry that holds a huge text) once the read is over.
 class WatchedSax : public nlohmann::json::json_sax_t {
 public:
-    explicit WatchedSax(nlohmann::json::json_sax_t& inner) : inner_(inner) {}
+    WatchedSax(nlohmann::json::json_sax_t& inner, const std::atomic<bool>* cancelled)
+        : inner_(inner), cancelled_(cancelled) {}
     bool failed() const { return failed_; }
 
-    bool null() override { return inner_.null(); }
-    bool boolean(bool value) override { return inner_.boolean(value); }
-    bool number_integer(number_integer_t value) override { return inner_.number_integer(value); }
-    bool number_unsigned(number_unsigned_t value) override { return inner_.number_unsigned(value); }
-    bool number_float(number_float_t value, const string_t& text) override { return inner_.number_float(value, text); }
-    bool string(string_t& value) override { return inner_.string(value); }
-    bool binary(binary_t& value) override { return inner_.binary(value); }
-    bool start_object(std::size_t count) override { return inner_.start_object(count); }
-    bool key(string_t& value) override { return inner_.key(value); }
-    bool end_object() override { return inner_.end_object(); }
-    bool start_array(std::size_t count) override { return inner_.start_array(count); }
-    bool end_array() override { return inner_.end_array(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool null() override { return pass().null(); }
+    bool boolean(bool value) override { return pass().boolean(value); }
+    bool number_integer(number_integer_t value) override { return pass().number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return pass().number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override { return pass().number_float(value, text); }
+    bool string(string_t& value) override { return pass().string(value); }
+    bool binary(binary_t& value) override { return pass().binary(value); }
+    bool start_object(std::size_t count) override { return pass().start_object(count); }
+    bool key(string_t& value) override { return pass().key(value); }
+    bool end_object() override { return pass().end_object(); }
+    bool start_array(std::size_t count) override { return pass().start_array(count); }
+    bool end_array() override { return pass().end_array(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& error) override {
+        // Not held back in a cancelled read: once the parser calls this it
+        // has built the error, and the handler may as well know.
         failed_ = true;
+        inner_.parse_error(position, token, error);
         return false;
     }
 
 private:
+    nlohmann::json::json_sax_t& pass() {
+        if (isSet(cancelled_)) throw Cancelled{};
+        return inner_;
+    }
+
     nlohmann::json::json_sax_t& inner_;
+    const std::atomic<bool>* cancelled_;
     bool failed_ = false;
 };
 
@@ -103,16 +119,18 @@ StoreFile::StreamOutcome StoreFile::readStream(std::string_view instead, nlohman
     }
     ChunkBuffer buffer(reader, chunkBytes, cancelled, chunkRead);
     std::istream stream(&buffer);
-    WatchedSax watched(sax);
+    WatchedSax watched(sax, cancelled);
     bool parsed = false;
     try {
         parsed = nlohmann::json::sax_parse(stream, &watched);
+    } catch (const Cancelled&) {
+        return StreamOutcome::cancelled;
     } catch (const std::exception& error) {
         // Nothing is expected to throw here; a handler that does refuses the file.
         Log::app().error("%{public}s: reading stopped (%{public}s)", file_.filename().string(), error.what());
         return StreamOutcome::refused;
     }
-    if (buffer.wasCancelled()) return StreamOutcome::cancelled;
+    if (isSet(cancelled)) return StreamOutcome::cancelled;  // ended in the chunk taken before the cancel
     if (reader.outcome() == OwnedFile::Outcome::unusable) {
         reject(reader.problem(), instead);
         return StreamOutcome::unusable;
@@ -125,10 +143,9 @@ StoreFile::StreamOutcome StoreFile::readStream(std::string_view instead, nlohman
     return StreamOutcome::refused;
 }
 
-std::optional<nlohmann::json> StoreFile::read(std::string_view instead, const std::atomic<bool>* cancelled) {
+std::optional<nlohmann::json> StoreFile::read(std::string_view instead) {
     AppPaths::removeStaleTemporaries(file_.parent_path());
     OwnedFile::Contents contents = OwnedFile::read(file_, sizeLimit_);
-    if (cancelled && cancelled->load()) return std::nullopt;
     switch (contents.outcome) {
     case OwnedFile::Outcome::missing: return std::nullopt;
     case OwnedFile::Outcome::unusable: reject(contents.problem, instead); return std::nullopt;
@@ -138,23 +155,7 @@ std::optional<nlohmann::json> StoreFile::read(std::string_view instead, const st
         reject("it is empty", instead);
         return std::nullopt;
     }
-    nlohmann::json json;
-    if (cancelled) {
-        // The parser asks after every value; a cancelled read leaves it there.
-        try {
-            json = nlohmann::json::parse(
-                contents.bytes,
-                [cancelled](int, nlohmann::json::parse_event_t, nlohmann::json&) {
-                    if (cancelled->load(std::memory_order_relaxed)) throw Cancelled{};
-                    return true;
-                },
-                /*allow_exceptions=*/false);
-        } catch (const Cancelled&) {
-            return std::nullopt;
-        }
-    } else {
-        json = nlohmann::json::parse(contents.bytes, nullptr, /*allow_exceptions=*/false);
-    }
+    nlohmann::json json = nlohmann::json::parse(contents.bytes, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) {
         reject("not valid JSON", instead);
         return std::nullopt;

@@ -45,19 +45,22 @@ public:
 
     // The file's JSON. None when it is missing (nothing logged) or cannot be
     // used; then `instead` ("the notes start empty") completes the log line.
-    // Safe on another thread, as long as nothing else uses this object
-    // meanwhile; setting `*cancelled` there ends the reading soon (none, and
-    // nothing logged or kept).
-    std::optional<nlohmann::json> read(std::string_view instead, const std::atomic<bool>* cancelled = nullptr);
+    std::optional<nlohmann::json> read(std::string_view instead);
     // The file's JSON handed to `sax` (nlohmann's SAX interface) while it is
     // read, kStreamChunk bytes at a time: neither the file nor a tree of it
     // is ever held whole. For stores too large for read(). Missing and
     // unusable files, invalid JSON (the whole file is parsed unless `sax`
-    // stops) and empty files are treated as read() treats them. `sax`
-    // answering false stops the read with `refused`; the caller then says
-    // why through reject(). Safe on another thread like read(); `*cancelled`
-    // is looked at before each chunk, and once set the read stops there
-    // (`cancelled`, nothing logged or kept). `chunkRead` is told the number
+    // stops; `sax` hears the parse error too) and empty files are treated as
+    // read() treats them. `sax` answering false stops the read with
+    // `refused`; the caller then says why through reject(). Safe on another
+    // thread, as long as nothing else uses this object meanwhile.
+    // `*cancelled` is looked at before each chunk and each event; once set,
+    // the read stops there, wherever the parser is (inside a string as
+    // between values): `cancelled`, with no further event for `sax`, nothing
+    // logged, and the file neither kept nor touched. A cancelled read never
+    // makes the parser meet an early end of input, so it quotes none of the
+    // bytes it holds in a parse error (only invalid bytes in the chunk taken
+    // before the cancel can still cause one). `chunkRead` is told the number
     // (from 1) of each chunk as it is taken.
     enum class StreamOutcome { parsed, missing, unusable, refused, cancelled };
     static constexpr std::size_t kStreamChunk = 1u << 20;

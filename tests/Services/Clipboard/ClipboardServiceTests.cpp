@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 
@@ -433,6 +434,65 @@ TEST(ClipboardServiceTests, StoppingDuringAHistoryReadEndsItBeforeTheNextChunk) 
     ASSERT_TRUE(f.shelf.queue.runUntil([&f] { return f.service->isLoaded(); }, 120));
     EXPECT_EQ(f.entries(), written);
     f.service->stop();
+}
+
+// A read that cannot look at its cancel for a while (inside one huge text the
+// parser copies without a pause) holds up neither the stop nor the service's
+// end: the reader is held inside its first chunk until both returned. The
+// read let go takes no further chunk and hands nothing back, the file stays
+// as it was, and the next start reads it whole.
+TEST(ClipboardServiceTests, AReadThatCannotStopYetHoldsUpNeitherTheStopNorTheEnd) {
+    ClipboardFixture f;
+    const auto written = largeHistory(24, 150'000);
+    writeHistory(f.service->historyFile(), written);
+    const std::string stored = readText(f.service->historyFile());
+    // Shared with the reader, which may outlive this test when it fails.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inFirstChunk = false, released = false;
+        std::vector<std::size_t> taken;
+        void release() {
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+    };
+    auto hold = std::make_shared<Hold>();
+    f.loadInBackground = true;
+    f.historyChunkRead = [hold](std::size_t n) {
+        std::unique_lock lock(hold->mutex);
+        hold->taken.push_back(n);
+        if (n != 1) return;
+        hold->inFirstChunk = true;
+        hold->changed.notify_all();
+        hold->changed.wait(lock, [&] { return hold->released; });
+    };
+    f.makeService();
+    f.service->start();
+    {
+        std::unique_lock lock(hold->mutex);
+        ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(120), [&] { return hold->inFirstChunk; }));
+    }
+    std::future<void> ended = std::async(std::launch::async, [&f] {
+        f.service->stop();
+        f.service.reset();
+    });
+    const bool endedWhileHeld = ended.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    hold->release();
+    ended.wait();
+    EXPECT_TRUE(endedWhileHeld) << "the quit waited for a read that could not stop yet";
+    EXPECT_TRUE(f.shelf.logs.messages("app").empty());
+
+    f.historyChunkRead = nullptr;
+    f.makeService();
+    f.service->start();
+    ASSERT_TRUE(f.shelf.queue.runUntil([&f] { return f.service->isLoaded(); }, 120));
+    EXPECT_EQ(f.entries(), written);
+    f.service->stop();
+    EXPECT_EQ(readText(f.service->historyFile()), stored);
+    std::lock_guard lock(hold->mutex);
+    EXPECT_EQ(hold->taken, (std::vector<std::size_t>{1})) << "the read let go went on";
 }
 
 TEST(ClipboardServiceTests, AnUnchangedHistoryIsNotWrittenAgainAtStop) {

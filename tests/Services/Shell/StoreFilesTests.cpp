@@ -19,6 +19,7 @@
 #include "Services/Profiles/ContextService.h"
 #include "Services/Profiles/ProfileService.h"
 #include "Services/Quick/QuickService.h"
+#include "Services/Shell/StoreFile.h"
 #include "IslandCore/Profiles/ProfileSupport.h"
 #include "tests/Services/API/APITestBench.h"
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
@@ -352,6 +354,106 @@ TEST(StoreFilesTest, AStoreNeverWritesAFileOverItsLimitAndKeepsTheLastOne) {
     NotesService again(queue, folder / "notes.json");
     ASSERT_EQ(again.notes().value().size(), 1u);
     EXPECT_EQ(again.notes().value()[0].text, "kept");
+}
+
+// What a streamed read hands its handler: one line per event, and each parse
+// error with the size of the token the parser quoted in it.
+class RecordingSax : public nlohmann::json::json_sax_t {
+public:
+    std::vector<std::string> events;
+    std::vector<std::size_t> parseErrorTokens;
+
+    bool null() override { return note("null"); }
+    bool boolean(bool) override { return note("boolean"); }
+    bool number_integer(number_integer_t) override { return note("number"); }
+    bool number_unsigned(number_unsigned_t) override { return note("number"); }
+    bool number_float(number_float_t, const string_t&) override { return note("number"); }
+    bool string(string_t& value) override { return note("string " + value.substr(0, 16)); }
+    bool binary(binary_t&) override { return note("binary"); }
+    bool start_object(std::size_t) override { return note("{"); }
+    bool key(string_t& value) override { return note("key " + value); }
+    bool end_object() override { return note("}"); }
+    bool start_array(std::size_t) override { return note("["); }
+    bool end_array() override { return note("]"); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception&) override {
+        parseErrorTokens.push_back(token.size());
+        return false;
+    }
+
+private:
+    bool note(std::string event) {
+        events.push_back(std::move(event));
+        return true;
+    }
+};
+
+// A streamed read cancelled while the parser is inside a value ends before
+// the next chunk, as cancelled: the parser never meets an end of input inside
+// the value, so it quotes none of the bytes it holds in a parse error (for a
+// string of hundreds of megabytes that copy held the quit for seconds). The
+// handler hears nothing more, nothing is logged, and the file is neither kept
+// for moving aside nor changed: the next read reads it whole.
+TEST(StoreFilesTest, ACancelledStreamReadStopsAtTheNextChunkWithoutAParseErrorAndLeavesTheFile) {
+    constexpr std::size_t kChunk = 64 << 10;
+    constexpr std::size_t kCancelAt = 3;  // the chunk taken when the read is cancelled
+    const std::string entryStart =
+        R"({"id":"00000000-0000-4000-8000-000000000001","kind":"text","copiedAt":1767225600,"text":")";
+    const std::vector<std::string> entryEvents = {
+        "{", "key id", "string 00000000-0000-40", "key kind", "string text", "key copiedAt", "number", "key text"};
+    const auto entry = [&](const std::string& text) {
+        return entryStart + text + R"(","isPinned":false,"contentHash":"h"})";
+    };
+    struct Placement {
+        const char* name;
+        std::string json;
+    };
+    std::string manyEntries = "[";
+    for (int i = 0; i < 4000; ++i) manyEntries += (i ? "," : "") + entry("a short copy");
+    manyEntries += "]";
+    const Placement placements[] = {
+        {"inside one huge string", "[" + entry(std::string(16 * kChunk, 'x') + "é € 😀") + "]"},
+        {"among many small entries", manyEntries},
+    };
+    for (const Placement& c : placements) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("korvid-stream");
+        const fs::path file = folder / "clipboard.json";
+        TempFolder::write(file, c.json);
+        const auto written = fs::last_write_time(file);
+        LogCapture log;
+        StoreFile store(file, StoreFile::kMedium);
+        std::atomic<bool> cancelled{false};
+        std::vector<std::size_t> taken;
+        RecordingSax sax;
+        std::size_t heardAtCancel = 0;
+        const auto outcome = store.readStream(
+            "the history starts empty", sax, &cancelled,
+            [&](std::size_t n) {
+                taken.push_back(n);
+                if (n != kCancelAt) return;
+                cancelled = true;
+                heardAtCancel = sax.events.size();
+            },
+            kChunk);
+        EXPECT_EQ(outcome, StoreFile::StreamOutcome::cancelled);
+        EXPECT_EQ(taken, (std::vector<std::size_t>{1, 2, kCancelAt}));
+        EXPECT_TRUE(sax.parseErrorTokens.empty()) << "a parse error quoted " << sax.parseErrorTokens[0] << " bytes";
+        EXPECT_EQ(sax.events.size(), heardAtCancel) << "events after the cancel";
+        if (std::string(c.name) == "inside one huge string") {
+            EXPECT_EQ(sax.events.front(), "[");
+            EXPECT_EQ(std::vector<std::string>(sax.events.begin() + 1, sax.events.end()), entryEvents);
+        }
+        EXPECT_TRUE(log.messages("app").empty()) << testing::PrintToString(log.messages("app"));
+        EXPECT_FALSE(store.keepsUnusableFile());
+        EXPECT_EQ(names(folder.path()), std::vector<std::string>{"clipboard.json"});
+        EXPECT_EQ(TempFolder::read(file), c.json);
+        EXPECT_EQ(fs::last_write_time(file), written);
+
+        RecordingSax whole;
+        EXPECT_EQ(store.readStream("the history starts empty", whole, nullptr, {}, kChunk),
+                  StoreFile::StreamOutcome::parsed);
+        EXPECT_EQ(whole.events.back(), "]");
+    }
 }
 
 TEST(StoreFilesTest, ASaveKilledMidWayLeavesNothingBehindOnceTheStoreIsReadAgain) {
