@@ -5,6 +5,7 @@
 
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/Xdotool.h"
@@ -34,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr int kScreenHeight = 1080;
@@ -172,7 +174,7 @@ protected:
     // The user's own application: a white window over the top of the screen, in front.
     void openUserWindow() {
         user = desktop.makeWindow(1920, 1000, ::getpid() + 1, "editor", kWhite);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == user; }))
+        ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == user; }, 20s))
             << "the window manager did not activate the user's window";
     }
 
@@ -202,16 +204,18 @@ protected:
     // The first record after those already seen that matches; waits for it.
     std::optional<json> next(const std::function<bool(const json&)>& matches) {
         std::optional<json> found;
-        OpenboxDesktop::eventually([&] {
-            const auto all = records();
-            for (size_t i = seen; i < all.size(); ++i)
-                if (matches(all[i])) {
-                    found = all[i];
-                    seen = i + 1;
-                    return true;
-                }
-            return false;
-        });
+        eventually(
+            [&] {
+                const auto all = records();
+                for (size_t i = seen; i < all.size(); ++i)
+                    if (matches(all[i])) {
+                        found = all[i];
+                        seen = i + 1;
+                        return true;
+                    }
+                return false;
+            },
+            20s);
         return found;
     }
 
@@ -259,7 +263,7 @@ protected:
     // Clicks the island at a point once it takes clicks there.
     void clickIsland(int x, int y) {
         desktop.movePointer(x, y);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }))
+        ASSERT_TRUE(eventually([&] { return pointerIsOverIsland(); }, 20s))
             << "the island never took the pointer at " << x << ", " << y;
         desktop.click();
     }
@@ -291,19 +295,21 @@ protected:
     // The section buttons in the row under the island: the centre of the first.
     std::optional<std::pair<int, int>> firstButtonUnder(const Box& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box row{window.x, island.bottom() + 1, window.width, 40};
-            const ScreenArea shown(desktop.client(), row);
-            // The first column of the row that is not the white window below, then its extent.
-            for (int x = row.x; x <= row.right() && !centre; ++x)
-                for (int y = row.y; y <= row.bottom() && !centre; ++y) {
-                    if (shown.at(x, y) == kWhite) continue;
-                    int top = y, bottom = y;
-                    while (bottom < row.bottom() && shown.at(x, bottom + 1) != kWhite) ++bottom;
-                    centre = std::make_pair(x, (top + bottom) / 2);
-                }
-            return centre.has_value();
-        });
+        eventually(
+            [&] {
+                const Box row{window.x, island.bottom() + 1, window.width, 40};
+                const ScreenArea shown(desktop.client(), row);
+                // The first column of the row that is not the white window below, then its extent.
+                for (int x = row.x; x <= row.right() && !centre; ++x)
+                    for (int y = row.y; y <= row.bottom() && !centre; ++y) {
+                        if (shown.at(x, y) == kWhite) continue;
+                        int top = y, bottom = y;
+                        while (bottom < row.bottom() && shown.at(x, bottom + 1) != kWhite) ++bottom;
+                        centre = std::make_pair(x, (top + bottom) / 2);
+                    }
+                return centre.has_value();
+            },
+            20s);
         if (!centre) return std::nullopt;
         // The leftmost column of a disc meets it at its middle row; the centre
         // lies a radius to the right, where the row is widest.
@@ -325,22 +331,24 @@ protected:
     // only thing there in the accent colour.
     std::optional<std::pair<int, int>> pinButton(const Box& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
-            const ScreenArea shown(desktop.client(), header);
-            int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
-            for (int y = header.y; y <= header.bottom(); ++y)
-                for (int x = header.x; x <= header.right(); ++x)
-                    if (isAccent(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            if (left > right) return false;
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const Box header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
+                const ScreenArea shown(desktop.client(), header);
+                int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
+                for (int y = header.y; y <= header.bottom(); ++y)
+                    for (int x = header.x; x <= header.right(); ++x)
+                        if (isAccent(shown.at(x, y))) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                if (left > right) return false;
+                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
@@ -387,24 +395,26 @@ protected:
     std::optional<std::pair<int, int>> rightmostMark(const Box& area, const std::function<bool(std::uint32_t)>& matches,
                                                      int span) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const ScreenArea shown(desktop.client(), area);
-            int right = area.x - 1;
-            for (int y = area.y; y <= area.bottom(); ++y)
-                for (int x = area.x; x <= area.right(); ++x)
-                    if (matches(shown.at(x, y))) right = std::max(right, x);
-            if (right < area.x) return false;
-            int left = right, top = area.bottom(), bottom = area.y;
-            for (int y = area.y; y <= area.bottom(); ++y)
-                for (int x = right - span; x <= right; ++x)
-                    if (x >= area.x && matches(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const ScreenArea shown(desktop.client(), area);
+                int right = area.x - 1;
+                for (int y = area.y; y <= area.bottom(); ++y)
+                    for (int x = area.x; x <= area.right(); ++x)
+                        if (matches(shown.at(x, y))) right = std::max(right, x);
+                if (right < area.x) return false;
+                int left = right, top = area.bottom(), bottom = area.y;
+                for (int y = area.y; y <= area.bottom(); ++y)
+                    for (int x = right - span; x <= right; ++x)
+                        if (x >= area.x && matches(shown.at(x, y))) {
+                            left = std::min(left, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
@@ -420,22 +430,24 @@ protected:
     // at the left.
     std::optional<std::pair<int, int>> shelfTile(const Box& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
-            const ScreenArea shown(desktop.client(), cards);
-            int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
-            for (int y = cards.y; y <= cards.bottom(); ++y)
-                for (int x = cards.x; x <= cards.right(); ++x)
-                    if (!isBlack(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            if (left > right) return false;
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const Box cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
+                const ScreenArea shown(desktop.client(), cards);
+                int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
+                for (int y = cards.y; y <= cards.bottom(); ++y)
+                    for (int x = cards.x; x <= cards.right(); ++x)
+                        if (!isBlack(shown.at(x, y))) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                if (left > right) return false;
+                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
@@ -460,10 +472,12 @@ protected:
     // Waits until `receiver` received a key; all it received by then.
     std::vector<unsigned> awaitKeysTo(unsigned long receiver) {
         std::vector<unsigned> keys;
-        OpenboxDesktop::eventually([&] {
-            for (unsigned key : keysTo(receiver)) keys.push_back(key);
-            return !keys.empty();
-        });
+        eventually(
+            [&] {
+                for (unsigned key : keysTo(receiver)) keys.push_back(key);
+                return !keys.empty();
+            },
+            20s);
         return keys;
     }
 
@@ -735,19 +749,25 @@ TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboar
     // The next key goes to the user's window, and Escape did not.
     xdotool({"key", "a"});
     std::vector<unsigned> keys;
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        for (unsigned key : typed()) keys.push_back(key);
-        return !keys.empty();
-    })) << "the user's window received no key";
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (unsigned key : typed()) keys.push_back(key);
+            return !keys.empty();
+        },
+        20s))
+        << "the user's window received no key";
     EXPECT_EQ(keys, std::vector<unsigned>{aKey});
 
     // Closed, the island no longer holds Escape.
     xdotool({"key", "Escape"});
     keys.clear();
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        for (unsigned key : typed()) keys.push_back(key);
-        return !keys.empty();
-    })) << "Escape did not reach the user's window once the island had closed";
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (unsigned key : typed()) keys.push_back(key);
+            return !keys.empty();
+        },
+        20s))
+        << "Escape did not reach the user's window once the island had closed";
     EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
     EXPECT_EQ(desktop.focusWindow(), user);
 }
@@ -804,14 +824,14 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
     // stays as it was and takes Escape again once the window has gone.
     const auto escapeClosesTheWindowInFront = [&](const std::string& what) {
         std::optional<unsigned long> front;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (front = korvidWindowInFront()).has_value(); }))
+        ASSERT_TRUE(eventually([&] { return (front = korvidWindowInFront()).has_value(); }, 20s))
             << what << " did not come to the front";
         xdotool({"key", "Escape"});
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); })) << "Escape did not close " << what;
+        EXPECT_TRUE(eventually([&] { return !isViewable(*front); }, 20s)) << "Escape did not close " << what;
         for (const json& event : eventsAfter(std::chrono::milliseconds(500))) {
             EXPECT_NE(event.value("event", ""), "escape") << "the island took the Escape meant for " << what;
         }
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
+        EXPECT_TRUE(eventually([&] { return escapeHeld(); }, 20s))
             << "the island did not take Escape back after " << what << " closed";
     };
     {
@@ -838,8 +858,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
         const size_t popupsBefore = shownPopups();
         desktop.click(3);
         // Keys typed before the menu is up would go to the island.
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return shownPopups() > popupsBefore; }))
-            << "the tile's menu did not open";
+        ASSERT_TRUE(eventually([&] { return shownPopups() > popupsBefore; }, 20s)) << "the tile's menu did not open";
         xdotool({"key", "Down", "Down", "Down", "Return"});
         escapeClosesTheWindowInFront("the preview");
     }
@@ -862,9 +881,9 @@ TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsTh
     ASSERT_TRUE(escapeHeld());
 
     xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == terminal; }))
+    ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == terminal; }, 20s))
         << "Alt+Tab did not bring the other application to the front";
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !escapeHeld(); }))
+    EXPECT_TRUE(eventually([&] { return !escapeHeld(); }, 20s))
         << "the island kept Escape from the application in front";
     keysTo(terminal);
     xdotool({"key", "Escape"});
@@ -876,8 +895,7 @@ TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsTh
     const auto button = buttonUnder(*island, 0);
     ASSERT_TRUE(button);
     clickIsland(button->first, button->second);
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
-        << "a press on the island did not take Escape";
+    EXPECT_TRUE(eventually([&] { return escapeHeld(); }, 20s)) << "a press on the island did not take Escape";
     xdotool({"key", "Escape"});
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the island pressed last";
@@ -898,10 +916,10 @@ TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutA
     const auto hoverShowsTip = [&](std::pair<int, int> at) {
         // Off the island first (onto the user's window beside it), where no tooltip stays.
         desktop.movePointer(window.x + 10, island->midY());
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return !shownToolTip(); })) << "a tooltip stayed up";
+        ASSERT_TRUE(eventually([&] { return !shownToolTip(); }, 20s)) << "a tooltip stayed up";
         glide(at.first - 8, at.second, at.first, at.second, 2);
         std::optional<Box> tip;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (tip = shownToolTip()).has_value(); }))
+        ASSERT_TRUE(eventually([&] { return (tip = shownToolTip()).has_value(); }, 20s))
             << "no tooltip over " << at.first << ", " << at.second;
         EXPECT_LT(std::abs(tip->x - at.first), 200);
         EXPECT_LT(std::abs(tip->y - at.second), 60);
@@ -945,25 +963,30 @@ TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
         const Box island = box(*rested);
         const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
         int before = 0;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-            before = ScreenArea(desktop.client(), list).count(isLight);
-            return before > 100;
-        })) << "no rows under the search bar";
+        ASSERT_TRUE(eventually(
+            [&] {
+                before = ScreenArea(desktop.client(), list).count(isLight);
+                return before > 100;
+            },
+            20s))
+            << "no rows under the search bar";
 
         xdotool({"type", "abc"});
         int after = before;
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-            after = ScreenArea(desktop.client(), list).count(isLight);
-            return after < before / 2;
-        })) << "typing did not filter the list (light pixels "
-            << before << " then " << after << ")";
+        EXPECT_TRUE(eventually(
+            [&] {
+                after = ScreenArea(desktop.client(), list).count(isLight);
+                return after < before / 2;
+            },
+            20s))
+            << "typing did not filter the list (light pixels " << before << " then " << after << ")";
 
         // Escape closes the island and gives the keyboard back.
         xdotool({"key", "Escape"});
         const auto escaped = nextEvent("escape");
         ASSERT_TRUE(escaped) << "Escape did not reach the island";
         EXPECT_EQ((*escaped)["to"], "compact");
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return desktop.focusWindow() == user; }))
+        EXPECT_TRUE(eventually([&] { return desktop.focusWindow() == user; }, 20s))
             << "the keyboard did not come back to the user's window";
         // Away from the island until it rests closed (its section's view goes then).
         desktop.movePointer(pill.midX(), 700);
@@ -1020,8 +1043,7 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
     ASSERT_TRUE(nextEvent("clickOutside"));
     island = openPinned();
     ASSERT_TRUE(island);
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return trimBeside() > 20; }))
-        << "no trim round the island with a compositor";
+    EXPECT_TRUE(eventually([&] { return trimBeside() > 20; }, 20s)) << "no trim round the island with a compositor";
 }
 
 // A compositing manager that draws soft shadows under windows (xcompmgr -c)
@@ -1035,8 +1057,8 @@ TEST_F(KorvidOnX11, UnderACompositorThatDrawsShadowsNothingShowsBesideTheOutline
     // Pixels of `area` that are more than 20 pixels from the outline's box and
     // not the user's white window, once the compositor shows the island's black.
     const auto marksBeside = [&](const Box& outline, const Box& area) {
-        const bool drawn = OpenboxDesktop::eventually(
-            [&] { return isBlack(ScreenArea(desktop.client(), outline).at(outline.midX(), outline.y + 8)); });
+        const bool drawn = eventually(
+            [&] { return isBlack(ScreenArea(desktop.client(), outline).at(outline.midX(), outline.y + 8)); }, 20s);
         EXPECT_TRUE(drawn) << "the compositor never showed the island";
         const ScreenArea shown(desktop.client(), area);
         int marks = 0;
@@ -1067,7 +1089,7 @@ TEST_F(KorvidOnX11, OneWheelNotchDownExpandsTheCompactIslandAndOneUpInTheBandClo
     openUserWindow();
     launch();
     desktop.movePointer(pill.midX(), pill.midY());
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }));
+    ASSERT_TRUE(eventually([&] { return pointerIsOverIsland(); }, 20s));
     desktop.click(5);
     const auto opened = nextEvent("swipeDown");
     ASSERT_TRUE(opened) << "a wheel notch down did not expand the island; the probe said:\n" << dump();
@@ -1138,7 +1160,7 @@ TEST_F(KorvidOnX11, TheWheelOverASectionsContentScrollsItAndNeitherPagesNorClose
             for (int x = list.x; x <= list.right(); ++x) all.push_back(shown.at(x, y));
         return all;
     };
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return ScreenArea(desktop.client(), list).count(isLight) > 100; }))
+    ASSERT_TRUE(eventually([&] { return ScreenArea(desktop.client(), list).count(isLight) > 100; }, 20s))
         << "no rows in the list";
     desktop.movePointer(list.midX(), list.midY());
     // Once the row under the pointer shows it.
@@ -1150,8 +1172,7 @@ TEST_F(KorvidOnX11, TheWheelOverASectionsContentScrollsItAndNeitherPagesNorClose
         desktop.click(button);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return pixels() != before; }, std::chrono::seconds(5)))
-        << "the list did not scroll";
+    EXPECT_TRUE(eventually([&] { return pixels() != before; }, std::chrono::seconds(5))) << "the list did not scroll";
     EXPECT_EQ(eventsSince(from), std::vector<std::string>{}) << "the wheel over the content moved the island";
 }
 
@@ -1162,7 +1183,7 @@ TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
     // Only the front application's fullscreen window conceals the island: under
     // load openbox may not have activated the new window yet.
     desktop.activate(player);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == player; }))
+    ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == player; }, 20s))
         << "openbox did not bring the player to the front";
     const double fullscreenAt = wallClock();
     desktop.setFullscreen(player, true);

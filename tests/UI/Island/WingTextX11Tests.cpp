@@ -6,6 +6,7 @@
 // "Done") behind none, one or two more activities, as a pill and as a
 // notch-like bar under menu bars of two heights, at every island size.
 
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 #include "tests/UI/RenderSupport.h"
@@ -264,7 +265,7 @@ protected:
     // Looks until the right wing shows a text `wanted` accepts with `count` activities queued.
     std::optional<Look> lookFor(const std::function<bool(const std::string&)>& wanted, int count) {
         std::optional<Look> look;
-        OpenboxDesktop::eventually(
+        eventually(
             [&] {
                 if (!helper->write("look\n")) return false;
                 const auto line = next("look ");
