@@ -1,5 +1,6 @@
 #include "tests/Support/XScreenCapture.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -31,4 +32,18 @@ int XScreenCapture::count(const std::function<bool(std::uint32_t)>& matches) con
     for (int y = area_.y; y <= area_.bottom(); ++y)
         for (int x = area_.x; x <= area_.right(); ++x) n += matches(at(x, y)) ? 1 : 0;
     return n;
+}
+
+std::optional<ScreenBox> XScreenCapture::bounds(const std::function<bool(std::uint32_t)>& matches) const {
+    int left = area_.right(), right = area_.x, top = area_.bottom(), bottom = area_.y;
+    for (int y = area_.y; y <= area_.bottom(); ++y)
+        for (int x = area_.x; x <= area_.right(); ++x)
+            if (matches(at(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (left > right) return std::nullopt;
+    return ScreenBox{left, top, right - left + 1, bottom - top + 1};
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -35,6 +36,9 @@ public:
     std::uint32_t at(int x, int y) const;
     // How many pixels of the area `matches` accepts.
     int count(const std::function<bool(std::uint32_t)>& matches) const;
+    // The smallest box around every pixel `matches` accepts; none when it
+    // accepts none.
+    std::optional<ScreenBox> bounds(const std::function<bool(std::uint32_t)>& matches) const;
     // The same area showing the same pixels.
     bool operator==(const XScreenCapture&) const = default;
 

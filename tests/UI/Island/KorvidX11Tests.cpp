@@ -296,18 +296,9 @@ protected:
         eventually(
             [&] {
                 const ScreenBox header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
-                const XScreenCapture shown(desktop.client(), header);
-                int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
-                for (int y = header.y; y <= header.bottom(); ++y)
-                    for (int x = header.x; x <= header.right(); ++x)
-                        if (isAccent(shown.at(x, y))) {
-                            left = std::min(left, x);
-                            right = std::max(right, x);
-                            top = std::min(top, y);
-                            bottom = std::max(bottom, y);
-                        }
-                if (left > right) return false;
-                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                const auto pin = XScreenCapture(desktop.client(), header).bounds(isAccent);
+                if (!pin) return false;
+                centre = std::make_pair((pin->x + pin->right()) / 2, (pin->y + pin->bottom()) / 2);
                 return true;
             },
             20s);
@@ -395,18 +386,10 @@ protected:
         eventually(
             [&] {
                 const ScreenBox cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
-                const XScreenCapture shown(desktop.client(), cards);
-                int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
-                for (int y = cards.y; y <= cards.bottom(); ++y)
-                    for (int x = cards.x; x <= cards.right(); ++x)
-                        if (!isBlack(shown.at(x, y))) {
-                            left = std::min(left, x);
-                            right = std::max(right, x);
-                            top = std::min(top, y);
-                            bottom = std::max(bottom, y);
-                        }
-                if (left > right) return false;
-                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                const auto tile =
+                    XScreenCapture(desktop.client(), cards).bounds([](std::uint32_t p) { return !isBlack(p); });
+                if (!tile) return false;
+                centre = std::make_pair((tile->x + tile->right()) / 2, (tile->y + tile->bottom()) / 2);
                 return true;
             },
             20s);
