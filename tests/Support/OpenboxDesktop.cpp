@@ -1,5 +1,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 
+#include "tests/Support/Eventually.h"
+
 #include <array>
 
 #include <cstdlib>
@@ -25,15 +27,6 @@ std::optional<fs::path> OpenboxDesktop::findProgram(const std::string& name) {
         rest.remove_prefix(colon + 1);
     }
     return std::nullopt;
-}
-
-bool OpenboxDesktop::eventually(const std::function<bool()>& probe, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (probe()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return probe();
 }
 
 OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
@@ -73,33 +66,39 @@ OpenboxDesktop::OpenboxDesktop(const std::string& screen) : server_(screen) {
     // The window manager is up once it names its check window on the root
     // window; windows mapped before then may be left unmanaged.
     const Atom check = XInternAtom(client_, "_NET_SUPPORTING_WM_CHECK", False);
-    ready_ = eventually([&] {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, rest = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(client_, DefaultRootWindow(client_), check, 0, 1, False, XA_WINDOW, &type,
-                                              &format, &count, &rest, &data) == Success &&
-                           count == 1;
-        if (data) XFree(data);
-        return found;
-    });
+    ready_ = eventually(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, rest = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(client_, DefaultRootWindow(client_), check, 0, 1, False, XA_WINDOW,
+                                                  &type, &format, &count, &rest, &data) == Success &&
+                               count == 1;
+            if (data) XFree(data);
+            return found;
+        },
+        20s);
     // openbox drops map requests made while it is still starting up: a probe
     // window is mapped until the window manager shows one.
-    ready_ = ready_ && eventually([&] {
-                 Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
-                 XMapWindow(client_, probe);
-                 XSync(client_, False);
-                 const bool shown = eventually(
-                     [&] {
-                         XWindowAttributes attributes;
-                         return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
-                     },
-                     1s);
-                 XDestroyWindow(client_, probe);
-                 XSync(client_, False);
-                 return shown;
-             });
+    ready_ = ready_ && eventually(
+                           [&] {
+                               Window probe =
+                                   XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+                               XMapWindow(client_, probe);
+                               XSync(client_, False);
+                               const bool shown = eventually(
+                                   [&] {
+                                       XWindowAttributes attributes;
+                                       return XGetWindowAttributes(client_, probe, &attributes) &&
+                                              attributes.map_state == IsViewable;
+                                   },
+                                   1s);
+                               XDestroyWindow(client_, probe);
+                               XSync(client_, False);
+                               return shown;
+                           },
+                           20s);
     if (!ready_) failure_ = "openbox did not start";
 }
 
@@ -126,10 +125,12 @@ unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid
                     reinterpret_cast<const unsigned char*>(&pidValue), 1);
     XMapWindow(client_, w);
     XSync(client_, False);
-    eventually([&] {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(client_, w, &attributes) && attributes.map_state == IsViewable;
-    });
+    eventually(
+        [&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(client_, w, &attributes) && attributes.map_state == IsViewable;
+        },
+        20s);
     return w;
 }
 
@@ -187,7 +188,7 @@ bool OpenboxDesktop::startCompositor(bool shadows) {
     compositor_ = ChildProcess::spawn(options, error);
     if (!compositor_) return false;
     const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
-    return eventually([&] { return XGetSelectionOwner(client_, selection) != None; });
+    return eventually([&] { return XGetSelectionOwner(client_, selection) != None; }, 20s);
 }
 
 void OpenboxDesktop::activate(unsigned long window) { sendToRoot(window, "_NET_ACTIVE_WINDOW", {2}); }

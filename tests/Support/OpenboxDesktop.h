@@ -64,10 +64,6 @@ public:
     // The path of a program on PATH.
     static std::optional<std::filesystem::path> findProgram(const std::string& name);
 
-    // Polls until `probe` holds or the limit passes; answers the last probe.
-    static bool eventually(const std::function<bool()>& probe,
-                           std::chrono::milliseconds limit = std::chrono::seconds(20));
-
 private:
     // A client message about `window` to the root window, as pagers send them.
     void sendToRoot(unsigned long window, const char* message, std::array<long, 5> data);

@@ -1,6 +1,7 @@
 // The MPRIS backend against a real player on a private session bus: mpv with
 // its MPRIS plugin playing a generated tone.
 
+#include "tests/Support/Eventually.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -21,17 +22,6 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 const std::string kHost = std::string(KORVID_BIN_DIR) + "/korvid-np-host";
 const std::string kLibrary = std::string(KORVID_LIB_DIR) + "/libKorvidNowPlaying.so";
 constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
-
-// Polls `probe` until it returns true or the deadline passes.
-template <typename Probe>
-bool eventually(std::chrono::seconds limit, Probe probe) {
-    const auto deadline = TestProcess::Clock::now() + limit;
-    while (TestProcess::Clock::now() < deadline) {
-        if (probe()) return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -78,11 +68,12 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
         };
 
         json state;
-        EXPECT_TRUE(eventually(60s,
-                               [&] {
-                                   state = snapshot();
-                                   return state.value("title", "") == "Korvid Tone" && state.value("playing", false);
-                               }))
+        EXPECT_TRUE(eventually(
+            [&] {
+                state = snapshot();
+                return state.value("title", "") == "Korvid Tone" && state.value("playing", false);
+            },
+            60s, 200ms))
             << "last state: " << state.dump();
         EXPECT_TRUE(state.value("pid", 0) > 0);
         EXPECT_EQ(state.value("bundleId", ""), "mpv");
@@ -99,14 +90,15 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
 
         // Checked independently of our own code.
         std::string status;
-        EXPECT_TRUE(eventually(30s,
-                               [&] {
-                                   auto result = runProgram({"playerctl", "--player=mpv", "status"}, environment, 30s);
-                                   status = result ? result->output : "";
-                                   return status == "Paused\n";
-                               }))
+        EXPECT_TRUE(eventually(
+            [&] {
+                auto result = runProgram({"playerctl", "--player=mpv", "status"}, environment, 30s);
+                status = result ? result->output : "";
+                return status == "Paused\n";
+            },
+            30s, 200ms))
             << "playerctl says: " << status;
-        EXPECT_TRUE(eventually(30s, [&] { return snapshot().value("playing", true) == false; }));
+        EXPECT_TRUE(eventually([&] { return snapshot().value("playing", true) == false; }, 30s, 200ms));
 
         // Watch mode follows a change made elsewhere: the player's own signal
         // brings a fresh line, with no command from us.

@@ -5,6 +5,7 @@
 
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
 
+#include "tests/Support/Eventually.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -68,16 +69,6 @@ for e in recurring_ical_events.of(cal).between(at(sys.argv[2]), at(sys.argv[3]))
     return result;
 }
 
-// Waits in real time for `condition`, which is looked at every 20 ms.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
 std::vector<AgendaEvent> fetchNow(EdsCalendarStore& store, CalendarStore::Window window) {
     std::mutex mutex;
     std::condition_variable done;
@@ -137,7 +128,7 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
             std::lock_guard lock(mutex);
             ++changes;
         });
-        ASSERT_TRUE(eventually([&] { return store.access() != CalendarAccess::unknown; }));
+        ASSERT_TRUE(eventually([&] { return store.access() != CalendarAccess::unknown; }, 30s));
         ASSERT_EQ(store.access(), CalendarAccess::granted);
         const auto calendars = store.calendars();
         const auto personal = std::find_if(calendars.begin(), calendars.end(),
@@ -188,10 +179,12 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
         g_object_unref(client);
         g_object_unref(source);
         g_object_unref(registry);
-        EXPECT_TRUE(eventually([&] {
-            std::lock_guard lock(mutex);
-            return changes > 0;
-        }));
+        EXPECT_TRUE(eventually(
+            [&] {
+                std::lock_guard lock(mutex);
+                return changes > 0;
+            },
+            30s));
         const auto after = fetchNow(store, window);
         EXPECT_EQ(after.size(), events.size() + 1);
         EXPECT_NE(

@@ -4,6 +4,7 @@
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Platform/Linux/X11DesktopActivity.h"
 #include "Platform/Linux/X11Pointer.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <X11/extensions/XTest.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 #define REQUIRE_DESKTOP(desktop)                                                                              \
     do {                                                                                                      \
@@ -86,25 +89,24 @@ TEST_F(X11DesktopActivityTests, TheFrontmostApplicationSkipsOurOwnWindowsAndGets
     // starts from; the switch to the next one is what must be signalled.
     const Window other = desktop.makeWindow(300, 200, 2222, "other");
     activate(other);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == other; }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == other; }, 20s));
     ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 2222; }, 20));
     const int before = activations;
 
     const Window player = desktop.makeWindow(300, 200, 1111, "player");
     activate(player);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; }))
-        << activeWindow() << " " << player;
+    ASSERT_TRUE(eventually([&] { return activeWindow() == player; }, 20s)) << activeWindow() << " " << player;
     ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111 && activations > before; }, 20))
         << "frontmost " << activity.frontmostPID().value_or(-1) << ", activations " << activations - before;
 
     const Window ours = desktop.makeWindow(300, 200, static_cast<std::int32_t>(::getpid()), "ours");
     activate(ours);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == ours; }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == ours; }, 20s));
     queue.runUntil([] { return false; }, 0.2);
     EXPECT_EQ(activity.frontmostPID(), 1111) << "our window does not count";
 
     EXPECT_TRUE(activity.activateFrontmost());
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return activeWindow() == player; }));
+    EXPECT_TRUE(eventually([&] { return activeWindow() == player; }, 20s));
 }
 
 TEST_F(X11DesktopActivityTests, ADesktopSwitchIsSignalled) {

@@ -4,6 +4,7 @@
 #include "Platform/Linux/X11WindowList.h"
 
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/XvfbServer.h"
 #include "tests/TestComponents.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-template <typename Probe>
-bool eventually(Probe probe, std::chrono::seconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (probe()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return probe();
-}
 
 // Runs `program` with `arguments` and returns its standard output.
 std::string output(const fs::path& program, std::vector<std::string> arguments,
@@ -84,20 +75,23 @@ protected:
         ASSERT_TRUE(wm_) << error.message();
         // openbox drops map requests made while it is still starting up: a
         // probe window is mapped until the window manager shows one.
-        ASSERT_TRUE(eventually([&] {
-            Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
-            XMapWindow(client_, probe);
-            XSync(client_, False);
-            const bool shown = eventually(
-                [&] {
-                    XWindowAttributes attributes;
-                    return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
-                },
-                1s);
-            XDestroyWindow(client_, probe);
-            XSync(client_, False);
-            return shown;
-        })) << "openbox did not start";
+        ASSERT_TRUE(eventually(
+            [&] {
+                Window probe = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+                XMapWindow(client_, probe);
+                XSync(client_, False);
+                const bool shown = eventually(
+                    [&] {
+                        XWindowAttributes attributes;
+                        return XGetWindowAttributes(client_, probe, &attributes) && attributes.map_state == IsViewable;
+                    },
+                    1s);
+                XDestroyWindow(client_, probe);
+                XSync(client_, False);
+                return shown;
+            },
+            20s))
+            << "openbox did not start";
     }
 
     void TearDown() override {
@@ -165,20 +159,25 @@ TEST_F(X11WindowListTest, ListsOnScreenWindowsFrontmostFirstWithLayersAndRootBou
     const Window desktop = makeWindow(1280, 800, 4245, "_NET_WM_WINDOW_TYPE_DESKTOP");
     const Window minimised = makeWindow(300, 200, 4246, nullptr);
     X11WindowList list(server_.display());
-    ASSERT_TRUE(eventually([&] {
-        auto windows = list.windows();
-        return windows && find(*windows, normal) && find(*windows, untyped) && find(*windows, utility) &&
-               find(*windows, minimised);
-    })) << "openbox did not list the windows: "
-        << describe(list.windows());
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto windows = list.windows();
+            return windows && find(*windows, normal) && find(*windows, untyped) && find(*windows, utility) &&
+                   find(*windows, minimised);
+        },
+        20s))
+        << "openbox did not list the windows: " << describe(list.windows());
     XIconifyWindow(client_, minimised, DefaultScreen(client_));
     XSync(client_, False);
 
     std::vector<WindowSample> windows;
-    ASSERT_TRUE(eventually([&] {
-        windows = list.windows().value_or(std::vector<WindowSample>{});
-        return find(windows, normal) && !find(windows, minimised);
-    })) << "a minimised window is not on screen";
+    ASSERT_TRUE(eventually(
+        [&] {
+            windows = list.windows().value_or(std::vector<WindowSample>{});
+            return find(windows, normal) && !find(windows, minimised);
+        },
+        20s))
+        << "a minimised window is not on screen";
     EXPECT_FALSE(find(windows, desktop)) << "desktop elements are left out";
 
     const struct {
@@ -237,18 +236,24 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
         const WindowInfo* i = info(windows, w);
         return i && i->onScreen;
     };
-    ASSERT_TRUE(eventually([&] {
-        auto windows = all();
-        return shown(windows, named) && shown(windows, latin1) && shown(windows, minimised);
-    })) << "openbox did not show the windows";
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto windows = all();
+            return shown(windows, named) && shown(windows, latin1) && shown(windows, minimised);
+        },
+        20s))
+        << "openbox did not show the windows";
     XIconifyWindow(client_, minimised, DefaultScreen(client_));
     XSync(client_, False);
 
     std::vector<WindowInfo> windows;
-    ASSERT_TRUE(eventually([&] {
-        windows = all();
-        return info(windows, minimised) && !info(windows, minimised)->onScreen;
-    })) << "a minimised window is listed, off screen";
+    ASSERT_TRUE(eventually(
+        [&] {
+            windows = all();
+            return info(windows, minimised) && !info(windows, minimised)->onScreen;
+        },
+        20s))
+        << "a minimised window is listed, off screen";
     EXPECT_FALSE(find(list.windows().value_or(std::vector<WindowSample>{}), minimised))
         << "windows() lists only on-screen ones";
 
@@ -279,11 +284,14 @@ TEST_F(X11WindowListTest, AllWindowsNamesEachWindowAndListsOffScreenOnesToo) {
     move.xclient.data.l[1] = 2;  // from a pager
     XSendEvent(client_, DefaultRootWindow(client_), False, SubstructureRedirectMask | SubstructureNotifyMask, &move);
     XSync(client_, False);
-    EXPECT_TRUE(eventually([&] {
-        auto now = all();
-        const WindowInfo* moved = info(now, named);
-        return moved && !moved->onScreen;
-    })) << "a window on another desktop is off screen";
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto now = all();
+            const WindowInfo* moved = info(now, named);
+            return moved && !moved->onScreen;
+        },
+        20s))
+        << "a window on another desktop is off screen";
 }
 
 TEST(X11WindowListUnavailable, NoWindowManagerOrNoDisplayMeansNoList) {

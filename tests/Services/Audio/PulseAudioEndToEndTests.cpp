@@ -11,6 +11,7 @@
 #include "Platform/Linux/Modules/PulseAudioHardware.h"
 
 #include "PulseAudioServer.h"
+#include "tests/Support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,9 @@
 
 namespace {
 
-constexpr double kDeadline = 20.0;
+using namespace std::chrono_literals;
 
-// Polls `condition` until it holds or the deadline passes.
-template <typename F>
-bool eventually(F condition, double seconds = kDeadline) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+constexpr double kDeadline = 20.0;
 
 // The "Volume:" and "Mute:" lines of the only sink input.
 std::string streamVolume(const PulseAudioServer& server) {
@@ -106,7 +98,11 @@ TEST_F(PulseAudioEndToEnd, DevicesVolumeAndDefaultOutput) {
     EXPECT_NE(server.pactl({"info"}).find("Default Sink: beta"), std::string::npos);
 
     audio.setMuted(true);
-    EXPECT_TRUE(eventually([&] { return server.pactl({"get-sink-mute", "beta"}).find("yes") != std::string::npos; }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return server.pactl({"get-sink-mute", "beta"}).find("yes") != std::string::npos;
+        },
+        20s, 50ms));
 }
 
 TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
@@ -142,7 +138,7 @@ TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneTickOfAudioPerFragment) {
     // stream would get, and the blocks reach the analyser.
     REQUIRE_PULSEAUDIO(server);
     play();
-    ASSERT_TRUE(eventually([&] { return !server.pactl({"list", "short", "sink-inputs"}).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !server.pactl({"list", "short", "sink-inputs"}).empty(); }, 20s, 50ms));
     const uint32_t stream = static_cast<uint32_t>(std::stoul(server.pactl({"list", "short", "sink-inputs"})));
     VirtualMainQueue queue;
     PulseAudioAppAudioTaps taps(queue, server.address());
@@ -156,10 +152,13 @@ TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneTickOfAudioPerFragment) {
     const double rate = tap->box().sampleRate.load();
     EXPECT_NEAR(double(tap->grantedFragmentFrames()) / rate, AudioLevelSupport::tickInterval, 0.002)
         << tap->grantedFragmentFrames() << " frames at " << rate << " Hz";
-    EXPECT_TRUE(eventually([&] {
-        const auto bands = tap->box().bandPowers();
-        return tap->box().takePeak() > 0.05f && *std::max_element(bands.begin(), bands.end()) > 0;
-    })) << "the tone never reached the analyser";
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto bands = tap->box().bandPowers();
+            return tap->box().takePeak() > 0.05f && *std::max_element(bands.begin(), bands.end()) > 0;
+        },
+        20s))
+        << "the tone never reached the analyser";
     tap->stop();
 }
 
@@ -223,7 +222,7 @@ private:
 TEST_F(PulseAudioEndToEnd, ChangedVolumesAreGivenBack) {
     REQUIRE_PULSEAUDIO(server);
     play();
-    ASSERT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); })) << "paplay did not start";
+    ASSERT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); }, 20s, 50ms)) << "paplay did not start";
     const auto journal = server.folder() / "journal.json";
 
     // A quit gives the volume back.
@@ -232,7 +231,7 @@ TEST_F(PulseAudioEndToEnd, ChangedVolumesAreGivenBack) {
         ASSERT_TRUE(helper.running() && helper.expect("ready"));
         helper.send("level pacat 0.5");
         ASSERT_TRUE(helper.expect("running pacat"));
-        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); })) << streamVolume(server);
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); }, 20s, 50ms)) << streamVolume(server);
         helper.send("quit");
         EXPECT_TRUE(helper.expect("bye"));
         EXPECT_EQ(helper.process().reap(), 0);
@@ -245,7 +244,7 @@ TEST_F(PulseAudioEndToEnd, ChangedVolumesAreGivenBack) {
         ASSERT_TRUE(helper.running() && helper.expect("ready"));
         helper.send("level pacat 0.5");
         ASSERT_TRUE(helper.expect("running pacat"));
-        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); }));
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "-12.04 dB"); }, 20s, 50ms));
         helper.process().signal(SIGKILL);
         helper.process().reap();
         EXPECT_TRUE(holdsDecibels(server, "-12.04 dB"));
@@ -253,7 +252,7 @@ TEST_F(PulseAudioEndToEnd, ChangedVolumesAreGivenBack) {
     {
         MixerHelperProcess helper(server, journal);
         ASSERT_TRUE(helper.running() && helper.expect("ready"));
-        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); })) << streamVolume(server);
+        EXPECT_TRUE(eventually([&] { return holdsDecibels(server, "0.00 dB"); }, 20s, 50ms)) << streamVolume(server);
         helper.send("quit");
         EXPECT_TRUE(helper.expect("bye"));
     }

@@ -15,6 +15,7 @@
 #include "Services/Watch/PlatformWatchScreen.h"
 #include "Services/Watch/WatchService.h"
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
@@ -77,9 +79,9 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
         setText(client, window, "WM_CLASS", XA_STRING, c.wmClass + '\0');
         // Read when it comes to the front, so after its properties are set.
         desktop.activate(elsewhere);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return front.frontmostPID() == 2000; }));
+        ASSERT_TRUE(eventually([&] { return front.frontmostPID() == 2000; }, 20s));
         desktop.activate(window);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return front.frontmostPID() == pid; }));
+        ASSERT_TRUE(eventually([&] { return front.frontmostPID() == pid; }, 20s));
 
         // The window list names the window as it shows; the watch editor
         // makes the watch from that, and the watch is saved and read again.
@@ -98,11 +100,13 @@ TEST(ForeignTextTest, WindowTextThatIsNotUTF8IsSavedAndReadBackAsValidText) {
             return std::make_unique<WatchService>(std::move(backends));
         };
         std::optional<WatchWindow> shown;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-            for (const auto& w : screen.windows(true).value_or(std::vector<WatchWindow>{}))
-                if (w.windowID == window && w.title == c.expectedTitle) shown = w;
-            return shown.has_value();
-        }));
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (const auto& w : screen.windows(true).value_or(std::vector<WatchWindow>{}))
+                    if (w.windowID == window && w.title == c.expectedTitle) shown = w;
+                return shown.has_value();
+            },
+            20s));
         ASSERT_TRUE(shown->application);
         EXPECT_EQ(shown->application->bundleID, c.expectedApplication);
         {

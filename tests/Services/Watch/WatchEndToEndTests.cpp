@@ -13,6 +13,7 @@
 #include "Services/Watch/PlatformWatchScreen.h"
 #include "Services/Watch/WatchService.h"
 #include "tests/Support/LineProgram.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
@@ -26,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using RunState = WatchService::RunState;
 
 // The fixture program: it answers "ok" to each line once it has taken it.
@@ -61,12 +63,14 @@ protected:
 
     std::optional<WatchWindow> fixtureWindow(const std::string& title) {
         std::optional<WatchWindow> found;
-        OpenboxDesktop::eventually([&] {
-            if (auto listed = screen.windows(false))
-                for (const auto& w : *listed)
-                    if (w.title == title) found = w;
-            return found.has_value();
-        });
+        eventually(
+            [&] {
+                if (auto listed = screen.windows(false))
+                    for (const auto& w : *listed)
+                        if (w.title == title) found = w;
+                return found.has_value();
+            },
+            20s);
         return found;
     }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Crypto.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/MprisPlayer.h"
@@ -30,15 +31,6 @@ using nlohmann::json;
 
 // Bounds a hang only; nothing is timed.
 constexpr auto kLimit = 60s;
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -144,14 +136,14 @@ TEST_F(KorvidAPIMedia, TheRoutesAndTheEventSeeTheRealPlayer) {
     const Answer paused = call("POST", "/v1/media", R"({"action":"pause"})");
     EXPECT_EQ(paused.status, 200);
     EXPECT_EQ(paused.body, json({{"ok", true}}));
-    EXPECT_TRUE(eventually([&] { return player->status() == "Paused\n"; })) << "mpv did not pause";
+    EXPECT_TRUE(eventually([&] { return player->status() == "Paused\n"; }, kLimit, 100ms)) << "mpv did not pause";
     const auto changed = nextEvent(stream, "nowplaying.changed");
     ASSERT_TRUE(changed) << "no nowplaying.changed event";
     EXPECT_EQ((*changed)["playing"], false);
     EXPECT_EQ((*changed)["title"], MprisPlayer::kTitle);
 
     EXPECT_EQ(call("POST", "/v1/media", R"({"action":"play"})").status, 200);
-    EXPECT_TRUE(eventually([&] { return player->status() == "Playing\n"; })) << "mpv did not play again";
+    EXPECT_TRUE(eventually([&] { return player->status() == "Playing\n"; }, kLimit, 100ms)) << "mpv did not play again";
     EXPECT_EQ(call("POST", "/v1/media", R"({"action":"skip","seconds":3601})").body["error"]["code"], "bad_seconds");
 }
 

@@ -4,6 +4,7 @@
 // the other applications. Outside CI a missing tool skips the test; in CI
 // (CI=true) it fails with the reason.
 
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
@@ -116,7 +117,6 @@ protected:
     std::optional<RunResult> clipboardText() {
         return runProgram({"xclip", "-selection", "clipboard", "-o"}, environment_, 10s);
     }
-    bool eventually(const std::function<bool()>& probe) { return OpenboxDesktop::eventually(probe); }
 
     std::unique_ptr<OpenboxDesktop> desktop_;
     Environment environment_;
@@ -131,16 +131,18 @@ TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtL
     ASSERT_TRUE(before);
 
     auto xclip = xclipOwning("hello");
-    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) == *before + 1; }));
+    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) == *before + 1; }, 20s));
     const auto recorded = waitFor(*history, "entries 1 ");
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, "entries 1 hello");
     // Written a second after the change.
-    EXPECT_TRUE(eventually([&] {
-        std::ifstream in(support_.path() / "clipboard.json");
-        const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return json.find("\"hello\"") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::ifstream in(support_.path() / "clipboard.json");
+            const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return json.find("\"hello\"") != std::string::npos;
+        },
+        20s));
 
     // Text offered only as UTF-8 plain text is recorded too.
     auto utf8Only = std::make_unique<TestProcess>(
@@ -155,7 +157,7 @@ TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtL
     // A password manager's copy is seen (the count moves) but not recorded.
     auto secret = helper({"hint", "hunter2"});
     ASSERT_TRUE(waitFor(*secret, "ready"));
-    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 3; }));
+    EXPECT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 3; }, 20s));
     auto after = xclipOwning("after");
     const auto next = waitFor(*history, "entries 3 ");
     ASSERT_TRUE(next);
@@ -164,10 +166,12 @@ TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtL
     // The lock empties the clipboard: nobody owns it any more.
     history->write("lock\n");
     ASSERT_TRUE(waitFor(*history, "locked"));
-    EXPECT_TRUE(eventually([&] {
-        auto read = clipboardText();
-        return read && read->status != 0;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto read = clipboardText();
+            return read && read->status != 0;
+        },
+        20s));
 }
 
 TEST_F(ClipboardX11Test, OwnersAreAskedOnlyForWhatDecidesACopyAndOnceForWhatIsKept) {
@@ -418,10 +422,12 @@ TEST_F(ClipboardX11Test, DirectPasteTypesTheChordIntoTheFocusedWindowAndGivesThe
     ASSERT_TRUE(waitFor(*history, "entries 2 previous"));
     history->write("choose 1 plain\n");
     EXPECT_TRUE(waitFor(*field, "text pasted entrypasted entry"));
-    EXPECT_TRUE(eventually([&] {
-        auto read = clipboardText();
-        return read && read->status == 0 && read->output == "previous\n";
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto read = clipboardText();
+            return read && read->status == 0 && read->output == "previous\n";
+        },
+        20s));
 }
 
 TEST_F(ClipboardX11Test, TerminalsGetTheirOwnChordOrNone) {
@@ -440,7 +446,7 @@ TEST_F(ClipboardX11Test, TerminalsGetTheirOwnChordOrNone) {
         history->write("choose 1 plain\n");
         // Cleared and written for the keystroke, then (after the skipped
         // keystroke) cleared and restored: four changes.
-        ASSERT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 4; }));
+        ASSERT_TRUE(eventually([&] { return count(*history).value_or(0) >= *before + 4; }, 20s));
         xterm->closeInput();
         for (const auto& line : xterm->readAll(20s)) EXPECT_EQ(line.rfind("key ", 0), std::string::npos) << line;
     }

@@ -3,6 +3,7 @@
 // of this test under it that records the clicks it gets.
 
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ protected:
         openTargetWindow();
         windowManager = run(*findProgram("openbox"), {}, false);
         ASSERT_TRUE(windowManager);
-        ASSERT_TRUE(waitFor([&] { return isManaged(target); })) << "openbox did not start";
+        ASSERT_TRUE(eventually([&] { return isManaged(target); }, kDeadline)) << "openbox did not start";
 
         const std::filesystem::path preview = std::filesystem::path(KORVID_BIN_DIR) / "IslandPreview";
         island = run(preview, {}, true);
@@ -102,7 +103,8 @@ protected:
         const auto ready = reader.until("ready ", deadline);
         ASSERT_TRUE(ready) << "IslandPreview did not show the island";
         islandWindow = std::stoul(ready->substr(6));
-        ASSERT_TRUE(waitFor([&] { return isManaged(islandWindow); })) << "openbox did not take the island over";
+        ASSERT_TRUE(eventually([&] { return isManaged(islandWindow); }, kDeadline))
+            << "openbox did not take the island over";
     }
 
     void TearDown() override {
@@ -151,15 +153,6 @@ protected:
     }
 
     void click(int x, int y) { outputOf("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
-
-    bool waitFor(const std::function<bool()>& condition) {
-        const auto deadline = Clock::now() + kDeadline;
-        while (Clock::now() < deadline) {
-            if (condition()) return true;
-            ::usleep(20000);
-        }
-        return condition();
-    }
 
     unsigned long windowProperty(Window window, const char* name) {
         Atom type = 0;
@@ -245,11 +238,14 @@ protected:
 TEST_F(IslandPanelOnX11, floatsAboveOnEveryWorkspace) {
     // The window manager may write the states in more than one step.
     std::string states;
-    EXPECT_TRUE(waitFor([&] {
-        states = outputOf("xprop", {"-id", std::to_string(islandWindow), "_NET_WM_STATE"});
-        return states.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
-               states.find("_NET_WM_STATE_STICKY") != std::string::npos;
-    })) << states;
+    EXPECT_TRUE(eventually(
+        [&] {
+            states = outputOf("xprop", {"-id", std::to_string(islandWindow), "_NET_WM_STATE"});
+            return states.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
+                   states.find("_NET_WM_STATE_STICKY") != std::string::npos;
+        },
+        kDeadline))
+        << states;
     EXPECT_EQ(windowProperty(islandWindow, "_NET_WM_DESKTOP"), 0xFFFFFFFFul);
 }
 

@@ -5,8 +5,10 @@
 
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XKeyGrabs.h"
+#include "tests/Support/XScreenCapture.h"
 #include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
 
@@ -34,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr int kScreenHeight = 1080;
@@ -43,52 +46,13 @@ double wallClock() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// A rectangle of screen pixels, origin at the top left.
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-    int right() const { return x + width - 1; }
-    int bottom() const { return y + height - 1; }
-    int midX() const { return x + width / 2; }
-    int midY() const { return y + height / 2; }
-};
-
 // The probe's rectangles are screen points with the origin at the bottom left.
-Box box(const json& record, const char* key = "silhouette") {
+ScreenBox box(const json& record, const char* key = "silhouette") {
     const auto r = record[key].get<std::vector<double>>();
     return {int(r[0]), int(kScreenHeight - r[1] - r[3]), int(r[2]), int(r[3])};
 }
 
 std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
-
-// What the screen shows in an area, as 0xRRGGBB pixels.
-class ScreenArea {
-public:
-    ScreenArea(struct _XDisplay* display, const Box& area) : area_(area) {
-        image_ = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
-                           unsigned(area.height), AllPlanes, ZPixmap);
-    }
-    ~ScreenArea() {
-        if (image_) XDestroyImage(image_);
-    }
-    ScreenArea(const ScreenArea&) = delete;
-    ScreenArea& operator=(const ScreenArea&) = delete;
-
-    bool valid() const { return image_ != nullptr; }
-    // At a point of the screen inside the area.
-    std::uint32_t at(int x, int y) const {
-        return image_ ? std::uint32_t(XGetPixel(image_, x - area_.x, y - area_.y) & 0xFFFFFF) : 0;
-    }
-    int count(const std::function<bool(std::uint32_t)>& matches) const {
-        int n = 0;
-        for (int y = area_.y; y <= area_.bottom(); ++y)
-            for (int x = area_.x; x <= area_.right(); ++x) n += matches(at(x, y)) ? 1 : 0;
-        return n;
-    }
-
-private:
-    Box area_;
-    XImage* image_ = nullptr;
-};
 
 bool isBlack(std::uint32_t pixel) { return pixel == 0; }
 // The accent colour (orange) and its antialiased edges: far more red than blue.
@@ -172,7 +136,7 @@ protected:
     // The user's own application: a white window over the top of the screen, in front.
     void openUserWindow() {
         user = desktop.makeWindow(1920, 1000, ::getpid() + 1, "editor", kWhite);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == user; }))
+        ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == user; }, 20s))
             << "the window manager did not activate the user's window";
     }
 
@@ -202,16 +166,18 @@ protected:
     // The first record after those already seen that matches; waits for it.
     std::optional<json> next(const std::function<bool(const json&)>& matches) {
         std::optional<json> found;
-        OpenboxDesktop::eventually([&] {
-            const auto all = records();
-            for (size_t i = seen; i < all.size(); ++i)
-                if (matches(all[i])) {
-                    found = all[i];
-                    seen = i + 1;
-                    return true;
-                }
-            return false;
-        });
+        eventually(
+            [&] {
+                const auto all = records();
+                for (size_t i = seen; i < all.size(); ++i)
+                    if (matches(all[i])) {
+                        found = all[i];
+                        seen = i + 1;
+                        return true;
+                    }
+                return false;
+            },
+            20s);
         return found;
     }
 
@@ -259,14 +225,14 @@ protected:
     // Clicks the island at a point once it takes clicks there.
     void clickIsland(int x, int y) {
         desktop.movePointer(x, y);
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }))
+        ASSERT_TRUE(eventually([&] { return pointerIsOverIsland(); }, 20s))
             << "the island never took the pointer at " << x << ", " << y;
         desktop.click();
     }
 
     // Rests on the compact pill until the island opens, clicks it and waits
     // until the full island rests: its outline.
-    std::optional<Box> openPinned() {
+    std::optional<ScreenBox> openPinned() {
         desktop.movePointer(pill.midX(), pill.midY());
         if (!nextEvent("hoverOpenElapsed") || !nextSettled("expanded")) {
             ADD_FAILURE() << "resting on the island did not open it";
@@ -289,25 +255,27 @@ protected:
     }
 
     // The section buttons in the row under the island: the centre of the first.
-    std::optional<std::pair<int, int>> firstButtonUnder(const Box& island) {
+    std::optional<std::pair<int, int>> firstButtonUnder(const ScreenBox& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box row{window.x, island.bottom() + 1, window.width, 40};
-            const ScreenArea shown(desktop.client(), row);
-            // The first column of the row that is not the white window below, then its extent.
-            for (int x = row.x; x <= row.right() && !centre; ++x)
-                for (int y = row.y; y <= row.bottom() && !centre; ++y) {
-                    if (shown.at(x, y) == kWhite) continue;
-                    int top = y, bottom = y;
-                    while (bottom < row.bottom() && shown.at(x, bottom + 1) != kWhite) ++bottom;
-                    centre = std::make_pair(x, (top + bottom) / 2);
-                }
-            return centre.has_value();
-        });
+        eventually(
+            [&] {
+                const ScreenBox row{window.x, island.bottom() + 1, window.width, 40};
+                const XScreenCapture shown(desktop.client(), row);
+                // The first column of the row that is not the white window below, then its extent.
+                for (int x = row.x; x <= row.right() && !centre; ++x)
+                    for (int y = row.y; y <= row.bottom() && !centre; ++y) {
+                        if (shown.at(x, y) == kWhite) continue;
+                        int top = y, bottom = y;
+                        while (bottom < row.bottom() && shown.at(x, bottom + 1) != kWhite) ++bottom;
+                        centre = std::make_pair(x, (top + bottom) / 2);
+                    }
+                return centre.has_value();
+            },
+            20s);
         if (!centre) return std::nullopt;
         // The leftmost column of a disc meets it at its middle row; the centre
         // lies a radius to the right, where the row is widest.
-        const ScreenArea shown(desktop.client(), {centre->first, centre->second, 40, 1});
+        const XScreenCapture shown(desktop.client(), {centre->first, centre->second, 40, 1});
         int right = centre->first;
         while (right + 1 < centre->first + 40 && shown.at(right + 1, centre->second) != kWhite) ++right;
         return std::make_pair((centre->first + right) / 2, centre->second);
@@ -315,7 +283,7 @@ protected:
 
     // The centre of the section button `index` places to the right of the
     // first one in the row under the island (24-point buttons, 6 apart).
-    std::optional<std::pair<int, int>> buttonUnder(const Box& island, int index) {
+    std::optional<std::pair<int, int>> buttonUnder(const ScreenBox& island, int index) {
         const auto first = firstButtonUnder(island);
         if (!first) return std::nullopt;
         return std::make_pair(first->first + index * 30, first->second);
@@ -323,35 +291,28 @@ protected:
 
     // The centre of the pin button in the header of the pinned island: the
     // only thing there in the accent colour.
-    std::optional<std::pair<int, int>> pinButton(const Box& island) {
+    std::optional<std::pair<int, int>> pinButton(const ScreenBox& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
-            const ScreenArea shown(desktop.client(), header);
-            int left = header.right(), right = header.x, top = header.bottom(), bottom = header.y;
-            for (int y = header.y; y <= header.bottom(); ++y)
-                for (int x = header.x; x <= header.right(); ++x)
-                    if (isAccent(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            if (left > right) return false;
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const ScreenBox header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
+                const auto pin = XScreenCapture(desktop.client(), header).bounds(isAccent);
+                if (!pin) return false;
+                centre = std::make_pair((pin->x + pin->right()) / 2, (pin->y + pin->bottom()) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
     // The frame of the tooltip on screen (a mapped window of the tooltip
     // type); none while no tooltip shows.
-    std::optional<Box> shownToolTip() {
+    std::optional<ScreenBox> shownToolTip() {
         Display* display = desktop.client();
         const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
         const Atom toolTipType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
         const auto previous = XSetErrorHandler(ignoreXErrors);
-        std::optional<Box> found;
+        std::optional<ScreenBox> found;
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
@@ -370,7 +331,7 @@ protected:
                     const auto* atoms = reinterpret_cast<const unsigned long*>(data);
                     for (unsigned long k = 0; k < n; ++k)
                         if (atoms[k] == toolTipType)
-                            found = Box{attributes.x, attributes.y, attributes.width, attributes.height};
+                            found = ScreenBox{attributes.x, attributes.y, attributes.width, attributes.height};
                 }
                 if (data) XFree(data);
             }
@@ -384,58 +345,54 @@ protected:
     // The centre of the box round the pixels of `area` that match, among those
     // at most `span` columns left of the rightmost one (the rightmost thing
     // drawn there); none when nothing matches.
-    std::optional<std::pair<int, int>> rightmostMark(const Box& area, const std::function<bool(std::uint32_t)>& matches,
-                                                     int span) {
+    std::optional<std::pair<int, int>> rightmostMark(const ScreenBox& area,
+                                                     const std::function<bool(std::uint32_t)>& matches, int span) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const ScreenArea shown(desktop.client(), area);
-            int right = area.x - 1;
-            for (int y = area.y; y <= area.bottom(); ++y)
-                for (int x = area.x; x <= area.right(); ++x)
-                    if (matches(shown.at(x, y))) right = std::max(right, x);
-            if (right < area.x) return false;
-            int left = right, top = area.bottom(), bottom = area.y;
-            for (int y = area.y; y <= area.bottom(); ++y)
-                for (int x = right - span; x <= right; ++x)
-                    if (x >= area.x && matches(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const XScreenCapture shown(desktop.client(), area);
+                int right = area.x - 1;
+                for (int y = area.y; y <= area.bottom(); ++y)
+                    for (int x = area.x; x <= area.right(); ++x)
+                        if (matches(shown.at(x, y))) right = std::max(right, x);
+                if (right < area.x) return false;
+                int left = right, top = area.bottom(), bottom = area.y;
+                for (int y = area.y; y <= area.bottom(); ++y)
+                    for (int x = right - span; x <= right; ++x)
+                        if (x >= area.x && matches(shown.at(x, y))) {
+                            left = std::min(left, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
     // The notes' "Export as Markdown…": the last of the icons in the row above
     // the note, under the island's own header.
-    std::optional<std::pair<int, int>> notesExportButton(const Box& island) {
-        const Box row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
+    std::optional<std::pair<int, int>> notesExportButton(const ScreenBox& island) {
+        const ScreenBox row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
         return rightmostMark(
             row, [](std::uint32_t p) { return !isBlack(p); }, 16);
     }
 
     // The first tile of the full shelf: the card under the header's row,
     // at the left.
-    std::optional<std::pair<int, int>> shelfTile(const Box& island) {
+    std::optional<std::pair<int, int>> shelfTile(const ScreenBox& island) {
         std::optional<std::pair<int, int>> centre;
-        OpenboxDesktop::eventually([&] {
-            const Box cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
-            const ScreenArea shown(desktop.client(), cards);
-            int left = cards.right(), right = cards.x, top = cards.bottom(), bottom = cards.y;
-            for (int y = cards.y; y <= cards.bottom(); ++y)
-                for (int x = cards.x; x <= cards.right(); ++x)
-                    if (!isBlack(shown.at(x, y))) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            if (left > right) return false;
-            centre = std::make_pair((left + right) / 2, (top + bottom) / 2);
-            return true;
-        });
+        eventually(
+            [&] {
+                const ScreenBox cards{island.x + 6, island.y + 52, island.width / 3, island.height - 70};
+                const auto tile =
+                    XScreenCapture(desktop.client(), cards).bounds([](std::uint32_t p) { return !isBlack(p); });
+                if (!tile) return false;
+                centre = std::make_pair((tile->x + tile->right()) / 2, (tile->y + tile->bottom()) / 2);
+                return true;
+            },
+            20s);
         return centre;
     }
 
@@ -460,10 +417,12 @@ protected:
     // Waits until `receiver` received a key; all it received by then.
     std::vector<unsigned> awaitKeysTo(unsigned long receiver) {
         std::vector<unsigned> keys;
-        OpenboxDesktop::eventually([&] {
-            for (unsigned key : keysTo(receiver)) keys.push_back(key);
-            return !keys.empty();
-        });
+        eventually(
+            [&] {
+                for (unsigned key : keysTo(receiver)) keys.push_back(key);
+                return !keys.empty();
+            },
+            20s);
         return keys;
     }
 
@@ -538,7 +497,7 @@ protected:
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
     size_t seen = 0;
-    Box pill, window;  // the compact outline and the island's window, when placed
+    ScreenBox pill, window;  // the compact outline and the island's window, when placed
     unsigned long user = 0;
 };
 
@@ -618,7 +577,7 @@ TEST_F(KorvidOnX11, TheHoverSlopOpensTheIslandAndLeavingByTheBandAboveOrSideways
     desktop.movePointer(pill.midX(), pill.midY());
     auto opened = nextEvent("hoverOpenElapsed");
     ASSERT_TRUE(opened);
-    const Box open = box(*opened);
+    const ScreenBox open = box(*opened);
     ASSERT_GT(open.x - 20, window.x);
     glide(pill.midX(), pill.midY(), pill.midX(), 0);
     glide(pill.midX(), 0, open.x, 0);
@@ -735,19 +694,25 @@ TEST_F(KorvidOnX11, EscapeClosesThePinnedIslandWhileTheUserWindowKeepsTheKeyboar
     // The next key goes to the user's window, and Escape did not.
     xdotool({"key", "a"});
     std::vector<unsigned> keys;
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        for (unsigned key : typed()) keys.push_back(key);
-        return !keys.empty();
-    })) << "the user's window received no key";
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (unsigned key : typed()) keys.push_back(key);
+            return !keys.empty();
+        },
+        20s))
+        << "the user's window received no key";
     EXPECT_EQ(keys, std::vector<unsigned>{aKey});
 
     // Closed, the island no longer holds Escape.
     xdotool({"key", "Escape"});
     keys.clear();
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        for (unsigned key : typed()) keys.push_back(key);
-        return !keys.empty();
-    })) << "Escape did not reach the user's window once the island had closed";
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (unsigned key : typed()) keys.push_back(key);
+            return !keys.empty();
+        },
+        20s))
+        << "Escape did not reach the user's window once the island had closed";
     EXPECT_EQ(keys, std::vector<unsigned>{escapeKey});
     EXPECT_EQ(desktop.focusWindow(), user);
 }
@@ -804,14 +769,14 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
     // stays as it was and takes Escape again once the window has gone.
     const auto escapeClosesTheWindowInFront = [&](const std::string& what) {
         std::optional<unsigned long> front;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (front = korvidWindowInFront()).has_value(); }))
+        ASSERT_TRUE(eventually([&] { return (front = korvidWindowInFront()).has_value(); }, 20s))
             << what << " did not come to the front";
         xdotool({"key", "Escape"});
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !isViewable(*front); })) << "Escape did not close " << what;
+        EXPECT_TRUE(eventually([&] { return !isViewable(*front); }, 20s)) << "Escape did not close " << what;
         for (const json& event : eventsAfter(std::chrono::milliseconds(500))) {
             EXPECT_NE(event.value("event", ""), "escape") << "the island took the Escape meant for " << what;
         }
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
+        EXPECT_TRUE(eventually([&] { return escapeHeld(); }, 20s))
             << "the island did not take Escape back after " << what << " closed";
     };
     {
@@ -838,8 +803,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
         const size_t popupsBefore = shownPopups();
         desktop.click(3);
         // Keys typed before the menu is up would go to the island.
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return shownPopups() > popupsBefore; }))
-            << "the tile's menu did not open";
+        ASSERT_TRUE(eventually([&] { return shownPopups() > popupsBefore; }, 20s)) << "the tile's menu did not open";
         xdotool({"key", "Down", "Down", "Down", "Return"});
         escapeClosesTheWindowInFront("the preview");
     }
@@ -862,9 +826,9 @@ TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsTh
     ASSERT_TRUE(escapeHeld());
 
     xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == terminal; }))
+    ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == terminal; }, 20s))
         << "Alt+Tab did not bring the other application to the front";
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return !escapeHeld(); }))
+    EXPECT_TRUE(eventually([&] { return !escapeHeld(); }, 20s))
         << "the island kept Escape from the application in front";
     keysTo(terminal);
     xdotool({"key", "Escape"});
@@ -876,8 +840,7 @@ TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsTh
     const auto button = buttonUnder(*island, 0);
     ASSERT_TRUE(button);
     clickIsland(button->first, button->second);
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return escapeHeld(); }))
-        << "a press on the island did not take Escape";
+    EXPECT_TRUE(eventually([&] { return escapeHeld(); }, 20s)) << "a press on the island did not take Escape";
     xdotool({"key", "Escape"});
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the island pressed last";
@@ -898,10 +861,10 @@ TEST_F(KorvidOnX11, HoveringASectionButtonOrThePinShowsItsTooltipWithAndWithoutA
     const auto hoverShowsTip = [&](std::pair<int, int> at) {
         // Off the island first (onto the user's window beside it), where no tooltip stays.
         desktop.movePointer(window.x + 10, island->midY());
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return !shownToolTip(); })) << "a tooltip stayed up";
+        ASSERT_TRUE(eventually([&] { return !shownToolTip(); }, 20s)) << "a tooltip stayed up";
         glide(at.first - 8, at.second, at.first, at.second, 2);
-        std::optional<Box> tip;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] { return (tip = shownToolTip()).has_value(); }))
+        std::optional<ScreenBox> tip;
+        ASSERT_TRUE(eventually([&] { return (tip = shownToolTip()).has_value(); }, 20s))
             << "no tooltip over " << at.first << ", " << at.second;
         EXPECT_LT(std::abs(tip->x - at.first), 200);
         EXPECT_LT(std::abs(tip->y - at.second), 60);
@@ -942,28 +905,33 @@ TEST_F(KorvidOnX11, TheClipboardHotKeyOpensTheHistoryReadyForTyping) {
         ASSERT_TRUE(rested);
         EXPECT_EQ((*rested)["pinned"], true);
         // The list under the search bar: its rows' light text.
-        const Box island = box(*rested);
-        const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
+        const ScreenBox island = box(*rested);
+        const ScreenBox list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
         int before = 0;
-        ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-            before = ScreenArea(desktop.client(), list).count(isLight);
-            return before > 100;
-        })) << "no rows under the search bar";
+        ASSERT_TRUE(eventually(
+            [&] {
+                before = XScreenCapture(desktop.client(), list).count(isLight);
+                return before > 100;
+            },
+            20s))
+            << "no rows under the search bar";
 
         xdotool({"type", "abc"});
         int after = before;
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-            after = ScreenArea(desktop.client(), list).count(isLight);
-            return after < before / 2;
-        })) << "typing did not filter the list (light pixels "
-            << before << " then " << after << ")";
+        EXPECT_TRUE(eventually(
+            [&] {
+                after = XScreenCapture(desktop.client(), list).count(isLight);
+                return after < before / 2;
+            },
+            20s))
+            << "typing did not filter the list (light pixels " << before << " then " << after << ")";
 
         // Escape closes the island and gives the keyboard back.
         xdotool({"key", "Escape"});
         const auto escaped = nextEvent("escape");
         ASSERT_TRUE(escaped) << "Escape did not reach the island";
         EXPECT_EQ((*escaped)["to"], "compact");
-        EXPECT_TRUE(OpenboxDesktop::eventually([&] { return desktop.focusWindow() == user; }))
+        EXPECT_TRUE(eventually([&] { return desktop.focusWindow() == user; }, 20s))
             << "the keyboard did not come back to the user's window";
         // Away from the island until it rests closed (its section's view goes then).
         desktop.movePointer(pill.midX(), 700);
@@ -990,9 +958,10 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
     const auto trimBeside = [&] {
         int trim = 0;
         for (int x0 : {island->x - 12, island->right() + 1}) {
-            const Box strip{x0, island->y + 20, 12, island->height - 40};
-            trim +=
-                ScreenArea(desktop.client(), strip).count([](std::uint32_t p) { return p != kWhite && !isBlack(p); });
+            const ScreenBox strip{x0, island->y + 20, 12, island->height - 40};
+            trim += XScreenCapture(desktop.client(), strip).count([](std::uint32_t p) {
+                return p != kWhite && !isBlack(p);
+            });
         }
         return trim;
     };
@@ -1001,7 +970,7 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
     ASSERT_TRUE(button) << "no section buttons under the island";
     const auto [cx, cy] = *button;
     {
-        const ScreenArea shown(desktop.client(), {cx - 14, cy - 14, 29, 29});
+        const XScreenCapture shown(desktop.client(), {cx - 14, cy - 14, 29, 29});
         EXPECT_NE(shown.at(cx, cy), kWhite);
         // The corners of the button's square show the window below.
         for (const auto& [x, y] :
@@ -1009,8 +978,8 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
             EXPECT_EQ(shown.at(x, y), kWhite) << "at " << x - cx << ", " << y - cy << " from the button's centre";
     }
     // No trim, not even specks of it on the rim inside the outline.
-    const Box rim{island->x + 24, island->bottom() - 5, island->width - 48, 6};
-    EXPECT_EQ(ScreenArea(desktop.client(), rim).count([](std::uint32_t p) { return !isBlack(p); }), 0);
+    const ScreenBox rim{island->x + 24, island->bottom() - 5, island->width - 48, 6};
+    EXPECT_EQ(XScreenCapture(desktop.client(), rim).count([](std::uint32_t p) { return !isBlack(p); }), 0);
     EXPECT_EQ(trimBeside(), 0);
 
     // Once a compositing manager runs, the trim grows round the island when it opens again.
@@ -1020,8 +989,7 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
     ASSERT_TRUE(nextEvent("clickOutside"));
     island = openPinned();
     ASSERT_TRUE(island);
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return trimBeside() > 20; }))
-        << "no trim round the island with a compositor";
+    EXPECT_TRUE(eventually([&] { return trimBeside() > 20; }, 20s)) << "no trim round the island with a compositor";
 }
 
 // A compositing manager that draws soft shadows under windows (xcompmgr -c)
@@ -1034,11 +1002,11 @@ TEST_F(KorvidOnX11, UnderACompositorThatDrawsShadowsNothingShowsBesideTheOutline
     launch();
     // Pixels of `area` that are more than 20 pixels from the outline's box and
     // not the user's white window, once the compositor shows the island's black.
-    const auto marksBeside = [&](const Box& outline, const Box& area) {
-        const bool drawn = OpenboxDesktop::eventually(
-            [&] { return isBlack(ScreenArea(desktop.client(), outline).at(outline.midX(), outline.y + 8)); });
+    const auto marksBeside = [&](const ScreenBox& outline, const ScreenBox& area) {
+        const bool drawn = eventually(
+            [&] { return isBlack(XScreenCapture(desktop.client(), outline).at(outline.midX(), outline.y + 8)); }, 20s);
         EXPECT_TRUE(drawn) << "the compositor never showed the island";
-        const ScreenArea shown(desktop.client(), area);
+        const XScreenCapture shown(desktop.client(), area);
         int marks = 0;
         for (int y = area.y; y <= area.bottom(); ++y)
             for (int x = area.x; x <= area.right(); ++x) {
@@ -1049,13 +1017,13 @@ TEST_F(KorvidOnX11, UnderACompositorThatDrawsShadowsNothingShowsBesideTheOutline
     };
     // Closed: the island's whole window and 40 pixels round it, where a shadow
     // would fall, below the title bar of the user's window.
-    const Box around{window.x - 40, kTitleBar, window.width + 80, window.bottom() + 41 - kTitleBar};
+    const ScreenBox around{window.x - 40, kTitleBar, window.width + 80, window.bottom() + 41 - kTitleBar};
     EXPECT_EQ(marksBeside(pill, around), 0) << "a shadow or frame round the closed island";
 
     // Open and pinned: beside the island (the section buttons lie under it).
     const auto island = openPinned();
     ASSERT_TRUE(island);
-    const Box beside{window.x - 40, kTitleBar, window.width + 80, island->bottom() + 1 - kTitleBar};
+    const ScreenBox beside{window.x - 40, kTitleBar, window.width + 80, island->bottom() + 1 - kTitleBar};
     EXPECT_EQ(marksBeside(*island, beside), 0) << "a shadow or frame round the open island";
 }
 
@@ -1067,7 +1035,7 @@ TEST_F(KorvidOnX11, OneWheelNotchDownExpandsTheCompactIslandAndOneUpInTheBandClo
     openUserWindow();
     launch();
     desktop.movePointer(pill.midX(), pill.midY());
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return pointerIsOverIsland(); }));
+    ASSERT_TRUE(eventually([&] { return pointerIsOverIsland(); }, 20s));
     desktop.click(5);
     const auto opened = nextEvent("swipeDown");
     ASSERT_TRUE(opened) << "a wheel notch down did not expand the island; the probe said:\n" << dump();
@@ -1128,29 +1096,22 @@ TEST_F(KorvidOnX11, TheWheelOverASectionsContentScrollsItAndNeitherPagesNorClose
     ASSERT_TRUE(nextEvent("selectSection(\"clipboard\")")) << "the hot key did not open the clipboard";
     const auto rested = nextSettled("full");
     ASSERT_TRUE(rested);
-    const Box island = box(*rested);
+    const ScreenBox island = box(*rested);
     // The list under the search bar, well below the band at the top.
-    const Box list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
-    const auto pixels = [&] {
-        const ScreenArea shown(desktop.client(), list);
-        std::vector<std::uint32_t> all;
-        for (int y = list.y; y <= list.bottom(); ++y)
-            for (int x = list.x; x <= list.right(); ++x) all.push_back(shown.at(x, y));
-        return all;
-    };
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return ScreenArea(desktop.client(), list).count(isLight) > 100; }))
+    const ScreenBox list{island.x + 16, island.y + island.height / 2, island.width - 32, island.height / 2 - 16};
+    ASSERT_TRUE(eventually([&] { return XScreenCapture(desktop.client(), list).count(isLight) > 100; }, 20s))
         << "no rows in the list";
     desktop.movePointer(list.midX(), list.midY());
     // Once the row under the pointer shows it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto before = pixels();
+    const XScreenCapture before(desktop.client(), list);
     const size_t from = seen;
 
     for (int button : {5, 5, 7, 6}) {  // two notches down, one right, one left: separate turns
         desktop.click(button);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] { return pixels() != before; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(eventually([&] { return XScreenCapture(desktop.client(), list) != before; }, std::chrono::seconds(5)))
         << "the list did not scroll";
     EXPECT_EQ(eventsSince(from), std::vector<std::string>{}) << "the wheel over the content moved the island";
 }
@@ -1162,7 +1123,7 @@ TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
     // Only the front application's fullscreen window conceals the island: under
     // load openbox may not have activated the new window yet.
     desktop.activate(player);
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] { return desktop.activeWindow() == player; }))
+    ASSERT_TRUE(eventually([&] { return desktop.activeWindow() == player; }, 20s))
         << "openbox did not bring the player to the front";
     const double fullscreenAt = wallClock();
     desktop.setFullscreen(player, true);

@@ -6,7 +6,9 @@
 // "Done") behind none, one or two more activities, as a pill and as a
 // notch-like bar under menu bars of two heights, at every island size.
 
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
+#include "tests/Support/XScreenCapture.h"
 #include "tests/TestComponents.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/nowplaying/TestProcess.h"
@@ -85,49 +87,18 @@ std::optional<Look> parseLook(const std::string& line) {
     return look;
 }
 
-// The screen's pixels in an area, as 0xRRGGBB.
-class Screenshot {
-public:
-    Screenshot(Display* display, int x, int y, int width, int height) : x_(x), y_(y), width_(width), height_(height) {
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!image) return;
-        pixels_.reserve(size_t(width) * size_t(height));
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                pixels_.push_back(std::uint32_t(XGetPixel(image, column, row) & 0xFFFFFF));
-        XDestroyImage(image);
-    }
-    bool valid() const { return !pixels_.empty(); }
-    bool operator==(const Screenshot& other) const { return pixels_ == other.pixels_; }
-    // At a point of the screen inside the area.
-    bool lit(int x, int y) const {
-        const std::uint32_t p = pixels_[size_t(y - y_) * size_t(width_) + size_t(x - x_)];
-        return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= std::uint32_t(kLit);
-    }
-    // The picture, for a person to look at (RenderSupport::save).
-    QImage image() const {
-        QImage picture(width_, height_, QImage::Format_RGB32);
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                picture.setPixel(x, y, 0xFF000000u | pixels_[size_t(y) * size_t(width_) + size_t(x)]);
-        return picture;
-    }
-    bool anyLit() const {
-        for (int y = y_; y < y_ + height_; ++y)
-            for (int x = x_; x < x_ + width_; ++x)
-                if (lit(x, y)) return true;
-        return false;
-    }
-    int x() const { return x_; }
-    int y() const { return y_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+// Drawn, at a pixel of the screen.
+bool lit(std::uint32_t pixel) {
+    return std::max({(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF}) >= std::uint32_t(kLit);
+}
 
-private:
-    int x_, y_, width_, height_;
-    std::vector<std::uint32_t> pixels_;
-};
+// The picture, for a person to look at (RenderSupport::save).
+QImage picture(const XScreenCapture& shot) {
+    QImage image(shot.width(), shot.height(), QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) image.setPixel(x, y, 0xFF000000u | shot.at(shot.x() + x, shot.y() + y));
+    return image;
+}
 
 // Where the text's ink and the dots meet on screen, as a person would see
 // it, found from the picture: the lit pixels fall into pieces (pixels that
@@ -138,7 +109,7 @@ private:
 // that touches a dot joins its piece; one between or under the dots adds a
 // piece or joins two. Empty when all is well; a wing without text also
 // counts as a fault, so that an empty picture never passes.
-std::string inkAgainstDots(const Screenshot& shot, const Look& look, double ratio) {
+std::string inkAgainstDots(const XScreenCapture& shot, const Look& look, double ratio) {
     const int width = shot.width(), height = shot.height();
     const auto inDots = [&](int x, int y) {
         if (!look.dots) return false;
@@ -153,7 +124,7 @@ std::string inkAgainstDots(const Screenshot& shot, const Look& look, double rati
     std::vector<bool> seen(size_t(width) * size_t(height), false);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (seen[size_t(y * width + x)] || !shot.lit(shot.x() + x, shot.y() + y)) continue;
+            if (seen[size_t(y * width + x)] || !lit(shot.at(shot.x() + x, shot.y() + y))) continue;
             Piece p{x, y, x, y, 0, false};
             std::vector<std::pair<int, int>> stack{{x, y}};
             seen[size_t(y * width + x)] = true;
@@ -166,7 +137,7 @@ std::string inkAgainstDots(const Screenshot& shot, const Look& look, double rati
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = px + dx, ny = py + dy;
                         if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[size_t(ny * width + nx)] ||
-                            !shot.lit(shot.x() + nx, shot.y() + ny))
+                            !lit(shot.at(shot.x() + nx, shot.y() + ny)))
                             continue;
                         seen[size_t(ny * width + nx)] = true;
                         stack.push_back({nx, ny});
@@ -264,7 +235,7 @@ protected:
     // Looks until the right wing shows a text `wanted` accepts with `count` activities queued.
     std::optional<Look> lookFor(const std::function<bool(const std::string&)>& wanted, int count) {
         std::optional<Look> look;
-        OpenboxDesktop::eventually(
+        eventually(
             [&] {
                 if (!helper->write("look\n")) return false;
                 const auto line = next("look ");
@@ -278,16 +249,16 @@ protected:
     // The screen around the wing once something is drawn there and two
     // reads 80 ms apart agree (the window may still be mapping, the
     // compositor still drawing the last change).
-    Screenshot settledShot(const Area& wing) {
+    XScreenCapture settledShot(const Area& wing) {
         Display* display = desktop->client();
         const int x = std::max(wing.left() - 2, 0), y = std::max(wing.top() - 2, 0);
         const int width = std::min(wing.right() + 2, DisplayWidth(display, DefaultScreen(display))) - x;
         const int height = std::min(wing.bottom() + 2, DisplayHeight(display, DefaultScreen(display))) - y;
-        Screenshot shot(display, x, y, width, height);
+        XScreenCapture shot(display, {x, y, width, height});
         for (int i = 0; i < 40; ++i) {
             std::this_thread::sleep_for(80ms);
-            Screenshot again(display, x, y, width, height);
-            if (again == shot && shot.anyLit()) break;
+            XScreenCapture again(display, {x, y, width, height});
+            if (again == shot && shot.count(lit) > 0) break;
             shot = std::move(again);
         }
         return shot;
@@ -335,9 +306,9 @@ TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
                 ASSERT_TRUE(look && subject.shows(look->text) && look->count == count)
                     << "the island never showed " << subject.name << " (last: " << (look ? look->text : "-") << ")";
                 ASSERT_EQ(look->dots.has_value(), count >= 2);
-                const Screenshot shot = settledShot(look->wing);
+                const XScreenCapture shot = settledShot(look->wing);
                 ASSERT_TRUE(shot.valid());
-                RenderSupport::save(shot.image().scaled(shot.width() * 4, shot.height() * 4),
+                RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
                                     std::string("wing-x11-") + GetParam().name + "-" + subject.command + "-" +
                                         std::to_string(count) + "-" +
                                         std::regex_replace(place.command + 6, std::regex(" "), "-"));

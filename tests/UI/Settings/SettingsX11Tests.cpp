@@ -4,6 +4,7 @@
 // reaches its handler through the real X11 grab.
 
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class SettingsOnX11 : public ::testing::Test {
 protected:
@@ -61,10 +63,12 @@ protected:
     }
     // Waits until the helper reported `line` (`count` times).
     bool seen(const std::string& line, long count = 1) const {
-        return OpenboxDesktop::eventually([&] {
-            const auto all = lines();
-            return std::count(all.begin(), all.end(), line) >= count;
-        });
+        return eventually(
+            [&] {
+                const auto all = lines();
+                return std::count(all.begin(), all.end(), line) >= count;
+            },
+            20s);
     }
 
     // Runs xdotool on the private desktop and returns what it printed.
@@ -96,20 +100,24 @@ TEST_F(SettingsOnX11, OneWindowAndARecordedShortcutThatWorksAtOnce) {
     send("show");
     ASSERT_TRUE(seen("shown", 2));
     std::string found;
-    EXPECT_TRUE(OpenboxDesktop::eventually([&] {
-        found = xdotool({"search", "--onlyvisible", "--name", "Korvid Settings"});
-        return !found.empty();
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            found = xdotool({"search", "--onlyvisible", "--name", "Korvid Settings"});
+            return !found.empty();
+        },
+        20s));
     EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
 
     send("record clipboardHistory");
     ASSERT_TRUE(seen("recording"));
     // The window has the keyboard once openbox has given it the focus.
     const std::string window = found.substr(0, found.find('\n'));
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-        xdotool({"windowactivate", "--sync", window});
-        return xdotool({"getactivewindow"}) == window + "\n";
-    }));
+    ASSERT_TRUE(eventually(
+        [&] {
+            xdotool({"windowactivate", "--sync", window});
+            return xdotool({"getactivewindow"}) == window + "\n";
+        },
+        20s));
     xdotool({"key", "ctrl+alt+space"});
     ASSERT_TRUE(seen(R"(stored clipboardHistory {"keyCode":49,"modifiers":3})")) << ::testing::PrintToString(lines());
     ASSERT_TRUE(seen("registered clipboardHistory ok"));

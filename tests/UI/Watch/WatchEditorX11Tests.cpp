@@ -7,6 +7,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/X11WindowList.h"
 #include "tests/Support/LineProgram.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
 
@@ -26,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Watch Fixture - 3 items";
 
@@ -78,10 +80,12 @@ protected:
     // Asks until the answer is not "none".
     std::string await(LineProgram& host, const std::string& question) {
         std::string answer;
-        OpenboxDesktop::eventually([&] {
-            answer = host.ask(question);
-            return !answer.empty() && answer != "none";
-        });
+        eventually(
+            [&] {
+                answer = host.ask(question);
+                return !answer.empty() && answer != "none";
+            },
+            20s);
         return answer;
     }
 
@@ -131,13 +135,16 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
 
     // A click can miss while the editor still lays itself out on a loaded
     // machine; the text is typed once the field has the focus.
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-        click(await(host, "where text"));
-        return host.ask("text focused") == "yes";
-    })) << "the text field never took the focus";
+    ASSERT_TRUE(eventually(
+        [&] {
+            click(await(host, "where text"));
+            return host.ask("text focused") == "yes";
+        },
+        20s))
+        << "the text field never took the focus";
     run({"type", "--delay", "40", "done"});
     std::string preview;
-    const bool matches = OpenboxDesktop::eventually(
+    const bool matches = eventually(
         [&] {
             preview = host.ask("preview");
             return preview.find("matches now") != std::string::npos;
@@ -149,11 +156,14 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
 
     const fs::path file = desktop.home() / "data" / "Korvid" / "watches.json";
     nlohmann::json stored;
-    ASSERT_TRUE(OpenboxDesktop::eventually([&] {
-        std::ifstream in(file);
-        stored = nlohmann::json::parse(in, nullptr, false);
-        return stored.is_array() && stored.size() == 1;
-    })) << file;
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::ifstream in(file);
+            stored = nlohmann::json::parse(in, nullptr, false);
+            return stored.is_array() && stored.size() == 1;
+        },
+        20s))
+        << file;
     const nlohmann::json& watch = stored[0];
 
     // The fixture as the window list sees it: its id and WM_CLASS.
