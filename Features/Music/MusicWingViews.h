@@ -4,7 +4,8 @@
 // now-playing service and the user's wing choices by itself, so a new choice,
 // new artwork or a new playback state shows without posting the wing again.
 //   left:  the artwork, the playing application's icon (the placeholder tile
-//          when it is not known), or nothing
+//          when it is not known), or nothing; smaller in a wing lower than
+//          28 points, so that it keeps 2 points above and below
 //   right: equalizer bars (following the live levels), the elapsed time
 //          counting once a second, the video symbol for video, or nothing
 
