@@ -85,9 +85,11 @@ MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context
     // while music plays, then leave the island's body alone.
     bars_->setBackdrop(QColor(Qt::black));
     video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
-    // The wing's own font, centred without the text wing's padding: "12:34" fits the 40-point wing.
-    elapsed_ = MusicViewText::label(WingText::font(), DesignTokens::Palette::primaryText, this);
-    elapsed_->setAlignment(Qt::AlignCenter);
+    // A wing's text, centred without the text wing's padding so that "59:59"
+    // fits the 40-point wing; it keeps clear of the activity dots as every
+    // wing's text does (WingView hands it their area).
+    elapsed_ = new WingText(QString(), DesignTokens::Palette::primaryText, this);
+    elapsed_->setInset(0);
     clock_.setInterval(clockInterval);
     connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
@@ -110,7 +112,7 @@ void MusicRightWingView::refresh() {
     if (!shown_.symbol.empty()) video_->setName(shown_.symbol);
     video_->setColor(glow);
     elapsed_->setVisible(shown_.shows == RightWing::Shows::elapsed);
-    elapsed_->setText(text(shown_.text));
+    elapsed_->set(text(shown_.text), DesignTokens::Palette::primaryText);
     const bool ticking =
         shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
     if (ticking && !clock_.isActive())
