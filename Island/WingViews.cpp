@@ -113,6 +113,13 @@ void WingText::set(const QString& text, const QColor& tint) {
     update();
 }
 
+void WingText::setInset(double points) {
+    if (points == inset_) return;
+    inset_ = points;
+    layoutText();
+    update();
+}
+
 void WingText::setKeepClear(const QRectF& area) {
     if (area == keepClear_) return;
     keepClear_ = area;
@@ -120,7 +127,7 @@ void WingText::setKeepClear(const QRectF& area) {
     update();
 }
 
-QRectF WingText::slot() const { return {padding, 0, std::max(0.0, slotRight_ - padding), double(height())}; }
+QRectF WingText::slot() const { return {inset_, 0, std::max(0.0, slotRight_ - inset_), double(height())}; }
 
 bool WingText::isMarquee() const { return !marquee_->isHidden(); }
 
@@ -152,32 +159,32 @@ void WingText::layoutText() {
     const QRectF keep = keepClear_.isEmpty() ? QRectF()
                                              : keepClear_.adjusted(-keepClearSideMargin, -keepClearMargin,
                                                                    keepClearSideMargin, keepClearMargin);
-    slotRight_ = std::max(padding, width() - padding);
+    slotRight_ = std::max(inset_, width() - inset_);
     lift_ = 0;
     std::optional<QPointF> still;
-    if (advance <= slotRight_ - padding) still = clearOf(keep, QPointF((width() - advance) / 2, baseline));
+    if (advance <= slotRight_ - inset_) still = clearOf(keep, QPointF((width() - advance) / 2, baseline));
     if (!still && !keep.isEmpty()) {
         // A moving text passes every glyph under the area: the row rises clear
         // of it, or the slot ends a point before it (where the row fades out).
         QPainterPath ink;
         ink.addText(QPointF(0, baseline), font(), line_);
-        const QRectF row(padding, ink.boundingRect().top(), slotRight_ - padding, ink.boundingRect().height());
+        const QRectF row(inset_, ink.boundingRect().top(), slotRight_ - inset_, ink.boundingRect().height());
         if (row.intersects(keep)) {
             const double lift = std::ceil(row.bottom() - keep.top());
             if (row.top() - lift >= edgeMargin)
                 lift_ = lift;
             else
-                slotRight_ = std::clamp(keepClear_.left() - keepClearMargin, padding, slotRight_);
+                slotRight_ = std::clamp(keepClear_.left() - keepClearMargin, inset_, slotRight_);
         }
-        const double room = slotRight_ - padding;
-        if (advance <= room) still = QPointF(padding + (room - advance) / 2, baseline - lift_);
+        const double room = slotRight_ - inset_;
+        if (advance <= room) still = QPointF(inset_ + (room - advance) / 2, baseline - lift_);
     }
     marquee_->setVisible(!still);
     if (still) {
         origin_ = *still;
         return;
     }
-    const QRect area(int(padding), 0, int(slotRight_ - padding), height());
+    const QRect area(int(inset_), 0, int(slotRight_ - inset_), height());
     marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2 - int(lift_), area.width(),
                           marquee_->sizeHint().height());
     // Fade in and out at both ends, over a band 4 points wider than the slot on each side.

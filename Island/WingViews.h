@@ -4,10 +4,11 @@
 // given and centres its content in it:
 // - WingIcon: a symbol at size 13, semibold, in its tint;
 // - WingText: a short text in the wing font; a text wider than the wing
-//   (less 8 points on each side) scrolls as a marquee (24 points per second,
-//   a 24-point gap) that fades out at both ends. While the marquee stands
-//   still (its pause before each pass, or when it may not move) the text is
-//   shown cut to the slot with a trailing "…", never cut through a glyph.
+//   (less 8 points on each side, or the inset a narrow wing sets) scrolls as
+//   a marquee (24 points per second, a 24-point gap) that fades out at both
+//   ends. While the marquee stands still (its pause before each pass, or
+//   when it may not move) the text is shown cut to the slot with a trailing
+//   "…", never cut through a glyph.
 //   Something laid over the wing (the activity dots over its bottom-right
 //   corner) is an area the text keeps its ink clear of (by a point above
 //   and below, 4 beside), judged by the glyphs' outlines in the font as
@@ -87,6 +88,12 @@ public:
     // posters are computed with (WingMetrics::setTextMeasure).
     static double textWidth(std::string_view text);
 
+    // How far the text keeps from the wing's ends: it is shown still when it
+    // fits the wing less this on each side, else it scrolls there. `padding`
+    // unless a narrow wing that centres a short text sets less.
+    void setInset(double points);
+    double inset() const { return inset_; }
+
     // An area of the wing (in its coordinates) that the text's ink keeps
     // clear of; an empty one keeps nothing clear.
     void setKeepClear(const QRectF& area);
@@ -94,7 +101,7 @@ public:
 
     // Where the still text's baseline starts.
     QPointF textOrigin() const { return origin_; }
-    // The columns the text is shown in: the wing less its padding, ending
+    // The columns the text is shown in: the wing less its inset, ending
     // before a kept-clear area the text could not otherwise avoid.
     QRectF slot() const;
 
@@ -121,6 +128,7 @@ private:
     QString line_;  // the text as shown, on one line
     QColor tint_;
     MarqueeText* marquee_;
+    double inset_ = padding;
     QRectF keepClear_;
     QPointF origin_;
     double slotRight_ = 0;

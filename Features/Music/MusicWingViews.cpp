@@ -14,11 +14,17 @@
 #include <QIcon>
 #include <QLabel>
 
+#include <algorithm>
+
 using MusicViewText::localized;
 using MusicViewText::text;
 using namespace MusicViewSupport;
 
 namespace {
+
+constexpr double kArtworkSize = 24;
+constexpr int kIconSize = 22;
+constexpr int kMargin = 2;
 
 void centre(QWidget* child, const QSize& size, const QWidget* in) {
     child->setGeometry((in->width() - size.width()) / 2, (in->height() - size.height()) / 2, size.width(),
@@ -29,10 +35,11 @@ void centre(QWidget* child, const QSize& size, const QWidget* in) {
 
 MusicLeftWingView::MusicLeftWingView(std::shared_ptr<MusicViewContext> context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
-    artwork_ = new ArtworkView(24, 6, 0, this);
+    artwork_ = new ArtworkView(kArtworkSize, 6, 0, this);
     artwork_->setReduceMotion(context_->reduceMotion);
     icon_ = new QLabel(this);
-    icon_->setFixedSize(22, 22);
+    icon_->setFixedSize(kIconSize, kIconSize);
+    icon_->setScaledContents(true);
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
     watcher_->watchService(context_->service);
     watcher_->watch(context_->settings.musicLeftWing.publisher());
@@ -49,7 +56,8 @@ void MusicLeftWingView::refresh() {
     artwork_->setImage(shows_ == LeftWingShows::artwork ? ArtworkView::toImage(service.artwork().value().get())
                                                         : QImage());
     icon_->setVisible(shows_ == LeftWingShows::appIcon);
-    if (shows_ == LeftWingShows::appIcon) icon_->setPixmap(icon.pixmap(QSize(22, 22), devicePixelRatioF()));
+    if (shows_ == LeftWingShows::appIcon)
+        icon_->setPixmap(icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     place();
     setAccessibleName(text(leftWingAccessibilityLabel(service.snapshot().value(), localized("Music").toStdString())));
 }
@@ -60,6 +68,12 @@ void MusicLeftWingView::resizeEvent(QResizeEvent* event) {
 }
 
 void MusicLeftWingView::place() {
+    // The 24-point tile and the 22-point icon, smaller in a wing too low to
+    // hold them with 2 points above and below (the 20-point pill).
+    const int room = std::max(1, height() - 2 * kMargin);
+    artwork_->setTileSize(std::min(kArtworkSize, double(room)));
+    const int icon = std::min(kIconSize, room);
+    icon_->setFixedSize(icon, icon);
     centre(artwork_, artwork_->size(), this);
     centre(icon_, icon_->size(), this);
 }
@@ -71,9 +85,11 @@ MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context
     // while music plays, then leave the island's body alone.
     bars_->setBackdrop(QColor(Qt::black));
     video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
-    // The wing's own font, centred without the text wing's padding: "12:34" fits the 40-point wing.
-    elapsed_ = MusicViewText::label(WingText::font(), DesignTokens::Palette::primaryText, this);
-    elapsed_->setAlignment(Qt::AlignCenter);
+    // A wing's text, centred without the text wing's padding so that "59:59"
+    // fits the 40-point wing; it keeps clear of the activity dots as every
+    // wing's text does (WingView hands it their area).
+    elapsed_ = new WingText(QString(), DesignTokens::Palette::primaryText, this);
+    elapsed_->setInset(0);
     clock_.setInterval(clockInterval);
     connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });
@@ -96,7 +112,7 @@ void MusicRightWingView::refresh() {
     if (!shown_.symbol.empty()) video_->setName(shown_.symbol);
     video_->setColor(glow);
     elapsed_->setVisible(shown_.shows == RightWing::Shows::elapsed);
-    elapsed_->setText(text(shown_.text));
+    elapsed_->set(text(shown_.text), DesignTokens::Palette::primaryText);
     const bool ticking =
         shown_.shows == RightWing::Shows::elapsed && snapshot && NowPlayingSupport::isAdvancing(*snapshot);
     if (ticking && !clock_.isActive())

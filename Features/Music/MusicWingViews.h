@@ -4,9 +4,11 @@
 // now-playing service and the user's wing choices by itself, so a new choice,
 // new artwork or a new playback state shows without posting the wing again.
 //   left:  the artwork, the playing application's icon (the placeholder tile
-//          when it is not known), or nothing
+//          when it is not known), or nothing; smaller in a wing lower than
+//          28 points, so that it keeps 2 points above and below
 //   right: equalizer bars (following the live levels), the elapsed time
-//          counting once a second, the video symbol for video, or nothing
+//          counting once a second (a WingText, so that it keeps clear of
+//          the activity dots), the video symbol for video, or nothing
 
 // Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QTimer>
@@ -22,6 +24,7 @@ class EqualizerBars;
 class MusicChangeWatcher;
 class QLabel;
 class SymbolView;
+class WingText;
 
 class MusicLeftWingView : public QWidget {
     Q_OBJECT
@@ -70,6 +73,6 @@ private:
     MusicViewSupport::RightWing shown_;
     EqualizerBars* bars_;
     SymbolView* video_;
-    QLabel* elapsed_;
+    WingText* elapsed_;
     QTimer clock_;
 };

@@ -1,8 +1,11 @@
 // A helper program for the compact wings' X11 test: the island window on the
 // X server (QT_QPA_PLATFORM=xcb), assembled as IslandPreview assembles it,
 // with the wings of the real posters: the timer service's countdown and its
-// "Done" alert, and the clipboard toast's "Copied" (its pasteboard is a
-// stand-in that the helper changes). It prints "ready <device pixel ratio>"
+// "Done" alert, the clipboard toast's "Copied" (its pasteboard is a
+// stand-in that the helper changes), and the media wing with the music
+// section's own views showing the elapsed time (its now-playing service's
+// adapter is a stand-in that reports what the helper is told to play). It
+// prints "ready <device pixel ratio>"
 // once it runs and reads commands, one per line, from standard input:
 //
 //   place pill|bar <menu bar height> small|medium|large|custom
@@ -12,11 +15,15 @@
 //   countdown            starts a 10-minute countdown
 //   done                 runs a 1-second countdown to its end ("Done")
 //   copy                 changes the clipboard ("Copied")
-//   reset                ends the countdown, the alert and the toast
+//   music <seconds>      shows the media wing with a track paused at that
+//                        elapsed time
+//   reset                ends the countdown, the alert, the toast and the
+//                        media wing
 //   others <n>           queues n more activities of lower priority
 //   look                 draws the island now and prints
 //                        "look <text>|<count> <wing> <dots>": the right wing's
-//                        text, the number of activities, and the right wing
+//                        text (also one a feature's own wing view shows),
+//                        the number of activities, and the right wing
 //                        and the drawn activity dots as "x,y,w,h" in screen
 //                        pixels ("-" when no dots are shown)
 //
@@ -29,18 +36,31 @@
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
+#include "Services/Music/LiveEqualizer.h"
+#include "Services/Music/LyricsService.h"
+#include "Services/Music/MusicModule.h"
+#include "Services/Music/NowPlayingService.h"
 #include "Services/Timers/TimerService.h"
 #include "Settings/SettingsStore.h"
 
+#include "Platform/Fake/FakeArtworkDecoder.h"
 #include "Platform/Fake/FakeEventMonitorBackend.h"
+#include "Platform/Fake/FakeHttpClient.h"
+#include "Platform/Fake/FakeOpenPanel.h"
 #include "Platform/Fake/FakePasteboard.h"
+#include "Platform/Fake/FakePlayerNotificationSource.h"
+#include "Platform/Fake/FakePlayerScriptRunner.h"
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUserDefaults.h"
+#include "Platform/Fake/FakeWindowList.h"
+#include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 
 #include "App/IslandPreview/PreviewIsland.h"
+#include "Features/Music/MusicSectionViews.h"
+#include "Features/Music/MusicViewContext.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/ActivityDots.h"
 #include "Island/IslandCoordinates.h"
@@ -50,12 +70,14 @@
 #include "Island/WingViews.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -63,6 +85,45 @@
 #include <vector>
 
 namespace {
+
+// The now-playing adapter's stand-in: it runs as long as the service keeps
+// it and reports what the helper hands to `say`.
+class StandInAdapter final : public LineStreamChild {
+public:
+    explicit StandInAdapter(LineHandler onLine) : onLine_(std::move(onLine)) {}
+    std::error_code start() override {
+        current() = this;
+        return {};
+    }
+    void send(std::string_view) override {}
+    void stop() override {
+        if (current() == this) current() = nullptr;
+    }
+    int32_t pid() const override { return 0; }
+    ~StandInAdapter() override { stop(); }
+
+    static void say(const std::string& line) {
+        if (current()) current()->onLine_(line);
+    }
+
+private:
+    static StandInAdapter*& current() {
+        static StandInAdapter* adapter = nullptr;
+        return adapter;
+    }
+    LineHandler onLine_;
+};
+
+// The text a wing shows: its own, or the one a feature's view shows in it.
+QString wingText(const QWidget* view) {
+    if (!view) return {};
+    if (const auto* text = qobject_cast<const WingText*>(view)) return text->text();
+    if (const auto* text = view->findChild<const WingText*>())
+        return text->isVisibleTo(view) ? text->text() : QString();
+    if (const auto* label = view->findChild<const QLabel*>())
+        return label->isVisibleTo(view) ? label->text() : QString();
+    return {};
+}
 
 // A rectangle of a widget in screen pixels, as "x,y,w,h".
 std::string onScreen(const QWidget& widget, QRectF rect, double ratio) {
@@ -99,6 +160,37 @@ int main(int argc, char** argv) {
     timers.setActive(true);
     // The alert's bell, as the application registers it.
     TimerSectionViews::registerViews(registry, timers);
+    // The music section's views over a now-playing service whose adapter is a stand-in.
+    ScopedShared<SettingsStore> settingsShared(settings);
+    settings.musicRightWing.set(MusicRightWing::elapsed);
+    const std::filesystem::path adapter = support / "adapter";
+    std::filesystem::create_directories(adapter / "bin");
+    std::filesystem::create_directories(adapter / "lib");
+    std::ofstream(adapter / "bin" / "korvid-np-host") << "";
+    std::ofstream(adapter / "lib" / "libKorvidNowPlaying.so") << "";
+    FakeArtworkDecoder artworkDecoder;
+    FakePlayerNotificationSource playerNotifications;
+    FakePlayerScriptRunner playerScripts;
+    FakeWindowList windowList;
+    FakeWorkspace workspace;
+    NowPlayingService::Configuration nowPlayingConfiguration;
+    nowPlayingConfiguration.adapter = NowPlayingService::AdapterPaths::beside(adapter / "bin");
+    nowPlayingConfiguration.supportFolder = support;
+    NowPlayingService nowPlaying(
+        {queue,
+         [](LineStreamChild::Spec, LineStreamChild::LineHandler onLine, LineStreamChild::ExitHandler) {
+             return std::make_unique<StandInAdapter>(std::move(onLine));
+         },
+         artworkDecoder, playerNotifications, playerScripts, windowList, workspace},
+        nowPlayingConfiguration);
+    nowPlaying.start();
+    FakeHttpClient http;
+    FakeOpenPanel openPanel;
+    LyricsService::Configuration lyricsConfiguration;
+    lyricsConfiguration.cacheFolder = support / "Lyrics";
+    LyricsService lyrics({queue, http, settings, openPanel}, lyricsConfiguration);
+    LiveEqualizer equalizer;
+    MusicSectionViews::registerViews(registry, {nowPlaying, lyrics, equalizer, workspace});
     FakePasteboard pasteboard;
     FakeEventMonitorBackend monitors;
     ClipboardHUD toast({queue, settings, pasteboard, center, monitors, [] { return false; },
@@ -138,6 +230,13 @@ int main(int argc, char** argv) {
             PasteboardContents contents;
             contents.text = "copied text";
             pasteboard.set(std::move(contents));
+        } else if (command == "music") {
+            double seconds = 0;
+            words >> seconds;
+            StandInAdapter::say(R"({"v":1,"type":"state","title":"Song","playing":false,"rate":0,"duration":7200,)"
+                                R"("elapsed":)" +
+                                std::to_string(seconds) + "}");
+            center.post(MusicModule::wing(), ActivityPriority::media);
         } else if (command == "reset") {
             timers.resetCountdown();
             timers.dismissFinishedMessage();
@@ -162,9 +261,9 @@ int main(int argc, char** argv) {
             root.refresh();
             island.host().panel().repaint();
             WingView* wing = root.trailingWing();
-            const auto* text = wing ? qobject_cast<const WingText*>(wing->contentView()) : nullptr;
+            const QString text = wing ? wingText(wing->contentView()) : QString();
             const ActivityDots* dots = root.dots();
-            std::cout << "look " << (text ? text->text().toStdString() : std::string("-")) << '|'
+            std::cout << "look " << (text.isEmpty() ? std::string("-") : text.toStdString()) << '|'
                       << center.count().value() << ' ' << (wing ? onScreen(*wing, QRectF(wing->rect()), ratio) : "-")
                       << ' ' << (dots && dots->isVisible() ? onScreen(*dots, dots->dotsRect(), ratio) : "-")
                       << std::endl;

@@ -3,6 +3,9 @@
 // A now-playing service on the virtual clock with every backend faked: the
 // adapter child is scripted (its lines and exit come through the queue, as
 // the real line reader delivers them), decodings wait for the test.
+// NowPlayingBench is the service with its fakes and folder (setUp makes the
+// folder, tearDown removes it), for a fixture that holds one among other
+// things; NowPlayingTestBench is a fixture that is one.
 
 #include "Services/Music/NowPlayingService.h"
 
@@ -23,9 +26,9 @@
 #include <fstream>
 #include <unistd.h>
 
-class NowPlayingTestBench : public ::testing::Test {
-protected:
-    void SetUp() override {
+class NowPlayingBench {
+public:
+    void setUp() {
         folder_ =
             std::filesystem::temp_directory_path() / ("korvid-np-service-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,9 +43,9 @@ protected:
         configuration.videoWatchLogEnabled = [this] { return watchLogSetting; };
         configuration.calendar = [] { return Calendar("Europe/Berlin"); };
     }
-    void TearDown() override {
+    void tearDown() {
         service.reset();
-        std::filesystem::remove_all(folder_);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
     NowPlayingService& make() {
@@ -88,4 +91,10 @@ protected:
     bool watchLogSetting = false;
     std::unique_ptr<NowPlayingService> service;
     std::filesystem::path folder_;
+};
+
+class NowPlayingTestBench : public ::testing::Test, public NowPlayingBench {
+protected:
+    void SetUp() override { setUp(); }
+    void TearDown() override { tearDown(); }
 };

@@ -1,6 +1,18 @@
 // The root view over a view model, a registry and a live-activity centre,
 // rendered offscreen; changes reach it on the next turn of the virtual queue.
 
+// The services come before any Qt header (Qt's "slots" macro).
+#include "Platform/Fake/FakeHttpClient.h"
+#include "Platform/Fake/FakeOpenPanel.h"
+#include "Platform/Fake/FakeUserDefaults.h"
+#include "Services/Music/LiveEqualizer.h"
+#include "Services/Music/LyricsService.h"
+#include "Services/Music/MusicModule.h"
+#include "Settings/SettingsStore.h"
+#include "tests/Services/Music/NowPlayingTestBench.h"
+
+#include "Features/Music/MusicSectionViews.h"
+#include "Features/Music/MusicViewContext.h"
 #include "Island/IslandRootView.h"
 
 #include "Island/ActivityDots.h"
@@ -30,6 +42,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+// The scripted children's emit(), not Qt's keyword.
+#undef emit
 
 namespace {
 
@@ -80,6 +96,39 @@ protected:
 
     QImage render() { return RenderSupport::render(*root, Qt::black); }
 
+    // The music section's views over a scripted now-playing service, as the
+    // application registers them, with the right wing showing the elapsed time.
+    struct Music {
+        NowPlayingBench bench;
+        FakeUserDefaults defaults;
+        std::unique_ptr<SettingsStore> settings;
+        FakeHttpClient http;
+        FakeOpenPanel panel;
+        std::unique_ptr<LyricsService> lyrics;
+        LiveEqualizer equalizer;
+
+        explicit Music(FeatureRegistry& registry) {
+            bench.setUp();
+            settings = std::make_unique<SettingsStore>(defaults, bench.folder_ / "support");
+            settings->musicRightWing.set(MusicRightWing::elapsed);
+            LyricsService::Configuration configuration;
+            configuration.cacheFolder = bench.folder_ / "support" / "Lyrics";
+            lyrics = std::make_unique<LyricsService>(LyricsService::Backends{bench.queue, http, *settings, panel},
+                                                     configuration);
+            bench.started();
+            MusicSectionViews::registerViews(registry, {*bench.service, *lyrics, equalizer, bench.workspace});
+        }
+        ~Music() {
+            lyrics.reset();
+            bench.tearDown();
+        }
+        // A paused two-hour track at `elapsed` seconds, as the adapter reports it.
+        void pausedAt(double elapsed) {
+            bench.children.emit(
+                NowPlayingBench::state({{"elapsed", elapsed}, {"duration", 7200}, {"playing", false}, {"rate", 0}}));
+        }
+    };
+
     // A widget's rectangle in the root view's coordinates.
     QRect inRoot(const QWidget* widget) const { return QRect(widget->mapTo(root.get(), QPoint(0, 0)), widget->size()); }
 
@@ -91,6 +140,8 @@ protected:
     int clicks = 0;
     int pinToggles = 0;
     std::vector<std::string> selected;
+    // Made by the tests that show the media wing; it outlives the root view's wings.
+    std::unique_ptr<Music> music;
     std::unique_ptr<IslandRootView> root;
 };
 
@@ -125,25 +176,34 @@ TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) 
 }
 
 // The right wing of each text poster (the clipboard's "Copied", a running
-// countdown, the timer's "Done", and a song title too long for its wing)
-// alone and behind one, two or four more activities, on the pill and the
-// notch-like bar under a menu bar or a taller top panel: a text that fits keeps
-// the whole wing its poster sized for it and is drawn whole, with the dots
-// over the wing's bottom-right corner, and no glyph of any text comes within
-// a point of the dots (ViewFit's overlay check). Pictured as
-// compact-wings-<height>.png.
+// countdown, the timer's "Done", a song title too long for its wing, and the
+// media wing's elapsed time, which the music section draws in a view of its
+// own, under and past an hour) alone and behind one, two or four more
+// activities, on the pill and the notch-like bar under a menu bar or a
+// taller top panel: a text that fits keeps the whole wing its poster sized
+// for it and is drawn whole, with the dots over the wing's bottom-right
+// corner, and no glyph of any text comes within a point of the dots
+// (ViewFit's overlay check). Pictured as compact-wings-<height>.png.
 TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
     const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
+    music = std::make_unique<Music>(registry);
+    ScopedShared<SettingsStore> settingsShared(*music->settings);
+    ScopedShared<MainQueue> queueShared(music->bench.queue);
     const struct {
         const char* name;
         std::string text;
         double wing;
         bool fits;
+        // The media wing at this elapsed time (its text), not a text poster's.
+        std::optional<double> elapsed;
     } wings[] = {
-        {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140), true},
-        {"countdown", "24:59", 56, true},
-        {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140), true},
-        {"song", "Midnight City", 60, false},
+        {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140), true, {}},
+        {"countdown", "24:59", 56, true, {}},
+        {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140), true, {}},
+        {"song", "Midnight City", 60, false, {}},
+        {"music elapsed", "3:07", MusicModule::kWingWidth, true, 187},
+        {"music elapsed in the tens of minutes", "12:34", MusicModule::kWingWidth, true, 754},
+        {"music elapsed past an hour", "1:02:45", MusicModule::kWingWidth, false, 3765},
     };
     for (const double height : {20.0, 24.0, 26.0, 32.0}) {
         model.notchSize.set({kNotch.width, height});
@@ -153,28 +213,43 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
                 SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(count) + " activities, " +
                              std::to_string(int(height)) + " points high");
                 center.end("wing");
-                LiveActivity activity;
-                activity.id = "wing";
-                activity.wingWidth = w.wing;
-                activity.leading = [] { return WingContent::icon("doc.on.doc.fill", WingTint::accent()); };
-                activity.trailing = [text = w.text] { return WingContent::text(text, WingTint::primaryText()); };
-                center.post(std::move(activity), ActivityPriority::alert);
+                center.end(MusicModule::kWingID);
+                std::string id = "wing";
+                if (w.elapsed) {
+                    music->pausedAt(*w.elapsed);
+                    center.post(MusicModule::wing(), ActivityPriority::media);
+                    id = MusicModule::kWingID;
+                } else {
+                    LiveActivity activity;
+                    activity.id = "wing";
+                    activity.wingWidth = w.wing;
+                    activity.leading = [] { return WingContent::icon("doc.on.doc.fill", WingTint::accent()); };
+                    activity.trailing = [text = w.text] { return WingContent::text(text, WingTint::primaryText()); };
+                    center.post(std::move(activity), ActivityPriority::alert);
+                }
                 model.activityCount.set(count);
                 model.activityIndex.set(count - 1);
-                showCompact("wing", w.wing);
+                showCompact(id, w.wing);
                 model.contentSize.set({kNotch.width + 2 * w.wing, height});
                 settle();
+                QApplication::processEvents();  // the music views' refresh
 
                 WingView* trailing = root->trailingWing();
                 ASSERT_NE(trailing, nullptr);
-                const auto* text = qobject_cast<const WingText*>(trailing->contentView());
-                ASSERT_NE(text, nullptr);
-                EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
-                EXPECT_EQ(text->isMarquee(), !w.fits);
+                ASSERT_NE(trailing->contentView(), nullptr);
+                // The poster's text, or the one a feature's own view shows its text with.
+                auto* text = qobject_cast<const WingText*>(trailing->contentView());
+                if (!text) text = trailing->contentView()->findChild<const WingText*>();
+                EXPECT_NE(text, nullptr) << "the wing's text is not laid out as a wing's text";
+                if (text) {
+                    EXPECT_EQ(text->text(), QString::fromStdString(w.text));
+                    EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
+                    EXPECT_EQ(text->isMarquee(), !w.fits);
+                }
                 if (w.fits) {
                     int whole = 0;
                     for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*root)) {
-                        if (painted.widget != text) continue;
+                        if (!trailing->isAncestorOf(painted.widget)) continue;
                         EXPECT_EQ(painted.text, QString::fromStdString(w.text));
                         whole += painted.text == QString::fromStdString(w.text) ? 1 : 0;
                     }

@@ -3,8 +3,9 @@
 // compositing manager, at the text scales a desktop sets through Xft.dpi, and
 // the island window of korvid-wing-x11-helper showing the wings of the real
 // posters (the clipboard toast's "Copied", a running countdown, the timer's
-// "Done") behind none, one or two more activities, as a pill and as a
-// notch-like bar under menu bars of two heights, at every island size.
+// "Done", the music section's elapsed time in the media wing) behind none,
+// one or two more activities, as a pill and as a notch-like bar under menu
+// bars of two heights, at every island size.
 
 #include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
@@ -291,6 +292,11 @@ TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
          [](const std::string& text) { return std::regex_match(text, std::regex(R"(\d{1,2}:\d\d)")); }},
         {"the clipboard toast", "copy", [](const std::string& text) { return text == "Copied"; }},
         {"the timer's alert", "done", [](const std::string& text) { return text == "Done"; }},
+        {"the media wing's elapsed time", "music 187", [](const std::string& text) { return text == "3:07"; }},
+        {"the media wing's elapsed time in the tens of minutes", "music 754",
+         [](const std::string& text) { return text == "12:34"; }},
+        {"the media wing's elapsed time past an hour", "music 3765",
+         [](const std::string& text) { return text == "1:02:45"; }},
     };
     for (const Subject& subject : subjects) {
         send("reset");
@@ -309,7 +315,8 @@ TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
                 const XScreenCapture shot = settledShot(look->wing);
                 ASSERT_TRUE(shot.valid());
                 RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
-                                    std::string("wing-x11-") + GetParam().name + "-" + subject.command + "-" +
+                                    std::string("wing-x11-") + GetParam().name + "-" +
+                                        std::regex_replace(subject.command, std::regex(" "), "-") + "-" +
                                         std::to_string(count) + "-" +
                                         std::regex_replace(place.command + 6, std::regex(" "), "-"));
                 const std::string faults = inkAgainstDots(shot, *look, ratio);
