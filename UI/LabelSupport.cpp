@@ -31,6 +31,10 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 QString localized(std::string_view englishKey) { return QString::fromStdString(AppResources::localized(englishKey)); }
 
+QString localizedCount(std::string_view oneKey, std::string_view otherKey, std::int64_t count) {
+    return QString::fromStdString(AppResources::localizedCount(oneKey, otherKey, count));
+}
+
 QString localized(std::string_view englishKey, std::initializer_list<QString> arguments) {
     const QString format = localized(englishKey);
     const QString marker = QStringLiteral("%@");

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QString>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ QString localized(std::string_view englishKey);
 // The same with each "%@" of the text filled, in order, with the arguments
 // (a missing argument leaves its "%@" as it stands).
 QString localized(std::string_view englishKey, std::initializer_list<QString> arguments);
+
+// A text that counts `count` things, from the English keys of its forms for
+// one thing and for any other count ("%d item", "%d items";
+// AppResources::localizedCount).
+QString localizedCount(std::string_view oneKey, std::string_view otherKey, std::int64_t count);
 
 // The ICU locale of the views' texts: LocaleID::forICU of QLocale()'s name,
 // so the C locale reads as English with a 24-hour clock.

@@ -3,6 +3,7 @@
 #include "Features/AIUsage/AIUsageViewSupport.h"
 #include "Features/Music/ElidedLabel.h"
 #include "IslandCore/AIUsage/AIUsageSupport.h"
+#include "IslandCore/Foundation/CountText.h"
 #include "Platform/MainQueue.h"
 #include "Services/AIUsage/AIUsageService.h"
 #include "Services/Shell/AppResources.h"
@@ -49,8 +50,11 @@ QString fromUTF8(const std::string& words) { return QString::fromStdString(words
 
 double fillOf(std::optional<double> usedPct) { return AIUsageSupport::fillFraction(usedPct); }
 
-// A token count with its unit: "1.2M tokens", "0 tokens".
-QString tokensText(int64_t tokens) { return fromUTF8(AIUsageSupport::compactTokens(tokens)) + " " + text("tokens"); }
+// A token count with its unit: "1.2M tokens", "1 token", "0 tokens".
+QString tokensText(int64_t tokens) {
+    return text(CountText::form("%d token", "%d tokens", tokens))
+        .replace(QStringLiteral("%d"), fromUTF8(AIUsageSupport::compactTokens(tokens)));
+}
 
 // What an empty snapshot says instead of lists without rows: that nothing was
 // used in its period (the service's period when the snapshot names none).

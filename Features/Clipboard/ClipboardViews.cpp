@@ -150,8 +150,8 @@ QString ClipboardRow::title(const ClipboardEntry& entry) {
         for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
             names << text(std::filesystem::path(path).filename().string());
         if (names.size() == 1) return names.front();
-        return localized("%d files").replace(QLatin1String("%d"), QString::number(names.size())) +
-               QStringLiteral(" \u2014 ") + names.join(QStringLiteral(", "));
+        return LabelSupport::localizedCount("%d file", "%d files", names.size()) + QStringLiteral(" \u2014 ") +
+               names.join(QStringLiteral(", "));
     }
     }
     return {};

@@ -9,6 +9,7 @@
 #include "Services/Shelf/ShelfService.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/LabelSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -292,8 +293,7 @@ void ShelfContentView::refresh() {
     prompt_->setTargeted(targeted);
     filled_->setVisible(!empty);
     if (toolbar_) {
-        const auto n = static_cast<long long>(items.size());
-        count_->setText(ShelfViewSupport::localizedCount(ShelfLayoutSupport::itemCountKey(n), n));
+        count_->setText(LabelSupport::localizedCount("%d item", "%d items", static_cast<std::int64_t>(items.size())));
         spinner_->setVisible(service_.busyJobs().value() >= 1);
         removeSelected_->setVisible(!service_.selection().value().empty());
     }

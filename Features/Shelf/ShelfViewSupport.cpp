@@ -13,13 +13,6 @@ namespace ShelfViewSupport {
 
 QString localized(std::string_view english) { return LabelSupport::localized(english); }
 
-QString localizedCount(std::string_view english, long long count) {
-    QString text = localized(english);
-    text.replace(QStringLiteral("%d"), QString::number(count));
-    text.replace(QStringLiteral("%lld"), QString::number(count));
-    return text;
-}
-
 QImage imageOf(const RasterImage& raster) {
     if (!raster.isValid()) return {};
     QImage::Format format = QImage::Format_RGBA8888;

@@ -22,8 +22,6 @@ namespace ShelfViewSupport {
 
 // The English key looked up in the application's strings.
 QString localized(std::string_view english);
-// "%d items" and the like with the number filled in.
-QString localizedCount(std::string_view english, long long count);
 
 // The picture as an RGBA (or grey) QImage; a null image when it is not valid.
 QImage imageOf(const RasterImage& raster);

@@ -342,8 +342,8 @@ QString PomodoroPane::timeText() const {
 }
 
 QString PomodoroPane::countText() const {
-    return localized("%d focus sessions done")
-        .replace(QStringLiteral("%d"), QString::number(observer_.state().pomodoroCompletedWork));
+    return LabelSupport::localizedCount("%d focus session done", "%d focus sessions done",
+                                        observer_.state().pomodoroCompletedWork);
 }
 
 std::vector<bool> PomodoroPane::dots() const {

@@ -2,6 +2,7 @@
 
 #include "Features/Watch/WatchEditorStyle.h"
 #include "Features/Watch/WatchProgressBar.h"
+#include "IslandCore/Foundation/CountText.h"
 #include "Platform/HomeFolder.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "UI/Components/SymbolView.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -38,21 +41,42 @@ using FollowUpKind = WatchEditorModel::FollowUpKind;
 const QColor kGreen = DesignTokens::Palette::success;
 const QColor kOrange = DesignTokens::Palette::warning;
 
-// A stepper labelled with a localised format holding one "%d" ("for %d seconds").
-QSpinBox* stepper(std::string_view format, int minimum, int maximum, int step, QWidget* parent) {
-    QString text = localized(format);
-    text.replace(QStringLiteral("%%"), QStringLiteral("\x01"));
-    const qsizetype at = text.indexOf(QStringLiteral("%d"));
-    QString prefix = at < 0 ? text : text.left(at);
-    QString suffix = at < 0 ? QString() : text.mid(at + 2);
-    prefix.replace(QChar(1), QChar('%'));
-    suffix.replace(QChar(1), QChar('%'));
-    auto* box = new QSpinBox(parent);
-    box->setPrefix(prefix);
-    box->setSuffix(suffix);
+// A stepper whose words around the number follow its value: the localised
+// forms of what it counts, for one and for any other count, each holding one
+// "%d" ("for %d second", "for %d seconds").
+class CountStepper final : public QSpinBox {
+public:
+    CountStepper(std::string one, std::string other, QWidget* parent)
+        : QSpinBox(parent), one_(std::move(one)), other_(std::move(other)) {
+        connect(this, &QSpinBox::valueChanged, this, &CountStepper::showWords);
+    }
+
+    // The words for the value shown. The form blocks its steppers' signals
+    // while it follows the model, so it renews them itself then.
+    void showWords() {
+        QString text = localized(CountText::form(one_, other_, value()));
+        text.replace(QStringLiteral("%%"), QStringLiteral("\x01"));
+        const qsizetype at = text.indexOf(QStringLiteral("%d"));
+        QString prefix = at < 0 ? text : text.left(at);
+        QString suffix = at < 0 ? QString() : text.mid(at + 2);
+        prefix.replace(QChar(1), QChar('%'));
+        suffix.replace(QChar(1), QChar('%'));
+        if (prefix != this->prefix()) setPrefix(prefix);
+        if (suffix != this->suffix()) setSuffix(suffix);
+    }
+
+private:
+    std::string one_;
+    std::string other_;
+};
+
+CountStepper* stepper(std::string_view one, std::string_view other, int minimum, int maximum, int step,
+                      QWidget* parent) {
+    auto* box = new CountStepper(std::string(one), std::string(other), parent);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
     box->setKeyboardTracking(false);
+    box->showWords();
     return box;
 }
 
@@ -92,6 +116,7 @@ void setFieldText(QLineEdit* field, const QString& text) {
 
 void setSpinValue(QSpinBox* box, int value) {
     if (box->value() != value) box->setValue(value);
+    if (auto* counted = dynamic_cast<CountStepper*>(box)) counted->showWords();
 }
 
 // The preview's state dot: a circle in its palette's window colour.
@@ -184,12 +209,12 @@ WatchRuleForm::WatchRuleForm(WatchEditorModel& model, QWidget* parent) : QWidget
     rules_->addRow(localized("Text"), text_);
     value_ = new QLineEdit(rulesBox);
     rules_->addRow(localized("Value"), value_);
-    seconds_ = stepper("for %d seconds", 3, 600, 1, rulesBox);
+    seconds_ = stepper("for %d second", "for %d seconds", 3, 600, 1, rulesBox);
     rules_->addRow(QString(), seconds_);
     auto* percentRow = new QWidget(rulesBox);
     auto* percentLine = new QHBoxLayout(percentRow);
     percentLine->setContentsMargins(0, 0, 0, 0);
-    percent_ = stepper("at least %d%%", 5, 100, 5, percentRow);
+    percent_ = stepper("at least %d%%", "at least %d%%", 5, 100, 5, percentRow);
     percentHint_ = WatchEditorStyle::label(localized("Select a thin horizontal strip across the bar."),
                                            WatchEditorStyle::caption(), true, percentRow);
     percentLine->addWidget(percent_);
@@ -238,7 +263,7 @@ WatchRuleForm::WatchRuleForm(WatchEditorModel& model, QWidget* parent) : QWidget
     shortcut_ = new QLineEdit(outcomeBox);
     shortcut_->setPlaceholderText(localized("e.g. Lights on"));
     outcome_->addRow(localized("Shortcut name"), shortcut_);
-    minutes_ = stepper("for %d minutes", 1, 240, 1, outcomeBox);
+    minutes_ = stepper("for %d minute", "for %d minutes", 1, 240, 1, outcomeBox);
     outcome_->addRow(QString(), minutes_);
     column->addWidget(outcomeBox);
 

@@ -1,5 +1,6 @@
 #include "IslandCore/Profiles/ProfileCondition.h"
 
+#include "IslandCore/Foundation/CountText.h"
 #include "IslandCore/Profiles/ProfileJson.h"
 
 #include <nlohmann/json.hpp>
@@ -72,7 +73,8 @@ std::string ProfileCondition::summary() const {
         std::string operator()(const TimeRange& c) const {
             std::string text = twoDigits(c.startMinute / 60) + ":" + twoDigits(c.startMinute % 60) + "\u2013" +
                                twoDigits(c.endMinute / 60) + ":" + twoDigits(c.endMinute % 60);
-            if (!c.weekdays.empty()) text += " on " + std::to_string(c.weekdays.size()) + " days";
+            if (!c.weekdays.empty())
+                text += CountText::filled(" on %d day", " on %d days", static_cast<std::int64_t>(c.weekdays.size()));
             return text;
         }
         std::string operator()(CalendarEventInProgress) const { return "a calendar event is on"; }

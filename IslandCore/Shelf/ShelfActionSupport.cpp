@@ -1,5 +1,6 @@
 #include "IslandCore/Shelf/ShelfActionSupport.h"
 
+#include "IslandCore/Foundation/CountText.h"
 #include "IslandCore/Foundation/PathSupport.h"
 
 #include <algorithm>
@@ -210,8 +211,7 @@ std::string renamed(std::string_view name, std::string_view pattern, std::int64_
 std::string byteCountText(std::int64_t bytes) {
     if (bytes == 0) return "Zero KB";
     if (bytes < 0) bytes = 0;
-    if (bytes == 1) return "1 byte";
-    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    if (bytes < 1000) return CountText::filled("%d byte", "%d bytes", bytes);
     const double value = static_cast<double>(bytes);
     struct Unit {
         double size;

@@ -34,6 +34,4 @@ double fanOffset(std::int64_t index) { return static_cast<double>(std::clamp<std
 
 bool exceedsDragThreshold(double dx, double dy) { return dx * dx + dy * dy > 9.0; }
 
-std::string itemCountKey(std::int64_t count) { return count == 1 ? "1 item" : "%d items"; }
-
 }  // namespace ShelfLayoutSupport

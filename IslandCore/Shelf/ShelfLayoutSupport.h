@@ -38,7 +38,4 @@ double fanOffset(std::int64_t index);
 // (the squared distance exceeds 9).
 bool exceedsDragThreshold(double dx, double dy);
 
-// "1 item", else "<n> items", from the English keys "1 item" and "%d items".
-std::string itemCountKey(std::int64_t count);
-
 }  // namespace ShelfLayoutSupport

@@ -24,12 +24,6 @@ ShelfActionSupport::Day localDay(Date date) {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string replacingCount(std::string format, std::int64_t count) {
-    const auto at = format.find("%d");
-    if (at != std::string::npos) format.replace(at, 2, std::to_string(count));
-    return format;
-}
-
 }  // namespace
 
 ShelfEngine::Results ShelfEngine::sizeSummary(const ShelfActionInput& input) {
@@ -41,7 +35,7 @@ ShelfEngine::Results ShelfEngine::sizeSummary(const ShelfActionInput& input) {
         progress.throwIfCancelled();
         if (!lines.empty()) lines += "\n";
         lines += nameOf(folder) + ": " + ShelfActionSupport::byteCountText(size.bytes) + " \u00b7 " +
-                 replacingCount(AppResources::localized("%d files"), size.files);
+                 AppResources::localizedCount("%d file", "%d files", size.files);
     }
     return {ShelfActionResult::message(lines)};
 }

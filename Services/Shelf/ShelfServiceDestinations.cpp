@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string filled(std::string format, std::optional<std::int64_t> number, const std::string& text) {
-    if (number)
-        if (auto at = format.find("%d"); at != std::string::npos) format.replace(at, 2, std::to_string(*number));
+// `format` with its "%@" made `text`.
+std::string filled(std::string format, const std::string& text) {
     if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, text);
     return format;
 }
@@ -125,10 +124,11 @@ void ShelfService::send(const std::vector<fs::path>& files, const fs::path& fold
             if (!alive) return;
             const std::string name = PathSupport::lastPathComponent(folder.string());
             if (copied->empty())
-                showToast(filled(AppResources::localized("Couldn't copy to %@"), std::nullopt, name));
+                showToast(filled(AppResources::localized("Couldn't copy to %@"), name));
             else
-                showToast(filled(AppResources::localized("Copied %d items to %@"),
-                                 static_cast<std::int64_t>(copied->size()), name));
+                showToast(filled(AppResources::localizedCount("Copied %d item to %@", "Copied %d items to %@",
+                                                              static_cast<std::int64_t>(copied->size())),
+                                 name));
             if (completion) completion(*copied);
         });
     });

@@ -82,9 +82,7 @@ std::vector<ShelfItem> ShelfService::grouped(std::vector<ShelfItem> items) const
     batch.id = newID();
     batch.kind = ShelfItem::Kind::batch;
     batch.addedAt = backends_.queue.now();
-    std::string title = AppResources::localized("%d items");
-    if (auto at = title.find("%d"); at != std::string::npos) title.replace(at, 2, std::to_string(items.size()));
-    batch.title = std::move(title);
+    batch.title = AppResources::localizedCount("%d item", "%d items", static_cast<std::int64_t>(items.size()));
     batch.children = std::move(items);
     return {std::move(batch)};
 }

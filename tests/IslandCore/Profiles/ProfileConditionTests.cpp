@@ -140,6 +140,7 @@ TEST(ProfileConditionTest, Summaries) {
         {{C::CategoryFrontmost{AppCategory::ides}}, "IDE frontmost"},
         {{C::CategoryFrontmost{AppCategory::meetings}}, "meeting app frontmost"},
         {{C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}, "09:00\u201317:00 on 5 days"},
+        {{C::TimeRange{540, 1020, {7}}}, "09:00\u201317:00 on 1 day"},
         {{C::TimeRange{540, 1020, {}}}, "09:00\u201317:00"},
         {{C::TimeRange{1320, 5, {}}}, "22:00\u201300:05"},
         {{C::CalendarEventInProgress{}}, "a calendar event is on"},

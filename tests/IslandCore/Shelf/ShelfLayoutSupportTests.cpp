@@ -40,9 +40,3 @@ TEST(ShelfLayoutSupport, DragFanAndThreshold) {
     EXPECT_TRUE(exceedsDragThreshold(3.1, 0));
     EXPECT_TRUE(exceedsDragThreshold(2.2, 2.2));
 }
-
-TEST(ShelfLayoutSupport, ItemCountKeys) {
-    EXPECT_EQ(itemCountKey(1), "1 item");
-    EXPECT_EQ(itemCountKey(0), "%d items");
-    EXPECT_EQ(itemCountKey(5), "%d items");
-}

@@ -170,7 +170,7 @@ TEST_P(ShelfActionsEndToEnd, RunsAndUndoes) {
         EXPECT_EQ(toast, row.toast);
     }
     if (row.id == "folder.size") {
-        EXPECT_TRUE(toast && toast->ends_with(" \u00b7 1 files")) << toast.value_or("none");
+        EXPECT_TRUE(toast && toast->ends_with(" \u00b7 1 file")) << toast.value_or("none");
     }
 
     shelf.service->undo();

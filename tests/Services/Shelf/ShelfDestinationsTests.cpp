@@ -54,7 +54,7 @@ TEST_F(ShelfDestinationsTests, ACopyThatFillsTheDiskLeavesNothingBehind) {
     }
     EXPECT_EQ(copied, std::vector<fs::path>{small});
     EXPECT_EQ(names(dest), std::vector<std::string>{"small.txt"});
-    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Dest");
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 item to Dest");
 }
 
 TEST_F(ShelfDestinationsTests, QuittingStopsACopyAndLeavesNoPartialFile) {
@@ -92,7 +92,7 @@ TEST_F(ShelfDestinationsTests, AFolderIsNeverCopiedIntoItself) {
     EXPECT_TRUE(sendAndWait({folder}, folder).empty());
     const fs::path file = folder / "file.txt";
     EXPECT_EQ(sendAndWait({folder, file}, child), std::vector<fs::path>{file}) << "the rest of the send still goes";
-    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 items to Child");
+    EXPECT_EQ(fixture.service().toast().value(), "Copied 1 item to Child");
 }
 
 TEST_F(ShelfDestinationsTests, SendingNothingShowsNothing) {

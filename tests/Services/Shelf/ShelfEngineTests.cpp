@@ -320,12 +320,15 @@ TEST_F(ShelfEngineTest, SizeSummaryCountsRegularFiles) {
     writeFile(folder / "inner" / "c.txt", "c");
     fs::create_directories(folder / "empty");
     fs::create_symlink(folder / "a.txt", folder / "link.txt");
-    const auto results = engine.sizeSummary(input({folder}));
+    const auto single = files / "Single";
+    writeFile(single / "only.txt", "o");
+    const auto results = engine.sizeSummary(input({folder, single}));
     ASSERT_EQ(results.size(), 1u);
     const auto* message = std::get_if<ShelfActionResult::Message>(&results[0].value);
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->text.starts_with("Folder: ")) << message->text;
-    EXPECT_TRUE(message->text.ends_with(" \u00b7 3 files")) << message->text;
+    EXPECT_NE(message->text.find(" \u00b7 3 files\nSingle: "), std::string::npos) << message->text;
+    EXPECT_TRUE(message->text.ends_with(" \u00b7 1 file")) << message->text;
 }
 
 }  // namespace

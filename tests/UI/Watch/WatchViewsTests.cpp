@@ -348,14 +348,19 @@ TEST_F(WatchViewsTest, TheRuleFormShowsTheKindsControlsAndItsButtons) {
         QSpinBox* box;
         int low;
         int high;
-    } steppers[] = {{WatchEditorModel::RuleKind::stopsChanging, form->secondsStepper(), 3, 600},
-                    {WatchEditorModel::RuleKind::progressBar, form->percentStepper(), 5, 100}};
+        QString lowText;
+        QString highText;
+    } steppers[] = {
+        {WatchEditorModel::RuleKind::stopsChanging, form->secondsStepper(), 3, 600, "for 3 seconds", "for 600 seconds"},
+        {WatchEditorModel::RuleKind::progressBar, form->percentStepper(), 5, 100, "at least 5%", "at least 100%"}};
     for (const auto& c : steppers) {
         view->model().setKind(c.kind);
         c.box->stepBy(-1000);
         EXPECT_EQ(c.box->value(), c.low);
+        EXPECT_EQ(c.box->text(), c.lowText);
         c.box->stepBy(1000);
         EXPECT_EQ(c.box->value(), c.high);
+        EXPECT_EQ(c.box->text(), c.highText);
     }
     EXPECT_EQ(view->model().rule(), WatchRule::progressBar(1.0));
     form->followUpPicker()->setCurrentIndex(3);
@@ -363,9 +368,14 @@ TEST_F(WatchViewsTest, TheRuleFormShowsTheKindsControlsAndItsButtons) {
     EXPECT_TRUE(form->shows(form->minutesStepper()));
     form->minutesStepper()->stepBy(-1000);
     EXPECT_EQ(form->minutesStepper()->value(), 1);
+    EXPECT_EQ(form->minutesStepper()->text(), "for 1 minute");
     form->minutesStepper()->stepBy(1000);
     EXPECT_EQ(form->minutesStepper()->value(), 240);
+    EXPECT_EQ(form->minutesStepper()->text(), "for 240 minutes");
     EXPECT_EQ(view->model().followUp(), WatchFollowUp::startTimer(240 * 60));
+    view->model().setFollowUpMinutes(1);
+    settle();
+    EXPECT_EQ(form->minutesStepper()->text(), "for 1 minute") << "the words follow a value the model sets";
 
     form->followUpPicker()->setCurrentIndex(1);
     settle();

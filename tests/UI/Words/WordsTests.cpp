@@ -1,8 +1,8 @@
 // The words a Linux user reads in the views, place by place, in a session
 // whose locale is plain C (as under Xvfb, in a container, or with LANG=C):
-// plurals of relative times, times without seconds and with their day,
-// names of kinds of applications, the temperature note, the empty AI usage
-// view and the first-run summary over the Linux permissions.
+// plurals of relative times and of counted things, times without seconds and
+// with their day, names of kinds of applications, the temperature note, the
+// empty AI usage view and the first-run summary over the Linux permissions.
 
 // The services come before any Qt header (Qt's "slots" macro).
 #include "Platform/Fake/FakeSoundPlayer.h"
@@ -13,6 +13,7 @@
 #include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/System/SystemStatsService.h"
+#include "Services/Timers/TimerService.h"
 #include "Services/Utilities/BatteryService.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 #include "tests/Services/Shell/ScriptedChildren.h"
@@ -27,6 +28,9 @@
 #include "Features/Profiles/ConditionRow.h"
 #include "Features/Profiles/RuleEditor.h"
 #include "Features/System/SystemStatsView.h"
+#include "Features/Timers/CircleButton.h"
+#include "Features/Timers/TimerPanes.h"
+#include "Features/Timers/TimerSectionViews.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,14 +86,14 @@ protected:
         QLocale::setDefault(oldLocale_);
     }
 
-    // A usage snapshot of nothing used: no tools, projects or limits.
-    void showEmptyUsage() {
+    // A usage snapshot of `tokens` tokens and no tools, projects or limits.
+    void showEmptyUsage(int64_t tokens = 0) {
         usage.setActive(true);
         const nlohmann::json line = {{"schema_version", 1},
                                      {"type", "snapshot"},
                                      {"generated_ms", 1767225600123},
                                      {"period", "today"},
-                                     {"totals", {{"tokens", 0}, {"cost_usd", 0.0}}},
+                                     {"totals", {{"tokens", tokens}, {"cost_usd", 0.0}}},
                                      {"by_tool", nlohmann::json::array()},
                                      {"by_model", nlohmann::json::array()},
                                      {"by_project", nlohmann::json::array()},
@@ -172,9 +176,9 @@ TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
         limit.forecast = UsageSnapshot::Forecast{"fills", 2.0, milliseconds(full), {}};
         return detail(limit);
     };
-    // The texts of an AI usage view over nothing used (those of one name), sorted.
-    const auto emptyUsage = [&](bool compact, QSize size, const QString& name) {
-        showEmptyUsage();
+    // The texts of an AI usage view over no tools or projects (those of one name), sorted.
+    const auto emptyUsage = [&](bool compact, QSize size, const QString& name, int64_t tokens = 0) {
+        showEmptyUsage(tokens);
         AIUsageView view(usage, *settings, compact, queue);
         view.resize(size);
         view.show();
@@ -235,6 +239,11 @@ TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
              return emptyUsage(true, {520, 60}, {});
          },
          "0 tokens | No usage yet today"},
+        {"AI usage, one token used: the token total",
+         [&] {
+             return emptyUsage(false, {640, 330}, "tokenTotal", 1);
+         },
+         "1 token"},
         {"profile rule, the kinds of application it can wait for",
          [&] {
              RuleEditor editor(service->rules().value()[2], *service, {}, workspace);
@@ -270,6 +279,21 @@ TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
          },
          "Calendars can be allowed later in Settings \u203a Permissions. Features without their permission simply "
          "stay off."},
+        // Last: it runs the queue's clock on by a focus session.
+        {"pomodoro, the first focus session done",
+         [&] {
+             TimerService timers(queue, defaults, *settings, activities, sounds);
+             timers.setActive(true);
+             timers.setMode(TimerMode::pomodoro);
+             TimerFullView view(timers);
+             auto* pane = qobject_cast<PomodoroPane*>(view.pane());
+             if (!pane) return QString();
+             pane->primaryButton()->click();
+             queue.advance(timers.pomodoroPlan().work + 1);
+             QApplication::processEvents();
+             return pane->countText();
+         },
+         "1 focus session done"},
     };
     for (const auto& row : rows) EXPECT_EQ(row.shown().toStdString(), row.expected.toStdString()) << row.place;
 }
