@@ -246,23 +246,34 @@ TEST(EpollHTTPListenerQuit, GoingAwayWhileTheThreadRunsCommandsNeverHangs) {
     // The I/O thread may be between its look for "quit" and taking the
     // commands when the quit arrives; it must still end. Many listeners go
     // away while the main thread keeps the I/O thread busy with commands;
-    // a hang fails the test instead of waiting for the test's time limit.
+    // a hang fails the test instead of waiting for the test's time limit. A
+    // hang is a round that never ends: a slow machine only takes longer.
     std::atomic<bool> done{false};
-    std::thread churn([&done] {
+    std::atomic<int> rounds{0};
+    std::thread churn([&done, &rounds] {
         VirtualMainQueue queue;
         for (int round = 0; round < 20000; ++round) {
-            EpollHTTPListener listener(queue, 1.0);
-            for (int i = 0; i < round % 40; ++i) listener.cancel(HTTPListener::ConnectionID(i + 1));
+            {
+                EpollHTTPListener listener(queue, 1.0);
+                for (int i = 0; i < round % 40; ++i) listener.cancel(HTTPListener::ConnectionID(i + 1));
+            }
+            rounds = round + 1;
         }
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < deadline)
+    int seen = 0;
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (!done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!done) {
-        ADD_FAILURE() << "a listener's destructor never returned";
-        std::fflush(nullptr);
-        std::_Exit(1);
+        const auto now = std::chrono::steady_clock::now();
+        if (const int n = rounds; n != seen) {
+            seen = n;
+            lastProgress = now;
+        } else if (now - lastProgress > std::chrono::seconds(60)) {
+            ADD_FAILURE() << "a listener's destructor never returned (round " << seen + 1 << ")";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
     }
     churn.join();
 }
