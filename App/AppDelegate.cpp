@@ -60,10 +60,12 @@ void AppDelegate::installHotKeys(SettingsStore& settings, AppEnvironment::Island
             e.showShelfPanelAtCursor();
     });
     center.handlers[Action::addClipboardToShelf] = whenEnabled("shelf", [](AppEnvironment& e, AppEnvironment::Island&) {
-        if (e.addPasteboardToShelf())
-            e.showShelfPanelAtCursor();
-        else
-            e.beep();
+        e.addPasteboardToShelf([&e](bool added) {
+            if (added)
+                e.showShelfPanelAtCursor();
+            else
+                e.beep();
+        });
     });
     center.handlers[Action::clipboardHistory] =
         whenEnabled("clipboard", [](AppEnvironment& e, AppEnvironment::Island& island) {

@@ -65,9 +65,10 @@ public:
     virtual bool isShelfPanelVisible() = 0;
     virtual void hideShelfPanel() = 0;
     virtual void showShelfPanelAtCursor() = 0;
-    // Adds what the general pasteboard holds to the shelf; false (nothing
-    // added) when no shelf item can be made from it.
-    virtual bool addPasteboardToShelf() = 0;
+    // Adds what the general pasteboard holds to the shelf, then tells `done`
+    // whether it did: false (nothing added) when no shelf item can be made
+    // from it. The pasteboard is read without the caller waiting for it.
+    virtual void addPasteboardToShelf(std::function<void(bool added)> done) = 0;
     virtual void focusClipboardSearch() = 0;
     virtual void beep() = 0;
 };

@@ -148,7 +148,9 @@ void KorvidEnvironment::hideShelfPanel() { parts_.shelf.panel().hide(); }
 
 void KorvidEnvironment::showShelfPanelAtCursor() { parts_.shelf.panel().showAtCursor(); }
 
-bool KorvidEnvironment::addPasteboardToShelf() { return parts_.shelf.addClipboard(); }
+void KorvidEnvironment::addPasteboardToShelf(std::function<void(bool added)> done) {
+    parts_.shelf.addClipboard(std::move(done));
+}
 
 void KorvidEnvironment::beep() { QApplication::beep(); }
 

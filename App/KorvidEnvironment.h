@@ -90,7 +90,7 @@ public:
     bool isShelfPanelVisible() override;
     void hideShelfPanel() override;
     void showShelfPanelAtCursor() override;
-    bool addPasteboardToShelf() override;
+    void addPasteboardToShelf(std::function<void(bool added)> done) override;
     void focusClipboardSearch() override;
     void beep() override;
 

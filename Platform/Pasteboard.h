@@ -8,6 +8,15 @@
 // own change produced. Types are named as the clipboard rules name them (see
 // PasteboardType); other formats keep their own names.
 //
+// Reading another application's copy means waiting for that application,
+// which may answer slowly, never, or with more than anyone wants. The
+// application reads it through read(): the work given there runs where no
+// thread of ours waits for it (the backend's own thread on X11), with every
+// size it reads bounded, and all its waits end within kReadDeadline. The
+// other reading calls (types(), data(), itemCount(), contents(), snapshot())
+// answer on the calling thread and may wait as long as the owner takes:
+// tests and tools only.
+//
 // Backends: QtPasteboard (QClipboard, Platform/Qt) in the application,
 // FakePasteboard in tests. Main thread only.
 
@@ -39,8 +48,41 @@ struct PasteboardSnapshot {
     friend bool operator==(const PasteboardSnapshot&, const PasteboardSnapshot&) = default;
 };
 
+// What the work of Pasteboard::read() reads with, on the thread it runs on.
+// Every answer is of the offer standing when the read began; once another
+// copy has come, nobody is asked and none is answered.
+class PasteboardReader {
+public:
+    virtual ~PasteboardReader() = default;
+    // See Pasteboard::types() and itemCount().
+    virtual std::vector<std::string> types() = 0;
+    virtual std::optional<std::int64_t> itemCount() = 0;
+    // See Pasteboard::data(); none also when the owner's answer is known to
+    // be larger than `maxBytes` (a text's closing NUL aside), which is then
+    // not read at all.
+    virtual std::optional<std::vector<std::uint8_t>> data(std::string_view type, std::size_t maxBytes) = 0;
+    // Every format with its bytes; one larger than `maxBytes(format)` is left
+    // out unread. Where concealment markers are offered they are formats too.
+    virtual PasteboardSnapshot snapshot(const std::function<std::size_t(std::string_view format)>& maxBytes) = 0;
+    // See Pasteboard::contents(); a part larger than its limit is left out unread.
+    struct Limits {
+        std::size_t text = 0;
+        std::size_t urls = 0;
+        std::size_t png = 0;
+        std::size_t tiff = 0;
+    };
+    virtual PasteboardContents contents(const Limits& limits) = 0;
+    virtual std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) = 0;
+    // Whether the offer read from still stands: no change since the read began.
+    virtual bool stands() = 0;
+};
+
 class Pasteboard {
 public:
+    // Every wait of one read() for the clipboard's owner ends within this
+    // many seconds of its start.
+    static constexpr double kReadDeadline = 5.0;
+
     virtual ~Pasteboard() = default;
 
     // What the clipboard holds now.
@@ -91,10 +133,20 @@ public:
         (void)changed;
         return {};
     }
+    // Runs `work` with a reader of the offer standing now, then `done` on the
+    // main thread, unless the handle was cancelled by then. `work` runs on
+    // another thread where reading waits for another application: it must
+    // touch nothing but what it owns (hand its result to `done` through a
+    // shared value). Here: both at once, on the calling thread, over the
+    // calls above (what is larger than a limit is read, then dropped).
+    virtual Cancellable read(std::function<void(PasteboardReader&)> work, std::function<void()> done);
+
     // Identifies the owner's offer: it moves with every new owner, new claim
     // of the clipboard or owner that goes away made before the call. Data
     // read between two equal answers came from one offer: the one a types()
     // call between them listed. Always 0 where the backend cannot tell offers
-    // apart; data() then reads whatever the owner of the moment gives.
+    // apart; data() then reads whatever the owner of the moment gives. A
+    // backend that reads on a thread of its own answers the changes that
+    // thread has counted so far (its reads tell a moved offer themselves).
     virtual std::uint64_t offerStamp() { return 0; }
 };

@@ -44,9 +44,13 @@ void ShelfFeature::registerViews(FeatureRegistry& registry) {
 
 void ShelfFeature::stop() { ShelfViews::closePreview(); }
 
-bool ShelfFeature::addClipboard() {
-    auto items = service_->itemsFrom(pasteboard_.contents());
-    if (items.empty()) return false;
-    service_->add(items);
-    return true;
+void ShelfFeature::addClipboard(std::function<void(bool added)> done) {
+    auto contents = std::make_shared<PasteboardContents>();
+    clipboardRead_ =
+        pasteboard_.read([contents](PasteboardReader& reader) { *contents = reader.contents(kClipboardLimits); },
+                         [this, contents, done = std::move(done)] {
+                             auto items = service_->itemsFrom(*contents);
+                             if (!items.empty()) service_->add(items);
+                             if (done) done(!items.empty());
+                         });
 }

@@ -82,12 +82,17 @@ public:
     // The desktop's clipboard, which the clipboard history shares.
     Pasteboard& pasteboard() { return pasteboard_; }
 
-    // Adds what the clipboard holds to the shelf; false, adding nothing, when
-    // it holds nothing the shelf can take (the add-clipboard hot key's work).
-    bool addClipboard();
+    // Adds what the clipboard holds to the shelf, then tells `done` whether
+    // it did: false, adding nothing, when it holds nothing the shelf can take
+    // (the add-clipboard hot key's work). The clipboard is read through
+    // Pasteboard::read(), each part within kClipboardLimits; a newer call
+    // drops one whose read has not come back.
+    void addClipboard(std::function<void(bool added)> done);
+    static constexpr PasteboardReader::Limits kClipboardLimits{8u << 20, 16u << 20, 128u << 20, 256u << 20};
 
 private:
     Backends backends_;
+    Cancellable clipboardRead_;
     DropTargetView::ScopedMimeConversion mimeConversion_;
     QtPasteboard pasteboard_;
     InodeBookmarks bookmarks_;

@@ -22,6 +22,17 @@ const std::set<std::string>& ignoredTypes();
 // The transient marker of an outside clipboard manager (one of ignoredTypes).
 inline constexpr const char* kClipboardManagerTransientType = "com.github.hluk.copyq.TransientPasteboardType";
 
+// The most one copy may hold to be recorded, in bytes: they bound the work of
+// a capture (and of the snapshot a paste puts back), so more than this is
+// never read. A file list may be longer than a text (many files); the
+// formats other than text, images and file lists are kept to the text's.
+inline constexpr std::size_t kMaxTextBytes = 1'000'000;
+inline constexpr std::size_t kMaxPNGBytes = 20 * 1024 * 1024;
+inline constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
+inline constexpr std::size_t kMaxFileListBytes = 16 * 1024 * 1024;
+// The limit for one format of a snapshot, by its name ("image/png", "text/plain", …).
+std::size_t snapshotLimit(std::string_view format);
+
 // Password managers whose copies are not recorded until the user changes the list.
 const std::vector<std::string>& defaultExcludedApps();
 

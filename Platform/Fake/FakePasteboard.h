@@ -5,7 +5,9 @@
 // application's copy: it raises the change count and the offer stamp too, and
 // with `announceOn` set it announces the change there, as X11 does. Like the
 // X11 clipboard, data() answers only while the offer types() listed last
-// stands (before any types() call, the offer of the moment).
+// stands (before any types() call, the offer of the moment). read() runs its
+// work and `done` at once; with holdReads, only when the test calls
+// finishReads(), as a backend that reads on a thread of its own would.
 
 #include "Platform/MainQueue.h"
 #include "Platform/Pasteboard.h"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class FakePasteboard final : public Pasteboard {
@@ -116,6 +119,23 @@ public:
     }
     std::uint64_t offerStamp() override { return offers_; }
 
+    Cancellable read(std::function<void(PasteboardReader&)> work, std::function<void()> done) override {
+        if (!holdReads) return Pasteboard::read(std::move(work), std::move(done));
+        auto cancelled = std::make_shared<bool>(false);
+        heldReads_.push_back([this, work = std::move(work), done = std::move(done), cancelled] {
+            Pasteboard::read(work, [&done, cancelled] {
+                if (!*cancelled && done) done();
+            });
+        });
+        return Cancellable([cancelled] { *cancelled = true; });
+    }
+    // Runs the reads held so far, in order; those they start wait for the next call.
+    void finishReads() {
+        auto held = std::exchange(heldReads_, {});
+        for (auto& read : held) read();
+    }
+    std::size_t heldReads() const { return heldReads_.size(); }
+
     // Another application's copy: new contents, extra types (markers), optional TIFF data.
     void set(PasteboardContents contents, std::vector<std::string> extraTypes = {},
              std::optional<std::vector<std::uint8_t>> tiff = std::nullopt) {
@@ -145,6 +165,8 @@ public:
     std::function<void(std::string_view type)> onRead;
     // Where changes of other applications are announced; none: they must be polled.
     MainQueue* announceOn = nullptr;
+    // read() waits for finishReads().
+    bool holdReads = false;
 
 private:
     PasteboardContents contents_;
@@ -157,4 +179,5 @@ private:
     using Watchers = std::map<int, std::function<void()>>;
     std::shared_ptr<Watchers> watchers_ = std::make_shared<Watchers>();
     int lastWatcher_ = 0;
+    std::vector<std::function<void()>> heldReads_;
 };

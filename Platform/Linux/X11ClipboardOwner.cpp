@@ -6,26 +6,23 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = X11ClipboardOwner::Clock;
 
 // How often offer() asks again when the owner changes before it answers.
 constexpr int kOfferAttempts = 3;
 // One property read takes at most this many 32-bit units (4 MiB).
 constexpr long kChunkUnits = 1L << 20;
-
-struct Property {
-    Atom type = None;
-    int format = 8;
-    std::vector<std::uint8_t> bytes;
-};
+// The most a TARGETS answer may hold (16,384 targets).
+constexpr std::size_t kMaxTargetsBytes = 64 * 1024;
 
 // Items of `format` bits as they travel: Xlib hands 16- and 32-bit items
 // over as short and long.
@@ -50,12 +47,51 @@ void append(std::vector<std::uint8_t>& bytes, const unsigned char* data, unsigne
     }
 }
 
-// The whole value of the property, which is then deleted; none when it is not
-// set or holds more than `limit` bytes.
-std::optional<Property> takeProperty(Display* display, Window window, Atom property, std::size_t limit) {
-    Property out;
+// A property's type and length in bytes as they travel; nothing of its value is read.
+struct Peek {
+    Atom type = None;
+    unsigned long length = 0;
+};
+
+Peek peek(Display* display, Window window, Atom property) {
+    Peek out;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &out.type, &format, &count,
+                           &out.length, &data) != Success)
+        return Peek{};
+    if (data) XFree(data);
+    return out;
+}
+
+// The size an INCR announcement gives (the least the whole will be), read
+// without deleting it: that would ask for the transfer. None when it gives
+// no size.
+std::optional<std::uint32_t> announcedSize(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success)
+        return std::nullopt;
+    std::optional<std::uint32_t> size;
+    if (data && format == 32 && count == 1) size = static_cast<std::uint32_t>(*reinterpret_cast<const long*>(data));
+    if (data) XFree(data);
+    return size;
+}
+
+// The whole value of the property, deleted once read; none when it is not
+// set, changes while it is read or turns out larger than `limit` (nothing is
+// read of a value whose length already says so).
+std::optional<std::vector<std::uint8_t>> takeProperty(Display* display, Window window, Atom property,
+                                                      std::size_t limit) {
+    std::vector<std::uint8_t> bytes;
     bool complete = false;
     long offset = 0;
+    Atom first = None;
     while (true) {
         Atom type = None;
         int format = 0;
@@ -65,50 +101,21 @@ std::optional<Property> takeProperty(Display* display, Window window, Atom prope
         if (XGetWindowProperty(display, window, property, offset, kChunkUnits, False, AnyPropertyType, &type, &format,
                                &count, &after, &data) != Success)
             break;
-        if (type != None) {
-            out.type = type;
-            out.format = format;
-            append(out.bytes, data, count, format);
-        }
+        if (offset == 0) first = type;
+        const bool same = type != None && type == first;
+        if (same) append(bytes, data, count, format);
         if (data) XFree(data);
-        if (type == None || out.bytes.size() > limit) break;
+        if (!same || bytes.size() > limit) break;
         if (after == 0) {
             complete = true;
             break;
         }
-        if (out.bytes.size() + after > limit) break;
+        if (bytes.size() + after > limit) break;
         offset += static_cast<long>(count * static_cast<unsigned long>(format / 8) / 4);
     }
     XDeleteProperty(display, window, property);
     if (!complete) return std::nullopt;
-    return out;
-}
-
-// Reads events until `match` accepts one (answered in `found`), handing every
-// other event to `other`; false at the deadline, when the connection ends or
-// once `other` answers false.
-template <typename Match, typename Other>
-bool waitFor(Display* display, Clock::time_point deadline, XEvent& found, Match match, Other other) {
-    const auto takeQueued = [&] {
-        while (XPending(display) > 0) {
-            XNextEvent(display, &found);
-            if (match(found)) return std::optional<bool>(true);
-            if (!other(found)) return std::optional<bool>(false);
-        }
-        return std::optional<bool>();
-    };
-    while (true) {
-        if (const auto ended = takeQueued()) return *ended;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(left));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            // What came before the end still counts; reading it lets Xlib notice the loss.
-            return takeQueued().value_or(false);
-        }
-    }
+    return bytes;
 }
 
 // The names of the atoms in a TARGETS answer (32-bit items), without
@@ -132,24 +139,52 @@ std::vector<std::string> targetNames(Display* display, const std::vector<std::ui
     return names;
 }
 
-// The window answers are written to; its property changes pace INCR transfers.
-Window requestorWindow(Display* display) {
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    return XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                         CWEventMask, &attributes);
-}
-
 }  // namespace
+
+// A property answers are written to, and what it holds.
+struct Slot {
+    enum class State {
+        // Empty: a request may use it.
+        free,
+        // The request under way writes to it.
+        asked,
+        // Its request was given up with no answer: the owner may still answer.
+        givenUp,
+        // Holds an INCR transfer not taken whole: its owner waits for it to
+        // be deleted, which would make it send more.
+        parked,
+    };
+    Atom property = None;
+    State state = State::free;
+    // The server time of the request made with it.
+    Time time = CurrentTime;
+    // When it was given up or parked, as a running number.
+    std::uint64_t since = 0;
+};
 
 struct X11ClipboardOwner::Atoms {
     Window window = None;
     Atom clipboard = None;
     Atom targets = None;
     Atom incr = None;
+    // Appended to (with nothing) for a time of the server's.
+    Atom clock = None;
+    std::vector<Slot> slots;
+    // Where the search for a free slot starts: they are used in turn.
+    std::size_t next = 0;
+    std::uint64_t retired = 0;
+
+    void settle(std::size_t slot, Slot::State state) {
+        slots[slot].state = state;
+        if (state != Slot::State::free) slots[slot].since = ++retired;
+    }
+};
+
+struct X11ClipboardOwner::Request {
+    std::size_t slot = 0;
+    Atom target = None;
     Atom property = None;
-    // Windows of requests given up, oldest first.
-    std::deque<Window> retired;
+    Time time = CurrentTime;
 };
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayName) {
@@ -160,11 +195,23 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
     const bool ready = connection->withDisplay([&eventBase, &atoms](Display* display) {
         int errorBase = 0;
         if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return false;
-        atoms->clipboard = XInternAtom(display, "CLIPBOARD", False);
-        atoms->targets = XInternAtom(display, "TARGETS", False);
-        atoms->property = XInternAtom(display, "_KORVID_CLIPBOARD", False);
-        atoms->incr = XInternAtom(display, "INCR", False);
-        atoms->window = requestorWindow(display);
+        std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "_KORVID_CLIPBOARD_TIME"};
+        for (std::size_t i = 0; i < kProperties; ++i)
+            names.push_back(i == 0 ? std::string("_KORVID_CLIPBOARD") : "_KORVID_CLIPBOARD_" + std::to_string(i));
+        std::vector<char*> pointers;
+        for (auto& name : names) pointers.push_back(name.data());
+        std::vector<Atom> interned(names.size(), None);
+        XInternAtoms(display, pointers.data(), static_cast<int>(pointers.size()), False, interned.data());
+        atoms->clipboard = interned[0];
+        atoms->targets = interned[1];
+        atoms->incr = interned[2];
+        atoms->clock = interned[3];
+        for (std::size_t i = 0; i < kProperties; ++i) atoms->slots.push_back(Slot{interned[4 + i]});
+        XSetWindowAttributes attributes{};
+        // Property changes pace INCR transfers and carry the server's time.
+        attributes.event_mask = PropertyChangeMask;
+        atoms->window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                                      CopyFromParent, CWEventMask, &attributes);
         XFixesSelectSelectionInput(display, DefaultRootWindow(display), atoms->clipboard,
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
@@ -172,8 +219,9 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
         return true;
     });
     if (!ready) return nullptr;
+    const int interruptFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return std::unique_ptr<X11ClipboardOwner>(
-        new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms)));
+        new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms), interruptFd));
 }
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::openBeside(Display* display) {
@@ -182,16 +230,197 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::openBeside(Display* displa
 }
 
 X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase,
-                                     std::unique_ptr<Atoms> atoms)
-    : connection_(std::move(connection)), fixesEventBase_(fixesEventBase), atoms_(std::move(atoms)) {}
+                                     std::unique_ptr<Atoms> atoms, int interruptFd)
+    : connection_(std::move(connection)),
+      fixesEventBase_(fixesEventBase),
+      atoms_(std::move(atoms)),
+      interruptFd_(interruptFd) {}
 
-X11ClipboardOwner::~X11ClipboardOwner() = default;
+X11ClipboardOwner::~X11ClipboardOwner() {
+    connection_.reset();
+    if (interruptFd_ >= 0) ::close(interruptFd_);
+}
+
+void X11ClipboardOwner::interrupt() {
+    interrupted_.store(true);
+    if (interruptFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(interruptFd_, &one, sizeof one);
+    }
+}
+
+void X11ClipboardOwner::take(Display* display, const XEvent& event) {
+    if (event.type == fixesEventBase_ + XFixesSelectionNotify) {
+        ++changes_;
+        return;
+    }
+    Atoms& atoms = *atoms_;
+    if (event.type != SelectionNotify || event.xselection.requestor != atoms.window) return;
+    // A late answer to a request given up: put away unread.
+    const XSelectionEvent& answer = event.xselection;
+    for (std::size_t i = 0; i < atoms.slots.size(); ++i) {
+        Slot& slot = atoms.slots[i];
+        if (slot.state != Slot::State::givenUp) continue;
+        if (answer.property == None && answer.time == slot.time) {
+            atoms.settle(i, Slot::State::free);
+            return;
+        }
+        if (answer.property != None && answer.property == slot.property) {
+            // Deleting an INCR announcement would ask for the transfer itself.
+            if (peek(display, atoms.window, slot.property).type == atoms.incr) {
+                atoms.settle(i, Slot::State::parked);
+            } else {
+                XDeleteProperty(display, atoms.window, slot.property);
+                atoms.settle(i, Slot::State::free);
+            }
+            return;
+        }
+    }
+}
 
 void X11ClipboardOwner::takeQueued(Display* display) {
     while (XEventsQueued(display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;
+        take(display, event);
+    }
+}
+
+template <typename Match>
+bool X11ClipboardOwner::waitFor(Display* display, Clock::time_point until, XEvent& event, Match match,
+                                std::optional<std::uint64_t> givenUpAfter) {
+    const auto moved = [&] { return givenUpAfter && changes_.load() != *givenUpAfter; };
+    const auto takeReady = [&]() -> std::optional<bool> {
+        while (XPending(display) > 0) {
+            XNextEvent(display, &event);
+            if (match(event)) return true;
+            take(display, event);
+            if (moved()) return false;
+        }
+        return std::nullopt;
+    };
+    const Clock::time_point end = deadline_ ? std::min(until, *deadline_) : until;
+    while (true) {
+        if (interrupted_.load() || moved()) return false;
+        if (const auto ended = takeReady()) return *ended;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {interruptFd_, POLLIN, 0}};
+        const int ready = ::poll(fds, interruptFd_ >= 0 ? 2 : 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return false;
+        if (interruptFd_ >= 0 && (fds[1].revents & POLLIN)) return false;
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // What came before the end still counts; reading it lets Xlib notice the loss.
+            return takeReady().value_or(false);
+        }
+    }
+}
+
+unsigned long X11ClipboardOwner::serverTime(Display* display) {
+    const Atoms& atoms = *atoms_;
+    // Appending nothing changes nothing but tells the time the server did it.
+    XChangeProperty(display, atoms.window, atoms.clock, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XEvent event;
+    const auto isClock = [&atoms](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == atoms.window && e.xproperty.atom == atoms.clock;
+    };
+    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isClock, std::nullopt)) return CurrentTime;
+    return event.xproperty.time;
+}
+
+std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* display, unsigned long target) {
+    Atoms& atoms = *atoms_;
+    const Time time = serverTime(display);
+    if (time == CurrentTime) return std::nullopt;
+    // A free property, in turn; when none is left, the one given up longest ago.
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < atoms.slots.size() && !chosen; ++i) {
+        const std::size_t at = (atoms.next + i) % atoms.slots.size();
+        if (atoms.slots[at].state == Slot::State::free) chosen = at;
+    }
+    if (!chosen) {
+        for (const auto state : {Slot::State::givenUp, Slot::State::parked})
+            for (std::size_t i = 0; i < atoms.slots.size(); ++i)
+                if (atoms.slots[i].state == state && (!chosen || atoms.slots[i].since < atoms.slots[*chosen].since))
+                    chosen = i;
+        if (!chosen) chosen = 0;
+    }
+    Slot& slot = atoms.slots[*chosen];
+    atoms.next = (*chosen + 1) % atoms.slots.size();
+    XDeleteProperty(display, atoms.window, slot.property);
+    slot.state = Slot::State::asked;
+    slot.time = time;
+    XConvertSelection(display, atoms.clipboard, target, slot.property, atoms.window, time);
+    XFlush(display);
+    return Request{*chosen, target, slot.property, time};
+}
+
+std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, const Request& request,
+                                                                    std::size_t maxBytes,
+                                                                    std::optional<std::uint64_t> givenUpAfter) {
+    Atoms& atoms = *atoms_;
+    const auto settle = [&](Slot::State state) {
+        atoms.settle(request.slot, state);
+        return std::nullopt;
+    };
+    XEvent event;
+    // Only the answer to this request: its property, or a refusal of this
+    // time (some owners answer with no time at all).
+    const auto isAnswer = [&atoms, &request](const XEvent& e) {
+        if (e.type != SelectionNotify) return false;
+        const XSelectionEvent& answer = e.xselection;
+        return answer.requestor == atoms.window && answer.selection == atoms.clipboard &&
+               answer.target == request.target &&
+               (answer.property == request.property ||
+                (answer.property == None && (answer.time == request.time || answer.time == CurrentTime)));
+    };
+    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, givenUpAfter))
+        return settle(Slot::State::givenUp);
+    // Refused: the owner has nothing more to say.
+    if (event.xselection.property == None) return settle(Slot::State::free);
+    const Peek answer = peek(display, atoms.window, request.property);
+    if (answer.type == None) return settle(Slot::State::free);
+    if (answer.type != atoms.incr) {
+        // Larger than wanted: deleted unread.
+        if (answer.length > maxBytes) {
+            XDeleteProperty(display, atoms.window, request.property);
+            XFlush(display);
+            return settle(Slot::State::free);
+        }
+        auto bytes = takeProperty(display, atoms.window, request.property, maxBytes);
+        settle(Slot::State::free);
+        return bytes;
+    }
+
+    // Incremental: the announcement holds the least the whole will be.
+    // Deleting it asks for the first piece; each piece read and deleted asks
+    // for the next; an empty one ends the transfer. One left undeleted ends
+    // the transfer from our side: its owner sends nothing more.
+    // Left as it is when too large: the owner keeps waiting and sends nothing.
+    // Some owners announce no size: the limit then stops the transfer itself.
+    const std::optional<std::uint32_t> least = announcedSize(display, atoms.window, request.property);
+    if (least && *least > maxBytes) return settle(Slot::State::parked);
+    XDeleteProperty(display, atoms.window, request.property);
+    XFlush(display);
+    std::vector<std::uint8_t> bytes;
+    const auto isPiece = [&atoms, &request](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == atoms.window && e.xproperty.atom == request.property &&
+               e.xproperty.state == PropertyNewValue;
+    };
+    while (true) {
+        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, givenUpAfter))
+            return settle(Slot::State::parked);
+        const Peek piece = peek(display, atoms.window, request.property);
+        if (piece.type == None) continue;
+        if (piece.length > maxBytes - bytes.size()) return settle(Slot::State::parked);
+        auto taken = takeProperty(display, atoms.window, request.property, maxBytes - bytes.size());
+        XFlush(display);
+        if (!taken) return settle(Slot::State::parked);
+        if (taken->empty()) {
+            settle(Slot::State::free);
+            return bytes;
+        }
+        bytes.insert(bytes.end(), taken->begin(), taken->end());
     }
 }
 
@@ -201,30 +430,40 @@ std::uint64_t X11ClipboardOwner::changes() {
         XSync(display, False);
         takeQueued(display);
     });
-    return changes_;
+    return changes_.load();
 }
 
 X11ClipboardOwner::Offer X11ClipboardOwner::offer() {
-    return connection_->withDisplay([this](Display* display) -> Offer {
+    const auto unsettled = [this] {
+        Offer offer;
+        offer.stamp = changes_.load();
+        offer.owned = true;
+        return offer;
+    };
+    if (interrupted_.load()) return unsettled();
+    return connection_->withDisplay([&](Display* display) -> Offer {
         const Atoms& atoms = *atoms_;
         for (int attempt = 0; attempt < kOfferAttempts; ++attempt) {
             // Every change the server made before this round trip is counted
             // after it; the requests below are carried out after those.
             XSync(display, False);
             takeQueued(display);
-            const std::uint64_t stamp = changes_;
+            const std::uint64_t stamp = changes_.load();
             if (offer_ && offer_->stamp == stamp) return *offer_;
             Offer now;
             now.stamp = stamp;
             now.owned = XGetSelectionOwner(display, atoms.clipboard) != None;
             std::optional<std::vector<std::uint8_t>> answer;
             // A change before the answer makes it useless: no need to wait for it.
-            if (now.owned) answer = receive(display, atoms.targets, ask(display, atoms.targets), stamp);
+            if (now.owned)
+                if (const auto request = ask(display, atoms.targets))
+                    answer = receive(display, *request, kMaxTargetsBytes, stamp);
+            if (interrupted_.load()) return unsettled();
             // The owner asked is the one of `stamp` only when no change came
             // before the answer: otherwise ask the one standing then.
             XSync(display, False);
             takeQueued(display);
-            if (changes_ != stamp) continue;
+            if (changes_.load() != stamp) continue;
             if (!now.owned)
                 now.targets.emplace();
             else if (answer)
@@ -232,14 +471,13 @@ X11ClipboardOwner::Offer X11ClipboardOwner::offer() {
             offer_ = now;
             return now;
         }
-        Offer unsettled;
-        unsettled.stamp = changes_;
-        unsettled.owned = true;
-        return unsettled;
+        return unsettled();
     });
 }
 
-std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t stamp, std::string_view target) {
+std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t stamp, std::string_view target,
+                                                                 std::size_t maxBytes) {
+    if (interrupted_.load()) return std::nullopt;
     const std::string name(target);
     return connection_->withDisplay([&](Display* display) -> std::optional<std::vector<std::uint8_t>> {
         const Atom atom = XInternAtom(display, name.c_str(), True);
@@ -249,77 +487,27 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t s
         XGrabServer(display);
         XSync(display, False);
         takeQueued(display);
-        const bool stands = changes_ == stamp;
-        const Atom property = stands ? ask(display, atom) : None;
+        const bool stands = changes_.load() == stamp;
+        const auto request = stands ? ask(display, atom) : std::nullopt;
         XUngrabServer(display);
         XFlush(display);
-        if (!stands) return std::nullopt;
-        return receive(display, atom, property);
+        if (!request) return std::nullopt;
+        return receive(display, *request, maxBytes, stamp);
     });
 }
 
-unsigned long X11ClipboardOwner::ask(Display* display, unsigned long target) {
-    const Atoms& atoms = *atoms_;
-    XConvertSelection(display, atoms.clipboard, target, atoms.property, atoms.window, CurrentTime);
-    return atoms.property;
-}
-
-void X11ClipboardOwner::retireWindow(Display* display) {
-    Atoms& atoms = *atoms_;
-    // Kept, not destroyed: an owner that writes to a window that is gone gets
-    // an error, which ends many (those that keep Xlib's default handler).
-    // Only the oldest of many goes.
-    atoms.retired.push_back(atoms.window);
-    if (atoms.retired.size() > kRetiredWindows) {
-        XDestroyWindow(display, atoms.retired.front());
-        atoms.retired.pop_front();
-    }
-    atoms.window = requestorWindow(display);
-}
-
-std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, unsigned long target,
-                                                                    unsigned long property,
-                                                                    std::optional<std::uint64_t> givenUpAfter) {
-    // Whenever the answer is not taken whole, the owner may still send it (or
-    // more of it): to a window that is no longer read, so that nothing of it
-    // is taken for a later request's answer.
-    const auto givenUp = [&] {
-        retireWindow(display);
-        return std::nullopt;
-    };
-    const Atoms& atoms = *atoms_;
-    const auto count = [this, givenUpAfter](const XEvent& event) {
-        if (event.type == fixesEventBase_ + XFixesSelectionNotify) ++changes_;
-        return !givenUpAfter || changes_ == *givenUpAfter;
-    };
-    XEvent event;
-    const auto isAnswer = [&atoms, target, property](const XEvent& e) {
-        return e.type == SelectionNotify && e.xselection.requestor == atoms.window &&
-               e.xselection.selection == atoms.clipboard && e.xselection.target == target &&
-               (e.xselection.property == property || e.xselection.property == None);
-    };
-    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, count)) return givenUp();
-    // Refused: the owner has nothing more to say.
-    if (event.xselection.property == None) return std::nullopt;
-    auto value = takeProperty(display, atoms.window, property, kMaxBytes);
-    if (!value) return givenUp();
-    if (value->type != atoms.incr) return std::move(value->bytes);
-
-    // Incremental: deleting the INCR property (done above) asks for the
-    // first piece; each piece read and deleted asks for the next; an empty
-    // one ends the transfer.
-    XFlush(display);
-    std::vector<std::uint8_t> bytes;
-    const auto isPiece = [&atoms, property](const XEvent& e) {
-        return e.type == PropertyNotify && e.xproperty.window == atoms.window && e.xproperty.atom == property &&
-               e.xproperty.state == PropertyNewValue;
-    };
-    while (true) {
-        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, count)) return givenUp();
-        auto piece = takeProperty(display, atoms.window, property, kMaxBytes - bytes.size());
+void X11ClipboardOwner::idle(int wakeFd) {
+    int connection = -1;
+    connection_->withDisplay([&](Display* display) {
+        // Events Xlib has read already would not wake the poll below.
+        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
         XFlush(display);
-        if (!piece) return givenUp();
-        if (piece->bytes.empty()) return bytes;
-        bytes.insert(bytes.end(), piece->bytes.begin(), piece->bytes.end());
-    }
+        connection = ConnectionNumber(display);
+    });
+    pollfd fds[3] = {{wakeFd, POLLIN, 0}, {interruptFd_, POLLIN, 0}, {connection, POLLIN, 0}};
+    const nfds_t count = connection >= 0 ? 3 : 2;
+    if (::poll(fds, count, -1) <= 0 || connection < 0 || !(fds[2].revents & POLLIN)) return;
+    connection_->withDisplay([&](Display* display) {
+        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
+    });
 }

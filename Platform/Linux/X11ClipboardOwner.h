@@ -17,31 +17,41 @@
 // the targets are none. The list is kept for its count, so asking again
 // before the next change asks no owner.
 //
-// read(count, target) sends its request only while the claim of `count`
-// still stands: it grabs the server, takes the changes announced up to that
-// moment and sends the request only when there were none since `count`, then
-// lets go. So no request of read() reaches an owner that claimed the
-// clipboard after the offer of that count; once one has, read() asks nobody
-// and answers none. Answers too large for one property come in increments
-// (INCR).
+// read(count, target, maxBytes) sends its request only while the claim of
+// `count` still stands: it grabs the server, takes the changes announced up
+// to that moment and sends the request only when there were none since
+// `count`, then lets go. So no request of read() reaches an owner that
+// claimed the clipboard after the offer of that count; once one has, read()
+// asks nobody and answers none, and a change that comes while read() waits
+// ends the wait at once: a newer copy always wins. Answers too large for one
+// property come in increments (INCR). An answer known to be larger than
+// `maxBytes` (the length of the property it is in, or the size an INCR
+// transfer announces) is refused without being read; a transfer that grows
+// past it is stopped there.
 //
-// An answer is taken only for the request it was asked for: requests are
-// made one at a time, and one given up (the owner changed before a TARGETS
-// answer, or did not answer whole) leaves behind the window it was made from.
-// Whatever that owner sends later goes to a window that is no longer read
-// (kept, so that the owner gets no error for it, until kRetiredWindows later
-// ones have been left behind too).
+// Waits. Each wait for an owner ends kReplyTimeout after it began, at the
+// deadline given to setDeadline() (one deadline for all the waits of a
+// capture, INCR pieces included), at a change of the clipboard (offer() and
+// read() wait only for the claim they ask), and at once, for good, after
+// interrupt().
 //
-// An owner that does not answer within kReplyTimeout (for each increment)
-// gives none, and so does an answer over kMaxBytes. Every request waits on
-// the calling thread: a client that owns the clipboard must not ask itself
-// from the thread that answers (Qt's clipboard is read through Qt while Qt
-// owns it).
+// Answers. Every request is made from one window, with a server time of its
+// own and a property of its own among kProperties: an answer is taken only
+// for the request it names. A request given up (no answer in time, a change,
+// an INCR transfer not taken whole) keeps its property until its owner
+// answers: that late answer is deleted unread (an INCR transfer is left
+// waiting, so its owner sends nothing more) and is never taken for another
+// request's, however many came in between. Only when every property is held
+// so is the one given up longest ago taken back. The window is kept as long
+// as the connection: an owner answering however late meets a window that is
+// there, so it is never ended by an X error for answering.
 //
 // The connection has no event thread: events wait in the connection until a
-// call reads them, so the program is not woken for them. Any thread; calls
-// are serialised by the connection's lock.
+// call reads them. In the application one thread of its own makes every call
+// and waits in idle() between them (X11ClipboardReader). Calls are
+// serialised by the connection's lock; interrupt() may come from any thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -52,13 +62,16 @@
 
 class X11Connection;
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 class X11ClipboardOwner {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
     static constexpr std::size_t kMaxBytes = 256u << 20;
-    // How many windows of requests given up are kept (see above).
-    static constexpr std::size_t kRetiredWindows = 16;
+    // How many properties answers are written to (see above).
+    static constexpr std::size_t kProperties = 64;
 
     struct Offer {
         // The changes() count the offer belongs to.
@@ -82,35 +95,65 @@ public:
     // every change made before this call is counted. Once the server is gone
     // the count stays where it was.
     std::uint64_t changes();
+    // The changes counted so far, without a round trip; any thread.
+    std::uint64_t changesSeen() const { return changes_.load(); }
 
     // The offer of the claim standing now (see above).
     Offer offer();
 
     // The bytes the owner of the claim `stamp` gives for `target`; none when
-    // that claim no longer stands (nobody is asked), when the owner refuses
-    // or does not answer, and for a target name no client has ever used.
-    std::optional<std::vector<std::uint8_t>> read(std::uint64_t stamp, std::string_view target);
+    // that claim no longer stands (nobody is asked) or changes meanwhile,
+    // when the owner refuses or does not answer, when the answer is larger
+    // than `maxBytes`, and for a target name no client has ever used.
+    std::optional<std::vector<std::uint8_t>> read(std::uint64_t stamp, std::string_view target,
+                                                  std::size_t maxBytes = kMaxBytes);
+
+    // Every wait from now on ends at `deadline` at the latest; none: only
+    // kReplyTimeout bounds a wait. The calling thread's.
+    void setDeadline(std::optional<Clock::time_point> deadline) { deadline_ = deadline; }
+    // Ends every wait under way and to come, at once and for good: offer()
+    // answers an unsettled offer and read() none from then on. Any thread.
+    void interrupt();
+    bool isInterrupted() const { return interrupted_.load(); }
+
+    // Waits until an event comes on the connection, `wakeFd` turns readable
+    // or interrupt() is called, and takes the events that came (changes, late
+    // answers). Between calls, so that neither waits in the connection.
+    void idle(int wakeFd);
 
 private:
     struct Atoms;
-    X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase, std::unique_ptr<Atoms> atoms);
+    struct Request;
+    X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase, std::unique_ptr<Atoms> atoms,
+                      int interruptFd);
 
-    // Under the connection's lock: counts the changes among the events Xlib
-    // has read (after a round trip: every one from before it, and maybe some
-    // after).
+    // Under the connection's lock: handles the events Xlib has read (after a
+    // round trip: every one from before it, and maybe some after).
     void takeQueued(Display* display);
-    // Asks the owner for `target`; answers the property the answer goes to.
-    unsigned long ask(Display* display, unsigned long target);
-    // Waits for the answer to ask(), counting the changes that come meanwhile;
-    // with `givenUpAfter`, none once the count has moved past it.
-    std::optional<std::vector<std::uint8_t>> receive(Display* display, unsigned long target, unsigned long property,
-                                                     std::optional<std::uint64_t> givenUpAfter = std::nullopt);
-    // Requests are made from a new window from now on.
-    void retireWindow(Display* display);
+    // One event that answers no wait under way: a change is counted, a late
+    // answer is put away.
+    void take(Display* display, const XEvent& event);
+    // Reads events until `match` accepts one (answered in `event`), taking
+    // every other; false at the deadline (`until`, or the one set), once the
+    // count has moved past `givenUpAfter`, after interrupt() or when the
+    // connection ends.
+    template <typename Match>
+    bool waitFor(Display* display, Clock::time_point until, XEvent& event, Match match,
+                 std::optional<std::uint64_t> givenUpAfter);
+    // A time of the server's, after every request sent before.
+    unsigned long serverTime(Display* display);
+    // Asks the owner for `target` with a property of its own; none when interrupted.
+    std::optional<Request> ask(Display* display, unsigned long target);
+    // Waits for the answer to `request` (see above).
+    std::optional<std::vector<std::uint8_t>> receive(Display* display, const Request& request, std::size_t maxBytes,
+                                                     std::optional<std::uint64_t> givenUpAfter);
 
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;
     std::unique_ptr<Atoms> atoms_;
-    std::uint64_t changes_ = 0;
+    int interruptFd_;
+    std::atomic<std::uint64_t> changes_{0};
+    std::atomic<bool> interrupted_{false};
+    std::optional<Clock::time_point> deadline_;
     std::optional<Offer> offer_;
 };

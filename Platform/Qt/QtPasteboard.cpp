@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtPasteboard.h"
 
 #include <algorithm>
+#include <future>
 
 #include <QBuffer>
 #include <QObject>
@@ -16,12 +17,15 @@
 #include "IslandCore/Foundation/URIList.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 #include "Platform/Linux/X11ClipboardOwner.h"
+#include "Platform/Linux/X11ClipboardReader.h"
 
 namespace {
 
 constexpr const char* kGnomeCopiedFiles = "x-special/gnome-copied-files";
 constexpr const char* kPasswordHint = "x-kde-passwordManagerHint";
 constexpr const char* kClipboardManagerHidden = "application/x-copyq-hidden";
+// A marker's value is a word or two.
+constexpr std::size_t kMaxMarkerBytes = 4096;
 
 QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -251,6 +255,181 @@ std::optional<std::vector<std::uint8_t>> dataOf(
     return bytesOf(*bytes);
 }
 
+// Qt's own X connection; none off X11.
+Display* qtDisplay() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// X11 targets that name a server resource rather than carry bytes.
+bool isResourceTarget(const std::string& target) {
+    return target == "PIXMAP" || target == "BITMAP" || target == "DRAWABLE" || target == "COLORMAP" ||
+           target == "WINDOW";
+}
+
+bool isTextTarget(const std::string& target) {
+    return target == "UTF8_STRING" || target == "STRING" || target == "TEXT" ||
+           QString::fromStdString(target).startsWith(QLatin1String("text/plain"));
+}
+
+// The types of an offer, its markers read (once per claim) on its owner.
+std::vector<std::string> typesOfOffer(X11ClipboardOwner& owner, const X11ClipboardOwner::Offer& offer) {
+    if (!offer.targets) return {};
+    const QStringList formats = formatsOfTargets(*offer.targets);
+    return typesFrom(formats, offersText(formats), [&](const QString& format) -> std::optional<QByteArray> {
+        const auto bytes = owner.read(offer.stamp, format.toStdString(), kMaxMarkerBytes);
+        if (!bytes) return std::nullopt;
+        return byteArrayOf(*bytes);
+    });
+}
+
+// Reads our own copy: Qt's mime data, on the GUI thread, at once.
+class MimeReader final : public PasteboardReader {
+public:
+    explicit MimeReader(const QMimeData* data) : data_(data) {}
+
+    std::vector<std::string> types() override {
+        return data_ ? QtPasteboard::typesOf(*data_) : std::vector<std::string>{};
+    }
+    std::optional<std::int64_t> itemCount() override {
+        if (!data_) return std::nullopt;
+        return data_->formats().isEmpty() ? 0 : 1;
+    }
+    std::optional<std::vector<std::uint8_t>> data(std::string_view type, std::size_t maxBytes) override {
+        auto bytes = data_ ? dataOf(*data_, type) : std::nullopt;
+        if (bytes && bytes->size() > maxBytes) return std::nullopt;
+        return bytes;
+    }
+    PasteboardSnapshot snapshot(const std::function<std::size_t(std::string_view format)>& maxBytes) override {
+        PasteboardSnapshot out;
+        if (!data_) return out;
+        for (const QString& format : data_->formats()) {
+            if (isProtocolTarget(format)) continue;
+            const QByteArray bytes = data_->data(format);
+            const std::string name = format.toStdString();
+            if (static_cast<std::size_t>(bytes.size()) <= maxBytes(name))
+                out.formats.emplace_back(name, bytesOf(bytes));
+        }
+        return out;
+    }
+    PasteboardContents contents(const Limits& limits) override {
+        PasteboardContents out = data_ ? QtPasteboard::contentsOf(*data_) : PasteboardContents{};
+        if (out.text && out.text->size() > limits.text) out.text.reset();
+        if (out.png && out.png->size() > limits.png) out.png.reset();
+        return out;
+    }
+    std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) override {
+        return pngBytesFromTIFF(byteArrayOf(tiff));
+    }
+    bool stands() override { return true; }
+
+private:
+    const QMimeData* data_;
+};
+
+}  // namespace
+
+struct QtPasteboard::ReaderState {
+    // The types of the claim of this count, markers read.
+    std::optional<std::pair<std::uint64_t, std::vector<std::string>>> types;
+    // The offer types() listed last (the calls that wait).
+    std::optional<X11ClipboardOwner::Offer> listed;
+};
+
+namespace {
+
+// Reads another owner's offer, on the reader's thread: every request goes to
+// the owner of `offer` alone, every answer bounded by the caller's limit.
+class OfferReader final : public PasteboardReader {
+public:
+    OfferReader(X11ClipboardOwner& owner, QtPasteboard::ReaderState& state, X11ClipboardOwner::Offer offer)
+        : owner_(owner), state_(state), offer_(std::move(offer)) {}
+
+    std::vector<std::string> types() override {
+        if (!state_.types || state_.types->first != offer_.stamp || !offer_.targets)
+            state_.types.emplace(offer_.stamp, typesOfOffer(owner_, offer_));
+        return state_.types->second;
+    }
+    std::optional<std::int64_t> itemCount() override {
+        return offer_.owned && offer_.targets && !offer_.targets->empty() ? 1 : 0;
+    }
+    std::optional<std::vector<std::uint8_t>> data(std::string_view type, std::size_t maxBytes) override {
+        if (!offer_.targets) return std::nullopt;
+        // Text may end in a NUL that is dropped.
+        const std::size_t limit = type == PasteboardType::string ? maxBytes + 1 : maxBytes;
+        return dataOf(*offer_.targets, type, reading(limit));
+    }
+    PasteboardSnapshot snapshot(const std::function<std::size_t(std::string_view format)>& maxBytes) override {
+        PasteboardSnapshot out;
+        if (!offer_.targets) return out;
+        const auto& targets = *offer_.targets;
+        const auto offers = [&targets](const char* target) {
+            return std::find(targets.begin(), targets.end(), target) != targets.end();
+        };
+        std::vector<std::string> taken;
+        for (const std::string& target : targets) {
+            if (isProtocolTarget(QString::fromStdString(target)) || isResourceTarget(target)) continue;
+            const std::string format = formatOfTarget(isTextTarget(target) ? "text/plain" : target).toStdString();
+            if (std::find(taken.begin(), taken.end(), format) != taken.end()) continue;
+            // A link as Firefox gives it is kept as the list it stands for, when there is no list.
+            if (target == "text/x-moz-url" && offers("text/uri-list")) continue;
+            taken.push_back(format);
+            std::optional<std::vector<std::uint8_t>> bytes;
+            if (format == "text/plain")
+                bytes = data(PasteboardType::string, maxBytes(format));
+            else if (target == "text/x-moz-url") {
+                if (auto raw = owner_.read(offer_.stamp, target, maxBytes(format)))
+                    bytes = bytesOf(uriListOfMozURL(byteArrayOf(*raw)));
+            } else
+                bytes = owner_.read(offer_.stamp, target, maxBytes(format));
+            if (bytes) out.formats.emplace_back(format, std::move(*bytes));
+        }
+        return out;
+    }
+    PasteboardContents contents(const Limits& limits) override {
+        PasteboardContents out;
+        if (!offer_.targets) return out;
+        const auto& targets = *offer_.targets;
+        const auto offers = [&targets](const char* target) {
+            return std::find(targets.begin(), targets.end(), target) != targets.end();
+        };
+        std::optional<QByteArray> list;
+        if (offers("text/uri-list"))
+            list = reading(limits.urls)("text/uri-list");
+        else if (offers("text/x-moz-url"))
+            if (auto bytes = reading(limits.urls)("text/x-moz-url")) list = uriListOfMozURL(*bytes);
+        if (list) out.urls = URIList::parse(std::string_view(list->constData(), static_cast<size_t>(list->size())));
+        if (offers("image/png")) {
+            if (auto png = reading(limits.png)("image/png"); png && !png->isEmpty()) out.png = bytesOf(*png);
+        } else if (offers("image/tiff")) {
+            if (auto tiff = reading(limits.tiff)("image/tiff")) out.png = pngBytesFromTIFF(*tiff);
+        }
+        if (out.png && out.png->size() > limits.png) out.png.reset();
+        if (auto text = data(PasteboardType::string, limits.text)) {
+            if (text->size() <= limits.text) out.text = std::string(text->begin(), text->end());
+        }
+        return out;
+    }
+    std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) override {
+        return pngBytesFromTIFF(byteArrayOf(tiff));
+    }
+    bool stands() override { return !owner_.isInterrupted() && owner_.changes() == offer_.stamp; }
+
+private:
+    std::function<std::optional<QByteArray>(const std::string&)> reading(std::size_t limit) {
+        return [this, limit](const std::string& target) -> std::optional<QByteArray> {
+            const auto bytes = owner_.read(offer_.stamp, target, limit);
+            if (!bytes) return std::nullopt;
+            return byteArrayOf(*bytes);
+        };
+    }
+
+    X11ClipboardOwner& owner_;
+    QtPasteboard::ReaderState& state_;
+    X11ClipboardOwner::Offer offer_;
+};
+
 }  // namespace
 
 PasteboardContents QtPasteboard::contentsOf(const QMimeData& data) {
@@ -301,7 +480,10 @@ std::vector<std::string> QtPasteboard::typesOf(const QMimeData& data) {
                      [&data](const QString& format) -> std::optional<QByteArray> { return data.data(format); });
 }
 
-QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()), watchers_(std::make_shared<Watchers>()) {
+QtPasteboard::QtPasteboard()
+    : context_(std::make_unique<QObject>()),
+      watchers_(std::make_shared<Watchers>()),
+      readerState_(std::make_shared<ReaderState>()) {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, context_.get(), [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || replacing_) return;
         // The window system tells of our own clear late (after a write that
@@ -315,11 +497,13 @@ QtPasteboard::QtPasteboard() : context_(std::make_unique<QObject>()), watchers_(
     });
 }
 
+QtPasteboard::~QtPasteboard() {
+    // First: a job under way posts to context_ until the thread has ended.
+    reader_.reset();
+}
+
 bool QtPasteboard::isEmptyNow() const {
-    if (X11ClipboardOwner* watch = owner()) {
-        const auto offer = watch->offer();
-        return !offer.owned || !offer.targets || offer.targets->empty();
-    }
+    if (Display* display = reader() ? qtDisplay() : nullptr) return !X11ClipboardReader::hasOwner(display);
     const QMimeData* now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     return !now || now->formats().isEmpty();
 }
@@ -330,30 +514,39 @@ void QtPasteboard::announce() {
     // After the window system's event has been handled, not inside Qt's handling of it.
     QTimer::singleShot(0, context_.get(), [this] {
         announcing_ = false;
-        // The owner watch's events wait in its connection until read: read
-        // them now, whether or not anyone captures this change.
-        if (owner_) owner_->changes();
         const auto watchers = *watchers_;
         for (const auto& [id, changed] : watchers)
             if (watchers_->count(id)) changed();
     });
 }
 
-X11ClipboardOwner* QtPasteboard::owner() const {
-    if (!ownerOpened_) {
-        ownerOpened_ = true;
+X11ClipboardReader* QtPasteboard::reader() const {
+    if (!readerOpened_) {
+        readerOpened_ = true;
         // On the server of Qt's own connection, whichever display Qt was given.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-                owner_ = X11ClipboardOwner::openBeside(x11->display());
+        reader_ = X11ClipboardReader::openBeside(qtDisplay());
     }
-    return owner_.get();
+    return reader_.get();
 }
+
+void QtPasteboard::onReader(const std::function<void(X11ClipboardOwner&, ReaderState&)>& work) const {
+    std::promise<void> finished;
+    auto ended = finished.get_future();
+    reader()->post(
+        [&work, &finished, state = readerState_](X11ClipboardOwner& owner) {
+            work(owner, *state);
+            finished.set_value();
+        },
+        std::chrono::milliseconds(X11ClipboardOwner::kReplyTimeout * 3));
+    ended.wait();
+}
+
+bool QtPasteboard::readsOwn() const { return !reader() || QGuiApplication::clipboard()->ownsClipboard(); }
 
 Cancellable QtPasteboard::watchChanges(std::function<void()> changed) {
     // Qt follows the clipboard's owner through the same XFixes events on X11:
     // QClipboard::changed then comes for every change, with no polling.
-    if (!owner()) return {};
+    if (!reader()) return {};
     const std::int64_t id = ++lastWatcherID_;
     watchers_->emplace(id, std::move(changed));
     return Cancellable([weak = std::weak_ptr<Watchers>(watchers_), id] {
@@ -362,15 +555,47 @@ Cancellable QtPasteboard::watchChanges(std::function<void()> changed) {
 }
 
 std::uint64_t QtPasteboard::offerStamp() {
-    X11ClipboardOwner* watch = owner();
-    return watch ? watch->changes() : 0;
+    X11ClipboardReader* thread = reader();
+    return thread ? thread->changesSeen() : 0;
 }
 
-QtPasteboard::~QtPasteboard() = default;
+Cancellable QtPasteboard::read(std::function<void(PasteboardReader&)> work, std::function<void()> done) {
+    if (readsOwn()) {
+        MimeReader own(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+        if (work) work(own);
+        if (done) done();
+        return {};
+    }
+    auto cancelled = std::make_shared<bool>(false);
+    QObject* context = context_.get();
+    reader()->post(
+        [work = std::move(work), done = std::move(done), cancelled, context,
+         state = readerState_](X11ClipboardOwner& owner) mutable {
+            OfferReader offer(owner, *state, owner.offer());
+            if (work) work(offer);
+            // The reader's thread ends before context_ goes.
+            QMetaObject::invokeMethod(
+                context,
+                [done = std::move(done), cancelled] {
+                    if (!*cancelled && done) done();
+                },
+                Qt::QueuedConnection);
+        },
+        std::chrono::milliseconds(static_cast<std::int64_t>(kReadDeadline * 1000)));
+    return Cancellable([cancelled] { *cancelled = true; });
+}
 
 PasteboardContents QtPasteboard::contents() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    return data ? contentsOf(*data) : PasteboardContents{};
+    if (readsOwn()) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        return data ? contentsOf(*data) : PasteboardContents{};
+    }
+    PasteboardContents out;
+    onReader([&out](X11ClipboardOwner& owner, ReaderState& state) {
+        const std::size_t all = X11ClipboardOwner::kMaxBytes;
+        out = OfferReader(owner, state, owner.offer()).contents({all, all, all, all});
+    });
+    return out;
 }
 
 std::int64_t QtPasteboard::replace(QMimeData* data) {
@@ -388,84 +613,68 @@ std::int64_t QtPasteboard::write(const PasteboardContents& contents) { return re
 
 std::int64_t QtPasteboard::clear() { return replace(nullptr); }
 
-QtPasteboard::Listed QtPasteboard::listNow(X11ClipboardOwner& watch) {
-    // Our own copy is read from Qt's mime data: asking the owner over X would
-    // wait for our own thread.
-    if (QGuiApplication::clipboard()->ownsClipboard()) {
-        X11ClipboardOwner::Offer own;
-        own.stamp = watch.changes();
-        own.owned = true;
-        return Listed{true, own};
-    }
-    return Listed{false, watch.offer()};
-}
-
 std::optional<std::int64_t> QtPasteboard::itemCount() const {
-    X11ClipboardOwner* watch = owner();
-    if (watch) {
-        const Listed now = listNow(*watch);
-        if (!now.own) return now.offer.owned && now.offer.targets && !now.offer.targets->empty() ? 1 : 0;
-    }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data) return std::nullopt;
-    return data->formats().isEmpty() ? 0 : 1;
+    if (readsOwn()) return MimeReader(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)).itemCount();
+    std::optional<std::int64_t> out;
+    onReader([&out](X11ClipboardOwner& owner, ReaderState& state) {
+        out = OfferReader(owner, state, owner.offer()).itemCount();
+    });
+    return out;
 }
 
 std::vector<std::string> QtPasteboard::types() const {
-    X11ClipboardOwner* watch = owner();
-    if (watch) {
-        listed_ = listNow(*watch);
-        if (!listed_->own) {
-            const X11ClipboardOwner::Offer& offer = listed_->offer;
-            if (!offer.targets) return {};
-            // A claim's markers are read once.
-            if (offeredTypes_.first != offer.stamp || !offeredTypes_.second) {
-                const QStringList formats = formatsOfTargets(*offer.targets);
-                offeredTypes_ = {
-                    offer.stamp,
-                    typesFrom(formats, offersText(formats), [&](const QString& format) -> std::optional<QByteArray> {
-                        const auto bytes = watch->read(offer.stamp, format.toStdString());
-                        if (!bytes) return std::nullopt;
-                        return byteArrayOf(*bytes);
-                    })};
-            }
-            return *offeredTypes_.second;
-        }
+    std::vector<std::string> out;
+    if (readsOwn()) {
+        Listed own{true, 0};
+        if (reader()) onReader([&own](X11ClipboardOwner& owner, ReaderState&) { own.stamp = owner.changes(); });
+        listed_ = own;
+        return MimeReader(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)).types();
     }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    return data ? typesOf(*data) : std::vector<std::string>{};
+    onReader([&out](X11ClipboardOwner& owner, ReaderState& state) {
+        state.listed = owner.offer();
+        out = OfferReader(owner, state, *state.listed).types();
+    });
+    listed_ = Listed{false, 0};
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> QtPasteboard::data(std::string_view type) const {
-    X11ClipboardOwner* watch = owner();
-    if (watch) {
-        if (!listed_) listed_ = listNow(*watch);
-        if (!listed_->own) {
-            const X11ClipboardOwner::Offer& offer = listed_->offer;
-            if (!offer.targets) return std::nullopt;
-            return dataOf(*offer.targets, type, [&](const std::string& target) -> std::optional<QByteArray> {
-                const auto bytes = watch->read(offer.stamp, target);
-                if (!bytes) return std::nullopt;
-                return byteArrayOf(*bytes);
-            });
-        }
-        // Listed as our own: only while nobody has claimed the clipboard since.
-        if (watch->changes() != listed_->offer.stamp || !QGuiApplication::clipboard()->ownsClipboard())
-            return std::nullopt;
+    if (!listed_) {
+        // Nothing listed yet: the offer of the moment.
+        if (readsOwn())
+            return MimeReader(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard))
+                .data(type, X11ClipboardOwner::kMaxBytes);
+        std::optional<std::vector<std::uint8_t>> out;
+        onReader([&out, type](X11ClipboardOwner& owner, ReaderState& state) {
+            out = OfferReader(owner, state, owner.offer()).data(type, X11ClipboardOwner::kMaxBytes);
+        });
+        return out;
     }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    return data ? dataOf(*data, type) : std::nullopt;
+    if (listed_->own) {
+        // Listed as our own: only while nobody has claimed the clipboard since.
+        bool stands = QGuiApplication::clipboard()->ownsClipboard();
+        if (stands && reader())
+            onReader([&stands, stamp = listed_->stamp](X11ClipboardOwner& owner, ReaderState&) {
+                stands = owner.changes() == stamp;
+            });
+        if (!stands) return std::nullopt;
+        return MimeReader(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard))
+            .data(type, X11ClipboardOwner::kMaxBytes);
+    }
+    std::optional<std::vector<std::uint8_t>> out;
+    onReader([&out, type](X11ClipboardOwner& owner, ReaderState& state) {
+        if (state.listed) out = OfferReader(owner, state, *state.listed).data(type, X11ClipboardOwner::kMaxBytes);
+    });
+    return out;
 }
 
 PasteboardSnapshot QtPasteboard::snapshot() const {
+    const auto all = [](std::string_view) { return X11ClipboardOwner::kMaxBytes; };
+    if (readsOwn()) return MimeReader(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)).snapshot(all);
     PasteboardSnapshot out;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data) return out;
-    for (const QString& format : data->formats()) {
-        if (isProtocolTarget(format)) continue;
-        const QByteArray bytes = data->data(format);
-        out.formats.emplace_back(format.toStdString(), bytesOf(bytes));
-    }
+    onReader([&out, &all](X11ClipboardOwner& owner, ReaderState& state) {
+        out = OfferReader(owner, state, owner.offer()).snapshot(all);
+    });
     return out;
 }
 

@@ -13,29 +13,36 @@
 // CLIPBOARD selection from its creation on, and each clear or write of its
 // own counts exactly once.
 //
-// On X11 (the xcb platform) another application's offer is read on a private
-// connection to the server of Qt's own connection (X11ClipboardOwner, opened
-// at the first call that needs it), not through Qt, whose list of targets is
-// kept from an owner until Qt's thread has handled the next owner's event.
-// types() lists the offer of the claim standing at the call, from the
-// offered names (only the password-manager and transient markers are read,
-// for their value, once per claim), and data() asks for the bytes of the
-// claim types() listed only: once the clipboard has changed since, it asks
-// nobody and answers none. Text is asked for under the target Qt's clipboard
-// would choose and decoded as it would (Latin-1 for STRING and TEXT), then
-// made valid UTF-8 by UnicodeText::validUTF8. While Qt holds the clipboard
-// (our own copy) its mime data is read, by data() only while no change has
-// come since types(); off X11 everything is read through Qt. offerStamp() is
-// the watch's count of owner changes, and the changes are announced to
-// watchChanges().
+// On X11 (the xcb platform) another application's offer is read on a
+// private connection to the server of Qt's own connection, on a thread of
+// its own (X11ClipboardReader, opened at the first call that needs it), never
+// through Qt, which would read it on the GUI thread with no bound on its size
+// and keeps its list of targets from an owner until Qt's thread has handled
+// the next owner's event. read() hands the work a reader of the claim
+// standing then: types from the offered names (only the password-manager and
+// transient markers are read, for their value, once per claim), the bytes of
+// that claim only (once the clipboard has changed, nobody is asked), each
+// answer larger than the limit the caller gives refused unread, and every
+// wait ended by the next change or kReadDeadline. Text is asked for under
+// the target Qt's clipboard would choose and decoded as it would (Latin-1 for
+// STRING and TEXT), then made valid UTF-8 by UnicodeText::validUTF8. The
+// result comes back to the GUI thread through the event loop.
 //
-// data() asks the owner once per call and answers no image/png or
-// image/tiff bytes that do not start as their format does, and no
-// text/uri-list that names no file. contents() and snapshot() (what a user
-// adds to the shelf, and puts back after a paste) read through Qt.
+// While Qt holds the clipboard (our own copy) its mime data is read, on the
+// GUI thread and at once: nobody else is asked. Off X11 everything is read
+// through Qt. offerStamp() is the reader thread's count of owner changes so
+// far, and the changes are announced to watchChanges().
+//
+// The other reading calls (types(), data(), itemCount(), contents(),
+// snapshot()) wait on the calling thread for the reader's thread, as long as
+// the owner takes: tests and tools only. data() answers from the offer
+// types() listed last (before any types() call, the one standing), and none
+// once the clipboard has changed since.
+//
+// No image/png or image/tiff bytes are answered that do not start as their
+// format does, and no text/uri-list as fileURL that names no file.
 // Create and use on the GUI thread.
 
-#include "Platform/Linux/X11ClipboardOwner.h"
 #include "Platform/Pasteboard.h"
 
 #include <map>
@@ -43,6 +50,8 @@
 
 class QMimeData;
 class QObject;
+class X11ClipboardOwner;
+class X11ClipboardReader;
 
 class QtPasteboard final : public Pasteboard {
 public:
@@ -61,6 +70,7 @@ public:
     PasteboardSnapshot snapshot() const override;
     std::int64_t restore(const PasteboardSnapshot& snapshot) override;
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) const override;
+    Cancellable read(std::function<void(PasteboardReader&)> work, std::function<void()> done) override;
     Cancellable watchChanges(std::function<void()> changed) override;
     std::uint64_t offerStamp() override;
 
@@ -70,20 +80,22 @@ public:
     // The type identifiers of mime data (see Pasteboard::types).
     static std::vector<std::string> typesOf(const QMimeData& data);
 
+    // What the reader's thread keeps between its jobs: the types of the last
+    // claim listed, and the offer the last types() call listed.
+    struct ReaderState;
+
 private:
     // Hands `data` (or nothing) to the clipboard as one change of our own.
     std::int64_t replace(QMimeData* data);
     // Tells the watchers of a change, once for changes that come together.
     void announce();
-    // The selection watch on X11; none elsewhere.
-    X11ClipboardOwner* owner() const;
-    // Which offer a read goes to: our own (Qt's mime data) or another owner's.
-    struct Listed {
-        bool own = false;
-        X11ClipboardOwner::Offer offer;
-    };
-    static Listed listNow(X11ClipboardOwner& watch);
-    // The clipboard holds nothing now (no owner, or an owner listing nothing).
+    // The reader of other owners' offers on X11; none elsewhere.
+    X11ClipboardReader* reader() const;
+    // Runs `work` on the reader's thread and waits for it.
+    void onReader(const std::function<void(X11ClipboardOwner&, ReaderState&)>& work) const;
+    // Whether reads go to Qt's own mime data rather than another owner.
+    bool readsOwn() const;
+    // The clipboard holds nothing now: nobody owns it.
     bool isEmptyNow() const;
 
     using Watchers = std::map<std::int64_t, std::function<void()>>;
@@ -92,12 +104,16 @@ private:
     std::shared_ptr<Watchers> watchers_;
     std::int64_t lastWatcherID_ = 0;
     bool announcing_ = false;
-    mutable std::unique_ptr<X11ClipboardOwner> owner_;
-    mutable bool ownerOpened_ = false;
-    // The offer the last types() listed (X11): data() reads from it alone.
+    std::shared_ptr<ReaderState> readerState_;
+    mutable std::unique_ptr<X11ClipboardReader> reader_;
+    mutable bool readerOpened_ = false;
+    // What the last types() listed: our own copy (with the reader's count
+    // then), or another owner's offer (kept in readerState_).
+    struct Listed {
+        bool own = false;
+        std::uint64_t stamp = 0;
+    };
     mutable std::optional<Listed> listed_;
-    // The types of another owner's offer, by the watch's count.
-    mutable std::pair<std::uint64_t, std::optional<std::vector<std::string>>> offeredTypes_;
     std::int64_t changeCount_ = 0;
     bool replacing_ = false;
     // Our last change emptied the clipboard: a late notice of that same

@@ -7,6 +7,7 @@
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
+#include <memory>
 
 ClipboardHUD::ClipboardHUD(Backends backends) : backends_(std::move(backends)), monitors_(backends_.eventMonitors) {
     lastCount_ = backends_.pasteboard.changeCount();
@@ -71,12 +72,24 @@ void ClipboardHUD::decide(std::int64_t changeCount, Date changedAt) {
         if (std::find(quiet.begin(), quiet.end(), changeCount) != quiet.end()) return;
     }
     if (changedAt <= lastPaste_) return;
-    const auto items = backends_.pasteboard.itemCount();
-    if (!items || *items == 0) return;
-    const auto& background = ClipboardHUDSupport::backgroundTypes();
-    for (const auto& type : backends_.pasteboard.types())
-        if (background.count(type)) return;
-    show(ClipboardHUDSupport::action(changedAt, lastShortcut_, ClipboardHUDSupport::kShortcutWindow));
+    struct Seen {
+        std::optional<std::int64_t> items;
+        std::vector<std::string> types;
+    };
+    auto seen = std::make_shared<Seen>();
+    AliveToken::Guard alive = alive_.guard();
+    decisionRead_ = backends_.pasteboard.read(
+        [seen](PasteboardReader& reader) {
+            seen->items = reader.itemCount();
+            if (seen->items && *seen->items > 0) seen->types = reader.types();
+        },
+        [this, alive, seen, changedAt] {
+            if (!alive || !seen->items || *seen->items == 0 || changedAt <= lastPaste_) return;
+            const auto& background = ClipboardHUDSupport::backgroundTypes();
+            for (const auto& type : seen->types)
+                if (background.count(type)) return;
+            show(ClipboardHUDSupport::action(changedAt, lastShortcut_, ClipboardHUDSupport::kShortcutWindow));
+        });
 }
 
 void ClipboardHUD::handle(const EventMonitorEvent& event) {
@@ -89,10 +102,14 @@ void ClipboardHUD::handle(const EventMonitorEvent& event) {
     if (!action) return;
     const Date now = backends_.mainQueue.now();
     if (*action == ClipboardAction::paste) {
-        const auto items = backends_.pasteboard.itemCount();
-        if (!items || *items == 0) return;
-        lastPaste_ = now;
-        show(ClipboardAction::paste);
+        auto items = std::make_shared<std::optional<std::int64_t>>();
+        AliveToken::Guard alive = alive_.guard();
+        pasteRead_ = backends_.pasteboard.read([items](PasteboardReader& reader) { *items = reader.itemCount(); },
+                                               [this, alive, items, now] {
+                                                   if (!alive || !*items || **items == 0) return;
+                                                   lastPaste_ = std::max(lastPaste_, now);
+                                                   show(ClipboardAction::paste);
+                                               });
         return;
     }
     lastShortcut_ = ClipboardHUDSupport::Shortcut{*action, now};

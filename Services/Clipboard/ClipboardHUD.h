@@ -80,6 +80,10 @@ private:
     EventMonitors monitors_;
     std::optional<Cancellable> poll_;
     Cancellable changes_;
+    // The clipboard read for the last decision and the last paste key: a
+    // newer one replaces it.
+    Cancellable decisionRead_;
+    Cancellable pasteRead_;
     std::int64_t lastCount_ = 0;
     std::optional<ClipboardHUDSupport::Shortcut> lastShortcut_;
     Date lastPaste_ = Date::fromSecondsSince1970(-1e18);

@@ -72,6 +72,7 @@ ClipboardService::~ClipboardService() {
     alive_.expire();
     autoClearWork_.cancel();
     saveWork_.cancel();
+    capture_.cancel();
     cancelLoading();
 }
 
@@ -120,6 +121,11 @@ void ClipboardService::stop() {
     autoClearWork_.cancel();
     autoClearWork_ = WorkItem();
     observers_.clear();
+    // The copy being read is not recorded; its reading ends by itself.
+    capture_.cancel();
+    capture_ = Cancellable();
+    capturing_ = false;
+    captureAgain_.reset();
     cancelLoading();
     flushSave();
 }
@@ -210,30 +216,63 @@ void ClipboardService::poll() {
     capture(n);
 }
 
+struct ClipboardService::Copy {
+    // What to record; none: nothing (ignored, empty, too large, unreadable).
+    std::optional<ClipboardEntry> entry;
+    // Whether the offer read from still stood once everything was read.
+    bool stands = false;
+};
+
 void ClipboardService::capture(std::int64_t changeCount) {
-    auto& pasteboard = backends_.pasteboard;
+    // One capture at a time: a change that comes meanwhile ends the reading
+    // of the copy before it (which keeps nothing) and is captured after it.
+    if (capturing_) {
+        captureAgain_ = changeCount;
+        return;
+    }
     // Whether to record is decided from the offered names and the source alone:
-    // nothing of an ignored copy is asked for. The reads below go to the
-    // offer these types were listed from, and to no later one.
-    const std::uint64_t offer = pasteboard.offerStamp();
-    const std::vector<std::string> types = pasteboard.types();
+    // nothing of an ignored copy is asked for. The reads go to the offer
+    // these types were listed from, and to no later one.
     const std::optional<std::string> source =
         backends_.frontmostApplicationID ? backends_.frontmostApplicationID() : std::nullopt;
-    if (types.empty()) return;
     const auto& excludedList = backends_.settings.clipboardExcludedApps.value();
-    const std::set<std::string> excluded(excludedList.begin(), excludedList.end());
-    if (ClipboardSupport::shouldIgnore(types, source, excluded)) return;
+    std::set<std::string> excluded(excludedList.begin(), excludedList.end());
+    auto copy = std::make_shared<Copy>();
+    capturing_ = true;
+    const std::int64_t number = ++captureNumber_;
+    AliveToken::Guard alive = alive_.guard();
+    Cancellable handle = backends_.pasteboard.read(
+        [copy, source, excluded = std::move(excluded), folder = imageFolder()](PasteboardReader& reader) {
+            *copy = readCopy(reader, source, excluded, folder);
+        },
+        [this, alive, copy, changeCount] {
+            if (!alive) return;
+            capturing_ = false;
+            capture_ = Cancellable();
+            record(*copy, changeCount);
+            if (const auto again = std::exchange(captureAgain_, std::nullopt); again && started_) capture(*again);
+        });
+    // A pasteboard may finish at once (and a capture after it begin).
+    if (capturing_ && captureNumber_ == number) capture_ = std::move(handle);
+}
+
+ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, const std::optional<std::string>& source,
+                                                  const std::set<std::string>& excluded, const fs::path& imageFolder) {
+    Copy copy;
+    const std::vector<std::string> types = reader.types();
+    if (types.empty() || ClipboardSupport::shouldIgnore(types, source, excluded)) return copy;
 
     const auto offers = [&types](const char* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
     std::vector<std::string> paths;
     if (offers(PasteboardType::fileURL))
-        if (auto list = pasteboard.data(PasteboardType::fileURL)) paths = filePathsOf(*list);
+        if (auto list = reader.data(PasteboardType::fileURL, ClipboardSupport::kMaxFileListBytes))
+            paths = filePathsOf(*list);
     // Files win over everything else: their names as text are not needed.
     std::optional<std::string> string;
     if (paths.empty() && offers(PasteboardType::string))
-        if (auto bytes = pasteboard.data(PasteboardType::string))
+        if (auto bytes = reader.data(PasteboardType::string, kMaxTextBytes))
             string =
                 UnicodeText::validUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 
@@ -248,9 +287,9 @@ void ClipboardService::capture(std::int64_t changeCount) {
     } else {
         // Text that is not a link wins over an image.
         const bool plainText = string && !ShelfSupport::linkURL(*string);
-        if (!plainText) png = imageData(types);
+        if (!plainText) png = imageData(reader, types);
         if (!png) {
-            if (!string || ShelfSupport::isBlank(*string) || string->size() > kMaxTextBytes) return;
+            if (!string || ShelfSupport::isBlank(*string) || string->size() > kMaxTextBytes) return copy;
             entry.kind = ShelfSupport::linkURL(*string) ? ClipboardEntry::Kind::link : ClipboardEntry::Kind::text;
             entry.text = *string;
             entry.contentHash = ClipboardSupport::hash(std::vector<std::string>{*string});
@@ -258,41 +297,57 @@ void ClipboardService::capture(std::int64_t changeCount) {
     }
     // Another owner took the clipboard while it was read: what was read may
     // mix the two. The new owner's change is recorded instead, when it is seen.
-    if (pasteboard.offerStamp() != offer) return;
+    copy.stands = reader.stands();
+    if (!copy.stands) return copy;
     if (png) {
         const std::string key =
             ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
         const std::string name = key + ".png";
-        const fs::path file = ensureImageFolder() / name;
+        ensureFolder(imageFolder);
+        const fs::path file = imageFolder / name;
         // Sampled keys can collide: a different image under the same key replaces the file.
         const auto existing = readImage(file);
-        if (!existing || *existing != *png) {
-            AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
-                                kFileMode);
-            imageCache_.remove_if([&](const auto& cached) { return cached.first == name; });
-        }
+        if ((!existing || *existing != *png) &&
+            !AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
+                                 kFileMode))
+            return copy;
         entry.kind = ClipboardEntry::Kind::image;
         entry.imageFile = name;
         entry.contentHash = "img:" + key;
     }
+    entry.sourceBundleID = source;
+    copy.entry = std::move(entry);
+    return copy;
+}
+
+void ClipboardService::record(const Copy& copy, std::int64_t changeCount) {
+    if (!copy.entry || !copy.stands || !started_) return;
+    if (!backends_.settings.clipboardEnabled.value() || backends_.settings.clipboardPaused.value()) return;
+    ClipboardEntry entry = *copy.entry;
+    // The file may have been written anew: the cached bytes under its name are not its own.
+    if (entry.imageFile)
+        imageCache_.remove_if([&](const auto& cached) {
+            if (cached.first != *entry.imageFile) return false;
+            imageCacheBytes_ -= cached.second->size();
+            return true;
+        });
     entry.id = randomUUID();
     entry.copiedAt = backends_.mainQueue.now();
-    entry.sourceBundleID = source;
     entry.isPinned = false;
     insert(entry);
     scheduleAutoClear(changeCount);
 }
 
-std::optional<std::vector<std::uint8_t>> ClipboardService::imageData(const std::vector<std::string>& types) {
-    auto& pasteboard = backends_.pasteboard;
+std::optional<std::vector<std::uint8_t>> ClipboardService::imageData(PasteboardReader& reader,
+                                                                     const std::vector<std::string>& types) {
     const auto offers = [&types](const char* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
     if (offers(PasteboardType::png))
-        if (auto png = pasteboard.data(PasteboardType::png); png && png->size() <= kMaxPNGBytes) return png;
+        if (auto png = reader.data(PasteboardType::png, kMaxPNGBytes); png && png->size() <= kMaxPNGBytes) return png;
     if (offers(PasteboardType::tiff))
-        if (auto tiff = pasteboard.data(PasteboardType::tiff); tiff && tiff->size() <= kMaxTIFFBytes) {
-            if (auto png = pasteboard.pngFromTIFF(*tiff); png && png->size() <= kMaxPNGBytes) return png;
+        if (auto tiff = reader.data(PasteboardType::tiff, kMaxTIFFBytes); tiff && tiff->size() <= kMaxTIFFBytes) {
+            if (auto png = reader.pngFromTIFF(*tiff); png && png->size() <= kMaxPNGBytes) return png;
         }
     return std::nullopt;
 }
@@ -460,12 +515,16 @@ void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
 
 fs::path ClipboardService::ensureImageFolder() const {
     const fs::path folder = imageFolder();
+    ensureFolder(folder);
+    return folder;
+}
+
+void ClipboardService::ensureFolder(const fs::path& folder) {
     std::error_code error;
     if (!fs::exists(folder, error)) {
         fs::create_directories(folder, error);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     }
-    return folder;
 }
 
 void ClipboardService::cacheImage(const std::string& name, ImageData data) {

@@ -12,8 +12,12 @@
 //
 // A copy is judged from its offered types and its source before anything of it
 // is read: nothing of an ignored copy is asked for, and a recorded one is
-// asked for once per type it needs. A copy whose owner changes while it is
-// read is dropped; the new owner's copy is recorded instead.
+// asked for once per type it needs, never more than the size limits
+// (ClipboardSupport::kMaxTextBytes …) keep. It is read through
+// Pasteboard::read(), where no thread of ours waits for its owner; one copy
+// at a time, a change during a capture captured once it ends. A copy whose
+// owner changes while it is read is dropped; the new owner's copy is
+// recorded instead. An image's file is written where it is read.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy
@@ -90,9 +94,9 @@ public:
     static constexpr double kPollInterval = 0.5;
     static constexpr double kPollTolerance = 0.25;
     static constexpr double kSaveDelay = 1.0;
-    static constexpr std::size_t kMaxTextBytes = 1'000'000;
-    static constexpr std::size_t kMaxPNGBytes = 20 * 1024 * 1024;
-    static constexpr std::size_t kMaxTIFFBytes = 80 * 1024 * 1024;
+    static constexpr std::size_t kMaxTextBytes = ClipboardSupport::kMaxTextBytes;
+    static constexpr std::size_t kMaxPNGBytes = ClipboardSupport::kMaxPNGBytes;
+    static constexpr std::size_t kMaxTIFFBytes = ClipboardSupport::kMaxTIFFBytes;
     static constexpr std::size_t kQuietCountsKept = 20;
     static constexpr std::size_t kIndexBytesPerTurn = 128 * 1024;
     // A full history of the longest texts is about this large.
@@ -170,9 +174,18 @@ private:
     // `cancelled` holds. Any thread: it touches nothing of the service.
     static std::optional<std::vector<ClipboardEntry>> readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
                                                                   const std::function<void(std::size_t)>& chunkRead);
+    // A copy as read, and whether to record it.
+    struct Copy;
     void capture(std::int64_t changeCount);
+    // Reads the copy `reader` offers, decided from its types and `source`
+    // alone; an image goes into `imageFolder` at once. Any thread: it touches
+    // nothing of the service.
+    static Copy readCopy(PasteboardReader& reader, const std::optional<std::string>& source,
+                         const std::set<std::string>& excluded, const std::filesystem::path& imageFolder);
+    void record(const Copy& copy, std::int64_t changeCount);
     // PNG bytes of an offered image (PNG, else TIFF converted), within the size limits.
-    std::optional<std::vector<std::uint8_t>> imageData(const std::vector<std::string>& types);
+    static std::optional<std::vector<std::uint8_t>> imageData(PasteboardReader& reader,
+                                                              const std::vector<std::string>& types);
     // The file paths of a text/uri-list, valid UTF-8, in order.
     static std::vector<std::string> filePathsOf(const std::vector<std::uint8_t>& uriList);
     void insert(const ClipboardEntry& entry);
@@ -187,6 +200,7 @@ private:
     void clearForSession();
     void markQuiet(const std::set<std::int64_t>& counts);
     std::filesystem::path ensureImageFolder() const;
+    static void ensureFolder(const std::filesystem::path& folder);
     void cacheImage(const std::string& name, ImageData data);
 
     Backends backends_;
@@ -197,6 +211,11 @@ private:
     bool started_ = false;
     Cancellable changes_;
     std::optional<Cancellable> timer_;
+    // The capture under way; the change count to capture once it ends.
+    Cancellable capture_;
+    bool capturing_ = false;
+    std::int64_t captureNumber_ = 0;
+    std::optional<std::int64_t> captureAgain_;
     std::int64_t lastChangeCount_ = 0;
     std::set<std::int64_t> ownChangeCounts_;
     std::deque<std::int64_t> quietChangeCounts_;

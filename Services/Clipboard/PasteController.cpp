@@ -1,5 +1,7 @@
 #include "Services/Clipboard/PasteController.h"
 
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
 #include <memory>
 
 PasteController::PasteController(MainQueue& mainQueue, Pasteboard& pasteboard, PasteKeystrokes& keystrokes)
@@ -25,7 +27,17 @@ void PasteController::paste() {
 
 void PasteController::pastePreservingClipboard(const std::string& text,
                                                std::function<void(const ChangeCounts&)> ownChanges) {
-    auto saved = std::make_shared<PasteboardSnapshot>(pasteboard_.snapshot());
+    auto saved = std::make_shared<PasteboardSnapshot>();
+    AliveToken::Guard alive = alive_.guard();
+    snapshotRead_ = pasteboard_.read(
+        [saved](PasteboardReader& reader) { *saved = reader.snapshot(&ClipboardSupport::snapshotLimit); },
+        [this, alive, saved, text, ownChanges = std::move(ownChanges)] {
+            if (alive) pasteOver(text, saved, ownChanges);
+        });
+}
+
+void PasteController::pasteOver(const std::string& text, std::shared_ptr<const PasteboardSnapshot> saved,
+                                std::function<void(const ChangeCounts&)> ownChanges) {
     ChangeCounts written{pasteboard_.clear()};
     PasteboardContents contents;
     contents.text = text;

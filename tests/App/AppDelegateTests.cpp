@@ -73,7 +73,10 @@ public:
     bool isShelfPanelVisible() override { return panelVisible; }
     void hideShelfPanel() override { note("shelfPanel.hide"), panelVisible = false; }
     void showShelfPanelAtCursor() override { note("shelfPanel.showAtCursor"), panelVisible = true; }
-    bool addPasteboardToShelf() override { return note("shelf.addPasteboard"), pasteboardHasItems; }
+    void addPasteboardToShelf(std::function<void(bool added)> done) override {
+        note("shelf.addPasteboard");
+        done(pasteboardHasItems);
+    }
     void focusClipboardSearch() override { note("clipboard.focusSearch"); }
     void beep() override { note("beep"); }
 

@@ -16,6 +16,7 @@
 //                                lock           the screen locks (clear on lock is on)
 //                                choose <i> plain|rich
 //                                               picks entry i with direct paste on
+//                                ping           prints "pong" from the main thread
 //   hint <text>                owns the clipboard with the text marked as a
 //                              password manager's secret; prints "ready"
 //   field <instance> <class> [<text>]
@@ -109,7 +110,9 @@ int history(QApplication& app, const std::string& support, bool frozen) {
         std::istringstream words(line);
         std::string command;
         words >> command;
-        if (command == "count") {
+        if (command == "ping") {
+            say("pong");
+        } else if (command == "count") {
             say("count " + std::to_string(pasteboard.changeCount()));
         } else if (command == "front") {
             std::string id;

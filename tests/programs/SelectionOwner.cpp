@@ -3,13 +3,24 @@
 // every request it receives:
 //
 //   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
-//                          TARGET VALUE|@FILE [TARGET VALUE|@FILE ...]
-//                          [--successor TARGET VALUE|@FILE ...]
+//                          [--hold-after-piece N] [--announce BYTES]
+//                          TARGET VALUE|@FILE|=SIZE [TARGET VALUE|@FILE|=SIZE ...]
+//                          [--successor TARGET VALUE|@FILE|=SIZE ...]
 //
 // It offers the given targets (and TARGETS, TIMESTAMP), takes the clipboard,
 // prints "ready" once the server has made it the owner, then for every
 // request "request <target>" before it answers. Text values are given as
-// they are; @FILE gives the file's bytes.
+// they are; @FILE gives the file's bytes; =SIZE gives SIZE bytes made as
+// they are sent (a PNG signature first for image/png, then "x"), never held
+// whole. A value over 256 KiB is sent incrementally (INCR) in pieces of
+// 64 KiB, each printed as "piece <n>" once sent; when standard input closes
+// it prints "sent <bytes>", the bytes of values it sent (TARGETS and
+// TIMESTAMP aside) before it ends.
+//   --hold-after-piece N
+//                  after the Nth piece of a transfer, the next waits for "go"
+//   --announce BYTES
+//                  an incremental transfer announces BYTES as its size (an
+//                  owner that sends more than it said)
 //   --hold TARGET  a request for TARGET is answered only after the line "go"
 //                  comes on standard input (a slow owner); "released" is
 //                  printed once the held answers have reached the server
@@ -33,7 +44,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -47,6 +60,33 @@ void say(const std::string& line) { std::cout << line << std::endl; }
 struct Offer {
     Atom target;
     std::string bytes;
+    // Made as it is sent when set: this many bytes.
+    std::optional<std::size_t> size;
+
+    std::size_t length() const { return size ? *size : bytes.size(); }
+    // `count` bytes from `at`.
+    std::string slice(std::size_t at, std::size_t count, bool png) const {
+        if (!size) return bytes.substr(at, count);
+        std::string out(std::min(count, *size - std::min(at, *size)), 'x');
+        static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+        for (std::size_t i = 0; png && i < out.size() && at + i < signature.size(); ++i) out[i] = signature[at + i];
+        return out;
+    }
+};
+
+constexpr std::size_t kIncrementalAbove = 256 * 1024;
+constexpr std::size_t kPiece = 64 * 1024;
+
+// An incremental transfer under way: the next piece goes once the requestor
+// has deleted the last.
+struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom target;
+    const Offer* offer;
+    std::size_t sent = 0;
+    int pieces = 0;
+    bool finished = false;
 };
 
 std::string atomName(Display* display, Atom atom) {
@@ -69,6 +109,10 @@ int main(int argc, char** argv) {
     const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
     Atom held = None;
     Atom handOverAfter = None;
+    const Atom incr = XInternAtom(display, "INCR", False);
+    const Atom png = XInternAtom(display, "image/png", False);
+    int holdAfterPiece = 0;
+    std::optional<long> announce;
     bool any = false;
     std::vector<Offer> offers;
     std::vector<Offer> successorOffers;
@@ -77,6 +121,14 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--hold" && i + 1 < argc) {
             held = XInternAtom(display, argv[++i], False);
+            continue;
+        }
+        if (argument == "--hold-after-piece" && i + 1 < argc) {
+            holdAfterPiece = std::stoi(argv[++i]);
+            continue;
+        }
+        if (argument == "--announce" && i + 1 < argc) {
+            announce = std::stol(argv[++i]);
             continue;
         }
         if (argument == "--any") {
@@ -96,11 +148,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::string value = argv[++i];
+        std::optional<std::size_t> size;
         if (!value.empty() && value[0] == '@') {
             std::ifstream in(value.substr(1), std::ios::binary);
             value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else if (!value.empty() && value[0] == '=') {
+            size = std::stoull(value.substr(1));
+            value.clear();
         }
-        adding->push_back({XInternAtom(display, argument.c_str(), False), std::move(value)});
+        adding->push_back({XInternAtom(display, argument.c_str(), False), std::move(value), size});
     }
 
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -115,6 +171,23 @@ int main(int argc, char** argv) {
     std::vector<XSelectionRequestEvent> waiting;
     bool released = false;
     bool handedOver = false;
+    std::vector<Transfer> transfers;
+    std::size_t sentBytes = 0;
+    bool piecesHeld = false;
+    // Sends the next piece of `transfer` (an empty one ends it).
+    const auto sendPiece = [&](Transfer& transfer) {
+        const std::string piece = transfer.offer->slice(transfer.sent, kPiece, transfer.target == png);
+        XChangeProperty(display, transfer.requestor, transfer.property, transfer.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+        XFlush(display);
+        transfer.sent += piece.size();
+        sentBytes += piece.size();
+        if (piece.empty()) {
+            transfer.finished = true;
+            return;
+        }
+        say("piece " + std::to_string(++transfer.pieces));
+    };
     const auto answer = [&](const XSelectionRequestEvent& request) {
         const std::vector<Offer>& offered = request.owner == successor ? successorOffers : offers;
         XSelectionEvent reply{};
@@ -138,10 +211,21 @@ int main(int argc, char** argv) {
             const long stamp = 0;
             XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&stamp), 1);
+        } else if ((offer || (any && !offered.empty())) &&
+                   (offer ? *offer : offered.front()).length() > kIncrementalAbove) {
+            // The size first; the pieces follow as the requestor deletes what it took.
+            const Offer& value = offer ? *offer : offered.front();
+            const long size = announce ? *announce : static_cast<long>(value.length());
+            XSelectInput(display, request.requestor, PropertyChangeMask);
+            XChangeProperty(display, request.requestor, property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            transfers.push_back({request.requestor, property, request.target, &value});
         } else if (offer || (any && !offered.empty())) {
-            const std::string& bytes = offer ? offer->bytes : offered.front().bytes;
+            const Offer& value = offer ? *offer : offered.front();
+            const std::string bytes = value.slice(0, value.length(), request.target == png);
             XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+            sentBytes += bytes.size();
         } else {
             reply.property = None;
         }
@@ -163,6 +247,16 @@ int main(int argc, char** argv) {
             XNextEvent(display, &event);
             if (event.type == SelectionClear) {
                 say("lost");
+            } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+                for (auto& transfer : transfers) {
+                    if (transfer.finished || transfer.requestor != event.xproperty.window ||
+                        transfer.property != event.xproperty.atom)
+                        continue;
+                    if (holdAfterPiece > 0 && transfer.pieces == holdAfterPiece && !released)
+                        piecesHeld = true;
+                    else
+                        sendPiece(transfer);
+                }
             } else if (event.type == SelectionRequest) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 say(std::string(request.owner == successor ? "successor " : "") + "request " +
@@ -185,6 +279,9 @@ int main(int argc, char** argv) {
                     released = true;
                     for (const auto& request : waiting) answer(request);
                     waiting.clear();
+                    if (std::exchange(piecesHeld, false))
+                        for (auto& transfer : transfers)
+                            if (!transfer.finished && transfer.pieces == holdAfterPiece) sendPiece(transfer);
                     // The answers have reached their requestors when this is printed.
                     XSync(display, False);
                     say("released");
@@ -193,6 +290,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    say("sent " + std::to_string(sentBytes));
     XCloseDisplay(display);
     return 0;
 }

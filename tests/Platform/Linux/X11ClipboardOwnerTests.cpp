@@ -11,6 +11,7 @@
 // Last of ours: it brings in Xlib and its macros.
 #include "tests/Platform/Linux/X11TestFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -202,6 +203,116 @@ TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanOnePropertyComesWhole) {
     ASSERT_TRUE(eventually([&] { return watch->offer().owned; }));
     const auto offer = watch->offer();
     EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf(text));
+}
+
+// An answer larger than the caller takes is never read: the scripted owner
+// counts what it sent. A transfer that says it is small but grows past the
+// limit is stopped there, and the reader then takes the same owner's next
+// answer as a whole.
+TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanTheLimitIsRefusedWithoutBeingRead) {
+    const struct {
+        const char* what;
+        std::vector<std::string> owner;
+        std::size_t limit;
+        bool whole;
+        std::size_t sentAtMost;
+    } cases[] = {
+        {"one property over the limit", {"UTF8_STRING", "=4000"}, 1000, false, 4000},
+        {"one property within it", {"UTF8_STRING", "=4000"}, 4000, true, 4000},
+        {"an incremental transfer announced over it", {"UTF8_STRING", "=8000000"}, 1'000'000, false, 0},
+        {"an incremental transfer within it", {"UTF8_STRING", "=600000"}, 1'000'000, true, 600'000},
+        // The announcement is a lower bound: one that lies is stopped at the
+        // first piece past the limit.
+        {"a transfer that grows past it",
+         {"--announce", "1000", "UTF8_STRING", "=8000000"},
+         200'000,
+         false,
+         200'000 + 64 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto owner = owning(c.owner);
+        const auto offer = watch->offer();
+        const auto bytes = watch->read(offer.stamp, "UTF8_STRING", c.limit);
+        EXPECT_EQ(bytes.has_value(), c.whole);
+        owner->closeInput();
+        std::optional<std::size_t> sent;
+        for (const auto& line : owner->readAll(20s))
+            if (line.rfind("sent ", 0) == 0) sent = std::stoull(line.substr(5));
+        ASSERT_TRUE(sent);
+        EXPECT_LE(*sent, c.sentAtMost);
+    }
+}
+
+// The wait for an answer ends at once, for good, when the reader is
+// interrupted (the application's quit), and an owner answering afterwards
+// meets a window that is there.
+TEST_F(X11ClipboardOwnerTests, AnInterruptEndsTheWaitUnderWayAndEveryOneAfter) {
+    auto slow = owning({"--hold", "UTF8_STRING", "UTF8_STRING", "held"});
+    const auto offer = watch->offer();
+    auto reading = std::async(std::launch::async, [&] { return watch->read(offer.stamp, "UTF8_STRING"); });
+    for (auto line = slow->readLine(20s); line && *line != "request UTF8_STRING"; line = slow->readLine(20s)) {
+    }
+    watch->interrupt();
+    EXPECT_EQ(reading.get(), std::nullopt);
+    EXPECT_EQ(watch->read(offer.stamp, "TIMESTAMP"), std::nullopt);
+    EXPECT_FALSE(watch->offer().targets);
+    slow->write("go\n");
+    bool released = false;
+    while (!released)
+        if (const auto line = slow->readLine(20s))
+            released = *line == "released";
+        else
+            break;
+    EXPECT_TRUE(released);
+}
+
+// Thirty requests are given up after one that an owner holds: the windows
+// and properties they used are bounded, yet that owner's late answer goes to
+// a window that is there (it is not ended by an X error) and is never taken
+// for a later request's answer.
+TEST_F(X11ClipboardOwnerTests, AnAnswerGivenUpThirtyRequestsEarlierIsIgnoredAndItsOwnerSurvives) {
+    const auto says = [](TestProcess& owner, const std::string& line) {
+        for (auto next = owner.readLine(20s); next; next = owner.readLine(20s))
+            if (*next == line) return true;
+        return false;
+    };
+    auto late = owning({"--hold", "TARGETS", "UTF8_STRING", "the late copy"});
+    // The test's own client owns the clipboard next and never answers: each
+    // new claim of it gives the request under way up.
+    const Window silent = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+    const auto claim = [&] {
+        XSetSelectionOwner(client, clipboard, silent, CurrentTime);
+        XSync(client, False);
+    };
+    // Each time a request reaches the silent client it is given up by a new
+    // claim; the listing asks three owners at most, then another begins.
+    auto listing = std::async(std::launch::async, [this] { return watch->offer(); });
+    ASSERT_TRUE(says(*late, "request TARGETS"));
+    claim();
+    for (int givenUp = 1; givenUp < 30; ++givenUp) {
+        ASSERT_TRUE(eventually([&] {
+            XEvent event;
+            if (XCheckTypedEvent(client, SelectionRequest, &event)) return true;
+            if (listing.wait_for(0s) == std::future_status::ready) {
+                listing.get();
+                listing = std::async(std::launch::async, [this] { return watch->offer(); });
+            }
+            return false;
+        }));
+        claim();
+    }
+    listing.get();
+    late->write("go\n");
+    ASSERT_TRUE(says(*late, "released"));
+    auto next = owning({"UTF8_STRING", "the next copy"});
+    const auto offer = watch->offer();
+    EXPECT_EQ(offer.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+    EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf("the next copy"));
+    // Still there: it ends only now, as its input closes.
+    late->closeInput();
+    const auto lines = late->readAll(20s);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "sent 0"), lines.end());
 }
 
 }  // namespace

@@ -732,4 +732,39 @@ TEST(ClipboardServiceTests, ACopyWhoseOwnerChangesWhileItIsReadGivesWayToTheNewC
     }
 }
 
+// The pasteboard reads on a thread of its own, so copies come while one is
+// read: one capture at a time, the newest copy recorded once the one under
+// way ends, nothing recorded of a capture that ends after the stop or after
+// recording was turned off.
+TEST(ClipboardServiceTests, CopiesThatComeWhileOneIsReadEndWithTheNewestRecorded) {
+    const struct {
+        const char* what;
+        std::function<void(ClipboardFixture&)> meanwhile;
+        Strings recorded;
+        std::size_t readsStarted;
+    } cases[] = {
+        {"two more copies", [](ClipboardFixture& f) { f.copiedText("second"), f.copiedText("third"); },
+         Strings{"third"}, 2},
+        {"the service stops", [](ClipboardFixture& f) { f.service->stop(); }, Strings{}, 1},
+        {"recording is paused", [](ClipboardFixture& f) { f.shelf.settings.clipboardPaused.set(true); }, Strings{}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipboardFixture f;
+        f.pasteboard.holdReads = true;
+        f.service->start();
+        f.copiedText("first");
+        ASSERT_EQ(f.pasteboard.heldReads(), 1u);
+        c.meanwhile(f);
+        EXPECT_EQ(f.pasteboard.heldReads(), 1u) << "one capture at a time";
+        std::size_t started = 0;
+        while (f.pasteboard.heldReads() > 0) {
+            ++started;
+            f.pasteboard.finishReads();
+        }
+        EXPECT_EQ(started, c.readsStarted);
+        EXPECT_EQ(f.texts(), c.recorded);
+    }
+}
+
 }  // namespace

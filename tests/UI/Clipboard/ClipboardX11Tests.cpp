@@ -104,6 +104,23 @@ protected:
         unread_.erase(owner.get());
         return requests;
     }
+    // How many bytes of its values the scripted owner sent, once it has ended.
+    std::optional<std::size_t> sentBy(std::unique_ptr<TestProcess> owner) {
+        owner->closeInput();
+        std::optional<std::size_t> sent;
+        const auto take = [&](const std::string& line) {
+            if (line.rfind("sent ", 0) == 0) sent = std::stoull(line.substr(5));
+        };
+        for (const auto& line : unread_[owner.get()]) take(line);
+        for (const auto& line : owner->readAll(60s)) take(line);
+        unread_.erase(owner.get());
+        return sent;
+    }
+    // The helper's main thread answers while the copy is read.
+    bool answersAtOnce(TestProcess& history) {
+        history.write("ping\n");
+        return waitFor(history, "pong").has_value();
+    }
     // The history's entries as the helper lists them ("<kind> <text>").
     std::vector<std::string> listed(TestProcess& history) {
         history.write("list\n");
@@ -471,6 +488,114 @@ TEST_F(ClipboardX11Test, ControlCInAnotherApplicationShowsCopied) {
     const auto wing = waitFor(*toast, "wing ");
     ASSERT_TRUE(wing);
     EXPECT_EQ(*wing, "wing Copied");
+}
+
+// Copies larger than the history keeps are refused without being read (the
+// scripted owner counts the bytes it sent), and the copy after one is recorded.
+TEST_F(ClipboardX11Test, ACopyLargerThanTheHistoryKeepsIsRefusedUnread) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const struct {
+        const char* what;
+        std::vector<std::string> offer;
+        const char* asked;
+    } cases[] = {
+        {"a 200 MB text", {"UTF8_STRING", "=200000000"}, "UTF8_STRING"},
+        {"a PNG over 20 MiB", {"image/png", "=21000000"}, "image/png"},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto large = owning(c.offer);
+        ASSERT_TRUE(waitFor(*large, std::string("request ") + c.asked));
+        const std::string next = std::string("after ") + c.what;
+        auto after = owning({"UTF8_STRING", next});
+        const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + next);
+        EXPECT_EQ(sentBy(std::move(large)), std::optional<std::size_t>(0));
+    }
+}
+
+// Another application's copy is read where the history's main thread never
+// waits for it: the main thread answers while an owner holds its answer,
+// which it gives only once it has seen that, and the copy is recorded.
+// Before the slow owner comes one that never answers at all: it costs the
+// next copy nothing.
+TEST_F(ClipboardX11Test, AnOwnerThatIsSlowOrSilentNeverHoldsTheMainThread) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const std::string longText(900'000, 'x');
+    const struct {
+        const char* what;
+        // Claims the clipboard first and never answers what it holds.
+        std::vector<std::string> silent;
+        std::vector<std::string> slow;
+        // What the slow owner prints once it holds.
+        const char* holding;
+        std::string recorded;
+    } cases[] = {
+        {"held text after an owner silent on its targets",
+         {"--hold", "TARGETS", "UTF8_STRING", "never"},
+         {"--hold", "UTF8_STRING", "UTF8_STRING", "held text"},
+         "request UTF8_STRING",
+         "held text"},
+        {"held text after a password manager silent on its marker",
+         {"--hold", "x-kde-passwordManagerHint", "UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"},
+         {"--hold", "UTF8_STRING", "UTF8_STRING", "after the silent marker"},
+         "request UTF8_STRING",
+         "after the silent marker"},
+        {"an incremental transfer held after its first piece",
+         {},
+         {"--hold-after-piece", "1", "UTF8_STRING", "=900000"},
+         "piece 1",
+         longText},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TestProcess> silent;
+        if (!c.silent.empty()) {
+            silent = owning(c.silent);
+            ASSERT_TRUE(waitFor(*silent, "request " + c.silent[1]));
+        }
+        auto slow = owning(c.slow);
+        ASSERT_TRUE(waitFor(*slow, c.holding));
+        EXPECT_TRUE(answersAtOnce(*history));
+        slow->write("go\n");
+        const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + c.recorded);
+    }
+}
+
+// Direct paste over a password manager's copy gives it back afterwards with
+// its marker, so that no clipboard history records the secret then either;
+// ours never does.
+TEST_F(ClipboardX11Test, DirectPasteGivesAPasswordManagersCopyBackWithItsMarker) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    auto first = xclipOwning("pasted entry");
+    ASSERT_TRUE(waitFor(*history, "entries 1 "));
+    auto field = helper({"field", "gedit", "Gedit"});
+    ASSERT_TRUE(waitFor(*field, "ready"));
+    auto secret = helper({"hint", "hunter2"});
+    ASSERT_TRUE(waitFor(*secret, "ready"));
+    history->write("choose 0 plain\n");
+    EXPECT_TRUE(waitFor(*field, "text pasted entry"));
+    const auto read = [&](const char* target) {
+        return runProgram({"xclip", "-selection", "clipboard", "-o", "-t", target}, environment_, 10s);
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto text = read("UTF8_STRING");
+            return text && text->status == 0 && text->output == "hunter2\n";
+        },
+        20s));
+    const auto marker = read("x-kde-passwordManagerHint");
+    ASSERT_TRUE(marker && marker->status == 0);
+    EXPECT_EQ(marker->output, "secret\n");
+    EXPECT_EQ(listed(*history), std::vector<std::string>{"text pasted entry"});
 }
 
 }  // namespace
