@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     // First, so that it outlives everything below: an exit() called by a
     // library while Korvid runs goes through the quit at the end of main().
     EmergencyExit emergencyExit;
-    // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
+    // Before QApplication, so no other thread exists yet and an early SIGTERM
+    // is kept; from here on a signal ends Korvid within a bounded time.
     TerminationSignals::install();
 
     // The log goes to the journal when this session has one, else to standard error.

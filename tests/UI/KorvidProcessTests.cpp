@@ -806,4 +806,35 @@ TEST_P(KorvidWithAHungSessionBus, ShowsTheIslandAndQuitsOnSIGTERM) {
 INSTANTIATE_TEST_SUITE_P(Cases, KorvidWithAHungSessionBus, ::testing::ValuesIn(kHungBuses),
                          [](const ::testing::TestParamInfo<HungBus>& testCase) { return testCase.param.name; });
 
+// SIGTERM while Korvid's main thread is held inside a library: a session bus
+// that answers the start's probe and then no connection more holds Qt's
+// accessibility bridge (on the main thread, as the event loop begins) for
+// good, so the signal's byte is never read. Korvid ends all the same, with
+// its stores whole, and says the quit was cut short.
+TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    ScriptedBus bus(folder.path() / "bus", {ScriptedBus::Answer::hello}, ScriptedBus::Answer::nothing);
+    ASSERT_TRUE(bus.listening());
+    const Stores stores(folder.path());
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                         {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    // A client now waits on a connection the bus will never answer.
+    ASSERT_TRUE(eventually([&] { return bus.connections() >= 2; }, kStartLimit)) << readText(errors);
+
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid did not end after SIGTERM; " << readText(errors);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        EXPECT_EQ(logLines(errors, "The quit did not finish within").size(), 1u) << readText(errors);
+    }
+    EXPECT_EQ(stores.trouble(), "");
+}
+
 }  // namespace
