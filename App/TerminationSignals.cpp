@@ -1,14 +1,24 @@
 #include "App/TerminationSignals.h"
 
+#include "Platform/Log.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
+#include <sys/time.h>
+#include <system_error>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace TerminationSignals {
@@ -18,15 +28,71 @@ namespace {
 // Set before the handler is installed and never changed afterwards.
 int pipeReadFd = -1;
 int pipeWriteFd = -1;
+// The watchdog's own pipe: one byte at the first routed signal.
+int watchdogReadFd = -1;
+int watchdogWriteFd = -1;
+
+// The first routed signal and when it came (CLOCK_MONOTONIC nanoseconds).
+std::atomic<int> firstSignal{0};
+std::atomic<int64_t> firstSignalAt{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
+              "the signal handler writes them");
+
+// Held while the watchdog ends the process, and taken by the exit handler
+// (which runs once main() has returned), so that the C library's exit work
+// is never cut short.
+std::mutex endMutex;
+bool leftMain = false;  // guarded by endMutex
 
 constexpr int routedSignals[] = {SIGTERM, SIGINT};
 
+// How long the last log line may take before the process ends without it
+// (a journal or a standard error nobody reads).
+constexpr suseconds_t kLastLineLimitUsec = 300'000;
+
+int64_t monotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
+    int none = 0;
+    if (firstSignal.compare_exchange_strong(none, signo)) {
+        firstSignalAt = monotonicNanoseconds();
+        const unsigned char wake = 1;
+        [[maybe_unused]] const ssize_t woken = ::write(watchdogWriteFd, &wake, 1);
+    }
     const unsigned char byte = static_cast<unsigned char>(signo);
     // A full pipe already holds a pending quit, so a failed write loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(pipeWriteFd, &byte, 1);
     errno = savedErrno;
+}
+
+extern "C" void onExit() {
+    const std::lock_guard lock(endMutex);
+    leftMain = true;
+}
+
+void watch() {
+    unsigned char wake = 0;
+    while (::read(watchdogReadFd, &wake, 1) < 0 && errno == EINTR) {
+    }
+    const int64_t end = firstSignalAt.load() + std::chrono::nanoseconds(kQuitLimit).count();
+    const timespec until{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    const std::lock_guard lock(endMutex);
+    if (leftMain) return;
+    // Should the line itself be held, the process ends without it.
+    std::signal(SIGALRM, SIG_DFL);
+    itimerval lastLine{};
+    lastLine.it_value.tv_usec = kLastLineLimitUsec;
+    ::setitimer(ITIMER_REAL, &lastLine, nullptr);
+    Log::app().error("The quit did not finish within %d ms of %{public}s; ending now",
+                     static_cast<int>(kQuitLimit.count()), firstSignal.load() == SIGINT ? "SIGINT" : "SIGTERM");
+    ::_exit(0);
 }
 
 }  // namespace
@@ -34,12 +100,32 @@ extern "C" void onTerminationSignal(int signo) {
 bool install() {
     if (pipeWriteFd >= 0) return true;
     int fds[2];
+    int watchdogFds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         qWarning("Korvid: no pipe for termination signals: %s", std::strerror(errno));
         return false;
     }
+    if (::pipe2(watchdogFds, O_CLOEXEC) != 0) {
+        qWarning("Korvid: no pipe for termination signals: %s", std::strerror(errno));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
     pipeReadFd = fds[0];
     pipeWriteFd = fds[1];
+    watchdogReadFd = watchdogFds[0];
+    watchdogWriteFd = watchdogFds[1];
+    // The handler writes one byte, once: the write end never blocks it.
+    ::fcntl(watchdogWriteFd, F_SETFL, O_NONBLOCK);
+    // The exit handler runs before the statics made earlier are destroyed,
+    // the watchdog's logger among them.
+    Log::app();
+    std::atexit(onExit);
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error& error) {
+        qWarning("Korvid: no watchdog for termination signals: %s", error.what());
+    }
 
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

@@ -33,6 +33,7 @@
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
 #include "Platform/Linux/SdBusSessionBusWatch.h"
+#include "Platform/Linux/SessionBusProbe.h"
 #include "Platform/Linux/ModuleShareTargets.h"
 #include "Platform/Linux/JournalLogSink.h"
 #include "Platform/Linux/JsonUserDefaults.h"
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     // First, so that it outlives everything below: an exit() called by a
     // library while Korvid runs goes through the quit at the end of main().
     EmergencyExit emergencyExit;
-    // Before QApplication, so no thread exists yet and an early SIGTERM is kept.
+    // Before QApplication, so no other thread exists yet and an early SIGTERM
+    // is kept; from here on a signal ends Korvid within a bounded time.
     TerminationSignals::install();
 
     // The log goes to the journal when this session has one, else to standard error.
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
         Log::setSink(std::make_shared<JournalLogSink>());
     else
         Log::setSink(std::make_shared<StderrLogSink>());
+    // Before any library or child can reach the session bus, and while no
+    // library thread reads the environment: a bus that does not answer is
+    // hidden from them all, so that none of them waits for it.
+    SessionBusProbe::hideIfSilent();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvid"));

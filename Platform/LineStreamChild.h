@@ -18,12 +18,17 @@ class LineStreamChild {
 public:
     using LineHandler = std::function<void(const std::string& line)>;
     using ExitHandler = std::function<void(int32_t status)>;
+    using RunningHandler = std::function<void(int32_t pid)>;
 
     struct Spec {
         std::filesystem::path executable;
         std::vector<std::string> arguments;
         std::map<std::string, std::string> environment;  // added to the parent's, a given entry wins
         int64_t maxLineBytes = 0;
+        // Called on the main queue once the process runs, with its id: within
+        // start(), or later for a child whose start waits (DeferredChildren);
+        // never for a child that does not start.
+        RunningHandler onRunning = {};
     };
     // Makes a child that is not started yet; the handlers run on the main queue.
     using Factory = std::function<std::unique_ptr<LineStreamChild>(Spec spec, LineHandler onLine, ExitHandler onExit)>;

@@ -234,8 +234,8 @@ void LineStreamProcess::Core::run(const std::shared_ptr<Core>& self) {
 
 LineStreamProcess::LineStreamProcess(std::filesystem::path executable, std::vector<std::string> arguments,
                                      std::map<std::string, std::string> environment, int64_t maxLineBytes,
-                                     MainQueue& queue, LineHandler onLine, ExitHandler onExit)
-    : core_(std::make_shared<Core>(maxLineBytes)) {
+                                     MainQueue& queue, LineHandler onLine, ExitHandler onExit, RunningHandler onRunning)
+    : core_(std::make_shared<Core>(maxLineBytes)), onRunning_(std::move(onRunning)) {
     core_->options.executable = std::move(executable);
     core_->options.arguments = std::move(arguments);
     core_->options.environment = std::move(environment);
@@ -254,15 +254,20 @@ LineStreamProcess::~LineStreamProcess() {
 }
 
 std::error_code LineStreamProcess::start() {
-    std::lock_guard lock(core_->mutex);
-    if (core_->started || core_->stopped) return std::make_error_code(std::errc::operation_not_permitted);
-    core_->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!core_->wake.valid()) return {errno, std::generic_category()};
-    std::error_code error;
-    core_->child = ChildProcess::spawn(core_->options, error);
-    if (!core_->child) return error;
-    core_->started = true;
-    reader_ = std::thread([core = core_] { core->run(core); });
+    int32_t pid = 0;
+    {
+        std::lock_guard lock(core_->mutex);
+        if (core_->started || core_->stopped) return std::make_error_code(std::errc::operation_not_permitted);
+        core_->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!core_->wake.valid()) return {errno, std::generic_category()};
+        std::error_code error;
+        core_->child = ChildProcess::spawn(core_->options, error);
+        if (!core_->child) return error;
+        core_->started = true;
+        pid = static_cast<int32_t>(core_->child->pid());
+        reader_ = std::thread([core = core_] { core->run(core); });
+    }
+    if (onRunning_) onRunning_(pid);
     return {};
 }
 
@@ -310,6 +315,6 @@ LineStreamChild::Factory LineStreamProcess::factory(MainQueue& queue) {
     return [&queue](Spec spec, LineHandler onLine, ExitHandler onExit) -> std::unique_ptr<LineStreamChild> {
         return std::make_unique<LineStreamProcess>(std::move(spec.executable), std::move(spec.arguments),
                                                    std::move(spec.environment), spec.maxLineBytes, queue,
-                                                   std::move(onLine), std::move(onExit));
+                                                   std::move(onLine), std::move(onExit), std::move(spec.onRunning));
     };
 }

@@ -44,13 +44,14 @@ public:
 
     LineStreamProcess(std::filesystem::path executable, std::vector<std::string> arguments,
                       std::map<std::string, std::string> environment, int64_t maxLineBytes, MainQueue& queue,
-                      LineHandler onLine, ExitHandler onExit);
+                      LineHandler onLine, ExitHandler onExit, RunningHandler onRunning = {});
     ~LineStreamProcess() override;
     LineStreamProcess(const LineStreamProcess&) = delete;
     LineStreamProcess& operator=(const LineStreamProcess&) = delete;
 
-    // Launches the child. Returns the launch error, if any; a second call, or
-    // a call after stop(), fails with operation_not_permitted.
+    // Launches the child and then tells `onRunning` its process id. Returns
+    // the launch error, if any; a second call, or a call after stop(), fails
+    // with operation_not_permitted.
     [[nodiscard]] std::error_code start() override;
 
     // Writes `line` and "\n" to the child's input unless the child has gone,
@@ -74,5 +75,6 @@ public:
 
 private:
     std::shared_ptr<Core> core_;
+    RunningHandler onRunning_;
     std::thread reader_;
 };

@@ -122,6 +122,10 @@ bool NowPlayingService::startAdapter() {
 
     const uint64_t generation = ++adapterGeneration_;
     Life life = alive_.guard();
+    // The host may start later than this (once the island is on screen).
+    spec.onRunning = [this, life, generation](int32_t pid) {
+        if (life && generation == adapterGeneration_) Log::music().info("Adapter started pid=%d", pid);
+    };
     auto child = backends_.children(
         std::move(spec),
         [this, life, generation](const std::string& line) {
@@ -137,7 +141,6 @@ bool NowPlayingService::startAdapter() {
     adapter_ = std::move(child);
     source_.set(Source::adapter);
     stopNotificationFallback();
-    Log::music().info("Adapter started pid=%d", adapter_->pid());
     return true;
 }
 

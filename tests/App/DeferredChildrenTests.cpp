@@ -3,10 +3,12 @@
 
 #include "App/DeferredChildren.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "tests/Services/Music/NowPlayingTestBench.h"
 #include "tests/Services/Shell/ScriptedChildren.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,59 @@ TEST_F(DeferredChildrenTest, AnIslandThatNeverShowsHoldsNothingBackPastTheBound)
     queue.advance(0.5);
     EXPECT_TRUE(gate.isOpen());
     EXPECT_TRUE(scripted.last().started);
+}
+
+// The now-playing host held for the island's window: its start is logged
+// once its process runs, with that process's id, and not while it waits (nor
+// for a host stopped before it ran).
+class DeferredNowPlayingHost : public NowPlayingTestBench {
+protected:
+    void SetUp() override {
+        NowPlayingTestBench::SetUp();
+        // The gate refuses at once a program it could not start.
+        std::filesystem::permissions(configuration.adapter.host, std::filesystem::perms::owner_all);
+        childFactory = gate.factory(children.factory());
+    }
+
+    std::vector<std::string> startLines() const {
+        std::vector<std::string> lines = music();
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return !line.starts_with("Adapter started"); }),
+                    lines.end());
+        return lines;
+    }
+    static std::string startLine(const ScriptedChildren::Child& child) {
+        return "Adapter started pid=" + std::to_string(child.pid);
+    }
+
+    DeferredChildren gate{queue, kLatest};
+};
+
+TEST_F(DeferredNowPlayingHost, ItsStartIsLoggedWithItsPidOnceItRuns) {
+    NowPlayingService& nowPlaying = started();
+    ASSERT_EQ(children.children.size(), 1u);
+    EXPECT_FALSE(children.last().started);
+    EXPECT_EQ(startLines(), std::vector<std::string>{}) << "no process runs yet";
+
+    gate.open();
+    ASSERT_TRUE(children.last().started);
+    EXPECT_EQ(startLines(), std::vector<std::string>{startLine(children.last())});
+
+    // A host that ends is started again at once, and logged with its own id.
+    children.exit(children.children.back(), 1);
+    queue.advance(10);
+    ASSERT_EQ(children.children.size(), 2u);
+    EXPECT_EQ(startLines(),
+              (std::vector<std::string>{startLine(*children.children[0]), startLine(*children.children[1])}));
+    nowPlaying.stop();
+}
+
+TEST_F(DeferredNowPlayingHost, AHostStoppedBeforeItRanIsNotLogged) {
+    started().stop();
+    ASSERT_EQ(children.children.size(), 1u);
+    gate.open();
+    EXPECT_FALSE(children.last().started);
+    EXPECT_EQ(startLines(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include "Platform/Linux/JournalLogSink.h"
 
 #include "tests/TestComponents.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/OrphanReaper.h"
+#include "tests/Support/ScriptedBus.h"
+#include "tests/Support/SilentBus.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +25,10 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <spawn.h>
@@ -35,6 +41,7 @@
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -621,6 +628,213 @@ TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
     EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+}
+
+// The island's window: "Korvid Island", on screen (mapped and viewable) on `server`.
+bool islandOnScreen(const XvfbServer& server) {
+    Display* display = XOpenDisplay(server.display().c_str());
+    if (!display) return false;
+    // A window may go between listing it and asking about it.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    bool shown = false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long left = 0;
+            unsigned char* title = nullptr;
+            if (XGetWindowProperty(display, children[i], name, 0, 256, False, utf8, &type, &format, &items, &left,
+                                   &title) != Success ||
+                !title)
+                continue;
+            XWindowAttributes attributes{};
+            shown = std::string(reinterpret_cast<const char*>(title), items) == "Korvid Island" &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+            XFree(title);
+        }
+        if (children) XFree(children);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return shown;
+}
+
+// Stores Korvid finds at its start (a returning user's settings, a note and
+// a copied text), and whether each is still whole, with what it held.
+class Stores {
+public:
+    explicit Stores(const std::filesystem::path& home)
+        : support_(home / "XDG_DATA_HOME" / "Korvid"), config_(home / "XDG_CONFIG_HOME" / "Korvid") {
+        TempFolder::write(config_ / "defaults.json", R"({"format": 1, "values": {"OnboardingCompleted": true}})");
+        TempFolder::write(support_ / "notes.json",
+                          R"([{"id":"5B9E4B0C-2D0F-4C7E-9E59-4A7D8C1E2F30","text":"a note kept","updatedAt":1}])");
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        TempFolder::write(support_ / "clipboard.json",
+                          nlohmann::json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                  {"kind", "text"},
+                                                  {"copiedAt", now - 60},
+                                                  {"text", "a copy kept"},
+                                                  {"isPinned", false},
+                                                  {"contentHash", "hash-1"}}})
+                              .dump());
+    }
+
+    // What is wrong with the stores; empty when each is whole and holds what it held.
+    std::string trouble() const {
+        std::string found;
+        const auto holds = [&](const std::filesystem::path& file, const std::string& text) {
+            const std::string content = readText(file);
+            if (!nlohmann::json::accept(content))
+                found += file.filename().string() + " is not whole: " + content + "\n";
+            else if (content.find(text) == std::string::npos)
+                found += file.filename().string() + " lost " + text + ": " + content + "\n";
+        };
+        holds(config_ / "defaults.json", "\"OnboardingCompleted\"");
+        holds(support_ / "notes.json", "a note kept");
+        holds(support_ / "clipboard.json", "a copy kept");
+        for (const auto& entry : std::filesystem::directory_iterator(support_))
+            if (entry.path().filename().string().find(".unreadable-") != std::string::npos)
+                found += "moved aside: " + entry.path().filename().string() + "\n";
+        return found;
+    }
+
+private:
+    std::filesystem::path support_;
+    std::filesystem::path config_;
+};
+
+// The lines of Korvid's own log in `errors` that contain `part` (the log goes
+// to standard error where the session has no journal).
+std::vector<std::string> logLines(const std::filesystem::path& errors, const std::string& part) {
+    std::vector<std::string> lines;
+    std::istringstream text(readText(errors));
+    for (std::string line; std::getline(text, line);)
+        if (line.find(" Korvid[") != std::string::npos && line.find(part) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// A session bus that takes connections and never answers them; `connections`
+// tells how many it took, when it can.
+struct HungBus {
+    std::string name;
+    std::function<std::shared_ptr<void>(const std::filesystem::path& folder, std::string& address,
+                                        std::function<int()>& connections)>
+        make;
+};
+
+const HungBus kHungBuses[] = {
+    {"ASocketThatNeverAnswers",
+     [](const std::filesystem::path& folder, std::string& address, std::function<int()>& connections) {
+         auto bus = std::make_shared<SilentBus>(folder / "bus");
+         if (!bus->listening()) return std::shared_ptr<void>();
+         address = bus->address();
+         connections = [raw = bus.get()] { return raw->connections(); };
+         return std::shared_ptr<void>(bus);
+     }},
+    {"AStoppedBusDaemon",
+     [](const std::filesystem::path& folder, std::string& address, std::function<int()>&) {
+         auto bus = std::make_shared<TestProcess>(
+             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                      "--address=unix:path=" + (folder / "bus").string()},
+             std::map<std::string, std::optional<std::string>>{});
+         if (!bus->started()) return std::shared_ptr<void>();
+         address = bus->readLine(kStartLimit).value_or("");
+         if (!address.empty()) ::kill(bus->pid(), SIGSTOP);
+         return std::shared_ptr<void>(bus);
+     }},
+    {"ABusThatAnswersTheLoginOnly",
+     [](const std::filesystem::path& folder, std::string& address, std::function<int()>& connections) {
+         auto bus = std::make_shared<ScriptedBus>(folder / "bus", std::vector<ScriptedBus::Answer>{},
+                                                  ScriptedBus::Answer::login);
+         if (!bus->listening()) return std::shared_ptr<void>();
+         address = bus->address();
+         connections = [raw = bus.get()] { return raw->connections(); };
+         return std::shared_ptr<void>(bus);
+     }},
+};
+
+class KorvidWithAHungSessionBus : public ::testing::TestWithParam<HungBus> {};
+
+// A session bus that is there but does not answer (a hung or stopped daemon)
+// holds up nothing: the island comes on screen while the bus still has not
+// answered a word, only the start's one question reached the bus (no library
+// waits on it afterwards), the start says so in one line, and SIGTERM ends
+// Korvid through its ordinary quit with its stores whole.
+TEST_P(KorvidWithAHungSessionBus, ShowsTheIslandAndQuitsOnSIGTERM) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    std::string address;
+    std::function<int()> connections;
+    const std::shared_ptr<void> bus = GetParam().make(folder.path(), address, connections);
+    REQUIRE_COMPONENT(!address.empty(), "no hung bus (dbus-daemon missing?)");
+    const Stores stores(folder.path());
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                         {"DBUS_SESSION_BUS_ADDRESS=" + address});
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(eventually([&] { return islandOnScreen(server); }, kStartLimit))
+        << "the island never came on screen; " << readText(errors);
+    if (connections) {
+        EXPECT_EQ(connections(), 1) << "only the start's probe reached the bus";
+    }
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        const std::vector<std::string> lines = logLines(errors, "The session bus");
+        ASSERT_EQ(lines.size(), 1u) << readText(errors);
+        EXPECT_NE(lines[0].find("error app: The session bus " + address + " did not answer within"), std::string::npos)
+            << lines[0];
+    }
+
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid did not quit after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    EXPECT_EQ(logLines(errors, "The quit did not finish"), std::vector<std::string>{}) << "the ordinary quit ran";
+    EXPECT_EQ(stores.trouble(), "");
+    EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KorvidWithAHungSessionBus, ::testing::ValuesIn(kHungBuses),
+                         [](const ::testing::TestParamInfo<HungBus>& testCase) { return testCase.param.name; });
+
+// SIGTERM while Korvid's main thread is held inside a library: a session bus
+// that answers the start's probe and then no connection more holds Qt's
+// accessibility bridge (on the main thread, as the event loop begins) for
+// good, so the signal's byte is never read. Korvid ends all the same, with
+// its stores whole, and says the quit was cut short.
+TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    ScriptedBus bus(folder.path() / "bus", {ScriptedBus::Answer::hello}, ScriptedBus::Answer::nothing);
+    ASSERT_TRUE(bus.listening());
+    const Stores stores(folder.path());
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                         {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(korvid.waitUntilReady());
+    // A client now waits on a connection the bus will never answer.
+    ASSERT_TRUE(eventually([&] { return bus.connections() >= 2; }, kStartLimit)) << readText(errors);
+
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid did not end after SIGTERM; " << readText(errors);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        EXPECT_EQ(logLines(errors, "The quit did not finish within").size(), 1u) << readText(errors);
+    }
+    EXPECT_EQ(stores.trouble(), "");
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include "Platform/Linux/SdBusSessionBusWatch.h"
 
+#include "tests/Platform/Linux/PrivateSessionBus.h"
 #include "tests/TestComponents.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/SilentBus.h"
 #include "tests/Support/TempFolder.h"
-#include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,43 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A session bus daemon listening on `socket`; killed with the object.
-class PrivateBus {
-public:
-    explicit PrivateBus(const fs::path& socket)
-        : daemon_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                   "--address=unix:path=" + socket.string()},
-                  {}) {
-        if (daemon_.started()) address_ = daemon_.readLine(60s).value_or("");
-    }
-    bool running() const { return !address_.empty(); }
-    const std::string& address() const { return address_; }
-    void kill() { ::kill(daemon_.pid(), SIGKILL); }
-
-private:
-    TestProcess daemon_;
-    std::string address_;
-};
-
-// Sets (or, with none, removes) environment variables, and puts them back.
-class EnvironmentChange {
-public:
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (const char* old = std::getenv(name.c_str()))
-            kept_.emplace_back(name, std::string(old));
-        else
-            kept_.emplace_back(name, std::nullopt);
-        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-    ~EnvironmentChange() {
-        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
-            it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1) : ::unsetenv(it->first.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
-};
 
 // What the watch said: how often the loss was reported, and from which thread.
 struct Losses {

@@ -50,7 +50,8 @@ public:
 
     NowPlayingService& make() {
         service = std::make_unique<NowPlayingService>(
-            NowPlayingService::Backends{queue, children.factory(), decoder, notifications, scripts, windows, workspace},
+            NowPlayingService::Backends{queue, childFactory ? childFactory : children.factory(), decoder, notifications,
+                                        scripts, windows, workspace},
             configuration);
         return *service;
     }
@@ -82,6 +83,8 @@ public:
     LogCapture logs;
     VirtualMainQueue queue;
     ScriptedChildren children{queue};
+    // The service's children, when not straight from `children` (a wrapper over its factory).
+    LineStreamChild::Factory childFactory;
     FakeArtworkDecoder decoder;
     FakePlayerNotificationSource notifications;
     FakePlayerScriptRunner scripts;

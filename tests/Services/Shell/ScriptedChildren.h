@@ -77,6 +77,7 @@ private:
             if (owner_.startError) return owner_.startError;
             child_->started = true;
             child_->startedAt = owner_.queue_.now();
+            if (child_->spec.onRunning) child_->spec.onRunning(child_->pid);
             if (owner_.onStart) owner_.onStart(owner_, child_);
             return {};
         }
