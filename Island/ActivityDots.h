@@ -4,7 +4,8 @@
 // 3-point dots, 2 points apart, the current one bright, the others faint; a
 // position beyond the fifth lights the fifth. The widget keeps 6 points free
 // on its right and 3 below (it is laid over the bottom-right corner of a wing,
-// whose content keeps its ink clear of dotsRect()).
+// whose content keeps its ink clear of dotsRect(), or in a room of its own
+// beside content that cannot).
 
 #include <QRectF>
 #include <QWidget>

@@ -140,6 +140,7 @@ void IslandRootView::updateCompact() {
     const LiveActivityRef activity = id ? activities_.activity(*id) : nullptr;
     if (!activity) {
         clearCompact();
+        reportRoom(0);
         return;
     }
     // Another activity is a new row, not an update of the old one.
@@ -153,26 +154,50 @@ void IslandRootView::updateCompact() {
 
     const double wing = std::max(model_.compactWingWidth.value(), 0.0);
     const Size notch = model_.notchSize.value();
-    const double rowWidth = notch.width + 2 * wing;
-    compactRow_->setGeometry(px((content_->width() - rowWidth) / 2), 0, px(rowWidth), px(notch.height));
-    // The left wing's content hugs the wing's outer edge and never exceeds 56 points.
-    leading_->setGeometry(0, 0, px(std::min(wing, maxLeadingContentWidth)), px(notch.height));
-    const QRect right(px(wing + notch.width), 0, px(wing), px(notch.height));
-    trailing_->setGeometry(right);
-    leading_->setContent(activity->leadingContent());
-    trailing_->setContent(activity->trailingContent());
-
     const int64_t count = model_.activityCount.value();
     dots_->set(count, model_.activityIndex.value());
     dots_->setVisible(count >= 2);
     const QSize dots = dots_->sizeHint();
-    // The dots lie over the wing's bottom-right corner and take none of its
-    // width (the poster sized the wing for its content); the content keeps
-    // its ink clear of them.
-    dots_->setGeometry(right.right() + 1 - dots.width(), right.bottom() + 1 - dots.height(), dots.width(),
-                       dots.height());
+    dots_->resize(dots);
+
+    // The right wing's content keeps the width its poster gave it, with the
+    // room the dots took at the last layout to its right.
+    placeWings(wing, dotsRoom_, notch);
+    leading_->setContent(activity->leadingContent());
+    trailing_->setContent(activity->trailingContent());
+
+    // The dots lie over the bottom-right corner of that width, where the
+    // content keeps clear of them; content that cannot (a text that would
+    // lose its still place, a symbol, a ring, a feature's bars) gets the dots
+    // beside it instead, in a room as wide as they are.
+    const QRectF overCorner =
+        count >= 2 ? dots_->dotsRect().translated(wing - dots.width(), notch.height - dots.height()) : QRectF();
+    const double room = trailing_->crowdedBy(overCorner) ? dots.width() : 0;
+    if (room != dotsRoom_) {
+        dotsRoom_ = room;
+        placeWings(wing, dotsRoom_, notch);
+    }
+    const QRect right = trailing_->geometry();
+    dots_->move(right.right() + 1 - dots.width(), right.bottom() + 1 - dots.height());
     dots_->raise();
-    trailing_->setKeepClear(count >= 2 ? dots_->dotsRect().translated(dots_->pos() - right.topLeft()) : QRectF());
+    trailing_->setKeepClear(dotsRoom_ > 0 ? QRectF() : overCorner);
+    reportRoom(dotsRoom_);
+}
+
+void IslandRootView::placeWings(double wing, double room, Size notch) {
+    const double side = wing + room;
+    const double rowWidth = notch.width + 2 * side;
+    compactRow_->setGeometry(px((content_->width() - rowWidth) / 2), 0, px(rowWidth), px(notch.height));
+    // The left wing's content hugs the wing's outer edge and never exceeds 56 points.
+    leading_->setGeometry(0, 0, px(std::min(wing, maxLeadingContentWidth)), px(notch.height));
+    trailing_->setGeometry(px(side + notch.width), 0, px(side), px(notch.height));
+    trailing_->setContentsMargins(0, 0, px(side) - px(wing), 0);
+}
+
+void IslandRootView::reportRoom(double room) {
+    if (reportedRoom_ == room) return;
+    reportedRoom_ = room;
+    if (actions_.dotsRoom) actions_.dotsRoom(room);
 }
 
 // MARK: - Open

@@ -6,7 +6,10 @@
 //   (the left wing's content at most 56 points wide, against its outer edge;
 //   the right wing's content centred, with the activity dots over its
 //   bottom-right corner when two or more activities are queued, which a
-//   text in the wing keeps clear of);
+//   text in the wing keeps clear of; where the wing's content cannot keep
+//   clear of them inside the width its poster gave it, the dots take a room
+//   of their own beside the content and each wing is that much wider, a room
+//   the view reports through IslandActions::dotsRoom);
 // - expanded and full: a header (profile button and, when full, the section
 //   title on the left; the pin and settings buttons on the right; nothing
 //   behind the notch), the section tab row when the section buttons are placed
@@ -18,6 +21,7 @@
 // The view follows every change of the model on the next turn of the main
 // queue (several changes in one turn redraw once).
 
+#include "IslandCore/Foundation/Geometry.h"
 #include "IslandCore/Island/IslandActions.h"
 #include "IslandCore/Island/IslandPresentation.h"
 #include "Platform/Cancellable.h"
@@ -63,6 +67,8 @@ public:
     WingView* leadingWing() const { return leading_; }
     WingView* trailingWing() const { return trailing_; }
     ActivityDots* dots() const { return dots_; }
+    // The room the dots take beside the right wing's content (0: over its corner).
+    double dotsRoom() const { return dotsRoom_; }
     QWidget* header() const { return header_; }
     ProfileGlyph* profileButton() const { return profile_; }
     QLabel* titleLabel() const { return title_; }
@@ -83,6 +89,10 @@ private:
     void clearCompact();
     void clearOpen();
     void updateCompact();
+    // Lays the compact row out: each wing `wing` wide plus `room`, the right
+    // wing's content in its first `wing` points.
+    void placeWings(double wing, double room, Size notch);
+    void reportRoom(double room);
     void updateOpen();
     void layoutOpen();
     void updateSectionBody();
@@ -106,6 +116,8 @@ private:
     WingView* leading_ = nullptr;
     WingView* trailing_ = nullptr;
     ActivityDots* dots_ = nullptr;
+    double dotsRoom_ = 0;
+    std::optional<double> reportedRoom_;
 
     // Open.
     QWidget* header_ = nullptr;

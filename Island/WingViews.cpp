@@ -10,7 +10,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +84,6 @@ WingText::WingText(const QString& text, const QColor& tint, QWidget* parent)
     marquee_->setGap(marqueeGap);
     marquee_->setText(line_);
     marquee_->setColor(tint_);
-    // The marquee's loop moves its row; the shortened text stands in for it at rest.
-    if (auto* loop = marquee_->findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop")))
-        connect(loop, &QVariantAnimation::valueChanged, this, [this] { followMarquee(); });
     layoutText();
 }
 
@@ -131,7 +127,11 @@ QRectF WingText::slot() const { return {inset_, 0, std::max(0.0, slotRight_ - in
 
 bool WingText::isMarquee() const { return !marquee_->isHidden(); }
 
-bool WingText::isElided() const { return isMarquee() && marquee_->offset() == 0; }
+bool WingText::crowdedBy(const QRectF& area) const {
+    if (area.isEmpty()) return false;
+    const bool fits = QFontMetricsF(font()).horizontalAdvance(line_) <= width() - 2 * inset_;
+    return fits && !placement(area).still;
+}
 
 void WingText::resizeEvent(QResizeEvent*) { layoutText(); }
 
@@ -151,41 +151,46 @@ std::optional<QPointF> WingText::clearOf(const QRectF& keep, QPointF origin) con
     return std::nullopt;
 }
 
-void WingText::layoutText() {
+WingText::Placement WingText::placement(const QRectF& area) const {
     const QFontMetricsF metrics(font());
     const double advance = metrics.horizontalAdvance(line_);
     // The line centred in the wing, on a whole point so that the ink measured is the ink drawn.
     const double baseline = std::round((height() - metrics.height()) / 2 + metrics.ascent());
-    const QRectF keep = keepClear_.isEmpty() ? QRectF()
-                                             : keepClear_.adjusted(-keepClearSideMargin, -keepClearMargin,
-                                                                   keepClearSideMargin, keepClearMargin);
-    slotRight_ = std::max(inset_, width() - inset_);
-    lift_ = 0;
-    std::optional<QPointF> still;
-    if (advance <= slotRight_ - inset_) still = clearOf(keep, QPointF((width() - advance) / 2, baseline));
-    if (!still && !keep.isEmpty()) {
+    const QRectF keep =
+        area.isEmpty() ? QRectF()
+                       : area.adjusted(-keepClearSideMargin, -keepClearMargin, keepClearSideMargin, keepClearMargin);
+    Placement p;
+    p.slotRight = std::max(inset_, width() - inset_);
+    if (advance <= p.slotRight - inset_) p.still = clearOf(keep, QPointF((width() - advance) / 2, baseline));
+    if (!p.still && !keep.isEmpty()) {
         // A moving text passes every glyph under the area: the row rises clear
         // of it, or the slot ends a point before it (where the row fades out).
         QPainterPath ink;
         ink.addText(QPointF(0, baseline), font(), line_);
-        const QRectF row(inset_, ink.boundingRect().top(), slotRight_ - inset_, ink.boundingRect().height());
+        const QRectF row(inset_, ink.boundingRect().top(), p.slotRight - inset_, ink.boundingRect().height());
         if (row.intersects(keep)) {
             const double lift = std::ceil(row.bottom() - keep.top());
             if (row.top() - lift >= edgeMargin)
-                lift_ = lift;
+                p.lift = lift;
             else
-                slotRight_ = std::clamp(keepClear_.left() - keepClearMargin, inset_, slotRight_);
+                p.slotRight = std::clamp(area.left() - keepClearMargin, inset_, p.slotRight);
         }
-        const double room = slotRight_ - inset_;
-        if (advance <= room) still = QPointF(inset_ + (room - advance) / 2, baseline - lift_);
+        const double room = p.slotRight - inset_;
+        if (advance <= room) p.still = QPointF(inset_ + (room - advance) / 2, baseline - p.lift);
     }
-    marquee_->setVisible(!still);
-    if (still) {
-        origin_ = *still;
+    return p;
+}
+
+void WingText::layoutText() {
+    const Placement p = placement(keepClear_);
+    slotRight_ = p.slotRight;
+    marquee_->setVisible(!p.still);
+    if (p.still) {
+        origin_ = *p.still;
         return;
     }
     const QRect area(int(inset_), 0, int(slotRight_ - inset_), height());
-    marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2 - int(lift_), area.width(),
+    marquee_->setGeometry(area.x(), (height() - marquee_->sizeHint().height()) / 2 - int(p.lift), area.width(),
                           marquee_->sizeHint().height());
     // Fade in and out at both ends, over a band 4 points wider than the slot on each side.
     QLinearGradient fade(-4, 0, area.width() + 4, 0);
@@ -196,37 +201,19 @@ void WingText::layoutText() {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(marquee_->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(marquee_);
+        effect->setOpacity(1);  // only the mask fades
         marquee_->setGraphicsEffect(effect);
     }
     effect->setOpacityMask(QBrush(fade));
-    followMarquee();
-}
-
-void WingText::followMarquee() {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(marquee_->graphicsEffect());
-    if (!effect) return;
-    const double opacity = isElided() ? 0 : 1;
-    if (effect->opacity() == opacity) return;
-    effect->setOpacity(opacity);
-    update();
 }
 
 void WingText::paintEvent(QPaintEvent*) {
-    const bool elided = isElided();
-    if (isMarquee() && !elided) return;
+    // A marquee draws itself, at rest too.
+    if (isMarquee()) return;
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(tint_);
-    if (!elided) {
-        painter.drawText(origin_, line_);
-        return;
-    }
-    // At rest the marquee's row stands in for it: the text cut to the slot, centred in it.
-    const QFontMetricsF metrics(font());
-    const QRectF room = slot();
-    const QString shown = metrics.elidedText(line_, Qt::ElideRight, room.width());
-    const double baseline = std::round((height() - metrics.height()) / 2 + metrics.ascent()) - lift_;
-    painter.drawText(QPointF(room.left() + (room.width() - metrics.horizontalAdvance(shown)) / 2, baseline), shown);
+    painter.drawText(origin_, line_);
 }
 
 // MARK: - WingRing
@@ -326,6 +313,38 @@ void WingView::placeView() {
     if (text)
         text->setKeepClear(keepClear_.isEmpty() ? QRectF()
                                                 : keepClear_.translated(-QPointF(text->mapTo(this, QPoint(0, 0)))));
+}
+
+bool WingView::crowdedBy(const QRectF& area) const {
+    if (!view_ || area.isEmpty()) return false;
+    const QRectF near = area.adjusted(-WingText::keepClearSideMargin, -WingText::keepClearMargin,
+                                      WingText::keepClearSideMargin, WingText::keepClearMargin);
+    const auto at = [this](const QWidget* widget) { return QPointF(widget->mapTo(this, QPoint(0, 0))); };
+    const auto centred = [&](double side) {
+        const QRectF box(QPointF(0, 0), QSizeF(side, side));
+        return box.translated(QRectF(view_->geometry()).center() - box.center());
+    };
+    if (auto* text = qobject_cast<const WingText*>(view_)) return text->crowdedBy(area.translated(-at(text)));
+    if (qobject_cast<const WingIcon*>(view_)) return centred(WingIcon::symbolSize).intersects(near);
+    if (qobject_cast<const WingRing*>(view_)) return centred(WingRing::diameter).intersects(near);
+    // A feature's own view: its texts judge for themselves, its other shown parts by their frames.
+    for (const QWidget* part : view_->findChildren<const QWidget*>()) {
+        if (!part->isVisibleTo(view_)) continue;
+        if (auto* text = qobject_cast<const WingText*>(part)) {
+            if (text->crowdedBy(area.translated(-at(text)))) return true;
+            continue;
+        }
+        const bool inText = [&] {
+            for (const QWidget* up = part->parentWidget(); up && up != view_; up = up->parentWidget())
+                if (qobject_cast<const WingText*>(up)) return true;
+            return false;
+        }();
+        const auto inner = part->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool leaf =
+            std::none_of(inner.begin(), inner.end(), [part](const QWidget* w) { return w->isVisibleTo(part); });
+        if (!inText && leaf && QRectF(at(part), QSizeF(part->size())).intersects(near)) return true;
+    }
+    return false;
 }
 
 void WingView::resizeEvent(QResizeEvent*) { placeView(); }

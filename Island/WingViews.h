@@ -6,15 +6,17 @@
 // - WingText: a short text in the wing font; a text wider than the wing
 //   (less 8 points on each side, or the inset a narrow wing sets) scrolls as
 //   a marquee (24 points per second, a 24-point gap) that fades out at both
-//   ends. While the marquee stands still (its pause before each pass, or
-//   when it may not move) the text is shown cut to the slot with a trailing
-//   "…", never cut through a glyph.
+//   ends, also while it stands still (its pause before each pass, or when it
+//   may not move); the text is never shortened with an ellipsis.
 //   Something laid over the wing (the activity dots over its bottom-right
 //   corner) is an area the text keeps its ink clear of (by a point above
 //   and below, 4 beside), judged by the glyphs' outlines in the font as
 //   drawn: a still text rises, or else moves left, by the least whole points
 //   that clear it, staying whole and 2 points inside the wing; a moving text
-//   rises clear of it, or else its slot ends a point before it;
+//   rises clear of it, or else its slot ends a point before it. A text that
+//   fits its wing but finds no still place clear of the area is crowded by
+//   it (crowdedBy): whoever lays the area over the wing then gives it room
+//   beside the text instead;
 // - WingRing: an 18-point progress ring (its 2.5-point line inside the 18
 //   points), a faint track with the completed arc from the top, clockwise, and
 //   an optional symbol (size 8, bold) inside.
@@ -108,21 +110,28 @@ public:
     // Whether the text is shown as a scrolling marquee (it does not fit).
     bool isMarquee() const;
     MarqueeText& marquee() { return *marquee_; }
-    // Whether the text is drawn shortened with "…": it does not fit and the
-    // marquee stands still.
-    bool isElided() const;
+
+    // Whether keeping clear of `area` (in the text's coordinates) would turn
+    // a text that stands still in the wing into a marquee: it fits, but has
+    // no still place clear of the area. Changes nothing.
+    bool crowdedBy(const QRectF& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the text goes in the wing as it is now, keeping clear of `area`.
+    struct Placement {
+        std::optional<QPointF> still;  // the baseline's start of a still text; none: a marquee
+        double slotRight = 0;  // where the marquee's slot ends
+        double lift = 0;  // how far the marquee's row rises above the middle
+    };
+    Placement placement(const QRectF& area) const;
     void layoutText();
     // Where a still text whose baseline would start at `origin` is drawn so
     // that its ink keeps clear of `keep`; none when moving it cannot.
     std::optional<QPointF> clearOf(const QRectF& keep, QPointF origin) const;
-    // Shows the moving marquee, or the shortened text while it stands still.
-    void followMarquee();
 
     QString text_;
     QString line_;  // the text as shown, on one line
@@ -132,8 +141,6 @@ private:
     QRectF keepClear_;
     QPointF origin_;
     double slotRight_ = 0;
-    // How far the marquee's row (and the shortened text) rises above the middle.
-    double lift_ = 0;
 };
 
 class WingRing : public QWidget {
@@ -175,6 +182,12 @@ public:
     // (also a WingText inside a feature's own view).
     void setKeepClear(const QRectF& area);
     const QRectF& keepClear() const { return keepClear_; }
+    // Whether the content could not keep clear of `area` (in the view's
+    // coordinates) inside the view: its text would lose its still place
+    // (WingText::crowdedBy), or its symbol, ring or (in a feature's own view)
+    // a shown part other than a text lies within a point of the area (4
+    // beside it). Changes nothing.
+    bool crowdedBy(const QRectF& area) const;
     // The view showing the content; null for empty content.
     QWidget* contentView() const { return view_; }
 

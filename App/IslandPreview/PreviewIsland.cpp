@@ -18,6 +18,11 @@ PreviewIsland::PreviewIsland(PanelWindows& windows, MainQueue& queue, const Sett
         show(presentation_, true);
     };
     actions.togglePin = [this] { model_.isPinned.set(!model_.isPinned.value()); };
+    actions.dotsRoom = [this](double room) {
+        if (room == dotsRoom_) return;
+        dotsRoom_ = room;
+        if (presentation_ == IslandPresentation::compact) show(presentation_, true);
+    };
     root_ = new IslandRootView(model_, registry_, center_, actions, queue);
     host_ = std::make_unique<IslandWindowHost>(root_, nullptr, windows, queue, settings);
 }
@@ -34,10 +39,12 @@ void PreviewIsland::show(IslandPresentation presentation, bool animated) {
     const LiveActivityRef current = center_.current().value();
     const bool compact = presentation == IslandPresentation::compact;
     const double wing = compact && current ? current->wingWidth : 0;
+    // Each wing grows by the room the dots take beside the right wing's content.
+    const double room = compact && current && center_.count().value() >= 2 ? dotsRoom_ : 0;
     const auto& section = model_.section.value();
     const auto module = section ? registry_.module(*section) : nullptr;
     host_->sizeClass = module ? module->sizeClass() : SectionSizeClass::regular;
-    host_->reshape(presentation, 2 * wing, animated);
+    host_->reshape(presentation, 2 * (wing + room), animated);
 
     model_.contentPresentation.set(presentation);
     model_.contentSize.set(host_->silhouetteRect().size);

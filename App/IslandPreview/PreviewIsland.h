@@ -51,4 +51,5 @@ private:
     IslandRootView* root_;
     std::unique_ptr<IslandWindowHost> host_;
     IslandPresentation presentation_ = IslandPresentation::compact;
+    double dotsRoom_ = 0;
 };

@@ -85,11 +85,10 @@ MusicRightWingView::MusicRightWingView(std::shared_ptr<MusicViewContext> context
     // while music plays, then leave the island's body alone.
     bars_->setBackdrop(QColor(Qt::black));
     video_ = new SymbolView("play.rectangle.fill", 13, Qt::white, this);
-    // A wing's text, centred without the text wing's padding so that "59:59"
-    // fits the 40-point wing; it keeps clear of the activity dots as every
+    // A wing's text in a wing sized for the longest elapsed time
+    // (MusicModule::wingWidth); it keeps clear of the activity dots as every
     // wing's text does (WingView hands it their area).
     elapsed_ = new WingText(QString(), DesignTokens::Palette::primaryText, this);
-    elapsed_->setInset(0);
     clock_.setInterval(clockInterval);
     connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
     watcher_ = new MusicChangeWatcher(this, [this] { refresh(); });

@@ -8,7 +8,8 @@
 //          28 points, so that it keeps 2 points above and below
 //   right: equalizer bars (following the live levels), the elapsed time
 //          counting once a second (a WingText, so that it keeps clear of
-//          the activity dots), the video symbol for video, or nothing
+//          the activity dots, in a wing sized for "9:59:59"), the video
+//          symbol for video, or nothing
 
 // Qt first: the moc cannot read the standard headers our headers bring in before it.
 #include <QTimer>

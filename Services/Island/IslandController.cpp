@@ -38,6 +38,7 @@ void IslandController::start() {
     actions.togglePin = weakly([](IslandController& c) { c.send(IslandEvent::click()); });
     actions.showProfiles = weakly([](IslandController& c) { c.showProfileMenu(); });
     actions.openSettings = [&window = backends_.settingsWindow] { window.show(); };
+    actions.dotsRoom = weakly([](IslandController& c, double room) { c.dotsRoomChanged(room); });
     SatelliteActions satellites;
     satellites.select = actions.select;
     satellites.dragMoved =
@@ -316,7 +317,12 @@ SectionSizeClass IslandController::selectedSizeClass() const {
     return module ? module->sizeClass() : SectionSizeClass::regular;
 }
 
-double IslandController::compactExtraWidth() const { return compactActivity_ ? 2 * compactActivity_->wingWidth : 0; }
+double IslandController::compactExtraWidth() const {
+    if (!compactActivity_) return 0;
+    // The dots are shown with two activities or more.
+    const double room = model_.activityCount.value() >= 2 ? dotsRoom_ : 0;
+    return 2 * (compactActivity_->wingWidth + room);
+}
 
 Rect IslandController::silhouetteOnScreen() const {
     if (!host_) return Rect::null();

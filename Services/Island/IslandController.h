@@ -242,6 +242,8 @@ private:
     void showProfileMenu();
     void subscribeActivities();
     void updateCompactActivity();
+    // The root view's room for the activity dots beside the compact right wing.
+    void dotsRoomChanged(double room);
     void installObservers();
     void applySizeSettings();
 
@@ -294,6 +296,9 @@ private:
     FullscreenConcealGate fullscreenGate_{0.6};
     std::set<std::string> activeModules_;
     std::optional<CompactActivity> compactActivity_;
+    // Points added to each compact wing while the activity dots are shown
+    // beside the right wing's content (the root view's dotsRoom).
+    double dotsRoom_ = 0;
     Cancellables badgeCancellables_;
     std::optional<std::vector<SatelliteButton>> dragBaseline_;
     bool pressBeganOnIsland_ = false;

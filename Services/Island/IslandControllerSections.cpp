@@ -13,6 +13,7 @@
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -188,6 +189,18 @@ void IslandController::updateCompactActivity() {
                                                       : std::nullopt);
         model_.compactWingWidth.set(compactActivity_ ? compactActivity_->wingWidth : 0);
     }
+}
+
+void IslandController::dotsRoomChanged(double room) {
+    room = std::isfinite(room) ? std::max(room, 0.0) : 0.0;
+    if (room == dotsRoom_) return;
+    dotsRoom_ = room;
+    if (machine_.presentation() != IslandPresentation::compact || !compactActivity_ || !host_ || !host_->metrics())
+        return;
+    model_.contentSize.set(host_->layout().silhouetteSize(IslandPresentation::compact, *host_->metrics(),
+                                                          compactExtraWidth(), selectedSizeClass()));
+    host_->reshape(IslandPresentation::compact, compactExtraWidth(), true);
+    pointerMoved();
 }
 
 void IslandController::installObservers() {

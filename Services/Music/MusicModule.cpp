@@ -2,6 +2,7 @@
 
 #include "IslandCore/Island/ActivityPriority.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Island/WingMetrics.h"
 #include "Services/Music/NowPlayingService.h"
 #include "Settings/SettingsStore.h"
 
@@ -9,11 +10,16 @@ MusicModule::MusicModule() : BasicFeatureModule({"music", "Music", "music.note",
 
 MusicModule::MusicModule(Services services) : MusicModule() { services_.emplace(services); }
 
-LiveActivity MusicModule::wing() {
+double MusicModule::wingWidth(MusicRightWing right) {
+    if (right != MusicRightWing::elapsed) return kWingWidth;
+    return WingMetrics::wingWidth(kLongestElapsed, kWingWidth, kMaxWingWidth);
+}
+
+LiveActivity MusicModule::wing(MusicRightWing right) {
     LiveActivity activity;
     activity.id = kWingID;
     activity.sectionID = kWingID;
-    activity.wingWidth = kWingWidth;
+    activity.wingWidth = wingWidth(right);
     activity.leading = [] { return WingContent::custom(kLeftWingKind); };
     activity.trailing = [] { return WingContent::custom(kRightWingKind); };
     return activity;
@@ -35,17 +41,22 @@ void MusicModule::setActive(bool active) {
                                settings.musicLeftWing.publisher(), settings.musicRightWing.publisher())
                      .map([](const auto& values) {
                          const auto& [isActive, wanted, left, right] = values;
-                         return isActive && wanted && (left != MusicLeftWing::none || right != MusicRightWing::none);
+                         const bool show =
+                             isActive && wanted && (left != MusicLeftWing::none || right != MusicRightWing::none);
+                         return show ? std::optional<double>(wingWidth(right)) : std::nullopt;
                      })
                      .removeDuplicates()
-                     .sink([this, life](bool show) {
-                         if (life) updateActivity(show);
+                     .sink([this, life](std::optional<double> width) {
+                         if (life) updateActivity(width);
                      });
 }
 
-void MusicModule::updateActivity(bool show) {
-    if (show)
-        services_->activities.post(wing(), ActivityPriority::media);
-    else
+void MusicModule::updateActivity(std::optional<double> width) {
+    if (!width) {
         services_->activities.end(kWingID);
+        return;
+    }
+    LiveActivity activity = wing();
+    activity.wingWidth = *width;
+    services_->activities.post(std::move(activity), ActivityPriority::media);
 }

@@ -17,15 +17,24 @@
 //   copy                 changes the clipboard ("Copied")
 //   music <seconds>      shows the media wing with a track paused at that
 //                        elapsed time
-//   reset                ends the countdown, the alert, the toast and the
-//                        media wing
+//   bars                 shows the media wing with its equalizer bars (the
+//                        default right wing, standing at full height) for a
+//                        paused track
+//   api <id> <text>      posts the activity <id> with that text as a
+//                        client of the local API posts it
+//   reset                ends the countdown, the alert, the toast, the
+//                        media wing and the API's activities
 //   others <n>           queues n more activities of lower priority
 //   look                 draws the island now and prints
-//                        "look <text>|<count> <wing> <dots>": the right wing's
-//                        text (also one a feature's own wing view shows),
-//                        the number of activities, and the right wing
-//                        and the drawn activity dots as "x,y,w,h" in screen
-//                        pixels ("-" when no dots are shown)
+//                        "look <text>|<count> <wing> <dots> <bars>": the
+//                        right wing's text (also one a feature's own wing
+//                        view shows), the number of activities, and the
+//                        right wing, the drawn activity dots and the media
+//                        wing's equalizer bars as "x,y,w,h" in screen
+//                        pixels ("-" when none are shown)
+//   word <file> <text>   writes <text> as a wing draws it, in the wing font
+//                        and the screen's pixels, white on black, to the PNG
+//                        <file> and prints "word <file>"
 //
 // It ends when standard input closes.
 
@@ -33,6 +42,11 @@
 #include "IslandCore/Island/ActivityPriority.h"
 #include "IslandCore/Island/IslandSizePreset.h"
 #include "IslandCore/Island/NotchGeometry.h"
+#include "IslandCore/API/APIClient.h"
+#include "IslandCore/API/APIRequests.h"
+#include "Services/API/APIActivities.h"
+#include "Services/API/APIConsent.h"
+#include "Services/API/APIConsentPresenter.h"
 #include "Services/Clipboard/ClipboardHUD.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
@@ -68,13 +82,18 @@
 #include "Island/IslandRootView.h"
 #include "Island/IslandWindowHost.h"
 #include "Island/WingViews.h"
+#include "UI/Components/EqualizerBars.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +131,14 @@ private:
         return adapter;
     }
     LineHandler onLine_;
+};
+
+// The consent window's stand-in: the helper's client never asks for access.
+class NoConsentWindow final : public APIConsentPresenter {
+public:
+    void show(const APIConsentQuestion&, std::function<void(bool)> answer) override { answer(false); }
+    void enableAllow() override {}
+    void close() override {}
 };
 
 // The text a wing shows: its own, or the one a feature's view shows in it.
@@ -196,6 +223,14 @@ int main(int argc, char** argv) {
     ClipboardHUD toast({queue, settings, pasteboard, center, monitors, [] { return false; },
                         [] { return std::deque<std::int64_t>(); }, [] { return false; }});
     toast.refresh();
+    // The local API's activities, posted for one client.
+    NoConsentWindow consentWindow;
+    APIConsent consent(queue, consentWindow);
+    APIActivities api({queue, center, sounds, workspace, consent});
+    APIClient client;
+    client.id = "5F0A3C2E-0000-4000-8000-000000000001";
+    client.name = "Build watcher";
+    client.scopes = {APIScope::activities};
 
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return 1;
@@ -233,14 +268,27 @@ int main(int argc, char** argv) {
         } else if (command == "music") {
             double seconds = 0;
             words >> seconds;
+            settings.musicRightWing.set(MusicRightWing::elapsed);
             StandInAdapter::say(R"({"v":1,"type":"state","title":"Song","playing":false,"rate":0,"duration":7200,)"
                                 R"("elapsed":)" +
                                 std::to_string(seconds) + "}");
-            center.post(MusicModule::wing(), ActivityPriority::media);
+            center.post(MusicModule::wing(MusicRightWing::elapsed), ActivityPriority::media);
+        } else if (command == "bars") {
+            settings.musicRightWing.set(MusicRightWing::equalizer);
+            StandInAdapter::say(R"({"v":1,"type":"state","title":"Song","playing":false,"rate":0,"duration":7200,)"
+                                R"("elapsed":60})");
+            center.post(MusicModule::wing(MusicRightWing::equalizer), ActivityPriority::media);
+        } else if (command == "api") {
+            std::string id;
+            ActivityRequest request;
+            words >> id;
+            std::getline(words >> std::ws, request.text);
+            api.set(id, request, client);
         } else if (command == "reset") {
             timers.resetCountdown();
             timers.dismissFinishedMessage();
             std::vector<std::string> posted;
+            api.endAll(client.id);
             for (const auto& [id, activity] : center.activities())
                 if (id.rfind("other.", 0) != 0) posted.push_back(id);
             for (const std::string& id : posted) center.end(id);
@@ -263,10 +311,31 @@ int main(int argc, char** argv) {
             WingView* wing = root.trailingWing();
             const QString text = wing ? wingText(wing->contentView()) : QString();
             const ActivityDots* dots = root.dots();
+            const EqualizerBars* bars =
+                wing && wing->contentView() ? wing->contentView()->findChild<EqualizerBars*>() : nullptr;
+            const bool barsShown = bars && bars->isVisibleTo(wing);
             std::cout << "look " << (text.isEmpty() ? std::string("-") : text.toStdString()) << '|'
                       << center.count().value() << ' ' << (wing ? onScreen(*wing, QRectF(wing->rect()), ratio) : "-")
-                      << ' ' << (dots && dots->isVisible() ? onScreen(*dots, dots->dotsRect(), ratio) : "-")
-                      << std::endl;
+                      << ' ' << (dots && dots->isVisible() ? onScreen(*dots, dots->dotsRect(), ratio) : "-") << ' '
+                      << (barsShown ? onScreen(*bars, QRectF(bars->rect()), ratio) : "-") << std::endl;
+        } else if (command == "word") {
+            std::string file, word;
+            words >> file;
+            std::getline(words >> std::ws, word);
+            const QString text = QString::fromStdString(word);
+            const QFontMetricsF metrics(WingText::font());
+            QImage image(QSize(int(std::ceil((metrics.horizontalAdvance(text) + 8) * ratio)),
+                               int(std::ceil((metrics.height() + 8) * ratio))),
+                         QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.setFont(WingText::font());
+            painter.setPen(Qt::white);
+            painter.drawText(QPointF(4, 4 + metrics.ascent()), text);
+            painter.end();
+            image.save(QString::fromStdString(file), "PNG");
+            std::cout << "word " << file << std::endl;
         }
     };
 

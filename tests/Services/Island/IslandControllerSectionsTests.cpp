@@ -211,6 +211,51 @@ TEST_F(IslandControllerSectionsTests, ANewCompactActivityReshapesTheCompactIslan
     EXPECT_EQ(probeLines().back()["kind"], "event");
 }
 
+// The root view reports the room the activity dots take beside the right
+// wing when they would crowd its content: while the island is compact and
+// shows the dots, each wing of the outline grows by it; with one activity
+// the room counts for nothing, and while open it waits for the compact island.
+TEST_F(IslandControllerSectionsTests, TheDotsRoomWidensTheCompactOutlineWhileTheDotsShow) {
+    start();
+    activities.post(activity("build", std::nullopt, 50), ActivityPriority::ongoing);
+    activities.post(activity("lint", std::nullopt, 60), ActivityPriority::ambient);
+    queue.runDue();
+    ASSERT_EQ(controller->model().activityCount.value(), 2);
+    ASSERT_EQ(controller->model().compactActivityID.value(), "build");
+    const size_t before = host->reshapes.size();
+
+    host->actions.dotsRoom(14);
+    ASSERT_EQ(host->reshapes.size(), before + 1);
+    EXPECT_EQ(host->reshapes.back().presentation, IslandPresentation::compact);
+    EXPECT_EQ(host->reshapes.back().compactExtraWidth, 2 * (50 + 14));
+    EXPECT_EQ(controller->model().contentSize.value(), Size(160 + 2 * 64, 20));
+    EXPECT_EQ(controller->model().compactWingWidth.value(), 50) << "the wing's content keeps its poster's width";
+    host->actions.dotsRoom(14);
+    EXPECT_EQ(host->reshapes.size(), before + 1) << "the same room again changes nothing";
+
+    // Opened and closed again: the compact outline keeps the room.
+    controller->send(IslandEvent::click());
+    queue.advance(1);
+    host->actions.dotsRoom(19);
+    EXPECT_EQ(host->reshapes.back().presentation, IslandPresentation::full);
+    controller->send(IslandEvent::escape());
+    queue.advance(1);
+    EXPECT_EQ(host->reshapes.back().presentation, IslandPresentation::compact);
+    EXPECT_EQ(host->reshapes.back().compactExtraWidth, 2 * (50 + 19));
+
+    // One activity left: no dots, no room, even before the view says so.
+    activities.end("lint");
+    queue.runDue();
+    host->actions.dotsRoom(19);
+    controller->send(IslandEvent::click());
+    queue.advance(1);
+    controller->send(IslandEvent::escape());
+    queue.advance(1);
+    EXPECT_EQ(host->reshapes.back().compactExtraWidth, 100);
+    host->actions.dotsRoom(0);
+    EXPECT_EQ(host->reshapes.back().compactExtraWidth, 100);
+}
+
 TEST_F(IslandControllerSectionsTests, SizeChangesInQuickSuccessionRelocateOnceForced) {
     start();
     ASSERT_EQ(host->placements.size(), 1u);

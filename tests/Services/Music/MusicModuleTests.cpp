@@ -6,6 +6,7 @@
 
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Services/Island/LiveActivityCenter.h"
+#include "Services/Island/WingMetrics.h"
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Music/NowPlayingTestBench.h"
 
@@ -53,11 +54,24 @@ TEST_F(MusicModuleTest, TheWingFollowsMediaWhileActive) {
     queue.advance(3600);
     EXPECT_TRUE(wing());
 
-    // A change that keeps the condition true posts nothing.
+    // A change that keeps the condition and the width posts nothing.
     const auto first = wing();
     settings.musicLeftWing.set(MusicLeftWing::appIcon);
-    settings.musicRightWing.set(MusicRightWing::elapsed);
     EXPECT_EQ(wing(), first);
+    // The elapsed time gets a wing as wide as its longest text, "9:59:59" with
+    // the wing text's margins, posted again; the bars get their 40 points back.
+    const auto previous = WingMetrics::setTextMeasure([](std::string_view text) { return 7.0 * double(text.size()); });
+    settings.musicRightWing.set(MusicRightWing::elapsed);
+    ASSERT_TRUE(wing());
+    EXPECT_NE(wing(), first);
+    EXPECT_EQ(wing()->wingWidth, WingMetrics::wingWidth("9:59:59", 40, 90));
+    EXPECT_EQ(wing()->wingWidth, 7 * 7 + 20);
+    EXPECT_EQ(wing()->trailingContent(), WingContent::custom("music.right"));
+    ASSERT_EQ(centre.current().value(), wing());
+    settings.musicRightWing.set(MusicRightWing::equalizer);
+    EXPECT_EQ(wing()->wingWidth, 40);
+    settings.musicRightWing.set(MusicRightWing::elapsed);
+    WingMetrics::setTextMeasure(previous);
 
     // Both sides none ends it; one side back posts it at once.
     settings.musicLeftWing.set(MusicLeftWing::none);

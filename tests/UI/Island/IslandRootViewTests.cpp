@@ -26,6 +26,7 @@
 #include "Services/Island/IslandViewModel.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Island/WingMetrics.h"
+#include "UI/Components/EqualizerBars.h"
 #include "UI/Components/IconButton.h"
 #include "UI/DesignTokens.h"
 
@@ -59,6 +60,7 @@ protected:
         actions.click = [this] { ++clicks; };
         actions.togglePin = [this] { ++pinToggles; };
         actions.select = [this](const std::string& id) { selected.push_back(id); };
+        actions.dotsRoom = [this](double points) { rooms.push_back(points); };
         model.notchSize.set(kNotch);
         model.topInset.set(kTopInset);
         root = std::make_unique<IslandRootView>(model, registry, center, actions, queue);
@@ -140,6 +142,8 @@ protected:
     int clicks = 0;
     int pinToggles = 0;
     std::vector<std::string> selected;
+    // Every room for the dots the view reported.
+    std::vector<double> rooms;
     // Made by the tests that show the media wing; it outlives the root view's wings.
     std::unique_ptr<Music> music;
     std::unique_ptr<IslandRootView> root;
@@ -176,14 +180,17 @@ TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) 
 }
 
 // The right wing of each text poster (the clipboard's "Copied", a running
-// countdown, the timer's "Done", a song title too long for its wing, and the
-// media wing's elapsed time, which the music section draws in a view of its
-// own, under and past an hour) alone and behind one, two or four more
-// activities, on the pill and the notch-like bar under a menu bar or a
-// taller top panel: a text that fits keeps the whole wing its poster sized
-// for it and is drawn whole, with the dots over the wing's bottom-right
-// corner, and no glyph of any text comes within a point of the dots
-// (ViewFit's overlay check). Pictured as compact-wings-<height>.png.
+// countdown, the timer's "Done", the local API's "Building", a song title too
+// long for its wing, and the media wing's elapsed time, which the music
+// section draws in a view of its own, under and past an hour) alone and
+// behind one to four more activities, on the pill and the notch-like bar
+// under a menu bar or a taller top panel, in an outline as wide as the
+// controller makes it (with the room the view reports for the dots): a text
+// that fits keeps the whole wing its poster sized for it and is drawn whole
+// and still, with the dots at the wing's bottom-right corner (over the
+// poster's width, or in a room beside it), and no glyph of any text comes
+// within a point of the dots (ViewFit's overlay check). Pictured as
+// compact-wings-<height>.png.
 TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
     const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
     music = std::make_unique<Music>(registry);
@@ -200,16 +207,17 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
         {"copy", "Copied", WingMetrics::wingWidth("Copied", 56, 140), true, {}},
         {"countdown", "24:59", 56, true, {}},
         {"timer done", "Done", WingMetrics::wingWidth("Done", 64, 140), true, {}},
+        {"build", "Building", WingMetrics::wingWidth("Building", 56, 140), true, {}},
         {"song", "Midnight City", 60, false, {}},
-        {"music elapsed", "3:07", MusicModule::kWingWidth, true, 187},
-        {"music elapsed in the tens of minutes", "12:34", MusicModule::kWingWidth, true, 754},
-        {"music elapsed past an hour", "1:02:45", MusicModule::kWingWidth, false, 3765},
+        {"music elapsed", "3:07", MusicModule::wingWidth(MusicRightWing::elapsed), true, 187},
+        {"music elapsed in the tens of minutes", "12:34", MusicModule::wingWidth(MusicRightWing::elapsed), true, 754},
+        {"music elapsed past an hour", "1:02:45", MusicModule::wingWidth(MusicRightWing::elapsed), true, 3765},
     };
     for (const double height : {20.0, 24.0, 26.0, 32.0}) {
         model.notchSize.set({kNotch.width, height});
         std::vector<QImage> pictures;
         for (const auto& w : wings)
-            for (const int64_t count : {1, 2, 3, 5}) {
+            for (const int64_t count : {1, 2, 3, 4, 5}) {
                 SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(count) + " activities, " +
                              std::to_string(int(height)) + " points high");
                 center.end("wing");
@@ -217,7 +225,7 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
                 std::string id = "wing";
                 if (w.elapsed) {
                     music->pausedAt(*w.elapsed);
-                    center.post(MusicModule::wing(), ActivityPriority::media);
+                    center.post(MusicModule::wing(MusicRightWing::elapsed), ActivityPriority::media);
                     id = MusicModule::kWingID;
                 } else {
                     LiveActivity activity;
@@ -230,9 +238,13 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
                 model.activityCount.set(count);
                 model.activityIndex.set(count - 1);
                 showCompact(id, w.wing);
-                model.contentSize.set({kNotch.width + 2 * w.wing, height});
-                settle();
                 QApplication::processEvents();  // the music views' refresh
+                settle();
+                // The outline as the controller sizes it: each wing grows by the dots' room.
+                const double room = rooms.empty() ? 0 : rooms.back();
+                EXPECT_EQ(room, root->dotsRoom());
+                model.contentSize.set({kNotch.width + 2 * (w.wing + (count >= 2 ? room : 0)), height});
+                settle();
 
                 WingView* trailing = root->trailingWing();
                 ASSERT_NE(trailing, nullptr);
@@ -245,6 +257,7 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
                     EXPECT_EQ(text->text(), QString::fromStdString(w.text));
                     EXPECT_EQ(text->width(), int(std::lround(w.wing))) << "the text lost part of its wing";
                     EXPECT_EQ(text->isMarquee(), !w.fits);
+                    EXPECT_EQ(trailing->contentView()->width(), int(std::lround(w.wing)));
                 }
                 if (w.fits) {
                     int whole = 0;
@@ -274,7 +287,7 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
             }
 
         // One row per poster, one column per number of activities.
-        const int columns = 4;
+        const int columns = 5;
         int columnWidth = 0, rowHeight = 0;
         for (const QImage& picture : pictures) {
             columnWidth = std::max(columnWidth, picture.width());
@@ -293,6 +306,104 @@ TEST_F(IslandRootViewTest, GalleryCompactTextWingsFitBesideTheActivityDots) {
         RenderSupport::save(sheet, "compact-wings-" + std::to_string(int(height)));
     }
     WingMetrics::setTextMeasure(previous);
+}
+
+// On the 20-point pill "Building" can neither rise above four dots nor move
+// left clear of them inside the wing its poster sized for it: the dots take
+// a room of their own beside the text, each wing grows by it, and the view
+// reports it; with one activity, or on a taller bar, the dots need no room.
+TEST_F(IslandRootViewTest, dotsThatWouldCrowdTheWingsTextTakeARoomBesideIt) {
+    const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
+    const double wing = WingMetrics::wingWidth("Building", 56, 140);
+    LiveActivity activity;
+    activity.id = "api.build";
+    activity.wingWidth = wing;
+    activity.leading = [] { return WingContent::icon("hammer.fill", WingTint::accent()); };
+    activity.trailing = [] { return WingContent::text("Building", WingTint::primaryText()); };
+    center.post(std::move(activity), ActivityPriority::ongoing);
+
+    const struct {
+        const char* name;
+        double height;
+        int64_t count;
+        double room;
+    } cases[] = {
+        {"four activities on the pill", 20, 4, 4 * 3 + 3 * 2 + 6},
+        {"five", 20, 5, 5 * 3 + 4 * 2 + 6},
+        {"one: no dots", 20, 1, 0},
+        {"four on the bar, where the text rises clear", 24, 4, 0},
+        {"four again on the pill", 20, 4, 4 * 3 + 3 * 2 + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.notchSize.set({kNotch.width, c.height});
+        model.activityCount.set(c.count);
+        model.activityIndex.set(0);
+        showCompact("api.build", wing);
+        ASSERT_FALSE(rooms.empty());
+        EXPECT_EQ(rooms.back(), c.room);
+        EXPECT_EQ(root->dotsRoom(), c.room);
+        model.contentSize.set({kNotch.width + 2 * (wing + c.room), c.height});
+        settle();
+
+        const QRect row = inRoot(root->compactRow());
+        EXPECT_EQ(row.width(), int(std::lround(kNotch.width + 2 * (wing + c.room))));
+        const QRect right = inRoot(root->trailingWing());
+        EXPECT_EQ(right.width(), int(std::lround(wing + c.room)));
+        EXPECT_EQ(right.right(), row.right());
+        auto* text = qobject_cast<WingText*>(root->trailingWing()->contentView());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->width(), int(std::lround(wing)));
+        EXPECT_FALSE(text->isMarquee()) << "the text does not stand still";
+        int whole = 0;
+        for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(*root))
+            if (root->trailingWing()->isAncestorOf(painted.widget))
+                whole += painted.text == QStringLiteral("Building") ? 1 : 0;
+        EXPECT_EQ(whole, 1) << "\"Building\" is not drawn whole";
+        if (c.count >= 2) {
+            const QRect dots = inRoot(root->dots());
+            EXPECT_EQ(dots.right(), right.right());
+            EXPECT_EQ(dots.bottom(), right.bottom());
+            if (c.room > 0) {
+                EXPECT_GE(dots.left(), inRoot(text).right() + 1) << "the dots lie over the text";
+            }
+        }
+        const ViewFit::Findings findings = ViewFit::check(*root, *root->compactRow(), {.overlays = {root->dots()}});
+        EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+    }
+    // Reported once per change.
+    EXPECT_EQ(rooms, (std::vector<double>{0, 24, 29, 0, 24}));
+    WingMetrics::setTextMeasure(previous);
+}
+
+// The default media wing's equalizer bars lie in the middle of its 40-point
+// wing, low enough that the dots over the wing's corner would touch them on
+// the pill and on the bar: the dots take a room beside them there.
+TEST_F(IslandRootViewTest, theMediaWingsBarsGetTheDotsBesideThem) {
+    music = std::make_unique<Music>(registry);
+    music->settings->musicRightWing.set(MusicRightWing::equalizer);
+    ScopedShared<SettingsStore> settingsShared(*music->settings);
+    ScopedShared<MainQueue> queueShared(music->bench.queue);
+    music->pausedAt(60);
+    center.post(MusicModule::wing(), ActivityPriority::media);
+    for (const double height : {20.0, 24.0}) {
+        for (const int64_t count : {2, 5}) {
+            SCOPED_TRACE(std::to_string(count) + " activities, " + std::to_string(int(height)) + " points high");
+            model.notchSize.set({kNotch.width, height});
+            model.activityCount.set(count);
+            showCompact(MusicModule::kWingID, MusicModule::kWingWidth);
+            QApplication::processEvents();
+            settle();
+            EXPECT_GT(root->dotsRoom(), 0);
+            model.contentSize.set({kNotch.width + 2 * (MusicModule::kWingWidth + root->dotsRoom()), height});
+            settle();
+            const QWidget* bars = root->trailingWing()->contentView()->findChild<EqualizerBars*>();
+            ASSERT_NE(bars, nullptr);
+            ASSERT_TRUE(bars->isVisible());
+            const QRect dots = root->dots()->dotsRect().translated(inRoot(root->dots()).topLeft()).toAlignedRect();
+            EXPECT_FALSE(inRoot(bars).adjusted(-1, -1, 1, 1).intersects(dots)) << "the bars reach the dots";
+        }
+    }
 }
 
 TEST_F(IslandRootViewTest, compactWingsLeaveTheLeftContentAtMost56PointsAgainstTheOuterEdge) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,23 +70,26 @@ std::optional<Area> area(const std::string& text) {
 }
 
 // What the helper shows: the right wing's text, the number of queued
-// activities, the right wing and the drawn dots on screen.
+// activities, the right wing, the drawn dots and the media wing's equalizer
+// bars on screen.
 struct Look {
     std::string text;
     int count = 0;
     Area wing;
     std::optional<Area> dots;
+    std::optional<Area> bars;
 };
 
 std::optional<Look> parseLook(const std::string& line) {
-    static const std::regex pattern(R"(look (.*)\|(\d+) (\S+) (\S+))");
+    static const std::regex pattern(R"(look (.*)\|(\d+) (\S+) (\S+) (\S+))");
     std::smatch m;
     if (!std::regex_match(line, m, pattern)) return std::nullopt;
-    Look look{m[1], std::stoi(m[2]), {}, std::nullopt};
+    Look look{m[1], std::stoi(m[2]), {}, std::nullopt, std::nullopt};
     const auto wing = area(m[3]);
     if (!wing) return std::nullopt;
     look.wing = *wing;
     if (m[4] != "-") look.dots = area(m[4]);
+    if (m[5] != "-") look.bars = area(m[5]);
     return look;
 }
 
@@ -167,6 +172,64 @@ std::string inkAgainstDots(const XScreenCapture& shot, const Look& look, double 
     if (look.dots && dots != std::min(look.count, 5))
         faults << " " << dots << " pieces where " << std::min(look.count, 5) << " dots are drawn;";
     if (text < 20) faults << " hardly any text ink (" << text << " pixels);";
+    return faults.str();
+}
+
+// Whether the text on screen is the whole word as a wing draws it: its lit
+// pixels away from the dots take the box of the word's own (`word`, drawn by
+// the helper in the wing font and the screen's pixels), give or take a pixel,
+// and lie where the word's do (19 in 20 of the pixels lit in each within a
+// pixel of one lit in the other, the boxes' corners put together). A shortened word ("Buil…")
+// or a marquee's row cut at its slot has another box. Empty when they match.
+std::string wholeWord(const XScreenCapture& shot, const Look& look, const QImage& word) {
+    const auto nearDots = [&](int x, int y) {
+        if (!look.dots) return false;
+        const Area& d = *look.dots;
+        return x >= d.left() - 2 && x < d.right() + 2 && y >= d.top() - 2 && y < d.bottom() + 2;
+    };
+    std::vector<std::pair<int, int>> onScreen, drawn;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (lit(shot.at(shot.x() + x, shot.y() + y)) && !nearDots(shot.x() + x, shot.y() + y))
+                onScreen.push_back({x, y});
+    for (int y = 0; y < word.height(); ++y)
+        for (int x = 0; x < word.width(); ++x)
+            if (lit(word.pixel(x, y))) drawn.push_back({x, y});
+    if (onScreen.empty() || drawn.empty()) return " no text on screen or in the word";
+    const auto box = [](const std::vector<std::pair<int, int>>& pixels) {
+        int left = pixels[0].first, top = pixels[0].second, right = left, bottom = top;
+        for (const auto& [x, y] : pixels) {
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+        return std::array<int, 4>{left, top, right - left + 1, bottom - top + 1};
+    };
+    const auto a = box(onScreen), b = box(drawn);
+    std::ostringstream faults;
+    if (std::abs(a[2] - b[2]) > 1 || std::abs(a[3] - b[3]) > 1) {
+        faults << " the text on screen is " << a[2] << "x" << a[3] << " pixels, the whole word " << b[2] << "x" << b[3]
+               << ";";
+        return faults.str();
+    }
+    std::set<std::pair<int, int>> here, there;
+    for (const auto& [x, y] : onScreen) here.insert({x - a[0], y - a[1]});
+    for (const auto& [x, y] : drawn) there.insert({x - b[0], y - b[1]});
+    // Glyphs placed a fraction of a pixel apart are shaded apart: a pixel
+    // agrees when the other has one lit within a pixel of it.
+    const auto agreeing = [](const std::set<std::pair<int, int>>& from, const std::set<std::pair<int, int>>& in) {
+        size_t n = 0;
+        for (const auto& [x, y] : from) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = in.count({x + dx, y + dy}) > 0;
+            n += near ? 1 : 0;
+        }
+        return n;
+    };
+    const size_t fromScreen = agreeing(here, there), fromWord = agreeing(there, here);
+    if (20 * fromScreen < 19 * here.size() || 20 * fromWord < 19 * there.size())
+        faults << " the lit pixels differ from the whole word's (" << fromScreen << " of " << here.size()
+               << " on screen, " << fromWord << " of " << there.size() << " of the word agree);";
     return faults.str();
 }
 
@@ -322,6 +385,99 @@ TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
                 const std::string faults = inkAgainstDots(shot, *look, ratio);
                 EXPECT_TRUE(faults.empty()) << "\"" << look->text << "\":" << faults;
             }
+        }
+    }
+}
+
+// A text whose wing its poster sized for it is drawn whole, never shortened
+// with an ellipsis, beside up to five dots: the local API's "Building" behind
+// three more of the client's activities ("Deploying to staging" among them)
+// and one more, and the media wing's elapsed time past an hour behind none
+// to four more activities. Where the dots cannot be cleared inside the wing
+// they take a room of their own beside it; either way they touch no glyph.
+TEST_P(WingTextOnX11, aTextThatFitsItsWingIsDrawnWholeBesideUpToFiveDots) {
+    const struct Subject {
+        const char* name;
+        std::vector<std::string> commands;
+        std::string text;
+        std::vector<int> others;  // how many more activities of lower priority
+        int posted;  // the activities the subject's commands post
+    } subjects[] = {
+        {"the API's \"Building\"",
+         {"api tests Tests", "api lint Lint", "api deploy Deploying to staging", "api build Building"},
+         "Building",
+         {0, 1},
+         4},
+        {"the media wing's elapsed time past an hour", {"music 3765"}, "1:02:45", {0, 1, 2, 3, 4}, 1},
+    };
+    for (const Subject& subject : subjects) {
+        send("reset");
+        send("others 0");
+        for (const std::string& command : subject.commands) send(command);
+        const std::string wordFile = (desktop->home() / "word.png").string();
+        send("word " + wordFile + " " + subject.text);
+        ASSERT_TRUE(next("word "));
+        const QImage word(QString::fromStdString(wordFile));
+        ASSERT_FALSE(word.isNull());
+        for (const int others : subject.others) {
+            send("others " + std::to_string(others));
+            const int count = subject.posted + others;
+            for (const Place& place : kPlaces) {
+                SCOPED_TRACE(std::string(subject.name) + " with " + std::to_string(count) + " activities, " +
+                             place.command);
+                send(place.command);
+                const auto look = lookFor([&](const std::string& text) { return text == subject.text; }, count);
+                ASSERT_TRUE(look && look->text == subject.text && look->count == count)
+                    << "the island never showed " << subject.name << " (last: " << (look ? look->text : "-") << ")";
+                const XScreenCapture shot = settledShot(look->wing);
+                ASSERT_TRUE(shot.valid());
+                RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
+                                    std::string("wing-x11-whole-") + GetParam().name + "-" +
+                                        (subject.posted == 4 ? "api" : "elapsed") + "-" + std::to_string(count) + "-" +
+                                        std::regex_replace(place.command + 6, std::regex(" "), "-"));
+                const std::string faults = wholeWord(shot, *look, word) + inkAgainstDots(shot, *look, ratio);
+                EXPECT_TRUE(faults.empty()) << "\"" << look->text << "\":" << faults;
+            }
+        }
+    }
+}
+
+// The default media wing's equalizer bars keep clear of one to four more
+// activities' dots, on the pill and the bar, with and without a room of the
+// dots' own.
+TEST_P(WingTextOnX11, theMediaWingsEqualizerBarsKeepClearOfTheDots) {
+    send("reset");
+    send("others 0");
+    send("bars");
+    for (int count = 2; count <= 5; ++count) {
+        send("others " + std::to_string(count - 1));
+        for (const Place& place : kPlaces) {
+            SCOPED_TRACE(std::to_string(count) + " activities, " + std::string(place.command));
+            send(place.command);
+            std::optional<Look> look;
+            eventually(
+                [&] {
+                    if (!helper->write("look\n")) return false;
+                    const auto line = next("look ");
+                    look = line ? parseLook(*line) : std::nullopt;
+                    return look && look->bars && look->dots && look->count == count;
+                },
+                10s);
+            ASSERT_TRUE(look && look->bars && look->dots && look->count == count) << "no bars beside the dots";
+            const Area& bars = *look->bars;
+            const Area& dots = *look->dots;
+            const bool apart = bars.right() + 1 <= dots.left() || dots.right() + 1 <= bars.left() ||
+                               bars.bottom() + 1 <= dots.top() || dots.bottom() + 1 <= bars.top();
+            EXPECT_TRUE(apart) << "the bars (" << bars.left() << "," << bars.top() << " to " << bars.right() << ","
+                               << bars.bottom() << ") reach the dots (" << dots.left() << "," << dots.top() << " to "
+                               << dots.right() << "," << dots.bottom() << ")";
+            const XScreenCapture shot = settledShot(look->wing);
+            ASSERT_TRUE(shot.valid());
+            RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
+                                std::string("wing-x11-bars-") + GetParam().name + "-" + std::to_string(count) + "-" +
+                                    std::regex_replace(place.command + 6, std::regex(" "), "-"));
+            const std::string faults = inkAgainstDots(shot, *look, ratio);
+            EXPECT_TRUE(faults.empty()) << faults;
         }
     }
 }

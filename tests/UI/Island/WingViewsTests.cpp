@@ -49,11 +49,11 @@ TEST(WingText, aTextThatFitsStandsStillInTheMiddle) {
     EXPECT_NEAR((first + last) / 2.0, 40, 1.5);
 }
 
-// At rest (before each pass, or while the marquee may not move) a text that
-// does not fit ends in "…" inside the slot; moving, it scrolls under the
-// slot's faded edges.
-TEST(WingText, aLongTextEndsInAnEllipsisAtRestAndScrollsFadingAtBothEnds) {
-    const QString text = QStringLiteral("Copied 12 files to Documents");
+// A text that does not fit scrolls under the slot's faded edges; at rest
+// (before each pass, or while the marquee may not move) it stands at the
+// slot's start, whole and fading out at its end, never shortened with "…".
+TEST(WingText, aLongTextScrollsFadingAtBothEndsAndNeverEndsInAnEllipsis) {
+    const QString text = QStringLiteral("Deploying to staging");
     WingText wing(text, Qt::white);
     wing.resize(80, 32);
     wing.show();
@@ -64,34 +64,37 @@ TEST(WingText, aLongTextEndsInAnEllipsisAtRestAndScrollsFadingAtBothEnds) {
     EXPECT_EQ(wing.marquee().speed(), 24);
     EXPECT_EQ(wing.marquee().gap(), 24);
 
-    const auto drawn = [&] {
-        QStringList texts;
-        for (const ViewFit::PaintedText& painted : ViewFit::paintedTexts(wing)) {
-            texts << painted.text;
-            EXPECT_GE(painted.ink.left(), 8 - 0.5) << painted.text.toStdString();
-            if (painted.text.endsWith(QChar(0x2026))) {
-                EXPECT_LE(painted.ink.right(), 72 + 0.5);
-            }
-        }
-        return texts;
-    };
-    ASSERT_TRUE(wing.isElided());
-    const QStringList atRest = drawn();
-    ASSERT_EQ(atRest.size(), 1);
-    EXPECT_TRUE(atRest[0].endsWith(QChar(0x2026))) << atRest[0].toStdString();
-    EXPECT_TRUE(text.startsWith(atRest[0].chopped(1))) << atRest[0].toStdString();
-    // Nothing is drawn in the 8-point margins.
-    const QImage still = render(wing);
-    EXPECT_EQ(maxAlphaInColumns(still, 0, 7), 0);
-    EXPECT_EQ(maxAlphaInColumns(still, 73, 80), 0);
-
-    // Half a second into the move after the pause the row has left its place.
     auto* loop = wing.marquee().findChild<QVariantAnimation*>(QStringLiteral("marqueeLoop"));
     ASSERT_NE(loop, nullptr);
+    // The marquee's row is the whole text; nothing else draws a shortened one.
+    const auto drawnWhole = [&](const char* when) {
+        EXPECT_EQ(wing.marquee().text(), text) << when;
+        for (const ViewFit::PaintedText& p : ViewFit::paintedTexts(wing)) {
+            EXPECT_EQ(p.text, text) << when << ": the text is drawn shortened";
+            EXPECT_FALSE(p.text.contains(QChar(0x2026))) << when;
+        }
+    };
+    const auto margins = [&](const QImage& image, const char* when) {
+        // Nothing is drawn in the 8-point margins.
+        EXPECT_EQ(maxAlphaInColumns(image, 0, 7), 0) << when;
+        EXPECT_EQ(maxAlphaInColumns(image, 73, 80), 0) << when;
+    };
+
+    for (const int ms : {0, int(MarqueeSupport::pauseSeconds * 1000) - 100}) {
+        loop->setCurrentTime(ms);
+        ASSERT_EQ(wing.marquee().offset(), 0) << ms;
+        drawnWhole("at rest");
+        const QImage still = render(wing);
+        margins(still, "at rest");
+        // The row starts at the slot's left edge and fades out at its right.
+        EXPECT_GT(maxAlphaInColumns(still, 10, 30), 250);
+        EXPECT_LT(maxAlphaInColumns(still, 71, 72), 240);
+    }
+
+    // Half a second into the move after the pause the row has left its place.
     loop->setCurrentTime(int(MarqueeSupport::pauseSeconds * 1000) + 500);
     ASSERT_LT(wing.marquee().offset(), 0);
-    EXPECT_FALSE(wing.isElided());
-    for (const QString& moving : drawn()) EXPECT_EQ(moving, text);
+    drawnWhole("moving");
     const QImage image = render(wing);
     const int left = maxAlphaInColumns(image, 8, 9);
     const int right = maxAlphaInColumns(image, 71, 72);
@@ -99,16 +102,11 @@ TEST(WingText, aLongTextEndsInAnEllipsisAtRestAndScrollsFadingAtBothEnds) {
     EXPECT_GT(middle, 250);
     EXPECT_LT(left, 225);
     EXPECT_LT(right, 240);
-    EXPECT_EQ(maxAlphaInColumns(image, 0, 7), 0);
-    EXPECT_EQ(maxAlphaInColumns(image, 73, 80), 0);
+    margins(image, "moving");
 
-    // Back at rest for the next pass, shortened again.
-    loop->setCurrentTime(0);
-    EXPECT_TRUE(wing.isElided());
     // Wider, the same text fits and stands still.
     wing.resize(400, 32);
     EXPECT_FALSE(wing.isMarquee());
-    EXPECT_FALSE(wing.isElided());
 }
 
 // Something laid over the wing (the activity dots over its bottom-right
@@ -210,6 +208,62 @@ TEST(WingText, theTextKeepsItsGlyphsAPointClearOfWhatLiesOverTheWing) {
             }
         }
     }
+}
+
+// Whether the dots over a wing's corner crowd its content: a text that fits
+// its poster's wing but can neither rise nor move left clear of them, a
+// symbol or a ring they come near, a feature's own part under them. Asking
+// changes nothing.
+TEST(WingView, tellsWhetherTheDotsOverItsCornerCrowdItsContent) {
+    const auto previous = WingMetrics::setTextMeasure(WingText::textWidth);
+    const auto wingFor = [](const char* text) { return int(WingMetrics::wingWidth(text, 56, 140)); };
+    ASSERT_TRUE(WingView::registerCustom("test.crowd.bars", [](const std::string&) {
+        auto* box = new QWidget;
+        // 16 x 14 bars in the middle of a 40 x h wing, as the media wing draws them.
+        (new QWidget(box))->setObjectName(QStringLiteral("bars"));
+        return box;
+    }));
+    const struct {
+        const char* name;
+        WingContent content;
+        int width, height, dots;
+        bool crowded;
+    } cases[] = {
+        {"a text with a descender on the low pill", WingContent::text("Building"), wingFor("Building"), 20, 4, true},
+        {"the same text rises clear on the bar", WingContent::text("Building"), wingFor("Building"), 24, 4, false},
+        {"no dots, nothing to keep clear of", WingContent::text("Building"), wingFor("Building"), 20, 0, false},
+        {"digits rise above five dots", WingContent::text("24:59"), 56, 20, 5, false},
+        {"a text too long for its wing scrolls before the dots", WingContent::text("Deploying to staging"), 140, 20, 4,
+         false},
+        {"a symbol in a narrow wing", WingContent::icon("bell.fill"), 48, 24, 5, true},
+        {"a symbol in a wide wing", WingContent::icon("bell.fill"), 80, 24, 2, false},
+        {"a ring near five dots", WingContent::ring(0.5), 48, 24, 5, true},
+        {"a feature's bars under the dots", WingContent::custom("test.crowd.bars"), 40, 24, 2, true},
+        {"a feature's bars above the dots of a tall bar", WingContent::custom("test.crowd.bars"), 40, 32, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WingView view;
+        view.resize(c.width, c.height);
+        view.setContent(c.content);
+        ASSERT_NE(view.contentView(), nullptr);
+        if (auto* bars = view.contentView()->findChild<QWidget*>(QStringLiteral("bars")))
+            bars->setGeometry((c.width - 16) / 2, (c.height - 14) / 2, 16, 14);
+        view.show();
+        const double across = c.dots * ActivityDots::dotSize + (c.dots - 1) * ActivityDots::spacing;
+        const QRectF dots = c.dots ? QRectF(c.width - ActivityDots::trailingMargin - across,
+                                            c.height - ActivityDots::bottomMargin - ActivityDots::dotSize, across,
+                                            ActivityDots::dotSize)
+                                   : QRectF();
+        auto* text = qobject_cast<WingText*>(view.contentView());
+        const bool marquee = text && text->isMarquee();
+        EXPECT_EQ(view.crowdedBy(dots), c.crowded);
+        if (text) {
+            EXPECT_EQ(text->isMarquee(), marquee) << "asking changed the text";
+            EXPECT_TRUE(text->keepClear().isNull());
+        }
+    }
+    WingMetrics::setTextMeasure(previous);
 }
 
 TEST(WingText, postersWingWidthsUseTheWingFont) {
