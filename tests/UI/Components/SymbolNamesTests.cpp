@@ -199,5 +199,5 @@ TEST(SymbolNames, everyNameTheSourcesAndTheCodesTablesUseDraws) {
     for (const char* known : {"pin.fill", "gearshape", "bell.fill", "checkmark.circle.fill"})
         EXPECT_TRUE(names.count(known)) << known << " was not found in the sources";
     for (const auto& [name, where] : names)
-        EXPECT_NE(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << where << ": " << name;
+        EXPECT_TRUE(SymbolTable::contains(name)) << where << ": " << name << " draws the placeholder";
 }

@@ -90,14 +90,14 @@ TEST(SymbolTable, aNameWithoutItsOwnIconDrawsItsNearestFillOrRingVariant) {
     for (const auto& c : cases) {
         EXPECT_EQ(SymbolTable::nearest(c.name), std::optional<std::string_view>(c.drawn)) << c.name;
         EXPECT_TRUE(SymbolTable::contains(c.name)) << c.name;
-        EXPECT_EQ(SymbolTable::iconPath(c.name), SymbolTable::iconPath(c.drawn)) << c.name;
+        EXPECT_EQ(SymbolTable::iconPath(c.name).toStdString(), SymbolTable::iconPath(c.drawn).toStdString()) << c.name;
     }
     EXPECT_EQ(SymbolTable::image("hammer.fill", 13, Qt::white, 2), SymbolTable::image("hammer", 13, Qt::white, 2));
 
     // Only the fill and the ring vary, and only at the end of a name.
     for (const char* name : {"hammer.slash", "bell.badge", "hammer.fill.circle", "circle.hammer", "fill", ".fill"}) {
         EXPECT_EQ(SymbolTable::nearest(name), std::nullopt) << name;
-        EXPECT_EQ(SymbolTable::iconPath(name), SymbolTable::fallbackPath()) << name;
+        EXPECT_EQ(SymbolTable::iconPath(name).toStdString(), SymbolTable::fallbackPath().toStdString()) << name;
     }
 }
 

@@ -327,7 +327,7 @@ TEST_F(SystemStatsViewTest, GalleryQuietNetworkRatesFitEveryIslandSize) {
     gallery.forEachSize("system", IslandPresentation::full, [&](QWidget& body, const QString& where) {
         auto* view = qobject_cast<SystemStatsView*>(&body);
         ASSERT_NE(view, nullptr) << where.toStdString();
-        EXPECT_EQ(view->extrasLabel()->text(), "↓ 0 KB/s  ↑ 0 KB/s   41 °C") << where.toStdString();
+        EXPECT_EQ(view->extrasLabel()->text().toStdString(), "↓ 0 KB/s  ↑ 0 KB/s   41 °C") << where.toStdString();
         shown += view->extrasLabel()->isVisible();
     });
     EXPECT_GT(shown, 0) << "no island size has room for the rates";
