@@ -168,6 +168,8 @@ void CameraPane::place() {
 
 void CameraPane::resizeEvent(QResizeEvent*) { place(); }
 
+void CameraPane::showEvent(QShowEvent*) { camera_.checkForCamera(); }
+
 void CameraPane::hideEvent(QHideEvent*) { camera_.stop(); }
 
 void CameraSectionViews::registerViews(FeatureRegistry& registry, CameraService& camera, CameraFrames frames) {

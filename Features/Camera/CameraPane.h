@@ -4,8 +4,9 @@
 // (mirror-inverted, filling a rounded rectangle and cropped rather than
 // letterboxed) with a stop button while starting or running, a spinner over
 // it while starting; the way to the privacy settings when access is refused;
-// "No camera available" without a usable camera. Leaving the screen stops
-// the camera.
+// "No camera available" on a computer without a camera (looked for whenever
+// the pane is shown) and when the camera does not start. Leaving the screen
+// stops the camera.
 
 #include "Platform/Cancellable.h"
 #include "Services/Camera/CameraService.h"
@@ -86,6 +87,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Features/Onboarding/IslandIllustration.h"
 #include "Features/Onboarding/OnboardingStyle.h"
+#include "Features/Onboarding/OnboardingWindowController.h"
 #include "Features/Settings/PermissionsSettingsView.h"
 #include "Features/Settings/SettingsForm.h"
 #include "IslandCore/Onboarding/OnboardingInfo.h"
@@ -24,6 +25,9 @@ namespace {
 
 using namespace OnboardingStyle;
 
+// Between a symbol and the text beside it.
+constexpr int symbolSpacing = 6;
+
 // The texts in the same Linux wording as the settings pages.
 QString localized(std::string_view english) { return SettingsForm::linuxText(english); }
 
@@ -45,17 +49,26 @@ QLabel* paragraph(const QString& string, const QFont& font, int maxWidth, QWidge
 }
 
 // A label: symbol then title, both in `color` (the symbol in `symbolColor`
-// when given), the symbol in a box `symbolBox` points wide when given.
+// when given), the symbol in a box `symbolBox` points wide when given. A
+// title wider than `wrapWidth` (when given) wraps at that width, the symbol
+// beside its first line.
 QWidget* symbolLabel(const std::string& symbol, const QString& title, const QFont& font, const QColor& color,
-                     QWidget* parent, std::optional<QColor> symbolColor = std::nullopt, int symbolBox = 0) {
+                     QWidget* parent, std::optional<QColor> symbolColor = std::nullopt, int symbolBox = 0,
+                     int wrapWidth = 0) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(symbolSpacing);
     auto* icon = new SymbolView(symbol, font.pixelSize(), symbolColor.value_or(color), row);
     if (symbolBox > 0) icon->setFixedWidth(symbolBox);
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    layout->addWidget(text(title, font, row, color), 0, Qt::AlignVCenter);
+    QLabel* label = text(title, font, row, color);
+    const bool wraps = wrapWidth > 0 && label->sizeHint().width() > wrapWidth;
+    if (wraps) {
+        label->setWordWrap(true);
+        label->setFixedWidth(wrapWidth);
+    }
+    layout->addWidget(icon, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
+    layout->addWidget(label, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
     return row;
 }
 
@@ -187,10 +200,15 @@ QWidget* OnboardingView::makeWelcome() {
         {"circle.grid.2x1", "The round buttons under the island switch sections; drag them to reorder."},
         {"display", "On displays without a notch it's a pill in the menu bar."},
     };
+    // A tip too long for the first-run window wraps.
+    constexpr int tipSymbolBox = 22;
+    constexpr int tipWidth =
+        OnboardingWindowController::windowWidth - 2 * contentPadding - tipSymbolBox - symbolSpacing;
     for (const auto& [symbol, tip] : rows)
-        tipsLayout->addWidget(symbolLabel(symbol, localized(tip), OnboardingStyle::font(calloutSize),
-                                          palette().color(QPalette::WindowText), tips, accent(this), 22),
-                              0, Qt::AlignLeft);
+        tipsLayout->addWidget(
+            symbolLabel(symbol, localized(tip), OnboardingStyle::font(calloutSize),
+                        palette().color(QPalette::WindowText), tips, accent(this), tipSymbolBox, tipWidth),
+            0, Qt::AlignLeft);
     layout->addWidget(tips, 0, Qt::AlignHCenter);
     return page;
 }

@@ -8,9 +8,12 @@ namespace SettingsWording {
 namespace {
 
 // Longer phrases first, so "a closed MacBook" wins over "MacBook" and "Mac".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kWords{{
     {"On displays without a notch it's a pill in the menu bar.",
      "It's a pill at the top centre of the screen, or a bar (Settings \u203a General)."},
+    // A mouse swipes with its wheel, sideways with Shift held.
+    {"Swipe sideways on it to change section",
+     "Swipe sideways on it, or turn the mouse wheel with Shift held, to change section"},
     {"Your notch becomes an island", "The top of your screen becomes an island"},
     {"Hover the notch", "Hover the island"},
     {"a closed MacBook", "a closed laptop"},

@@ -137,9 +137,9 @@ std::optional<double> processorTemperature(const std::vector<TemperatureSensor>&
 }
 
 std::string formatBytes(int64_t bytes, std::string_view locale) {
-    if (bytes == 0) return "Zero KB";
     const double magnitude = std::fabs(static_cast<double>(bytes));
-    if (magnitude < 1024) return std::to_string(bytes) + (magnitude == 1 ? " byte" : " bytes");
+    // Nothing reads "0 KB", as Linux tools write it.
+    if (bytes != 0 && magnitude < 1024) return std::to_string(bytes) + (magnitude == 1 ? " byte" : " bytes");
     static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = static_cast<double>(bytes) / 1024;
     size_t unit = 0;

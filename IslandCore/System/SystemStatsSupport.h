@@ -66,7 +66,7 @@ std::optional<double> rate(uint64_t earlier, uint64_t later, double seconds);
 // AMD's k10temp "Tctl"; none without either.
 std::optional<double> processorTemperature(const std::vector<TemperatureSensor>& sensors);
 
-// A byte count as the user reads it, 1024-based: "Zero KB"; "1 byte" and
+// A byte count as the user reads it, 1024-based: "0 KB"; "1 byte" and
 // "N bytes" below 1 KB; then KB with no decimals, MB with one, GB and larger
 // with two, trailing zeros dropped, numbers written for `locale` (an ICU
 // locale id such as "de_DE"; empty for the process default).

@@ -15,7 +15,19 @@ CameraService::~CameraService() {
     if (capture_.isRunning()) capture_.stop();
 }
 
+void CameraService::checkForCamera() {
+    const State now = state.value();
+    if (now == State::off && !access_.hasCamera()) {
+        noCamera_ = true;
+        state.set(State::unavailable);
+    } else if (now == State::unavailable && noCamera_ && access_.hasCamera()) {
+        noCamera_ = false;
+        state.set(State::off);
+    }
+}
+
 void CameraService::start() {
+    noCamera_ = false;
     const int64_t status = access_.cameraStatus();
     if (status == AuthorizationStatus::authorized) {
         run();

@@ -7,6 +7,7 @@
 // got as far as the camera until the next stop. Main queue only.
 //
 //   CameraService camera(queue, capture, privacy, {session.sleepChanges()});
+//   camera.checkForCamera();         // the pane shows: unavailable without one
 //   camera.start();                  // the pane's "Start Camera"
 //   camera.state.value();            // starting, then running or unavailable
 
@@ -40,6 +41,11 @@ public:
     // Asks for access when it was never answered, then starts the camera.
     // The answer to the question is acted on whatever happened meanwhile.
     void start();
+    // Looks whether the computer has a camera at all: off turns unavailable
+    // without one, and the unavailable this set turns off again once there
+    // is one. Nothing else changes: a camera that failed to start stays
+    // unavailable.
+    void checkForCamera();
     // Stops the camera (off) when it runs or is starting, and stops watching
     // the triggers; off, denied and unavailable otherwise stay as they are.
     void stop();
@@ -63,6 +69,8 @@ private:
     std::vector<Publisher<bool>> stopTriggers_;
     std::vector<Cancellable> watching_;
     bool configured_ = false;
+    // Unavailable because checkForCamera() found no camera.
+    bool noCamera_ = false;
     // Counts stops, so a start that one overtook knows it.
     uint64_t stops_ = 0;
     AliveToken alive_;

@@ -21,6 +21,7 @@ const std::map<std::string_view, std::string_view> kIcons = {
     {"airpods", "headphones"},
     {"airpodsmax", "headphones"},
     {"airpodspro", "headphones"},
+    {"app.badge.fill", "app-badge-fill"},
     {"arrow.clockwise", "arrow-clockwise"},
     {"arrow.counterclockwise", "arrow-counterclockwise"},
     {"arrow.down", "arrow-down"},
@@ -215,6 +216,9 @@ const std::map<std::string_view, std::string_view> kIcons = {
 
 constexpr std::string_view kFallback = "symbol-fallback";
 
+constexpr std::string_view kFill = ".fill";
+constexpr std::string_view kCircle = ".circle";
+
 QString pathOf(std::string_view file) {
     return QStringLiteral(":/symbols/") + QString::fromUtf8(file.data(), qsizetype(file.size())) +
            QStringLiteral(".svg");
@@ -230,7 +234,23 @@ QHash<QString, QImage>& cache() {
 
 namespace SymbolTable {
 
-bool contains(std::string_view name) { return kIcons.count(name) > 0; }
+std::optional<std::string_view> nearest(std::string_view name) {
+    if (const auto it = kIcons.find(name); it != kIcons.end()) return it->first;
+    std::string_view stem = name;
+    const bool fill = stem.ends_with(kFill);
+    if (fill) stem.remove_suffix(kFill.size());
+    const bool circle = stem.ends_with(kCircle);
+    if (circle) stem.remove_suffix(kCircle.size());
+    const auto variant = [stem](bool withCircle, bool withFill) {
+        return std::string(stem) + std::string(withCircle ? kCircle : "") + std::string(withFill ? kFill : "");
+    };
+    for (const auto& [withCircle, withFill] :
+         {std::pair{circle, !fill}, std::pair{!circle, fill}, std::pair{!circle, !fill}})
+        if (const auto it = kIcons.find(variant(withCircle, withFill)); it != kIcons.end()) return it->first;
+    return std::nullopt;
+}
+
+bool contains(std::string_view name) { return nearest(name).has_value(); }
 
 std::vector<std::string> names() {
     std::vector<std::string> all;
@@ -239,8 +259,8 @@ std::vector<std::string> names() {
 }
 
 QString iconPath(std::string_view name) {
-    const auto it = kIcons.find(name);
-    return pathOf(it == kIcons.end() ? kFallback : it->second);
+    const std::optional<std::string_view> drawn = nearest(name);
+    return pathOf(drawn ? kIcons.at(*drawn) : kFallback);
 }
 
 QString fallbackPath() { return pathOf(kFallback); }

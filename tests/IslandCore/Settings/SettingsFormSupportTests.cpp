@@ -198,6 +198,9 @@ TEST(SettingsWording, LinuxWordsReplaceTheOthers) {
         {"Hide beside the notch", "Hide in the island"},
         {"Beside the notch while playing", "In the island while playing"},
         {"Displays without a notch", "Displays without a notch"},  // only the wings' place changes
+        {"Swipe sideways on it to change section; swipe up or press Esc to close.",
+         "Swipe sideways on it, or turn the mouse wheel with Shift held, to change section; swipe up or press Esc to "
+         "close."},
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsWording::forLinux(c.text), c.expected) << c.text;
 }

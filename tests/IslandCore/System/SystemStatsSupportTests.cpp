@@ -88,7 +88,7 @@ TEST(SystemStatsSupport, FormatBytes) {
         const char* locale;
         const char* text;
     } cases[] = {
-        {0, "en_US", "Zero KB"},
+        {0, "en_US", "0 KB"},
         {1, "en_US", "1 byte"},
         {1023, "en_US", "1023 bytes"},
         {1024, "en_US", "1 KB"},

@@ -104,6 +104,46 @@ TEST_F(CameraServiceTest, RefusalsAndMissingCamerasEndWhereStopCannotChangeThem)
     }
 }
 
+// Without a camera nothing is offered to start; once one is plugged in the
+// next look offers it again. A look never touches a camera that runs, one
+// refused, or one that failed to start although it is there.
+TEST_F(CameraServiceTest, ALookForTheCameraTellsWhetherThereIsOneToStart) {
+    access.cameraPresent = false;
+    camera.checkForCamera();
+    EXPECT_EQ(state(), State::unavailable);
+    camera.checkForCamera();
+    EXPECT_EQ(state(), State::unavailable);
+    access.cameraPresent = true;
+    camera.checkForCamera();
+    EXPECT_EQ(state(), State::off);
+    EXPECT_TRUE(capture.calls.empty()) << "a look takes no camera";
+
+    startNow();
+    capture.finishStart(true);
+    access.cameraPresent = false;  // its node is gone, the running camera stays
+    camera.checkForCamera();
+    EXPECT_EQ(state(), State::running);
+    camera.stop();
+
+    // There, but it does not start: the look does not offer it again.
+    access.cameraPresent = true;
+    FakeCameraCapture broken;
+    broken.hasCamera = false;
+    CameraService other(queue, broken, access, {});
+    other.start();
+    queue.runDue();
+    ASSERT_EQ(other.state.value(), State::unavailable);
+    other.checkForCamera();
+    EXPECT_EQ(other.state.value(), State::unavailable);
+
+    access.cameraAuthorization = AuthorizationStatus::denied;
+    CameraService refused(queue, capture, access, {});
+    refused.start();
+    access.cameraPresent = false;
+    refused.checkForCamera();
+    EXPECT_EQ(refused.state.value(), State::denied);
+}
+
 TEST_F(CameraServiceTest, AnUnansweredQuestionIsAskedAndItsAnswerActedOnEvenAfterAStop) {
     access.cameraAuthorization = AuthorizationStatus::notDetermined;
     camera.start();

@@ -197,6 +197,28 @@ TEST_F(CameraPaneTest, TextsButtonsAndPlaces) {
     EXPECT_TRUE(bare.settingsButton()->isHidden());
 }
 
+// On a computer without a camera the section says so as it opens, with no
+// button to press; plugged in, the next opening offers the camera.
+TEST_F(CameraPaneTest, WithoutACameraThePaneSaysSoAndOffersNothingToStart) {
+    access.cameraPresent = false;
+    CameraPane pane(camera, nullptr);
+    pane.resize(360, 180);
+    pane.show();
+    process();
+    look(pane, QStringLiteral("camera-none"));
+    EXPECT_TRUE(pane.unavailableLabel()->isVisible());
+    EXPECT_EQ(pane.unavailableLabel()->text(), "No camera available");
+    EXPECT_FALSE(pane.startButton()->isVisible());
+    EXPECT_TRUE(capture.calls.empty());
+
+    pane.hide();
+    access.cameraPresent = true;
+    pane.show();
+    process();
+    EXPECT_TRUE(pane.startButton()->isVisible());
+    EXPECT_FALSE(pane.unavailableLabel()->isVisible());
+}
+
 TEST_F(CameraPaneTest, LeavingTheScreenStopsTheCamera) {
     {
         CameraPane pane(camera, nullptr);

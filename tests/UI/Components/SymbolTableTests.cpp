@@ -71,6 +71,36 @@ TEST(SymbolTable, unknownNamesDrawTheFallback) {
     EXPECT_GT(inkedPixels(SymbolTable::image("no.such.symbol", 12, Qt::white, 1)), 10);
 }
 
+TEST(SymbolTable, aNameWithoutItsOwnIconDrawsItsNearestFillOrRingVariant) {
+    const struct {
+        const char* name;
+        const char* drawn;
+    } cases[] = {
+        {"hammer.fill", "hammer"},  // the fill taken off
+        {"star.fill", "star"},
+        {"house", "house.fill"},  // put on
+        {"checkmark.circle", "checkmark.circle.fill"},
+        {"xmark.circle.fill", "xmark.circle"},
+        {"bell.circle", "bell"},  // no filled ring either: the ring taken off
+        {"lock.circle.fill", "lock.fill"},
+        {"folder.circle.fill", "folder.fill"},
+        {"gearshape.circle.fill", "gearshape"},  // both
+        {"checkmark.circle.fill", "checkmark.circle.fill"},  // its own, when it has one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SymbolTable::nearest(c.name), std::optional<std::string_view>(c.drawn)) << c.name;
+        EXPECT_TRUE(SymbolTable::contains(c.name)) << c.name;
+        EXPECT_EQ(SymbolTable::iconPath(c.name).toStdString(), SymbolTable::iconPath(c.drawn).toStdString()) << c.name;
+    }
+    EXPECT_EQ(SymbolTable::image("hammer.fill", 13, Qt::white, 2), SymbolTable::image("hammer", 13, Qt::white, 2));
+
+    // Only the fill and the ring vary, and only at the end of a name.
+    for (const char* name : {"hammer.slash", "bell.badge", "hammer.fill.circle", "circle.hammer", "fill", ".fill"}) {
+        EXPECT_EQ(SymbolTable::nearest(name), std::nullopt) << name;
+        EXPECT_EQ(SymbolTable::iconPath(name).toStdString(), SymbolTable::fallbackPath().toStdString()) << name;
+    }
+}
+
 TEST(SymbolTable, symbolsAreDrawnInTheColourAndAtTheResolutionAskedFor) {
     const QColor amber = QColor::fromRgbF(1.0f, 0.72f, 0.30f);
     const QImage image = SymbolTable::image("bell.fill", 12, amber, 2);

@@ -306,3 +306,29 @@ TEST_F(SystemStatsViewTest, GalleryFitsEveryIslandSize) {
             }
         });
 }
+
+// The full section at every size once two samples are in, on a quiet
+// network: the rates read "0 KB/s", as Linux tools write no traffic.
+TEST_F(SystemStatsViewTest, GalleryQuietNetworkRatesFitEveryIslandSize) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    SystemSectionViews::registerViews(registry, *stats, BatteryService::unavailable());
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-system-gallery");
+    LiveActivityCenter center(queue);
+    counters.temperature = 41;
+    // Each look lets one more sample in: the shown view's first one comes at once.
+    SectionGallery gallery({registry, center, queue, settings, [this] {
+                                sampleWithLoad(250);
+                                for (QWidget* widget : QApplication::allWidgets())
+                                    if (auto* gauge = dynamic_cast<GaugeView*>(widget)) gauge->finishAnimation();
+                            }});
+    gallery.expectFits("system", "system-quiet-network");
+    int shown = 0;
+    gallery.forEachSize("system", IslandPresentation::full, [&](QWidget& body, const QString& where) {
+        auto* view = qobject_cast<SystemStatsView*>(&body);
+        ASSERT_NE(view, nullptr) << where.toStdString();
+        EXPECT_EQ(view->extrasLabel()->text().toStdString(), "↓ 0 KB/s  ↑ 0 KB/s   41 °C") << where.toStdString();
+        shown += view->extrasLabel()->isVisible();
+    });
+    EXPECT_GT(shown, 0) << "no island size has room for the rates";
+}

@@ -2,14 +2,17 @@
 // whose locale is plain C (as under Xvfb, in a container, or with LANG=C):
 // plurals of relative times and of counted things, times without seconds and
 // with their day, names of kinds of applications, the temperature note, the
-// empty AI usage view and the first-run summary over the Linux permissions.
+// empty AI usage view, the first-run window over the Linux permissions, the
+// system section's network rates and the mirror section without a camera.
 
 // The services come before any Qt header (Qt's "slots" macro).
+#include "Platform/Fake/FakeCameraCapture.h"
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeSystemCounters.h"
 #include "Platform/Linux/LinuxPrivacyAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/AIUsage/AIUsageService.h"
+#include "Services/Camera/CameraService.h"
 #include "Services/Onboarding/OnboardingFlow.h"
 #include "Services/Permissions/Permissions.h"
 #include "Services/System/SystemStatsService.h"
@@ -22,6 +25,7 @@
 #include "Features/AIUsage/AIUsageSettingsView.h"
 #include "Features/AIUsage/AIUsageView.h"
 #include "Features/AIUsage/AIUsageViewSupport.h"
+#include "Features/Camera/CameraPane.h"
 #include "Features/Clipboard/ClipboardViews.h"
 #include "IslandCore/Clipboard/ClipboardEntry.h"
 #include "Features/Onboarding/OnboardingView.h"
@@ -107,9 +111,8 @@ protected:
     }
 
     // The first-run window over this desktop's own permissions (an X11
-    // session without a camera), with "Allow…" pressed on every page that
-    // offers it; the summary's labels.
-    QWidget* firstRunSummary() {
+    // session without a camera), on its first page.
+    OnboardingView& openFirstRun() {
         onboarding.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         permissions.reset();
@@ -125,6 +128,13 @@ protected:
             std::make_unique<OnboardingFlow>(*permissions, defaults, queue, notifications, [] {}), *permissions);
         onboarding->resize(560, 460);
         onboarding->show();
+        return *onboarding;
+    }
+
+    // The first-run window with "Allow…" pressed on every page that offers
+    // it; the summary's labels.
+    QWidget* firstRunSummary() {
+        openFirstRun();
         const auto press = [&](const QString& title) {
             for (QPushButton* button : onboarding->footer()->findChildren<QPushButton*>())
                 if (button->text() == title) {
@@ -279,6 +289,41 @@ TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
          },
          "Calendars can be allowed later in Settings \u203a Permissions. Features without their permission simply "
          "stay off."},
+        {"system section on a quiet network: the rates, as Linux tools write nothing",
+         [&] {
+             counters.networkCounters = NetworkCounters{0, 0};
+             SystemStatsService stats(queue, counters);
+             SystemStatsView view(stats, BatteryService::unavailable(), false);
+             view.resize(520, 170);
+             view.show();  // a first sample, then one every interval
+             queue.advance(SystemStatsService::kInterval);
+             QApplication::processEvents();
+             return view.extrasLabel()->text();
+         },
+         "↓ 0 KB/s  ↑ 0 KB/s"},
+        {"mirror section on a computer without a camera",
+         [&] {
+             privacyOptions.devices = devices.path();  // no /dev/video*
+             LinuxPrivacyAccess access(privacyOptions);
+             FakeCameraCapture capture;
+             CameraService camera(queue, capture, access, {});
+             CameraPane pane(camera, nullptr);
+             pane.resize(360, 180);
+             pane.show();
+             QApplication::processEvents();
+             QStringList shown = labelTexts(pane);
+             if (pane.startButton()->isVisible()) shown << pane.startButton()->text();
+             return shown.join(QStringLiteral(" | "));
+         },
+         "No camera available"},
+        {"first run, how to change section",
+         [&] {
+             for (const QString& text : labelTexts(*openFirstRun().page()))
+                 if (text.contains(QStringLiteral("change section"))) return text;
+             return QString();
+         },
+         "Swipe sideways on it, or turn the mouse wheel with Shift held, to change section; swipe up or press Esc to "
+         "close."},
         // Last: it runs the queue's clock on by a focus session.
         {"pomodoro, the first focus session done",
          [&] {
