@@ -157,6 +157,13 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
 bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
+    // A press the window system found on one of our windows or on the frame
+    // round it: ours, even when the press closes the window before it is
+    // looked at here (a frame's close button).
+    if (event.windowUnderPointer != 0)
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->handle() && static_cast<std::uint64_t>(window->winId()) == event.windowUnderPointer)
+                return true;
     const QPoint at(qRound(event.x), qRound(event.y));
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(at)) continue;

@@ -6,7 +6,8 @@
 // handed to another backend (on X11, X11GlobalEventMonitors), or refused
 // when there is none. The global backend sees all input, ours included, so
 // a global handler here skips pointer events over one of our visible windows
-// (inside its mask, when it has one), presses that Qt delivered to one of our
+// (inside its mask, when it has one), presses the global backend found on one
+// of our windows or its window manager's frame, presses that Qt delivered to one of our
 // windows (told by their window-system time: the global backend may report a
 // press after it already changed where our windows take input), and key
 // events while one of our windows has the focus: those belong to the local
