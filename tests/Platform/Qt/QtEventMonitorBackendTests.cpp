@@ -188,6 +188,13 @@ TEST_F(QtEventMonitorBackendTest, APressOnOurWindowOrItsFrameIsOursAlsoOnceTheWi
     press.windowUnderPointer = ours + 1000;  // another application's window there
     global.sendGlobal(press);
     EXPECT_EQ(seen.size(), 1u);
+
+    // The window system looked after the window had gone, and found the
+    // window below; the press lies inside the frame of the window that just hid.
+    EventMonitorEvent late{Type::leftMouseDown, 150, 150, 0, 0, 0};
+    late.windowUnderPointer = ours + 1000;
+    global.sendGlobal(late);
+    EXPECT_EQ(seen.size(), 1u) << "a press on the window that just hid counted as another application's";
 }
 
 // Qt's wheel deltas as the monitors report them: lines (eighths of a degree
