@@ -62,6 +62,10 @@ struct EventMonitorEvent {
     // Local monitors: the native id of our window the event was sent to; 0
     // for global monitors.
     std::uint64_t window = 0;
+    // Global presses: the native id of the top-level window under the pointer
+    // as the backend saw the press (on X11 the application's own window, also
+    // for a press on the window manager's frame round it); 0 when unknown.
+    std::uint64_t windowUnderPointer = 0;
     // Key down only: the key's position as the original design numbers it (the
     // C key 8, X 7, V 9, whatever the layout types there); what the key types
     // with no modifier held (none when it types nothing); the modifiers held,

@@ -1,5 +1,7 @@
 #include "UI/RebuiltContent.h"
 
+#include "UI/SeeThrough.h"
+
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -40,7 +42,7 @@ QScrollArea* scrollingRows(QWidget* parent, const std::function<void(QWidget* li
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    SeeThrough::apply(*scroll);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include "UI/DesignTokens.h"
 #include "UI/RebuiltContent.h"
 #include "UI/LabelSupport.h"
+#include "UI/SeeThrough.h"
 
 #include <QCache>
 #include <QBuffer>
@@ -434,7 +435,7 @@ ClipboardFullView::ClipboardFullView(ClipboardService& service, Workspace& works
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    SeeThrough::apply(*scroll_);
     list_ = new QWidget(scroll_);
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, 0);

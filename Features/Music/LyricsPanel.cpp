@@ -176,7 +176,7 @@ void LyricsPanel::rebuild() {
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+            scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget:!window { background: transparent; }");
             auto* body = label(DesignTokens::Typography::body(), DesignTokens::Palette::secondaryText, nullptr);
             body->setWordWrap(true);
             body->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -11,6 +11,7 @@
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
+#include "UI/SeeThrough.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -201,7 +202,7 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
     tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll_->setWidgetResizable(true);
-    tabScroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    SeeThrough::apply(*tabScroll_);
     tabStrip_ = new QWidget;
     tabRow_ = new QHBoxLayout(tabStrip_);
     tabRow_->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
+#include "UI/SeeThrough.h"
 
 #include <QContextMenuEvent>
 #include <QFileIconProvider>
@@ -218,7 +219,7 @@ QuickGrid::QuickGrid(QuickService& service, bool compact, CleanModeController* c
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    SeeThrough::apply(*scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
     area_ = new QWidget;
     area_->setAutoFillBackground(false);

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -98,6 +100,17 @@ SettingsWindow::SettingsWindow(SettingsNavigation& navigation, QWidget* parent)
 }
 
 QString SettingsWindow::pageTitle() const { return title_->text(); }
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control did not take come here.
+    const bool closeKey = event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_W) ||
+                          event->matches(QKeySequence::Close);
+    if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || closeKey) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void SettingsWindow::follow(const std::optional<SettingsPage>& page) {
     {

@@ -5,7 +5,10 @@
 // the selected page under its title. The selection is the SettingsNavigation
 // it is given: the sidebar writes it and follows it. The page view is built
 // when its page is selected and deleted when another is; with no selection the
-// General page shows under an empty title. Closing only hides the window.
+// General page shows under an empty title. Closing only hides the window; it
+// closes with Escape and Ctrl+W as preference windows on this desktop do,
+// once the control with the focus has let the key go (an open list or a
+// shortcut being recorded takes Escape itself).
 //
 // SettingsWindowPresenter makes SettingsWindowController show this window.
 // Main thread only.
@@ -18,6 +21,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QVBoxLayout;
@@ -40,6 +44,9 @@ public:
     // The page on show and its view.
     SettingsPage shownPage() const { return shownPage_; }
     QWidget* pageView() const { return pageView_.data(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void follow(const std::optional<SettingsPage>& page);

@@ -8,6 +8,7 @@
 #include "Settings/SettingsStore.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/DesignTokens.h"
+#include "UI/SeeThrough.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -166,7 +167,7 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    SeeThrough::apply(*this);
     content_ = new QWidget;
     row_ = new QHBoxLayout(content_);
     row_->setContentsMargins(0, 0, 0, 0);

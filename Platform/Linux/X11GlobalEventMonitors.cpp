@@ -9,6 +9,45 @@
 
 #include <vector>
 
+namespace {
+
+// The application's window at or inside `top` (a child of the root): the one
+// with WM_STATE, which a window manager sets on the windows it frames; `top`
+// itself when none has it (an override-redirect window, or no window manager).
+Window clientWindow(Display* display, Window top) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    std::vector<Window> level{top};
+    // Frames hold their client a few windows deep; a window that is no frame
+    // may have many children, of which a few dozen are looked at.
+    int looked = 0;
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window window : level) {
+            if (++looked > 64) return top;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool has = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                                &count, &after, &data) == Success &&
+                             type != 0;
+            if (data) XFree(data);
+            if (has) return window;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &n) && children) {
+                next.insert(next.end(), children, children + n);
+                XFree(children);
+            }
+        }
+        level = std::move(next);
+    }
+    return top;
+}
+
+}  // namespace
+
 X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayName)
     : post_(std::move(post)), connection_(X11Connection::open(displayName)) {
     if (!connection_) return;
@@ -147,6 +186,9 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
     if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &buttons)) {
         out.x = rootX;
         out.y = rootY;
+        if (child != 0 &&
+            (out.type == EventMonitorEventType::leftMouseDown || out.type == EventMonitorEventType::rightMouseDown))
+            out.windowUnderPointer = clientWindow(display, child);
     }
     if (!post_) return;
 

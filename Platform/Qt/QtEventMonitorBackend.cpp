@@ -130,7 +130,7 @@ std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonito
                                                                                   GlobalHandler handler) {
     if (!global_) return std::nullopt;
     auto theirs = global_->addGlobalMonitor(mask, [this, handler = std::move(handler)](const EventMonitorEvent& event) {
-        if (!wasDeliveredHere(event) && !isForOwnWindow(event)) handler(event);
+        if (!wasDeliveredHere(event) && !wasOnWindowJustHidden(event) && !isForOwnWindow(event)) handler(event);
     });
     if (!theirs) return std::nullopt;
     const Token token = next_++;
@@ -157,6 +157,13 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
 bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
+    // A press the window system found on one of our windows or on the frame
+    // round it: ours, even when the press closes the window before it is
+    // looked at here (a frame's close button).
+    if (event.windowUnderPointer != 0)
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->handle() && static_cast<std::uint64_t>(window->winId()) == event.windowUnderPointer)
+                return true;
     const QPoint at(qRound(event.x), qRound(event.y));
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(at)) continue;
@@ -179,10 +186,29 @@ bool QtEventMonitorBackend::wasDeliveredHere(const EventMonitorEvent& event) con
            deliveredPresses_.end();
 }
 
+bool QtEventMonitorBackend::wasOnWindowJustHidden(const EventMonitorEvent& event) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!hidden_.empty() && std::chrono::duration<double>(now - hidden_.front().at).count() > kHiddenMemory)
+        hidden_.pop_front();
+    // Only a backend that looks for the window under the pointer looks after
+    // the press, when what the press did may have closed the window already.
+    if (!isPress(event.type) || event.windowUnderPointer == 0) return false;
+    const QPoint at(qRound(event.x), qRound(event.y));
+    return std::any_of(hidden_.begin(), hidden_.end(), [&](const Hidden& h) { return h.frame.contains(at); });
+}
+
 bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
     // Each input event reaches its window first and then the widgets inside;
     // looking at windows only sees it once.
     if (!watched->isWindowType()) return false;
+    if (event->type() == QEvent::Hide) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (!window->parent()) {
+            hidden_.push_back({window->frameGeometry(), std::chrono::steady_clock::now()});
+            if (hidden_.size() > kDeliveredPressMemory) hidden_.pop_front();
+        }
+        return false;
+    }
     auto translated = translateStamped(event);
     if (!translated) return false;
     if (isPress(translated->type) && translated->timestamp != 0) {

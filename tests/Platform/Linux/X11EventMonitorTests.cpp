@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
+#include "tests/Support/OpenboxDesktop.h"
 
 #include <vector>
 
@@ -108,6 +109,71 @@ TEST_F(X11EventMonitorTest, DragCountFollowsOwnersOfTheDragSelection) {
     XSync(client, False);
     EXPECT_TRUE(queue.runUntil([&] { return pasteboard.changeCount() >= 3; }));
     EXPECT_EQ(pasteboard.changeCount(), 3);
+}
+
+// A press names the application's window under the pointer: the window
+// itself, also when the press is on the frame a window manager drew round it
+// (its title bar), or an override-redirect window; nothing on the bare root.
+TEST(X11EventMonitorFrameTest, APressNamesTheWindowUnderThePointerAlsoOnItsFrame) {
+    OpenboxDesktop desktop("800x600x24");
+    REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
+    Display* client = desktop.client();
+    TestQueue queue;
+    X11GlobalEventMonitors monitors([&queue](auto work) { queue.post(std::move(work)); }, desktop.display().c_str());
+    ASSERT_TRUE(monitors.isAvailable());
+    std::vector<EventMonitorEvent> downs;
+    ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
+                                          [&](const EventMonitorEvent& e) { downs.push_back(e); }));
+
+    const unsigned long framed = desktop.makeWindow(300, 200, 4321, "framed", 0xFFFFFF);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window popup = XCreateWindow(client, DefaultRootWindow(client), 600, 400, 100, 100, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(client, popup);
+    XSync(client, False);
+    // The frame: the root's child that holds the framed window.
+    Window frame = framed;
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(client, frame, &root, &parent, &children, &count));
+        if (children) XFree(children);
+        if (parent == root) break;
+        frame = parent;
+    }
+    ASSERT_NE(frame, framed) << "openbox did not frame the window";
+    XWindowAttributes frameAt{};
+    ASSERT_TRUE(XGetWindowAttributes(client, frame, &frameAt));
+    Window child = 0;
+    int clientX = 0, clientY = 0;
+    XTranslateCoordinates(client, framed, DefaultRootWindow(client), 0, 0, &clientX, &clientY, &child);
+    ASSERT_GT(clientY, frameAt.y + 4) << "no title bar above the window";
+
+    const struct {
+        const char* name;
+        int x, y;
+        int button;
+        unsigned long expected;
+    } cases[] = {
+        {"inside the window", clientX + 100, clientY + 100, 1, framed},
+        {"on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 1, framed},
+        {"on an override-redirect window", 650, 450, 1, popup},
+        {"on the bare root", 700, 20, 1, 0},
+        // Last: the window manager answers it with a menu of its own.
+        {"a right press on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 3, framed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        downs.clear();
+        XTestFakeMotionEvent(client, 0, c.x, c.y, 0);
+        XTestFakeButtonEvent(client, unsigned(c.button), True, 0);
+        XTestFakeButtonEvent(client, unsigned(c.button), False, 0);
+        XSync(client, False);
+        ASSERT_TRUE(queue.runUntil([&] { return !downs.empty(); }));
+        EXPECT_EQ(downs.front().windowUnderPointer, c.expected);
+    }
 }
 
 TEST(X11EventMonitorNoDisplayTest, NothingIsInstalledWithoutAServer) {

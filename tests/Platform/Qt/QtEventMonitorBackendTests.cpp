@@ -162,6 +162,41 @@ TEST_F(QtEventMonitorBackendTest, APressOnOurWindowStaysOursWhenItsGlobalReportC
     }
 }
 
+// A press the global backend found on one of our windows, or on the frame
+// the window manager drew round it, is ours: also when what it pressed (a
+// frame's close button) closed the window before the report arrived.
+TEST_F(QtEventMonitorBackendTest, APressOnOurWindowOrItsFrameIsOursAlsoOnceTheWindowClosed) {
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    QWidget settings;
+    settings.setGeometry(100, 100, 200, 100);
+    settings.show();
+    ASSERT_TRUE(settings.windowHandle());
+    const auto ours = static_cast<std::uint64_t>(settings.windowHandle()->winId());
+    settings.hide();
+
+    // Above the window's area: its title bar.
+    EventMonitorEvent press{Type::leftMouseDown, 290, 90, 0, 0, 0};
+    press.windowUnderPointer = ours;
+    global.sendGlobal(press);
+    EXPECT_TRUE(seen.empty()) << "a press on our window's frame counted as another application's";
+
+    press.windowUnderPointer = ours + 1000;  // another application's window there
+    global.sendGlobal(press);
+    EXPECT_EQ(seen.size(), 1u);
+
+    // The window system looked after the window had gone, and found the
+    // window below; the press lies inside the frame of the window that just hid.
+    EventMonitorEvent late{Type::leftMouseDown, 150, 150, 0, 0, 0};
+    late.windowUnderPointer = ours + 1000;
+    global.sendGlobal(late);
+    EXPECT_EQ(seen.size(), 1u) << "a press on the window that just hid counted as another application's";
+}
+
 // Qt's wheel deltas as the monitors report them: lines (eighths of a degree
 // / 120) or touchpad points, positive to the right and up, Shift turning a
 // vertical wheel sideways (down to the right), phases carried over.

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace ViewFit {
 
@@ -196,6 +198,34 @@ QColor commonColour(const QImage& image, const QRect& area) {
     for (const auto& [colour, count] : counts)
         if (count > most) best = colour, most = count;
     return QColor::fromRgba(best);
+}
+
+// The classes and names of a widget and its ancestors: what a style sheet's
+// selectors can tell apart about a window made under it.
+QString styleChain(const QWidget& widget) {
+    QString chain;
+    for (const QWidget* w = &widget; w; w = w->parentWidget())
+        chain +=
+            QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName() + QLatin1Char('>');
+    return chain;
+}
+
+// How many pixels a menu made under `widget` leaves undrawn (its background
+// included): none when it is opaque, as a window without an alpha channel
+// needs it to be.
+int menuHoles(QWidget& widget) {
+    QMenu menu(&widget);
+    menu.addAction(QStringLiteral("Copy"));
+    menu.ensurePolished();
+    menu.adjustSize();
+    QImage image(menu.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    menu.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    int holes = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) < 255) ++holes;
+    return holes;
 }
 
 }  // namespace
@@ -395,6 +425,17 @@ Findings check(QWidget& window, QWidget& area, const Options& options) {
                                                     rectText(t.outline.boundingRect()));
             }
         }
+    }
+
+    // A window made under the view (a menu, a tooltip) draws its own opaque
+    // background: what makes the view see-through does not reach it.
+    std::set<QString> probed;
+    for (QWidget* widget : QList<QWidget*>{&area} + all) {
+        if (!widget->testAttribute(Qt::WA_StyleSheet) || !probed.insert(styleChain(*widget)).second) continue;
+        if (const int holes = menuHoles(*widget))
+            findings.faults << QStringLiteral("a menu made under %1 leaves %2 of its pixels undrawn")
+                                   .arg(describe(*widget))
+                                   .arg(holes);
     }
 
     if (options.listsOnBlack && !viewports.empty()) {

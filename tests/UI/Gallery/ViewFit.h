@@ -73,6 +73,8 @@ struct Findings {
 // - no two pieces of text overlap;
 // - nothing an overlay draws lies on or against the glyphs of text drawn by
 //   another widget;
+// - a menu made under any widget of the area draws every one of its pixels
+//   (no style sheet that makes the view see-through reaches it);
 // - with listsOnBlack, every scroll area's background is the island's black.
 Findings check(QWidget& window, QWidget& area, const Options& options = {});
 

@@ -3,15 +3,24 @@
 // watched through its probe file, the window manager's properties and the
 // pixels on screen.
 
+#include "Features/Settings/SettingsWindow.h"
+#include "Features/Settings/SettingsWindowPresenter.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Platform/Linux/JsonUserDefaults.h"
+#include "Platform/RasterImage.h"
+#include "Services/Settings/SettingsWindowController.h"
+#include "Services/Watch/WatchImageSupport.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XKeyGrabs.h"
+#include "tests/Support/XEmbedTray.h"
 #include "tests/Support/XScreenCapture.h"
 #include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
+#include "tests/UI/Settings/SettingsTestBench.h"
 
+#include <QComboBox>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -1137,6 +1147,389 @@ TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {
     const auto shown = nextEvent("unconceal");
     ASSERT_TRUE(shown) << "the island did not come back after the fullscreen window went";
     EXPECT_EQ((*shown)["to"], "compact");
+}
+
+// Korvid's menus and popups as a user sees them, and its other windows.
+class KorvidWindowsOnX11 : public KorvidOnX11 {
+protected:
+    // The override-redirect windows on screen (menus, lists, tooltips), by id.
+    std::map<unsigned long, ScreenBox> popups() {
+        Display* display = desktop.client();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::map<unsigned long, ScreenBox> shown;
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+                    shown[children[i]] = ScreenBox{a.x, a.y, a.width, a.height};
+            }
+        }
+        if (children) XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return shown;
+    }
+
+    // The popup that came up since `before` was listed; waits for it.
+    std::optional<ScreenBox> newPopup(const std::map<unsigned long, ScreenBox>& before) {
+        std::optional<ScreenBox> found;
+        eventually(
+            [&] {
+                for (const auto& [id, shown] : popups())
+                    if (!before.count(id) && shown.width > 20 && shown.height > 20) found = shown;
+                return found.has_value();
+            },
+            20s);
+        return found;
+    }
+
+    // What the screen shows in `area`, as Tesseract reads it.
+    std::string readText(const ScreenBox& area) {
+        const XScreenCapture shown(desktop.client(), area);
+        RasterImage image;
+        image.width = area.width;
+        image.height = area.height;
+        image.bands = 3;
+        image.pixels.reserve(std::size_t(area.width) * std::size_t(area.height) * 3);
+        for (int y = area.y; y <= area.bottom(); ++y)
+            for (int x = area.x; x <= area.right(); ++x) {
+                const std::uint32_t p = shown.at(x, y);
+                image.pixels.push_back(std::uint8_t(p >> 16));
+                image.pixels.push_back(std::uint8_t(p >> 8));
+                image.pixels.push_back(std::uint8_t(p));
+            }
+        return recognizer.recognize(WatchImageSupport::preparedForRecognition(image), {});
+    }
+
+    // The colour most of `area` shows, and how many pixels show it.
+    std::pair<std::uint32_t, int> commonest(const ScreenBox& area) {
+        const XScreenCapture shown(desktop.client(), area);
+        std::map<std::uint32_t, int> counts;
+        for (int y = area.y; y <= area.bottom(); ++y)
+            for (int x = area.x; x <= area.right(); ++x) ++counts[shown.at(x, y)];
+        std::pair<std::uint32_t, int> best{0, 0};
+        for (const auto& [colour, n] : counts)
+            if (n > best.second) best = {colour, n};
+        return best;
+    }
+
+    // Waits until the popup shows `text` among what it reads, and not as one
+    // flat or black box; reports what it saw otherwise.
+    void expectShows(const ScreenBox& popup, const std::string& text) {
+        std::string read;
+        std::pair<std::uint32_t, int> ground;
+        const int all = popup.width * popup.height;
+        const bool shows = eventually(
+            [&] {
+                ground = commonest(popup);
+                if (ground.second == all || isBlack(ground.first)) return false;
+                read = readText(popup);
+                return read.find(text) != std::string::npos;
+            },
+            20s);
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06x", ground.first);
+        EXPECT_TRUE(shows) << "a " << popup.width << "x" << popup.height << " popup mostly #" << colour << " ("
+                           << ground.second << " of " << all << " pixels) reading \"" << read << "\", not showing \""
+                           << text << "\"";
+    }
+
+    // Closes the popup with Escape and waits until it has gone.
+    void escapePopup(const std::map<unsigned long, ScreenBox>& before) {
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(eventually([&] { return popups().size() <= before.size(); }, 20s)) << "Escape left the popup up";
+    }
+
+    // The window manager's frame round `client` (the root's child that holds it).
+    std::optional<ScreenBox> frameOf(unsigned long client) {
+        Display* display = desktop.client();
+        Window frame = client;
+        for (;;) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, frame, &root, &parent, &children, &count)) return std::nullopt;
+            if (children) XFree(children);
+            if (parent == root) break;
+            frame = parent;
+        }
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, frame, &a)) return std::nullopt;
+        return ScreenBox{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    }
+
+    // The height of the title bar the window manager drew over `client`.
+    int titleBarOf(unsigned long client) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int top = 0;
+        if (XGetWindowProperty(desktop.client(), client, XInternAtom(desktop.client(), "_NET_FRAME_EXTENTS", False), 0,
+                               4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 4 && format == 32)
+            top = int(reinterpret_cast<const long*>(data)[2]);
+        if (data) XFree(data);
+        return top;
+    }
+
+    // Clicks the gear in the header of the open island and waits until the
+    // settings window is in front: its id.
+    std::optional<unsigned long> openSettings(const ScreenBox& island) {
+        const auto pin = pinButton(island);
+        if (!pin) {
+            ADD_FAILURE() << "no pin in the island's header";
+            return std::nullopt;
+        }
+        // The gear is the header's last button, a button and a gap right of the pin.
+        clickIsland(pin->first + 30, pin->second);
+        std::optional<unsigned long> front;
+        if (!eventually([&] { return (front = korvidWindowInFront()).has_value(); }, 20s))
+            ADD_FAILURE() << "the settings window did not come to the front";
+        // Keys go to it once it has the keyboard and the island let Escape go.
+        else if (!eventually([&] { return desktop.focusWindow() == *front && !escapeHeld(); }, 20s))
+            ADD_FAILURE() << "the settings window did not take the keyboard";
+        return front;
+    }
+
+    // Where the General page's "Show island on" picker lies in the settings
+    // window: the window laid out here, offscreen, as Korvid lays it out.
+    std::optional<std::pair<int, int>> displayModePicker() {
+        SettingsTestBench bench;
+        SettingsWindowController controller;
+        SettingsWindowPresenter presenter(controller);
+        controller.show(SettingsPage::general);
+        QCoreApplication::processEvents();
+        SettingsWindow* shown = presenter.window();
+        if (!shown || !shown->pageView()) return std::nullopt;
+        for (QComboBox* picker : shown->pageView()->findChildren<QComboBox*>())
+            if (picker->currentText() == QStringLiteral("Primary display (automatic)")) {
+                const QPoint at = picker->mapTo(shown, picker->rect().center());
+                return std::make_pair(at.x(), at.y());
+            }
+        return std::nullopt;
+    }
+
+    TesseractTextRecognizer recognizer{"en_US.UTF-8"};
+};
+
+// Every context menu of the island's sections, opened as a user does with a
+// right click, shows its items, on a desktop without a compositor and with
+// one: each is read back from the screen (not a flat or black box, and its
+// first item readable).
+TEST_F(KorvidWindowsOnX11, EveryMenuShowsItsItemsWithAndWithoutACompositor) {
+    REQUIRE_COMPONENT(!recognizer.languages().empty(), "no Tesseract trained data (scripts/setup installs it)");
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"clipboard", "shelf", "notes", "quick"});
+    writeClipboardHistory({"Quarterly report draft", "Lunch with Sam at noon"});
+    const fs::path report = desktop.home() / "report.txt";
+    std::ofstream(report) << "Quarterly figures\n";
+    std::ofstream(support() / "shelf.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000002"},
+                                                             {"kind", "file"},
+                                                             {"addedAt", wallClock()},
+                                                             {"title", "report.txt"},
+                                                             {"path", report.string()},
+                                                             {"ownedCopy", false}}})
+                                                   .dump();
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    std::ofstream(support() / "quick.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000003"},
+                                                             {"kind", "file"},
+                                                             {"title", "report.txt"},
+                                                             {"path", report.string()}}})
+                                                   .dump();
+    // A tray at the bottom right of the screen, for Korvid's icon.
+    XEmbedTray tray(desktop.display(), {1880, 1040, 32, 32});
+    ASSERT_TRUE(tray.ready()) << "no system tray on the private desktop";
+    openUserWindow();
+    launch();
+    ASSERT_TRUE(eventually(
+        [&] {
+            tray.pump();
+            return tray.icon().has_value();
+        },
+        20s))
+        << "Korvid's icon did not dock in the tray";
+    auto island = openPinned();
+    ASSERT_TRUE(island);
+
+    // Where to press in a section shown full: the first thing drawn in a
+    // part of the island.
+    const auto firstMark = [&](const ScreenBox& area) -> std::optional<std::pair<int, int>> {
+        std::optional<ScreenBox> mark;
+        eventually(
+            [&] {
+                mark = XScreenCapture(desktop.client(), area).bounds([](std::uint32_t p) { return !isBlack(p); });
+                return mark.has_value();
+            },
+            20s);
+        if (!mark) return std::nullopt;
+        return std::make_pair(mark->midX(), mark->midY());
+    };
+    struct Case {
+        const char* name;
+        int section;  // its button under the island
+        std::function<std::optional<std::pair<int, int>>(const ScreenBox& island)> target;
+        const char* firstItem;
+        int button = 3;
+    };
+    const Case cases[] = {
+        {"a clipboard row", 0,
+         [&](const ScreenBox& i) -> std::optional<std::pair<int, int>> {
+             // The rows under the header and the search bar: the first light text there.
+             const ScreenBox list{i.x + 16, i.y + 64, i.width - 32, i.height - 80};
+             std::optional<ScreenBox> text;
+             eventually([&] { return (text = XScreenCapture(desktop.client(), list).bounds(isLight)).has_value(); },
+                        20s);
+             if (!text) return std::nullopt;
+             return std::make_pair(text->x + 4, text->y + 4);
+         },
+         "Paste"},
+        {"a shelf tile", 1, [&](const ScreenBox& i) { return shelfTile(i); }, "Open"},
+        {"a note's tab", 2,
+         [&](const ScreenBox& i) {
+             return firstMark({i.x + 6, i.y + 30, i.width / 2 - 6, 22});
+         },
+         "Export as Markdown"},
+        {"a quick tile", 3,
+         [&](const ScreenBox& i) {
+             return firstMark({i.x + 6, i.y + 52, i.width / 3, i.height - 70});
+         },
+         "Move Left"},
+        // The profile's symbol at the left of the header opens the profile menu on a click.
+        {"the profile menu", 3,
+         [&](const ScreenBox& i) -> std::optional<std::pair<int, int>> {
+             const auto pin = pinButton(i);
+             if (!pin) return std::nullopt;
+             return firstMark({i.x + 16, pin->second - 10, 40, 20});
+         },
+         "Default", 1},
+    };
+    const std::vector<std::string> order{"clipboard", "shelf", "notes", "quick"};
+    int shown = 0;  // the island opens on the first section
+    for (const bool compositor : {false, true}) {
+        SCOPED_TRACE(compositor ? "under xcompmgr -c" : "without a compositor");
+        if (compositor) {
+            // Korvid started again on a desktop whose compositor already runs.
+            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
+            ASSERT_TRUE(desktop.startCompositor(true)) << "xcompmgr -c did not start";
+            launch();
+            ASSERT_TRUE(eventually(
+                [&] {
+                    tray.pump();
+                    return tray.docked() == 2;
+                },
+                20s))
+                << "Korvid's icon did not dock in the tray again";
+            island = openPinned();
+            ASSERT_TRUE(island);
+            shown = 0;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Sideways wheel notches in the band at the top page to the section.
+            for (int notch = 0; c.section != shown && notch < 20; ++notch) {
+                desktop.movePointer(island->midX(), island->y + 12);
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a turn of its own
+                desktop.click(7);
+                const auto settled = nextSettled("full");
+                ASSERT_TRUE(settled) << "a notch to the right did not page on";
+                island = box(*settled);
+                shown = int(std::find(order.begin(), order.end(), (*settled)["section"].get<std::string>()) -
+                            order.begin());
+            }
+            ASSERT_EQ(c.section, shown) << "paging never reached the section";
+            const auto at = c.target(*island);
+            ASSERT_TRUE(at) << "nothing to press in the section";
+            const auto before = popups();
+            desktop.movePointer(at->first, at->second);
+            desktop.click(c.button);
+            const auto menu = newPopup(before);
+            ASSERT_TRUE(menu) << "no menu came up";
+            expectShows(*menu, c.firstItem);
+            escapePopup(before);
+        }
+        {
+            SCOPED_TRACE("the tray icon's menu");
+            const ScreenBox icon = *tray.icon();
+            const auto before = popups();
+            desktop.movePointer(icon.midX(), icon.midY());
+            desktop.click(3);
+            const auto menu = newPopup(before);
+            ASSERT_TRUE(menu) << "the tray icon's menu did not come up";
+            expectShows(*menu, "Settings");
+            escapePopup(before);
+        }
+        {
+            SCOPED_TRACE("a picker of the settings window");
+            const auto picker = displayModePicker();
+            ASSERT_TRUE(picker) << "no \"Show island on\" picker on the General page";
+            const auto settings = openSettings(*island);
+            ASSERT_TRUE(settings);
+            Window child = 0;
+            int x = 0, y = 0;
+            XTranslateCoordinates(desktop.client(), *settings, DefaultRootWindow(desktop.client()), picker->first,
+                                  picker->second, &x, &y, &child);
+            const auto before = popups();
+            desktop.movePointer(x, y);
+            desktop.click();
+            const auto list = newPopup(before);
+            ASSERT_TRUE(list) << "the picker's list did not come up";
+            expectShows(*list, "Primary display");
+            escapePopup(before);
+            xdotool({"key", "Escape"});  // and the window
+            ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s));
+        }
+    }
+    for (const json& r : records()) EXPECT_NE(r.value("event", ""), "clickOutside") << "a menu closed the island";
+}
+
+// The settings window closes as preference windows on this desktop do, with
+// Escape, Ctrl+W and its frame's close button, and none of these is a click
+// outside the pinned island, which stays open.
+TEST_F(KorvidWindowsOnX11, TheSettingsWindowClosesByEscapeCtrlWOrItsFrameAndThePinnedIslandStays) {
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const struct {
+        const char* name;
+        std::function<void(unsigned long settings)> close;
+    } ways[] = {
+        {"Escape",
+         [&](unsigned long) {
+             xdotool({"key", "Escape"});
+         }},
+        {"Ctrl+W",
+         [&](unsigned long) {
+             xdotool({"key", "ctrl+w"});
+         }},
+        {"the frame's close button",
+         [&](unsigned long settings) {
+             const auto frame = frameOf(settings);
+             const int title = titleBarOf(settings);
+             ASSERT_TRUE(frame && title > 0) << "the settings window has no frame";
+             // The close button is the last one at the right end of the title bar.
+             const int x = frame->right() - title / 2, y = frame->y + title / 2;
+             glide(x - 40, y + 40, x, y, 4);
+             desktop.click();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto settings = openSettings(*island);
+        ASSERT_TRUE(settings);
+        eventsAfter(std::chrono::milliseconds(0));
+        way.close(*settings);
+        EXPECT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "the settings window stayed open";
+        for (const json& event : eventsAfter(std::chrono::milliseconds(1000)))
+            ADD_FAILURE() << "closing the settings window changed the island: " << event.dump();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "Features/Settings/SettingsPages.h"
 #include "Features/Settings/SettingsWindow.h"
 #include "Features/Settings/SettingsWindowPresenter.h"
+#include "Features/Settings/ShortcutRecorder.h"
+#include "Features/Settings/ShortcutsSettingsView.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
@@ -11,9 +13,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -223,4 +228,92 @@ TEST(SettingsWindow, TheWheelOverAnUnfocusedControlScrollsThePage) {
     EXPECT_EQ(display->currentText(), QStringLiteral("Display with the pointer"));
     EXPECT_EQ(bench.settings.displayMode.value(), DisplayMode::followCursor);
     EXPECT_EQ(bar->value(), scrolled);
+}
+
+// Escape and Ctrl+W close the window, as preference windows on this desktop
+// do, whichever control has the focus; a control that takes Escape itself (an
+// open list, a shortcut being recorded) has it first and the window stays.
+TEST(SettingsWindow, EscapeAndCtrlWCloseItUnlessAControlTakesTheKeyFirst) {
+    WindowBench bench;
+    const auto open = [&](SettingsPage page) {
+        bench.controller.show(page);
+        SettingsWindow* window = bench.presenter.window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        return window;
+    };
+    // A key press as X11 delivers it (with its keycode), to the focused widget.
+    const auto press = [](QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const quint32 keycode = key == Qt::Key_Escape ? 9 : 25;  // Escape, W
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, keycode, 0, 0);
+        QApplication::sendEvent(to, &event);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, keycode, 0, 0);
+        QApplication::sendEvent(to, &release);
+    };
+    // The first control of a kind on a page.
+    const auto first = []<typename T>(SettingsWindow* window, T*) -> QWidget* {
+        const auto found = window->pageView()->findChildren<T*>();
+        return found.isEmpty() ? nullptr : found.front();
+    };
+
+    // A text field on the page (as the profile and recipe editors hold).
+    const auto textField = [](SettingsWindow* window) -> QWidget* {
+        auto* field = new QLineEdit(QStringLiteral("Work"), window->pageView());
+        field->show();
+        return field;
+    };
+
+    const struct {
+        const char* name;
+        SettingsPage page;
+        std::function<QWidget*(SettingsWindow*)> focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } closing[] = {
+        {"Escape in the sidebar", SettingsPage::general, [](SettingsWindow* w) { return w->sidebar(); }, Qt::Key_Escape,
+         Qt::NoModifier},
+        {"Ctrl+W in the sidebar", SettingsPage::general, [](SettingsWindow* w) { return w->sidebar(); }, Qt::Key_W,
+         Qt::ControlModifier},
+        {"Escape on a closed picker", SettingsPage::general,
+         [&](SettingsWindow* w) { return first(w, static_cast<QComboBox*>(nullptr)); }, Qt::Key_Escape, Qt::NoModifier},
+        {"Escape in a text field", SettingsPage::general, textField, Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W in a text field", SettingsPage::general, textField, Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const auto& c : closing) {
+        SCOPED_TRACE(c.name);
+        SettingsWindow* window = open(c.page);
+        QWidget* focus = c.focus(window);
+        ASSERT_TRUE(focus);
+        focus->setFocus();
+        press(focus, c.key, c.modifiers);
+        EXPECT_FALSE(window->isVisible());
+    }
+
+    {
+        SCOPED_TRACE("an open picker's list");
+        SettingsWindow* window = open(SettingsPage::general);
+        auto* picker = static_cast<QComboBox*>(first(window, static_cast<QComboBox*>(nullptr)));
+        ASSERT_TRUE(picker);
+        picker->showPopup();
+        ASSERT_TRUE(picker->view()->isVisible());
+        press(picker->view(), Qt::Key_Escape);
+        EXPECT_FALSE(picker->view()->isVisible()) << "Escape did not close the list";
+        EXPECT_TRUE(window->isVisible()) << "Escape for the list closed the window";
+    }
+    {
+        SCOPED_TRACE("a shortcut being recorded");
+        SettingsWindow* window = open(SettingsPage::shortcuts);
+        auto* page = qobject_cast<ShortcutsSettingsView*>(window->pageView());
+        ASSERT_TRUE(page);
+        ShortcutRecorder* recorder = page->recorder(HotKeyCenter::Action::summonShelf);
+        recorder->button()->setFocus();
+        recorder->start();
+        ASSERT_TRUE(recorder->isRecording());
+        press(recorder->button(), Qt::Key_Escape);
+        EXPECT_FALSE(recorder->isRecording()) << "Escape did not cancel the recording";
+        EXPECT_TRUE(window->isVisible()) << "Escape for the recorder closed the window";
+        press(recorder->button(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape after the recording did not close the window";
+    }
 }
