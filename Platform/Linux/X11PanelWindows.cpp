@@ -3,6 +3,7 @@
 #include "Platform/Linux/X11Connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shapeconst.h>
 
@@ -114,13 +115,24 @@ void markShadowless(Display* display, Window window) {
 // channel (xcompmgr -c) may size one for the frame round a translucent window
 // when the window manager configures the frame before mapping it, before the
 // compositor has looked at its visual, and it keeps that shadow until the
-// frame's size changes. Once the window is on screen it is made a pixel wider
-// and back, so the shadow is dropped and not made again.
+// frame's size changes. Once the window is on screen it is made a step wider
+// and back, so the shadow is dropped and not made again. The step is the
+// window's resize increment: window managers keep a window's size to its base
+// size plus whole increments (a toolkit that scales by 1.5 asks for steps of
+// 2 pixels), and a smaller step would leave the frame as it was.
 void dropEarlyShadow(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32 || !compositing(display)) return;
     const auto width = static_cast<unsigned>(attributes.width), height = static_cast<unsigned>(attributes.height);
-    XResizeWindow(display, window, width + 1, height);
+    XSizeHints hints{};
+    long supplied = 0;
+    unsigned step = 1;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) && (hints.flags & PResizeInc) && hints.width_inc > 0)
+        step = static_cast<unsigned>(hints.width_inc);
+    // Narrower instead where the window may not grow.
+    const bool grows = !(hints.flags & PMaxSize) || hints.max_width <= 0 ||
+                       width + step <= static_cast<unsigned>(hints.max_width) || width <= step;
+    XResizeWindow(display, window, grows ? width + step : width - step, height);
     XResizeWindow(display, window, width, height);
 }
 
@@ -151,14 +163,21 @@ X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Conne
         if (event.type == MapNotify && floating_.count(event.xmap.window)) {
             const Window window = event.xmap.window;
             requestFloating(display, window);
-            // The window is on screen once its frame is mapped too.
-            XWindowAttributes attributes{};
+            // The window is on screen once its frame is mapped too. The frame
+            // is watched before the window's state is read, so that its
+            // mapping cannot fall between the two unseen.
             const Window frame = frameOf(display, window);
-            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-                dropEarlyShadow(display, window);
-            } else if (frame != None) {
+            if (frame != None) {
                 framed_[frame] = window;
                 XSelectInput(display, frame, StructureNotifyMask);
+            }
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+                if (frame != None) {
+                    framed_.erase(frame);
+                    XSelectInput(display, frame, NoEventMask);
+                }
+                dropEarlyShadow(display, window);
             }
             XFlush(display);
         } else if (event.type == MapNotify && framed_.count(event.xmap.window)) {
