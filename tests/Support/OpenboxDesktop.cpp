@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -221,6 +222,13 @@ bool OpenboxDesktop::startCompositor(bool shadows) {
     if (!compositor_) return false;
     const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
     return eventually([&] { return XGetSelectionOwner(client_, selection) != None; }, 20s);
+}
+
+bool OpenboxDesktop::stopCompositor() {
+    if (compositor_) compositor_->signal(SIGKILL);
+    compositor_.reset();
+    const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
+    return eventually([&] { return XGetSelectionOwner(client_, selection) == None; }, 20s);
 }
 
 void OpenboxDesktop::activate(unsigned long window) { sendToRoot(window, "_NET_ACTIVE_WINDOW", {2}); }

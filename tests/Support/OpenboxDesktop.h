@@ -70,6 +70,9 @@ public:
     // drawing soft shadows under windows) and waits until it owns the screen's
     // _NET_WM_CM_S0; false when it is missing or did not start.
     bool startCompositor(bool shadows = false);
+    // Kills the compositing manager started last, as a crash would, and waits
+    // until the screen's _NET_WM_CM_S0 has no owner; false when it keeps one.
+    bool stopCompositor();
     // Asks the window manager to activate the window, as a pager would.
     void activate(unsigned long window);
     // The path of a program on PATH.
