@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ struct Desk {
     int dpi;  // Xft.dpi: the desktop's text scale (96 is 100 %)
     bool compositorFirst;  // a compositor runs before the island starts
 };
+
+void PrintTo(const Desk& desk, std::ostream* out) { *out << desk.name; }
 
 class IslandUnderAChangingCompositor : public ::testing::TestWithParam<Desk> {
 protected:
