@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     QtScreens screens;
     X11Pointer pointer(app.devicePixelRatio());
     X11DesktopActivity desktop(postToMain);
-    X11PanelWindows panelWindows;
+    X11PanelWindows panelWindows(postToMain);
     // Which of Korvid's windows has the keyboard or expects it (dialogs, menus, the preview).
     QtOwnWindows ownWindows;
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());

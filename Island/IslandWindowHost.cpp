@@ -7,6 +7,7 @@
 #include "IslandCore/Island/SilhouettePath.h"
 #include "IslandCore/Island/TrimSupport.h"
 #include "Platform/EventMonitorBackend.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Services/Island/IslandProbe.h"
 #include "Settings/SettingsStore.h"
@@ -41,6 +42,7 @@ IslandWindowHost::IslandWindowHost(QWidget* rootView, QWidget* overlay, PanelWin
     : windows_(windows), queue_(queue), settings_(settings), panel_(std::make_unique<IslandPanel>(windows)) {
     canvas_ = new IslandCanvas(rootView, overlay, queue, panel_.get());
     canvas_->onOutlineChanged = [this] { updateShape(); };
+    compositorWatch_ = windows_.compositingChanged().sink([this](std::monostate) { followCompositor(); });
 }
 
 IslandWindowHost::~IslandWindowHost() { canvas_->onOutlineChanged = nullptr; }
@@ -78,7 +80,18 @@ void IslandWindowHost::reshape(IslandPresentation presentation, double compactEx
     silhouetteRect_ = IslandLayout::silhouetteRect(size, frame_.size, metrics_->backingScale, metrics_->topInset);
     const Path path = SilhouettePath::make(silhouetteRect_, radii.top, radii.bottom, metrics_->pill);
     canvas_->morph(path, animated, reduced);
+    presentation_ = presentation;
+    outline_ = path;
+    bottomRadius_ = radii.bottom;
     updateTrim(presentation, path, radii.bottom, !reduced);
+}
+
+void IslandWindowHost::followCompositor() {
+    const bool compositing = windows_.isCompositing();
+    Log::display().info("Compositing manager %{public}s", compositing ? "started" : "stopped");
+    if (!metrics_) return;
+    // Without a compositor nothing fades.
+    updateTrim(presentation_, outline_, bottomRadius_, compositing && !(reduceMotion && reduceMotion()));
 }
 
 void IslandWindowHost::updateTrim(IslandPresentation presentation, const Path& path, double radius, bool animated) {

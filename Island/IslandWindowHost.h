@@ -11,7 +11,9 @@
 // inside each of its hit rectangles), the pointer passes through the window to
 // what lies below, and the event monitors count it as elsewhere. Without a
 // compositing manager the window shows only that area and the badges on the
-// buttons, and the rim trim, which grows outside the outline, is left out.
+// buttons, and the rim trim, which grows outside the outline, is left out;
+// both follow a compositing manager that starts or stops while the island
+// shows, whatever it is doing.
 //
 // Geometry is in points; frames are in screen coordinates and the silhouette in
 // window coordinates, both with the origin at the bottom left.
@@ -22,6 +24,7 @@
 #include "IslandCore/Island/NotchMetrics.h"
 #include "IslandCore/Island/SectionSizeClass.h"
 #include "Platform/AliveToken.h"
+#include "Platform/Cancellable.h"
 #include "Platform/PanelWindows.h"
 
 #include <QPainterPath>
@@ -95,6 +98,9 @@ public:
 
 private:
     void updateTrim(IslandPresentation presentation, const Path& path, double radius, bool animated);
+    // Shows or leaves out the trim of the outline last asked for once a
+    // compositing manager started or stopped.
+    void followCompositor();
     void updateShape();
     // Where the panel takes pointer input, at `scale` pixels per point, from the window's top left.
     QRegion inputRegion(double scale) const;
@@ -113,6 +119,11 @@ private:
     std::vector<PanelWindows::PixelRect> shape_;
     std::vector<PanelWindows::PixelRect> shown_;
     bool shaped_ = false;
+    // The presentation, outline and bottom radius of the last reshape.
+    IslandPresentation presentation_ = IslandPresentation::compact;
+    Path outline_;
+    double bottomRadius_ = 0;
     // Expires with the host; delayed work checks it.
     AliveToken alive_;
+    Cancellable compositorWatch_;
 };

@@ -9,7 +9,10 @@
 // creates and shows the window; this only adds to it. Backends: X11PanelWindows
 // (Platform/Linux), FakePanelWindows (Platform/Fake).
 
+#include "Platform/Publisher.h"
+
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 class PanelWindows {
@@ -40,7 +43,9 @@ public:
     // manager blends translucent windows, the window's visible area is cut to
     // `input` plus `shown` (what is drawn beside the input area but takes no
     // clicks, such as badges), so its transparent parts never show as black.
-    // An empty input list lets every click through.
+    // The cut follows the compositing manager by itself: it is made the moment
+    // one stops (or crashes) and removed the moment one starts, from the last
+    // shape given, without a new call. An empty input list lets every click through.
     virtual void setShape(WindowId window, const std::vector<PixelRect>& input,
                           const std::vector<PixelRect>& shown) = 0;
 
@@ -51,6 +56,12 @@ public:
     virtual bool focus(WindowId window) = 0;
 
     // Whether a compositing manager blends translucent windows (else their
-    // transparent parts show as black and fades do not show).
+    // transparent parts show as black and fades do not show). Answers at
+    // once, from what the backend last saw.
     virtual bool isCompositing() { return true; }
+    // Sent on the main queue after isCompositing() changed: a compositing
+    // manager started, stopped or crashed. The windows' shapes have followed
+    // it by then; what a window draws differently without one is the
+    // receiver's to change.
+    virtual Publisher<std::monostate> compositingChanged() const = 0;
 };

@@ -25,6 +25,8 @@
 //   ready <native window id>               after the first placement
 //   settled <presentation> <x> <y> <w> <h>  the outline came to rest (screen
 //                                           coordinates, origin bottom left)
+//   compositing on|off                      a compositing manager started or
+//                                           stopped, and the window followed
 
 #include "App/TerminationSignals.h"
 #include "Island/IslandCanvas.h"
@@ -37,6 +39,7 @@
 #include "Services/Island/WingMetrics.h"
 #include "Platform/HomeFolder.h"
 #include "IslandCore/Island/NotchGeometry.h"
+#include "Platform/Cancellable.h"
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Linux/X11PanelWindows.h"
@@ -56,6 +59,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -200,7 +204,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<PanelWindows> windows;
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        windows = std::make_unique<X11PanelWindows>();
+        windows =
+            std::make_unique<X11PanelWindows>([&queue](std::function<void()> work) { queue.post(std::move(work)); });
     else
         windows = std::make_unique<FakePanelWindows>();
 
@@ -254,6 +259,8 @@ int main(int argc, char** argv) {
     probe.record(IslandProbe::Record::forRelocate(queue.now(), island.presentation(), island.model().isPinned.value(),
                                                   island.model().section.value(), silhouette(), host.windowFrame()));
     report("ready " + std::to_string(host.panel().nativeId()));
+    const Cancellable compositorReport = windows->compositingChanged().sink(
+        [&](std::monostate) { report(windows->isCompositing() ? "compositing on" : "compositing off"); });
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;

@@ -12,6 +12,11 @@ void FakePanelWindows::setShape(WindowId window, const std::vector<PixelRect>& i
     shownBeside[window] = shown;
 }
 
+void FakePanelWindows::setCompositing(bool running) {
+    compositing = running;
+    compositingChanges.send(std::monostate{});
+}
+
 bool FakePanelWindows::focus(WindowId window) {
     focusRequests.push_back(window);
     return available;

@@ -4,6 +4,7 @@
 // last shape given to each (its input area and the area shown beside it).
 
 #include "Platform/PanelWindows.h"
+#include "Platform/Subject.h"
 
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@ public:
     void setShape(WindowId window, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) override;
     bool focus(WindowId window) override;
     bool isCompositing() override { return compositing; }
+    Publisher<std::monostate> compositingChanged() const override { return compositingChanges.publisher(); }
 
     // How often each window was asked to float.
     std::map<WindowId, int> floatRequests;
@@ -28,6 +30,9 @@ public:
     std::vector<WindowId> focusRequests;
     // What isCompositing answers.
     bool compositing = true;
+    // Sets what isCompositing answers and announces it, as a compositing manager starting or stopping does.
+    void setCompositing(bool running);
+    Subject<std::monostate> compositingChanges;
 
     // Whether the window's last shape takes input at (x, y).
     bool takesInput(WindowId window, int x, int y) const;

@@ -3,10 +3,12 @@
 #include "Platform/Linux/X11Connection.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shapeconst.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +100,53 @@ void markSticky(Display* display, Window window) {
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
-bool compositing(Display* display) {
-    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+// The selection a compositing manager of the screen owns while it runs.
+Atom compositorSelection(Display* display, int screen) {
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    return XInternAtom(display, name.c_str(), False);
+}
+
+bool compositing(Display* display, int screen) {
+    return XGetSelectionOwner(display, compositorSelection(display, screen)) != None;
+}
+
+// The number of the window's screen; none when the window is gone.
+std::optional<int> screenOf(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.screen) return std::nullopt;
+    return XScreenNumberOfScreen(attributes.screen);
+}
+
+std::vector<XRectangle> toX(const std::vector<PanelWindows::PixelRect>& rects) {
+    std::vector<XRectangle> xrects;
+    for (const PanelWindows::PixelRect& r : rects) {
+        if (r.width <= 0 || r.height <= 0) continue;
+        const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
+        const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
+        xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
+    }
+    return xrects;
+}
+
+void setRegion(Display* display, Window window, int kind, std::vector<XRectangle> rects) {
+    const XserverRegion region = XFixesCreateRegion(display, rects.data(), static_cast<int>(rects.size()));
+    XFixesSetWindowShapeRegion(display, window, kind, 0, 0, region);
+    XFixesDestroyRegion(display, region);
+}
+
+// The window's visible area: all of it where a compositing manager blends
+// its edges (None removes the bounding shape), else the input area and what
+// is shown beside it.
+void setBounding(Display* display, Window window, const std::vector<PanelWindows::PixelRect>& input,
+                 const std::vector<PanelWindows::PixelRect>& shown, bool compositing) {
+    if (compositing) {
+        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
+        return;
+    }
+    std::vector<XRectangle> visible = toX(input);
+    const std::vector<XRectangle> beside = toX(shown);
+    visible.insert(visible.end(), beside.begin(), beside.end());
+    setRegion(display, window, ShapeBounding, std::move(visible));
 }
 
 // Compositors of the compton family read 0 here as "no shadow under this window".
@@ -114,13 +160,26 @@ void markShadowless(Display* display, Window window) {
 // channel (xcompmgr -c) may size one for the frame round a translucent window
 // when the window manager configures the frame before mapping it, before the
 // compositor has looked at its visual, and it keeps that shadow until the
-// frame's size changes. Once the window is on screen it is made a pixel wider
-// and back, so the shadow is dropped and not made again.
+// frame's size changes. Once the window is on screen it is made a step wider
+// and back, so the shadow is dropped and not made again. The step is the
+// window's resize increment: window managers keep a window's size to its base
+// size plus whole increments (a toolkit that scales by 1.5 asks for steps of
+// 2 pixels), and a smaller step would leave the frame as it was.
 void dropEarlyShadow(Display* display, Window window) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32 || !compositing(display)) return;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32 || !attributes.screen ||
+        !compositing(display, XScreenNumberOfScreen(attributes.screen)))
+        return;
     const auto width = static_cast<unsigned>(attributes.width), height = static_cast<unsigned>(attributes.height);
-    XResizeWindow(display, window, width + 1, height);
+    XSizeHints hints{};
+    long supplied = 0;
+    unsigned step = 1;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) && (hints.flags & PResizeInc) && hints.width_inc > 0)
+        step = static_cast<unsigned>(hints.width_inc);
+    // Narrower instead where the window may not grow.
+    const bool grows = !(hints.flags & PMaxSize) || hints.max_width <= 0 ||
+                       width + step <= static_cast<unsigned>(hints.max_width) || width <= step;
+    XResizeWindow(display, window, grows ? width + step : width - step, height);
     XResizeWindow(display, window, width, height);
 }
 
@@ -136,29 +195,54 @@ Window frameOf(Display* display, Window window) {
 
 }  // namespace
 
-X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Connection::open(displayName)) {
+X11PanelWindows::X11PanelWindows(Post post, const char* displayName)
+    : post_(std::move(post)), connection_(X11Connection::open(displayName)) {
     if (!connection_) return;
-    const bool ready = connection_->withDisplay([](Display* display) {
-        int eventBase = 0, errorBase = 0, major = 2, minor = 0;
-        return XFixesQueryExtension(display, &eventBase, &errorBase) && XFixesQueryVersion(display, &major, &minor) &&
-               major >= 2;
+    const bool ready = connection_->withDisplay([this](Display* display) {
+        int errorBase = 0, major = 2, minor = 0;
+        if (!XFixesQueryExtension(display, &fixesEventBase_, &errorBase) ||
+            !XFixesQueryVersion(display, &major, &minor) || major < 2)
+            return false;
+        // Watched before it is read, so that no change falls between the two.
+        for (int screen = 0; screen < ScreenCount(display); ++screen) {
+            const Atom selection = compositorSelection(display, screen);
+            XFixesSelectSelectionInput(display, RootWindow(display, screen), selection,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+            compositorSelections_.push_back(selection);
+            compositing_.push_back(compositing(display, screen));
+        }
+        defaultScreenCompositing_ = compositing_[static_cast<size_t>(DefaultScreen(display))];
+        return true;
     });
     if (!ready) {
         connection_.reset();
         return;
     }
     connection_->start([this](Display* display, XEvent& event) {
-        if (event.type == MapNotify && floating_.count(event.xmap.window)) {
+        if (event.type == fixesEventBase_ + XFixesSelectionNotify) {
+            const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+            const auto known = std::find(compositorSelections_.begin(), compositorSelections_.end(), notify.selection);
+            if (known != compositorSelections_.end())
+                followCompositor(display, static_cast<int>(known - compositorSelections_.begin()));
+        } else if (event.type == MapNotify && floating_.count(event.xmap.window)) {
             const Window window = event.xmap.window;
             requestFloating(display, window);
-            // The window is on screen once its frame is mapped too.
-            XWindowAttributes attributes{};
+            // The window is on screen once its frame is mapped too. The frame
+            // is watched before the window's state is read, so that its
+            // mapping cannot fall between the two unseen.
             const Window frame = frameOf(display, window);
-            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-                dropEarlyShadow(display, window);
-            } else if (frame != None) {
+            if (frame != None) {
                 framed_[frame] = window;
                 XSelectInput(display, frame, StructureNotifyMask);
+            }
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+                if (frame != None) {
+                    framed_.erase(frame);
+                    XSelectInput(display, frame, NoEventMask);
+                }
+                dropEarlyShadow(display, window);
             }
             XFlush(display);
         } else if (event.type == MapNotify && framed_.count(event.xmap.window)) {
@@ -178,11 +262,31 @@ X11PanelWindows::X11PanelWindows(const char* displayName) : connection_(X11Conne
         } else if (event.type == DestroyNotify) {
             floating_.erase(event.xdestroywindow.window);
             framed_.erase(event.xdestroywindow.window);
+            shapes_.erase(event.xdestroywindow.window);
         }
     });
 }
 
-X11PanelWindows::~X11PanelWindows() = default;
+X11PanelWindows::~X11PanelWindows() {
+    connection_.reset();  // joins the event thread
+    alive_.expire();
+}
+
+void X11PanelWindows::followCompositor(Display* display, int screen) {
+    const auto index = static_cast<size_t>(screen);
+    const bool now = compositing(display, screen);
+    if (now == compositing_[index]) return;
+    compositing_[index] = now;
+    if (screen == DefaultScreen(display)) defaultScreenCompositing_ = now;
+    for (const auto& [window, shape] : shapes_)
+        if (shape.screen == screen) setBounding(display, window, shape.input, shape.shown, now);
+    XFlush(display);
+    if (!post_) return;
+    AliveToken::Guard alive = alive_.guard();
+    post_([alive, subject = compositingChanged_] {
+        if (alive) subject.send(std::monostate{});
+    });
+}
 
 bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
     if (!connection_) return false;
@@ -203,32 +307,20 @@ bool X11PanelWindows::keepAboveOnAllWorkspaces(WindowId id) {
 void X11PanelWindows::setShape(WindowId id, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) {
     if (!connection_) return;
     const auto window = static_cast<Window>(id);
-    const auto toX = [](const std::vector<PixelRect>& rects, std::vector<XRectangle>& xrects) {
-        for (const PixelRect& r : rects) {
-            if (r.width <= 0 || r.height <= 0) continue;
-            const auto clampShort = [](std::int32_t v) { return static_cast<short>(std::clamp(v, -32768, 32767)); };
-            const auto clampUnsigned = [](std::int32_t v) { return static_cast<unsigned short>(std::min(v, 65535)); };
-            xrects.push_back({clampShort(r.x), clampShort(r.y), clampUnsigned(r.width), clampUnsigned(r.height)});
+    connection_->withDisplay([&](Display* display) {
+        auto known = shapes_.find(window);
+        if (known == shapes_.end()) {
+            // Its destruction ends its entry (a floating window is watched already).
+            if (!floating_.count(window)) XSelectInput(display, window, StructureNotifyMask);
+            const int screen = screenOf(display, window).value_or(DefaultScreen(display));
+            known = shapes_.emplace(window, Shape{screen, {}, {}}).first;
         }
-    };
-    std::vector<XRectangle> inputRects, visibleRects;
-    toX(input, inputRects);
-    visibleRects = inputRects;
-    toX(shown, visibleRects);
-    connection_->trapErrors([&](Display* display) {
-        const XserverRegion inputRegion =
-            XFixesCreateRegion(display, inputRects.data(), static_cast<int>(inputRects.size()));
-        XFixesSetWindowShapeRegion(display, window, ShapeInput, 0, 0, inputRegion);
-        XFixesDestroyRegion(display, inputRegion);
-        // None removes the bounding shape: the compositor blends the edges.
-        if (compositing(display)) {
-            XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
-            return;
-        }
-        const XserverRegion visible =
-            XFixesCreateRegion(display, visibleRects.data(), static_cast<int>(visibleRects.size()));
-        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, visible);
-        XFixesDestroyRegion(display, visible);
+        Shape& shape = known->second;
+        shape.input = input;
+        shape.shown = shown;
+        setRegion(display, window, ShapeInput, toX(input));
+        setBounding(display, window, input, shown, compositing_[static_cast<size_t>(shape.screen)]);
+        XFlush(display);
     });
 }
 
@@ -244,7 +336,4 @@ bool X11PanelWindows::focus(WindowId id) {
     return viewable && error == 0;
 }
 
-bool X11PanelWindows::isCompositing() {
-    if (!connection_) return false;
-    return connection_->withDisplay([](Display* display) { return compositing(display); });
-}
+bool X11PanelWindows::isCompositing() { return connection_ && defaultScreenCompositing_; }

@@ -16,25 +16,44 @@
 //   mapped, its size nudged by a pixel and back, so a compositor that sized
 //   a shadow for its frame before it saw the alpha channel drops it;
 // - shape: the window's input shape, set from an XFixes region (the window is
-//   never recreated); while no compositing manager owns _NET_WM_CM_Sn the
-//   bounding shape is set to the input region plus what is shown beside it,
-//   and removed again once one does;
+//   never recreated); while no compositing manager owns _NET_WM_CM_Sn of the
+//   window's screen the bounding shape is the input region plus what is shown
+//   beside it, and there is none while one does. The owner of each screen's
+//   selection is watched through XFixes selection events on the connection's
+//   thread: the moment a compositing manager starts, stops or dies, every
+//   shaped window of that screen is given the bounding shape that fits (from
+//   the last shape it was given, whatever the toolkit is doing), and then
+//   `post` is handed the announcement of compositingChanged();
 // - focus: the input focus set on the window by the client itself, as a
 //   window that the manager never focuses (no input hint) does when it wants
 //   typed keys.
 // Without a display, or without the XFixes 2 extension, nothing is done.
+//
+// Nothing here waits on the window system's events on the calling thread:
+// isCompositing() answers what the connection's thread last saw, and
+// setShape() sends its requests without waiting for their answer.
 
+#include "Platform/AliveToken.h"
 #include "Platform/PanelWindows.h"
+#include "Platform/Subject.h"
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 class X11Connection;
+struct _XDisplay;
 
 class X11PanelWindows final : public PanelWindows {
 public:
-    explicit X11PanelWindows(const char* displayName = nullptr);
+    using Post = std::function<void(std::function<void()>)>;
+
+    // `post` runs work on the main queue; without one, compositingChanged()
+    // sends nothing (the shapes follow the compositing manager all the same).
+    explicit X11PanelWindows(Post post = {}, const char* displayName = nullptr);
     ~X11PanelWindows() override;
 
     bool isAvailable() const { return connection_ != nullptr; }
@@ -42,12 +61,35 @@ public:
     bool keepAboveOnAllWorkspaces(WindowId window) override;
     void setShape(WindowId window, const std::vector<PixelRect>& input, const std::vector<PixelRect>& shown) override;
     bool focus(WindowId window) override;
+    // For the display's default screen.
     bool isCompositing() override;
+    Publisher<std::monostate> compositingChanged() const override { return compositingChanged_.publisher(); }
 
 private:
+    // The last shape given to a window, in device pixels, and its screen.
+    struct Shape {
+        int screen = 0;
+        std::vector<PixelRect> input;
+        std::vector<PixelRect> shown;
+    };
+    // Under the connection's lock: reads the owner of the screen's
+    // _NET_WM_CM_Sn and, when it came or went, reshapes that screen's windows.
+    void followCompositor(struct _XDisplay* display, int screen);
+
+    Post post_;
+    // The screens' _NET_WM_CM_Sn atoms and whether each has an owner; guarded by the connection's lock.
+    std::vector<unsigned long> compositorSelections_;
+    std::vector<bool> compositing_;
+    std::atomic<bool> defaultScreenCompositing_{false};
+    int fixesEventBase_ = 0;
+    // Every window given a shape; guarded by the connection's lock.
+    std::map<unsigned long, Shape> shapes_;
     // The windows asked to float; guarded by the connection's lock.
     std::set<unsigned long> floating_;
     // Frames not yet mapped round mapped floating windows: frame, window.
     std::map<unsigned long, unsigned long> framed_;
     std::unique_ptr<X11Connection> connection_;
+    Subject<std::monostate> compositingChanged_;
+    // Shared with posted work, which may run after this object is gone.
+    AliveToken alive_;
 };

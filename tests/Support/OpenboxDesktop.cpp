@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -111,6 +112,38 @@ OpenboxDesktop::~OpenboxDesktop() {
     if (!home_.empty()) fs::remove_all(home_, ignored);
 }
 
+std::map<std::string, std::optional<std::string>> OpenboxDesktop::programEnvironment() const {
+    return {{"DISPLAY", display()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"QT_SCALE_FACTOR", std::nullopt},
+            {"HOME", home_.string()},
+            {"XDG_CONFIG_HOME", (home_ / "config").string()},
+            {"XDG_CACHE_HOME", (home_ / "cache").string()}};
+}
+
+void OpenboxDesktop::setTextScale(int dpi) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    XSync(client_, False);
+}
+
+void OpenboxDesktop::setWallpaper(std::uint32_t colour) {
+    // The screens are TrueColor at depth 24: a pixel value is its RGB.
+    const Window root = DefaultRootWindow(client_);
+    XSetWindowBackground(client_, root, colour);
+    XClearWindow(client_, root);
+    const Pixmap wallpaper =
+        XCreatePixmap(client_, root, 1, 1, unsigned(DefaultDepth(client_, DefaultScreen(client_))));
+    GC gc = XCreateGC(client_, wallpaper, 0, nullptr);
+    XSetForeground(client_, gc, colour);
+    XFillRectangle(client_, wallpaper, gc, 0, 0, 1, 1);
+    XFreeGC(client_, gc);
+    XChangeProperty(client_, root, XInternAtom(client_, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&wallpaper), 1);
+    XSync(client_, False);
+}
+
 unsigned long OpenboxDesktop::makeWindow(int width, int height, std::int32_t pid, const char* title,
                                          std::uint32_t background) {
     // The screens are TrueColor at depth 24: a pixel value is its RGB.
@@ -189,6 +222,13 @@ bool OpenboxDesktop::startCompositor(bool shadows) {
     if (!compositor_) return false;
     const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
     return eventually([&] { return XGetSelectionOwner(client_, selection) != None; }, 20s);
+}
+
+bool OpenboxDesktop::stopCompositor() {
+    if (compositor_) compositor_->signal(SIGKILL);
+    compositor_.reset();
+    const Atom selection = XInternAtom(client_, "_NET_WM_CM_S0", False);
+    return eventually([&] { return XGetSelectionOwner(client_, selection) == None; }, 20s);
 }
 
 void OpenboxDesktop::activate(unsigned long window) { sendToRoot(window, "_NET_ACTIVE_WINDOW", {2}); }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,16 @@ public:
     }
     // A folder for the test's HOME and XDG folders, removed at the end.
     const std::filesystem::path& home() const { return home_; }
+    // The environment of a Qt program shown on this desktop at the desktop's
+    // own text scale (a value of none removes the variable).
+    std::map<std::string, std::optional<std::string>> programEnvironment() const;
+
+    // Publishes the desktop's text scale (Xft.dpi, 96 is 100 %) as a
+    // settings daemon does, for programs started afterwards.
+    void setTextScale(int dpi);
+    // Fills the desktop with one colour (0xRRGGBB), also as a compositor
+    // draws it, from the root pixmap a wallpaper setter names.
+    void setWallpaper(std::uint32_t colour);
 
     // A mapped window of a fixed size naming `pid` as its process, filled with
     // `background` (0xRRGGBB); waits until it is viewable.
@@ -59,6 +70,9 @@ public:
     // drawing soft shadows under windows) and waits until it owns the screen's
     // _NET_WM_CM_S0; false when it is missing or did not start.
     bool startCompositor(bool shadows = false);
+    // Kills the compositing manager started last, as a crash would, and waits
+    // until the screen's _NET_WM_CM_S0 has no owner; false when it keeps one.
+    bool stopCompositor();
     // Asks the window manager to activate the window, as a pager would.
     void activate(unsigned long window);
     // The path of a program on PATH.

@@ -231,6 +231,28 @@ TEST_F(IslandWindowHostTest, theButtonsAreRoundAndWithoutACompositorTheTrimIsLef
     EXPECT_TRUE(host.canvas().trim().shownKey());
 }
 
+// A compositing manager that stops or starts while the island shows, with no
+// reshape in between: the trim goes at once, and comes back only round an
+// open island.
+TEST_F(IslandWindowHostTest, theTrimFollowsACompositorThatStopsOrStartsUnderTheIsland) {
+    IslandTrimLayer& trim = host.canvas().trim();
+    host.place(pillScreen(), IslandPresentation::full, 0);
+    queue.advance(1);
+    ASSERT_TRUE(trim.shownKey());
+
+    windows.setCompositing(false);
+    EXPECT_FALSE(trim.shownKey());
+    EXPECT_EQ(trim.opacity(), 0) << "without a compositor the trim goes without a fade";
+    windows.setCompositing(true);
+    EXPECT_TRUE(trim.shownKey());
+
+    host.reshape(IslandPresentation::compact, 0, true);
+    queue.advance(1);
+    windows.setCompositing(false);
+    windows.setCompositing(true);
+    EXPECT_FALSE(trim.shownKey()) << "a trim round the closed island";
+}
+
 TEST_F(IslandWindowHostTest, theEventMonitorsCountOnlyTheShapedAreaAsTheIsland) {
     host.place(pillScreen(), IslandPresentation::compact, 0);
     // At a point of the window, from its top left.

@@ -247,37 +247,14 @@ protected:
         desktop = std::make_unique<OpenboxDesktop>("1920x1080x24");
         REQUIRE_COMPONENT(desktop->ready(), "no private X desktop: " + desktop->failure());
 
-        // The desktop's text scale, as a settings daemon publishes it.
-        const std::string resources = "Xft.dpi:\t" + std::to_string(GetParam().dpi) + "\n";
-        Display* display = desktop->client();
-        XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING,
-                        8, PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                        int(resources.size()));
-        // A black desktop (also as the compositor draws it, from the root
-        // pixmap a wallpaper setter names): whatever is lit around the wing is
-        // the island's drawing.
-        const Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
-        XClearWindow(display, root);
-        Pixmap wallpaper = XCreatePixmap(display, root, 1, 1, unsigned(DefaultDepth(display, DefaultScreen(display))));
-        GC gc = XCreateGC(display, wallpaper, 0, nullptr);
-        XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
-        XFillRectangle(display, wallpaper, gc, 0, 0, 1, 1);
-        XFreeGC(display, gc);
-        XChangeProperty(display, root, XInternAtom(display, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&wallpaper), 1);
-        XSync(display, False);
+        desktop->setTextScale(GetParam().dpi);
+        // A black desktop: whatever is lit around the wing is the island's drawing.
+        desktop->setWallpaper(0x000000);
         if (GetParam().compositor)
             REQUIRE_COMPONENT(desktop->startCompositor(true), "xcompmgr -c did not start (scripts/setup installs it)");
 
-        helper = std::make_unique<TestProcess>(std::vector<std::string>{kHelper.string()},
-                                               std::map<std::string, std::optional<std::string>>{
-                                                   {"DISPLAY", desktop->display()},
-                                                   {"QT_QPA_PLATFORM", "xcb"},
-                                                   {"QT_SCALE_FACTOR", std::nullopt},
-                                                   {"HOME", desktop->home().string()},
-                                                   {"XDG_CONFIG_HOME", (desktop->home() / "config").string()},
-                                                   {"XDG_CACHE_HOME", (desktop->home() / "cache").string()}});
+        helper =
+            std::make_unique<TestProcess>(std::vector<std::string>{kHelper.string()}, desktop->programEnvironment());
         const auto ready = next("ready ");
         ASSERT_TRUE(ready) << "the helper did not start";
         ratio = std::stod(ready->substr(6));
