@@ -66,6 +66,10 @@ struct EventMonitorEvent {
     // as the backend saw the press (on X11 the application's own window, also
     // for a press on the window manager's frame round it); 0 when unknown.
     std::uint64_t windowUnderPointer = 0;
+    // Global presses: the innermost window under the pointer (a window another
+    // application holds inside its own, as a tray holds an embedded icon); 0
+    // when unknown.
+    std::uint64_t innermostWindowUnderPointer = 0;
     // Key down only: the key's position as the original design numbers it (the
     // C key 8, X 7, V 9, whatever the layout types there); what the key types
     // with no modifier held (none when it types nothing); the modifiers held,

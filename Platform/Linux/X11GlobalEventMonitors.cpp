@@ -46,6 +46,20 @@ Window clientWindow(Display* display, Window top) {
     return top;
 }
 
+// The innermost window under the pointer inside `top` (a child of the root),
+// a few levels deep at most.
+Window innermostWindow(Display* display, Window top) {
+    Window window = top;
+    for (int depth = 0; depth < 8; ++depth) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned buttons = 0;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) || child == 0) break;
+        window = child;
+    }
+    return window;
+}
+
 }  // namespace
 
 X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayName)
@@ -187,8 +201,10 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         out.x = rootX;
         out.y = rootY;
         if (child != 0 &&
-            (out.type == EventMonitorEventType::leftMouseDown || out.type == EventMonitorEventType::rightMouseDown))
+            (out.type == EventMonitorEventType::leftMouseDown || out.type == EventMonitorEventType::rightMouseDown)) {
             out.windowUnderPointer = clientWindow(display, child);
+            out.innermostWindowUnderPointer = innermostWindow(display, child);
+        }
     }
     if (!post_) return;
 

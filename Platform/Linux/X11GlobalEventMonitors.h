@@ -11,7 +11,8 @@
 // waits there is merged into it (the latest position wins), so a busy main
 // thread does not fall behind the pointer. Presses and releases are never merged.
 // A left or right press also names the top-level window under the pointer
-// (windowUnderPointer: the client window a window manager's frame holds).
+// (windowUnderPointer: the client window a window manager's frame holds;
+// innermostWindowUnderPointer: the innermost one, as an icon a tray embeds).
 //
 // This backend has no local monitors (those belong to the toolkit's event
 // filter); without a reachable display or XInput2 it installs nothing.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 // Presses remembered for telling a late global report of them apart; a
@@ -154,16 +156,35 @@ void QtEventMonitorBackend::removeMonitor(Token token) {
     }
 }
 
+namespace {
+
+// Whether the X window `id` was made on Qt's own X connection: every window
+// of ours, also one Qt keeps to itself (the tray icon). False off X11.
+bool isMadeOnOurConnection(std::uint64_t id) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return setup && (id & ~std::uint64_t(setup->resource_id_mask)) == setup->resource_id_base;
+}
+
+}  // namespace
+
 bool QtEventMonitorBackend::isForOwnWindow(const EventMonitorEvent& event) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     if (event.type == EventMonitorEventType::keyDown) return QGuiApplication::focusWindow() != nullptr;
     // A press the window system found on one of our windows or on the frame
     // round it: ours, even when the press closes the window before it is
     // looked at here (a frame's close button).
-    if (event.windowUnderPointer != 0)
+    // So is a press on a window of ours another application holds inside its
+    // own (the tray icon a tray embeds, which Qt lists as no window of its own).
+    for (const std::uint64_t id : {event.windowUnderPointer, event.innermostWindowUnderPointer}) {
+        if (id == 0) continue;
+        if (isMadeOnOurConnection(id)) return true;
         for (QWindow* window : QGuiApplication::topLevelWindows())
-            if (window->handle() && static_cast<std::uint64_t>(window->winId()) == event.windowUnderPointer)
-                return true;
+            if (window->handle() && static_cast<std::uint64_t>(window->winId()) == id) return true;
+    }
     const QPoint at(qRound(event.x), qRound(event.y));
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(at)) continue;

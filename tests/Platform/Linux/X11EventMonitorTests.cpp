@@ -150,19 +150,25 @@ TEST(X11EventMonitorFrameTest, APressNamesTheWindowUnderThePointerAlsoOnItsFrame
     int clientX = 0, clientY = 0;
     XTranslateCoordinates(client, framed, DefaultRootWindow(client), 0, 0, &clientX, &clientY, &child);
     ASSERT_GT(clientY, frameAt.y + 4) << "no title bar above the window";
+    // A window another program holds inside this one, as a tray holds an icon.
+    const Window embedded = XCreateSimpleWindow(client, framed, 200, 20, 40, 40, 0, 0, 0);
+    XMapWindow(client, embedded);
+    XSync(client, False);
 
     const struct {
         const char* name;
         int x, y;
         int button;
         unsigned long expected;
+        unsigned long innermost;  // 0: not looked at
     } cases[] = {
-        {"inside the window", clientX + 100, clientY + 100, 1, framed},
-        {"on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 1, framed},
-        {"on an override-redirect window", 650, 450, 1, popup},
-        {"on the bare root", 700, 20, 1, 0},
+        {"inside the window", clientX + 100, clientY + 100, 1, framed, framed},
+        {"on the window held inside it", clientX + 220, clientY + 40, 1, framed, embedded},
+        {"on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 1, framed, 0},
+        {"on an override-redirect window", 650, 450, 1, popup, popup},
+        {"on the bare root", 700, 20, 1, 0, 0},
         // Last: the window manager answers it with a menu of its own.
-        {"a right press on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 3, framed},
+        {"a right press on its title bar", clientX + 100, (frameAt.y + clientY) / 2, 3, framed, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +179,9 @@ TEST(X11EventMonitorFrameTest, APressNamesTheWindowUnderThePointerAlsoOnItsFrame
         XSync(client, False);
         ASSERT_TRUE(queue.runUntil([&] { return !downs.empty(); }));
         EXPECT_EQ(downs.front().windowUnderPointer, c.expected);
+        if (c.innermost != 0) {
+            EXPECT_EQ(downs.front().innermostWindowUnderPointer, c.innermost);
+        }
     }
 }
 

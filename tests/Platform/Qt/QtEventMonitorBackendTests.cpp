@@ -189,6 +189,14 @@ TEST_F(QtEventMonitorBackendTest, APressOnOurWindowOrItsFrameIsOursAlsoOnceTheWi
     global.sendGlobal(press);
     EXPECT_EQ(seen.size(), 1u);
 
+    // Far from where it was: our window, held inside another application's
+    // (a tray's embedded icon).
+    EventMonitorEvent embedded{Type::leftMouseDown, 900, 700, 0, 0, 0};
+    embedded.windowUnderPointer = ours + 1000;
+    embedded.innermostWindowUnderPointer = ours;
+    global.sendGlobal(embedded);
+    EXPECT_EQ(seen.size(), 1u) << "a press on our window inside another application's counted as that application's";
+
     // The window system looked after the window had gone, and found the
     // window below; the press lies inside the frame of the window that just hid.
     EventMonitorEvent late{Type::leftMouseDown, 150, 150, 0, 0, 0};
