@@ -57,7 +57,10 @@ echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$XDG_CONFIG_HOME
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/stopped" >/dev/null 2>&1 &
 pids+=($!)
 wait_for test -S "$work/stopped"
-kill -STOP "${pids[-1]}"
+stopped_daemon=${pids[-1]}
+kill -STOP "$stopped_daemon"
+# A stopped process takes SIGTERM only once it runs again.
+trap 'kill -CONT "$stopped_daemon" 2>/dev/null || true; cleanup' EXIT
 
 # A bus that relays its first `answered` connections to the private daemon and
 # holds every later one without a word; it writes how many it took into COUNT.
@@ -131,8 +134,7 @@ run() {  # address [held]
   echo "$shown_at $(((ended - term) / 1000000))"
 }
 
-summary() {  # label, then lines "window quit"
-  python3 - "$1" <<'PY'
+cat >"$work/summary.py" <<'PY'
 import statistics, sys
 rows = [line.split() for line in sys.stdin if line.strip()]
 def column(i):
@@ -142,7 +144,7 @@ def column(i):
     return f"{statistics.median(values):.0f} ms ({min(values)}-{max(values)})"
 print(f"| {sys.argv[1]} | {column(0)} | {column(1)} |")
 PY
-}
+summary() { python3 "$work/summary.py" "$1"; }  # label, then lines "window quit" on stdin
 
 echo "| session bus | exec -> island on screen | SIGTERM -> ended |"
 echo "|---|---|---|"
