@@ -8,8 +8,10 @@
 #include <X11/extensions/shapeconst.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,11 +167,12 @@ void markShadowless(Display* display, Window window) {
 // window's resize increment: window managers keep a window's size to its base
 // size plus whole increments (a toolkit that scales by 1.5 asks for steps of
 // 2 pixels), and a smaller step would leave the frame as it was.
-void dropEarlyShadow(Display* display, Window window) {
+// Answers the size the window goes back to, none when it is left alone.
+std::optional<std::pair<int, int>> dropEarlyShadow(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 32 || !attributes.screen ||
         !compositing(display, XScreenNumberOfScreen(attributes.screen)))
-        return;
+        return std::nullopt;
     const auto width = static_cast<unsigned>(attributes.width), height = static_cast<unsigned>(attributes.height);
     XSizeHints hints{};
     long supplied = 0;
@@ -181,6 +184,38 @@ void dropEarlyShadow(Display* display, Window window) {
                        width + step <= static_cast<unsigned>(hints.max_width) || width <= step;
     XResizeWindow(display, window, grows ? width + step : width - step, height);
     XResizeWindow(display, window, width, height);
+    return std::pair{attributes.width, attributes.height};
+}
+
+// How far round a window a compositor's shadow may reach, in pixels.
+constexpr int kShadowReach = 128;
+
+// A compositor that is behind with its events may already have drawn that
+// early shadow round the frame when it learns of the nudge. Dropping the
+// shadow redraws only the frame's own area, so the shadow's edges stay on
+// screen outside it. A compositor redraws the area of any top-level window
+// that is configured, mapped or not: an unmapped window of ours is laid over
+// the window and its surroundings and taken back, and the compositor redraws
+// all of it, now without the shadow. The window is never mapped, takes no
+// input and is not seen by the window manager.
+// `covers` holds that window of each screen, by its root.
+void redrawAround(Display* display, Window window, std::map<unsigned long, unsigned long>& covers) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.root) return;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child)) return;
+    Window& cover = covers[attributes.root];
+    if (cover == None) {
+        XSetWindowAttributes unmanaged{};
+        unmanaged.override_redirect = True;
+        cover = XCreateWindow(display, attributes.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                              CWOverrideRedirect, &unmanaged);
+    }
+    XMoveResizeWindow(display, cover, x - kShadowReach, y - kShadowReach,
+                      static_cast<unsigned>(attributes.width + 2 * kShadowReach),
+                      static_cast<unsigned>(attributes.height + 2 * kShadowReach));
+    XMoveResizeWindow(display, cover, -1, -1, 1, 1);
 }
 
 // The window's parent when it is a frame of the window manager's, else None.
@@ -242,14 +277,14 @@ X11PanelWindows::X11PanelWindows(Post post, const char* displayName)
                     framed_.erase(frame);
                     XSelectInput(display, frame, NoEventMask);
                 }
-                dropEarlyShadow(display, window);
+                nudge(display, window);
             }
             XFlush(display);
         } else if (event.type == MapNotify && framed_.count(event.xmap.window)) {
             const Window window = framed_[event.xmap.window];
             framed_.erase(event.xmap.window);
             XSelectInput(display, event.xmap.window, NoEventMask);
-            if (floating_.count(window)) dropEarlyShadow(display, window);
+            if (floating_.count(window)) nudge(display, window);
             XFlush(display);
         } else if (event.type == PropertyNotify && floating_.count(event.xproperty.window) &&
                    event.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
@@ -259,7 +294,20 @@ X11PanelWindows::X11PanelWindows(Post post, const char* displayName)
                 markSticky(display, event.xproperty.window);
                 XFlush(display);
             }
+        } else if (event.type == ConfigureNotify && !event.xconfigure.send_event &&
+                   nudged_.count(event.xconfigure.window)) {
+            // The window manager resizes the frame before the window when it
+            // narrows it, so the window back at its size means the frame is too.
+            Nudge& nudge = nudged_[event.xconfigure.window];
+            if (event.xconfigure.width != nudge.width || event.xconfigure.height != nudge.height) {
+                nudge.resized = true;
+            } else if (nudge.resized) {
+                nudged_.erase(event.xconfigure.window);
+                redrawAround(display, event.xconfigure.window, covers_);
+                XFlush(display);
+            }
         } else if (event.type == DestroyNotify) {
+            nudged_.erase(event.xdestroywindow.window);
             floating_.erase(event.xdestroywindow.window);
             framed_.erase(event.xdestroywindow.window);
             shapes_.erase(event.xdestroywindow.window);
@@ -270,6 +318,10 @@ X11PanelWindows::X11PanelWindows(Post post, const char* displayName)
 X11PanelWindows::~X11PanelWindows() {
     connection_.reset();  // joins the event thread
     alive_.expire();
+}
+
+void X11PanelWindows::nudge(Display* display, unsigned long window) {
+    if (const auto size = dropEarlyShadow(display, window)) nudged_[window] = {size->first, size->second, false};
 }
 
 void X11PanelWindows::followCompositor(Display* display, int screen) {

@@ -13,8 +13,11 @@
 //   whenever the property changes, so the state reads true to pagers and tools;
 // - no shadow: _COMPTON_SHADOW set to 0, which compositors of the compton
 //   family honour; and, where a compositor runs when a translucent window is
-//   mapped, its size nudged by a pixel and back, so a compositor that sized
-//   a shadow for its frame before it saw the alpha channel drops it;
+//   mapped, its size nudged by a resize step and back, so a compositor that
+//   sized a shadow for its frame before it saw the alpha channel drops it,
+//   and then an unmapped window of ours configured over the window and its
+//   surroundings, so that the compositor redraws the shadow's edges it may
+//   have drawn outside the frame meanwhile;
 // - shape: the window's input shape, set from an XFixes region (the window is
 //   never recreated); while no compositing manager owns _NET_WM_CM_Sn of the
 //   window's screen the bounding shape is the input region plus what is shown
@@ -75,6 +78,8 @@ private:
     // Under the connection's lock: reads the owner of the screen's
     // _NET_WM_CM_Sn and, when it came or went, reshapes that screen's windows.
     void followCompositor(struct _XDisplay* display, int screen);
+    // Under the connection's lock: the shadow nudge of a floating window that is on screen.
+    void nudge(struct _XDisplay* display, unsigned long window);
 
     Post post_;
     // The screens' _NET_WM_CM_Sn atoms and whether each has an owner; guarded by the connection's lock.
@@ -88,6 +93,17 @@ private:
     std::set<unsigned long> floating_;
     // Frames not yet mapped round mapped floating windows: frame, window.
     std::map<unsigned long, unsigned long> framed_;
+    // Windows whose nudge is under way: the size they go back to, and
+    // whether another size was seen since.
+    struct Nudge {
+        int width = 0;
+        int height = 0;
+        bool resized = false;
+    };
+    std::map<unsigned long, Nudge> nudged_;
+    // The unmapped window laid over a window to have the compositor redraw
+    // round it, by the root of its screen; made on first use.
+    std::map<unsigned long, unsigned long> covers_;
     std::unique_ptr<X11Connection> connection_;
     Subject<std::monostate> compositingChanged_;
     // Shared with posted work, which may run after this object is gone.

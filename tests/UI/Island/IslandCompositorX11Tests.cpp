@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -153,8 +152,7 @@ protected:
     // Waits until two reads of the top of the screen in a row show the
     // island drawn and nothing but the white desktop outside its outline;
     // fails with what the last read showed there.
-    // With `held` false a dirty read is only reported.
-    void expectOnlyTheOutline(const std::string& when, bool held = true) {
+    void expectOnlyTheOutline(const std::string& when) {
         const ScreenBox top{0, 0, kScreenWidth, 640};
         const ScreenBox allowed{outline.x - 2, outline.y - 2, outline.width + 4, outline.height + 4};
         const auto marksOutside = [&](const XScreenCapture& shot) {
@@ -184,10 +182,6 @@ protected:
             std::replace(name.begin(), name.end(), ' ', '-');
             RenderSupport::save(picture(*last), name);
         }
-        if (!held && !clean) {
-            std::cout << "not held: " << marks << " pixels outside the outline " << when << "\n";
-            return;
-        }
         EXPECT_TRUE(clean) << marks << " pixels outside the closed island's outline are not the desktop " << when
                            << " (outline " << outline.x << "," << outline.y << " " << outline.width << "x"
                            << outline.height << ")";
@@ -203,12 +197,7 @@ TEST_P(IslandUnderAChangingCompositor, nothingButTheOutlineShowsAfterEachStopAnd
     launch();
     if (HasFatalFailure()) return;
     bool running = GetParam().compositorFirst;
-    // Known fault: at 144 dpi under a compositor already running, a shadow the
-    // size of the island's window now and then stays over the desktop from the
-    // start until the compositor next restarts (about one start in five on a
-    // busy machine). Until it is mended that start is only reported.
-    const bool knownFault = running && GetParam().dpi != 96;
-    expectOnlyTheOutline(running ? "at start under the compositor" : "at start without a compositor", !knownFault);
+    expectOnlyTheOutline(running ? "at start under the compositor" : "at start without a compositor");
     for (int step = 0; step < 3; ++step) {
         running = !running;
         const std::string when = running ? "after the compositor started" : "after the compositor stopped";
