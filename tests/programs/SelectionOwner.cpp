@@ -4,6 +4,7 @@
 //
 //   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
 //                          [--hold-after-piece N] [--announce BYTES]
+//                          [--reclaim N] [--refuse-held] [--current-time] [--wait-empty]
 //                          TARGET VALUE|@FILE|=SIZE [TARGET VALUE|@FILE|=SIZE ...]
 //                          [--successor TARGET VALUE|@FILE|=SIZE ...]
 //
@@ -26,6 +27,15 @@
 //                  printed once the held answers have reached the server
 //                  (like many owners, it ends with Xlib's error message when
 //                  a requestor's window has gone)
+//   --reclaim N    each held request makes the window claim the clipboard
+//                  anew, N times at most (an owner that keeps claiming while it
+//                  leaves the requests unanswered)
+//   --refuse-held  held requests are refused once released
+//   --current-time answers and refusals carry no time (CurrentTime) instead
+//                  of the request's
+//   --wait-empty   a released answer waits until the requestor's property is
+//                  empty: a value another client wrote there first is left to
+//                  be deleted before this one is written
 //   --any          every other target is answered with the first value (an
 //                  owner that answers whatever it is asked)
 //   --hand-over-after TARGET
@@ -114,6 +124,10 @@ int main(int argc, char** argv) {
     int holdAfterPiece = 0;
     std::optional<long> announce;
     bool any = false;
+    int reclaims = 0;
+    bool refuseHeld = false;
+    bool currentTime = false;
+    bool waitEmpty = false;
     std::vector<Offer> offers;
     std::vector<Offer> successorOffers;
     std::vector<Offer>* adding = &offers;
@@ -129,6 +143,22 @@ int main(int argc, char** argv) {
         }
         if (argument == "--announce" && i + 1 < argc) {
             announce = std::stol(argv[++i]);
+            continue;
+        }
+        if (argument == "--reclaim" && i + 1 < argc) {
+            reclaims = std::stoi(argv[++i]);
+            continue;
+        }
+        if (argument == "--refuse-held") {
+            refuseHeld = true;
+            continue;
+        }
+        if (argument == "--current-time") {
+            currentTime = true;
+            continue;
+        }
+        if (argument == "--wait-empty") {
+            waitEmpty = true;
             continue;
         }
         if (argument == "--any") {
@@ -188,7 +218,9 @@ int main(int argc, char** argv) {
         }
         say("piece " + std::to_string(++transfer.pieces));
     };
-    const auto answer = [&](const XSelectionRequestEvent& request) {
+    // Released answers waiting for their requestor's property to be emptied (--wait-empty).
+    std::vector<XSelectionRequestEvent> blocked;
+    const auto answer = [&](const XSelectionRequestEvent& request, bool refuse) {
         const std::vector<Offer>& offered = request.owner == successor ? successorOffers : offers;
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
@@ -196,13 +228,15 @@ int main(int argc, char** argv) {
         reply.requestor = request.requestor;
         reply.selection = request.selection;
         reply.target = request.target;
-        reply.time = request.time;
+        reply.time = currentTime ? CurrentTime : request.time;
         const Atom property = request.property == None ? request.target : request.property;
         reply.property = property;
         const Offer* offer = nullptr;
         for (const auto& candidate : offered)
             if (candidate.target == request.target) offer = &candidate;
-        if (request.target == targets) {
+        if (refuse) {
+            reply.property = None;
+        } else if (request.target == targets) {
             std::vector<Atom> list{targets, timestamp};
             for (const auto& each : offered) list.push_back(each.target);
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -240,6 +274,36 @@ int main(int argc, char** argv) {
         XFlush(display);
     };
 
+    // Whether `request`'s property on its requestor holds a value.
+    const auto occupied = [&](const XSelectionRequestEvent& request) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, request.requestor, request.property, 0, 0, False, AnyPropertyType,
+                                             &type, &format, &count, &after, &data) == Success;
+        if (data) XFree(data);
+        return read && type != None;
+    };
+    // Answers a held request once it is released.
+    const auto release = [&](const XSelectionRequestEvent& request) {
+        if (waitEmpty && request.property != None) {
+            // Watched before it is looked at: its deletion cannot be missed.
+            XSelectInput(display, request.requestor, PropertyChangeMask);
+            if (occupied(request)) {
+                blocked.push_back(request);
+                return;
+            }
+        }
+        answer(request, refuseHeld);
+    };
+    // The answers have reached their requestors when this is printed.
+    const auto sayReleased = [&] {
+        XSync(display, False);
+        say("released");
+    };
+
     std::string input;
     while (true) {
         while (XPending(display) > 0) {
@@ -248,6 +312,15 @@ int main(int argc, char** argv) {
             if (event.type == SelectionClear) {
                 say("lost");
             } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+                const auto emptied = std::find_if(blocked.begin(), blocked.end(), [&](const auto& request) {
+                    return request.requestor == event.xproperty.window && request.property == event.xproperty.atom;
+                });
+                if (emptied != blocked.end()) {
+                    const XSelectionRequestEvent request = *emptied;
+                    blocked.erase(emptied);
+                    answer(request, refuseHeld);
+                    if (blocked.empty()) sayReleased();
+                }
                 for (auto& transfer : transfers) {
                     if (transfer.finished || transfer.requestor != event.xproperty.window ||
                         transfer.property != event.xproperty.atom)
@@ -261,10 +334,16 @@ int main(int argc, char** argv) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 say(std::string(request.owner == successor ? "successor " : "") + "request " +
                     atomName(display, request.target));
-                if (request.target == held && !released)
+                if (request.target == held && !released) {
                     waiting.push_back(request);
-                else
-                    answer(request);
+                    if (reclaims > 0) {
+                        --reclaims;
+                        XSetSelectionOwner(display, clipboard, request.owner, CurrentTime);
+                        XFlush(display);
+                    }
+                } else {
+                    answer(request, false);
+                }
             }
         }
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
@@ -277,14 +356,12 @@ int main(int argc, char** argv) {
             for (auto end = input.find('\n'); end != std::string::npos; end = input.find('\n')) {
                 if (input.substr(0, end) == "go") {
                     released = true;
-                    for (const auto& request : waiting) answer(request);
+                    for (const auto& request : waiting) release(request);
                     waiting.clear();
                     if (std::exchange(piecesHeld, false))
                         for (auto& transfer : transfers)
                             if (!transfer.finished && transfer.pieces == holdAfterPiece) sendPiece(transfer);
-                    // The answers have reached their requestors when this is printed.
-                    XSync(display, False);
-                    say("released");
+                    if (blocked.empty()) sayReleased();
                 }
                 input.erase(0, end + 1);
             }
