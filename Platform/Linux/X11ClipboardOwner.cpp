@@ -141,14 +141,14 @@ std::vector<std::string> targetNames(Display* display, const std::vector<std::ui
 
 }  // namespace
 
-// A property answers are written to, and what it holds.
+// A property answers are written to, and what may still come to it.
 struct Slot {
     enum class State {
-        // Empty: a request may use it.
+        // Clean: nothing can come to it any more; a request may use it.
         free,
         // The request under way writes to it.
         asked,
-        // Its request was given up with no answer: the owner may still answer.
+        // Its request was given up with no answer: its owner may still answer there.
         givenUp,
         // Holds an INCR transfer not taken whole: its owner waits for it to
         // be deleted, which would make it send more.
@@ -156,12 +156,21 @@ struct Slot {
     };
     Atom property = None;
     State state = State::free;
-    // The server time of the request made with it.
+    // The request made with it: its target, its server time and the window
+    // that owned the clipboard when the server carried it out (the one it reached).
+    Atom target = None;
     Time time = CurrentTime;
-    // When it was given up or parked, as a running number.
+    Window owner = None;
+    // The owner's window was destroyed: nothing more comes from it.
+    bool ownerGone = false;
+    // When it last turned free, given up or parked, as a running number.
     std::uint64_t since = 0;
 };
 
+// The window requests are made from, the atoms they name and the properties
+// answers are written to. A property is handed to a request only while it
+// is free; one that is given up or parked turns free once its late answer
+// came or its owner's window is destroyed.
 struct X11ClipboardOwner::Atoms {
     Window window = None;
     Atom clipboard = None;
@@ -170,18 +179,129 @@ struct X11ClipboardOwner::Atoms {
     // Appended to (with nothing) for a time of the server's.
     Atom clock = None;
     std::vector<Slot> slots;
-    // Where the search for a free slot starts: they are used in turn.
-    std::size_t next = 0;
-    std::uint64_t retired = 0;
+    // How many properties have been named so far (the next one's number).
+    std::size_t named = 0;
+    std::uint64_t turn = 0;
 
-    void settle(std::size_t slot, Slot::State state) {
-        slots[slot].state = state;
-        if (state != Slot::State::free) slots[slot].since = ++retired;
+    static std::string nameOf(std::size_t number) {
+        return number == 0 ? std::string("_KORVID_CLIPBOARD") : "_KORVID_CLIPBOARD_" + std::to_string(number);
+    }
+    static bool held(const Slot& slot) {
+        return slot.state == Slot::State::givenUp || slot.state == Slot::State::parked;
+    }
+
+    std::optional<std::size_t> slotOf(Atom property) const {
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].property == property) return i;
+        return std::nullopt;
+    }
+
+    // Whether a request given up may still be answered with this time.
+    bool timeOutstanding(Time time) const {
+        return std::any_of(slots.begin(), slots.end(), [time](const Slot& slot) {
+            return slot.state == Slot::State::givenUp && slot.time == time;
+        });
+    }
+
+    // Whether a request given up for `target` may still be refused.
+    bool refusalOutstanding(Atom target) const {
+        return std::any_of(slots.begin(), slots.end(), [target](const Slot& slot) {
+            return slot.state == Slot::State::givenUp && slot.target == target;
+        });
+    }
+
+    // The request given up that `answer` belongs to: the one of its property
+    // (each has its own, so one stamped CurrentTime there is its too) or, for
+    // a refusal, which names none, the one of its time; a refusal stamped
+    // CurrentTime only when it is the one request for its target outstanding.
+    std::optional<std::size_t> lateRequestOf(const XSelectionEvent& answer) const {
+        std::optional<std::size_t> found;
+        int candidates = 0;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& slot = slots[i];
+            if (slot.state == Slot::State::free || slot.state == Slot::State::parked || slot.target != answer.target)
+                continue;
+            if (answer.property != None) {
+                if (slot.property == answer.property && slot.state == Slot::State::givenUp &&
+                    (answer.time == slot.time || answer.time == CurrentTime))
+                    return i;
+                continue;
+            }
+            if (answer.time != CurrentTime) {
+                if (slot.time == answer.time && slot.state == Slot::State::givenUp) return i;
+                continue;
+            }
+            ++candidates;
+            if (slot.state == Slot::State::givenUp) found = i;
+        }
+        if (candidates == 1) return found;
+        return std::nullopt;
+    }
+
+    // No longer watches `owner` once no request holds a property for it.
+    void unwatch(Display* display, Window owner) {
+        if (owner == None) return;
+        if (std::any_of(slots.begin(), slots.end(),
+                        [owner](const Slot& slot) { return slot.state != Slot::State::free && slot.owner == owner; }))
+            return;
+        XSelectInput(display, owner, NoEventMask);
+    }
+
+    // Empties the property: the next request may use it.
+    void release(Display* display, std::size_t at) {
+        Slot& slot = slots[at];
+        const Window owner = slot.owner;
+        const bool gone = slot.ownerGone;
+        XDeleteProperty(display, window, slot.property);
+        slot = Slot{slot.property};
+        slot.since = ++turn;
+        // A destroyed window is watched no more (and naming it would be an error).
+        if (!gone) unwatch(display, owner);
+    }
+
+    // Keeps the property of a request that ended unanswered (givenUp) or
+    // with a transfer left waiting (parked), unless its owner has gone.
+    void hold(Display* display, std::size_t at, Slot::State state) {
+        if (slots[at].ownerGone) return release(display, at);
+        slots[at].state = state;
+        slots[at].since = ++turn;
+    }
+
+    // The owner's window is destroyed: what its requests held is free.
+    void ownerDestroyed(Display* display, Window owner) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            Slot& slot = slots[i];
+            if (slot.state == Slot::State::free || slot.owner != owner) continue;
+            slot.ownerGone = true;
+            if (held(slot)) release(display, i);
+        }
+    }
+
+    // The free property freed longest ago; with none free, a new one (see
+    // kMostHeld). None when the server interns no more atoms.
+    std::optional<std::size_t> clean(Display* display) {
+        std::optional<std::size_t> chosen;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].state == Slot::State::free && (!chosen || slots[i].since < slots[*chosen].since)) chosen = i;
+        if (chosen) return chosen;
+        if (std::count_if(slots.begin(), slots.end(), held) >= static_cast<std::ptrdiff_t>(kMostHeld)) {
+            // Dropped for good: no request names it again.
+            std::optional<std::size_t> oldest;
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                if (held(slots[i]) && (!oldest || slots[i].since < slots[*oldest].since)) oldest = i;
+            const Slot dropped = slots[*oldest];
+            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(*oldest));
+            if (!dropped.ownerGone) unwatch(display, dropped.owner);
+        }
+        const Atom property = XInternAtom(display, nameOf(named).c_str(), False);
+        if (property == None) return std::nullopt;
+        ++named;
+        slots.push_back(Slot{property});
+        return slots.size() - 1;
     }
 };
 
 struct X11ClipboardOwner::Request {
-    std::size_t slot = 0;
     Atom target = None;
     Atom property = None;
     Time time = CurrentTime;
@@ -196,8 +316,7 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
         int errorBase = 0;
         if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return false;
         std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "_KORVID_CLIPBOARD_TIME"};
-        for (std::size_t i = 0; i < kProperties; ++i)
-            names.push_back(i == 0 ? std::string("_KORVID_CLIPBOARD") : "_KORVID_CLIPBOARD_" + std::to_string(i));
+        for (std::size_t i = 0; i < kProperties; ++i) names.push_back(Atoms::nameOf(i));
         std::vector<char*> pointers;
         for (auto& name : names) pointers.push_back(name.data());
         std::vector<Atom> interned(names.size(), None);
@@ -207,6 +326,7 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
         atoms->incr = interned[2];
         atoms->clock = interned[3];
         for (std::size_t i = 0; i < kProperties; ++i) atoms->slots.push_back(Slot{interned[4 + i]});
+        atoms->named = kProperties;
         XSetWindowAttributes attributes{};
         // Property changes pace INCR transfers and carry the server's time.
         attributes.event_mask = PropertyChangeMask;
@@ -255,27 +375,22 @@ void X11ClipboardOwner::take(Display* display, const XEvent& event) {
         return;
     }
     Atoms& atoms = *atoms_;
-    if (event.type != SelectionNotify || event.xselection.requestor != atoms.window) return;
+    if (event.type == DestroyNotify) {
+        atoms.ownerDestroyed(display, event.xdestroywindow.window);
+        return;
+    }
+    if (event.type != SelectionNotify || event.xselection.requestor != atoms.window ||
+        event.xselection.selection != atoms.clipboard)
+        return;
     // A late answer to a request given up: put away unread.
     const XSelectionEvent& answer = event.xselection;
-    for (std::size_t i = 0; i < atoms.slots.size(); ++i) {
-        Slot& slot = atoms.slots[i];
-        if (slot.state != Slot::State::givenUp) continue;
-        if (answer.property == None && answer.time == slot.time) {
-            atoms.settle(i, Slot::State::free);
-            return;
-        }
-        if (answer.property != None && answer.property == slot.property) {
-            // Deleting an INCR announcement would ask for the transfer itself.
-            if (peek(display, atoms.window, slot.property).type == atoms.incr) {
-                atoms.settle(i, Slot::State::parked);
-            } else {
-                XDeleteProperty(display, atoms.window, slot.property);
-                atoms.settle(i, Slot::State::free);
-            }
-            return;
-        }
-    }
+    const auto late = atoms.lateRequestOf(answer);
+    if (!late) return;
+    // Deleting an INCR announcement would ask for the transfer itself.
+    if (answer.property != None && peek(display, atoms.window, answer.property).type == atoms.incr)
+        atoms.hold(display, *late, Slot::State::parked);
+    else
+        atoms.release(display, *late);
 }
 
 void X11ClipboardOwner::takeQueued(Display* display) {
@@ -328,31 +443,39 @@ unsigned long X11ClipboardOwner::serverTime(Display* display) {
     return event.xproperty.time;
 }
 
-std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* display, unsigned long target) {
+std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* display, unsigned long target,
+                                                                 std::uint64_t stamp, bool& owned) {
     Atoms& atoms = *atoms_;
-    const Time time = serverTime(display);
-    if (time == CurrentTime) return std::nullopt;
-    // A free property, in turn; when none is left, the one given up longest ago.
-    std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < atoms.slots.size() && !chosen; ++i) {
-        const std::size_t at = (atoms.next + i) % atoms.slots.size();
-        if (atoms.slots[at].state == Slot::State::free) chosen = at;
-    }
-    if (!chosen) {
-        for (const auto state : {Slot::State::givenUp, Slot::State::parked})
-            for (std::size_t i = 0; i < atoms.slots.size(); ++i)
-                if (atoms.slots[i].state == state && (!chosen || atoms.slots[i].since < atoms.slots[*chosen].since))
-                    chosen = i;
-        if (!chosen) chosen = 0;
-    }
-    Slot& slot = atoms.slots[*chosen];
-    atoms.next = (*chosen + 1) % atoms.slots.size();
-    XDeleteProperty(display, atoms.window, slot.property);
-    slot.state = Slot::State::asked;
-    slot.time = time;
-    XConvertSelection(display, atoms.clipboard, target, slot.property, atoms.window, time);
+    // No other client's request is carried out meanwhile: the claim checked
+    // and the owner watched are the ones the request reaches, and that
+    // owner's window cannot be destroyed before it is watched.
+    XGrabServer(display);
+    const auto asked = [&]() -> std::optional<Request> {
+        XSync(display, False);
+        takeQueued(display);
+        if (changes_.load() != stamp) return std::nullopt;
+        const Window owner = XGetSelectionOwner(display, atoms.clipboard);
+        owned = owner != None;
+        if (!owned) return std::nullopt;
+        // A time of its own: no request given up may be answered with it.
+        Time time = serverTime(display);
+        while (time != CurrentTime && atoms.timeOutstanding(time)) time = serverTime(display);
+        if (time == CurrentTime) return std::nullopt;
+        const auto at = atoms.clean(display);
+        if (!at) return std::nullopt;
+        // Its destruction frees what its requests hold.
+        XSelectInput(display, owner, StructureNotifyMask);
+        Slot& slot = atoms.slots[*at];
+        slot.state = Slot::State::asked;
+        slot.target = target;
+        slot.time = time;
+        slot.owner = owner;
+        XConvertSelection(display, atoms.clipboard, target, slot.property, atoms.window, time);
+        return Request{target, slot.property, time};
+    }();
+    XUngrabServer(display);
     XFlush(display);
-    return Request{*chosen, target, slot.property, time};
+    return asked;
 }
 
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, const Request& request,
@@ -360,19 +483,28 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
                                                                     std::optional<std::uint64_t> givenUpAfter) {
     Atoms& atoms = *atoms_;
     const auto settle = [&](Slot::State state) {
-        atoms.settle(request.slot, state);
+        if (const auto at = atoms.slotOf(request.property)) {
+            if (state == Slot::State::free)
+                atoms.release(display, *at);
+            else
+                atoms.hold(display, *at, state);
+        }
         return std::nullopt;
     };
     XEvent event;
-    // Only the answer to this request: its property, or a refusal of this
-    // time (some owners answer with no time at all).
+    // Only the answer to this request: on its property or a refusal, with
+    // its time. Some owners answer with no time at all (CurrentTime): on its
+    // property that is still its answer, since no request given up writes
+    // there; a refusal, which names no property, is its only while no
+    // request given up for the same target may still be refused.
     const auto isAnswer = [&atoms, &request](const XEvent& e) {
         if (e.type != SelectionNotify) return false;
         const XSelectionEvent& answer = e.xselection;
-        return answer.requestor == atoms.window && answer.selection == atoms.clipboard &&
-               answer.target == request.target &&
-               (answer.property == request.property ||
-                (answer.property == None && (answer.time == request.time || answer.time == CurrentTime)));
+        if (answer.requestor != atoms.window || answer.selection != atoms.clipboard ||
+            answer.target != request.target || (answer.property != None && answer.property != request.property))
+            return false;
+        if (answer.time == request.time) return true;
+        return answer.time == CurrentTime && (answer.property != None || !atoms.refusalOutstanding(request.target));
     };
     if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, givenUpAfter))
         return settle(Slot::State::givenUp);
@@ -452,12 +584,10 @@ X11ClipboardOwner::Offer X11ClipboardOwner::offer() {
             if (offer_ && offer_->stamp == stamp) return *offer_;
             Offer now;
             now.stamp = stamp;
-            now.owned = XGetSelectionOwner(display, atoms.clipboard) != None;
             std::optional<std::vector<std::uint8_t>> answer;
             // A change before the answer makes it useless: no need to wait for it.
-            if (now.owned)
-                if (const auto request = ask(display, atoms.targets))
-                    answer = receive(display, *request, kMaxTargetsBytes, stamp);
+            if (const auto request = ask(display, atoms.targets, stamp, now.owned))
+                answer = receive(display, *request, kMaxTargetsBytes, stamp);
             if (interrupted_.load()) return unsettled();
             // The owner asked is the one of `stamp` only when no change came
             // before the answer: otherwise ask the one standing then.
@@ -482,15 +612,8 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t s
     return connection_->withDisplay([&](Display* display) -> std::optional<std::vector<std::uint8_t>> {
         const Atom atom = XInternAtom(display, name.c_str(), True);
         if (atom == None) return std::nullopt;
-        // No other client's request (a new claim among them) is carried out
-        // between the check and the request.
-        XGrabServer(display);
-        XSync(display, False);
-        takeQueued(display);
-        const bool stands = changes_.load() == stamp;
-        const auto request = stands ? ask(display, atom) : std::nullopt;
-        XUngrabServer(display);
-        XFlush(display);
+        bool owned = false;
+        const auto request = ask(display, atom, stamp, owned);
         if (!request) return std::nullopt;
         return receive(display, *request, maxBytes, stamp);
     });

@@ -11,8 +11,9 @@
 //
 // offer() answers the targets the standing claim's owner lists, with the
 // count they belong to: the count is taken after a round trip, the owner is
-// asked for TARGETS after it, and a round trip after the answer must find no
-// further change. When one comes (before the answer, the wait for it ends
+// asked for TARGETS after it (under a server grab, as read() asks, only
+// while no change has come since), and a round trip after the answer must
+// find no further change. When one comes (before the answer, the wait for it ends
 // there), the owner standing then is asked, three times at most; after that
 // the targets are none. The list is kept for its count, so asking again
 // before the next change asks no owner.
@@ -35,16 +36,29 @@
 // read() wait only for the claim they ask), and at once, for good, after
 // interrupt().
 //
-// Answers. Every request is made from one window, with a server time of its
-// own and a property of its own among kProperties: an answer is taken only
-// for the request it names. A request given up (no answer in time, a change,
-// an INCR transfer not taken whole) keeps its property until its owner
-// answers: that late answer is deleted unread (an INCR transfer is left
-// waiting, so its owner sends nothing more) and is never taken for another
-// request's, however many came in between. Only when every property is held
-// so is the one given up longest ago taken back. The window is kept as long
-// as the connection: an owner answering however late meets a window that is
-// there, so it is never ended by an X error for answering.
+// Answers. Every request is made from one window, with a server time no
+// request given up shares and a property no earlier request may still write
+// to, under a server grab that also records the owner it reaches (whose
+// window is watched while a request holds a property for it). An answer is
+// taken only for the request it names: a SelectionNotify by its target and
+// time and, for one with data, its property; each INCR piece by its
+// property. Some owners stamp no time (CurrentTime): such an answer is taken
+// on the request's property, where no request given up can write; such a
+// refusal, which names no property, only while no request given up for the
+// same target may still be refused (otherwise the wait goes on to its end).
+//
+// A request given up (no answer in time, a change, an INCR transfer not
+// taken whole) holds its property until its late answer comes (deleted
+// unread; an INCR transfer is left waiting, so its owner sends nothing more;
+// a late refusal stamped CurrentTime counts only when no other request for
+// its target is outstanding) or its owner's window is destroyed; only then
+// is the property handed to another request. kProperties are named at open; when every one is held,
+// another is named. An owner that lives on and never answers is the one case
+// this does not end: past kMostHeld properties held, the one held longest is
+// dropped and never named again (its atom stays with the server, any answer
+// it gets is left unread on the window). The window is kept as long as the
+// connection: an owner answering however late meets a window that is there,
+// so it is never ended by an X error for answering.
 //
 // The connection has no event thread: events wait in the connection until a
 // call reads them. In the application one thread of its own makes every call
@@ -70,8 +84,11 @@ public:
 
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
     static constexpr std::size_t kMaxBytes = 256u << 20;
-    // How many properties answers are written to (see above).
+    // How many of the properties answers are written to are named at open (see above).
     static constexpr std::size_t kProperties = 64;
+    // The most properties held for requests given up (see above): far more
+    // than owners that answer late or go away ever leave held at once.
+    static constexpr std::size_t kMostHeld = 1024;
 
     struct Offer {
         // The changes() count the offer belongs to.
@@ -142,8 +159,10 @@ private:
                  std::optional<std::uint64_t> givenUpAfter);
     // A time of the server's, after every request sent before.
     unsigned long serverTime(Display* display);
-    // Asks the owner for `target` with a property of its own; none when interrupted.
-    std::optional<Request> ask(Display* display, unsigned long target);
+    // Asks the owner of the claim `stamp` for `target` with a property of its
+    // own; none when that claim no longer stands, nobody owns the clipboard
+    // (`owned` false) or the wait for a server time ends.
+    std::optional<Request> ask(Display* display, unsigned long target, std::uint64_t stamp, bool& owned);
     // Waits for the answer to `request` (see above).
     std::optional<std::vector<std::uint8_t>> receive(Display* display, const Request& request, std::size_t maxBytes,
                                                      std::optional<std::uint64_t> givenUpAfter);

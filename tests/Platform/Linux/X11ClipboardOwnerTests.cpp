@@ -11,11 +11,15 @@
 // Last of ours: it brings in Xlib and its macros.
 #include "tests/Platform/Linux/X11TestFixture.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -313,6 +317,226 @@ TEST_F(X11ClipboardOwnerTests, AnAnswerGivenUpThirtyRequestsEarlierIsIgnoredAndI
     late->closeInput();
     const auto lines = late->readAll(20s);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "sent 0"), lines.end());
+}
+
+// An earlier owner leaves seventy requests for `held` unanswered (it claims
+// the clipboard anew at each, so the watch gives each up), then the current
+// owner takes the clipboard and holds its own request for `held`. Once the
+// watch has asked it, the earlier owner answers everything it held, as
+// `lateAnswers` say; then the current owner answers (into an empty property
+// only, so what the watch reads there is never its doing). What the
+// clipboard records of the current owner's copy, and the requests the
+// current owner saw.
+class X11ClipboardOwnerRaceTests : public X11ClipboardOwnerTests {
+protected:
+    static constexpr int kGivenUp = 70;
+    static constexpr const char* kMarker = "x-kde-passwordManagerHint";
+
+    // What the clipboard keeps of the standing copy, asking as it does: the
+    // offer, then the password manager's marker alone when it is listed,
+    // otherwise the text.
+    struct Recorded {
+        X11ClipboardOwner::Offer offer;
+        std::optional<Bytes> text;
+        std::optional<Bytes> marker;
+    };
+    Recorded record() {
+        Recorded out{watch->offer(), std::nullopt, std::nullopt};
+        if (!out.offer.targets) return out;
+        const auto& targets = *out.offer.targets;
+        const auto lists = [&targets](const std::string& target) {
+            return std::find(targets.begin(), targets.end(), target) != targets.end();
+        };
+        if (lists(kMarker))
+            out.marker = watch->read(out.offer.stamp, kMarker);
+        else if (lists("UTF8_STRING"))
+            out.text = watch->read(out.offer.stamp, "UTF8_STRING");
+        return out;
+    }
+
+    // Reads the owner's lines until `line` has come `times` times; the
+    // requests read on the way are added to `requests`.
+    static bool hear(TestProcess& owner, const std::string& line, int times = 1,
+                     std::vector<std::string>* requests = nullptr) {
+        for (auto next = owner.readLine(20s); next; next = owner.readLine(20s)) {
+            if (requests && next->rfind("request ", 0) == 0) requests->push_back(next->substr(8));
+            if (*next == line && --times == 0) return true;
+        }
+        return false;
+    }
+
+    struct Race {
+        Recorded recorded;
+        std::vector<std::string> requests;
+    };
+    Race race(const std::string& held, const std::vector<std::string>& lateAnswers,
+              const std::vector<std::string>& current) {
+        std::vector<std::string> earlierArguments{"--hold", held, "--reclaim", std::to_string(kGivenUp)};
+        earlierArguments.insert(earlierArguments.end(), lateAnswers.begin(), lateAnswers.end());
+        for (const char* each : {"UTF8_STRING", "SECRET-FROM-OWNER-A", "text/html", "<b>owner A</b>"})
+            earlierArguments.emplace_back(each);
+        auto earlier = owning(earlierArguments);
+
+        // The clipboard keeps recording; the record under way when the
+        // current owner has been asked is the one of its copy.
+        std::atomic<bool> stop{false};
+        auto recording = std::async(std::launch::async, [this, &stop] {
+            Recorded last;
+            while (!stop.load()) last = record();
+            return last;
+        });
+        struct Stop {
+            std::atomic<bool>& stop;
+            ~Stop() { stop = true; }
+        } stopping{stop};
+
+        Race out;
+        // Its last request is given up by the current owner's claim.
+        if (!hear(*earlier, "request " + held, kGivenUp + 1)) {
+            ADD_FAILURE() << "the earlier owner was not asked " << kGivenUp + 1 << " times";
+            return out;
+        }
+        std::vector<std::string> currentArguments{"--hold", held, "--wait-empty"};
+        currentArguments.insert(currentArguments.end(), current.begin(), current.end());
+        auto owner = owning(currentArguments);
+        if (!hear(*owner, "request " + held, 1, &out.requests)) {
+            ADD_FAILURE() << "the current owner was not asked for " << held;
+            return out;
+        }
+        stop = true;
+        earlier->write("go\n");
+        if (!hear(*earlier, "released")) ADD_FAILURE() << "the earlier owner did not answer";
+        owner->write("go\n");
+        out.recorded = recording.get();
+        for (auto& request : requestsOf(std::move(owner))) out.requests.push_back(std::move(request));
+        return out;
+    }
+};
+
+TEST_F(X11ClipboardOwnerRaceTests, AnEarlierOwnersLateAnswersAreNeverTakenForTheCurrentOwnersCopy) {
+    const struct {
+        const char* what;
+        std::string held;
+        std::vector<std::string> lateAnswers;
+    } cases[] = {
+        {"its targets, stamped with each request's time", "TARGETS", {}},
+        {"its text, stamped with each request's time", "UTF8_STRING", {}},
+        {"refusals of its targets stamped CurrentTime", "TARGETS", {"--refuse-held", "--current-time"}},
+        {"refusals of its text stamped CurrentTime", "UTF8_STRING", {"--refuse-held", "--current-time"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto race = this->race(c.held, c.lateAnswers, {"UTF8_STRING", "the current copy"});
+        EXPECT_EQ(race.recorded.offer.targets, (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+        EXPECT_EQ(race.recorded.text, bytesOf("the current copy"));
+        EXPECT_EQ(race.requests, (std::vector<std::string>{"TARGETS", "UTF8_STRING"}));
+    }
+}
+
+// A password manager's copy is listed with its marker and nothing of it but
+// the marker is read, whatever an earlier owner answers meanwhile.
+TEST_F(X11ClipboardOwnerRaceTests, APasswordManagersCopyStaysUnreadWhileAnEarlierOwnerAnswersLate) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lateAnswers;
+    } cases[] = {
+        {"stamped with each request's time", {}},
+        {"stamped CurrentTime", {"--current-time"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto race = this->race("TARGETS", c.lateAnswers, {"UTF8_STRING", "hunter2", kMarker, "secret"});
+        EXPECT_EQ(race.recorded.offer.targets,
+                  (std::vector<std::string>{"TARGETS", "TIMESTAMP", "UTF8_STRING", kMarker}));
+        EXPECT_EQ(race.recorded.marker, bytesOf("secret"));
+        EXPECT_EQ(race.recorded.text, std::nullopt);
+        EXPECT_EQ(race.requests, (std::vector<std::string>{"TARGETS", kMarker}));
+    }
+}
+
+// The properties the requests name, seen by an owner that never answers (a
+// window of the test's client): none is named twice while an answer may
+// still come to it, and once every answer has come or its owner has gone,
+// they are named again instead of new ones.
+TEST_F(X11ClipboardOwnerTests, APropertyIsNamedAgainOnlyOnceNoAnswerCanComeToIt) {
+    using Requests = std::vector<XSelectionRequestEvent>;
+    constexpr std::size_t kGivenUp = 70;
+    // Seventy requests reach `window` (the listing goes on asking); each but
+    // the last is given up by a claim of the window's own, the last by `end`.
+    const auto unanswered = [&](Window window, const std::function<void(const Requests&)>& end) {
+        const auto claim = [&] {
+            XSetSelectionOwner(client, clipboard, window, CurrentTime);
+            XSync(client, False);
+        };
+        std::atomic<bool> stop{false};
+        auto listing = std::async(std::launch::async, [this, &stop] {
+            while (!stop.load()) watch->offer();
+        });
+        claim();
+        Requests requests;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (requests.size() < kGivenUp) {
+            XEvent event;
+            if (XCheckTypedWindowEvent(client, window, SelectionRequest, &event)) {
+                requests.push_back(event.xselectionrequest);
+                if (requests.size() < kGivenUp) claim();
+                continue;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd connection{ConnectionNumber(client), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(left.count()));
+        }
+        EXPECT_EQ(requests.size(), kGivenUp);
+        stop = true;
+        end(requests);
+        XSync(client, False);
+        listing.get();
+        std::vector<Atom> properties;
+        for (const auto& request : requests) properties.push_back(request.property);
+        return properties;
+    };
+    const auto destroy = [&](Window window) {
+        return [this, window](const Requests&) { XDestroyWindow(client, window); };
+    };
+    // Every request refused late, stamped with its own time.
+    const auto refuseEach = [&](const Requests& requests) {
+        for (const auto& request : requests) {
+            XSelectionEvent refusal{};
+            refusal.type = SelectionNotify;
+            refusal.requestor = request.requestor;
+            refusal.selection = request.selection;
+            refusal.target = request.target;
+            refusal.property = None;
+            refusal.time = request.time;
+            XSendEvent(client, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&refusal));
+        }
+    };
+    const auto distinct = [](const std::vector<Atom>& properties) {
+        return std::set<Atom>(properties.begin(), properties.end()).size() == properties.size();
+    };
+    const auto within = [](const std::vector<Atom>& properties, const std::set<Atom>& known) {
+        return std::all_of(properties.begin(), properties.end(), [&](Atom each) { return known.contains(each); });
+    };
+    const auto window = [&] { return XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0); };
+
+    const Window first = window();
+    const auto firstProperties = unanswered(first, destroy(first));
+    EXPECT_TRUE(distinct(firstProperties));
+    const std::set<Atom> named(firstProperties.begin(), firstProperties.end());
+
+    // Its owner gone, every property of the first is named again.
+    const Window second = window();
+    const auto secondProperties = unanswered(second, refuseEach);
+    EXPECT_TRUE(distinct(secondProperties));
+    EXPECT_TRUE(within(secondProperties, named));
+
+    // Every one refused late, by an owner that is still there.
+    const Window third = window();
+    const auto thirdProperties = unanswered(third, destroy(third));
+    EXPECT_TRUE(distinct(thirdProperties));
+    EXPECT_TRUE(within(thirdProperties, named));
+    XDestroyWindow(client, second);
 }
 
 }  // namespace
