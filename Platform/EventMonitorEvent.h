@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class EventMonitorEventType : std::uint32_t {
     mouseMoved,
@@ -70,6 +71,14 @@ struct EventMonitorEvent {
     // application holds inside its own, as a tray holds an embedded icon); 0
     // when unknown.
     std::uint64_t innermostWindowUnderPointer = 0;
+    // Global presses: the native ids of the windows that went off screen
+    // after the press and before the backend was done looking for the window
+    // under the pointer, in the order they went (on X11 the root's children unmapped in
+    // between, and the client windows their owners withdrew). One of them may
+    // have taken the press although another window lies there by the time
+    // the backend looked; a window that went before the press is not among
+    // them. Empty when none went, or when the backend does not tell.
+    std::vector<std::uint64_t> windowsHiddenSincePress{};
     // Key down only: the key's position as the original design numbers it (the
     // C key 8, X 7, V 9, whatever the layout types there); what the key types
     // with no modifier held (none when it types nothing); the modifiers held,

@@ -7,6 +7,8 @@
 #include <X11/extensions/XInput2.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -60,6 +62,36 @@ Window innermostWindow(Display* display, Window top) {
     return window;
 }
 
+// The windows whose UnmapNotify (real, or sent by their owner to withdraw
+// them) waits in the queue and was made before the server ran request
+// `request`, oldest first. Called while handling an event: what waits behind
+// it was made after it. An event's serial is the last request of ours the
+// server had run when it made the event, so an event made before `request`
+// has a smaller one; the caller has read the reply to `request`, so all of
+// them have arrived. Leaves the queue as it is.
+std::vector<std::uint64_t> unmappedBefore(Display* display, unsigned long request) {
+    struct Scan {
+        unsigned long request;
+        std::vector<std::uint64_t> windows;
+    } scan{request, {}};
+    // A predicate that takes nothing looks at every queued event once, and
+    // at the events the server sent until now.
+    XEvent unused;
+    XCheckIfEvent(
+        display, &unused,
+        [](Display*, XEvent* event, XPointer argument) -> Bool {
+            auto* found = reinterpret_cast<Scan*>(argument);
+            if (event->type == UnmapNotify && event->xany.serial < found->request) {
+                const auto window = static_cast<std::uint64_t>(event->xunmap.window);
+                if (std::find(found->windows.begin(), found->windows.end(), window) == found->windows.end())
+                    found->windows.push_back(window);
+            }
+            return False;
+        },
+        reinterpret_cast<XPointer>(&scan));
+    return scan.windows;
+}
+
 }  // namespace
 
 X11GlobalEventMonitors::X11GlobalEventMonitors(Post post, const char* displayName)
@@ -99,6 +131,10 @@ void X11GlobalEventMonitors::updateSelection() {
         }
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+        // The root's children that go off screen (and the client windows
+        // their owners withdraw, announced to the root), for telling which
+        // windows went between a press and the look at the pointer.
+        XSelectInput(display, DefaultRootWindow(display), wanted ? SubstructureNotifyMask : NoEventMask);
         // The selection is in force when this returns, before any input that follows.
         XSync(display, False);
     });
@@ -194,17 +230,27 @@ void X11GlobalEventMonitors::onEvent(Display* display, XEvent& event) {
         for (const auto& [token, entry] : state_->monitors) wanted = wanted || entry.first.contains(out.type);
         if (!wanted) return;
     }
+    const bool press =
+        out.type == EventMonitorEventType::leftMouseDown || out.type == EventMonitorEventType::rightMouseDown;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int buttons = 0;
     if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &buttons)) {
         out.x = rootX;
         out.y = rootY;
-        if (child != 0 &&
-            (out.type == EventMonitorEventType::leftMouseDown || out.type == EventMonitorEventType::rightMouseDown)) {
+        if (child != 0 && press) {
             out.windowUnderPointer = clientWindow(display, child);
             out.innermostWindowUnderPointer = innermostWindow(display, child);
         }
+    }
+    if (press) {
+        // The look ends with a round trip: the windows that went before the
+        // server ran it went while the look was under way, and may have taken
+        // the press although the look found another window (or one it could
+        // no longer tell the client of).
+        const unsigned long lookEnd = NextRequest(display);
+        XSync(display, False);
+        out.windowsHiddenSincePress = unmappedBefore(display, lookEnd);
     }
     if (!post_) return;
 

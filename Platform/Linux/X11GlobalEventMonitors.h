@@ -12,7 +12,15 @@
 // thread does not fall behind the pointer. Presses and releases are never merged.
 // A left or right press also names the top-level window under the pointer
 // (windowUnderPointer: the client window a window manager's frame holds;
-// innermostWindowUnderPointer: the innermost one, as an icon a tray embeds).
+// innermostWindowUnderPointer: the innermost one, as an icon a tray embeds),
+// and the windows that went off screen between the press and the end of
+// that look (windowsHiddenSincePress): the connection also hears the root's
+// children unmap, and the server sends events in the order it made them, so
+// the unmaps that follow the press and that it made before it ran the look's
+// last request went in between.
+// Positions are the server's pixels (root coordinates), not points: the
+// toolkit's backend (QtEventMonitorBackend) turns them into points at each
+// screen's scale before any monitor of the application sees them.
 //
 // This backend has no local monitors (those belong to the toolkit's event
 // filter); without a reachable display or XInput2 it installs nothing.

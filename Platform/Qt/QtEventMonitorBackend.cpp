@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QWindow>
 #include <QMouseEvent>
 #include <QVariant>
@@ -20,6 +21,9 @@ namespace {
 // Presses remembered for telling a late global report of them apart; a
 // global report comes within a few turns of the event loop.
 constexpr std::size_t kDeliveredPressMemory = 16;
+// Frames of windows that hid, remembered for the report of a press that
+// hid them, which comes within a few turns of the event loop.
+constexpr std::size_t kHiddenFrameMemory = 16;
 
 bool isPress(EventMonitorEventType type) {
     return type == EventMonitorEventType::leftMouseDown || type == EventMonitorEventType::rightMouseDown;
@@ -110,6 +114,28 @@ std::optional<EventMonitorEvent> translate(const QEvent* event) {
     }
 }
 
+// A global position in the window system's pixels, in points: each screen
+// keeps its top left, and distances from it shrink by its device pixel
+// ratio. A position on no screen goes by the nearest one.
+QPointF pointsFromNativePixels(QPointF native) {
+    QScreen* nearest = nullptr;
+    double nearestDistance = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const QRectF area(logical.topLeft(), QSizeF(logical.size()) * screen->devicePixelRatio());
+        const double dx = std::max({area.left() - native.x(), 0.0, native.x() - area.right()});
+        const double dy = std::max({area.top() - native.y(), 0.0, native.y() - area.bottom()});
+        const double distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) return native;
+    const QPointF origin = nearest->geometry().topLeft();
+    return origin + (native - origin) / nearest->devicePixelRatio();
+}
+
 std::optional<EventMonitorEvent> translateStamped(const QEvent* event) {
     auto out = translate(event);
     if (out && event->isInputEvent()) out->timestamp = static_cast<const QInputEvent*>(event)->timestamp();
@@ -131,9 +157,17 @@ QtEventMonitorBackend::~QtEventMonitorBackend() {
 std::optional<EventMonitorBackend::Token> QtEventMonitorBackend::addGlobalMonitor(EventMonitorMask mask,
                                                                                   GlobalHandler handler) {
     if (!global_) return std::nullopt;
-    auto theirs = global_->addGlobalMonitor(mask, [this, handler = std::move(handler)](const EventMonitorEvent& event) {
-        if (!wasDeliveredHere(event) && !wasOnWindowJustHidden(event) && !isForOwnWindow(event)) handler(event);
-    });
+    auto theirs =
+        global_->addGlobalMonitor(mask, [this, handler = std::move(handler)](const EventMonitorEvent& native) {
+            EventMonitorEvent event = native;
+            if (event.type != EventMonitorEventType::keyDown) {
+                const QPointF at = pointsFromNativePixels(QPointF(native.x, native.y));
+                event.x = at.x();
+                event.y = at.y();
+            }
+            if (!wasDeliveredHere(event) && !wasOnWindowHiddenSincePress(event) && !isForOwnWindow(event))
+                handler(event);
+        });
     if (!theirs) return std::nullopt;
     const Token token = next_++;
     globalTokens_.emplace(token, *theirs);
@@ -207,15 +241,16 @@ bool QtEventMonitorBackend::wasDeliveredHere(const EventMonitorEvent& event) con
            deliveredPresses_.end();
 }
 
-bool QtEventMonitorBackend::wasOnWindowJustHidden(const EventMonitorEvent& event) {
-    const auto now = std::chrono::steady_clock::now();
-    while (!hidden_.empty() && std::chrono::duration<double>(now - hidden_.front().at).count() > kHiddenMemory)
-        hidden_.pop_front();
-    // Only a backend that looks for the window under the pointer looks after
-    // the press, when what the press did may have closed the window already.
-    if (!isPress(event.type) || event.windowUnderPointer == 0) return false;
-    const QPoint at(qRound(event.x), qRound(event.y));
-    return std::any_of(hidden_.begin(), hidden_.end(), [&](const Hidden& h) { return h.frame.contains(at); });
+bool QtEventMonitorBackend::wasOnWindowHiddenSincePress(const EventMonitorEvent& event) const {
+    if (!isPress(event.type)) return false;
+    const QPointF at(event.x, event.y);
+    for (const std::uint64_t id : event.windowsHiddenSincePress) {
+        // The frame it had when it hid last: the report comes after the hide.
+        const auto it = std::find_if(hiddenFrames_.rbegin(), hiddenFrames_.rend(),
+                                     [id](const auto& hidden) { return hidden.first == id; });
+        if (it != hiddenFrames_.rend() && QRectF(it->second).contains(at)) return true;
+    }
+    return false;
 }
 
 bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
@@ -224,9 +259,9 @@ bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWindowType()) return false;
     if (event->type() == QEvent::Hide) {
         auto* window = static_cast<QWindow*>(watched);
-        if (!window->parent()) {
-            hidden_.push_back({window->frameGeometry(), std::chrono::steady_clock::now()});
-            if (hidden_.size() > kDeliveredPressMemory) hidden_.pop_front();
+        if (!window->parent() && window->handle()) {
+            hiddenFrames_.emplace_back(static_cast<std::uint64_t>(window->winId()), window->frameGeometry());
+            if (hiddenFrames_.size() > kHiddenFrameMemory) hiddenFrames_.pop_front();
         }
         return false;
     }

@@ -185,6 +185,50 @@ TEST(X11EventMonitorFrameTest, APressNamesTheWindowUnderThePointerAlsoOnItsFrame
     }
 }
 
+// A press names the windows that went off screen after it and before the
+// monitor looked where the pointer is: those unmapped in between, and those
+// their owner withdrew by telling the root; not a window that went before
+// the press. The server is held (grabbed) from the press until after the
+// unmaps, so that the monitor's look comes after them.
+TEST_F(X11EventMonitorTest, APressNamesTheWindowsThatWentBetweenItAndTheLookAtThePointer) {
+    X11GlobalEventMonitors monitors([this](auto work) { queue.post(std::move(work)); }, server.display().c_str());
+    ASSERT_TRUE(monitors.isAvailable());
+    std::vector<EventMonitorEvent> downs;
+    ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}),
+                                          [&](const EventMonitorEvent& e) { downs.push_back(e); }));
+    ASSERT_TRUE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::rightMouseDown}),
+                                          [&](const EventMonitorEvent&) { ++sentinels; }));
+    const Window root = DefaultRootWindow(client);
+    const auto shown = [&](int x) {
+        const Window window = XCreateSimpleWindow(client, root, x, 100, 100, 100, 0, 0, 0);
+        XMapWindow(client, window);
+        return window;
+    };
+    const Window before = shown(200), pressed = shown(200), elsewhere = shown(400);
+    XTestFakeMotionEvent(client, 0, 250, 150, 0);
+    XSync(client, False);
+    ASSERT_TRUE(drainThroughSentinel());
+
+    XUnmapWindow(client, before);
+    XSync(client, False);
+    XGrabServer(client);
+    XTestFakeButtonEvent(client, 1, True, 0);
+    XTestFakeButtonEvent(client, 1, False, 0);
+    XUnmapWindow(client, pressed);
+    // A client window that another window holds, withdrawn as its owner does.
+    XEvent withdrawn{};
+    withdrawn.xunmap.type = UnmapNotify;
+    withdrawn.xunmap.event = root;
+    withdrawn.xunmap.window = elsewhere + 1000;
+    XSendEvent(client, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &withdrawn);
+    XSync(client, False);
+    XUngrabServer(client);
+    XSync(client, False);
+    ASSERT_TRUE(queue.runUntil([&] { return !downs.empty(); }));
+    EXPECT_EQ(downs[0].windowsHiddenSincePress, (std::vector<std::uint64_t>{pressed, elsewhere + 1000}));
+    EXPECT_EQ(downs[0].windowUnderPointer, 0u) << "the press found the window that went";
+}
+
 TEST(X11EventMonitorNoDisplayTest, NothingIsInstalledWithoutAServer) {
     X11GlobalEventMonitors monitors([](auto) {}, ":4243");
     EXPECT_FALSE(monitors.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown}), [](const auto&) {}));

@@ -2,16 +2,24 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 
 #include "QtTestApplication.h"
+#include "tests/nowplaying/TestProcess.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
+namespace fs = std::filesystem;
 using Type = EventMonitorEventType;
 
 // A widget that counts the presses that reach it.
@@ -196,13 +204,140 @@ TEST_F(QtEventMonitorBackendTest, APressOnOurWindowOrItsFrameIsOursAlsoOnceTheWi
     embedded.innermostWindowUnderPointer = ours;
     global.sendGlobal(embedded);
     EXPECT_EQ(seen.size(), 1u) << "a press on our window inside another application's counted as that application's";
+}
 
-    // The window system looked after the window had gone, and found the
-    // window below; the press lies inside the frame of the window that just hid.
-    EventMonitorEvent late{Type::leftMouseDown, 150, 150, 0, 0, 0};
-    late.windowUnderPointer = ours + 1000;
-    global.sendGlobal(late);
-    EXPECT_EQ(seen.size(), 1u) << "a press on the window that just hid counted as another application's";
+// Whether a press inside the frame of a window of ours that is hidden by the
+// time the report arrives was ours depends on when the window went: one that
+// went after the press (the press closed it: a frame's close button, tapped)
+// took it; one that went before it (a menu or tooltip a moment earlier) left
+// the place to the application below, however recently it went.
+TEST_F(QtEventMonitorBackendTest, APressWhereOurWindowJustHidIsOursOnlyWhenTheWindowWentAfterThePress) {
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown, Type::rightMouseDown}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    QWidget popup, other;
+    popup.setGeometry(100, 100, 200, 100);
+    other.setGeometry(600, 100, 100, 100);
+    popup.show();
+    other.show();
+    ASSERT_TRUE(popup.windowHandle() && other.windowHandle());
+    const auto popupId = static_cast<std::uint64_t>(popup.windowHandle()->winId());
+    const auto otherId = static_cast<std::uint64_t>(other.windowHandle()->winId());
+    popup.hide();
+    other.hide();
+    const std::uint64_t application = popupId + otherId + 1000;  // another application's window below
+
+    struct Case {
+        const char* name;
+        Type type;
+        double x, y;
+        std::uint64_t under;
+        std::vector<std::uint64_t> hiddenSincePress;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"it went before the press, another application below", Type::leftMouseDown, 150, 150, application, {}, false},
+        {"it went before the press, nothing below", Type::leftMouseDown, 150, 150, 0, {}, false},
+        {"it went after the press", Type::leftMouseDown, 290, 190, application, {popupId}, true},
+        {"it went after the press, nothing below", Type::rightMouseDown, 110, 110, 0, {otherId, popupId}, true},
+        {"another of ours went after the press", Type::leftMouseDown, 150, 150, application, {otherId}, false},
+        {"it went after a press beside it", Type::leftMouseDown, 350, 150, application, {popupId}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        EventMonitorEvent press{c.type, c.x, c.y, 0, 0, 0};
+        press.windowUnderPointer = c.under;
+        press.windowsHiddenSincePress = c.hiddenSincePress;
+        global.sendGlobal(press);
+        EXPECT_EQ(seen.empty(), c.ours);
+    }
+}
+
+// The global backend reports the window system's pixels; the monitors get
+// points, and windows and presses are compared in points, at whatever scale
+// Qt runs (QT_SCALE_FACTOR). The test after this one runs this one at 1.5
+// and 2 in a process of its own.
+TEST_F(QtEventMonitorBackendTest, GlobalEventsArriveInPointsAndAreJudgedInPoints) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    // Where the window system puts a point: the screen keeps its top left.
+    const auto native = [&](double x, double y) {
+        return QPointF(origin.x() + (x - origin.x()) * ratio, origin.y() + (y - origin.y()) * ratio);
+    };
+    FakeEventMonitorBackend global;
+    QtEventMonitorBackend backend(&global);
+    std::vector<EventMonitorEvent> seen;
+    backend.addGlobalMonitor(EventMonitorMask::of({Type::leftMouseDown, Type::mouseMoved}),
+                             [&](const EventMonitorEvent& e) { seen.push_back(e); });
+
+    // Both on the screen at every scale tried (800 by 600 pixels here).
+    QWidget panel, settings;
+    panel.setGeometry(40, 40, 120, 60);
+    settings.setGeometry(40, 140, 120, 60);
+    panel.show();
+    settings.show();
+    ASSERT_TRUE(panel.windowHandle() && settings.windowHandle());
+    const auto settingsId = static_cast<std::uint64_t>(settings.windowHandle()->winId());
+    settings.hide();
+    const std::uint64_t application = settingsId + 1000;
+
+    struct Case {
+        const char* name;
+        Type type;
+        double x, y;  // points
+        std::uint64_t under;
+        std::vector<std::uint64_t> hiddenSincePress;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"moving elsewhere", Type::mouseMoved, 250, 30, 0, {}, false},
+        {"a press in the panel, near its top left", Type::leftMouseDown, 45, 45, 0, {}, true},
+        {"a press in the panel, near its bottom right", Type::leftMouseDown, 155, 95, 0, {}, true},
+        {"a press right of the panel", Type::leftMouseDown, 170, 70, 0, {}, false},
+        {"a press below the panel", Type::leftMouseDown, 100, 110, 0, {}, false},
+        {"a press the hidden window took, near its bottom right",
+         Type::leftMouseDown,
+         155,
+         195,
+         application,
+         {settingsId},
+         true},
+        {"a press beside the hidden window", Type::leftMouseDown, 170, 170, application, {settingsId}, false},
+        {"a press where the window was before it went", Type::leftMouseDown, 45, 145, application, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        const QPointF at = native(c.x, c.y);
+        EventMonitorEvent event{c.type, at.x(), at.y(), 0, 0, 0};
+        event.windowUnderPointer = c.under;
+        event.windowsHiddenSincePress = c.hiddenSincePress;
+        global.sendGlobal(event);
+        EXPECT_EQ(seen.size(), c.ours ? 0u : 1u);
+        if (!c.ours && seen.size() == 1) {
+            EXPECT_NEAR(seen[0].x, c.x, 1e-6);
+            EXPECT_NEAR(seen[0].y, c.y, 1e-6);
+        }
+    }
+}
+
+TEST(QtEventMonitorBackendScaleTest, GlobalEventsArriveInPointsAndAreJudgedInPointsAtScales1_5And2) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (const char* scale : {"1.5", "2"}) {
+        SCOPED_TRACE(std::string("QT_SCALE_FACTOR=") + scale);
+        const auto run = runProgram(
+            {self, "--gtest_filter=QtEventMonitorBackendTest.GlobalEventsArriveInPointsAndAreJudgedInPoints"},
+            {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_SCALE_FACTOR", scale}}, std::chrono::seconds(120));
+        ASSERT_TRUE(run) << "the test did not run to its end";
+        EXPECT_EQ(run->status, 0) << run->output;
+        EXPECT_NE(run->output.find("[  PASSED  ] 1 test"), std::string::npos) << run->output;
+    }
 }
 
 // Qt's wheel deltas as the monitors report them: lines (eighths of a degree

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,12 +57,6 @@ double wallClock() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The probe's rectangles are screen points with the origin at the bottom left.
-ScreenBox box(const json& record, const char* key = "silhouette") {
-    const auto r = record[key].get<std::vector<double>>();
-    return {int(r[0]), int(kScreenHeight - r[1] - r[3]), int(r[2]), int(r[3])};
-}
-
 std::vector<double> rect(const json& record) { return record["silhouette"].get<std::vector<double>>(); }
 
 bool isBlack(std::uint32_t pixel) { return pixel == 0; }
@@ -90,8 +85,11 @@ protected:
         if (korvid && korvid->signal(SIGTERM)) korvid->reapWithin(20);
     }
 
-    // Starts Korvid and waits until it placed the island.
-    void launch() {
+    // Starts Korvid at the desktop's text scale `dpi` (96 is 100 %: a pixel
+    // is a point) and waits until it placed the island.
+    void launch(int dpi = 96) {
+        if (dpi != 96 || scale != 1) desktop.setTextScale(dpi);
+        scale = dpi / 96.0;
         ChildProcessOptions options;
         options.executable = fs::path(KORVID_BIN_DIR) / "Korvid";
         options.environment = {{"DISPLAY", desktop.display()},
@@ -112,6 +110,14 @@ protected:
     }
 
     fs::path support() const { return desktop.home() / "support"; }
+
+    // The probe's rectangles are screen points with the origin at the bottom
+    // left: in pixels from the top left.
+    ScreenBox box(const json& record, const char* key = "silhouette") const {
+        const auto r = record[key].get<std::vector<double>>();
+        const double top = kScreenHeight / scale - r[1] - r[3];
+        return {int(r[0] * scale), int(top * scale), int(r[2] * scale), int(r[3] * scale)};
+    }
 
     // The clipboard history Korvid finds at launch: these texts, copied a
     // minute apart, the first most recently.
@@ -305,7 +311,7 @@ protected:
         std::optional<std::pair<int, int>> centre;
         eventually(
             [&] {
-                const ScreenBox header{island.midX(), island.y + 1, island.width / 2 - 8, 30};
+                const ScreenBox header{island.midX(), island.y + 1, island.width / 2 - int(8 * scale), int(30 * scale)};
                 const auto pin = XScreenCapture(desktop.client(), header).bounds(isAccent);
                 if (!pin) return false;
                 centre = std::make_pair((pin->x + pin->right()) / 2, (pin->y + pin->bottom()) / 2);
@@ -506,6 +512,7 @@ protected:
     OpenboxDesktop desktop{"1920x1080x24"};
     fs::path probe;
     std::unique_ptr<ChildProcess> korvid;
+    double scale = 1;  // the pixels of a point, as Korvid runs
     size_t seen = 0;
     ScreenBox pill, window;  // the compact outline and the island's window, when placed
     unsigned long user = 0;
@@ -1261,6 +1268,24 @@ protected:
         return ScreenBox{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
     }
 
+    // Whether the window manager lists the window among those it manages.
+    bool isManaged(unsigned long client) {
+        Display* display = desktop.client();
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool listed = false;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                               1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            listed = std::find(windows, windows + count, client) != windows + count;
+        }
+        if (data) XFree(data);
+        return listed;
+    }
+
     // The height of the title bar the window manager drew over `client`.
     int titleBarOf(unsigned long client) {
         Atom type = 0;
@@ -1285,7 +1310,7 @@ protected:
             return std::nullopt;
         }
         // The gear is the header's last button, a button and a gap right of the pin.
-        clickIsland(pin->first + 30, pin->second);
+        clickIsland(pin->first + int(30 * scale), pin->second);
         std::optional<unsigned long> front;
         if (!eventually([&] { return (front = korvidWindowInFront()).has_value(); }, 20s))
             ADD_FAILURE() << "the settings window did not come to the front";
@@ -1529,6 +1554,87 @@ TEST_F(KorvidWindowsOnX11, TheSettingsWindowClosesByEscapeCtrlWOrItsFrameAndTheP
         EXPECT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "the settings window stayed open";
         for (const json& event : eventsAfter(std::chrono::milliseconds(1000)))
             ADD_FAILURE() << "closing the settings window changed the island: " << event.dump();
+    }
+}
+
+// A tap on the settings window's close button (press and release at once, as
+// a touchpad taps) closes the window before Korvid has looked where the press
+// went: it is still a press on Korvid's window, never a click outside the
+// pinned island, at every text scale. Tapped a few times: whether the window
+// has gone by the time Korvid looks varies from tap to tap.
+TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPinnedAtEveryTextScale) {
+    openUserWindow();
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+        if (korvid) {
+            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
+        }
+        seen = records().size();
+        launch(dpi);
+        auto island = openPinned();
+        ASSERT_TRUE(island);
+        for (int tap = 1; tap <= 4; ++tap) {
+            SCOPED_TRACE("tap " + std::to_string(tap));
+            const auto settings = openSettings(*island);
+            ASSERT_TRUE(settings);
+            const auto frame = frameOf(*settings);
+            const int title = titleBarOf(*settings);
+            ASSERT_TRUE(frame && title > 0) << "the settings window has no frame";
+            // The close button is the last one at the right end of the title
+            // bar; the frame and its title bar are the window manager's, in pixels.
+            const int x = frame->right() - title / 2, y = frame->y + title / 2;
+            glide(x - 40, y + 40, x, y, 4);
+            eventsAfter(std::chrono::milliseconds(0));
+            desktop.click();
+            EXPECT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "the settings window stayed open";
+            bool closed = false;
+            for (const json& event : eventsAfter(std::chrono::milliseconds(1000))) {
+                ADD_FAILURE() << "tapping the close button changed the island: " << event.dump();
+                closed = closed || event.value("to", "") == "compact";
+            }
+            // Pinned again for the next tap.
+            if (closed) {
+                island = openPinned();
+                ASSERT_TRUE(island);
+            }
+        }
+    }
+}
+
+// A click on another application where a window of Korvid's was a moment
+// before is a click outside the pinned island, which closes, at every text
+// scale: the window went before the press.
+TEST_F(KorvidWindowsOnX11, AClickOnAnotherApplicationWhereTheSettingsWindowJustWasClosesThePinnedIsland) {
+    openUserWindow();
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+        if (korvid) {
+            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
+        }
+        seen = records().size();
+        launch(dpi);
+        const auto island = openPinned();
+        ASSERT_TRUE(island);
+        const auto settings = openSettings(*island);
+        ASSERT_TRUE(settings);
+        const auto frame = frameOf(*settings);
+        const int title = titleBarOf(*settings);
+        ASSERT_TRUE(frame && title > 0) << "the settings window has no frame";
+        // Inside where the window was, near its top left, on the user's window below.
+        const int x = frame->x + 20, y = frame->y + title + 20;
+        ASSERT_FALSE(x >= island->x && x <= island->right() && y <= island->bottom())
+            << "the settings window lay under the island";
+        desktop.movePointer(x, y);
+        xdotool({"key", "Escape"});
+        // Gone as the window manager sees it: Korvid has done all it does to hide it.
+        ASSERT_TRUE(eventually([&] { return !isViewable(*settings) && !isManaged(*settings); }, 20s))
+            << "Escape left the settings window open";
+        desktop.click();
+        const auto closed = nextEvent("clickOutside");
+        EXPECT_TRUE(closed) << "a click on the user's window where the settings window was did not close the island";
+        if (closed) {
+            EXPECT_EQ((*closed)["to"], "compact");
+        }
     }
 }
 
