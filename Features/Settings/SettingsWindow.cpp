@@ -34,12 +34,28 @@ QIcon symbolIcon(SettingsPage page, const QColor& color) {
     return icon;
 }
 
+// The sidebar's list. The user moves its selection from row to row and never
+// empties it: a press on the empty space under the rows, and a Ctrl+click or
+// Ctrl+Space on the selected row, leave the selection as it is.
+class Sidebar final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+        const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+        if (!index.isValid() || (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+            return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+};
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(SettingsNavigation& navigation, QWidget* parent)
     : QWidget(parent, Qt::Window),
       navigation_(navigation),
-      sidebar_(new QListWidget(this)),
+      sidebar_(new Sidebar(this)),
       title_(new QLabel(this)),
       detail_(new QVBoxLayout) {
     setObjectName(QStringLiteral("settingsWindow"));
@@ -118,7 +134,7 @@ void SettingsWindow::follow(const std::optional<SettingsPage>& page) {
         if (page)
             sidebar_->setCurrentRow(static_cast<int>(*page), QItemSelectionModel::ClearAndSelect);
         else
-            sidebar_->clearSelection();
+            sidebar_->selectionModel()->clear();  // no row selected nor current: none looks chosen
     }
     title_->setText(page ? SettingsForm::text(SettingsPageSupport::title(*page)) : QString());
 

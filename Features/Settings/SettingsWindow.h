@@ -3,12 +3,16 @@
 // The settings window: one normal top-level window ("Korvid Settings", fixed
 // 780 × 500 points) with a 170-point sidebar of every page and, beside it,
 // the selected page under its title. The selection is the SettingsNavigation
-// it is given: the sidebar writes it and follows it. The page view is built
-// when its page is selected and deleted when another is; with no selection the
-// General page shows under an empty title. Closing only hides the window; it
-// closes with Escape and Ctrl+W as preference windows on this desktop do,
-// once the control with the focus has let the key go (an open list or a
-// shortcut being recorded takes Escape itself).
+// it is given: the sidebar writes it and follows it, and the page on show is
+// always the highlighted row's. The user moves the sidebar's selection but
+// cannot empty it (clicks on the empty space under the rows, a Ctrl+click or
+// Ctrl+Space on the selected row change nothing). The page view is built when
+// its page is selected and deleted when another is; with no page chosen (only
+// code clears it) the General page shows under an empty title and no row is
+// highlighted. Closing only hides the window; it closes with Escape and
+// Ctrl+W as preference windows on this desktop do, once the control with the
+// focus has let the key go (an open list or a shortcut being recorded takes
+// Escape itself).
 //
 // SettingsWindowPresenter makes SettingsWindowController show this window.
 // Main thread only.

@@ -23,10 +23,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,29 +45,52 @@ constexpr double kDragInset = 6;
 
 using ShelfViewSupport::localized;
 
-// The number of lines `text` wraps to at `width`.
-int lineCount(const QString& text, const QFont& f, double width) {
-    QTextLayout layout(text, f);
-    QTextOption option;
+// Lays `layout`'s text out in lines of `width`, one under the other from the
+// top at the font's line spacing: wrapped between words, and inside a word
+// only where the word alone is wider than the line.
+void wrap(QTextLayout& layout, double width, Qt::Alignment alignment) {
+    QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int lines = 0;
+    double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
         line.setLineWidth(width);
-        ++lines;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
     }
     layout.endLayout();
-    return lines;
 }
 
-// The text, cut in the middle with "…" until it wraps to at most `lines`.
-QString middleCut(const QString& text, const QFont& f, double width, int lines) {
+// The number of lines `text` wraps to at `width`.
+int lineCount(const QString& text, const QFont& f, double width) {
+    QTextLayout layout(text, f);
+    wrap(layout, width, Qt::AlignLeft);
+    return layout.lineCount();
+}
+
+// The text, cut with "…" in the middle (or at the end) on grapheme
+// boundaries, keeping as much as still wraps to at most `lines`. Word joiners
+// hold the ellipsis to the text on either side, so no line breaks at it: a
+// word cut in two stays one piece on one line.
+QString cutToLines(const QString& text, const QFont& f, double width, int lines, Qt::TextElideMode mode) {
+    if (lines <= 0) return {};
     if (lineCount(text, f, width) <= lines) return text;
-    if (lines <= 1) return QFontMetricsF(f).elidedText(text, Qt::ElideMiddle, width);
-    // The most characters kept (half from each end) that still fit.
-    qsizetype low = 0, high = text.size();
-    auto cut = [&](qsizetype keep) { return text.left(keep - keep / 2) + QStringLiteral("…") + text.right(keep / 2); };
+    std::vector<qsizetype> bounds;  // the graphemes' starts, and the end
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0; at = graphemes.toNextBoundary()) bounds.push_back(at);
+    const qsizetype count = static_cast<qsizetype>(bounds.size()) - 1;
+    const auto cut = [&](qsizetype keep) {
+        const qsizetype head = mode == Qt::ElideRight ? keep : keep - keep / 2;
+        const qsizetype tail = keep - head;
+        QString cutText = text.left(bounds[static_cast<size_t>(head)]);
+        if (mode == Qt::ElideRight)
+            while (!cutText.isEmpty() && cutText.back().isSpace()) cutText.chop(1);
+        return cutText + QStringLiteral("\u2060…\u2060") + text.mid(bounds[static_cast<size_t>(count - tail)]);
+    };
+    // The most graphemes kept that still fit.
+    qsizetype low = 0, high = count - 1;
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
         if (lineCount(cut(mid), f, width) <= lines)
@@ -74,6 +99,13 @@ QString middleCut(const QString& text, const QFont& f, double width, int lines) 
             high = mid - 1;
     }
     return cut(low);
+}
+
+// Draws `text` wrapped to `frame`'s width from its top.
+void drawWrapped(QPainter& painter, const QString& text, const QFont& f, const QRectF& frame, Qt::Alignment alignment) {
+    QTextLayout layout(text, f);
+    wrap(layout, frame.width(), alignment);
+    layout.draw(&painter, frame.topLeft());
 }
 
 }  // namespace
@@ -169,8 +201,8 @@ void ShelfTile::setMetrics(const Metrics& metrics) {
 QString ShelfTile::drawnTitle() const {
     const Metrics& m = metrics();
     if (m.titleLines <= 0) return {};
-    return middleCut(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium),
-                     m.titleWidth, m.titleLines);
+    return cutToLines(QString::fromStdString(item_.title), ShelfViewSupport::font(m.titleSize, QFont::Medium),
+                      m.titleWidth, m.titleLines, Qt::ElideMiddle);
 }
 
 QString ShelfTile::caption() const {
@@ -203,8 +235,8 @@ void ShelfTile::paintEvent(QPaintEvent*) {
     const QRectF titleFrame(m.padding + (contentWidth - m.titleWidth) / 2, preview.bottom() + m.gap, m.titleWidth,
                             m.titleHeight);
     painter.setPen(DesignTokens::Palette::primaryText);
-    painter.setFont(ShelfViewSupport::font(m.titleSize, QFont::Medium));
-    painter.drawText(titleFrame, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, drawnTitle());
+    drawWrapped(painter, drawnTitle(), ShelfViewSupport::font(m.titleSize, QFont::Medium), titleFrame,
+                Qt::AlignHCenter);
 
     if (missing_) paintMissingBadge(painter);
 }
@@ -235,16 +267,16 @@ void ShelfTile::paintSymbolCard(QPainter& painter, const QRectF& frame, const ch
     if (!caption.isEmpty()) {
         const QFont captionFont = ShelfViewSupport::font(7, QFont::Normal);
         const QRectF box = frame.adjusted(4, 4, -4, -4);
-        // At most five lines, from the top left.
-        const double lineHeight = QFontMetricsF(captionFont).lineSpacing();
-        QRectF clipped = box;
-        clipped.setHeight(std::min(box.height(), lineHeight * 5));
-        painter.save();
-        painter.setClipRect(clipped);
-        painter.setPen(DesignTokens::Palette::secondaryText);
-        painter.setFont(captionFont);
-        painter.drawText(clipped, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
-        painter.restore();
+        // The whole lines that fit, at most five, from the top left; a caption
+        // longer than that ends in "…".
+        const int lines = std::min(5, static_cast<int>(box.height() / QFontMetricsF(captionFont).lineSpacing()));
+        if (lines > 0) {
+            painter.save();
+            painter.setPen(DesignTokens::Palette::secondaryText);
+            drawWrapped(painter, cutToLines(caption, captionFont, box.width(), lines, Qt::ElideRight), captionFont, box,
+                        Qt::AlignLeft);
+            painter.restore();
+        }
     } else {
         SymbolTable::paint(painter, frame, symbol, 20, DesignTokens::Palette::secondaryText);
     }

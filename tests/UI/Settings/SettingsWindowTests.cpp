@@ -20,9 +20,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -107,6 +110,107 @@ TEST(SettingsWindow, SidebarDrivesTheDetailAndAClearedSelectionShowsGeneral) {
     EXPECT_EQ(window->shownPage(), SettingsPage::general);
     EXPECT_EQ(window->pageTitle(), QString());
     EXPECT_TRUE(window->pageView());
+}
+
+namespace {
+
+// The sidebar and the detail agree: `page`'s row is the one selected and
+// current row, and its page is on show under its title.
+void expectShowsRow(WindowBench& bench, SettingsPage page) {
+    SettingsWindow& window = *bench.presenter.window();
+    const auto selected = window.sidebar()->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(window.sidebar()->row(selected.front()), static_cast<int>(page));
+    EXPECT_EQ(window.sidebar()->currentRow(), static_cast<int>(page));
+    EXPECT_EQ(bench.controller.navigation().page.value(), page);
+    EXPECT_EQ(window.shownPage(), page);
+    EXPECT_EQ(window.pageTitle(), QString::fromUtf8(SettingsPageSupport::title(page)));
+}
+
+}  // namespace
+
+// Whatever the user does in the sidebar, the page on show is the highlighted
+// row's: clicks on the empty space under the rows and a Ctrl+click or
+// Ctrl+Space on the selected row leave both as they are; a click on another
+// row and the arrow keys move both.
+TEST(SettingsWindow, TheSidebarAlwaysShowsTheHighlightedRowsPage) {
+    WindowBench bench;
+    bench.controller.show(SettingsPage::shelf);
+    SettingsWindow* window = bench.presenter.window();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QListWidget* sidebar = window->sidebar();
+    sidebar->setFocus();
+    QCoreApplication::processEvents();
+
+    const QRect lastRow = sidebar->visualItemRect(sidebar->item(sidebar->count() - 1));
+    const QPoint under(lastRow.center().x(), lastRow.bottom() + 24);
+    ASSERT_LT(under.y(), sidebar->viewport()->height()) << "no empty space under the rows";
+    ASSERT_FALSE(sidebar->indexAt(under).isValid());
+    const auto rowCentre = [sidebar](SettingsPage page) {
+        return sidebar->visualItemRect(sidebar->item(static_cast<int>(page))).center();
+    };
+    const auto click = [sidebar](QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, modifiers, at);
+    };
+    const auto key = [sidebar](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(sidebar, k, modifiers);
+    };
+
+    const struct {
+        const char* name;
+        SettingsPage from;
+        std::function<void()> act;
+        SettingsPage shows;
+    } cases[] = {
+        {"a click under the last row", SettingsPage::shelf, [&] { click(under); }, SettingsPage::shelf},
+        {"a click under the last row, selected", SettingsPage::advanced, [&] { click(under); }, SettingsPage::advanced},
+        {"a double click under the last row", SettingsPage::music,
+         [&] { QTest::mouseDClick(sidebar->viewport(), Qt::LeftButton, Qt::NoModifier, under); }, SettingsPage::music},
+        {"a Ctrl+click under the last row", SettingsPage::shelf, [&] { click(under, Qt::ControlModifier); },
+         SettingsPage::shelf},
+        {"a Ctrl+click on the selected row", SettingsPage::shelf,
+         [&] { click(rowCentre(SettingsPage::shelf), Qt::ControlModifier); }, SettingsPage::shelf},
+        {"Ctrl+Space on the selected row", SettingsPage::shelf, [&] { key(Qt::Key_Space, Qt::ControlModifier); },
+         SettingsPage::shelf},
+        {"a click on another row", SettingsPage::shelf, [&] { click(rowCentre(SettingsPage::timer)); },
+         SettingsPage::timer},
+        {"a Ctrl+click on another row", SettingsPage::shelf,
+         [&] { click(rowCentre(SettingsPage::timer), Qt::ControlModifier); }, SettingsPage::timer},
+        {"Down", SettingsPage::shelf, [&] { key(Qt::Key_Down); }, SettingsPage::clipboard},
+        {"Up", SettingsPage::shelf, [&] { key(Qt::Key_Up); }, SettingsPage::music},
+        {"Down on the last row", SettingsPage::advanced, [&] { key(Qt::Key_Down); }, SettingsPage::advanced},
+        {"End", SettingsPage::shelf, [&] { key(Qt::Key_End); }, SettingsPage::advanced},
+        {"Home", SettingsPage::shelf, [&] { key(Qt::Key_Home); }, SettingsPage::general},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.controller.show(c.from);
+        QCoreApplication::processEvents();
+        expectShowsRow(bench, c.from);
+        c.act();
+        QCoreApplication::processEvents();
+        expectShowsRow(bench, c.shows);
+    }
+    bench.controller.show(SettingsPage::shelf);
+    click(under);
+    QCoreApplication::processEvents();
+    RenderSupport::save(window->grab().toImage(), "settings-sidebar-after-clicks");
+
+    // With no page chosen the window shows General under no title, and no
+    // row looks chosen.
+    bench.controller.navigation().page.set(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->shownPage(), SettingsPage::general);
+    EXPECT_EQ(window->pageTitle(), QString());
+    EXPECT_TRUE(sidebar->selectedItems().isEmpty());
+    EXPECT_EQ(sidebar->currentRow(), -1);
+    RenderSupport::save(window->grab().toImage(), "settings-sidebar-no-page");
+    // A click on a row chooses it again.
+    click(rowCentre(SettingsPage::music));
+    QCoreApplication::processEvents();
+    expectShowsRow(bench, SettingsPage::music);
 }
 
 TEST(SettingsWindow, APageIsBuiltWhenSelectedAndDroppedWhenLeft) {

@@ -10,6 +10,7 @@
 #include "Platform/Qt/QtPasteboard.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/UI/Gallery/SectionGallery.h"
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 
 #include "Features/Shelf/ShelfActionBar.h"
@@ -18,6 +19,7 @@
 #include "Features/Shelf/ShelfDropPrompt.h"
 #include "Features/Shelf/ShelfPanelWindows.h"
 #include "Features/Shelf/ShelfTile.h"
+#include "Features/Shelf/ShelfViewSupport.h"
 #include "Features/Shelf/ShelfViews.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/Components/ToolbarTextButton.h"
@@ -26,8 +28,10 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -362,6 +366,121 @@ TEST_F(ShelfViewsTests, LongTitlesAreCutInTheMiddle) {
         EXPECT_TRUE(title.endsWith(".txt")) << title.toStdString();
     }
     EXPECT_GT(regular.drawnTitle().size(), compact.drawnTitle().size());
+}
+
+// The tile's name as drawn, a line per entry: the pieces of text drawn under
+// the preview, left to right within a line.
+QStringList drawnNameLines(ShelfTile& tile) {
+    const double below = tile.metrics().padding + tile.metrics().preview;
+    std::vector<ViewFit::PaintedText> pieces;
+    for (ViewFit::PaintedText& piece : ViewFit::paintedTexts(tile))
+        if (piece.widget == &tile && piece.ink.top() >= below) pieces.push_back(std::move(piece));
+    std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.ink.top() < b.ink.top(); });
+    // Pieces of one line share its height; the next line starts below them.
+    std::vector<std::vector<const ViewFit::PaintedText*>> lines;
+    double lineBottom = -1;
+    for (const ViewFit::PaintedText& piece : pieces) {
+        if (lines.empty() || piece.ink.top() >= lineBottom) {
+            lines.emplace_back();
+            lineBottom = piece.ink.bottom();
+        }
+        lines.back().push_back(&piece);
+        lineBottom = std::max(lineBottom, piece.ink.bottom());
+    }
+    QStringList text;
+    for (auto& line : lines) {
+        std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->ink.left() < b->ink.left(); });
+        QString joined;
+        for (const ViewFit::PaintedText* piece : line) joined += piece->text;
+        text << joined.trimmed();
+    }
+    return text;
+}
+
+// Whether `lines` are `name` whole, in order, each break between two words (at
+// a space or after a hyphen) or inside a word wider than a line alone.
+::testing::AssertionResult brokenBetweenWords(const QString& name, const QStringList& lines, const QFont& font,
+                                              double width) {
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < name.size() && name[at].isSpace()) ++at;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        skipSpace();
+        if (name.mid(at, lines[i].size()) != lines[i])
+            return ::testing::AssertionFailure() << "line \"" << lines[i].toStdString()
+                                                 << "\" is not the next part of \"" << name.toStdString() << "\"";
+        at += lines[i].size();
+        if (i + 1 == lines.size() || at >= name.size() || name[at].isSpace() || lines[i].endsWith(QLatin1Char('-')))
+            continue;
+        qsizetype from = at, to = at;
+        while (from > 0 && !name[from - 1].isSpace()) --from;
+        while (to < name.size() && !name[to].isSpace()) ++to;
+        const QString word = name.mid(from, to - from);
+        if (QFontMetricsF(font).horizontalAdvance(word) <= width)
+            return ::testing::AssertionFailure()
+                   << "\"" << word.toStdString() << "\" broken after \"" << lines[i].toStdString() << "\" in "
+                   << lines.join(" / ").toStdString();
+    }
+    skipSpace();
+    if (at != name.size())
+        return ::testing::AssertionFailure() << "the name's end is not drawn: " << lines.join(" / ").toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A tile's name wraps between its words, as the text preview does; a word
+// wider than the line alone breaks inside, and nothing is cut or drawn over.
+TEST_F(ShelfViewsTests, TileNamesBreakOnlyBetweenWords) {
+    struct Case {
+        std::string name;
+        bool text;  // a clipboard text (else a file of that name)
+        bool whole;  // fits a regular tile's two lines uncut
+    };
+    const Case cases[] = {
+        {"A shelf-bound clipboard text", true, true},
+        {"Pick up the dry cleaning on Thursday", true, false},
+        {"Meeting notes.txt", false, true},
+        {"Invoice 2026-0117 paid.pdf", false, false},
+        {"Quarterly report for the board meeting in March.pdf", false, false},
+        {"Screenshot from 2026-03-03 09-41-30.png", false, false},
+        {"presentation-final-final-v3.odp", false, false},
+        {"Supercalifragilisticexpialidocious.pdf", false, false},
+    };
+    // Every tile drawn, the regular ones above the compact ones, on one sheet.
+    const QSize cell = ShelfTile::regular.size() + QSize(4, 4);
+    const int compactTop = cell.height();
+    QImage sheet(QSize(cell.width() * static_cast<int>(std::size(cases)),
+                       compactTop + ShelfTile::compactMetrics.size().height() + 4) *
+                     2,
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(Qt::black);
+    QPainter sheetPainter(&sheet);
+    int column = 0;
+    for (const Case& c : cases) {
+        const ShelfItem item = c.text ? textItem(c.name) : fileItem(c.name);
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(c.name + (compact ? " (compact)" : ""));
+            ShelfTile tile(shelf(), fixture.settings, compact);
+            tile.configure(item, false, false);
+            const ShelfTile::Metrics& m = tile.metrics();
+            const QStringList lines = drawnNameLines(tile);
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_LE(lines.size(), m.titleLines);
+            if (c.whole && !compact) {
+                EXPECT_EQ(tile.drawnTitle(), QString::fromStdString(c.name));
+            }
+            EXPECT_TRUE(brokenBetweenWords(tile.drawnTitle(), lines, ShelfViewSupport::font(m.titleSize, QFont::Medium),
+                                           m.titleWidth));
+            const ViewFit::Findings findings = ViewFit::check(tile, tile);
+            EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
+            sheetPainter.drawImage(QPoint(column * cell.width(), compact ? compactTop : 0),
+                                   RenderSupport::render(tile, Qt::black, 2));
+        }
+        ++column;
+    }
+    sheetPainter.end();
+    RenderSupport::save(sheet, "shelf-tile-names");
 }
 
 // ---- tile mouse
