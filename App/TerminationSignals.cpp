@@ -1,11 +1,13 @@
 #include "App/TerminationSignals.h"
 
 #include "Platform/Log.h"
+#include "Platform/OwnSaves.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -50,11 +52,10 @@ constexpr int routedSignals[] = {SIGTERM, SIGINT};
 // (a journal or a standard error nobody reads).
 constexpr suseconds_t kLastLineLimitUsec = 300'000;
 
-int64_t monotonicNanoseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+// How often the watchdog looks again while one of Korvid's own saves is under way.
+constexpr int64_t kSaveCheckNanoseconds = 20'000'000;
+
+int64_t monotonicNanoseconds() { return OwnSaves::monotonicNanoseconds(); }
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
@@ -79,9 +80,21 @@ void watch() {
     unsigned char wake = 0;
     while (::read(watchdogReadFd, &wake, 1) < 0 && errno == EINTR) {
     }
-    const int64_t end = firstSignalAt.load() + std::chrono::nanoseconds(kQuitLimit).count();
-    const timespec until{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    // Korvid's own saves do not count against the limit: only the time the
+    // quit spends on anything else does. Saves under way at the signal count
+    // from the signal on.
+    const int64_t signalled = firstSignalAt.load();
+    const int64_t limit = std::chrono::nanoseconds(kQuitLimit).count();
+    const int64_t busyAtSignal = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+    for (;;) {
+        const int64_t now = OwnSaves::monotonicNanoseconds();
+        const int64_t elsewhere = (now - signalled) - (OwnSaves::busyNanoseconds(now) - busyAtSignal);
+        if (elsewhere >= limit && OwnSaves::underWay() == 0) break;
+        // While a save is under way, look again a moment later.
+        const int64_t end = now + std::max<int64_t>(limit - elsewhere, kSaveCheckNanoseconds);
+        const timespec until{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
     }
     const std::lock_guard lock(endMutex);
     if (leftMain) return;
@@ -90,9 +103,10 @@ void watch() {
     itimerval lastLine{};
     lastLine.it_value.tv_usec = kLastLineLimitUsec;
     ::setitimer(ITIMER_REAL, &lastLine, nullptr);
+    const int signo = firstSignal.load();
     Log::app().error("The quit did not finish within %d ms of %{public}s; ending now",
-                     static_cast<int>(kQuitLimit.count()), firstSignal.load() == SIGINT ? "SIGINT" : "SIGTERM");
-    ::_exit(0);
+                     static_cast<int>(kQuitLimit.count()), signo == SIGINT ? "SIGINT" : "SIGTERM");
+    ::_exit(cutShortStatus(signo));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ void AudioFeature::registerViews(FeatureRegistry& registry) {
 }
 
 void AudioFeature::stop() {
-    // A mixer that never started changed nothing and has no sound server to wait for.
-    if (started_) mixer_.shutdown();
+    // A mixer that never started changed nothing and has no sound server to
+    // wait for. A server that does not take the volumes back within moments
+    // is not waited for longer: the next start gives back what is left.
+    if (started_) mixer_.shutdown(kQuitFlushSeconds);
 }

@@ -28,6 +28,9 @@ public:
         std::filesystem::path supportFolder;
     };
 
+    // How long the quit waits for the sound server to take the app volumes back.
+    static constexpr double kQuitFlushSeconds = 0.25;
+
     explicit AudioFeature(Backends backends);
 
     FeatureRegistry::ModuleRef module() override;

@@ -26,6 +26,7 @@ ClipboardService::Backends historyBackends(const ClipboardFeature::Backends& bac
         AppPaths::support(),
         /*loadInBackground=*/true};
     history.shelf = &backends.shelf;
+    history.saveInBackground = true;
     return history;
 }
 

@@ -37,7 +37,7 @@ public:
     void setSinkMute(const std::string& name, bool muted, Completion done) override;
     void setStreamVolume(uint32_t index, const ChannelVolumes::Volumes& volumes, Completion done) override;
     void setStreamMute(uint32_t index, bool muted, Completion done) override;
-    bool flush(double) override { return true; }
+    bool flush(double) override { return flushConfirms; }
 
     bool measuresLevels() const override { return measuresLevels_; }
     void attachMeter(uint32_t stream, std::shared_ptr<TapGain> gain) override { meters_[stream] = std::move(gain); }
@@ -52,6 +52,8 @@ public:
     void refuse(const std::string& what, int error) { refusals_[what] = error; }
     void clearRefusals() { refusals_.clear(); }
     void setMeasuresLevels(bool measures) { measuresLevels_ = measures; }
+    // What flush() answers: false stands for a server that did not confirm the writes in time.
+    bool flushConfirms = true;
 
     const std::vector<Write>& writes() const { return writes_; }
     void clearWrites() { writes_.clear(); }

@@ -120,10 +120,15 @@ public:
     std::uint64_t offerStamp() override { return offers_; }
 
     Cancellable read(std::function<void(PasteboardReader&)> work, std::function<void()> done) override {
-        if (!holdReads) return Pasteboard::read(std::move(work), std::move(done));
+        if (!holdReads)
+            return Pasteboard::read(std::move(work), [this, done = std::move(done)] {
+                if (afterRead) afterRead();
+                if (done) done();
+            });
         auto cancelled = std::make_shared<bool>(false);
         heldReads_.push_back([this, work = std::move(work), done = std::move(done), cancelled] {
-            Pasteboard::read(work, [&done, cancelled] {
+            Pasteboard::read(work, [this, &done, cancelled] {
+                if (afterRead) afterRead();
                 if (!*cancelled && done) done();
             });
         });
@@ -163,6 +168,10 @@ public:
     mutable std::vector<std::string> reads;
     // Runs in each data() call before it answers: another copy may come meanwhile.
     std::function<void(std::string_view type)> onRead;
+    // Runs between a read's work and its `done` (what the main queue does
+    // while a backend's reading thread hands the result over); it may cancel
+    // a held read, whose `done` then never runs.
+    std::function<void()> afterRead;
     // Where changes of other applications are announced; none: they must be polled.
     MainQueue* announceOn = nullptr;
     // read() waits for finishReads().

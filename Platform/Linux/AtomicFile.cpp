@@ -1,6 +1,7 @@
 #include "Platform/AtomicFile.h"
 
 #include "Platform/Linux/UniqueFd.h"
+#include "Platform/OwnSaves.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,7 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 namespace AtomicFile {
 
 std::error_code write(const fs::path& destination, std::string_view data, std::optional<mode_t> mode) {
+    const OwnSaves::Scope saving;
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);

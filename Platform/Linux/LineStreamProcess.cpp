@@ -80,7 +80,7 @@ struct LineStreamProcess::Core {
     std::optional<Clock::time_point> killAt;
     UniqueFd wake;  // eventfd that interrupts the reader's poll
 
-    std::atomic<bool> ownerAlive{true};  // read on the main queue only
+    std::atomic<bool> ownerAlive{true};  // false once the owner is gone; the reader looks too
 
     explicit Core(int64_t maxLineBytes) : buffer(maxLineBytes) {}
 
@@ -151,6 +151,8 @@ void LineStreamProcess::Core::run(const std::shared_ptr<Core>& self) {
             killDeadline = killAt;
             wantWrite = proc.input().valid() && !pendingInput.empty();
         }
+        // Once the owner is gone nobody waits for the rest of the output.
+        if (exited && !ownerAlive.load()) drainUntil = now;
         if (drainUntil && now >= *drainUntil) {
             // A descendant keeps the output open after the child ended.
             proc.output().reset();
@@ -250,6 +252,13 @@ LineStreamProcess::LineStreamProcess(std::filesystem::path executable, std::vect
 LineStreamProcess::~LineStreamProcess() {
     core_->ownerAlive.store(false);
     stop();
+    {
+        // A child still there kEndGrace from now is killed rather than waited for.
+        std::lock_guard lock(core_->mutex);
+        const auto end = Clock::now() + seconds(kEndGrace);
+        if (core_->killAt && *core_->killAt > end) core_->killAt = end;
+    }
+    core_->wakeReader();
     if (reader_.joinable()) reader_.join();
 }
 

@@ -9,9 +9,11 @@
 //
 // stop() closes the child's input, sends SIGTERM to its process group and
 // SIGKILL 1 s later if it is still there; a stopped child never reports an
-// exit. Destroying the object stops the child and waits for it (at most the
-// kill grace plus the drain grace); nothing is delivered after destruction,
-// nor once the queue is gone. Should waiting on the child fail (poll errors),
+// exit. Destroying the object stops the child and waits for it to end, but
+// never long: one still there kEndGrace after the destruction began (or
+// after stop(), should its kill grace end sooner) is killed, and output that
+// a descendant keeps open is not waited for. Nothing is delivered after
+// destruction, nor once the queue is gone. Should waiting on the child fail (poll errors),
 // it is killed and reaped with a bound, and its exit reported as usual.
 //
 // The owner uses one object per child: create, start(), and on a restart a
@@ -38,6 +40,9 @@ public:
     // After the child exits, how long a descendant holding its output open may
     // delay the exit report.
     static constexpr double kDrainGrace = 1.0;
+    // How long destruction lets a stopped child end on its own before it is
+    // killed: a helper that ends on SIGTERM does so well within it.
+    static constexpr double kEndGrace = 0.15;
     static constexpr size_t kStderrLogBytes = 2048;
     // Bytes of input waiting for the child to read; a line beyond this is dropped.
     static constexpr size_t kMaxPendingInput = 64 * 1024;

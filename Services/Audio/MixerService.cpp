@@ -436,10 +436,16 @@ void MixerService::shutdown(double seconds) {
     if (shutDown_) return;
     observation_.cancel();
     monitor_.cancel();
+    const std::vector<MixerJournalRecord> changed = journal_.records();
     for (auto& [key, tap] : building_) teardown(key, *tap, true);
     for (auto& [key, tap] : taps_) teardown(key, *tap, true);
     building_.clear();
     taps_.clear();
     shutDown_ = true;
-    deps_.hardware.flush(seconds);
+    if (deps_.hardware.flush(seconds)) return;
+    // The server did not confirm the volumes given back in time: what was
+    // changed stays in the journal, and the next start gives back whatever
+    // still holds the mixer's value.
+    journal_.records() = changed;
+    journal_.save(deps_.queue.now());
 }

@@ -102,7 +102,8 @@ public:
     void openPrivacySettings();
 
     // Gives every changed stream its volume back and waits up to `seconds`
-    // for the writes to reach the server. For the way out; the service does
+    // for the writes to reach the server; when they do not, the journal keeps
+    // what was changed for the next start. For the way out; the service does
     // nothing more afterwards.
     void shutdown(double seconds = 2.0);
 

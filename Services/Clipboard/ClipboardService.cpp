@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <system_error>
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr mode_t kFileMode = 0600;
+// What an image file is called while its copy waits to be recorded.
+constexpr const char* kIncomingSuffix = ".incoming";
 
 // An image file's bytes; none when it is missing or cannot be used.
 std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
@@ -195,6 +198,7 @@ void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> 
     loading_ = false;
     read_.reset();
     loaded_ = true;
+    removeIncomingImages();
     if (history) setEntries(std::move(*history));
     if (changes_.isActive()) poll();
 }
@@ -216,11 +220,63 @@ void ClipboardService::poll() {
     capture(n);
 }
 
+// An image read for a copy, in a file of its own ("<key>.png.incoming")
+// until the copy is recorded: only then does it take its entry's name, on the
+// main queue, so no other entry's removal meanwhile can take it away. A copy
+// that is not recorded takes its file with it.
+class ClipboardService::IncomingImage {
+public:
+    IncomingImage(fs::path file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+    ~IncomingImage() { discard(); }
+    IncomingImage(IncomingImage&& other) noexcept
+        : file_(std::exchange(other.file_, fs::path())), name_(std::move(other.name_)) {}
+    IncomingImage& operator=(IncomingImage&& other) noexcept {
+        if (this != &other) {
+            discard();
+            file_ = std::exchange(other.file_, fs::path());
+            name_ = std::move(other.name_);
+        }
+        return *this;
+    }
+    IncomingImage(const IncomingImage&) = delete;
+    IncomingImage& operator=(const IncomingImage&) = delete;
+
+    // The entry's file name ("<key>.png").
+    const std::string& name() const { return name_; }
+    // Gives the file its entry's name in `folder`, replacing a file of that
+    // name; false (and the file removed) when it cannot.
+    bool place(const fs::path& folder) {
+        if (file_.empty()) return false;
+        std::error_code error;
+        fs::rename(file_, folder / name_, error);
+        if (error) {
+            AppPaths::logWriteFailure(folder / name_, error.message());
+            discard();
+            return false;
+        }
+        file_.clear();
+        return true;
+    }
+
+private:
+    void discard() {
+        if (file_.empty()) return;
+        std::error_code error;
+        fs::remove(file_, error);
+        file_.clear();
+    }
+
+    fs::path file_;
+    std::string name_;
+};
+
 struct ClipboardService::Copy {
     // What to record; none: nothing (ignored, empty, too large, unreadable).
     std::optional<ClipboardEntry> entry;
     // Whether the offer read from still stood once everything was read.
     bool stands = false;
+    // An image entry's file, until the entry is recorded.
+    std::optional<IncomingImage> image;
 };
 
 void ClipboardService::capture(std::int64_t changeCount) {
@@ -304,13 +360,11 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
             ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
         const std::string name = key + ".png";
         ensureFolder(imageFolder);
-        const fs::path file = imageFolder / name;
-        // Sampled keys can collide: a different image under the same key replaces the file.
-        const auto existing = readImage(file);
-        if ((!existing || *existing != *png) &&
-            !AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), file,
+        const fs::path incoming = imageFolder / (name + kIncomingSuffix);
+        if (!AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), incoming,
                                  kFileMode))
             return copy;
+        copy.image.emplace(incoming, name);
         entry.kind = ClipboardEntry::Kind::image;
         entry.imageFile = name;
         entry.contentHash = "img:" + key;
@@ -320,11 +374,13 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
     return copy;
 }
 
-void ClipboardService::record(const Copy& copy, std::int64_t changeCount) {
+void ClipboardService::record(Copy& copy, std::int64_t changeCount) {
     if (!copy.entry || !copy.stands || !started_) return;
     if (!backends_.settings.clipboardEnabled.value() || backends_.settings.clipboardPaused.value()) return;
+    // Sampled keys can collide: a different image under the same name replaces the file.
+    if (copy.image && !copy.image->place(ensureImageFolder())) return;
     ClipboardEntry entry = *copy.entry;
-    // The file may have been written anew: the cached bytes under its name are not its own.
+    // The file was written anew: the cached bytes under its name are not its own.
     if (entry.imageFile)
         imageCache_.remove_if([&](const auto& cached) {
             if (cached.first != *entry.imageFile) return false;
@@ -390,6 +446,20 @@ std::vector<std::size_t> ClipboardService::search(std::string_view query) {
     return searchIndex_.search(entries_.value(), query);
 }
 
+void ClipboardService::removeIncomingImages() {
+    // Captures begin once the history is there: any such file was left by a
+    // capture that never ended (the process was killed).
+    std::error_code error;
+    for (fs::directory_iterator it(imageFolder(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > std::strlen(kIncomingSuffix) && name.ends_with(kIncomingSuffix) &&
+            isImageFileName(name.substr(0, name.size() - std::strlen(kIncomingSuffix)))) {
+            std::error_code removal;
+            fs::remove(it->path(), removal);
+        }
+    }
+}
+
 void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
     std::set<std::string> kept;
     for (const auto& entry : entries_.value())
@@ -421,7 +491,15 @@ void ClipboardService::flushSave() {
     saveWork_ = WorkItem();
     if (!loaded_ || !unsaved_) return;
     unsaved_ = false;
-    store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
+    if (!backends_.saveInBackground) {
+        store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
+        return;
+    }
+    // A file that could not be used is moved aside here, before anything replaces it.
+    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
+    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit()] {
+        AppPaths::writeJSON(ClipboardEntry::listToJson(entries), file, kFileMode, limit);
+    });
 }
 
 // ---- clearing the desktop clipboard

@@ -17,7 +17,9 @@
 // Pasteboard::read(), where no thread of ours waits for its owner; one copy
 // at a time, a change during a capture captured once it ends. A copy whose
 // owner changes while it is read is dropped; the new owner's copy is
-// recorded instead. An image's file is written where it is read.
+// recorded instead. An image's file is written where it is read, as
+// "<key>.png.incoming", and takes its entry's name only when the entry is
+// recorded; a copy that is not recorded leaves no file.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy
@@ -31,7 +33,9 @@
 // is recorded until it is there. The read streams the file a chunk at a
 // time and decodes it an entry at a time (its peak memory is about the
 // entries' own), and stop() or the service's end cancel it before the next
-// chunk. Only a changed history is written.
+// chunk. Only a changed history is written; in the application it is
+// encoded and written on a thread of its own (saveInBackground), and the
+// service's end waits until the last change is on disk.
 //
 // Main queue only; time from the main queue.
 
@@ -45,6 +49,7 @@
 #include "Platform/SessionEvents.h"
 #include "Platform/WorkItem.h"
 #include "Services/Shell/StoreFile.h"
+#include "Services/Shell/StoreSaver.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +89,10 @@ public:
         // Whether clipboard.json is read on a thread of the service's own
         // (the application) rather than in place (tests).
         bool loadInBackground = false;
+        // Whether clipboard.json is encoded and written on a thread of the
+        // service's own (the application: a long history takes seconds)
+        // rather than in place (tests). The service's end waits for it.
+        bool saveInBackground = false;
         // Told the number (from 1) of each chunk of clipboard.json as the
         // read takes it, on the reading thread (tests).
         std::function<void(std::size_t)> historyChunkRead = nullptr;
@@ -175,6 +184,7 @@ private:
     static std::optional<std::vector<ClipboardEntry>> readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
                                                                   const std::function<void(std::size_t)>& chunkRead);
     // A copy as read, and whether to record it.
+    class IncomingImage;
     struct Copy;
     void capture(std::int64_t changeCount);
     // Reads the copy `reader` offers, decided from its types and `source`
@@ -182,7 +192,7 @@ private:
     // nothing of the service.
     static Copy readCopy(PasteboardReader& reader, const std::optional<std::string>& source,
                          const std::set<std::string>& excluded, const std::filesystem::path& imageFolder);
-    void record(const Copy& copy, std::int64_t changeCount);
+    void record(Copy& copy, std::int64_t changeCount);
     // PNG bytes of an offered image (PNG, else TIFF converted), within the size limits.
     static std::optional<std::vector<std::uint8_t>> imageData(PasteboardReader& reader,
                                                               const std::vector<std::string>& types);
@@ -194,6 +204,8 @@ private:
     // Folds the entries the search index lacks, a slice per turn of the main queue.
     void scheduleIndexing();
     void deleteImages(const std::vector<ClipboardEntry>& gone);
+    // Removes the image files of captures that never ended.
+    void removeIncomingImages();
     void scheduleSave();
     void flushSave();
     void scheduleAutoClear(std::int64_t changeCount);
@@ -223,6 +235,8 @@ private:
     WorkItem saveWork_;
     std::vector<Cancellable> observers_;
     StoreFile store_;
+    // Saves on a thread of its own (saveInBackground); its end waits for them.
+    StoreSaver saver_;
     bool loaded_ = false;
     bool loading_ = false;
     bool unsaved_ = false;

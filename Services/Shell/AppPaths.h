@@ -8,6 +8,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/DateCoding.h"
+#include "Platform/OwnSaves.h"
 #include "Platform/OwnedFile.h"
 
 #include <cstdint>
@@ -93,11 +94,13 @@ nlohmann::json encode(const T& value) {
 // where it entered) is written with U+FFFD in place of the bad bytes rather
 // than failing the write, and logged (logMendedText). JSON longer than `maxBytes` is not written (the
 // failure line gives its size), so that a store never writes a file it would
-// refuse to read. The result says whether the file was written; callers that
+// refuse to read. It counts as one of Korvid's own saves (OwnSaves), the encoding
+// included. The result says whether the file was written; callers that
 // can lose nothing (notes at quit) check it, everyone else may ignore it.
 template <typename T>
 bool writeJSON(const T& value, const std::filesystem::path& destination, std::optional<mode_t> mode = std::nullopt,
                std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
+    const OwnSaves::Scope saving;
     std::string data;
     bool mended = false;
     try {

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -810,7 +812,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KorvidWithAHungSessionBus, ::testing::ValuesIn(k
 // that answers the start's probe and then no connection more holds Qt's
 // accessibility bridge (on the main thread, as the event loop begins) for
 // good, so the signal's byte is never read. Korvid ends all the same, with
-// its stores whole, and says the quit was cut short.
+// its stores whole, and says the quit was cut short: in its log, and in its
+// exit status (128 and the signal's number, as a shell reports it).
 TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
@@ -830,11 +833,163 @@ TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
     ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
     const std::optional<int> status = korvid.waitForExit();
     ASSERT_TRUE(status) << "Korvid did not end after SIGTERM; " << readText(errors);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << readText(errors);
     if (!JournalLogSink::isReachable()) {  // else the line went to the journal
         EXPECT_EQ(logLines(errors, "The quit did not finish within").size(), 1u) << readText(errors);
     }
     EXPECT_EQ(stores.trouble(), "");
+}
+
+// The scripted owner of the clipboard (korvid-selection-owner) offering
+// `text`, once it owns the clipboard of `display`.
+std::unique_ptr<TestProcess> owningTheClipboard(const std::string& display, const std::string& text) {
+    auto owner = std::make_unique<TestProcess>(
+        std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner", "UTF8_STRING", text},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", display}});
+    for (auto line = owner->readLine(kStartLimit); line; line = owner->readLine(kStartLimit))
+        if (*line == "ready") return owner;
+    ADD_FAILURE() << "the scripted owner did not take the clipboard";
+    return owner;
+}
+
+// Whether `owner` says `line` within `limit`.
+bool says(TestProcess& owner, const std::string& line, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (const auto next = owner.readLine(deadline - std::chrono::steady_clock::now()); !next || *next == line)
+            return next.has_value();
+    return false;
+}
+
+// A clipboard history near its limits (199 texts of 950 KB, about 190 MB)
+// takes seconds to encode and write. A copy recorded just before SIGTERM,
+// whose save was still to come, is on disk after the quit: the quit writes
+// it whole, the watchdog does not cut it short, and no temporary file is
+// left. The copy is known to be recorded once Korvid reads the next copy:
+// it reads one copy at a time and records each before reading the next.
+TEST(KorvidProcessTest, AQuitKeepsACopyMadeJustBeforeItWithAHistoryNearItsLimits) {
+    // Reading and writing 190 MB of JSON takes a while in the sanitizer build.
+    constexpr auto kLargeLimit = 300s;
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
+                      R"({"format": 1, "values": {"OnboardingCompleted": true}})");
+    {
+        std::filesystem::create_directories(support);
+        std::ofstream history(support / "clipboard.json", std::ios::binary);
+        const std::string text(950'000, 'x');
+        history << '[';
+        for (int i = 0; i < 199; ++i) {
+            char id[64];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+            history << (i ? "," : "") << R"({"id":")" << id << R"(","kind":"text","copiedAt":)" << 1767225600 - i
+                    << R"(,"text":")" << i << ": " << text << R"(","isPinned":false,"contentHash":"h)" << i << "\"}";
+        }
+        history << ']';
+    }
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    // Copies are read once the history is there.
+    auto first = owningTheClipboard(server.display(), "the copy just before the quit");
+    ASSERT_TRUE(says(*first, "request UTF8_STRING", kLargeLimit)) << "the copy was never read; " << readText(errors);
+    auto second = owningTheClipboard(server.display(), "the copy after it");
+    ASSERT_TRUE(says(*second, "request UTF8_STRING", kLargeLimit)) << "the next copy was never read";
+
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    std::optional<int> status;
+    for (const auto deadline = std::chrono::steady_clock::now() + kLargeLimit;
+         !status && std::chrono::steady_clock::now() < deadline;)
+        status = korvid.waitForExit();
+    ASSERT_TRUE(status) << "Korvid did not quit; " << readText(errors);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+    EXPECT_EQ(logLines(errors, "The quit did not finish"), std::vector<std::string>{});
+
+    std::ifstream saved(support / "clipboard.json", std::ios::binary);
+    nlohmann::json history = nlohmann::json::parse(saved, nullptr, false);
+    ASSERT_TRUE(history.is_array() && history.size() >= 2) << "clipboard.json is not whole";
+    std::vector<std::string> newest;
+    for (std::size_t i = 0; i < 2; ++i) newest.push_back(history[i].value("text", std::string()));
+    EXPECT_TRUE(std::find(newest.begin(), newest.end(), "the copy just before the quit") != newest.end())
+        << "the newest entries: " << newest[0].substr(0, 40) << ", " << newest[1].substr(0, 40);
+    EXPECT_EQ(history.size(), 200u);
+    for (const auto& entry : std::filesystem::directory_iterator(support))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A stand-in for the calendar server on the session bus at `address`: it
+// takes the name of the server's source registry and never answers a call;
+// it says "ready" once it holds the name and "called <member>" for each call.
+std::unique_ptr<TestProcess> silentCalendarServer(const std::string& address) {
+    const char* script = R"(
+import sys, dbus, dbus.lowlevel
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+def never_answer(connection, message):
+    if message.get_type() != dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+    print("called", message.get_member(), flush=True)
+    return dbus.lowlevel.HANDLER_RESULT_HANDLED
+bus.add_message_filter(never_answer)
+bus.request_name("org.gnome.evolution.dataserver.Sources5")
+print("ready", flush=True)
+GLib.MainLoop().run()
+)";
+    return std::make_unique<TestProcess>(
+        std::vector<std::string>{"/usr/bin/python3", "-c", script},
+        std::map<std::string, std::optional<std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address}});
+}
+
+// A calendar server that does not answer holds the calendar client in a call
+// when the quit comes; with the session bus stopped too, nothing on the bus
+// answers any more. SIGTERM ends Korvid through its own quit all the same,
+// on its own (the watchdog does not end it), with its stores whole: a call to
+// another program under way at the quit is cancelled or left behind, never
+// waited for.
+TEST(KorvidProcessTest, AQuitWaitsForNeitherACalendarServerNorASessionBusThatDoNotAnswer) {
+    for (const bool busStopped : {false, true}) {
+        SCOPED_TRACE(busStopped ? "the session bus stopped too" : "the session bus answers");
+        XvfbServer server;
+        REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+        TempFolder folder;
+        TestProcess bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                         "--address=unix:path=" + (folder.path() / "bus").string()},
+                        {});
+        REQUIRE_COMPONENT(bus.started(), "no dbus-daemon");
+        const std::optional<std::string> address = bus.readLine(kStartLimit);
+        REQUIRE_COMPONENT(address && !address->empty(), "dbus-daemon gave no address");
+        auto calendarServer = silentCalendarServer(*address);
+        REQUIRE_COMPONENT(calendarServer->readLine(kStartLimit) == "ready", "no python3 with dbus and gi");
+        const Stores stores(folder.path());
+        const std::filesystem::path errors = folder.path() / "stderr";
+
+        KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
+                             {"DBUS_SESSION_BUS_ADDRESS=" + *address});
+        ASSERT_EQ(korvid.spawnError, 0);
+        ASSERT_TRUE(eventually([&] { return islandOnScreen(server); }, kStartLimit))
+            << "the island never came on screen; " << readText(errors);
+        // The calendar client now waits for an answer that never comes.
+        const std::optional<std::string> call = calendarServer->readLine(kStartLimit);
+        ASSERT_TRUE(call && call->starts_with("called ")) << "the calendar client never called; " << readText(errors);
+        if (busStopped) {
+            ASSERT_EQ(::kill(bus.pid(), SIGSTOP), 0);
+        }
+
+        ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+        const std::optional<int> status = korvid.waitForExit();
+        if (busStopped) ::kill(bus.pid(), SIGCONT);
+        ASSERT_TRUE(status) << "Korvid did not quit after SIGTERM; " << readText(errors);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+        EXPECT_EQ(logLines(errors, "The quit did not finish"), std::vector<std::string>{}) << readText(errors);
+        EXPECT_EQ(stores.trouble(), "");
+        EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
 
 #include "Platform/Linux/Modules/GioSessionBus.h"
+#include "Platform/Log.h"
 
 #include <libecal/libecal.h>
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -71,22 +74,42 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
 
 }  // namespace
 
-struct EdsCalendarStore::Worker {
+// The worker's state, shared by the store and the worker's thread: a worker
+// held in a call to the calendar server when the store goes is let go, and
+// the last of the two to let go of it frees it.
+struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore::Worker> {
     explicit Worker(std::string timeZoneID) : zoneID(std::move(timeZoneID)) {
         context = g_main_context_new();
         loop = g_main_loop_new(context, FALSE);
-        thread = std::thread([this] { run(); });
+        cancellable = g_cancellable_new();
     }
 
     ~Worker() {
+        g_object_unref(cancellable);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+
+    void begin() {
+        std::thread([self = shared_from_this()] { self->run(); }).detach();
+    }
+
+    // The store's end: no handler or fetch answer runs from now on, every
+    // call to the server under way or to come is cancelled, and the worker
+    // winds down. Waits up to kEndWait for it to end; one still held then (a
+    // server or bus that does not answer even a cancelled call, such as a
+    // client's closing) ends on its own, unwaited.
+    void end() {
         {
             std::lock_guard lock(mutex);
             handler = nullptr;
+            stopping = true;
         }
+        g_cancellable_cancel(cancellable);
         post([this] { g_main_loop_quit(loop); });
-        thread.join();
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, kEndWait, [this] { return finished; }))
+            Log::app().error("The calendar client did not end within %d ms; leaving it", int(kEndWait.count()));
     }
 
     // Runs `work` on the worker thread.
@@ -106,6 +129,14 @@ struct EdsCalendarStore::Worker {
 
     void run() {
         g_main_context_push_thread_default(context);
+        runLoop();
+        g_main_context_pop_thread_default(context);
+        std::lock_guard lock(mutex);
+        finished = true;
+        ended.notify_all();
+    }
+
+    void runLoop() {
         zone = i_cal_timezone_get_builtin_timezone(zoneID.c_str());
         if (!zone) zone = i_cal_timezone_get_utc_timezone();
         connect();
@@ -126,7 +157,6 @@ struct EdsCalendarStore::Worker {
         // Let pending cancellations and replies drain before the context goes.
         while (g_main_context_iteration(context, FALSE)) {
         }
-        g_main_context_pop_thread_default(context);
     }
 
     // Worker thread.
@@ -142,7 +172,7 @@ struct EdsCalendarStore::Worker {
         }
         setAccess(CalendarAccess::unknown);
         GError* error = nullptr;
-        registry = e_source_registry_new_sync(nullptr, &error);
+        registry = e_source_registry_new_sync(cancellable, &error);
         if (!registry) {
             if (error) g_error_free(error);
             setAccess(CalendarAccess::denied);
@@ -189,7 +219,7 @@ struct EdsCalendarStore::Worker {
         if (!source) return nullptr;
         GError* error = nullptr;
         EClient* opened =
-            e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, nullptr, &error);
+            e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kDoNotWait, cancellable, &error);
         g_object_unref(source);
         if (!opened) {
             if (error) g_error_free(error);
@@ -198,7 +228,7 @@ struct EdsCalendarStore::Worker {
         ECalClient* calendar = E_CAL_CLIENT(opened);
         e_cal_client_set_default_timezone(calendar, zone);
         Client entry{calendar, nullptr};
-        if (e_cal_client_get_view_sync(calendar, "#t", &entry.view, nullptr, &error) && entry.view) {
+        if (e_cal_client_get_view_sync(calendar, "#t", &entry.view, cancellable, &error) && entry.view) {
             // Only later changes matter: the events already there are fetched anyway.
             e_cal_client_view_set_flags(entry.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
             for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
@@ -231,13 +261,19 @@ struct EdsCalendarStore::Worker {
             ECalClient* calendar = client(id);
             if (!calendar) continue;
             FetchContext fetch{id, color->second, zone, {}};
-            e_cal_client_generate_instances_sync(calendar, *start, *end, nullptr, addInstance, &fetch);
+            e_cal_client_generate_instances_sync(calendar, *start, *end, cancellable, addInstance, &fetch);
             for (AgendaEvent& event : fetch.events)
                 if (event.start < window.end &&
                     (event.end > window.start || (event.end == event.start && event.start >= window.start)))
                     events.push_back(std::move(event));
         }
         return events;
+    }
+
+    // Gives a fetch its answer, unless the store has gone: nobody waits for it then.
+    void answer(const FetchDone& done, std::vector<AgendaEvent> events) {
+        std::lock_guard lock(mutex);
+        if (!stopping) done(std::move(events));
     }
 
     void setAccess(CalendarAccess value) {
@@ -259,13 +295,20 @@ struct EdsCalendarStore::Worker {
         ECalClientView* view;
     };
 
+    // How long the store's end waits for the worker.
+    static constexpr std::chrono::milliseconds kEndWait{200};
+
     const std::string zoneID;
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
-    std::thread thread;
+    // Cancelled at the store's end: every call to the server takes it.
+    GCancellable* cancellable = nullptr;
     std::atomic<int64_t> latestFetch{0};
 
-    std::mutex mutex;  // guards the three below
+    std::mutex mutex;  // guards the six below
+    std::condition_variable ended;
+    bool finished = false;
+    bool stopping = false;
     CalendarAccess access = CalendarAccess::unknown;
     std::vector<CalendarSource> calendars;
     std::function<void()> handler;
@@ -276,9 +319,11 @@ struct EdsCalendarStore::Worker {
     std::map<std::string, Client> clients;
 };
 
-EdsCalendarStore::EdsCalendarStore(std::string timeZoneID) : worker_(std::make_unique<Worker>(std::move(timeZoneID))) {}
+EdsCalendarStore::EdsCalendarStore(std::string timeZoneID) : worker_(std::make_shared<Worker>(std::move(timeZoneID))) {
+    worker_->begin();
+}
 
-EdsCalendarStore::~EdsCalendarStore() = default;
+EdsCalendarStore::~EdsCalendarStore() { worker_->end(); }
 
 CalendarAccess EdsCalendarStore::access() {
     std::lock_guard lock(worker_->mutex);
@@ -296,10 +341,10 @@ void EdsCalendarStore::fetch(Window window, FetchDone done) {
     worker->post([worker, id, window = std::move(window), done = std::move(done)] {
         // A newer fetch is queued behind this one: it answers instead.
         if (worker->latestFetch.load() != id) {
-            done({});
+            worker->answer(done, {});
             return;
         }
-        done(worker->fetch(window));
+        worker->answer(done, worker->fetch(window));
     });
 }
 

@@ -19,7 +19,10 @@ class EdsCalendarStore final : public CalendarStore {
 public:
     // `timeZoneID` (IANA) is the zone of floating times and all-day dates.
     explicit EdsCalendarStore(std::string timeZoneID);
-    // Stops the worker thread; no handler runs once it returns.
+    // Cancels the calls to the server under way and stops the worker thread,
+    // waiting for it a moment at most (a worker held longer by the server or
+    // the bus ends on its own, unwaited); no handler or fetch answer runs
+    // once it returns.
     ~EdsCalendarStore() override;
     EdsCalendarStore(const EdsCalendarStore&) = delete;
     EdsCalendarStore& operator=(const EdsCalendarStore&) = delete;
@@ -35,5 +38,5 @@ public:
 
 private:
     struct Worker;
-    std::unique_ptr<Worker> worker_;
+    std::shared_ptr<Worker> worker_;
 };

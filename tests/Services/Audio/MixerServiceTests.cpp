@@ -297,6 +297,32 @@ TEST_F(MixerServiceTest, ShutdownGivesBackOnlyWhatStillHoldsOurValue) {
     EXPECT_FALSE(std::filesystem::exists(folder / MixerService::kJournalFileName));
 }
 
+// A sound server that does not take the volumes back at quit, or does not
+// confirm it within the quit's short wait, is not waited for longer: what
+// was changed stays in the journal, and the next start gives it back.
+TEST_F(MixerServiceTest, VolumesAServerDoesNotTakeBackAtQuitAreGivenBackAtTheNextStart) {
+    service->start();
+    queue.runDue();
+    service->setLevel("player", 0.5);
+    queue.runDue();
+    hardware.refuse("streamVolume", 1);
+    hardware.flushConfirms = false;
+    service->shutdown(0.25);
+    queue.runDue();
+    ASSERT_TRUE(ChannelVolumes::allEqual(live(10).volumes, kHalf));
+    EXPECT_TRUE(std::filesystem::exists(folder / MixerService::kJournalFileName));
+
+    hardware.clearRefusals();
+    hardware.flushConfirms = true;
+    service.reset();
+    // Without the level chosen, what the stream shows next is what was given back.
+    defaults.remove(MixerService::kSettingsKey);
+    make();
+    service->start();
+    queue.runDue();
+    EXPECT_EQ(live(10).volumes, (ChannelVolumes::Volumes{kNorm, kNorm}));
+}
+
 TEST_F(MixerServiceTest, TheNextStartGivesBackWhatACrashLeftChanged) {
     service->start();
     queue.runDue();

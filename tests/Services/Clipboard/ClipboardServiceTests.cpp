@@ -767,4 +767,90 @@ TEST(ClipboardServiceTests, CopiesThatComeWhileOneIsReadEndWithTheNewestRecorded
     }
 }
 
+// An image's file belongs to the entry recorded with it: what the main queue
+// does while a copy is read (a backend's reading thread hands the copy over
+// later) neither deletes the file of the entry recorded next nor leaves one
+// behind for a copy that is not recorded.
+TEST(ClipboardServiceTests, AnImageFileIsWrittenForItsEntryAndLeftByNoCopyThatIsNotRecorded) {
+    const struct {
+        const char* what;
+        const char* image;  // copied after "A" was recorded
+        std::function<void(ClipboardFixture&)> meanwhile;
+    } cases[] = {
+        {"the same image's older entry is deleted", "A",
+         [](ClipboardFixture& f) { f.service->remove(f.entries()[0]); }},
+        {"the history is cleared", "A", [](ClipboardFixture& f) { f.service->clearHistory(); }},
+        {"recording is paused", "B", [](ClipboardFixture& f) { f.shelf.settings.clipboardPaused.set(true); }},
+        {"the service stops", "B", [](ClipboardFixture& f) { f.service->stop(); }},
+    };
+    for (const bool held : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (held ? ", read on a thread" : ", read in place"));
+            ClipboardFixture f;
+            f.service->start();
+            f.copied(pngContents("A"));
+            ASSERT_EQ(f.texts(), Strings{pngName("A")});
+            f.pasteboard.holdReads = held;
+            f.pasteboard.afterRead = [&f, &c] {
+                f.pasteboard.afterRead = nullptr;
+                c.meanwhile(f);
+            };
+            f.copied(pngContents(c.image));
+            while (f.pasteboard.heldReads() > 0) f.pasteboard.finishReads();
+            f.shelf.queue.runDue();
+
+            ASSERT_EQ(f.texts(), Strings{pngName("A")});
+            ASSERT_TRUE(f.service->image(f.entries()[0])) << "the entry's image has no file";
+            EXPECT_EQ(*f.service->image(f.entries()[0]), bytes("A"));
+            Strings files;
+            for (const auto& entry : fs::directory_iterator(f.service->imageFolder()))
+                files.push_back(entry.path().filename().string());
+            EXPECT_EQ(files, Strings{pngName("A")}) << "every file belongs to an entry";
+        }
+    }
+}
+
+// An image a capture left when the process was killed is removed once the
+// history is read; the entries' own images stay.
+TEST(ClipboardServiceTests, ImagesOfCapturesThatNeverEndedAreRemovedAtTheStart) {
+    ClipboardFixture f;
+    f.service->start();
+    f.copied(pngContents("KEPT"));
+    f.service->stop();
+    const fs::path left = f.service->imageFolder() / (pngName("LEFT") + ".incoming");
+    std::ofstream(left) << "LEFT";
+    const fs::path usersOwn = f.service->imageFolder() / "notes.incoming";
+    std::ofstream(usersOwn) << "not ours";
+    f.makeService();
+    f.service->start();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(usersOwn)) << "only names of its own form are removed";
+    ASSERT_EQ(f.texts(), Strings{pngName("KEPT")});
+    EXPECT_TRUE(f.service->image(f.entries()[0]));
+}
+
+// In the application the history is encoded and written on a thread of its
+// own; the service's end waits for it, so the last change is on disk
+// whatever happened just before.
+TEST(ClipboardServiceTests, AHistorySavedOnItsOwnThreadHoldsTheLastChangeOnceTheServiceEnds) {
+    ClipboardFixture f;
+    f.saveInBackground = true;
+    f.makeService();
+    f.service->start();
+    for (const char* text : {"first", "second", "third"}) {
+        f.copiedText(text);
+        f.shelf.queue.advance(ClipboardService::kSaveDelay);
+    }
+    f.copiedText("just before the quit");
+    f.service->stop();
+    const fs::path file = f.service->historyFile();
+    f.service.reset();
+    const auto saved = nlohmann::json::parse(readText(file));
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0]["text"], "just before the quit");
+    EXPECT_EQ(saved[3]["text"], "first");
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 }  // namespace

@@ -36,6 +36,7 @@ struct ClipboardFixture {
                                             shelf.support.path()};
         backends.shelf = &shelf.service();
         backends.loadInBackground = loadInBackground;
+        backends.saveInBackground = saveInBackground;
         backends.historyChunkRead = historyChunkRead;
         service = std::make_unique<ClipboardService>(backends);
     }
@@ -74,6 +75,7 @@ struct ClipboardFixture {
     std::optional<std::string> frontmost;
     // Given to the next makeService().
     bool loadInBackground = false;
+    bool saveInBackground = false;
     std::function<void(std::size_t)> historyChunkRead;
     std::unique_ptr<ClipboardService> service;
 };
