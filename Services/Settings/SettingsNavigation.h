@@ -3,7 +3,7 @@
 // The settings window's page selection, kept by SettingsWindowController for
 // as long as the application runs, so that closing and reopening the window
 // comes back to the page last shown. The sidebar writes it when the user
-// picks a row (no value when the user clears the selection);
+// picks a row (the user cannot empty it; no value only when code clears it);
 // SettingsWindowController::show writes it when a caller asks for a page.
 // Main thread only.
 
