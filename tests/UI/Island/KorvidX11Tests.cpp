@@ -107,6 +107,11 @@ protected:
         ASSERT_TRUE(placed) << "Korvid never placed the island";
         pill = box(*placed);
         window = box(*placed, "window");
+        // The island is placed before its pointer monitors are in force, and
+        // pointer motion before them is never seen: the start is over once
+        // Korvid holds its default hot key (⌥⌘V), which it takes after them.
+        ASSERT_TRUE(eventually([&] { return XKeyGrabs::isGrabbedByAnotherClient(desktop.client(), XK_v); }, 30s))
+            << "Korvid never took its hot key";
     }
 
     fs::path support() const { return desktop.home() / "support"; }
@@ -251,7 +256,7 @@ protected:
     std::optional<ScreenBox> openPinned() {
         desktop.movePointer(pill.midX(), pill.midY());
         if (!nextEvent("hoverOpenElapsed") || !nextSettled("expanded")) {
-            ADD_FAILURE() << "resting on the island did not open it";
+            ADD_FAILURE() << "resting on the island did not open it; the probe said:\n" << dump();
             return std::nullopt;
         }
         clickIsland(pill.midX(), pill.midY());
