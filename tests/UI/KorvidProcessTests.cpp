@@ -449,6 +449,20 @@ std::vector<std::string> mappedLibraries(pid_t pid, std::initializer_list<std::s
     return found;
 }
 
+// A private session bus daemon listening in `folder`, and its address (empty
+// when it gave none).
+struct PrivateBus {
+    explicit PrivateBus(const std::filesystem::path& folder)
+        : daemon({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                  "--address=unix:path=" + (folder / "bus").string()},
+                 {}) {
+        if (daemon.started()) address = daemon.readLine(kStartLimit).value_or("");
+    }
+
+    TestProcess daemon;
+    std::string address;
+};
+
 // The session bus going away under Korvid (a private bus daemon, killed) is
 // said in one log line, and Korvid quits through its normal path with the
 // status of a lost session. With `calendarOpened` the bus goes only once the
@@ -459,16 +473,12 @@ void loseTheSessionBus(bool calendarOpened) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
     TempFolder folder;
-    TestProcess bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                     "--address=unix:path=" + (folder.path() / "bus").string()},
-                    {});
-    REQUIRE_COMPONENT(bus.started(), "no dbus-daemon");
-    const std::optional<std::string> address = bus.readLine(kStartLimit);
-    REQUIRE_COMPONENT(address && !address->empty(), "dbus-daemon gave no address");
+    PrivateBus bus(folder.path());
+    REQUIRE_COMPONENT(bus.daemon.started() && !bus.address.empty(), "no dbus-daemon");
     const std::filesystem::path errors = folder.path() / "stderr";
 
     KorvidProcess korvid(folder.path(), server.display(), errors.string(), "offscreen",
-                         {"DBUS_SESSION_BUS_ADDRESS=" + *address});
+                         {"DBUS_SESSION_BUS_ADDRESS=" + bus.address});
     ASSERT_EQ(korvid.spawnError, 0);
     ASSERT_TRUE(korvid.waitUntilReady());
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
@@ -482,7 +492,7 @@ void loseTheSessionBus(bool calendarOpened) {
     }
     int running = 0;
     ASSERT_EQ(::waitpid(korvid.pid, &running, WNOHANG), 0) << "Korvid ended on its own: " << readText(errors);
-    ASSERT_EQ(::kill(bus.pid(), SIGKILL), 0);
+    ASSERT_EQ(::kill(bus.daemon.pid(), SIGKILL), 0);
     const std::optional<int> status = korvid.waitForExit();
     ASSERT_TRUE(status) << "Korvid kept running without its session bus";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
@@ -958,19 +968,15 @@ TEST(KorvidProcessTest, AQuitWaitsForNeitherACalendarServerNorASessionBusThatDoN
         XvfbServer server;
         REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
         TempFolder folder;
-        TestProcess bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                         "--address=unix:path=" + (folder.path() / "bus").string()},
-                        {});
-        REQUIRE_COMPONENT(bus.started(), "no dbus-daemon");
-        const std::optional<std::string> address = bus.readLine(kStartLimit);
-        REQUIRE_COMPONENT(address && !address->empty(), "dbus-daemon gave no address");
-        auto calendarServer = silentCalendarServer(*address);
+        PrivateBus bus(folder.path());
+        REQUIRE_COMPONENT(bus.daemon.started() && !bus.address.empty(), "no dbus-daemon");
+        auto calendarServer = silentCalendarServer(bus.address);
         REQUIRE_COMPONENT(calendarServer->readLine(kStartLimit) == "ready", "no python3 with dbus and gi");
         const Stores stores(folder.path());
         const std::filesystem::path errors = folder.path() / "stderr";
 
         KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb",
-                             {"DBUS_SESSION_BUS_ADDRESS=" + *address});
+                             {"DBUS_SESSION_BUS_ADDRESS=" + bus.address});
         ASSERT_EQ(korvid.spawnError, 0);
         ASSERT_TRUE(eventually([&] { return islandOnScreen(server); }, kStartLimit))
             << "the island never came on screen; " << readText(errors);
@@ -978,12 +984,12 @@ TEST(KorvidProcessTest, AQuitWaitsForNeitherACalendarServerNorASessionBusThatDoN
         const std::optional<std::string> call = calendarServer->readLine(kStartLimit);
         ASSERT_TRUE(call && call->starts_with("called ")) << "the calendar client never called; " << readText(errors);
         if (busStopped) {
-            ASSERT_EQ(::kill(bus.pid(), SIGSTOP), 0);
+            ASSERT_EQ(::kill(bus.daemon.pid(), SIGSTOP), 0);
         }
 
         ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
         const std::optional<int> status = korvid.waitForExit();
-        if (busStopped) ::kill(bus.pid(), SIGCONT);
+        if (busStopped) ::kill(bus.daemon.pid(), SIGCONT);
         ASSERT_TRUE(status) << "Korvid did not quit after SIGTERM; " << readText(errors);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
         EXPECT_EQ(logLines(errors, "The quit did not finish"), std::vector<std::string>{}) << readText(errors);

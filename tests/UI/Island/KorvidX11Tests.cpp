@@ -114,6 +114,15 @@ protected:
             << "Korvid never took its hot key";
     }
 
+    // Ends the Korvid that runs, if one does, and starts it anew at `dpi`.
+    void relaunch(int dpi) {
+        if (korvid) {
+            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
+        }
+        seen = records().size();
+        launch(dpi);
+    }
+
     fs::path support() const { return desktop.home() / "support"; }
 
     // The probe's rectangles are screen points with the origin at the bottom
@@ -1571,11 +1580,7 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
     openUserWindow();
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
-        if (korvid) {
-            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
-        }
-        seen = records().size();
-        launch(dpi);
+        ASSERT_NO_FATAL_FAILURE(relaunch(dpi));
         auto island = openPinned();
         ASSERT_TRUE(island);
         for (int tap = 1; tap <= 4; ++tap) {
@@ -1613,11 +1618,7 @@ TEST_F(KorvidWindowsOnX11, AClickOnAnotherApplicationWhereTheSettingsWindowJustW
     openUserWindow();
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
-        if (korvid) {
-            ASSERT_TRUE(korvid->signal(SIGTERM) && korvid->reapWithin(20));
-        }
-        seen = records().size();
-        launch(dpi);
+        ASSERT_NO_FATAL_FAILURE(relaunch(dpi));
         const auto island = openPinned();
         ASSERT_TRUE(island);
         const auto settings = openSettings(*island);
