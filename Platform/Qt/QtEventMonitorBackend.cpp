@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
@@ -257,10 +258,26 @@ bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
     // Each input event reaches its window first and then the widgets inside;
     // looking at windows only sees it once.
     if (!watched->isWindowType()) return false;
+    if (event->type() == QEvent::Expose || event->type() == QEvent::Move) {
+        // The frame round a window on screen, while the window manager's frame
+        // holds it: by the time the window hides, the frame may have let it go.
+        auto* window = static_cast<QWindow*>(watched);
+        if (!window->parent() && window->handle() && window->isExposed()) {
+            const QMargins margins = window->frameMargins();
+            if (!margins.isNull()) frameMargins_[static_cast<std::uint64_t>(window->winId())] = margins;
+        }
+        return false;
+    }
     if (event->type() == QEvent::Hide) {
         auto* window = static_cast<QWindow*>(watched);
         if (!window->parent() && window->handle()) {
-            hiddenFrames_.emplace_back(static_cast<std::uint64_t>(window->winId()), window->frameGeometry());
+            const auto id = static_cast<std::uint64_t>(window->winId());
+            // The window manager may have taken its frame away already (the
+            // hide unmapped the window), leaving no margins to ask for.
+            QMargins margins = window->frameMargins();
+            if (const auto known = frameMargins_.find(id); margins.isNull() && known != frameMargins_.end())
+                margins = known->second;
+            hiddenFrames_.emplace_back(id, window->geometry().marginsAdded(margins));
             if (hiddenFrames_.size() > kHiddenFrameMemory) hiddenFrames_.pop_front();
         }
         return false;

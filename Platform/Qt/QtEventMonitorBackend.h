@@ -29,6 +29,7 @@
 #include "Platform/EventMonitorBackend.h"
 
 #include <QObject>
+#include <QMargins>
 #include <QRect>
 
 #include <cstdint>
@@ -68,6 +69,9 @@ private:
     // The frames of the top-level windows that hid last, by native id, in
     // points, as they were when each hid; oldest first.
     std::deque<std::pair<std::uint64_t, QRect>> hiddenFrames_;
+    // The window manager's frame round each top-level window, by native id,
+    // as last seen while the window was on screen.
+    std::map<std::uint64_t, QMargins> frameMargins_;
     std::map<Token, std::pair<EventMonitorMask, LocalHandler>> local_;
     std::map<Token, Token> globalTokens_;  // our token -> the global backend's
     Token next_ = 1;
