@@ -203,6 +203,22 @@ unsigned long OpenboxDesktop::activeWindow() const {
     return window;
 }
 
+std::optional<std::vector<unsigned long>> OpenboxDesktop::managedWindows() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::vector<unsigned long>> windows;
+    if (XGetWindowProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, "_NET_CLIENT_LIST", False), 0,
+                           1024, False, XA_WINDOW, &type, &format, &count, &rest, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const auto* listed = reinterpret_cast<const unsigned long*>(data);  // 32-bit items arrive as longs
+        windows.emplace(listed, listed + count);
+    }
+    if (data) XFree(data);
+    return windows;
+}
+
 unsigned long OpenboxDesktop::focusWindow() const {
     Window focus = None;
     int revert = 0;

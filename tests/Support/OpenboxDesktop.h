@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -66,6 +67,9 @@ public:
     // The window manager's _NET_ACTIVE_WINDOW and the server's input focus (0 for none).
     unsigned long activeWindow() const;
     unsigned long focusWindow() const;
+    // The windows the window manager lists as managed (_NET_CLIENT_LIST);
+    // none while it lists nothing at all.
+    std::optional<std::vector<unsigned long>> managedWindows() const;
     // Starts a compositing manager (xcompmgr, with `shadows` as `xcompmgr -c`
     // drawing soft shadows under windows) and waits until it owns the screen's
     // _NET_WM_CM_S0; false when it is missing or did not start.

@@ -59,18 +59,8 @@ protected:
 
     // How many windows _NET_CLIENT_LIST names (-1 when it is not set).
     long managedWindows() {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, rest = 0;
-        unsigned char* data = nullptr;
-        long result = -1;
-        if (XGetWindowProperty(desktop.client(), DefaultRootWindow(desktop.client()),
-                               XInternAtom(desktop.client(), "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
-                               &type, &format, &count, &rest, &data) == Success &&
-            type == XA_WINDOW)
-            result = static_cast<long>(count);
-        if (data) XFree(data);
-        return result;
+        const auto windows = desktop.managedWindows();
+        return windows ? static_cast<long>(windows->size()) : -1;
     }
 
     OpenboxDesktop desktop;

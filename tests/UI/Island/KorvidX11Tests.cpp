@@ -224,23 +224,13 @@ protected:
     // windows' input shapes.
     bool pointerIsOverIsland() {
         Display* display = desktop.client();
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
         Window island = 0;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                               1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            const auto* windows = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count && !island; ++i) {
-                char* name = nullptr;
-                if (XFetchName(display, windows[i], &name) && name && std::string(name) == "Korvid Island")
-                    island = windows[i];
-                if (name) XFree(name);
-            }
+        for (const unsigned long listed : desktop.managedWindows().value_or(std::vector<unsigned long>{})) {
+            char* name = nullptr;
+            if (XFetchName(display, listed, &name) && name && std::string(name) == "Korvid Island") island = listed;
+            if (name) XFree(name);
+            if (island) break;
         }
-        if (data) XFree(data);
         Window under = DefaultRootWindow(display);
         while (island && under && under != island) {
             Window root = 0, child = 0;
@@ -1284,20 +1274,8 @@ protected:
 
     // Whether the window manager lists the window among those it manages.
     bool isManaged(unsigned long client) {
-        Display* display = desktop.client();
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool listed = false;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                               1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            const auto* windows = reinterpret_cast<const unsigned long*>(data);
-            listed = std::find(windows, windows + count, client) != windows + count;
-        }
-        if (data) XFree(data);
-        return listed;
+        const auto windows = desktop.managedWindows();
+        return windows && std::find(windows->begin(), windows->end(), client) != windows->end();
     }
 
     // The height of the title bar the window manager drew over `client`.
