@@ -5,6 +5,7 @@
 #include "IslandCore/Foundation/URIList.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
+#include "Platform/OwnSaves.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/RandomUUID.h"
 #include "Services/Clipboard/PasteController.h"
@@ -495,6 +496,9 @@ void ClipboardService::flushSave() {
         store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
         return;
     }
+    // Taking the entries for the saver (a copy of a long history takes a
+    // while) is part of the save.
+    const OwnSaves::Scope saving;
     // A file that could not be used is moved aside here, before anything replaces it.
     if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
     saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit()] {
