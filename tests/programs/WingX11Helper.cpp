@@ -26,12 +26,15 @@
 //                        media wing and the API's activities
 //   others <n>           queues n more activities of lower priority
 //   look                 draws the island now and prints
-//                        "look <text>|<count> <wing> <dots> <bars>": the
-//                        right wing's text (also one a feature's own wing
-//                        view shows), the number of activities, and the
+//                        "look <text>|<count> <wing> <dots> <bars> <outline>":
+//                        the right wing's text (also one a feature's own
+//                        wing view shows), the number of activities, the
 //                        right wing, the drawn activity dots and the media
 //                        wing's equalizer bars as "x,y,w,h" in screen
-//                        pixels ("-" when none are shown)
+//                        pixels ("-" when none are shown), and "resting"
+//                        or "moving": whether the island's outline is still
+//                        on its way to its shape (what lies outside it is
+//                        not on screen yet)
 //   word <file> <text>   writes <text> as a wing draws it, in the wing font
 //                        and the screen's pixels, white on black, to the PNG
 //                        <file> and prints "word <file>"
@@ -77,6 +80,7 @@
 #include "Features/Music/MusicViewContext.h"
 #include "Features/Timers/TimerSectionViews.h"
 #include "Island/ActivityDots.h"
+#include "Island/IslandCanvas.h"
 #include "Island/IslandCoordinates.h"
 #include "Island/IslandPanel.h"
 #include "Island/IslandRootView.h"
@@ -317,7 +321,8 @@ int main(int argc, char** argv) {
             std::cout << "look " << (text.isEmpty() ? std::string("-") : text.toStdString()) << '|'
                       << center.count().value() << ' ' << (wing ? onScreen(*wing, QRectF(wing->rect()), ratio) : "-")
                       << ' ' << (dots && dots->isVisible() ? onScreen(*dots, dots->dotsRect(), ratio) : "-") << ' '
-                      << (barsShown ? onScreen(*bars, QRectF(bars->rect()), ratio) : "-") << std::endl;
+                      << (barsShown ? onScreen(*bars, QRectF(bars->rect()), ratio) : "-") << ' '
+                      << (island.host().canvas().isMorphing() ? "moving" : "resting") << std::endl;
         } else if (command == "word") {
             std::string file, word;
             words >> file;

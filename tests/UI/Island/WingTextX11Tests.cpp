@@ -71,20 +71,23 @@ std::optional<Area> area(const std::string& text) {
 
 // What the helper shows: the right wing's text, the number of queued
 // activities, the right wing, the drawn dots and the media wing's equalizer
-// bars on screen.
+// bars on screen, and whether the island's outline has come to rest (while
+// it grows, what lies beyond it, the dots at the wing's outer end first, is
+// not drawn yet).
 struct Look {
     std::string text;
     int count = 0;
     Area wing;
     std::optional<Area> dots;
     std::optional<Area> bars;
+    bool resting = false;
 };
 
 std::optional<Look> parseLook(const std::string& line) {
-    static const std::regex pattern(R"(look (.*)\|(\d+) (\S+) (\S+) (\S+))");
+    static const std::regex pattern(R"(look (.*)\|(\d+) (\S+) (\S+) (\S+) (resting|moving))");
     std::smatch m;
     if (!std::regex_match(line, m, pattern)) return std::nullopt;
-    Look look{m[1], std::stoi(m[2]), {}, std::nullopt, std::nullopt};
+    Look look{m[1], std::stoi(m[2]), {}, std::nullopt, std::nullopt, m[6] == "resting"};
     const auto wing = area(m[3]);
     if (!wing) return std::nullopt;
     look.wing = *wing;
@@ -273,15 +276,15 @@ protected:
 
     void send(const std::string& command) { ASSERT_TRUE(helper->write(command + "\n")); }
 
-    // Looks until the right wing shows a text `wanted` accepts with `count` activities queued.
-    std::optional<Look> lookFor(const std::function<bool(const std::string&)>& wanted, int count) {
+    // Looks until the island is at rest and `accepted` takes what it shows.
+    std::optional<Look> lookUntil(const std::function<bool(const Look&)>& accepted) {
         std::optional<Look> look;
         eventually(
             [&] {
                 if (!helper->write("look\n")) return false;
                 const auto line = next("look ");
                 look = line ? parseLook(*line) : std::nullopt;
-                return look && wanted(look->text) && look->count == count;
+                return look && look->resting && accepted(*look);
             },
             10s);
         return look;
@@ -303,6 +306,34 @@ protected:
             shot = std::move(again);
         }
         return shot;
+    }
+
+    // Judges the screen around the wing of the island at rest with
+    // `faultsIn` (empty: nothing wrong), starting from `look`, and answers the
+    // look, the screen and the faults found. Two equal reads of the screen
+    // only say that nothing moved for a while, and a look only says where the
+    // helper's toolkit believes its window is: on a busy machine the last
+    // drawing may not have reached the server, nor the compositing manager
+    // have drawn it, and the toolkit may learn where the window manager put a
+    // new window only after it answered. So the helper is asked again and the
+    // screen read again until it shows no fault or 5 s pass; what stays wrong
+    // on an island at rest is still found.
+    struct Judged {
+        Look look;
+        XScreenCapture shot;
+        std::string faults;
+    };
+    Judged judged(Look look, const std::function<bool(const Look&)>& accepted,
+                  const std::function<std::string(const XScreenCapture&, const Look&)>& faultsIn) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (true) {
+            XScreenCapture shot = settledShot(look.wing);
+            std::string faults = shot.valid() ? faultsIn(shot, look) : " the screen could not be read;";
+            if (faults.empty() || std::chrono::steady_clock::now() >= end)
+                return {std::move(look), std::move(shot), std::move(faults)};
+            std::this_thread::sleep_for(100ms);
+            if (auto again = lookUntil(accepted)) look = std::move(*again);
+        }
     }
 
     std::unique_ptr<OpenboxDesktop> desktop;
@@ -348,19 +379,23 @@ TEST_P(WingTextOnX11, theActivityDotsNeverTouchTheWingsText) {
                 SCOPED_TRACE(std::string(subject.name) + " with " + std::to_string(count) + " activities, " +
                              place.command);
                 send(place.command);
-                const auto look = lookFor(subject.shows, count);
-                ASSERT_TRUE(look && subject.shows(look->text) && look->count == count)
-                    << "the island never showed " << subject.name << " (last: " << (look ? look->text : "-") << ")";
+                const auto shown = [&](const Look& seen) { return subject.shows(seen.text) && seen.count == count; };
+                const auto look = lookUntil(shown);
+                ASSERT_TRUE(look && shown(*look))
+                    << "the island never showed " << subject.name << " at rest (last: " << (look ? look->text : "-")
+                    << (look && !look->resting ? ", moving" : "") << ")";
                 ASSERT_EQ(look->dots.has_value(), count >= 2);
-                const XScreenCapture shot = settledShot(look->wing);
+                const auto [seen, shot, faults] =
+                    judged(*look, shown, [&](const XScreenCapture& screen, const Look& where) {
+                        return inkAgainstDots(screen, where, ratio);
+                    });
                 ASSERT_TRUE(shot.valid());
                 RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
                                     std::string("wing-x11-") + GetParam().name + "-" +
                                         std::regex_replace(subject.command, std::regex(" "), "-") + "-" +
                                         std::to_string(count) + "-" +
                                         std::regex_replace(place.command + 6, std::regex(" "), "-"));
-                const std::string faults = inkAgainstDots(shot, *look, ratio);
-                EXPECT_TRUE(faults.empty()) << "\"" << look->text << "\":" << faults;
+                EXPECT_TRUE(faults.empty()) << "\"" << seen.text << "\":" << faults;
             }
         }
     }
@@ -403,17 +438,21 @@ TEST_P(WingTextOnX11, aTextThatFitsItsWingIsDrawnWholeBesideUpToFiveDots) {
                 SCOPED_TRACE(std::string(subject.name) + " with " + std::to_string(count) + " activities, " +
                              place.command);
                 send(place.command);
-                const auto look = lookFor([&](const std::string& text) { return text == subject.text; }, count);
-                ASSERT_TRUE(look && look->text == subject.text && look->count == count)
-                    << "the island never showed " << subject.name << " (last: " << (look ? look->text : "-") << ")";
-                const XScreenCapture shot = settledShot(look->wing);
+                const auto shown = [&](const Look& seen) { return seen.text == subject.text && seen.count == count; };
+                const auto look = lookUntil(shown);
+                ASSERT_TRUE(look && shown(*look))
+                    << "the island never showed " << subject.name << " at rest (last: " << (look ? look->text : "-")
+                    << (look && !look->resting ? ", moving" : "") << ")";
+                const auto [seen, shot, faults] =
+                    judged(*look, shown, [&](const XScreenCapture& screen, const Look& where) {
+                        return wholeWord(screen, where, word) + inkAgainstDots(screen, where, ratio);
+                    });
                 ASSERT_TRUE(shot.valid());
                 RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
                                     std::string("wing-x11-whole-") + GetParam().name + "-" +
                                         (subject.posted == 4 ? "api" : "elapsed") + "-" + std::to_string(count) + "-" +
                                         std::regex_replace(place.command + 6, std::regex(" "), "-"));
-                const std::string faults = wholeWord(shot, *look, word) + inkAgainstDots(shot, *look, ratio);
-                EXPECT_TRUE(faults.empty()) << "\"" << look->text << "\":" << faults;
+                EXPECT_TRUE(faults.empty()) << "\"" << seen.text << "\":" << faults;
             }
         }
     }
@@ -431,16 +470,9 @@ TEST_P(WingTextOnX11, theMediaWingsEqualizerBarsKeepClearOfTheDots) {
         for (const Place& place : kPlaces) {
             SCOPED_TRACE(std::to_string(count) + " activities, " + std::string(place.command));
             send(place.command);
-            std::optional<Look> look;
-            eventually(
-                [&] {
-                    if (!helper->write("look\n")) return false;
-                    const auto line = next("look ");
-                    look = line ? parseLook(*line) : std::nullopt;
-                    return look && look->bars && look->dots && look->count == count;
-                },
-                10s);
-            ASSERT_TRUE(look && look->bars && look->dots && look->count == count) << "no bars beside the dots";
+            const auto shown = [&](const Look& seen) { return seen.bars && seen.dots && seen.count == count; };
+            const auto look = lookUntil(shown);
+            ASSERT_TRUE(look && shown(*look)) << "no bars beside the dots at rest";
             const Area& bars = *look->bars;
             const Area& dots = *look->dots;
             const bool apart = bars.right() + 1 <= dots.left() || dots.right() + 1 <= bars.left() ||
@@ -448,12 +480,13 @@ TEST_P(WingTextOnX11, theMediaWingsEqualizerBarsKeepClearOfTheDots) {
             EXPECT_TRUE(apart) << "the bars (" << bars.left() << "," << bars.top() << " to " << bars.right() << ","
                                << bars.bottom() << ") reach the dots (" << dots.left() << "," << dots.top() << " to "
                                << dots.right() << "," << dots.bottom() << ")";
-            const XScreenCapture shot = settledShot(look->wing);
+            const auto [seen, shot, faults] = judged(
+                *look, shown,
+                [&](const XScreenCapture& screen, const Look& where) { return inkAgainstDots(screen, where, ratio); });
             ASSERT_TRUE(shot.valid());
             RenderSupport::save(picture(shot).scaled(shot.width() * 4, shot.height() * 4),
                                 std::string("wing-x11-bars-") + GetParam().name + "-" + std::to_string(count) + "-" +
                                     std::regex_replace(place.command + 6, std::regex(" "), "-"));
-            const std::string faults = inkAgainstDots(shot, *look, ratio);
             EXPECT_TRUE(faults.empty()) << faults;
         }
     }
