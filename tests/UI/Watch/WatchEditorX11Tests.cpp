@@ -143,13 +143,17 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
         20s))
         << "the text field never took the focus";
     run({"type", "--delay", "40", "done"});
+    // The preview reads the region's text once the typing settled, after the
+    // proposal's reading of the new region: seconds on an idle machine under
+    // the sanitizers, more than a minute with eight desktops sharing two
+    // cores. This waits for the reading; its speed is not what is tested.
     std::string preview;
     const bool matches = eventually(
         [&] {
             preview = host.ask("preview");
             return preview.find("matches now") != std::string::npos;
         },
-        std::chrono::seconds(40));
+        std::chrono::seconds(150));
     ASSERT_TRUE(matches) << "preview: \"" << preview << "\", text: \"" << host.ask("text") << "\"";
     EXPECT_NE(preview.find("\u201CBuild DONE\u201D"), std::string::npos) << preview;
     run({"key", "Return"});
