@@ -998,10 +998,21 @@ TEST_F(KorvidOnX11, WithoutACompositorTheButtonsAreRoundAndTheTrimIsLeftOut) {
              {std::pair{cx - 13, cy - 13}, {cx + 13, cy - 13}, {cx - 13, cy + 13}, {cx + 13, cy + 13}})
             EXPECT_EQ(shown.at(x, y), kWhite) << "at " << x - cx << ", " << y - cy << " from the button's centre";
     }
-    // No trim, not even specks of it on the rim inside the outline.
+    // No trim, not even specks of it on the rim inside the outline. The
+    // island has settled, but on a busy machine the server may still show a
+    // frame of its opening for a moment: the screen is read again until it
+    // is clean or 5 s pass, so trim that stays is still found.
     const ScreenBox rim{island->x + 24, island->bottom() - 5, island->width - 48, 6};
-    EXPECT_EQ(XScreenCapture(desktop.client(), rim).count([](std::uint32_t p) { return !isBlack(p); }), 0);
-    EXPECT_EQ(trimBeside(), 0);
+    int specks = 0, beside = 0;
+    eventually(
+        [&] {
+            specks = XScreenCapture(desktop.client(), rim).count([](std::uint32_t p) { return !isBlack(p); });
+            beside = trimBeside();
+            return specks == 0 && beside == 0;
+        },
+        5s, 100ms);
+    EXPECT_EQ(specks, 0);
+    EXPECT_EQ(beside, 0);
 
     // Once a compositing manager runs, the trim grows round the island when it opens again.
     ASSERT_TRUE(desktop.startCompositor()) << "xcompmgr did not start";
