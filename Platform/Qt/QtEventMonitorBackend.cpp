@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QVariant>
 #include <QWheelEvent>
 
@@ -266,6 +267,13 @@ bool QtEventMonitorBackend::eventFilter(QObject* watched, QEvent* event) {
             const QMargins margins = window->frameMargins();
             if (!margins.isNull()) frameMargins_[static_cast<std::uint64_t>(window->winId())] = margins;
         }
+        return false;
+    }
+    if (event->type() == QEvent::PlatformSurface && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                                        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        // The native id may name another window later.
+        auto* window = static_cast<QWindow*>(watched);
+        if (window->handle()) frameMargins_.erase(static_cast<std::uint64_t>(window->winId()));
         return false;
     }
     if (event->type() == QEvent::Hide) {
