@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <string>
 #include <sys/time.h>
 #include <system_error>
 #include <thread>
@@ -34,11 +35,17 @@ int pipeWriteFd = -1;
 int watchdogReadFd = -1;
 int watchdogWriteFd = -1;
 
+// The bounds the watchdog keeps; set before it starts.
+Bounds bounds;
+
 // The first routed signal and when it came (CLOCK_MONOTONIC nanoseconds).
 std::atomic<int> firstSignal{0};
 std::atomic<int64_t> firstSignalAt{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
               "the signal handler writes them");
+
+// The quit's step under way (a string literal), none before its first.
+std::atomic<const char*> currentStep{nullptr};
 
 // Held while the watchdog ends the process, and taken by the exit handler
 // (which runs once main() has returned), so that the C library's exit work
@@ -56,6 +63,10 @@ constexpr suseconds_t kLastLineLimitUsec = 300'000;
 constexpr int64_t kSaveCheckNanoseconds = 20'000'000;
 
 int64_t monotonicNanoseconds() { return OwnSaves::monotonicNanoseconds(); }
+
+int milliseconds(int64_t nanoseconds) { return static_cast<int>(nanoseconds / 1'000'000); }
+
+const char* signalName(int signo) { return signo == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
@@ -76,22 +87,60 @@ extern "C" void onExit() {
     leftMain = true;
 }
 
+// What the watchdog measured when it gave up on the quit.
+struct Reading {
+    int64_t sinceSignal = 0;  // nanoseconds
+    int64_t elsewhere = 0;  // of them outside Korvid's own saves
+    int saving = 0;  // scopes of saves under way
+};
+
+// ", in its step "…"" or ", before its first step".
+std::string stepText() {
+    const char* step = currentStep.load();
+    return step ? std::string(", in its step \"") + step + "\"" : std::string(", before its first step");
+}
+
+void logCut(const Reading& reading, bool ceilingReached, int signo) {
+    if (ceilingReached) {
+        // Scopes nest (a store's save holds the encoding's and the write's), so only whether one is under way tells.
+        const char* saving = reading.saving > 0 ? ", Korvid's own save still under way" : "";
+        Log::app().error(
+            "The quit did not finish within the %d ms ceiling of %{public}s%{public}s%{public}s; ending now",
+            static_cast<int>(bounds.ceiling.count()), signalName(signo), saving, stepText());
+        return;
+    }
+    Log::app().error(
+        "The quit did not finish: it spent %d ms outside Korvid's own saves, %d ms after %{public}s%{public}s; "
+        "ending now",
+        milliseconds(reading.elsewhere), milliseconds(reading.sinceSignal), signalName(signo), stepText());
+}
+
 void watch() {
     unsigned char wake = 0;
     while (::read(watchdogReadFd, &wake, 1) < 0 && errno == EINTR) {
     }
     // Korvid's own saves do not count against the limit: only the time the
     // quit spends on anything else does. Saves under way at the signal count
-    // from the signal on.
+    // from the signal on. The ceiling counts everything.
     const int64_t signalled = firstSignalAt.load();
-    const int64_t limit = std::chrono::nanoseconds(kQuitLimit).count();
+    const int64_t limit = std::chrono::nanoseconds(bounds.limit).count();
+    const int64_t ceiling = std::chrono::nanoseconds(bounds.ceiling).count();
     const int64_t busyAtSignal = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+    Reading reading;
+    bool ceilingReached = false;
     for (;;) {
         const int64_t now = OwnSaves::monotonicNanoseconds();
-        const int64_t elsewhere = (now - signalled) - (OwnSaves::busyNanoseconds(now) - busyAtSignal);
-        if (elsewhere >= limit && OwnSaves::underWay() == 0) break;
+        reading.sinceSignal = now - signalled;
+        reading.elsewhere = reading.sinceSignal - (OwnSaves::busyNanoseconds(now) - busyAtSignal);
+        reading.saving = OwnSaves::underWay();
+        if (reading.sinceSignal >= ceiling) {
+            ceilingReached = true;
+            break;
+        }
+        if (reading.elsewhere >= limit && reading.saving == 0) break;
         // While a save is under way, look again a moment later.
-        const int64_t end = now + std::max<int64_t>(limit - elsewhere, kSaveCheckNanoseconds);
+        const int64_t end =
+            std::min(now + std::max<int64_t>(limit - reading.elsewhere, kSaveCheckNanoseconds), signalled + ceiling);
         const timespec until{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
@@ -104,14 +153,13 @@ void watch() {
     lastLine.it_value.tv_usec = kLastLineLimitUsec;
     ::setitimer(ITIMER_REAL, &lastLine, nullptr);
     const int signo = firstSignal.load();
-    Log::app().error("The quit did not finish within %d ms of %{public}s; ending now",
-                     static_cast<int>(kQuitLimit.count()), signo == SIGINT ? "SIGINT" : "SIGTERM");
+    logCut(reading, ceilingReached, signo);
     ::_exit(cutShortStatus(signo));
 }
 
 }  // namespace
 
-bool install() {
+bool install(Bounds given) {
     if (pipeWriteFd >= 0) return true;
     int fds[2];
     int watchdogFds[2];
@@ -125,6 +173,7 @@ bool install() {
         ::close(fds[1]);
         return false;
     }
+    bounds = given;
     pipeReadFd = fds[0];
     pipeWriteFd = fds[1];
     watchdogReadFd = watchdogFds[0];
@@ -167,6 +216,17 @@ void quitOnSignal(QCoreApplication& app) {
         // terminated application alive.
         QCoreApplication::exit(0);
     });
+}
+
+void quitStep(const char* step) {
+    currentStep = step;
+    const int signo = firstSignal.load();
+    if (signo == 0) {
+        Log::app().debug("The quit begins its step \"%{public}s\"", step);
+        return;
+    }
+    Log::app().debug("The quit begins its step \"%{public}s\" %d ms after %{public}s", step,
+                     milliseconds(monotonicNanoseconds() - firstSignalAt.load()), signalName(signo));
 }
 
 }  // namespace TerminationSignals

@@ -7,15 +7,35 @@
 //
 // A main thread held elsewhere (inside a library waiting for another
 // program, or still starting) does not read the pipe. So the handler also
-// wakes a watchdog thread, which ends the process once the quit has spent
-// kQuitLimit since the first routed signal on anything but Korvid's own saves
-// (OwnSaves: a store being written is never cut, however large), unless the
-// process has left main() by then: it logs one line and ends at once with
-// cutShortStatus() (_exit: no destructor, no flush of a stream whose lock the
-// held thread may own). Files Korvid owns are replaced atomically
-// (AtomicFile), so a cut-short quit leaves each store as it was last written.
+// wakes a watchdog thread, which ends the process, unless it has left main()
+// by then, once either bound of the first routed signal is passed:
+//
+//   limit    the quit has spent Bounds::limit on anything but Korvid's own
+//            saves (OwnSaves); a save under way is let finish, however
+//            large, so the limit never cuts a store being written;
+//   ceiling  Bounds::ceiling has passed since the signal, whatever the quit
+//            is doing: a save that does not end (a stalled network home, an
+//            fsync that never returns) is cut too.
+//
+// It logs one line saying which bound it reached and what it measured, and
+// ends at once with cutShortStatus() (_exit: no destructor, no flush of a
+// stream whose lock the held thread may own):
+//
+//   The quit did not finish: it spent 1500 ms outside Korvid's own saves,
+//     2300 ms after SIGTERM, in its step "calendar"; ending now
+//   The quit did not finish within the 30000 ms ceiling of SIGTERM, Korvid's
+//     own save still under way, in its step "clipboard"; ending now
+//
+// (each one line; "before its first step" when the quit has named none, as
+// when the main thread never left the event loop).
+//
+// Files Korvid owns are replaced atomically (AtomicFile), so a cut-short
+// quit, even one that cuts a save, leaves each store as it was last written.
 // Once main() has returned, the watchdog stands down, so the C library's own
 // exit work is never cut.
+//
+// The quit names its steps (quitStep): each is logged at debug level with its
+// time since the signal, and the watchdog's line names the step it cut.
 
 #include <chrono>
 
@@ -23,31 +43,51 @@ class QCoreApplication;
 
 namespace TerminationSignals {
 
-// From the signal to the end of the process at the latest, Korvid's own
-// saves aside: short of 2 s, and five times the 0.1 to 0.3 s an ordinary
-// quit takes. A build with the
-// sanitizers runs everything, the quit too, several times slower: it gets
-// four times as long, so that its ordinary quit is not cut short on a loaded
-// machine.
+// The quit's time outside Korvid's own saves, from the signal to the end of
+// the process at the latest: short of 2 s, and five times the 0.1 to 0.3 s
+// an ordinary quit takes. A build with the sanitizers runs everything, the
+// quit too, several times slower: it gets four times as long, so that its
+// ordinary quit is not cut short on a loaded machine.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::chrono::milliseconds kQuitLimit{6000};
 #else
 constexpr std::chrono::milliseconds kQuitLimit{1500};
 #endif
 
+// The quit's whole time, Korvid's own saves included: several times the 4 to
+// 5 s that encoding and writing the largest store (a clipboard history near
+// its limits) takes; four times as long under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kQuitCeiling{120000};
+#else
+constexpr std::chrono::milliseconds kQuitCeiling{30000};
+#endif
+
+struct Bounds {
+    std::chrono::milliseconds limit = kQuitLimit;
+    std::chrono::milliseconds ceiling = kQuitCeiling;
+};
+
 // The exit status of a quit the watchdog cut short: 128 and the signal's
 // number, as a shell reports a process that signal ended (143 for SIGTERM).
 constexpr int cutShortStatus(int signo) { return 128 + signo; }
 
-// Routes SIGTERM and SIGINT into the pipe and starts the watchdog. Call it
-// first in main, before any other thread starts, so a signal that arrives
-// during start-up is kept, not fatal. The watchdog never reads the
-// environment, so main may still change it afterwards. Returns false (and
-// leaves the default actions) when no pipe can be made.
-bool install();
+// Routes SIGTERM and SIGINT into the pipe and starts the watchdog with
+// `bounds` (the application keeps the defaults; test programs give shorter
+// ones). Call it first in main, before any other thread starts, so a signal
+// that arrives during start-up is kept, not fatal. The watchdog never reads
+// the environment, so main may still change it afterwards. Returns false (and
+// leaves the default actions) when no pipe can be made; a second call changes
+// nothing.
+bool install(Bounds bounds = {});
 
 // Ends `app`'s event loop with status 0 once a routed signal has arrived, including one
 // that arrived before this call.
 void quitOnSignal(QCoreApplication& app);
+
+// The quit begins its step `step` (a string literal: it is kept, and read by
+// the watchdog): logged at debug level with the time since the signal, when
+// one came. Main thread.
+void quitStep(const char* step);
 
 }  // namespace TerminationSignals

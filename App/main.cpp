@@ -78,6 +78,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -298,11 +299,32 @@ int main(int argc, char** argv) {
     // The home section shows the utilities' battery, weather, downloads and keep-awake.
     HomeFeature home({calendar.calendar(), utilities.battery(), workspace, utilities.weather(), utilities.downloads(),
                       utilities.keepAwake()});
-    // The quit stops them in reverse order: the shelf closes its preview window first.
-    const std::vector<Feature*> features{
-        &api,       &audio,       &music,    &aiUsage,        &calendar, &notifications, &onboarding,
-        &utilities, &home,        &profiles, &settingsWindow, &timers,   &notes,         &quick,
-        &camera,    &systemStats, &shelf,    &clipboard,      &watches};
+    // The quit stops them in reverse order: the shelf closes its preview window
+    // first. Each is named for the quit's steps.
+    using NamedFeature = std::pair<const char*, Feature*>;
+    const NamedFeature namedFeatures[] = {
+        {"api", &api},
+        {"audio", &audio},
+        {"music", &music},
+        {"AI usage", &aiUsage},
+        {"calendar", &calendar},
+        {"notifications", &notifications},
+        {"onboarding", &onboarding},
+        {"utilities", &utilities},
+        {"home", &home},
+        {"profiles", &profiles},
+        {"settings window", &settingsWindow},
+        {"timers", &timers},
+        {"notes", &notes},
+        {"quick", &quick},
+        {"camera", &camera},
+        {"system", &systemStats},
+        {"shelf", &shelf},
+        {"clipboard", &clipboard},
+        {"watches", &watches},
+    };
+    std::vector<Feature*> features;
+    for (const auto& named : namedFeatures) features.push_back(named.second);
     // The sections, made once after the services their modules hold.
     std::vector<FeatureRegistry::ModuleRef> featureModules;
     for (Feature* feature : features) featureModules.push_back(feature->module());
@@ -334,17 +356,28 @@ int main(int argc, char** argv) {
     // sections (the clipboard saves, the helpers stop), app volumes the mixer
     // changed go back, the local API stops and removes api.json, the
     // desktop's animation setting is no longer followed, and the settings are
-    // written last.
+    // written last. Each step is named (TerminationSignals::quitStep), so that
+    // a quit cut short says where it was held.
     emergencyExit.setQuit(
         [&] {
+            TerminationSignals::quitStep("notes");
             notes.flush();
+            TerminationSignals::quitStep("island");
             delegate.applicationWillTerminate();
-            for (auto feature = features.rbegin(); feature != features.rend(); ++feature) (*feature)->stop();
+            for (auto named = std::rbegin(namedFeatures); named != std::rend(namedFeatures); ++named) {
+                TerminationSignals::quitStep(named->first);
+                named->second->stop();
+            }
+            TerminationSignals::quitStep("motion setting");
             motion.stop();
+            TerminationSignals::quitStep("settings");
             defaults.flush();
         },
         [toMain = mainQueue.poster()](std::function<void()> work) { toMain.post(std::move(work)); });
     const int status = QApplication::exec();
     emergencyExit.runQuit();
+    // What main() made goes (the stores' savers wait for their saves, the
+    // calendar client ends) before the process leaves main().
+    TerminationSignals::quitStep("main's objects");
     return status;
 }

@@ -845,7 +845,12 @@ TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
     ASSERT_TRUE(status) << "Korvid did not end after SIGTERM; " << readText(errors);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << readText(errors);
     if (!JournalLogSink::isReachable()) {  // else the line went to the journal
-        EXPECT_EQ(logLines(errors, "The quit did not finish within").size(), 1u) << readText(errors);
+        // The main thread never left the event loop: the quit took no step.
+        const std::vector<std::string> lines = logLines(errors, "The quit did not finish");
+        ASSERT_EQ(lines.size(), 1u) << readText(errors);
+        EXPECT_NE(lines[0].find("The quit did not finish: it spent "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(" ms outside Korvid's own saves, "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(" after SIGTERM, before its first step; ending now"), std::string::npos) << lines[0];
     }
     EXPECT_EQ(stores.trouble(), "");
 }
