@@ -1,12 +1,15 @@
 #pragma once
 
 // Korvid's own saves under way, counted for the quit's watchdog
-// (App/TerminationSignals), which bounds only the time a quit spends on
-// anything else: waiting on another program, or held inside a library. A
-// save is under way while a Scope of it lives: AtomicFile::write holds one
-// for each file it replaces, AppPaths::writeJSON for the encoding before it,
-// and a store that saves on a thread of its own holds one from the moment a
-// save is handed over until its file is on disk (StoreSaver). Any thread.
+// (App/TerminationSignals): its limit bounds only the time a quit spends on
+// anything else (waiting on another program, or held inside a library), and
+// a save under way is let finish however long the limit has passed. Only the
+// quit's ceiling, counted from the signal, cuts a save that never ends (the
+// file it was replacing stays as it was, since every write is atomic). A save
+// is under way while a Scope of it lives: AtomicFile::write holds one for each
+// file it replaces, AppPaths::writeJSON for the encoding before it, and a
+// store that saves on a thread of its own holds one from the moment a save is
+// handed over until it has run, or failed (StoreSaver). Any thread.
 //
 //   OwnSaves::Scope saving;          // Korvid's own writing, from here …
 //   AtomicFile::write(file, bytes);  // … to the end of the scope

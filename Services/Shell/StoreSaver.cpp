@@ -2,8 +2,34 @@
 
 #include "Platform/Log.h"
 
+#include <exception>
 #include <system_error>
 #include <utility>
+
+namespace {
+
+// Runs `job`; a failure (an exception of any kind, such as running out of
+// memory while a large store is encoded) is logged and goes no further. The
+// file is then as the job left it: a write that did not finish replaces
+// nothing (AppPaths::writeJSON, AtomicFile).
+void runGuarded(const std::function<void()>& job) {
+    const auto logFailure = [](const char* what) {
+        // Logging needs memory too: should that fail as well, the failure goes unsaid.
+        try {
+            Log::app().error("A store's save failed: %{public}s; its file stays as it was", what);
+        } catch (...) {
+        }
+    };
+    try {
+        job();
+    } catch (const std::exception& error) {
+        logFailure(error.what());
+    } catch (...) {
+        logFailure("an exception of an unknown type");
+    }
+}
+
+}  // namespace
 
 StoreSaver::~StoreSaver() {
     {
@@ -34,7 +60,7 @@ void StoreSaver::save(std::function<void()> job) {
         }
     }
     // Without a thread of its own the save runs here and now.
-    job();
+    runGuarded(job);
     std::lock_guard lock(mutex_);
     ++saves_;
 }
@@ -58,7 +84,9 @@ void StoreSaver::run() {
         pending_.reset();
         running_ = true;
         lock.unlock();
-        next.job();
+        runGuarded(next.job);
+        // What the job captured (a copy of a large store) goes before the save counts as done.
+        next.job = nullptr;
         next.saving.end();
         lock.lock();
         running_ = false;
