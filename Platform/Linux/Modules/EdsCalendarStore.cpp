@@ -10,9 +10,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,7 +79,10 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
 
 // The worker's state, shared by the store and the worker's thread: a worker
 // held in a call to the calendar server when the store goes is let go, and
-// the last of the two to let go of it frees it.
+// the last of the two to let go of it frees it. What reaches the store's
+// owner (the change handler, a fetch's answer) is called under `callMutex`,
+// which the store's end takes to clear them, so nothing the worker does after
+// the end reaches the owner.
 struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore::Worker> {
     explicit Worker(std::string timeZoneID) : zoneID(std::move(timeZoneID)) {
         context = g_main_context_new();
@@ -94,16 +100,17 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
         std::thread([self = shared_from_this()] { self->run(); }).detach();
     }
 
-    // The store's end: no handler or fetch answer runs from now on, every
-    // call to the server under way or to come is cancelled, and the worker
-    // winds down. Waits up to kEndWait for it to end; one still held then (a
-    // server or bus that does not answer even a cancelled call, such as a
-    // client's closing) ends on its own, unwaited.
+    // The store's end: no handler or fetch answer runs from now on (one under
+    // way is waited for), every call to the server under way or to come is
+    // cancelled, and the worker winds down. Waits up to kEndWait for it to
+    // end; one still held then (a server or bus that does not answer even a
+    // cancelled call, such as a client's opening or closing) ends on its own,
+    // unwaited.
     void end() {
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(callMutex);
             handler = nullptr;
-            stopping = true;
+            answering = false;
         }
         g_cancellable_cancel(cancellable);
         post([this] { g_main_loop_quit(loop); });
@@ -141,6 +148,8 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
         if (!zone) zone = i_cal_timezone_get_utc_timezone();
         connect();
         g_main_loop_run(loop);
+        loopEnded = true;
+        afterConnect.clear();
         for (auto& [id, client] : clients) {
             if (client.view) {
                 g_signal_handlers_disconnect_by_data(client.view, this);
@@ -161,24 +170,63 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
 
     // Worker thread.
     void connect() {
-        if (registry) return;
+        if (registry || connecting) return;
         // GLib must never start a bus of its own (autolaunch), and the
-        // registry would wait without a limit for a bus that does not answer
-        // (and with it the store's destruction).
+        // registry would wait without a limit for a bus that does not answer.
         if (GioSessionBus::takeShared(GioSessionBus::kShortWait) != GioSessionBus::Answer::taken) {
             setAccess(CalendarAccess::denied);
             notify();
             return;
         }
         setAccess(CalendarAccess::unknown);
+        // The registry is made away from the worker's thread and finished on
+        // its context, so the worker stays free to end at once, even while
+        // a server that does not answer holds the making (which the
+        // cancellable may not end). Until then fetches wait (whenConnected).
+        connecting = true;
+        e_source_registry_new(cancellable, &Worker::registryMade, new std::weak_ptr<Worker>(weak_from_this()));
+    }
+
+    // On the worker's context: `data` is the worker the making was for. A
+    // registry made once the worker's loop has ended is let go.
+    static void registryMade(GObject*, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<std::weak_ptr<Worker>> owner(static_cast<std::weak_ptr<Worker>*>(data));
         GError* error = nullptr;
-        registry = e_source_registry_new_sync(cancellable, &error);
-        if (!registry) {
-            if (error) g_error_free(error);
-            setAccess(CalendarAccess::denied);
-            notify();
+        ESourceRegistry* made = e_source_registry_new_finish(result, &error);
+        if (error) g_error_free(error);
+        const std::shared_ptr<Worker> self = owner->lock();
+        if (!self || self->loopEnded) {
+            if (made) g_object_unref(made);
             return;
         }
+        self->connected(made);
+    }
+
+    // Worker thread: the registry is made (null: it could not be).
+    void connected(ESourceRegistry* made) {
+        connecting = false;
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(afterConnect);
+        registry = made;
+        if (!registry) {
+            setAccess(CalendarAccess::denied);
+            notify();
+        } else {
+            watchRegistry();
+        }
+        for (auto& work : waiting) work();
+    }
+
+    // Runs `work` now, or once the registry being made is there (or could not be made).
+    void whenConnected(std::function<void()> work) {
+        if (connecting)
+            afterConnect.push_back(std::move(work));
+        else
+            work();
+    }
+
+    // Worker thread: the calendars are read and followed, and access is granted.
+    void watchRegistry() {
         for (const char* signal :
              {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
             g_signal_connect_swapped(registry, signal, G_CALLBACK(+[](Worker* self) {
@@ -272,8 +320,8 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
 
     // Gives a fetch its answer, unless the store has gone: nobody waits for it then.
     void answer(const FetchDone& done, std::vector<AgendaEvent> events) {
-        std::lock_guard lock(mutex);
-        if (!stopping) done(std::move(events));
+        std::lock_guard lock(callMutex);
+        if (answering) done(std::move(events));
     }
 
     void setAccess(CalendarAccess value) {
@@ -282,12 +330,8 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
     }
 
     void notify() {
-        std::function<void()> current;
-        {
-            std::lock_guard lock(mutex);
-            current = handler;
-        }
-        if (current) current();
+        std::lock_guard lock(callMutex);
+        if (handler) handler();
     }
 
     struct Client {
@@ -305,17 +349,23 @@ struct EdsCalendarStore::Worker : std::enable_shared_from_this<EdsCalendarStore:
     GCancellable* cancellable = nullptr;
     std::atomic<int64_t> latestFetch{0};
 
-    std::mutex mutex;  // guards the six below
+    std::mutex mutex;  // guards the four below
     std::condition_variable ended;
     bool finished = false;
-    bool stopping = false;
     CalendarAccess access = CalendarAccess::unknown;
     std::vector<CalendarSource> calendars;
+
+    // Held while the handler or a fetch's answer runs; guards the two below.
+    std::mutex callMutex;
     std::function<void()> handler;
+    bool answering = true;  // until the store's end
 
     // Worker thread only.
     ICalTimezone* zone = nullptr;
     ESourceRegistry* registry = nullptr;
+    bool connecting = false;  // the registry is being made
+    bool loopEnded = false;
+    std::vector<std::function<void()>> afterConnect;  // fetches waiting for the registry
     std::map<std::string, Client> clients;
 };
 
@@ -339,17 +389,19 @@ void EdsCalendarStore::fetch(Window window, FetchDone done) {
     const int64_t id = ++worker_->latestFetch;
     Worker* worker = worker_.get();
     worker->post([worker, id, window = std::move(window), done = std::move(done)] {
-        // A newer fetch is queued behind this one: it answers instead.
-        if (worker->latestFetch.load() != id) {
-            worker->answer(done, {});
-            return;
-        }
-        worker->answer(done, worker->fetch(window));
+        worker->whenConnected([worker, id, window, done] {
+            // A newer fetch is queued behind this one: it answers instead.
+            if (worker->latestFetch.load() != id) {
+                worker->answer(done, {});
+                return;
+            }
+            worker->answer(done, worker->fetch(window));
+        });
     });
 }
 
 void EdsCalendarStore::setChangeHandler(std::function<void()> handler) {
-    std::lock_guard lock(worker_->mutex);
+    std::lock_guard lock(worker_->callMutex);
     worker_->handler = std::move(handler);
 }
 

@@ -8,7 +8,10 @@
 // granted once it is up, denied when it cannot be reached (no server, no
 // session bus, a bus that does not answer); requestAccess() tries again.
 //
-// A fetch that is overtaken by a newer one before it ran answers nothing.
+// A fetch waits while the registry is being made; one that is overtaken by a
+// newer one before it ran answers nothing. The change handler and the fetches'
+// answers run on the worker thread under a lock that the store's end takes,
+// so they must not set the change handler themselves.
 
 #include "Platform/CalendarStore.h"
 
@@ -20,9 +23,10 @@ public:
     // `timeZoneID` (IANA) is the zone of floating times and all-day dates.
     explicit EdsCalendarStore(std::string timeZoneID);
     // Cancels the calls to the server under way and stops the worker thread,
-    // waiting for it a moment at most (a worker held longer by the server or
-    // the bus ends on its own, unwaited); no handler or fetch answer runs
-    // once it returns.
+    // waiting for it a moment at most: the registry's making ends at once,
+    // and a worker held longer in a call the server or the bus does not end
+    // goes on on its own, unwaited. No handler or fetch answer runs once it
+    // returns, whatever that worker does later.
     ~EdsCalendarStore() override;
     EdsCalendarStore(const EdsCalendarStore&) = delete;
     EdsCalendarStore& operator=(const EdsCalendarStore&) = delete;

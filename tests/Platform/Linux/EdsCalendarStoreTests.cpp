@@ -1,11 +1,16 @@
 // The calendar store against a private Evolution Data Server: a session bus of
 // its own, temporary home and XDG folders, and a fixture calendar written as
 // the personal calendar. Occurrences are compared with what python3's
-// recurring-ical-events makes of the same file.
+// recurring-ical-events makes of the same file. And the store's end: nothing
+// its worker does afterwards reaches the store's owner, and a server that
+// does not answer while the registry is being made holds up nothing.
 
 #include "Platform/Linux/Modules/EdsCalendarStore.h"
 
+#include "Platform/Fake/LogCapture.h"
+#include "tests/Platform/Linux/PrivateSessionBus.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -17,6 +22,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -194,6 +201,117 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
     bus.closeInput();
     bus.wait(30s);
     fs::remove_all(home);
+}
+
+// A call the store makes to its owner (the change handler, a fetch's answer)
+// that, the first time, waits long beyond the store's own wait for its worker
+// for the store to go, as a worker held meanwhile would carry on; it records
+// whether it went on with the store gone, when nobody may be called any more.
+struct LateCall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool storeGone = false;
+    bool left = false;
+    bool reachedAfterEnd = false;
+
+    static std::function<void()> make(const std::shared_ptr<LateCall>& late) {
+        return [late] {
+            std::unique_lock lock(late->mutex);
+            if (late->entered) return;
+            late->entered = true;
+            late->changed.notify_all();
+            late->changed.wait_for(lock, 2s, [&] { return late->storeGone; });
+            late->reachedAfterEnd = late->storeGone;
+            late->left = true;
+            late->changed.notify_all();
+        };
+    }
+};
+
+TEST(EdsCalendarStoreTest, NothingTheWorkerDoesAfterTheEndReachesTheOwner) {
+    // No session bus: the store's worker answers "denied" at once, and calls.
+    TempFolder runtime;
+    EnvironmentChange environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    environment.set("XDG_RUNTIME_DIR", runtime.path().string());
+    const struct {
+        const char* name;
+        std::function<void(EdsCalendarStore&, std::function<void()>)> call;
+    } cases[] = {
+        {"a change",
+         [](EdsCalendarStore& store, std::function<void()> call) {
+             store.setChangeHandler(std::move(call));
+             store.requestAccess();
+         }},
+        {"a fetch's answer",
+         [](EdsCalendarStore& store, std::function<void()> call) {
+             store.fetch({Date::fromSecondsSince1970(0), Date::fromSecondsSince1970(86400), {"personal"}},
+                         [call](std::vector<AgendaEvent>) { call(); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto late = std::make_shared<LateCall>();
+        auto store = std::make_unique<EdsCalendarStore>("UTC");
+        c.call(*store, LateCall::make(late));
+        {
+            std::unique_lock lock(late->mutex);
+            ASSERT_TRUE(late->changed.wait_for(lock, 60s, [&] { return late->entered; })) << "the store never called";
+        }
+        store.reset();
+        std::unique_lock lock(late->mutex);
+        late->storeGone = true;
+        late->changed.notify_all();
+        ASSERT_TRUE(late->changed.wait_for(lock, 60s, [&] { return late->left; }));
+        EXPECT_FALSE(late->reachedAfterEnd) << "the store's owner was called after the store had ended";
+    }
+}
+
+// A stand-in for the calendar server on the session bus at `address`: it
+// takes the name of the server's source registry and never answers a call;
+// it says "ready" once it holds the name and "called <member>" for each call.
+std::unique_ptr<TestProcess> silentCalendarServer(const std::string& address) {
+    const char* script = R"(
+import sys, dbus, dbus.lowlevel
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+def never_answer(connection, message):
+    if message.get_type() != dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+    print("called", message.get_member(), flush=True)
+    return dbus.lowlevel.HANDLER_RESULT_HANDLED
+bus.add_message_filter(never_answer)
+bus.request_name("org.gnome.evolution.dataserver.Sources5")
+print("ready", flush=True)
+GLib.MainLoop().run()
+)";
+    return std::make_unique<TestProcess>(
+        std::vector<std::string>{"/usr/bin/python3", "-c", script},
+        std::map<std::string, std::optional<std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address}});
+}
+
+// The store ends while the calendar server it reaches has not answered the
+// making of the source registry: the end cancels the making and the worker
+// ends at once, without the moment's wait for a worker the server still holds.
+TEST(EdsCalendarStoreTest, EndsAtOnceWhileASilentServerHoldsTheRegistrysMaking) {
+    TempFolder folder;
+    PrivateBus bus(folder / "bus");
+    REQUIRE_COMPONENT(bus.running(), "no dbus-daemon");
+    const auto server = silentCalendarServer(bus.address());
+    REQUIRE_COMPONENT(server->readLine(60s) == "ready", "no python3 with dbus and gi");
+    EnvironmentChange environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    LogCapture log;
+
+    auto store = std::make_unique<EdsCalendarStore>("UTC");
+    const std::optional<std::string> call = server->readLine(60s);
+    ASSERT_TRUE(call && call->starts_with("called ")) << "the store never reached the server";
+    EXPECT_EQ(store->access(), CalendarAccess::unknown);
+    store.reset();
+    for (const std::string& line : log.messages("app")) EXPECT_EQ(line.find("did not end"), std::string::npos) << line;
 }
 
 }  // namespace
