@@ -29,13 +29,22 @@ TEST(TerminationSignalsTest, AQuitHeldForGoodEndsAtTheBoundItReached) {
         const char* answer;
         const char* limit;  // ms
         const char* ceiling;  // ms
-        std::string lineStart, lineEnd;
+        std::vector<std::string> lineParts;  // the watchdog's line is these, in order, and figures between them
     } cases[] = {
-        {"a save that never ends is cut at the ceiling", "save", "saving", "200", "3000",
-         "The quit did not finish within the 3000 ms ceiling of SIGTERM, Korvid's own save still under way",
-         ", in its step \"store\"; ending now"},
-        {"a step held outside the saves is cut at the limit", "hold", "holding", "1000", "60000",
-         "The quit did not finish: it spent ", " after SIGTERM, in its step \"held\"; ending now"},
+        {"a save that never ends is cut at the ceiling",
+         "save",
+         "saving",
+         "200",
+         "3000",
+         {"The quit did not finish within the 3000 ms ceiling of SIGTERM, Korvid's own save still under way, in its "
+          "step \"store\"; ending now"}},
+        {"a step held outside the saves is cut at the limit",
+         "hold",
+         "holding",
+         "1000",
+         "60000",
+         {"The quit did not finish: it spent ", " ms outside Korvid's own saves, ", " ms after SIGTERM, ",
+          "; ending now"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,8 +65,13 @@ TEST(TerminationSignalsTest, AQuitHeldForGoodEndsAtTheBoundItReached) {
                 cuts.push_back(line.substr(at));
         EXPECT_EQ(helper.wait(kEndLimit), TerminationSignals::cutShortStatus(SIGTERM)) << "the helper did not end";
         ASSERT_EQ(cuts.size(), 1u);
-        EXPECT_TRUE(cuts[0].starts_with(c.lineStart)) << cuts[0];
-        EXPECT_TRUE(cuts[0].ends_with(c.lineEnd)) << cuts[0];
+        std::size_t at = 0;
+        for (const std::string& part : c.lineParts) {
+            const std::size_t found = cuts[0].find(part, at);
+            EXPECT_TRUE(found != std::string::npos && (at == 0 ? found == 0 : found > at)) << part << "\n" << cuts[0];
+            if (found != std::string::npos) at = found + part.size();
+        }
+        EXPECT_EQ(at, cuts[0].size()) << cuts[0];
         EXPECT_EQ(TempFolder::read(store), R"(["kept"])");
     }
 }
