@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -105,14 +106,38 @@ void IslandRootView::refresh() {
 }
 
 bool IslandRootView::eventFilter(QObject* watched, QEvent* event) {
-    // A click on the content that no control took.
-    if (watched == content_ && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && content_->rect().contains(mouse->position().toPoint()) &&
-            model_.contentPresentation.value() != IslandPresentation::hidden && actions_.click)
-            actions_.click();
-    }
+    if (watched != content_) return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        contentPressed(*static_cast<QMouseEvent*>(event));
+    else if (type == QEvent::MouseButtonRelease && clickEnds(*static_cast<QMouseEvent*>(event)) &&
+             model_.contentPresentation.value() != IslandPresentation::hidden && actions_.click)
+        actions_.click();
     return QWidget::eventFilter(watched, event);
+}
+
+void IslandRootView::contentPressed(const QMouseEvent& press) {
+    contentPress_.reset();
+    if (press.button() != Qt::LeftButton) return;
+    QWidget* under = content_->childAt(press.position().toPoint());
+    contentPress_ = ContentPress{press.points().front().pressTimestamp(), under == nullptr, under};
+}
+
+bool IslandRootView::clickEnds(const QMouseEvent& release) {
+    if (release.button() != Qt::LeftButton) return false;
+    // Each press has one release; a later one belongs to another press.
+    const std::optional<ContentPress> press = std::exchange(contentPress_, std::nullopt);
+    // A press the content never saw was taken by a control, whatever widget
+    // the release reaches now (the control may let it through or be gone).
+    if (!press || press->pressTimestamp != release.points().front().pressTimestamp()) return false;
+    const QPoint at = release.position().toPoint();
+    if (!content_->rect().contains(at)) return false;
+    // Over the widget the press went through, or a parent of it: not over a
+    // control the pointer was dragged onto.
+    QWidget* under = content_->childAt(at);
+    if (!under) return true;
+    if (press->onContent || !press->through) return false;
+    return under == press->through || under->isAncestorOf(press->through);
 }
 
 // MARK: - Compact

@@ -18,6 +18,15 @@
 // the window's top, so it lies exactly over the outline; its opacity is the
 // model's contentOpacity. Every interaction goes to the IslandActions.
 //
+// A click on the island itself (IslandActions::click) is a left press and its
+// release on the island's own empty space: the content, or widgets that let
+// the press through to it. A control that takes a press owns its release too,
+// even when it lets the release through, and even when it is gone by then:
+// the content counts a release only when it took that release's own press
+// (the same press timestamp). The release must also land on the widget the
+// press went through or on one of its parents up to the content, so a drag
+// from empty space onto a control is no click either.
+//
 // The view follows every change of the model on the next turn of the main
 // queue (several changes in one turn redraw once).
 
@@ -27,6 +36,7 @@
 #include "Platform/Cancellable.h"
 #include "Platform/NextTurnWork.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -43,6 +53,7 @@ class MainQueue;
 class ProfileGlyph;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QMouseEvent;
 class SectionTabRow;
 class WingView;
 
@@ -97,6 +108,18 @@ private:
     void layoutOpen();
     void updateSectionBody();
 
+    // A left press that reached the content: its press timestamp and the
+    // widget under it (none: the content itself).
+    struct ContentPress {
+        quint64 pressTimestamp = 0;
+        bool onContent = true;
+        QPointer<QWidget> through;
+    };
+    void contentPressed(const QMouseEvent& press);
+    // Whether `release`, which reached the content, ends a click on the
+    // island itself; the press it belongs to is forgotten either way.
+    bool clickEnds(const QMouseEvent& release);
+
     IslandViewModel& model_;
     FeatureRegistry& registry_;
     LiveActivityCenter& activities_;
@@ -109,6 +132,7 @@ private:
 
     QWidget* content_;
     QGraphicsOpacityEffect* opacity_;
+    std::optional<ContentPress> contentPress_;
 
     // Compact.
     QWidget* compactRow_ = nullptr;

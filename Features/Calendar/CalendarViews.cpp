@@ -346,6 +346,9 @@ void CalendarMonthGrid::mousePressEvent(QMouseEvent* event) {
         }
 }
 
+// The release of the grid's own press: nothing further, and no click on the island.
+void CalendarMonthGrid::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 // --- Section ---
 
 CalendarSectionView::CalendarSectionView(CalendarViews::Services services, bool full, std::optional<Calendar> calendar,

@@ -82,7 +82,8 @@ private:
 };
 
 // The month of the service's displayed month as six weeks of day cells under
-// a header (month title, previous, today, next) and the weekday symbols.
+// a header (month title, previous, today, next) and the weekday symbols. A
+// press picks what it lands on; the grid takes the press and its release.
 class CalendarMonthGrid : public QWidget {
     Q_OBJECT
 public:
@@ -107,6 +108,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CalendarService& service_;

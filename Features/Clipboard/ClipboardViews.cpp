@@ -276,6 +276,12 @@ void ClipboardRow::leaveEvent(QEvent* event) {
     update();
 }
 
+// The press of a click on the row: its release, on the row, runs the action.
+void ClipboardRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+}
+
 void ClipboardRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) {
         action_();

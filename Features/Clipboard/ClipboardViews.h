@@ -31,8 +31,9 @@ class ToolbarTextButton;
 class Workspace;
 
 // One entry: its thumbnail, title and subtitle on a line, the pin button
-// while hovered or pinned. A click runs the row's action; the context menu
-// pastes, copies, pins, deletes and adds to the shelf.
+// while hovered or pinned. A click runs the row's action (the row takes its
+// left press and release); the context menu pastes, copies, pins, deletes
+// and adds to the shelf.
 class ClipboardRow : public QWidget {
     Q_OBJECT
 
@@ -71,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

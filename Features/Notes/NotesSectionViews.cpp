@@ -140,6 +140,12 @@ void NoteTab::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, title_);
 }
 
+// The press of a click on the tab: its release selects the note.
+void NoteTab::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+}
+
 void NoteTab::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
     if (const auto id = parseID(id_)) service_.select(*id);

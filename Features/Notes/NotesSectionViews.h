@@ -47,7 +47,7 @@ private:
 };
 
 // One note's tab: its title on a capsule; a click selects the note, its
-// context menu exports or deletes it.
+// context menu exports or deletes it. The tab takes its left press and release.
 class NoteTab : public QWidget {
     Q_OBJECT
 
@@ -64,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -68,7 +68,8 @@ private:
     QIcon icon_;
 };
 
-// One mirrored notification; a click opens it.
+// One mirrored notification; a click opens it. The row takes its left press,
+// so the release that opens it is its own and never the island's click.
 class NotificationRow : public QWidget {
 public:
     NotificationRow(NotificationMirrorService& mirror, const NotificationMirrorService::Entry& entry, bool compact,
@@ -120,6 +121,10 @@ protected:
         if (compact_)
             detail_->setText(
                 QFontMetrics(detail_->font()).elidedText(detailText_, Qt::ElideRight, std::max(detail_->width(), 10)));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint())) mirror_.open(entry_);

@@ -70,6 +70,9 @@ void RulerSlider::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) write(secondsAt(event->position().x()));
 }
 
+// The end of the ruler's own press: the value was set by the press and the drag.
+void RulerSlider::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void RulerSlider::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:

@@ -3,8 +3,9 @@
 // The ruler on which a countdown length is picked: tick marks for fixed
 // minute values on the square-law scale of RulerSupport and an accent marker
 // at the current value. A press or drag anywhere sets the value (never below
-// 15 s); Up/Right and Down/Left step it by a minute. It keeps no value of its
-// own: it reads and writes the one its owner binds.
+// 15 s), and the ruler takes the press, the drag and the release; Up/Right
+// and Down/Left step it by a minute. It keeps no value of its own: it reads
+// and writes the one its owner binds.
 //
 // Assistive technology sees one adjustable element "Duration" whose value is
 // the clock text of the length ("5:00") and whose increase and decrease
@@ -41,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

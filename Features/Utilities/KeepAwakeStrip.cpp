@@ -59,6 +59,12 @@ void KeepAwakeChip::paintEvent(QPaintEvent*) {
     painter.drawText(bounds, Qt::AlignCenter, title_);
 }
 
+// The press of a click on the chip: its release runs the action.
+void KeepAwakeChip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+}
+
 void KeepAwakeChip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
 }

@@ -43,7 +43,8 @@ private:
 };
 
 // One capsule chip: accent-filled with black text when selected, else the
-// control colour with the primary text colour.
+// control colour with the primary text colour. A click (the chip takes its
+// left press and release) runs its action.
 class KeepAwakeChip : public QWidget {
 public:
     KeepAwakeChip(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
@@ -58,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -67,3 +67,6 @@ void SegmentedControl::mousePressEvent(QMouseEvent* event) {
         return;
     }
 }
+
+// The release of the control's own press: the segment was picked at the press.
+void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

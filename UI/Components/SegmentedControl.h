@@ -1,7 +1,8 @@
 #pragma once
 
 // A row of mutually exclusive text segments on a capsule, like a segmented
-// picker: clicking a segment selects it and reports its index.
+// picker: pressing a segment selects it and reports its index. The control
+// takes the press and its release.
 
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QStringList items_;
