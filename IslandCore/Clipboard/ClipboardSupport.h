@@ -62,7 +62,8 @@ std::string folded(std::string_view text);
 // One line of at most `limit` user-perceived characters: every run of white
 // space (line breaks included) becomes one space, both ends are trimmed, and a
 // longer text keeps its first limit - 1 characters followed by "…".
-// A limit below 1 counts as 1.
+// A limit below 1 counts as 1. Only the start of a long text is looked at:
+// about as much as the line's first characters take.
 std::string preview(std::string_view text, int64_t limit);
 
 // 16 lower-case hexadecimal digits: FNV-1a (64 bit, our own starting value)
