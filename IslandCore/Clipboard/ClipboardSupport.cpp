@@ -325,7 +325,7 @@ bool ClipboardSearchIndex::holds(const ClipboardEntry& entry) const {
 ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry& entry) {
     ++foldCount_;
     Folded folded{entry.contentHash, {}};
-    folded.texts.push_back(ClipboardSupport::folded(entry.text.value_or("")));
+    folded.texts.push_back(ClipboardSupport::folded(entry.text ? std::string_view(*entry.text) : std::string_view()));
     if (entry.filePaths)
         for (const auto& path : *entry.filePaths)
             folded.texts.push_back(ClipboardSupport::folded(PathSupport::lastPathComponent(path)));

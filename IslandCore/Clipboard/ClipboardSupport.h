@@ -49,6 +49,7 @@ struct Insertion {
 
 // `entry` first; an entry with the same content key leaves (passing its pin on);
 // then the oldest unpinned entries leave until at most max(limit, 1) unpinned remain.
+// The entries share their texts and file lists with those of `list`.
 Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit);
 
 // The entries one of whose texts (the text, the last component of each file

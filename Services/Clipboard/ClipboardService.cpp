@@ -45,6 +45,20 @@ bool isLeftImageFile(const std::string& name) {
     return png != std::string::npos && ClipboardService::isImageFileName(name.substr(0, png + 4));
 }
 
+// Writes `entries` to `file` as they are encoded, an entry at a time
+// (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
+// string of the list is ever made. Any thread.
+void writeHistory(const std::vector<ClipboardEntry>& entries, const fs::path& file, std::size_t limit,
+                  const std::function<void(const std::vector<ClipboardEntry>&)>& encoding) {
+    if (encoding) encoding(entries);
+    AppPaths::writeStreamed(
+        file,
+        [&entries](AppPaths::StreamedWrite& out) {
+            if (ClipboardEntry::writeList(entries, [&out](std::string_view bytes) { out.write(bytes); })) out.mended();
+        },
+        kFileMode, limit);
+}
+
 // An image file's bytes; none when it is missing or cannot be used.
 std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
     OwnedFile::Contents contents = OwnedFile::read(path, ClipboardService::kMaxPNGBytes);
@@ -521,18 +535,18 @@ void ClipboardService::flushSave() {
     saveWork_ = WorkItem();
     if (!loaded_ || !unsaved_) return;
     unsaved_ = false;
+    // Moving a file that could not be used aside, before anything replaces
+    // it, is part of the save.
+    const OwnSaves::Scope saving;
+    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
     if (!backends_.saveInBackground) {
-        store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
+        writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), backends_.historyEncoding);
         return;
     }
-    // Taking the entries for the saver (a copy of a long history takes a
-    // while) is part of the save.
-    const OwnSaves::Scope saving;
-    // A file that could not be used is moved aside here, before anything replaces it.
-    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
-    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit()] {
-        AppPaths::writeJSON(ClipboardEntry::listToJson(entries), file, kFileMode, limit);
-    });
+    // The list handed over shares its entries' texts and file lists: taking
+    // it copies none of them, however long the history.
+    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(),
+                 encoding = backends_.historyEncoding] { writeHistory(entries, file, limit, encoding); });
 }
 
 // ---- clearing the desktop clipboard
@@ -585,8 +599,8 @@ bool ClipboardService::copy(const ClipboardEntry& entry, bool plainText) {
         }
         break;
     case ClipboardEntry::Kind::files:
-        for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
-            contents.urls.push_back(URL::fileURL(path));
+        if (entry.filePaths)
+            for (const auto& path : *entry.filePaths) contents.urls.push_back(URL::fileURL(path));
         ok = true;
         break;
     }
@@ -606,18 +620,16 @@ void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
         copy(entry, plainText);
         return;
     }
-    std::optional<std::string> text = entry.text;
-    if (!text && entry.filePaths) {
-        std::string joined;
-        for (const auto& path : *entry.filePaths) joined += (joined.empty() ? "" : "\n") + path;
-        text = joined;
-    }
-    if (!plainText || !text) {
+    if (!plainText || (!entry.text && !entry.filePaths)) {
         if (copy(entry, false)) backends_.paste.paste();
         return;
     }
+    std::string paths;
+    if (!entry.text)
+        for (const auto& path : *entry.filePaths) paths += (paths.empty() ? "" : "\n") + path;
+    const std::string& text = entry.text ? *entry.text : paths;
     AliveToken::Guard alive = alive_.guard();
-    backends_.paste.pastePreservingClipboard(*text, [this, alive](const std::set<std::int64_t>& counts) {
+    backends_.paste.pastePreservingClipboard(text, [this, alive](const std::set<std::int64_t>& counts) {
         if (!alive) return;
         ownChangeCounts_.insert(counts.begin(), counts.end());
         markQuiet(counts);

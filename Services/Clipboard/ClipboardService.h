@@ -38,9 +38,18 @@
 // left in the Clipboard folder goes ("<key>.png.<…>"), and so does every
 // image no entry names (one recorded after the last save) when the whole
 // history was read or there is none, and no unusable one was kept aside
-// (it may name them). Only a changed history is written; in the application
-// it is encoded and written on a thread of its own (saveInBackground), and
-// the service's end waits until the last change is on disk.
+// (it may name them).
+//
+// The entries share their texts and file lists (SharedValue): recording a
+// copy, announcing the list and handing it to the saver copy none of them,
+// so a copy costs the main thread as little beside a history of the
+// longest texts as beside one of short ones. Only a changed history is
+// written, kSaveDelay after the last change; in the application on a thread
+// of its own (saveInBackground), and the service's end waits until the
+// last change is on disk. It is written as it is encoded, an entry at a time
+// (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
+// string of the whole list is made, and a save that fails half-way leaves
+// the last file whole.
 //
 // Main queue only; time from the main queue.
 
@@ -101,6 +110,9 @@ public:
         // Told the number (from 1) of each chunk of clipboard.json as the
         // read takes it, on the reading thread (tests).
         std::function<void(std::size_t)> historyChunkRead = nullptr;
+        // Told the list each save of clipboard.json encodes, on the thread
+        // that encodes it, before the encoding begins (tests).
+        std::function<void(const std::vector<ClipboardEntry>&)> historyEncoding = nullptr;
         // Where "Add to Shelf" puts entries; none: nowhere. It must outlive the service.
         ShelfService* shelf = nullptr;
     };

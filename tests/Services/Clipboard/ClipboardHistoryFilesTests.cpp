@@ -1,16 +1,22 @@
-// The clipboard history's files: which image and temporary files the start
-// after a kill leaves in the Clipboard folder, and what two captures of one
-// image write.
+// The clipboard history's files: what recording a copy and saving the list
+// share rather than copy, what a save that fails half-way leaves, and which
+// image and temporary files the start after a kill leaves in the Clipboard
+// folder.
 
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +35,11 @@ PasteboardContents pngContents(const std::string& png) {
 
 std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
 
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The names in `folder`, sorted.
 Strings filesIn(const fs::path& folder) {
     Strings names;
@@ -37,6 +48,137 @@ Strings filesIn(const fs::path& folder) {
         names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Where each entry's text bytes are.
+std::vector<const char*> textAddresses(const std::vector<ClipboardEntry>& list) {
+    std::vector<const char*> out;
+    for (const auto& entry : list) out.push_back(entry.text ? entry.text->data() : nullptr);
+    return out;
+}
+
+// Whether `file` holds exactly what the tree encoder gives for `list`
+// (ClipboardEntry::listToJson(list).dump()), compared an entry at a time.
+testing::AssertionResult holdsTreeEncoding(const fs::path& file, const std::vector<ClipboardEntry>& list) {
+    std::ifstream in(file, std::ios::binary);
+    std::size_t at = 0;
+    const auto next = [&](const std::string& expected) {
+        std::string read(expected.size(), '\0');
+        in.read(read.data(), static_cast<std::streamsize>(read.size()));
+        read.resize(static_cast<std::size_t>(in.gcount()));
+        at += read.size();
+        return read == expected;
+    };
+    if (!next("[")) return testing::AssertionFailure() << "no array at the start";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!next((i ? "," : "") + list[i].toJson().dump()))
+            return testing::AssertionFailure() << "entry " << i << " differs (near byte " << at << ")";
+    if (!next("]")) return testing::AssertionFailure() << "no end of the array after the entries";
+    if (in.peek() != std::char_traits<char>::eof()) return testing::AssertionFailure() << "more after the array";
+    return testing::AssertionSuccess();
+}
+
+// A history of the longest texts the list keeps at its default limit:
+// recording one more copy and saving the list copy no entry's text. The
+// texts' bytes stay where they were before the copy, in the list announced
+// and in the list the saver encodes (on its own thread, as in the
+// application), and the file is byte for byte what the tree encoder writes.
+TEST(ClipboardHistoryFilesTests, RecordingAndSavingAFullHistoryCopyNoEntrysText) {
+    constexpr int kCount = 199;
+    constexpr std::size_t kBytes = 950'000;
+    ClipboardFixture f;
+    {
+        fs::create_directories(f.service->historyFile().parent_path());
+        std::ofstream history(f.service->historyFile(), std::ios::binary);
+        history << '[';
+        for (int i = 0; i < kCount; ++i) {
+            char id[37];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+            std::string text = std::to_string(i) + ": ";
+            text.resize(kBytes, static_cast<char>('a' + i % 26));
+            history << (i ? "," : "") << R"({"id":")" << id << R"(","kind":"text","copiedAt":)" << 1767225600 - i
+                    << R"(,"text":")" << text << R"(","isPinned":false,"contentHash":"h)" << i << "\"}";
+        }
+        history << ']';
+    }
+    std::mutex mutex;
+    std::vector<const char*> encoded;
+    f.saveInBackground = true;
+    f.historyEncoding = [&](const std::vector<ClipboardEntry>& list) {
+        std::lock_guard lock(mutex);
+        encoded = textAddresses(list);
+    };
+    f.makeService();
+    f.service->start();
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount));
+    const std::vector<const char*> before = textAddresses(f.entries());
+    std::vector<const char*> announced;
+    const Cancellable watching =
+        f.service->entries().sink([&](const std::vector<ClipboardEntry>& list) { announced = textAddresses(list); });
+
+    f.copiedText("a small copy");
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount + 1));
+    EXPECT_EQ(f.entries()[0].text, "a small copy");
+    std::vector<const char*> after = textAddresses(f.entries());
+    EXPECT_EQ(announced, after);
+    after.erase(after.begin());
+    EXPECT_TRUE(after == before) << "the insert copied the texts of the entries before it";
+
+    f.shelf.queue.advance(ClipboardService::kSaveDelay);
+    const std::vector<ClipboardEntry> saved = f.entries();
+    f.service->stop();
+    f.service.reset();  // waits for the save
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(encoded == textAddresses(saved)) << "the save copied the texts it encodes";
+    }
+    EXPECT_TRUE(holdsTreeEncoding(f.shelf.support.path() / "clipboard.json", saved));
+}
+
+// A save that fails half-way, when the file system refuses the rest of the
+// file, leaves the last clipboard.json whole, no temporary file beside it and
+// one log line naming the file; the next change is saved whole again.
+TEST(ClipboardHistoryFilesTests, ASaveThatFailsHalfWayLeavesTheLastFileWhole) {
+    ClipboardFixture f;
+    f.saveInBackground = true;
+    f.makeService();
+    f.service->start();
+    f.copiedText("kept");
+    f.service->stop();
+    f.makeService();  // waits for the save
+    const fs::path file = f.service->historyFile();
+    const std::string last = readText(file);
+    ASSERT_FALSE(last.empty());
+
+    // Writes beyond 1 MB fail with EFBIG (and no signal) until the limit goes.
+    constexpr rlim_t kFileLimit = 1u << 20;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = kFileLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    f.service->start();
+    f.copiedText(std::string(700'000, 'a'));
+    f.copiedText(std::string(700'000, 'b'));
+    f.service->stop();
+    f.makeService();  // waits for the save
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, signal);
+
+    EXPECT_EQ(readText(file), last);
+    EXPECT_EQ(filesIn(file.parent_path()), Strings{"clipboard.json"}) << "a temporary file was left";
+    const auto logged = f.shelf.logs.messages("app");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "Write clipboard.json failed: File too large");
+
+    f.service->start();
+    EXPECT_EQ(f.texts(), Strings{"kept"});
+    f.copiedText("after");
+    f.service->stop();
+    f.makeService();
+    f.service->start();
+    EXPECT_EQ(f.texts(), (Strings{"after", "kept"}));
 }
 
 // What a kill between recording an image and saving the list leaves (the
