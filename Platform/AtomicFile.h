@@ -4,8 +4,11 @@
 // any moment, see either the previous complete file or the new complete one,
 // never a mix.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <system_error>
@@ -19,6 +22,41 @@ namespace AtomicFile {
 // Answers the failure (and leaves any previous file as it was), or no error.
 std::error_code write(const std::filesystem::path& destination, std::string_view data,
                       std::optional<mode_t> mode = std::nullopt);
+
+// Where writeStream's producer puts the new file's bytes, in order. Small
+// pieces are gathered in a buffer of kBufferBytes; larger ones go to the
+// file as they are. After the first failure nothing more is written.
+class Output {
+public:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(std::string_view bytes);
+    // The first failure of a write; none while every byte went out.
+    std::error_code failure() const { return failure_; }
+
+private:
+    friend std::error_code writeStream(const std::filesystem::path&, const std::function<std::error_code(Output&)>&,
+                                       std::optional<mode_t>);
+    explicit Output(int fd) : fd_(fd) {}
+    void flush();
+
+    int fd_;
+    std::string buffer_;
+    std::error_code failure_;
+};
+
+// Replaces `destination` as write() does with the bytes `produce` hands to
+// its Output, written into the temporary file as they come: a large file is
+// never held whole. When `produce` answers a failure of its own, throws, or a
+// write fails, the temporary file is removed and any previous file stays as
+// it was; the answer is the failure (`produce`'s, or the first write's), and
+// what `produce` throws goes on to the caller.
+std::error_code writeStream(const std::filesystem::path& destination,
+                            const std::function<std::error_code(Output&)>& produce,
+                            std::optional<mode_t> mode = std::nullopt);
 
 // Removes the temporary files that writes into `folder` left behind when
 // their process was killed mid-write ("<name>.tmp-<pid>-<n>" of a process

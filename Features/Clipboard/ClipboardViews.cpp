@@ -144,12 +144,14 @@ ClipboardRow::~ClipboardRow() = default;
 QString ClipboardRow::title(const ClipboardEntry& entry) {
     switch (entry.kind) {
     case ClipboardEntry::Kind::text:
-    case ClipboardEntry::Kind::link: return text(ClipboardSupport::preview(entry.text.value_or(""), kTitleLimit));
+    case ClipboardEntry::Kind::link:
+        return text(
+            ClipboardSupport::preview(entry.text ? std::string_view(*entry.text) : std::string_view(), kTitleLimit));
     case ClipboardEntry::Kind::image: return localized("Image");
     case ClipboardEntry::Kind::files: {
         QStringList names;
-        for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
-            names << text(std::filesystem::path(path).filename().string());
+        if (entry.filePaths)
+            for (const auto& path : *entry.filePaths) names << text(std::filesystem::path(path).filename().string());
         if (names.size() == 1) return names.front();
         return LabelSupport::localizedCount("%d file", "%d files", names.size()) + QStringLiteral(" \u2014 ") +
                names.join(QStringLiteral(", "));

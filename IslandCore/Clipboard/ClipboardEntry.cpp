@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+
 using json = nlohmann::json;
 
 namespace {
 
 // A member that may be missing or null: absent. Present with the wrong type: failure.
-template <typename T, typename Read>
-bool readOptional(const json& object, const char* key, std::optional<T>& out, Read read) {
+template <typename Out, typename Read>
+bool readOptional(const json& object, const char* key, Out& out, Read read) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
     auto value = read(*it);
@@ -32,6 +34,108 @@ std::optional<std::vector<std::string>> readStrings(const json& value) {
     }
     return out;
 }
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation
+// bytes, overlong forms, surrogates or code points past U+10FFFF (what
+// nlohmann's strict dump accepts).
+bool isUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// JSON written a piece at a time, as nlohmann's compact dump writes it.
+class JsonPieces {
+public:
+    explicit JsonPieces(const std::function<void(std::string_view)>& out) : out_(out) { buffer_.reserve(kBufferBytes); }
+
+    // Bytes that need no escaping.
+    void raw(std::string_view bytes) {
+        if (bytes.size() >= kDirectBytes) {
+            flush();
+            out_(bytes);
+            return;
+        }
+        buffer_.append(bytes);
+        if (buffer_.size() >= kBufferBytes) flush();
+    }
+    // A JSON string. Answers false (and writes it as nlohmann's replacing
+    // dump does) when it is not UTF-8.
+    bool string(std::string_view text) {
+        if (!isUTF8(text)) {
+            raw(nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            return false;
+        }
+        raw("\"");
+        std::size_t plain = 0;  // where the run that needs no escape began
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            raw(text.substr(plain, i - plain));
+            escape(c);
+            plain = i + 1;
+        }
+        raw(text.substr(plain));
+        raw("\"");
+        return true;
+    }
+    void flush() {
+        if (buffer_.empty()) return;
+        out_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+    // Runs at least this long go out where they lie.
+    static constexpr std::size_t kDirectBytes = 4096;
+
+    void escape(unsigned char c) {
+        switch (c) {
+        case '"': buffer_ += "\\\""; return;
+        case '\\': buffer_ += "\\\\"; return;
+        case '\b': buffer_ += "\\b"; return;
+        case '\f': buffer_ += "\\f"; return;
+        case '\n': buffer_ += "\\n"; return;
+        case '\r': buffer_ += "\\r"; return;
+        case '\t': buffer_ += "\\t"; return;
+        default: {
+            static constexpr char digits[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 0xF]};
+            buffer_.append(escaped, sizeof escaped);
+        }
+        }
+    }
+
+    const std::function<void(std::string_view)>& out_;
+    std::string buffer_;
+};
 
 }  // namespace
 
@@ -88,6 +192,51 @@ nlohmann::ordered_json ClipboardEntry::listToJson(const std::vector<ClipboardEnt
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto& entry : entries) out.push_back(entry.toJson());
     return out;
+}
+
+bool ClipboardEntry::writeList(const std::vector<ClipboardEntry>& entries,
+                               const std::function<void(std::string_view)>& out) {
+    // Keys in toJson()'s order; numbers as nlohmann writes them.
+    JsonPieces pieces(out);
+    bool mended = false;
+    const auto writeString = [&](std::string_view text) { mended |= !pieces.string(text); };
+    pieces.raw("[");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ClipboardEntry& entry = entries[i];
+        pieces.raw(i ? ",{\"id\":" : "{\"id\":");
+        writeString(entry.id.toString());
+        pieces.raw(",\"kind\":");
+        writeString(toString(entry.kind));
+        pieces.raw(",\"copiedAt\":");
+        pieces.raw(nlohmann::json(entry.copiedAt.secondsSince1970).dump());
+        if (entry.text) {
+            pieces.raw(",\"text\":");
+            writeString(*entry.text);
+        }
+        if (entry.filePaths) {
+            pieces.raw(",\"filePaths\":[");
+            for (std::size_t k = 0; k < entry.filePaths->size(); ++k) {
+                if (k) pieces.raw(",");
+                writeString((*entry.filePaths)[k]);
+            }
+            pieces.raw("]");
+        }
+        if (entry.imageFile) {
+            pieces.raw(",\"imageFile\":");
+            writeString(*entry.imageFile);
+        }
+        if (entry.sourceBundleID) {
+            pieces.raw(",\"sourceBundleID\":");
+            writeString(*entry.sourceBundleID);
+        }
+        pieces.raw(entry.isPinned ? ",\"isPinned\":true" : ",\"isPinned\":false");
+        pieces.raw(",\"contentHash\":");
+        writeString(entry.contentHash);
+        pieces.raw("}");
+    }
+    pieces.raw("]");
+    pieces.flush();
+    return mended;
 }
 
 std::optional<std::vector<ClipboardEntry>> ClipboardEntry::listFromJson(const json& value) {

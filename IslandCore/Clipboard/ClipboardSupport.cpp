@@ -30,14 +30,20 @@ std::string hex16(uint64_t h) {
     return out;
 }
 
-// Every run of White_Space code points becomes one space; both ends are dropped.
-std::string collapsingWhitespace(std::string_view text) {
+// Every run of White_Space code points becomes one space; both ends are
+// dropped. Stops once the line holds `maxBytes` bytes or more: the line is
+// then the start of the whole text's line, and `whole` is false.
+std::string collapsingWhitespace(std::string_view text, size_t maxBytes, bool& whole) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t length = static_cast<int32_t>(text.size());
     std::string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), maxBytes + 4));
     bool pendingSpace = false;
     for (int32_t i = 0; i < length;) {
+        if (out.size() >= maxBytes) {
+            whole = false;
+            return out;
+        }
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
@@ -49,6 +55,7 @@ std::string collapsingWhitespace(std::string_view text) {
         pendingSpace = false;
         out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
     }
+    whole = true;
     return out;
 }
 
@@ -98,13 +105,28 @@ namespace ClipboardSupport {
 
 std::string preview(std::string_view text, int64_t limit) {
     if (limit < 1) limit = 1;
-    std::string line = collapsingWhitespace(text);
-    if (static_cast<int64_t>(line.size()) <= limit) return line;  // never more characters than bytes
-    // More than `limit` characters exactly when a character starts after the first `limit`.
-    if (offsetAfterCharacters(line, limit) == std::string_view::npos) return line;
-    line.resize(offsetAfterCharacters(line, limit - 1));
-    line += "\u2026";
-    return line;
+    // Only the line's first characters count: a long text is collapsed as far
+    // as they need, a few bytes per character at first, more while its
+    // characters turn out longer.
+    for (size_t budget = 4 * static_cast<size_t>(limit) + 64;; budget *= 4) {
+        bool whole = false;
+        std::string line = collapsingWhitespace(text, budget, whole);
+        if (whole) {
+            if (static_cast<int64_t>(line.size()) <= limit) return line;  // never more characters than bytes
+            // More than `limit` characters exactly when a character starts after the first `limit`.
+            if (offsetAfterCharacters(line, limit) == std::string_view::npos) return line;
+        } else if (const size_t after = offsetAfterCharacters(line, limit);
+                   after == std::string_view::npos || after >= line.size()) {
+            // The start holds no more than `limit` whole characters yet: take more of the text.
+            continue;
+        }
+        // A boundary before the end of the start stays one whatever follows it
+        // (the rules look at the characters before a boundary and the one
+        // after it), so the first characters are those of the whole line.
+        line.resize(offsetAfterCharacters(line, limit - 1));
+        line += "\u2026";
+        return line;
+    }
 }
 
 std::string hash(const std::vector<std::string>& texts) {
@@ -303,7 +325,7 @@ bool ClipboardSearchIndex::holds(const ClipboardEntry& entry) const {
 ClipboardSearchIndex::Folded ClipboardSearchIndex::folding(const ClipboardEntry& entry) {
     ++foldCount_;
     Folded folded{entry.contentHash, {}};
-    folded.texts.push_back(ClipboardSupport::folded(entry.text.value_or("")));
+    folded.texts.push_back(ClipboardSupport::folded(entry.text ? std::string_view(*entry.text) : std::string_view()));
     if (entry.filePaths)
         for (const auto& path : *entry.filePaths)
             folded.texts.push_back(ClipboardSupport::folded(PathSupport::lastPathComponent(path)));

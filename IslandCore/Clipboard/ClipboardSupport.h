@@ -49,6 +49,7 @@ struct Insertion {
 
 // `entry` first; an entry with the same content key leaves (passing its pin on);
 // then the oldest unpinned entries leave until at most max(limit, 1) unpinned remain.
+// The entries share their texts and file lists with those of `list`.
 Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit);
 
 // The entries one of whose texts (the text, the last component of each file
@@ -62,7 +63,8 @@ std::string folded(std::string_view text);
 // One line of at most `limit` user-perceived characters: every run of white
 // space (line breaks included) becomes one space, both ends are trimmed, and a
 // longer text keeps its first limit - 1 characters followed by "…".
-// A limit below 1 counts as 1.
+// A limit below 1 counts as 1. Only the start of a long text is looked at:
+// about as much as the line's first characters take.
 std::string preview(std::string_view text, int64_t limit);
 
 // 16 lower-case hexadecimal digits: FNV-1a (64 bit, our own starting value)

@@ -62,7 +62,38 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 
 namespace AtomicFile {
 
+void Output::write(std::string_view bytes) {
+    if (failure_) return;
+    if (buffer_.size() + bytes.size() <= kBufferBytes) {
+        buffer_.append(bytes);
+        return;
+    }
+    flush();
+    if (failure_) return;
+    if (bytes.size() < kBufferBytes) {
+        buffer_.append(bytes);
+        return;
+    }
+    failure_ = writeAll(fd_, bytes);
+}
+
+void Output::flush() {
+    if (!failure_ && !buffer_.empty()) failure_ = writeAll(fd_, buffer_);
+    buffer_.clear();
+}
+
 std::error_code write(const fs::path& destination, std::string_view data, std::optional<mode_t> mode) {
+    return writeStream(
+        destination,
+        [data](Output& out) {
+            out.write(data);
+            return std::error_code();
+        },
+        mode);
+}
+
+std::error_code writeStream(const fs::path& destination, const std::function<std::error_code(Output&)>& produce,
+                            std::optional<mode_t> mode) {
     const OwnSaves::Scope saving;
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::error_code ec;
@@ -77,17 +108,28 @@ std::error_code write(const fs::path& destination, std::string_view data, std::o
         if (!fd.valid() && errno != EEXIST) break;
     }
     if (!fd.valid()) return lastError();
+    // Whatever ends the write early (a failure, a throw) takes the temporary file with it.
+    struct Unfinished {
+        const fs::path& temp;
+        bool renamed = false;
+        ~Unfinished() {
+            if (!renamed) ::unlink(temp.c_str());
+        }
+    } unfinished{temp};
 
     // The umask only takes bits away; an explicit mode is meant exactly.
     if (mode && ::fchmod(fd.get(), *mode) != 0) ec = lastError();
-    if (!ec) ec = writeAll(fd.get(), data);
+    if (!ec) {
+        Output out(fd.get());
+        ec = produce(out);
+        if (!ec) out.flush();
+        if (!ec) ec = out.failure();
+    }
     if (!ec && ::fsync(fd.get()) != 0) ec = lastError();
     if (::close(fd.release()) != 0 && !ec) ec = lastError();
     if (!ec && ::rename(temp.c_str(), destination.c_str()) != 0) ec = lastError();
-    if (ec) {
-        ::unlink(temp.c_str());
-        return ec;
-    }
+    if (ec) return ec;
+    unfinished.renamed = true;
 
     // Make the rename itself durable; a failure here loses nothing already written.
     if (UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd.valid())

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <system_error>
@@ -29,8 +28,36 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr mode_t kFileMode = 0600;
-// What an image file is called while its copy waits to be recorded.
-constexpr const char* kIncomingSuffix = ".incoming";
+
+// A name of its own in `folder` for the file of a capture's image `name`
+// ("<key>.png") while its copy waits to be recorded: "<name>.incoming-<n>",
+// n counting this process's captures, so two captures of one image never
+// share a file.
+fs::path incomingPath(const fs::path& folder, const std::string& name) {
+    static std::atomic<std::uint64_t> captures{0};
+    return folder / (name + ".incoming-" + std::to_string(++captures));
+}
+
+// "<key>.png.<anything>": what a capture of an image or a write of one
+// leaves when it never ends (the capture's own file, a temporary file).
+bool isLeftImageFile(const std::string& name) {
+    const auto png = name.find(".png.");
+    return png != std::string::npos && ClipboardService::isImageFileName(name.substr(0, png + 4));
+}
+
+// Writes `entries` to `file` as they are encoded, an entry at a time
+// (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
+// string of the list is ever made. Any thread.
+void writeHistory(const std::vector<ClipboardEntry>& entries, const fs::path& file, std::size_t limit,
+                  const std::function<void(const std::vector<ClipboardEntry>&)>& encoding) {
+    if (encoding) encoding(entries);
+    AppPaths::writeStreamed(
+        file,
+        [&entries](AppPaths::StreamedWrite& out) {
+            if (ClipboardEntry::writeList(entries, [&out](std::string_view bytes) { out.write(bytes); })) out.mended();
+        },
+        kFileMode, limit);
+}
 
 // An image file's bytes; none when it is missing or cannot be used.
 std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
@@ -134,18 +161,18 @@ void ClipboardService::stop() {
     flushSave();
 }
 
-std::optional<std::vector<ClipboardEntry>> ClipboardService::readHistory(
-    StoreFile& store, const std::atomic<bool>* cancelled, const std::function<void(std::size_t)>& chunkRead) {
+ClipboardService::History ClipboardService::readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
+                                                        const std::function<void(std::size_t)>& chunkRead) {
     constexpr std::string_view instead = "the history starts empty";
     ClipboardHistoryParser parser;
     switch (store.readStream(instead, parser, cancelled, chunkRead)) {
-    case StoreFile::StreamOutcome::parsed: return parser.takeEntries();
-    case StoreFile::StreamOutcome::refused: store.reject("not a clipboard history", instead); return std::nullopt;
-    case StoreFile::StreamOutcome::missing:
+    case StoreFile::StreamOutcome::parsed: return {parser.takeEntries(), true};
+    case StoreFile::StreamOutcome::missing: return {std::nullopt, true};
+    case StoreFile::StreamOutcome::refused: store.reject("not a clipboard history", instead); break;
     case StoreFile::StreamOutcome::unusable:
     case StoreFile::StreamOutcome::cancelled: break;
     }
-    return std::nullopt;
+    return {};
 }
 
 void ClipboardService::load() {
@@ -164,8 +191,7 @@ void ClipboardService::beginLoading() {
     read->queue = &backends_.mainQueue;
     AliveToken::Guard alive = alive_.guard();
     auto reader = [this, read, alive, store = store_, chunkRead = backends_.historyChunkRead]() mutable {
-        auto history = std::make_shared<std::optional<std::vector<ClipboardEntry>>>(
-            readHistory(store, &read->cancelled, chunkRead));
+        auto history = std::make_shared<History>(readHistory(store, &read->cancelled, chunkRead));
         std::lock_guard lock(read->mutex);
         read->running = false;
         read->ended.notify_all();
@@ -195,12 +221,12 @@ void ClipboardService::cancelLoading() {
     loading_ = false;
 }
 
-void ClipboardService::finishLoading(std::optional<std::vector<ClipboardEntry>> history) {
+void ClipboardService::finishLoading(History history) {
     loading_ = false;
     read_.reset();
     loaded_ = true;
-    removeIncomingImages();
-    if (history) setEntries(std::move(*history));
+    if (history.entries) setEntries(std::move(*history.entries));
+    removeLeftFiles(history.whole);
     if (changes_.isActive()) poll();
 }
 
@@ -221,7 +247,7 @@ void ClipboardService::poll() {
     capture(n);
 }
 
-// An image read for a copy, in a file of its own ("<key>.png.incoming")
+// An image read for a copy, in a file of its own ("<key>.png.incoming-<n>")
 // until the copy is recorded: only then does it take its entry's name, on the
 // main queue, so no other entry's removal meanwhile can take it away. A copy
 // that is not recorded takes its file with it.
@@ -361,7 +387,7 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
             ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
         const std::string name = key + ".png";
         ensureFolder(imageFolder);
-        const fs::path incoming = imageFolder / (name + kIncomingSuffix);
+        const fs::path incoming = incomingPath(imageFolder, name);
         if (!AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), incoming,
                                  kFileMode))
             return copy;
@@ -447,18 +473,35 @@ std::vector<std::size_t> ClipboardService::search(std::string_view query) {
     return searchIndex_.search(entries_.value(), query);
 }
 
-void ClipboardService::removeIncomingImages() {
-    // Captures begin once the history is there: any such file was left by a
-    // capture that never ended (the process was killed).
+void ClipboardService::removeLeftFiles(bool historyWhole) {
+    // Captures begin once the history is there: a capture's file or a
+    // temporary file was left by a capture or write that never ended (the
+    // process was killed). An image no entry names was recorded after the
+    // last save, which a kill cut off; it goes only when the whole history
+    // was read (or there is none) and no history kept aside may name it.
+    const bool imagesKnown = historyWhole && !keepsHistoryAside();
+    std::set<std::string> named;
+    for (const auto& entry : entries_.value())
+        if (entry.imageFile) named.insert(*entry.imageFile);
     std::error_code error;
     for (fs::directory_iterator it(imageFolder(), error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > std::strlen(kIncomingSuffix) && name.ends_with(kIncomingSuffix) &&
-            isImageFileName(name.substr(0, name.size() - std::strlen(kIncomingSuffix)))) {
-            std::error_code removal;
-            fs::remove(it->path(), removal);
-        }
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        const bool left = isImageFileName(name) ? imagesKnown && !named.count(name) : isLeftImageFile(name);
+        if (!left) continue;
+        std::error_code removal;
+        fs::remove(it->path(), removal);
     }
+}
+
+bool ClipboardService::keepsHistoryAside() const {
+    // The name OwnedFile::moveAside gives a store's file that could not be used.
+    const std::string aside = historyFile().filename().string() + ".unreadable-";
+    std::error_code error;
+    for (fs::directory_iterator it(backends_.supportFolder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().starts_with(aside)) return true;
+    return false;
 }
 
 void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
@@ -492,18 +535,18 @@ void ClipboardService::flushSave() {
     saveWork_ = WorkItem();
     if (!loaded_ || !unsaved_) return;
     unsaved_ = false;
+    // Moving a file that could not be used aside, before anything replaces
+    // it, is part of the save.
+    const OwnSaves::Scope saving;
+    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
     if (!backends_.saveInBackground) {
-        store_.write(ClipboardEntry::listToJson(entries_.value()), backends_.mainQueue.now());
+        writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), backends_.historyEncoding);
         return;
     }
-    // Taking the entries for the saver (a copy of a long history takes a
-    // while) is part of the save.
-    const OwnSaves::Scope saving;
-    // A file that could not be used is moved aside here, before anything replaces it.
-    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
-    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit()] {
-        AppPaths::writeJSON(ClipboardEntry::listToJson(entries), file, kFileMode, limit);
-    });
+    // The list handed over shares its entries' texts and file lists: taking
+    // it copies none of them, however long the history.
+    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(),
+                 encoding = backends_.historyEncoding] { writeHistory(entries, file, limit, encoding); });
 }
 
 // ---- clearing the desktop clipboard
@@ -556,8 +599,8 @@ bool ClipboardService::copy(const ClipboardEntry& entry, bool plainText) {
         }
         break;
     case ClipboardEntry::Kind::files:
-        for (const auto& path : entry.filePaths.value_or(std::vector<std::string>{}))
-            contents.urls.push_back(URL::fileURL(path));
+        if (entry.filePaths)
+            for (const auto& path : *entry.filePaths) contents.urls.push_back(URL::fileURL(path));
         ok = true;
         break;
     }
@@ -577,18 +620,16 @@ void ClipboardService::choose(const ClipboardEntry& entry, bool plainText) {
         copy(entry, plainText);
         return;
     }
-    std::optional<std::string> text = entry.text;
-    if (!text && entry.filePaths) {
-        std::string joined;
-        for (const auto& path : *entry.filePaths) joined += (joined.empty() ? "" : "\n") + path;
-        text = joined;
-    }
-    if (!plainText || !text) {
+    if (!plainText || (!entry.text && !entry.filePaths)) {
         if (copy(entry, false)) backends_.paste.paste();
         return;
     }
+    std::string paths;
+    if (!entry.text)
+        for (const auto& path : *entry.filePaths) paths += (paths.empty() ? "" : "\n") + path;
+    const std::string& text = entry.text ? *entry.text : paths;
     AliveToken::Guard alive = alive_.guard();
-    backends_.paste.pastePreservingClipboard(*text, [this, alive](const std::set<std::int64_t>& counts) {
+    backends_.paste.pastePreservingClipboard(text, [this, alive](const std::set<std::int64_t>& counts) {
         if (!alive) return;
         ownChangeCounts_.insert(counts.begin(), counts.end());
         markQuiet(counts);

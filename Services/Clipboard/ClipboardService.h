@@ -17,9 +17,10 @@
 // Pasteboard::read(), where no thread of ours waits for its owner; one copy
 // at a time, a change during a capture captured once it ends. A copy whose
 // owner changes while it is read is dropped; the new owner's copy is
-// recorded instead. An image's file is written where it is read, as
-// "<key>.png.incoming", and takes its entry's name only when the entry is
-// recorded; a copy that is not recorded leaves no file.
+// recorded instead. An image's file is written where it is read, under a
+// name of the capture's own ("<key>.png.incoming-<n>"), and takes its
+// entry's name only when the entry is recorded; a copy that is not recorded
+// leaves no file.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy
@@ -33,9 +34,22 @@
 // is recorded until it is there. The read streams the file a chunk at a
 // time and decodes it an entry at a time (its peak memory is about the
 // entries' own), and stop() or the service's end cancel it before the next
-// chunk. Only a changed history is written; in the application it is
-// encoded and written on a thread of its own (saveInBackground), and the
-// service's end waits until the last change is on disk.
+// chunk. Once it is read, what captures and writes that a kill cut short
+// left in the Clipboard folder goes ("<key>.png.<…>"), and so does every
+// image no entry names (one recorded after the last save) when the whole
+// history was read or there is none, and no unusable one was kept aside
+// (it may name them).
+//
+// The entries share their texts and file lists (SharedValue): recording a
+// copy, announcing the list and handing it to the saver copy none of them,
+// so a copy costs the main thread as little beside a history of the
+// longest texts as beside one of short ones. Only a changed history is
+// written, kSaveDelay after the last change; in the application on a thread
+// of its own (saveInBackground), and the service's end waits until the
+// last change is on disk. It is written as it is encoded, an entry at a time
+// (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
+// string of the whole list is made, and a save that fails half-way leaves
+// the last file whole.
 //
 // Main queue only; time from the main queue.
 
@@ -96,6 +110,9 @@ public:
         // Told the number (from 1) of each chunk of clipboard.json as the
         // read takes it, on the reading thread (tests).
         std::function<void(std::size_t)> historyChunkRead = nullptr;
+        // Told the list each save of clipboard.json encodes, on the thread
+        // that encodes it, before the encoding begins (tests).
+        std::function<void(const std::vector<ClipboardEntry>&)> historyEncoding = nullptr;
         // Where "Add to Shelf" puts entries; none: nowhere. It must outlive the service.
         ShelfService* shelf = nullptr;
     };
@@ -177,12 +194,18 @@ private:
     // Reads it on the reader thread, or now without one.
     void beginLoading();
     void cancelLoading();
-    void finishLoading(std::optional<std::vector<ClipboardEntry>> history);
-    // clipboard.json decoded; none when missing or unusable (then kept).
+    // What a read of clipboard.json gave: its entries, none when it is
+    // missing or unusable (then kept); and whether it was read whole or is
+    // missing, so that an image none of the entries names is nobody's.
+    struct History {
+        std::optional<std::vector<ClipboardEntry>> entries;
+        bool whole = false;
+    };
+    void finishLoading(History history);
     // Reads the history from `store`; stops early, with nothing, once
     // `cancelled` holds. Any thread: it touches nothing of the service.
-    static std::optional<std::vector<ClipboardEntry>> readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
-                                                                  const std::function<void(std::size_t)>& chunkRead);
+    static History readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
+                               const std::function<void(std::size_t)>& chunkRead);
     // A copy as read, and whether to record it.
     class IncomingImage;
     struct Copy;
@@ -204,8 +227,11 @@ private:
     // Folds the entries the search index lacks, a slice per turn of the main queue.
     void scheduleIndexing();
     void deleteImages(const std::vector<ClipboardEntry>& gone);
-    // Removes the image files of captures that never ended.
-    void removeIncomingImages();
+    // Removes from the Clipboard folder what captures and writes that never
+    // ended left and, when `historyWhole`, the images no entry names.
+    void removeLeftFiles(bool historyWhole);
+    // Whether a clipboard.json that could not be used was kept aside.
+    bool keepsHistoryAside() const;
     void scheduleSave();
     void flushSave();
     void scheduleAutoClear(std::int64_t changeCount);

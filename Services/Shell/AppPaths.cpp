@@ -6,6 +6,7 @@
 #include "Platform/Log.h"
 
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <string>
@@ -85,6 +86,47 @@ bool writeData(std::string_view data, const fs::path& destination, std::optional
         return false;
     }
     return true;
+}
+
+void StreamedWrite::write(std::string_view bytes) {
+    if (!goesOn()) return;
+    size_ += bytes.size();
+    if (size_ <= maxBytes_) out_.write(bytes);
+}
+
+void StreamedWrite::fail(std::string reason) {
+    if (reason_.empty()) reason_ = reason.empty() ? std::string("given up") : std::move(reason);
+}
+
+bool writeStreamed(const fs::path& destination, const std::function<void(StreamedWrite&)>& produce,
+                   std::optional<mode_t> mode, std::size_t maxBytes) {
+    const OwnSaves::Scope saving;
+    removeStaleTemporaries(destination.parent_path());
+    std::string failure;
+    bool mended = false;
+    std::error_code error;
+    try {
+        error = AtomicFile::writeStream(
+            destination,
+            [&](AtomicFile::Output& out) {
+                StreamedWrite stream(out, maxBytes);
+                produce(stream);
+                mended = stream.mended_;
+                if (!stream.reason_.empty())
+                    failure = stream.reason_;
+                else if (stream.size_ > maxBytes)
+                    failure = OwnedFile::tooLarge(stream.size_, maxBytes);
+                return failure.empty() ? std::error_code() : std::make_error_code(std::errc::operation_canceled);
+            },
+            mode);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (mended) logMendedText(destination);
+    if (failure.empty() && error) failure = error.message();
+    if (failure.empty()) return true;
+    logWriteFailure(destination, failure);
+    return false;
 }
 
 }  // namespace AppPaths

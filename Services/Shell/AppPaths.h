@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -36,10 +37,56 @@ std::filesystem::path directory(std::string_view name);
 // may read). On failure logs "Write <file name> failed: <reason>" in the "app"
 // category, leaves any previous file as it was, and returns false. The first
 // write into a folder removes what earlier, killed writes left there
-// (removeStaleTemporaries). Every file Korvid owns is written through here
-// (stores through StoreFile); nothing here throws.
+// (removeStaleTemporaries). Every file Korvid owns is written through here,
+// or through writeStreamed below (stores through StoreFile); nothing here
+// throws.
 bool writeData(std::string_view data, const std::filesystem::path& destination,
                std::optional<mode_t> mode = std::nullopt);
+
+// What writeStreamed hands its producer: the new file's bytes go in through
+// write(), a piece at a time, in order.
+class StreamedWrite {
+public:
+    StreamedWrite(const StreamedWrite&) = delete;
+    StreamedWrite& operator=(const StreamedWrite&) = delete;
+
+    void write(std::string_view bytes);
+    // Gives the write up: the file is not replaced, and `reason` completes
+    // the failure line.
+    void fail(std::string reason);
+    // Says that text which was not UTF-8 went out with U+FFFD in place of
+    // the bad bytes (logged as writeJSON logs it).
+    void mended() { mended_ = true; }
+    // Whether more bytes are of use: false once a write failed or the
+    // producer gave up. Past the size limit bytes are only counted (for the
+    // failure line), and this stays true.
+    bool goesOn() const { return !out_.failure() && reason_.empty(); }
+
+private:
+    friend bool writeStreamed(const std::filesystem::path&, const std::function<void(StreamedWrite&)>&,
+                              std::optional<mode_t>, std::size_t);
+    StreamedWrite(AtomicFile::Output& out, std::size_t maxBytes) : out_(out), maxBytes_(maxBytes) {}
+
+    AtomicFile::Output& out_;
+    std::size_t maxBytes_;
+    std::size_t size_ = 0;
+    std::string reason_;
+    bool mended_ = false;
+};
+
+// Writes the file `produce` writes through its StreamedWrite, as it writes it
+// (AtomicFile::writeStream): for files too large to hold whole as JSON or as
+// bytes. Like writeData otherwise: atomic, parent folders created, `mode` as
+// given, stale temporary files of the folder removed at its first write, one
+// of Korvid's own saves (OwnSaves) from the start of the producer to the
+// rename, nothing thrown. More than `maxBytes` bytes are not written: the
+// failure line gives their number (OwnedFile::tooLarge), as writeJSON's does.
+// On any failure (a write, the size, the producer giving up or throwing) the
+// line "Write <file name> failed: <reason>" is logged, any previous file stays
+// as it was, and the answer is false.
+bool writeStreamed(const std::filesystem::path& destination, const std::function<void(StreamedWrite&)>& produce,
+                   std::optional<mode_t> mode = std::nullopt,
+                   std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // Moves a file of ours that cannot be read out of the way before anything
 // replaces it: renames `file` to "<name>.unreadable-<seconds>" (a "-2", "-3",

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,106 @@ TEST(ClipboardEntryTests, ReadsNullAsAbsentAndRejectsTheWholeFileForOneBadEntry)
         }
     }
     EXPECT_FALSE(ClipboardEntry::listFromJson(nlohmann::json::object()));
+}
+
+// The list written a piece at a time: the pieces make exactly the bytes the
+// tree encoder gives (listToJson(list).dump(), with U+FFFD in place of bytes
+// that are not UTF-8, as the replacing dump writes them), and a long run of
+// text that needs no escape is handed over where it lies, in the entry's
+// own bytes.
+TEST(ClipboardEntryTests, WritingAListPieceByPieceGivesTheTreeEncodersBytes) {
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+    std::string escapesAcrossTheBuffer;  // escapes among runs long and short, past 64 KiB
+    for (int i = 0; i < 40; ++i)
+        escapesAcrossTheBuffer += std::string(i % 3 ? 10 : 5000, 'a' + i % 26) + (i % 2 ? "\"\\\n" : "\x01");
+    std::string plainLong(100'000, 'p');
+    plainLong += "tail é";
+
+    ClipboardEntry text;
+    text.id = *UUID::parse("00000000-0000-0000-0000-0000000000AB");
+    text.kind = ClipboardEntry::Kind::text;
+    text.copiedAt = Date::fromSecondsSince1970(1767225600.25);
+    text.contentHash = "h";
+    ClipboardEntry image = text;
+    image.kind = ClipboardEntry::Kind::image;
+    image.imageFile = "3-e16801510db89efd.png";
+    image.sourceBundleID = "org.gnome.Screenshot";
+    image.copiedAt = Date::fromSecondsSince1970(-12.5);
+    image.isPinned = true;
+    ClipboardEntry files = fullEntry();
+    ClipboardEntry noFiles = fullEntry();
+    noFiles.filePaths = std::vector<std::string>{};
+    noFiles.copiedAt = Date::fromSecondsSince1970(1e21);
+
+    const auto withText = [&text](std::string value) {
+        ClipboardEntry entry = text;
+        entry.text = std::move(value);
+        return entry;
+    };
+    const struct {
+        const char* name;
+        std::vector<ClipboardEntry> list;
+        bool mended;
+    } cases[] = {
+        {"no entries", {}, false},
+        {"every kind and field", {withText("  two\nlines  "), image, files, noFiles}, false},
+        {"control characters, quotes, backslash, DEL", {withText(controls + "\"\\/\x7F" + "end")}, false},
+        {"characters of every length, U+2028 and U+FFFD", {withText("é € 😀 \u2028 \xEF\xBF\xBD")}, false},
+        {"escapes across the buffer", {withText(escapesAcrossTheBuffer), withText("second")}, false},
+        {"a long plain text", {withText(plainLong)}, false},
+        {"bytes that are not UTF-8",
+         {withText("Caf\xE9 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82"), withText("fine")},
+         true},
+        {"a file name that is not UTF-8",
+         [&] {
+             ClipboardEntry bad = fullEntry();
+             bad.filePaths = std::vector<std::string>{"/tmp/ok", "/tmp/\xFF.txt"};
+             return std::vector<ClipboardEntry>{bad};
+         }(),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string written;
+        std::vector<std::string_view> pieces;
+        const bool mended = ClipboardEntry::writeList(c.list, [&](std::string_view piece) {
+            written += piece;
+            pieces.push_back(piece);
+        });
+        EXPECT_EQ(mended, c.mended);
+        const auto handler =
+            c.mended ? nlohmann::json::error_handler_t::replace : nlohmann::json::error_handler_t::strict;
+        EXPECT_EQ(written, ClipboardEntry::listToJson(c.list).dump(-1, ' ', false, handler));
+    }
+
+    // The long run goes out as a view into the text itself.
+    const std::vector<ClipboardEntry> list{withText(plainLong)};
+    const std::string_view own(*list[0].text);
+    bool inPlace = false;
+    ClipboardEntry::writeList(list, [&](std::string_view piece) {
+        inPlace |= piece.size() >= 100'000 && piece.data() >= own.data() && piece.data() < own.data() + own.size();
+    });
+    EXPECT_TRUE(inPlace) << "the text was copied on its way out";
+}
+
+// Copies of an entry share its text and file list; a value assigned makes
+// a new one, and comparison is by value.
+TEST(ClipboardEntryTests, CopiesShareTheTextAndTheFileList) {
+    ClipboardEntry entry = fullEntry();
+    entry.text = std::string(1000, 't');
+    const ClipboardEntry copy = entry;
+    EXPECT_EQ(copy.text.get(), entry.text.get());
+    EXPECT_EQ(copy.filePaths.get(), entry.filePaths.get());
+    ClipboardEntry equal = entry;
+    equal.text = std::string(1000, 't');
+    EXPECT_NE(equal.text.get(), entry.text.get());
+    EXPECT_EQ(equal, entry);
+    equal.text = std::nullopt;
+    EXPECT_NE(equal, entry);
+    EXPECT_EQ(equal.text, std::nullopt);
+    EXPECT_EQ(entry.text, std::string(1000, 't'));
+    EXPECT_EQ(entry.filePaths, (std::vector<std::string>{"/tmp/a b.txt", "/tmp/ü.png"}));
 }
 
 }  // namespace

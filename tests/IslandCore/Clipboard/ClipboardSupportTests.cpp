@@ -42,6 +42,42 @@ TEST(ClipboardSupportTests, PreviewIsOneLineOfAtMostTheLimitInCharacters) {
     }
 }
 
+// Long texts, where the preview looks only at their start: what it shows
+// is what the whole line's first characters are, also where characters are
+// many bytes long, where a run of white space is longer than the start, and
+// where the start ends inside a character.
+TEST(ClipboardSupportTests, PreviewOfALongTextIsTheStartOfItsWholeLine) {
+    const auto repeated = [](std::string_view piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string flag = "\U0001F1E9\U0001F1EA";
+    const struct {
+        const char* name;
+        std::string text;
+        int64_t limit;
+        std::string expected;
+    } cases[] = {
+        {"a million letters", std::string(1'000'000, 'x'), 160, std::string(159, 'x') + "\u2026"},
+        {"one letter with 500 accents first", "e" + repeated("\u0301", 500) + "xyz", 2,
+         "e" + repeated("\u0301", 500) + "\u2026"},
+        {"a letter with 500 accents in all", "e" + repeated("\u0301", 500), 1, "e" + repeated("\u0301", 500)},
+        {"families", repeated(family, 100), 30, repeated(family, 29) + "\u2026"},
+        {"flags, the start ending between a flag's two halves", "abcd" + repeated(flag, 100), 30,
+         "abcd" + repeated(flag, 25) + "\u2026"},
+        {"white space longer than the start",
+         repeated(" \n\t", 2000) + "ab" + repeated(" \u3000", 2000) + "cd" + std::string(1000, 'e'), 5, "ab c\u2026"},
+        {"white space longer than the start, and little after it",
+         repeated("\n", 5000) + "ab  cd" + repeated(" ", 5000), 40, "ab cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClipboardSupport::preview(c.text, c.limit), c.expected);
+    }
+}
+
 TEST(ClipboardSupportTests, PreviewKeepsInvalidBytesWithoutReadingPastThem) {
     const std::string text = std::string("ab\xFF") + "  cd";
     EXPECT_EQ(ClipboardSupport::preview(text, 10), "ab\xFF cd");

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -99,6 +101,61 @@ TEST_F(AtomicFileTests, FailureAnswersTheReasonAndKeepsTheOldFile) {
     const auto error = AtomicFile::write(blocker / "inside.json", "{}");
     EXPECT_TRUE(error);
     EXPECT_EQ(read(blocker), "old");
+}
+
+// A file written as its producer streams it is whole or not there: pieces
+// of every size (around the buffer's) make the file exactly; a producer that
+// gives up or throws half-way leaves the old file and no temporary file, and
+// its failure or exception reaches the caller.
+TEST_F(AtomicFileTests, AStreamedFileIsWrittenWholeOrNotAtAll) {
+    const std::size_t buffer = AtomicFile::Output::kBufferBytes;
+    const std::vector<std::size_t> sizes{1, 10, buffer - 11, buffer, 1, 3 * buffer + 7, 0, 5};
+    std::string whole;
+    for (std::size_t i = 0; i < sizes.size(); ++i) whole += std::string(sizes[i], static_cast<char>('a' + i));
+    const auto pieces = [&](AtomicFile::Output& out) {
+        std::size_t at = 0;
+        for (std::size_t size : sizes) {
+            out.write(std::string_view(whole).substr(at, size));
+            at += size;
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<std::error_code(AtomicFile::Output&)> produce;
+        std::error_code failure;
+        bool throws;
+    } cases[] = {
+        {"pieces", [&](AtomicFile::Output& out) { return pieces(out), std::error_code(); }, {}, false},
+        {"given up half-way",
+         [&](AtomicFile::Output& out) {
+             pieces(out);
+             return std::make_error_code(std::errc::operation_canceled);
+         },
+         std::make_error_code(std::errc::operation_canceled), false},
+        {"thrown half-way",
+         [&](AtomicFile::Output& out) -> std::error_code {
+             pieces(out);
+             throw std::runtime_error("encoding failed");
+         },
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root_ / "history.json";
+        std::ofstream(file) << "old";
+        std::error_code answer;
+        bool thrown = false;
+        try {
+            answer = AtomicFile::writeStream(file, c.produce);
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.throws);
+        EXPECT_EQ(answer, c.failure);
+        EXPECT_EQ(read(file), c.failure || c.throws ? "old" : whole);
+        EXPECT_EQ(entries(root_), 1u) << "no temporary file may be left behind";
+    }
 }
 
 TEST_F(AtomicFileTests, TemporariesOfWritersThatNoLongerRunAreRemoved) {

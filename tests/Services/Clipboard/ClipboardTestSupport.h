@@ -38,6 +38,7 @@ struct ClipboardFixture {
         backends.loadInBackground = loadInBackground;
         backends.saveInBackground = saveInBackground;
         backends.historyChunkRead = historyChunkRead;
+        backends.historyEncoding = historyEncoding;
         service = std::make_unique<ClipboardService>(backends);
     }
 
@@ -77,6 +78,7 @@ struct ClipboardFixture {
     bool loadInBackground = false;
     bool saveInBackground = false;
     std::function<void(std::size_t)> historyChunkRead;
+    std::function<void(const std::vector<ClipboardEntry>&)> historyEncoding;
     std::unique_ptr<ClipboardService> service;
 };
 

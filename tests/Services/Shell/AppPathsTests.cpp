@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -188,6 +190,71 @@ TEST_F(AppPathsTests, FailedWriteLogsOneLineAndLeavesTheOldFileAlone) {
         }
         EXPECT_EQ(lines[0].find(root_.string()), std::string::npos) << "only the file name is logged";
         EXPECT_EQ(read(c.untouched), "old");
+    }
+}
+
+// A file written as its producer streams it: what it writes, or on any
+// failure one line naming the file and why, with the old file kept and no
+// temporary file left. Over the limit the line gives the whole size, as
+// writeJSON's does; mended text is logged as writeJSON logs it.
+TEST_F(AppPathsTests, StreamedWriteWritesWhatItsProducerWritesOrLogsOneLineAndKeepsTheOldFile) {
+    const std::string piece(40'000, 'x');
+    const auto threePieces = [&piece](AppPaths::StreamedWrite& out) {
+        for (int i = 0; i < 3; ++i) out.write(piece);
+    };
+    const struct {
+        const char* name;
+        std::function<void(AppPaths::StreamedWrite&)> produce;
+        std::size_t limit;
+        std::string written;  // empty: the old file stays
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"within the limit", threePieces, 120'000, piece + piece + piece, {}},
+        {"over the limit",
+         threePieces,
+         100'000,
+         "",
+         {"Write history.json failed: 120000 bytes, more than its limit of 100000 bytes"}},
+        {"given up",
+         [&](AppPaths::StreamedWrite& out) {
+             out.write(piece);
+             out.fail("the list changed");
+             EXPECT_FALSE(out.goesOn());
+             out.write(piece);
+         },
+         1'000'000,
+         "",
+         {"Write history.json failed: the list changed"}},
+        {"thrown",
+         [&](AppPaths::StreamedWrite& out) {
+             out.write(piece);
+             throw std::runtime_error("no memory");
+         },
+         1'000'000,
+         "",
+         {"Write history.json failed: no memory"}},
+        {"mended",
+         [](AppPaths::StreamedWrite& out) {
+             out.write("[\"\xEF\xBF\xBD\"]");
+             out.mended();
+         },
+         1'000'000,
+         "[\"\xEF\xBF\xBD\"]",
+         {"history.json held text that is not UTF-8: wrote U+FFFD in place of the bad bytes"}},
+    };
+    const fs::path folder = root_ / "support";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeFile(folder / "history.json", "old");
+        LogCapture log;
+        EXPECT_EQ(AppPaths::writeStreamed(folder / "history.json", c.produce, 0600, c.limit), !c.written.empty());
+        EXPECT_EQ(read(folder / "history.json"), c.written.empty() ? "old" : c.written);
+        EXPECT_EQ(log.messages("app"), c.lines);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+        EXPECT_EQ(files, 1u) << "no temporary file may be left behind";
     }
 }
 

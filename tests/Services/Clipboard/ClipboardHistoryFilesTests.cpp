@@ -1,0 +1,280 @@
+// The clipboard history's files: what recording a copy and saving the list
+// share rather than copy, what a save that fails half-way leaves, and which
+// image and temporary files the start after a kill leaves in the Clipboard
+// folder.
+
+#include "tests/Services/Clipboard/ClipboardTestSupport.h"
+
+#include "IslandCore/Clipboard/ClipboardSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace ClipboardTesting;
+namespace fs = std::filesystem;
+
+using Strings = std::vector<std::string>;
+
+PasteboardContents pngContents(const std::string& png) {
+    PasteboardContents c;
+    c.png = bytes(png);
+    return c;
+}
+
+std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in `folder`, sorted.
+Strings filesIn(const fs::path& folder) {
+    Strings names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where each entry's text bytes are.
+std::vector<const char*> textAddresses(const std::vector<ClipboardEntry>& list) {
+    std::vector<const char*> out;
+    for (const auto& entry : list) out.push_back(entry.text ? entry.text->data() : nullptr);
+    return out;
+}
+
+// Whether `file` holds exactly what the tree encoder gives for `list`
+// (ClipboardEntry::listToJson(list).dump()), compared an entry at a time.
+testing::AssertionResult holdsTreeEncoding(const fs::path& file, const std::vector<ClipboardEntry>& list) {
+    std::ifstream in(file, std::ios::binary);
+    std::size_t at = 0;
+    const auto next = [&](const std::string& expected) {
+        std::string read(expected.size(), '\0');
+        in.read(read.data(), static_cast<std::streamsize>(read.size()));
+        read.resize(static_cast<std::size_t>(in.gcount()));
+        at += read.size();
+        return read == expected;
+    };
+    if (!next("[")) return testing::AssertionFailure() << "no array at the start";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!next((i ? "," : "") + list[i].toJson().dump()))
+            return testing::AssertionFailure() << "entry " << i << " differs (near byte " << at << ")";
+    if (!next("]")) return testing::AssertionFailure() << "no end of the array after the entries";
+    if (in.peek() != std::char_traits<char>::eof()) return testing::AssertionFailure() << "more after the array";
+    return testing::AssertionSuccess();
+}
+
+// A history of the longest texts the list keeps at its default limit:
+// recording one more copy and saving the list copy no entry's text. The
+// texts' bytes stay where they were before the copy, in the list announced
+// and in the list the saver encodes (on its own thread, as in the
+// application), and the file is byte for byte what the tree encoder writes.
+TEST(ClipboardHistoryFilesTests, RecordingAndSavingAFullHistoryCopyNoEntrysText) {
+    constexpr int kCount = 199;
+    constexpr std::size_t kBytes = 950'000;
+    ClipboardFixture f;
+    {
+        fs::create_directories(f.service->historyFile().parent_path());
+        std::ofstream history(f.service->historyFile(), std::ios::binary);
+        history << '[';
+        for (int i = 0; i < kCount; ++i) {
+            char id[37];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+            std::string text = std::to_string(i) + ": ";
+            text.resize(kBytes, static_cast<char>('a' + i % 26));
+            history << (i ? "," : "") << R"({"id":")" << id << R"(","kind":"text","copiedAt":)" << 1767225600 - i
+                    << R"(,"text":")" << text << R"(","isPinned":false,"contentHash":"h)" << i << "\"}";
+        }
+        history << ']';
+    }
+    std::mutex mutex;
+    std::vector<const char*> encoded;
+    f.saveInBackground = true;
+    f.historyEncoding = [&](const std::vector<ClipboardEntry>& list) {
+        std::lock_guard lock(mutex);
+        encoded = textAddresses(list);
+    };
+    f.makeService();
+    f.service->start();
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount));
+    const std::vector<const char*> before = textAddresses(f.entries());
+    std::vector<const char*> announced;
+    const Cancellable watching =
+        f.service->entries().sink([&](const std::vector<ClipboardEntry>& list) { announced = textAddresses(list); });
+
+    f.copiedText("a small copy");
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount + 1));
+    EXPECT_EQ(f.entries()[0].text, "a small copy");
+    std::vector<const char*> after = textAddresses(f.entries());
+    EXPECT_EQ(announced, after);
+    after.erase(after.begin());
+    EXPECT_TRUE(after == before) << "the insert copied the texts of the entries before it";
+
+    f.shelf.queue.advance(ClipboardService::kSaveDelay);
+    const std::vector<ClipboardEntry> saved = f.entries();
+    f.service->stop();
+    f.service.reset();  // waits for the save
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(encoded == textAddresses(saved)) << "the save copied the texts it encodes";
+    }
+    EXPECT_TRUE(holdsTreeEncoding(f.shelf.support.path() / "clipboard.json", saved));
+}
+
+// A save that fails half-way, when the file system refuses the rest of the
+// file, leaves the last clipboard.json whole, no temporary file beside it and
+// one log line naming the file; the next change is saved whole again.
+TEST(ClipboardHistoryFilesTests, ASaveThatFailsHalfWayLeavesTheLastFileWhole) {
+    ClipboardFixture f;
+    f.saveInBackground = true;
+    f.makeService();
+    f.service->start();
+    f.copiedText("kept");
+    f.service->stop();
+    f.makeService();  // waits for the save
+    const fs::path file = f.service->historyFile();
+    const std::string last = readText(file);
+    ASSERT_FALSE(last.empty());
+
+    // Writes beyond 1 MB fail with EFBIG (and no signal) until the limit goes.
+    constexpr rlim_t kFileLimit = 1u << 20;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = kFileLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    f.service->start();
+    f.copiedText(std::string(700'000, 'a'));
+    f.copiedText(std::string(700'000, 'b'));
+    f.service->stop();
+    f.makeService();  // waits for the save
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, signal);
+
+    EXPECT_EQ(readText(file), last);
+    EXPECT_EQ(filesIn(file.parent_path()), Strings{"clipboard.json"}) << "a temporary file was left";
+    const auto logged = f.shelf.logs.messages("app");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "Write clipboard.json failed: File too large");
+
+    f.service->start();
+    EXPECT_EQ(f.texts(), Strings{"kept"});
+    f.copiedText("after");
+    f.service->stop();
+    f.makeService();
+    f.service->start();
+    EXPECT_EQ(f.texts(), (Strings{"after", "kept"}));
+}
+
+// What a kill between recording an image and saving the list leaves (the
+// image of an entry clipboard.json does not name yet), and what one in the
+// middle of a capture leaves (a capture's file, the temporary file of its
+// write, under a pid that is gone or is the new process's own): the next
+// start removes every image no entry names and every temporary file, and
+// keeps the images of the entries it read and files of other names. When
+// clipboard.json could not be used, or one was kept aside before, no image
+// goes: the kept one may name them.
+TEST(ClipboardHistoryFilesTests, TheStartAfterAKillLeavesNoImageWithoutAnEntryAndNoTemporaryFile) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), own = std::to_string(::getpid());
+
+    const struct {
+        const char* history;
+        std::function<void(const fs::path& file)> make;
+        Strings texts;
+        Strings images;
+    } cases[] = {
+        {"as saved", [](const fs::path&) {}, {pngName("SAVED")}, {pngName("SAVED")}},
+        {"missing", [](const fs::path& file) { fs::remove(file); }, {}, {}},
+        {"unusable",
+         [](const fs::path& file) { std::ofstream(file) << "[{"; },
+         {},
+         {pngName("SAVED"), pngName("UNSAVED")}},
+        {"as saved after one that was kept aside",
+         [](const fs::path& file) { std::ofstream(file.string() + ".unreadable-1767225600") << "[{"; },
+         {pngName("SAVED")},
+         {pngName("SAVED"), pngName("UNSAVED")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.history);
+        ClipboardFixture f;
+        f.service->start();
+        f.copied(pngContents("SAVED"));
+        f.shelf.queue.advance(ClipboardService::kSaveDelay);
+        f.copied(pngContents("UNSAVED"));
+        ASSERT_EQ(f.texts(), (Strings{pngName("UNSAVED"), pngName("SAVED")}));
+        // The kill: the service ends without the save of its last change.
+        f.service.reset();
+        const fs::path folder = f.shelf.support.path() / "Clipboard";
+        const Strings temporaries{
+            pngName("CAPTURED") + ".incoming",
+            pngName("CAPTURED") + ".incoming-4",
+            pngName("WRITTEN") + ".incoming.tmp-" + dead + "-0",
+            pngName("WRITTEN") + ".incoming-2.tmp-" + own + "-7",
+            pngName("SAVED") + ".tmp-" + dead + "-3",
+        };
+        for (const auto& name : temporaries) std::ofstream(folder / name) << "left";
+        std::ofstream(folder / "notes.txt") << "not an image";
+        c.make(f.shelf.support.path() / "clipboard.json");
+
+        f.makeService();
+        f.service->start();
+        EXPECT_EQ(f.texts(), c.texts);
+        Strings expected = c.images;
+        expected.push_back("notes.txt");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesIn(folder), expected);
+        for (const auto& entry : f.entries()) EXPECT_TRUE(f.service->image(entry)) << *entry.imageFile;
+    }
+}
+
+// Two captures of one image may be under way at once: a stop lets the read
+// of the first go on while the next one begins. Each writes its image under
+// a name of its own, so the first one's clean-up leaves the second one's
+// file, which becomes its entry's.
+TEST(ClipboardHistoryFilesTests, TwoCapturesOfOneImageNeverShareAFile) {
+    ClipboardFixture f;
+    f.service->start();
+    f.pasteboard.holdReads = true;
+    f.copied(pngContents("SAME"));
+    ASSERT_EQ(f.pasteboard.heldReads(), 1u);
+    f.service->stop();
+    f.service->start();
+    f.copied(pngContents("SAME"));
+    ASSERT_EQ(f.pasteboard.heldReads(), 2u);
+
+    const fs::path folder = f.service->imageFolder();
+    std::vector<Strings> seen;  // the folder after each read's work
+    f.pasteboard.afterRead = [&] { seen.push_back(filesIn(folder)); };
+    f.pasteboard.finishReads();
+    f.pasteboard.afterRead = nullptr;
+    f.shelf.queue.runDue();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].size(), 1u);
+    EXPECT_EQ(seen[1].size(), 2u) << "the second capture wrote its image over the first one's file";
+    ASSERT_EQ(f.texts(), Strings{pngName("SAME")});
+    EXPECT_EQ(filesIn(folder), Strings{pngName("SAME")});
+    ASSERT_TRUE(f.service->image(f.entries()[0]));
+    EXPECT_EQ(*f.service->image(f.entries()[0]), bytes("SAME"));
+}
+
+}  // namespace
