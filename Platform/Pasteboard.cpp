@@ -11,11 +11,14 @@ public:
     std::optional<std::int64_t> itemCount() override { return pasteboard_.itemCount(); }
     std::optional<std::vector<std::uint8_t>> data(std::string_view type, std::size_t maxBytes) override {
         auto bytes = pasteboard_.data(type);
+        if (!bytes && moved()) lost_ = true;
         if (bytes && bytes->size() > maxBytes) return std::nullopt;
         return bytes;
     }
     PasteboardSnapshot snapshot(const std::function<std::size_t(std::string_view format)>& maxBytes) override {
         PasteboardSnapshot all = pasteboard_.snapshot();
+        // Which of its formats came to nothing is not told.
+        if (moved()) lost_ = true;
         PasteboardSnapshot out;
         for (auto& [format, bytes] : all.formats)
             if (bytes.size() <= maxBytes(format)) out.formats.emplace_back(std::move(format), std::move(bytes));
@@ -23,6 +26,7 @@ public:
     }
     PasteboardContents contents(const Limits& limits) override {
         PasteboardContents out = pasteboard_.contents();
+        if (moved()) lost_ = true;
         if (out.text && out.text->size() > limits.text) out.text.reset();
         if (out.png && out.png->size() > limits.png) out.png.reset();
         return out;
@@ -30,11 +34,14 @@ public:
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) override {
         return pasteboard_.pngFromTIFF(tiff);
     }
-    bool stands() override { return pasteboard_.offerStamp() == stamp_; }
+    bool lostToChange() override { return lost_; }
 
 private:
+    bool moved() { return pasteboard_.offerStamp() != stamp_; }
+
     Pasteboard& pasteboard_;
     std::uint64_t stamp_;
+    bool lost_ = false;
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ struct PasteboardSnapshot {
 
 // What the work of Pasteboard::read() reads with, on the thread it runs on.
 // Every answer is of the offer standing when the read began; once another
-// copy has come, nobody is asked and none is answered.
+// copy has come, nobody is asked and none is answered (an answer under way
+// then may still come whole).
 class PasteboardReader {
 public:
     virtual ~PasteboardReader() = default;
@@ -73,8 +74,12 @@ public:
     };
     virtual PasteboardContents contents(const Limits& limits) = 0;
     virtual std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) = 0;
-    // Whether the offer read from still stands: no change since the read began.
-    virtual bool stands() = 0;
+    // Whether an answer came to nothing while the clipboard had changed since
+    // the read began: refused or cut short as another copy came, or never
+    // asked for since the offer no longer stood. What was read may then lack
+    // a part the offer had. An answer that came whole counts, however the
+    // clipboard changed meanwhile.
+    virtual bool lostToChange() = 0;
 };
 
 class Pasteboard {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 
@@ -141,197 +142,43 @@ std::vector<std::string> targetNames(Display* display, const std::vector<std::ui
 
 }  // namespace
 
-// A property answers are written to, and what may still come to it.
-struct Slot {
-    enum class State {
-        // Clean: nothing can come to it any more; a request may use it.
-        free,
-        // The request under way writes to it.
-        asked,
-        // Its request was given up with no answer: its owner may still answer there.
-        givenUp,
-        // Holds an INCR transfer not taken whole: its owner waits for it to
-        // be deleted, which would make it send more.
-        parked,
-    };
-    Atom property = None;
-    State state = State::free;
-    // The request made with it: its target, its server time and the window
-    // that owned the clipboard when the server carried it out (the one it reached).
-    Atom target = None;
-    Time time = CurrentTime;
-    Window owner = None;
-    // The owner's window was destroyed: nothing more comes from it.
-    bool ownerGone = false;
-    // When it last turned free, given up or parked, as a running number.
-    std::uint64_t since = 0;
-};
-
-// The window requests are made from, the atoms they name and the properties
-// answers are written to. A property is handed to a request only while it
-// is free; one that is given up or parked turns free once its late answer
-// came or its owner's window is destroyed.
 struct X11ClipboardOwner::Atoms {
-    Window window = None;
     Atom clipboard = None;
     Atom targets = None;
     Atom incr = None;
-    // Appended to (with nothing) for a time of the server's.
+    // Appended to (with nothing) on the clock window for a time of the server's.
     Atom clock = None;
-    std::vector<Slot> slots;
-    // How many properties have been named so far (the next one's number).
-    std::size_t named = 0;
-    std::uint64_t turn = 0;
-
-    static std::string nameOf(std::size_t number) {
-        return number == 0 ? std::string("_KORVID_CLIPBOARD") : "_KORVID_CLIPBOARD_" + std::to_string(number);
-    }
-    static bool held(const Slot& slot) {
-        return slot.state == Slot::State::givenUp || slot.state == Slot::State::parked;
-    }
-
-    std::optional<std::size_t> slotOf(Atom property) const {
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            if (slots[i].property == property) return i;
-        return std::nullopt;
-    }
-
-    // Whether a request given up may still be answered with this time.
-    bool timeOutstanding(Time time) const {
-        return std::any_of(slots.begin(), slots.end(), [time](const Slot& slot) {
-            return slot.state == Slot::State::givenUp && slot.time == time;
-        });
-    }
-
-    // Whether a request given up for `target` may still be refused.
-    bool refusalOutstanding(Atom target) const {
-        return std::any_of(slots.begin(), slots.end(), [target](const Slot& slot) {
-            return slot.state == Slot::State::givenUp && slot.target == target;
-        });
-    }
-
-    // The request given up that `answer` belongs to: the one of its property
-    // (each has its own, so one stamped CurrentTime there is its too) or, for
-    // a refusal, which names none, the one of its time; a refusal stamped
-    // CurrentTime only when it is the one request for its target outstanding.
-    std::optional<std::size_t> lateRequestOf(const XSelectionEvent& answer) const {
-        std::optional<std::size_t> found;
-        int candidates = 0;
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& slot = slots[i];
-            if (slot.state == Slot::State::free || slot.state == Slot::State::parked || slot.target != answer.target)
-                continue;
-            if (answer.property != None) {
-                if (slot.property == answer.property && slot.state == Slot::State::givenUp &&
-                    (answer.time == slot.time || answer.time == CurrentTime))
-                    return i;
-                continue;
-            }
-            if (answer.time != CurrentTime) {
-                if (slot.time == answer.time && slot.state == Slot::State::givenUp) return i;
-                continue;
-            }
-            ++candidates;
-            if (slot.state == Slot::State::givenUp) found = i;
-        }
-        if (candidates == 1) return found;
-        return std::nullopt;
-    }
-
-    // No longer watches `owner` once no request holds a property for it.
-    void unwatch(Display* display, Window owner) {
-        if (owner == None) return;
-        if (std::any_of(slots.begin(), slots.end(),
-                        [owner](const Slot& slot) { return slot.state != Slot::State::free && slot.owner == owner; }))
-            return;
-        XSelectInput(display, owner, NoEventMask);
-    }
-
-    // Empties the property: the next request may use it.
-    void release(Display* display, std::size_t at) {
-        Slot& slot = slots[at];
-        const Window owner = slot.owner;
-        const bool gone = slot.ownerGone;
-        XDeleteProperty(display, window, slot.property);
-        slot = Slot{slot.property};
-        slot.since = ++turn;
-        // A destroyed window is watched no more (and naming it would be an error).
-        if (!gone) unwatch(display, owner);
-    }
-
-    // Keeps the property of a request that ended unanswered (givenUp) or
-    // with a transfer left waiting (parked), unless its owner has gone.
-    void hold(Display* display, std::size_t at, Slot::State state) {
-        if (slots[at].ownerGone) return release(display, at);
-        slots[at].state = state;
-        slots[at].since = ++turn;
-    }
-
-    // The owner's window is destroyed: what its requests held is free.
-    void ownerDestroyed(Display* display, Window owner) {
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            Slot& slot = slots[i];
-            if (slot.state == Slot::State::free || slot.owner != owner) continue;
-            slot.ownerGone = true;
-            if (held(slot)) release(display, i);
-        }
-    }
-
-    // The free property freed longest ago; with none free, a new one (see
-    // kMostHeld). None when the server interns no more atoms.
-    std::optional<std::size_t> clean(Display* display) {
-        std::optional<std::size_t> chosen;
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            if (slots[i].state == Slot::State::free && (!chosen || slots[i].since < slots[*chosen].since)) chosen = i;
-        if (chosen) return chosen;
-        if (std::count_if(slots.begin(), slots.end(), held) >= static_cast<std::ptrdiff_t>(kMostHeld)) {
-            // Dropped for good: no request names it again.
-            std::optional<std::size_t> oldest;
-            for (std::size_t i = 0; i < slots.size(); ++i)
-                if (held(slots[i]) && (!oldest || slots[i].since < slots[*oldest].since)) oldest = i;
-            const Slot dropped = slots[*oldest];
-            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(*oldest));
-            if (!dropped.ownerGone) unwatch(display, dropped.owner);
-        }
-        const Atom property = XInternAtom(display, nameOf(named).c_str(), False);
-        if (property == None) return std::nullopt;
-        ++named;
-        slots.push_back(Slot{property});
-        return slots.size() - 1;
-    }
+    // The property every answer is asked for in, on its request's window.
+    Atom answer = None;
 };
 
 struct X11ClipboardOwner::Request {
     Atom target = None;
-    Atom property = None;
-    Time time = CurrentTime;
+    Window window = None;
 };
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayName) {
     auto connection = X11Connection::open(displayName);
     if (!connection) return nullptr;
     int eventBase = 0;
+    Window clockWindow = None;
     auto atoms = std::make_unique<Atoms>();
-    const bool ready = connection->withDisplay([&eventBase, &atoms](Display* display) {
+    const bool ready = connection->withDisplay([&eventBase, &atoms, &clockWindow](Display* display) {
         int errorBase = 0;
         if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return false;
-        std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "_KORVID_CLIPBOARD_TIME"};
-        for (std::size_t i = 0; i < kProperties; ++i) names.push_back(Atoms::nameOf(i));
-        std::vector<char*> pointers;
-        for (auto& name : names) pointers.push_back(name.data());
-        std::vector<Atom> interned(names.size(), None);
-        XInternAtoms(display, pointers.data(), static_cast<int>(pointers.size()), False, interned.data());
+        const char* names[] = {"CLIPBOARD", "TARGETS", "INCR", "_KORVID_CLIPBOARD_TIME", "_KORVID_CLIPBOARD"};
+        Atom interned[std::size(names)] = {};
+        XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, interned);
         atoms->clipboard = interned[0];
         atoms->targets = interned[1];
         atoms->incr = interned[2];
         atoms->clock = interned[3];
-        for (std::size_t i = 0; i < kProperties; ++i) atoms->slots.push_back(Slot{interned[4 + i]});
-        atoms->named = kProperties;
+        atoms->answer = interned[4];
         XSetWindowAttributes attributes{};
-        // Property changes pace INCR transfers and carry the server's time.
+        // Its property changes carry the server's time.
         attributes.event_mask = PropertyChangeMask;
-        atoms->window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
-                                      CopyFromParent, CWEventMask, &attributes);
+        clockWindow = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                    CWEventMask, &attributes);
         XFixesSelectSelectionInput(display, DefaultRootWindow(display), atoms->clipboard,
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
@@ -341,7 +188,7 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(const char* displayNa
     if (!ready) return nullptr;
     const int interruptFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return std::unique_ptr<X11ClipboardOwner>(
-        new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms), interruptFd));
+        new X11ClipboardOwner(std::move(connection), eventBase, std::move(atoms), clockWindow, interruptFd));
 }
 
 std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::openBeside(Display* display) {
@@ -350,10 +197,11 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::openBeside(Display* displa
 }
 
 X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase,
-                                     std::unique_ptr<Atoms> atoms, int interruptFd)
+                                     std::unique_ptr<Atoms> atoms, unsigned long clockWindow, int interruptFd)
     : connection_(std::move(connection)),
       fixesEventBase_(fixesEventBase),
       atoms_(std::move(atoms)),
+      clockWindow_(clockWindow),
       interruptFd_(interruptFd) {}
 
 X11ClipboardOwner::~X11ClipboardOwner() {
@@ -369,28 +217,41 @@ void X11ClipboardOwner::interrupt() {
     }
 }
 
+void X11ClipboardOwner::apply(Display* display, const ClipboardRequestors::Effects& effects) {
+    for (const auto window : effects.destroyed) XDestroyWindow(display, window);
+    for (const auto window : effects.emptied) XDeleteProperty(display, window, atoms_->answer);
+    for (const auto owner : effects.unwatched) XSelectInput(display, owner, NoEventMask);
+}
+
+unsigned long X11ClipboardOwner::requestor(Display* display) {
+    if (const auto free = requestors_.freeWindow()) return *free;
+    XSetWindowAttributes attributes{};
+    // Property changes pace INCR transfers.
+    attributes.event_mask = PropertyChangeMask;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                                        CopyFromParent, CWEventMask, &attributes);
+    apply(display, requestors_.add(window));
+    return window;
+}
+
 void X11ClipboardOwner::take(Display* display, const XEvent& event) {
     if (event.type == fixesEventBase_ + XFixesSelectionNotify) {
         ++changes_;
         return;
     }
-    Atoms& atoms = *atoms_;
     if (event.type == DestroyNotify) {
-        atoms.ownerDestroyed(display, event.xdestroywindow.window);
+        apply(display, requestors_.ownerDestroyed(event.xdestroywindow.window));
         return;
     }
-    if (event.type != SelectionNotify || event.xselection.requestor != atoms.window ||
-        event.xselection.selection != atoms.clipboard)
-        return;
+    const Atoms& atoms = *atoms_;
+    if (event.type != SelectionNotify || event.xselection.selection != atoms.clipboard) return;
     // A late answer to a request given up: put away unread.
     const XSelectionEvent& answer = event.xselection;
-    const auto late = atoms.lateRequestOf(answer);
-    if (!late) return;
+    if (!requestors_.awaitsLateAnswer(answer.requestor, answer.target)) return;
     // Deleting an INCR announcement would ask for the transfer itself.
-    if (answer.property != None && peek(display, atoms.window, answer.property).type == atoms.incr)
-        atoms.hold(display, *late, Slot::State::parked);
-    else
-        atoms.release(display, *late);
+    const bool announcesTransfer =
+        answer.property == atoms.answer && peek(display, answer.requestor, atoms.answer).type == atoms.incr;
+    apply(display, requestors_.answeredLate(answer.requestor, announcesTransfer));
 }
 
 void X11ClipboardOwner::takeQueued(Display* display) {
@@ -403,20 +264,31 @@ void X11ClipboardOwner::takeQueued(Display* display) {
 
 template <typename Match>
 bool X11ClipboardOwner::waitFor(Display* display, Clock::time_point until, XEvent& event, Match match,
-                                std::optional<std::uint64_t> givenUpAfter) {
-    const auto moved = [&] { return givenUpAfter && changes_.load() != *givenUpAfter; };
+                                std::optional<std::uint64_t> givenUpAfter, bool goesOnAfterChange) {
+    Clock::time_point end = deadline_ ? std::min(until, *deadline_) : until;
+    bool changed = false;
+    // Whether the wait ends for a change; one that goes on after it is
+    // shortened the first time it sees one.
+    const auto endsForChange = [&] {
+        if (!givenUpAfter || changes_.load() == *givenUpAfter) return false;
+        if (!goesOnAfterChange) return true;
+        if (!changed) {
+            changed = true;
+            end = std::min(end, Clock::now() + kPieceAfterChange);
+        }
+        return false;
+    };
     const auto takeReady = [&]() -> std::optional<bool> {
         while (XPending(display) > 0) {
             XNextEvent(display, &event);
             if (match(event)) return true;
             take(display, event);
-            if (moved()) return false;
+            if (endsForChange()) return false;
         }
         return std::nullopt;
     };
-    const Clock::time_point end = deadline_ ? std::min(until, *deadline_) : until;
     while (true) {
-        if (interrupted_.load() || moved()) return false;
+        if (interrupted_.load() || endsForChange()) return false;
         if (const auto ended = takeReady()) return *ended;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return false;
@@ -433,11 +305,12 @@ bool X11ClipboardOwner::waitFor(Display* display, Clock::time_point until, XEven
 
 unsigned long X11ClipboardOwner::serverTime(Display* display) {
     const Atoms& atoms = *atoms_;
+    const Window clock = clockWindow_;
     // Appending nothing changes nothing but tells the time the server did it.
-    XChangeProperty(display, atoms.window, atoms.clock, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XChangeProperty(display, clock, atoms.clock, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XEvent event;
-    const auto isClock = [&atoms](const XEvent& e) {
-        return e.type == PropertyNotify && e.xproperty.window == atoms.window && e.xproperty.atom == atoms.clock;
+    const auto isClock = [&atoms, clock](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == clock && e.xproperty.atom == atoms.clock;
     };
     if (!waitFor(display, Clock::now() + kReplyTimeout, event, isClock, std::nullopt)) return CurrentTime;
     return event.xproperty.time;
@@ -445,7 +318,7 @@ unsigned long X11ClipboardOwner::serverTime(Display* display) {
 
 std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* display, unsigned long target,
                                                                  std::uint64_t stamp, bool& owned) {
-    Atoms& atoms = *atoms_;
+    const Atoms& atoms = *atoms_;
     // No other client's request is carried out meanwhile: the claim checked
     // and the owner watched are the ones the request reaches, and that
     // owner's window cannot be destroyed before it is watched.
@@ -457,21 +330,14 @@ std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* displa
         const Window owner = XGetSelectionOwner(display, atoms.clipboard);
         owned = owner != None;
         if (!owned) return std::nullopt;
-        // A time of its own: no request given up may be answered with it.
-        Time time = serverTime(display);
-        while (time != CurrentTime && atoms.timeOutstanding(time)) time = serverTime(display);
-        if (time == CurrentTime) return std::nullopt;
-        const auto at = atoms.clean(display);
-        if (!at) return std::nullopt;
+        const Time time = serverTime(display);
+        if (time == CurrentTime || changes_.load() != stamp) return std::nullopt;
+        const Window window = requestor(display);
         // Its destruction frees what its requests hold.
         XSelectInput(display, owner, StructureNotifyMask);
-        Slot& slot = atoms.slots[*at];
-        slot.state = Slot::State::asked;
-        slot.target = target;
-        slot.time = time;
-        slot.owner = owner;
-        XConvertSelection(display, atoms.clipboard, target, slot.property, atoms.window, time);
-        return Request{target, slot.property, time};
+        requestors_.ask(window, target, owner);
+        XConvertSelection(display, atoms.clipboard, target, atoms.answer, window, time);
+        return Request{target, window};
     }();
     XUngrabServer(display);
     XFlush(display);
@@ -481,46 +347,35 @@ std::optional<X11ClipboardOwner::Request> X11ClipboardOwner::ask(Display* displa
 std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* display, const Request& request,
                                                                     std::size_t maxBytes,
                                                                     std::optional<std::uint64_t> givenUpAfter) {
-    Atoms& atoms = *atoms_;
-    const auto settle = [&](Slot::State state) {
-        if (const auto at = atoms.slotOf(request.property)) {
-            if (state == Slot::State::free)
-                atoms.release(display, *at);
-            else
-                atoms.hold(display, *at, state);
-        }
-        return std::nullopt;
+    const Atoms& atoms = *atoms_;
+    const Window window = request.window;
+    const auto end = [&](ClipboardRequestors::Ending ending) {
+        apply(display, requestors_.end(window, ending));
+        XFlush(display);
     };
     XEvent event;
-    // Only the answer to this request: on its property or a refusal, with
-    // its time. Some owners answer with no time at all (CurrentTime): on its
-    // property that is still its answer, since no request given up writes
-    // there; a refusal, which names no property, is its only while no
-    // request given up for the same target may still be refused.
+    // The answer of this request, whatever its time: nothing else is asked from its window.
     const auto isAnswer = [&atoms, &request](const XEvent& e) {
-        if (e.type != SelectionNotify) return false;
-        const XSelectionEvent& answer = e.xselection;
-        if (answer.requestor != atoms.window || answer.selection != atoms.clipboard ||
-            answer.target != request.target || (answer.property != None && answer.property != request.property))
-            return false;
-        if (answer.time == request.time) return true;
-        return answer.time == CurrentTime && (answer.property != None || !atoms.refusalOutstanding(request.target));
+        return e.type == SelectionNotify && e.xselection.requestor == request.window &&
+               e.xselection.selection == atoms.clipboard && e.xselection.target == request.target;
     };
-    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, givenUpAfter))
-        return settle(Slot::State::givenUp);
-    // Refused: the owner has nothing more to say.
-    if (event.xselection.property == None) return settle(Slot::State::free);
-    const Peek answer = peek(display, atoms.window, request.property);
-    if (answer.type == None) return settle(Slot::State::free);
+    if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, givenUpAfter)) {
+        end(ClipboardRequestors::Ending::unanswered);
+        return std::nullopt;
+    }
+    // Refused (or answered in a property it was not asked for): the owner has nothing more to say.
+    if (event.xselection.property != atoms.answer) {
+        if (event.xselection.property != None) XDeleteProperty(display, window, event.xselection.property);
+        end(ClipboardRequestors::Ending::answered);
+        return std::nullopt;
+    }
+    const Peek answer = peek(display, window, atoms.answer);
     if (answer.type != atoms.incr) {
+        std::optional<std::vector<std::uint8_t>> bytes;
         // Larger than wanted: deleted unread.
-        if (answer.length > maxBytes) {
-            XDeleteProperty(display, atoms.window, request.property);
-            XFlush(display);
-            return settle(Slot::State::free);
-        }
-        auto bytes = takeProperty(display, atoms.window, request.property, maxBytes);
-        settle(Slot::State::free);
+        if (answer.type != None && answer.length <= maxBytes)
+            bytes = takeProperty(display, window, atoms.answer, maxBytes);
+        end(ClipboardRequestors::Ending::answered);
         return bytes;
     }
 
@@ -530,26 +385,36 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
     // the transfer from our side: its owner sends nothing more.
     // Left as it is when too large: the owner keeps waiting and sends nothing.
     // Some owners announce no size: the limit then stops the transfer itself.
-    const std::optional<std::uint32_t> least = announcedSize(display, atoms.window, request.property);
-    if (least && *least > maxBytes) return settle(Slot::State::parked);
-    XDeleteProperty(display, atoms.window, request.property);
+    const std::optional<std::uint32_t> least = announcedSize(display, window, atoms.answer);
+    if (least && *least > maxBytes) {
+        end(ClipboardRequestors::Ending::parked);
+        return std::nullopt;
+    }
+    XDeleteProperty(display, window, atoms.answer);
     XFlush(display);
     std::vector<std::uint8_t> bytes;
-    const auto isPiece = [&atoms, &request](const XEvent& e) {
-        return e.type == PropertyNotify && e.xproperty.window == atoms.window && e.xproperty.atom == request.property &&
+    const auto isPiece = [&atoms, window](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == atoms.answer &&
                e.xproperty.state == PropertyNewValue;
     };
     while (true) {
-        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, givenUpAfter))
-            return settle(Slot::State::parked);
-        const Peek piece = peek(display, atoms.window, request.property);
+        // The owner that keeps sending after a change is heard out, briefly.
+        if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, givenUpAfter, true)) {
+            end(ClipboardRequestors::Ending::parked);
+            return std::nullopt;
+        }
+        const Peek piece = peek(display, window, atoms.answer);
         if (piece.type == None) continue;
-        if (piece.length > maxBytes - bytes.size()) return settle(Slot::State::parked);
-        auto taken = takeProperty(display, atoms.window, request.property, maxBytes - bytes.size());
+        std::optional<std::vector<std::uint8_t>> taken;
+        if (piece.length <= maxBytes - bytes.size())
+            taken = takeProperty(display, window, atoms.answer, maxBytes - bytes.size());
         XFlush(display);
-        if (!taken) return settle(Slot::State::parked);
+        if (!taken) {
+            end(ClipboardRequestors::Ending::parked);
+            return std::nullopt;
+        }
         if (taken->empty()) {
-            settle(Slot::State::free);
+            end(ClipboardRequestors::Ending::answered);
             return bytes;
         }
         bytes.insert(bytes.end(), taken->begin(), taken->end());

@@ -24,46 +24,52 @@
 // `count`, then lets go. So no request of read() reaches an owner that
 // claimed the clipboard after the offer of that count; once one has, read()
 // asks nobody and answers none, and a change that comes while read() waits
-// ends the wait at once: a newer copy always wins. Answers too large for one
-// property come in increments (INCR). An answer known to be larger than
-// `maxBytes` (the length of the property it is in, or the size an INCR
+// for an answer ends the wait at once: a newer copy always wins. Answers too
+// large for one property come in increments (INCR). A transfer under way
+// when the clipboard changes goes on while its owner keeps sending, each
+// next piece within kPieceAfterChange of the change or of the last piece;
+// one whose piece does not come by then is given up, so a stalled transfer
+// never holds the newer copy up for longer. An answer known to be larger
+// than `maxBytes` (the length of the property it is in, or the size an INCR
 // transfer announces) is refused without being read; a transfer that grows
 // past it is stopped there.
 //
 // Waits. Each wait for an owner ends kReplyTimeout after it began, at the
 // deadline given to setDeadline() (one deadline for all the waits of a
 // capture, INCR pieces included), at a change of the clipboard (offer() and
-// read() wait only for the claim they ask), and at once, for good, after
-// interrupt().
+// read() wait only for the claim they ask; a transfer under way waits as
+// said above), and at once, for good, after interrupt().
 //
-// Answers. Every request is made from one window, with a server time no
-// request given up shares and a property no earlier request may still write
-// to, under a server grab that also records the owner it reaches (whose
-// window is watched while a request holds a property for it). An answer is
-// taken only for the request it names: a SelectionNotify by its target and
-// time and, for one with data, its property; each INCR piece by its
-// property. Some owners stamp no time (CurrentTime): such an answer is taken
-// on the request's property, where no request given up can write; such a
-// refusal, which names no property, only while no request given up for the
-// same target may still be refused (otherwise the wait goes on to its end).
+// Requests and answers. Every request is made from a window of its own, with
+// a server time of its own, under a server grab that also records the owner
+// it reaches (whose window is watched while a request waits for it), and
+// names the one property answers go to. ClipboardRequestors keeps the book
+// of the windows. An answer is taken for the request of the window it comes
+// to: a SelectionNotify by its window and target, whatever its time (a
+// refusal stamped CurrentTime too, at once); each INCR piece by its window.
+// What is done on one request's window concerns that request alone: an owner
+// that sends its next piece when any property of the requestor window is
+// deleted is paced by its own transfer, and a transfer is put together from
+// its own pieces only, in order, each once.
 //
-// A request given up (no answer in time, a change, an INCR transfer not
-// taken whole) holds its property until its late answer comes (deleted
-// unread; an INCR transfer is left waiting, so its owner sends nothing more;
-// a late refusal stamped CurrentTime counts only when no other request for
-// its target is outstanding) or its owner's window is destroyed; only then
-// is the property handed to another request. kProperties are named at open; when every one is held,
-// another is named. An owner that lives on and never answers is the one case
-// this does not end: past kMostHeld properties held, the one held longest is
-// dropped and never named again (its atom stays with the server, any answer
-// it gets is left unread on the window). The window is kept as long as the
-// connection: an owner answering however late meets a window that is there,
-// so it is never ended by an X error for answering.
+// A request given up (no answer in time, a change before the answer, an
+// INCR transfer not taken whole) holds its window until its late answer
+// comes (deleted unread; an INCR transfer, late or not taken whole, is left
+// waiting, so its owner sends nothing more) or its owner's window is
+// destroyed; only then does another request use it. A window is never
+// destroyed while an answer may still come to it: an owner answering however
+// late meets a window that is there, so it is never ended by an X error for
+// answering. An owner that lives on and never answers is the one case this
+// does not end: past ClipboardRequestors::kMostHeld windows held, the one
+// held longest is destroyed. Freed windows are used again (a window is made
+// only when none is free), and no atom is named after open().
 //
 // The connection has no event thread: events wait in the connection until a
 // call reads them. In the application one thread of its own makes every call
 // and waits in idle() between them (X11ClipboardReader). Calls are
 // serialised by the connection's lock; interrupt() may come from any thread.
+
+#include "Platform/Linux/ClipboardRequestors.h"
 
 #include <atomic>
 #include <chrono>
@@ -83,12 +89,11 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
+    // How long the next piece of a transfer under way may take once the
+    // clipboard has changed (see above): far longer than an owner that keeps
+    // sending takes, short enough that a newer copy is hardly held up.
+    static constexpr std::chrono::milliseconds kPieceAfterChange{500};
     static constexpr std::size_t kMaxBytes = 256u << 20;
-    // How many of the properties answers are written to are named at open (see above).
-    static constexpr std::size_t kProperties = 64;
-    // The most properties held for requests given up (see above): far more
-    // than owners that answer late or go away ever leave held at once.
-    static constexpr std::size_t kMostHeld = 1024;
 
     struct Offer {
         // The changes() count the offer belongs to.
@@ -142,7 +147,7 @@ private:
     struct Atoms;
     struct Request;
     X11ClipboardOwner(std::unique_ptr<X11Connection> connection, int fixesEventBase, std::unique_ptr<Atoms> atoms,
-                      int interruptFd);
+                      unsigned long clockWindow, int interruptFd);
 
     // Under the connection's lock: handles the events Xlib has read (after a
     // round trip: every one from before it, and maybe some after).
@@ -151,15 +156,20 @@ private:
     // answer is put away.
     void take(Display* display, const XEvent& event);
     // Reads events until `match` accepts one (answered in `event`), taking
-    // every other; false at the deadline (`until`, or the one set), once the
-    // count has moved past `givenUpAfter`, after interrupt() or when the
-    // connection ends.
+    // every other; false at the deadline (`until`, or the one set), after
+    // interrupt(), when the connection ends and once the count has moved
+    // past `givenUpAfter`: at once, or with `goesOnAfterChange`
+    // kPieceAfterChange after the wait saw it move.
     template <typename Match>
     bool waitFor(Display* display, Clock::time_point until, XEvent& event, Match match,
-                 std::optional<std::uint64_t> givenUpAfter);
+                 std::optional<std::uint64_t> givenUpAfter, bool goesOnAfterChange = false);
     // A time of the server's, after every request sent before.
     unsigned long serverTime(Display* display);
-    // Asks the owner of the claim `stamp` for `target` with a property of its
+    // Does what the book asks after a step.
+    void apply(Display* display, const ClipboardRequestors::Effects& effects);
+    // The window the next request is made from (see above).
+    unsigned long requestor(Display* display);
+    // Asks the owner of the claim `stamp` for `target` from a window of its
     // own; none when that claim no longer stands, nobody owns the clipboard
     // (`owned` false) or the wait for a server time ends.
     std::optional<Request> ask(Display* display, unsigned long target, std::uint64_t stamp, bool& owned);
@@ -170,6 +180,9 @@ private:
     std::unique_ptr<X11Connection> connection_;
     int fixesEventBase_;
     std::unique_ptr<Atoms> atoms_;
+    // Appended to for the server's time; never a requestor.
+    unsigned long clockWindow_;
+    ClipboardRequestors requestors_;
     int interruptFd_;
     std::atomic<std::uint64_t> changes_{0};
     std::atomic<bool> interrupted_{false};

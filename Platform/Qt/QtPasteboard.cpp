@@ -322,7 +322,7 @@ public:
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) override {
         return pngBytesFromTIFF(byteArrayOf(tiff));
     }
-    bool stands() override { return true; }
+    bool lostToChange() override { return false; }
 
 private:
     const QMimeData* data_;
@@ -379,10 +379,9 @@ public:
             if (format == "text/plain")
                 bytes = data(PasteboardType::string, maxBytes(format));
             else if (target == "text/x-moz-url") {
-                if (auto raw = owner_.read(offer_.stamp, target, maxBytes(format)))
-                    bytes = bytesOf(uriListOfMozURL(byteArrayOf(*raw)));
+                if (auto raw = read(target, maxBytes(format))) bytes = bytesOf(uriListOfMozURL(byteArrayOf(*raw)));
             } else
-                bytes = owner_.read(offer_.stamp, target, maxBytes(format));
+                bytes = read(target, maxBytes(format));
             if (bytes) out.formats.emplace_back(format, std::move(*bytes));
         }
         return out;
@@ -414,12 +413,19 @@ public:
     std::optional<std::vector<std::uint8_t>> pngFromTIFF(const std::vector<std::uint8_t>& tiff) override {
         return pngBytesFromTIFF(byteArrayOf(tiff));
     }
-    bool stands() override { return !owner_.isInterrupted() && owner_.changes() == offer_.stamp; }
+    bool lostToChange() override { return lost_; }
 
 private:
+    // The owner's answer for `target`; one that comes to nothing once the
+    // clipboard has changed (or the reader is interrupted) is lost to it.
+    std::optional<std::vector<std::uint8_t>> read(const std::string& target, std::size_t limit) {
+        auto bytes = owner_.read(offer_.stamp, target, limit);
+        if (!bytes && (owner_.isInterrupted() || owner_.changesSeen() != offer_.stamp)) lost_ = true;
+        return bytes;
+    }
     std::function<std::optional<QByteArray>(const std::string&)> reading(std::size_t limit) {
         return [this, limit](const std::string& target) -> std::optional<QByteArray> {
-            const auto bytes = owner_.read(offer_.stamp, target, limit);
+            const auto bytes = read(target, limit);
             if (!bytes) return std::nullopt;
             return byteArrayOf(*bytes);
         };
@@ -428,6 +434,7 @@ private:
     X11ClipboardOwner& owner_;
     QtPasteboard::ReaderState& state_;
     X11ClipboardOwner::Offer offer_;
+    bool lost_ = false;
 };
 
 }  // namespace

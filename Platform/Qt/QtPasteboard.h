@@ -23,10 +23,13 @@
 // transient markers are read, for their value, once per claim), the bytes of
 // that claim only (once the clipboard has changed, nobody is asked), each
 // answer larger than the limit the caller gives refused unread, and every
-// wait ended by the next change or kReadDeadline. Text is asked for under
-// the target Qt's clipboard would choose and decoded as it would (Latin-1 for
-// STRING and TEXT), then made valid UTF-8 by UnicodeText::validUTF8. The
-// result comes back to the GUI thread through the event loop.
+// wait ended by the next change (but for a transfer under way, heard out
+// while its owner keeps sending) or kReadDeadline; an answer that came to
+// nothing once the clipboard had changed is told by lostToChange(). Text is
+// asked for under the target Qt's clipboard would choose and decoded as it
+// would (Latin-1 for STRING and TEXT), then made valid UTF-8 by
+// UnicodeText::validUTF8. The result comes back to the GUI thread through
+// the event loop.
 //
 // While Qt holds the clipboard (our own copy) its mime data is read, on the
 // GUI thread and at once: nobody else is asked. Off X11 everything is read

@@ -300,8 +300,9 @@ private:
 struct ClipboardService::Copy {
     // What to record; none: nothing (ignored, empty, too large, unreadable).
     std::optional<ClipboardEntry> entry;
-    // Whether the offer read from still stood once everything was read.
-    bool stands = false;
+    // Whether every answer it needed came whole: none was lost to a change
+    // of the clipboard.
+    bool whole = false;
     // An image entry's file, until the entry is recorded.
     std::optional<IncomingImage> image;
 };
@@ -378,10 +379,12 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
             entry.contentHash = ClipboardSupport::hash(std::vector<std::string>{*string});
         }
     }
-    // Another owner took the clipboard while it was read: what was read may
-    // mix the two. The new owner's change is recorded instead, when it is seen.
-    copy.stands = reader.stands();
-    if (!copy.stands) return copy;
+    // An answer refused, cut short or never asked for as another owner took
+    // the clipboard may leave out a part of this copy: it is not recorded.
+    // Answers that came whole are its owner's alone, so a copy with none lost
+    // is recorded, and the new owner's copy after it, when it is seen.
+    copy.whole = !reader.lostToChange();
+    if (!copy.whole) return copy;
     if (png) {
         const std::string key =
             ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
@@ -402,7 +405,7 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
 }
 
 void ClipboardService::record(Copy& copy, std::int64_t changeCount) {
-    if (!copy.entry || !copy.stands || !started_) return;
+    if (!copy.entry || !copy.whole || !started_) return;
     if (!backends_.settings.clipboardEnabled.value() || backends_.settings.clipboardPaused.value()) return;
     // Sampled keys can collide: a different image under the same name replaces the file.
     if (copy.image && !copy.image->place(ensureImageFolder())) return;

@@ -15,12 +15,13 @@
 // asked for once per type it needs, never more than the size limits
 // (ClipboardSupport::kMaxTextBytes …) keep. It is read through
 // Pasteboard::read(), where no thread of ours waits for its owner; one copy
-// at a time, a change during a capture captured once it ends. A copy whose
-// owner changes while it is read is dropped; the new owner's copy is
-// recorded instead. An image's file is written where it is read, under a
-// name of the capture's own ("<key>.png.incoming-<n>"), and takes its
-// entry's name only when the entry is recorded; a copy that is not recorded
-// leaves no file.
+// at a time, a change during a capture captured once it ends. A copy is
+// recorded only when no answer it needed was lost to a change of the
+// clipboard (refused, cut short or never asked for as another owner took
+// it); the new owner's copy is recorded after it. An image's file is
+// written where it is read, under a name of the capture's own
+// ("<key>.png.incoming-<n>"), and takes its entry's name only when the
+// entry is recorded; a copy that is not recorded leaves no file.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy

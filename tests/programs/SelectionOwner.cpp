@@ -3,8 +3,10 @@
 // every request it receives:
 //
 //   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
-//                          [--hold-after-piece N] [--announce BYTES]
-//                          [--reclaim N] [--refuse-held] [--current-time] [--wait-empty]
+//                          [--hold-after-piece N] [--hand-over-after-piece N]
+//                          [--announce BYTES] [--piece BYTES]
+//                          [--pace-any-delete] [--reclaim N] [--refuse-after-hold N]
+//                          [--refuse-held] [--current-time] [--wait-empty]
 //                          TARGET VALUE|@FILE|=SIZE [TARGET VALUE|@FILE|=SIZE ...]
 //                          [--successor TARGET VALUE|@FILE|=SIZE ...]
 //
@@ -14,9 +16,16 @@
 // they are; @FILE gives the file's bytes; =SIZE gives SIZE bytes made as
 // they are sent (a PNG signature first for image/png, then "x"), never held
 // whole. A value over 256 KiB is sent incrementally (INCR) in pieces of
-// 64 KiB, each printed as "piece <n>" once sent; when standard input closes
-// it prints "sent <bytes>", the bytes of values it sent (TARGETS and
-// TIMESTAMP aside) before it ends.
+// 64 KiB, each printed as "piece <n>" once sent, and "taken" once the
+// requestor has deleted the empty piece that ends it; a transfer goes on
+// after the clipboard is lost. When standard input closes it prints
+// "sent <bytes>", the bytes of values it sent (TARGETS and TIMESTAMP aside)
+// before it ends.
+//   --piece BYTES  incremental transfers go in pieces of BYTES
+//   --pace-any-delete
+//                  the next piece of every transfer to a window goes when any
+//                  property of that window is deleted, not only the
+//                  transfer's own (as some owners pace themselves)
 //   --hold-after-piece N
 //                  after the Nth piece of a transfer, the next waits for "go"
 //   --announce BYTES
@@ -30,6 +39,11 @@
 //   --reclaim N    each held request makes the window claim the clipboard
 //                  anew, N times at most (an owner that keeps claiming while it
 //                  leaves the requests unanswered)
+//   --refuse-after-hold N
+//                  once a request for the --hold target is held, the next N
+//                  requests for it are refused at once, each followed by a new
+//                  claim of the clipboard; "refused" is printed for each (an
+//                  owner that left one request unanswered and refuses the rest)
 //   --refuse-held  held requests are refused once released
 //   --current-time answers and refusals carry no time (CurrentTime) instead
 //                  of the request's
@@ -38,6 +52,10 @@
 //                  be deleted before this one is written
 //   --any          every other target is answered with the first value (an
 //                  owner that answers whatever it is asked)
+//   --hand-over-after-piece N
+//                  right after the Nth piece of a transfer, the second window
+//                  takes the clipboard as with --hand-over-after; the transfer
+//                  goes on
 //   --hand-over-after TARGET
 //                  right after answering the first request for TARGET, before
 //                  reading anything more, a second window of this program
@@ -58,7 +76,6 @@
 #include <fstream>
 #include <optional>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +102,6 @@ struct Offer {
 };
 
 constexpr std::size_t kIncrementalAbove = 256 * 1024;
-constexpr std::size_t kPiece = 64 * 1024;
 
 // An incremental transfer under way: the next piece goes once the requestor
 // has deleted the last.
@@ -96,7 +112,9 @@ struct Transfer {
     const Offer* offer;
     std::size_t sent = 0;
     int pieces = 0;
+    // The empty piece that ends it has been sent, and taken (deleted).
     bool finished = false;
+    bool taken = false;
 };
 
 std::string atomName(Display* display, Atom atom) {
@@ -122,7 +140,11 @@ int main(int argc, char** argv) {
     const Atom incr = XInternAtom(display, "INCR", False);
     const Atom png = XInternAtom(display, "image/png", False);
     int holdAfterPiece = 0;
+    int handOverAfterPiece = 0;
     std::optional<long> announce;
+    std::size_t pieceBytes = 64 * 1024;
+    bool paceAnyDelete = false;
+    int refusalsAfterHold = 0;
     bool any = false;
     int reclaims = 0;
     bool refuseHeld = false;
@@ -141,8 +163,24 @@ int main(int argc, char** argv) {
             holdAfterPiece = std::stoi(argv[++i]);
             continue;
         }
+        if (argument == "--hand-over-after-piece" && i + 1 < argc) {
+            handOverAfterPiece = std::stoi(argv[++i]);
+            continue;
+        }
         if (argument == "--announce" && i + 1 < argc) {
             announce = std::stol(argv[++i]);
+            continue;
+        }
+        if (argument == "--piece" && i + 1 < argc) {
+            pieceBytes = std::stoull(argv[++i]);
+            continue;
+        }
+        if (argument == "--pace-any-delete") {
+            paceAnyDelete = true;
+            continue;
+        }
+        if (argument == "--refuse-after-hold" && i + 1 < argc) {
+            refusalsAfterHold = std::stoi(argv[++i]);
             continue;
         }
         if (argument == "--reclaim" && i + 1 < argc) {
@@ -180,8 +218,11 @@ int main(int argc, char** argv) {
         std::string value = argv[++i];
         std::optional<std::size_t> size;
         if (!value.empty() && value[0] == '@') {
-            std::ifstream in(value.substr(1), std::ios::binary);
-            value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::ifstream in(value.substr(1), std::ios::binary | std::ios::ate);
+            // In one read: an image of many megabytes byte by byte takes seconds under the sanitizers.
+            value.assign(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+            in.seekg(0);
+            in.read(value.data(), static_cast<std::streamsize>(value.size()));
         } else if (!value.empty() && value[0] == '=') {
             size = std::stoull(value.substr(1));
             value.clear();
@@ -206,17 +247,26 @@ int main(int argc, char** argv) {
     bool piecesHeld = false;
     // Sends the next piece of `transfer` (an empty one ends it).
     const auto sendPiece = [&](Transfer& transfer) {
-        const std::string piece = transfer.offer->slice(transfer.sent, kPiece, transfer.target == png);
+        const std::string piece = transfer.offer->slice(transfer.sent, pieceBytes, transfer.target == png);
         XChangeProperty(display, transfer.requestor, transfer.property, transfer.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
-        XFlush(display);
         transfer.sent += piece.size();
         sentBytes += piece.size();
         if (piece.empty()) {
+            XFlush(display);
             transfer.finished = true;
             return;
         }
-        say("piece " + std::to_string(++transfer.pieces));
+        // The claim goes out in the same write as the piece.
+        ++transfer.pieces;
+        const bool handingOver = !handedOver && transfer.pieces == handOverAfterPiece;
+        if (handingOver) {
+            handedOver = true;
+            XSetSelectionOwner(display, clipboard, successor, CurrentTime);
+        }
+        XFlush(display);
+        say("piece " + std::to_string(transfer.pieces));
+        if (handingOver) say("handed over");
     };
     // Released answers waiting for their requestor's property to be emptied (--wait-empty).
     std::vector<XSelectionRequestEvent> blocked;
@@ -322,8 +372,13 @@ int main(int argc, char** argv) {
                     if (blocked.empty()) sayReleased();
                 }
                 for (auto& transfer : transfers) {
+                    if (transfer.finished && !transfer.taken && transfer.requestor == event.xproperty.window &&
+                        transfer.property == event.xproperty.atom) {
+                        transfer.taken = true;
+                        say("taken");
+                    }
                     if (transfer.finished || transfer.requestor != event.xproperty.window ||
-                        transfer.property != event.xproperty.atom)
+                        (!paceAnyDelete && transfer.property != event.xproperty.atom))
                         continue;
                     if (holdAfterPiece > 0 && transfer.pieces == holdAfterPiece && !released)
                         piecesHeld = true;
@@ -334,7 +389,13 @@ int main(int argc, char** argv) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 say(std::string(request.owner == successor ? "successor " : "") + "request " +
                     atomName(display, request.target));
-                if (request.target == held && !released) {
+                if (request.target == held && !released && !waiting.empty() && refusalsAfterHold > 0) {
+                    --refusalsAfterHold;
+                    answer(request, true);
+                    XSetSelectionOwner(display, clipboard, request.owner, CurrentTime);
+                    XFlush(display);
+                    say("refused");
+                } else if (request.target == held && !released) {
                     waiting.push_back(request);
                     if (reclaims > 0) {
                         --reclaims;

@@ -6,6 +6,7 @@
 
 #include "Platform/Linux/X11ClipboardOwner.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
 
 // Last of ours: it brings in Xlib and its macros.
@@ -21,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +33,25 @@ using Bytes = std::vector<std::uint8_t>;
 const std::filesystem::path kOwner = std::filesystem::path(KORVID_BIN_DIR) / "korvid-selection-owner";
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// `size` bytes that differ from place to place and from `seed` to seed, so
+// that a piece missing, repeated, out of place or of another transfer shows.
+Bytes pattern(std::size_t size, std::uint32_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(((i / 4) * 2654435761u + seed * 40503u) >> (8 * (i % 4)));
+    return bytes;
+}
+
+// Empty when `read` is `offered`; otherwise what differs.
+std::string differenceOf(const std::optional<Bytes>& read, const Bytes& offered) {
+    if (!read) return "nothing read";
+    if (read->size() != offered.size())
+        return std::to_string(read->size()) + " bytes read of " + std::to_string(offered.size());
+    const auto differ = std::mismatch(read->begin(), read->end(), offered.begin());
+    if (differ.first == read->end()) return "";
+    return "the bytes differ from offset " + std::to_string(differ.first - read->begin());
+}
 
 class X11ClipboardOwnerTests : public X11TestFixture {
 protected:
@@ -63,8 +84,49 @@ protected:
         return requests;
     }
 
+    // Reads the owner's lines until `line` has come `times` times.
+    static bool hear(TestProcess& owner, const std::string& line, int times = 1) {
+        for (auto next = owner.readLine(20s); next; next = owner.readLine(20s))
+            if (*next == line && --times == 0) return true;
+        return false;
+    }
+    // "@<file>" holding `bytes`, for the scripted owner.
+    std::string offered(const std::string& name, const Bytes& bytes) {
+        const auto file = files / name;
+        TempFolder::write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return "@" + file.string();
+    }
+    // How many atoms the server has named whose name begins with `prefix`.
+    std::size_t atomsNamed(const std::string& prefix) {
+        // Atoms are numbered from 1 as they are first named: a new one is the last.
+        const std::string probe = "KORVID_TEST_PROBE_" + std::to_string(++probes);
+        const Atom last = XInternAtom(client, probe.c_str(), False);
+        std::vector<Atom> atoms(last);
+        for (std::size_t i = 0; i < atoms.size(); ++i) atoms[i] = i + 1;
+        std::vector<char*> names(atoms.size(), nullptr);
+        XGetAtomNames(client, atoms.data(), static_cast<int>(atoms.size()), names.data());
+        std::size_t count = 0;
+        for (char* name : names) {
+            if (name && std::string(name).rfind(prefix, 0) == 0) ++count;
+            if (name) XFree(name);
+        }
+        return count;
+    }
+    // How many windows the root window has.
+    std::size_t windowsOnRoot() {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(client, DefaultRootWindow(client), &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        return count;
+    }
+
     std::unique_ptr<X11ClipboardOwner> watch;
     Atom clipboard = None;
+    TempFolder files{"clipboard-owner"};
+    int probes = 0;
 };
 
 TEST_F(X11ClipboardOwnerTests, CountsEveryNewOwnerEveryNewClaimAndEveryOwnerThatGoes) {
@@ -454,12 +516,14 @@ TEST_F(X11ClipboardOwnerRaceTests, APasswordManagersCopyStaysUnreadWhileAnEarlie
     }
 }
 
-// The properties the requests name, seen by an owner that never answers (a
-// window of the test's client): none is named twice while an answer may
-// still come to it, and once every answer has come or its owner has gone,
-// they are named again instead of new ones.
-TEST_F(X11ClipboardOwnerTests, APropertyIsNamedAgainOnlyOnceNoAnswerCanComeToIt) {
+// Where the requests ask for their answers (requestor window and property),
+// seen by an owner that never answers (a window of the test's client): no
+// place is named twice while an answer may still come to it, and once every
+// answer has come or its owner has gone, the places are named again instead
+// of new ones.
+TEST_F(X11ClipboardOwnerTests, AnAnswersPlaceIsNamedAgainOnlyOnceNoAnswerCanComeToIt) {
     using Requests = std::vector<XSelectionRequestEvent>;
+    using Place = std::pair<Window, Atom>;
     constexpr std::size_t kGivenUp = 70;
     // Seventy requests reach `window` (the listing goes on asking); each but
     // the last is given up by a claim of the window's own, the last by `end`.
@@ -492,9 +556,9 @@ TEST_F(X11ClipboardOwnerTests, APropertyIsNamedAgainOnlyOnceNoAnswerCanComeToIt)
         end(requests);
         XSync(client, False);
         listing.get();
-        std::vector<Atom> properties;
-        for (const auto& request : requests) properties.push_back(request.property);
-        return properties;
+        std::vector<Place> places;
+        for (const auto& request : requests) places.emplace_back(request.requestor, request.property);
+        return places;
     };
     const auto destroy = [&](Window window) {
         return [this, window](const Requests&) { XDestroyWindow(client, window); };
@@ -512,31 +576,142 @@ TEST_F(X11ClipboardOwnerTests, APropertyIsNamedAgainOnlyOnceNoAnswerCanComeToIt)
             XSendEvent(client, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&refusal));
         }
     };
-    const auto distinct = [](const std::vector<Atom>& properties) {
-        return std::set<Atom>(properties.begin(), properties.end()).size() == properties.size();
+    const auto distinct = [](const std::vector<Place>& places) {
+        return std::set<Place>(places.begin(), places.end()).size() == places.size();
     };
-    const auto within = [](const std::vector<Atom>& properties, const std::set<Atom>& known) {
-        return std::all_of(properties.begin(), properties.end(), [&](Atom each) { return known.contains(each); });
+    const auto within = [](const std::vector<Place>& places, const std::set<Place>& known) {
+        return std::all_of(places.begin(), places.end(), [&](const Place& each) { return known.contains(each); });
     };
     const auto window = [&] { return XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0); };
 
     const Window first = window();
-    const auto firstProperties = unanswered(first, destroy(first));
-    EXPECT_TRUE(distinct(firstProperties));
-    const std::set<Atom> named(firstProperties.begin(), firstProperties.end());
+    const auto firstPlaces = unanswered(first, destroy(first));
+    EXPECT_TRUE(distinct(firstPlaces));
+    const std::set<Place> named(firstPlaces.begin(), firstPlaces.end());
 
-    // Its owner gone, every property of the first is named again.
+    // Its owner gone, every place of the first is named again.
     const Window second = window();
-    const auto secondProperties = unanswered(second, refuseEach);
-    EXPECT_TRUE(distinct(secondProperties));
-    EXPECT_TRUE(within(secondProperties, named));
+    const auto secondPlaces = unanswered(second, refuseEach);
+    EXPECT_TRUE(distinct(secondPlaces));
+    EXPECT_TRUE(within(secondPlaces, named));
 
     // Every one refused late, by an owner that is still there.
     const Window third = window();
-    const auto thirdProperties = unanswered(third, destroy(third));
-    EXPECT_TRUE(distinct(thirdProperties));
-    EXPECT_TRUE(within(thirdProperties, named));
+    const auto thirdPlaces = unanswered(third, destroy(third));
+    EXPECT_TRUE(distinct(thirdPlaces));
+    EXPECT_TRUE(within(thirdPlaces, named));
     XDestroyWindow(client, second);
+}
+
+// Both owners pace their transfers as some do: the next piece goes when any
+// property of the requestor window is deleted. An earlier request ends
+// without its whole answer; while the current owner's transfer is read, the
+// earlier owner answers late or ends. The current transfer is put together
+// from its own pieces alone, each once and in order.
+TEST_F(X11ClipboardOwnerTests, ATransferIsPutTogetherFromItsOwnPiecesWhateverTheOwnerOfAnEarlierRequestDoes) {
+    const Bytes current = pattern(2'000'000, 1);
+    const std::string currentFile = offered("current", current);
+    enum class Then { answersLate, ends };
+    const struct {
+        const char* what;
+        std::vector<std::string> earlier;
+        std::size_t limit;
+        Then then;
+    } cases[] = {
+        {"a transfer refused for its size, whose owner ends", {"image/png", "=3000000"}, 1'000'000, Then::ends},
+        // It claims the clipboard anew as it holds the request.
+        {"a request given up, answered late",
+         {"--hold", "image/png", "--reclaim", "1", "image/png", "=100000"},
+         X11ClipboardOwner::kMaxBytes,
+         Then::answersLate},
+        // Its piece past the limit is left unread.
+        {"a transfer stopped as it grew past the limit, whose owner ends",
+         {"--announce", "1000", "image/png", "=3000000"},
+         1'000'000,
+         Then::ends},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--pace-any-delete"};
+        arguments.insert(arguments.end(), c.earlier.begin(), c.earlier.end());
+        auto earlier = owning(arguments);
+        const auto first = watch->offer();
+        EXPECT_EQ(watch->read(first.stamp, "image/png", c.limit), std::nullopt);
+        auto owner = owning({"--pace-any-delete", "image/png", currentFile});
+        const auto offer = watch->offer();
+        auto reading = std::async(std::launch::async, [&] { return watch->read(offer.stamp, "image/png"); });
+        ASSERT_TRUE(hear(*owner, "piece 5"));
+        if (c.then == Then::answersLate) {
+            earlier->write("go\n");
+            EXPECT_TRUE(hear(*earlier, "released"));
+        } else {
+            earlier->closeInput();
+            earlier->readAll(20s);
+        }
+        EXPECT_EQ(differenceOf(reading.get(), current), "");
+    }
+}
+
+// The owner hands the clipboard to another window of its own right after
+// the second piece of a transfer: the transfer is finished while the owner
+// keeps sending, and given up once the next piece does not come. The new
+// owner is asked for nothing of the old offer.
+TEST_F(X11ClipboardOwnerTests, ATransferUnderWayAsTheClipboardChangesIsFinishedWhileItsOwnerKeepsSending) {
+    const Bytes text = pattern(2'000'000, 2);
+    const std::string textFile = offered("text", text);
+    const struct {
+        const char* what;
+        std::vector<std::string> pacing;
+        bool whole;
+    } cases[] = {
+        {"its owner keeps sending", {}, true},
+        {"its owner stops", {"--hold-after-piece", "2"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--hand-over-after-piece", "2"};
+        arguments.insert(arguments.end(), c.pacing.begin(), c.pacing.end());
+        arguments.insert(arguments.end(), {"UTF8_STRING", textFile, "--successor", "UTF8_STRING", "the newer copy"});
+        auto owner = owning(arguments);
+        const auto offer = watch->offer();
+        const auto read = watch->read(offer.stamp, "UTF8_STRING");
+        if (c.whole)
+            EXPECT_EQ(differenceOf(read, text), "");
+        else
+            EXPECT_EQ(read, std::nullopt);
+        EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), std::nullopt) << "the old offer is asked no more";
+        const auto next = watch->offer();
+        EXPECT_EQ(next.stamp, offer.stamp + 1);
+        EXPECT_EQ(watch->read(next.stamp, "UTF8_STRING"), bytesOf("the newer copy"));
+        owner->write("go\n");
+        EXPECT_EQ(requestsOf(std::move(owner), "successor request "),
+                  (std::vector<std::string>{"TARGETS", "UTF8_STRING"}));
+    }
+}
+
+// An owner leaves one request for its targets unanswered, then refuses each
+// later one at once, stamped CurrentTime, and claims the clipboard anew right
+// after the refusal. Each refusal is taken for the request it answers, before
+// the claim that follows it: none is left held, so over many claims the
+// windows stay few and no atom is named for them.
+TEST_F(X11ClipboardOwnerTests, RefusalsStampedCurrentTimeAfterARequestGivenUpAreTakenAsTheyCome) {
+    constexpr int kRefusals = 150;
+    const std::size_t atoms = atomsNamed("_KORVID_CLIPBOARD");
+    auto owner = owning({"--hold", "TARGETS", "--reclaim", "1", "--refuse-after-hold", std::to_string(kRefusals),
+                         "--current-time", "UTF8_STRING", "never read"});
+    const std::size_t windows = windowsOnRoot();
+    std::atomic<bool> stop{false};
+    auto listing = std::async(std::launch::async, [&] {
+        while (!stop.load()) watch->offer();
+    });
+    const bool refused = hear(*owner, "refused", kRefusals);
+    stop = true;
+    // Its next request is held for good: the wait for it ends here.
+    watch->interrupt();
+    listing.get();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(atomsNamed("_KORVID_CLIPBOARD"), atoms);
+    EXPECT_LE(windowsOnRoot(), windows + 4);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -19,6 +20,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,21 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-clipboard-x11-helper";
 const fs::path kOwner = fs::path(KORVID_BIN_DIR) / "korvid-selection-owner";
+
+// A PNG's signature, then `size` bytes in all that differ from place to place
+// and from `seed` to seed: a piece missing, repeated, out of place or of
+// another image shows.
+std::string pngOf(std::size_t size, std::uint32_t seed) {
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes.resize(size);
+    for (std::size_t i = 8; i < size; ++i)
+        bytes[i] = static_cast<char>(((i / 4) * 2654435761u + seed * 40503u) >> (8 * (i % 4)));
+    return bytes;
+}
+
+// How an owner paces a large image as xclip does: pieces of 1,048,575 bytes,
+// the next one sent when any property of the requestor window is deleted.
+const std::vector<std::string> kPacedAsXclip{"--pace-any-delete", "--piece", "1048575"};
 
 class ClipboardX11Test : public ::testing::Test {
 protected:
@@ -135,10 +154,58 @@ protected:
         return runProgram({"xclip", "-selection", "clipboard", "-o"}, environment_, 10s);
     }
 
+    // Whether the history comes to hold `text` as its newest entry.
+    bool recordsFirst(TestProcess& history, const std::string& text) {
+        while (const auto line = waitFor(history, "entries "))
+            if (line->ends_with(" " + text)) return true;
+        return false;
+    }
+    // Whether the history comes to hold an image of `size` bytes as its newest entry.
+    bool recordsImageFirst(TestProcess& history, std::size_t size) {
+        while (const auto line = waitFor(history, "entries ")) {
+            // An image's entry has no text.
+            if (!line->ends_with(" ")) continue;
+            const auto now = listed(history);
+            if (!now.empty() && now.front() == "image " + std::to_string(size)) return true;
+        }
+        return false;
+    }
+    // "@<file>" holding `bytes`, for the scripted owner.
+    std::string offered(const std::string& name, const std::string& bytes) {
+        TempFolder::write(files_ / name, bytes);
+        return "@" + (files_ / name).string();
+    }
+    // The image files the history keeps, each as the bytes it holds.
+    std::vector<std::string> storedImages() {
+        std::vector<std::string> images;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(support_.path() / "Clipboard", error)) {
+            // In one read: images of many megabytes byte by byte take seconds under the sanitizers.
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes(fs::file_size(entry.path(), error), '\0');
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            images.push_back(std::move(bytes));
+        }
+        return images;
+    }
+    // Which of `offered` each stored image is ("?" for one that is none of them).
+    std::vector<std::string> storedImagesAmong(const std::map<std::string, std::string>& offered) {
+        std::vector<std::string> found;
+        for (const auto& image : storedImages()) {
+            std::string name = "? (" + std::to_string(image.size()) + " bytes)";
+            for (const auto& [each, bytes] : offered)
+                if (image == bytes) name = each;
+            found.push_back(name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     std::unique_ptr<OpenboxDesktop> desktop_;
     Environment environment_;
     std::map<const TestProcess*, std::deque<std::string>> unread_;
     TempFolder support_{"clipboard-x11"};
+    TempFolder files_{"clipboard-x11-offered"};
 };
 
 TEST_F(ClipboardX11Test, RecordsAnotherApplicationsCopyButNotASecretAndClearsAtLock) {
@@ -596,6 +663,96 @@ TEST_F(ClipboardX11Test, DirectPasteGivesAPasswordManagersCopyBackWithItsMarker)
     ASSERT_TRUE(marker && marker->status == 0);
     EXPECT_EQ(marker->output, "secret\n");
     EXPECT_EQ(listed(*history), std::vector<std::string>{"text pasted entry"});
+}
+
+// Images offered as xclip offers them. An earlier image's transfer is left
+// unfinished (over the limit, or cut short by the current image's copy) and
+// its owner ends while the current image is read: every image is recorded
+// with every byte as offered, or not at all. The current image is recorded
+// once its transfer was taken whole (on a loaded machine a transfer this
+// large may outlast the read's deadline and is then given up).
+TEST_F(ClipboardX11Test, AnImageIsRecordedWithEveryByteAsOfferedOrNotAtAll) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const std::string big = pngOf(8'000'000, 1);
+    const std::map<std::string, std::string> images{
+        {"at the limit", pngOf(20 * 1024 * 1024, 2)}, {"big", big}, {"bigger", pngOf(12'000'000, 3)}};
+    const struct {
+        const char* what;
+        std::vector<std::string> earlier;
+        // What the earlier owner has sent as the current owner takes the clipboard.
+        const char* earlierAt;
+        const char* current;
+    } cases[] = {
+        {"an image at the limit after one over it", {"image/png", "=21000000"}, "request image/png", "at the limit"},
+        // Released once the current owner has the clipboard: the history
+        // finishes it or gives it up.
+        {"an image whose transfer the next one cuts",
+         {"--hold-after-piece", "2", "image/png", offered("big.png", big)},
+         "piece 2",
+         "bigger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = kPacedAsXclip;
+        arguments.insert(arguments.end(), c.earlier.begin(), c.earlier.end());
+        auto earlier = owning(arguments);
+        ASSERT_TRUE(waitFor(*earlier, c.earlierAt));
+        const std::string& current = images.at(c.current);
+        arguments = kPacedAsXclip;
+        arguments.insert(arguments.end(), {"image/png", offered("current.png", current)});
+        auto currentOwner = owning(arguments);
+        earlier->write("go\n");
+        ASSERT_TRUE(waitFor(*currentOwner, "piece 2"));
+        earlier->closeInput();
+        earlier->readAll(20s);
+        if (waitFor(*currentOwner, "taken")) {
+            EXPECT_TRUE(recordsImageFirst(*history, current.size()));
+        }
+        // Recorded once the current image was judged.
+        const std::string next = std::string("after ") + c.what;
+        auto nextOwner = owning({"UTF8_STRING", next});
+        ASSERT_TRUE(recordsFirst(*history, next));
+        for (const auto& image : storedImagesAmong(images)) EXPECT_NE(image.front(), '?') << image;
+    }
+}
+
+// The owner of an image hands the clipboard to a text of its own right after
+// the second piece of the image: the image is recorded while its owner keeps
+// sending, before the text; an image whose owner stops is given up and the
+// text recorded at once.
+TEST_F(ClipboardX11Test, AnImageWhoseOwnerKeepsSendingAsTheNextCopyComesIsRecordedBeforeIt) {
+    auto history = helper({"history", support_.path().string()});
+    ASSERT_TRUE(waitFor(*history, "ready"));
+    const std::string image = pngOf(8'000'000, 4);
+    const std::string imageFile = offered("image.png", image);
+    const struct {
+        const char* what;
+        std::vector<std::string> pacing;
+        bool recorded;
+    } cases[] = {
+        {"its owner keeps sending", {}, true},
+        {"its owner stops", {"--hold-after-piece", "2"}, false},
+    };
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Pieces of 256 KiB: each comes well within the bound a piece has
+        // after the change, however loaded the machine.
+        std::vector<std::string> arguments{"--pace-any-delete", "--piece", "262144", "--hand-over-after-piece", "2"};
+        arguments.insert(arguments.end(), c.pacing.begin(), c.pacing.end());
+        const std::string text = std::string("the text after the image ") + (c.recorded ? "sent whole" : "held");
+        arguments.insert(arguments.end(), {"image/png", imageFile, "--successor", "UTF8_STRING", text});
+        auto owner = owning(arguments);
+        if (c.recorded) kept.insert(kept.begin(), "image " + std::to_string(image.size()));
+        kept.insert(kept.begin(), "text " + text);
+        const auto line = waitFor(*history, "entries " + std::to_string(kept.size()) + " ");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, "entries " + std::to_string(kept.size()) + " " + text);
+        EXPECT_EQ(listed(*history), kept);
+        EXPECT_EQ(storedImages(), std::vector<std::string>{image});
+        owner->write("go\n");
+    }
 }
 
 }  // namespace
