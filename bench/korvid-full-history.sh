@@ -9,11 +9,13 @@
 #   small   199 texts of a few dozen bytes, the same entries otherwise.
 #
 # Once the history is read (Korvid's CPU use under 5 % of a core for 3 s), it
-# makes `--copies` small text copies with xclip, `--interval` seconds apart
+# makes `--copies` small text copies with xclip, each `--interval` seconds
+# after the one before and not before the main thread ran again after that
 # (the save follows a copy by 1 s). A timer asks the main thread to run every
 # 10 ms (KORVID_MAIN_THREAD_TRACE); for each copy, the longest the main thread
 # came late from the copy until the next one (by the time the firing was due),
-# and the same for as long before the first copy (idle: the machine's noise).
+# and the same for `--interval` s before the first copy (idle: the machine's
+# noise).
 # A sampler reads Korvid's resident memory (VmRSS) every 20 ms: before the
 # first copy, its peak from there until `--settle` seconds after the last
 # copy's interval, and where it stands then. Afterwards clipboard.json is
@@ -51,7 +53,7 @@ while (($#)); do
     --korvid) korvid="$(realpath "$2")"; build=0; shift 2 ;;
     --no-build) build=0; shift ;;
     --perf) perf_folder="$(mkdir -p "$2" && realpath "$2")"; shift 2 ;;
-    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -145,6 +147,25 @@ sampler.start()
 idle_from = time.monotonic()
 time.sleep(interval)
 
+class Trace:
+    """The main thread's firings (time, ms late), read as the file grows."""
+    def __init__(self, path):
+        self.file, self.rows, self.rest = open(path), [], ""
+    def read(self):
+        self.rest += self.file.read()
+        *lines, self.rest = self.rest.split("\n")
+        for line in lines:
+            parts = line.split()
+            if len(parts) == 2:
+                self.rows.append((float(parts[0]), float(parts[1])))
+        return self.rows
+    def ran_after(self, moment):
+        # The trace is flushed once a second, by a firing; a busy main thread writes nothing.
+        deadline = time.monotonic() + 300
+        while not any(t >= moment for t, _ in self.read()[-200:]) and time.monotonic() < deadline:
+            time.sleep(0.1)
+trace = Trace(trace)
+
 recorder = None
 if perf:
     recorder = subprocess.Popen(["perf", "record", "-q", "-F", "250", "--call-graph", "dwarf,16384", "-p", str(pid),
@@ -160,7 +181,10 @@ for i in range(copies):
     owner.stdin.close()
     owners.append(owner)
     time.sleep(max(0.0, times[-1] + interval - time.monotonic()))
-end = times[-1] + interval
+    # The next copy comes once the main thread ran after this copy's interval,
+    # so that no copy's work runs into the next one's.
+    trace.ran_after(times[-1] + interval)
+end = time.monotonic()
 if recorder:
     recorder.send_signal(signal.SIGINT)
     recorder.wait()
@@ -169,22 +193,13 @@ after = rss()
 stop.set()
 sampler.join()
 
-# The trace is flushed once a second, by a firing: wait for one past the end.
-def ticks():
-    rows = []
-    for line in open(trace):
-        parts = line.split()
-        if len(parts) == 2:
-            rows.append((float(parts[0]), float(parts[1])))
-    return rows
-deadline = time.monotonic() + 300
-while not any(t >= end for t, _ in ticks()) and time.monotonic() < deadline:
-    time.sleep(0.5)
-rows = ticks()
-def longest(start):
-    # Each firing counts for the window in which it was due.
-    return max((late for t, late in rows if start <= t - late / 1000 < start + interval), default=0.0)
-print(json.dumps({"late": [longest(t) for t in times], "idle": longest(idle_from),
+rows = trace.read()
+def longest(start, until):
+    # Each firing counts for the copy after which it was due.
+    return max((late for t, late in rows if start <= t - late / 1000 < until), default=0.0)
+bounds = times + [end]
+print(json.dumps({"late": [longest(a, b) for a, b in zip(bounds, bounds[1:])],
+                  "idle": longest(idle_from, idle_from + interval),
                   "before": before / 1024, "peak": max(samples) / 1024, "after": after / 1024}))
 for owner in owners:
     if owner.poll() is None:
