@@ -43,6 +43,11 @@ function(korvid_test_area name)
   set(target ${name}Tests)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # CTest starts the program once per test. Position-dependent, it starts
+  # without relocating its data (under the sanitizers hundreds of megabytes of
+  # instrumented globals) at every start: that halves what a test's start costs.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_options(${target} PRIVATE -no-pie)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     KORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
