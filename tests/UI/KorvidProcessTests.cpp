@@ -8,6 +8,7 @@
 #include "tests/Support/OrphanReaper.h"
 #include "tests/Support/ScriptedBus.h"
 #include "tests/Support/SilentBus.h"
+#include "tests/Support/SilentCalendarServer.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
@@ -934,31 +935,6 @@ TEST(KorvidProcessTest, AQuitKeepsACopyMadeJustBeforeItWithAHistoryNearItsLimits
     EXPECT_EQ(history.size(), 200u);
     for (const auto& entry : std::filesystem::directory_iterator(support))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
-}
-
-// A stand-in for the calendar server on the session bus at `address`: it
-// takes the name of the server's source registry and never answers a call;
-// it says "ready" once it holds the name and "called <member>" for each call.
-std::unique_ptr<TestProcess> silentCalendarServer(const std::string& address) {
-    const char* script = R"(
-import sys, dbus, dbus.lowlevel
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
-DBusGMainLoop(set_as_default=True)
-bus = dbus.SessionBus()
-def never_answer(connection, message):
-    if message.get_type() != dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
-        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
-    print("called", message.get_member(), flush=True)
-    return dbus.lowlevel.HANDLER_RESULT_HANDLED
-bus.add_message_filter(never_answer)
-bus.request_name("org.gnome.evolution.dataserver.Sources5")
-print("ready", flush=True)
-GLib.MainLoop().run()
-)";
-    return std::make_unique<TestProcess>(
-        std::vector<std::string>{"/usr/bin/python3", "-c", script},
-        std::map<std::string, std::optional<std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address}});
 }
 
 // A calendar server that does not answer holds the calendar client in a call
