@@ -48,6 +48,14 @@ function(korvid_test_area name)
   # instrumented globals) at every start: that halves what a test's start costs.
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_options(${target} PRIVATE -no-pie)
+  # Every start also registers and poisons each instrumented global, and at
+  # the exit the leak checker scans them all. The tests' own sources hold
+  # four fifths of them (the undefined-behaviour checker's records of every
+  # check in every template instantiated there, each given redzones), so the
+  # tests' own globals go uninstrumented; the code under test keeps its checks.
+  if(KORVID_SANITIZE)
+    target_compile_options(${target} PRIVATE --param=asan-globals=0)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     KORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
