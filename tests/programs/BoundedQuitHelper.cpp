@@ -16,9 +16,9 @@
 #include "Platform/Log.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/StoreSaver.h"
+#include "tests/programs/StdinLines.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <nlohmann/json.hpp>
 
@@ -57,25 +57,12 @@ int main(int argc, char** argv) {
     StoreSaver saver;
     bool hold = false;
 
-    auto* input = new QSocketNotifier(0, QSocketNotifier::Read, &app);
-    auto buffer = std::make_shared<std::string>();
-    QObject::connect(input, &QSocketNotifier::activated, &app, [input, buffer, &saver, &hold, file] {
-        char chunk[256];
-        const ssize_t n = ::read(0, chunk, sizeof chunk);
-        if (n <= 0) {
-            input->setEnabled(false);
-            return;
-        }
-        buffer->append(chunk, size_t(n));
-        for (auto end = buffer->find('\n'); end != std::string::npos; end = buffer->find('\n')) {
-            const std::string line = buffer->substr(0, end);
-            buffer->erase(0, end + 1);
-            if (line == "save") {
-                saver.save([file] { AppPaths::writeJSON(Endless{}, file); });
-            } else if (line == "hold") {
-                hold = true;
-                std::cout << "holding" << std::endl;
-            }
+    onStdinLines(app, [&saver, &hold, file](const std::string& line) {
+        if (line == "save") {
+            saver.save([file] { AppPaths::writeJSON(Endless{}, file); });
+        } else if (line == "hold") {
+            hold = true;
+            std::cout << "holding" << std::endl;
         }
     });
 

@@ -18,9 +18,9 @@
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/SharedInstance.h"
 #include "Services/Notes/NotesService.h"
+#include "tests/programs/StdinLines.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <iostream>
@@ -45,23 +45,10 @@ int main(int argc, char** argv) {
     window.resize(200, 100);
     window.show();
 
-    auto* input = new QSocketNotifier(0, QSocketNotifier::Read, &app);
-    auto buffer = std::make_shared<std::string>();
-    QObject::connect(input, &QSocketNotifier::activated, &app, [input, buffer, &notes] {
-        char chunk[256];
-        const ssize_t n = ::read(0, chunk, sizeof chunk);
-        if (n <= 0) {
-            input->setEnabled(false);
-            return;
-        }
-        buffer->append(chunk, size_t(n));
-        for (auto end = buffer->find('\n'); end != std::string::npos; end = buffer->find('\n')) {
-            const std::string line = buffer->substr(0, end);
-            buffer->erase(0, end + 1);
-            if (line.rfind("note ", 0) == 0) {
-                notes.update(line.substr(5));
-                std::cout << "noted" << std::endl;
-            }
+    onStdinLines(app, [&notes](const std::string& line) {
+        if (line.rfind("note ", 0) == 0) {
+            notes.update(line.substr(5));
+            std::cout << "noted" << std::endl;
         }
     });
 
