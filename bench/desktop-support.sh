@@ -7,6 +7,8 @@
 #   wait_for  runs a command until it succeeds, or gives up and exits
 #   start_desktop, start_session_bus, start_sound_server
 #             the private desktop, session bus and PulseAudio (below)
+#   fresh_home, make_history
+#             an empty Korvid home, a clipboard history near its limits (below)
 
 work=$(mktemp -d)
 pids=()
@@ -61,4 +63,31 @@ PA
   pids+=($!)
   export PULSE_SERVER="unix:$work/pulse/native"
   wait_for pactl info
+}
+
+# fresh_home: an empty Korvid home (config, data, cache) past its first run.
+fresh_home() {
+  rm -rf "$HOME/config" "$HOME/data" "$HOME/cache"
+  mkdir -p "$XDG_CONFIG_HOME/Korvid" "$XDG_DATA_HOME/Korvid"
+  echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$XDG_CONFIG_HOME/Korvid/defaults.json"
+}
+
+# make_history FILE BYTES: a clipboard history of 199 text entries (the
+# entry limit less one) of BYTES bytes of UTF-8 each.
+make_history() {
+  python3 - "$1" "$2" <<'EOF'
+import json, sys
+size = int(sys.argv[2])
+line = "a line of copied text with some words in it, and a few more: é € 😀\n"
+text = (line * (size // len(line.encode()) + 1)).encode()[:size].decode(errors="ignore")
+body = json.dumps(text, ensure_ascii=False)[1:-1]
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    out.write("[")
+    for i in range(199):
+        entry = {"id": f"00000000-0000-4000-8000-{i:012d}", "kind": "text", "copiedAt": 1767225600 - i,
+                 "text": "@BODY@", "isPinned": False, "contentHash": f"h{i}"}
+        before, after = json.dumps(entry).split("@BODY@")
+        out.write(("," if i else "") + before + f"{i}: " + body + after)
+    out.write("]")
+EOF
 }

@@ -80,31 +80,6 @@ trace="$work/main-thread.txt"
 
 shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 
-fresh_home() {
-  rm -rf "$HOME/config" "$HOME/data" "$HOME/cache"
-  mkdir -p "$XDG_CONFIG_HOME/Korvid" "$support"
-  echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$XDG_CONFIG_HOME/Korvid/defaults.json"
-}
-
-# make_history FILE BYTES: 199 text entries of BYTES bytes of UTF-8 each.
-make_history() {
-  python3 - "$1" "$2" <<'EOF'
-import json, sys
-size = int(sys.argv[2])
-line = "a line of copied text with some words in it, and a few more: é € 😀\n"
-text = (line * (size // len(line.encode()) + 1)).encode()[:size].decode(errors="ignore")
-body = json.dumps(text, ensure_ascii=False)[1:-1]
-with open(sys.argv[1], "w", encoding="utf-8") as out:
-    out.write("[")
-    for i in range(199):
-        entry = {"id": f"00000000-0000-4000-8000-{i:012d}", "kind": "text", "copiedAt": 1767225600 - i,
-                 "text": "@BODY@", "isPinned": False, "contentHash": f"h{i}"}
-        before, after = json.dumps(entry).split("@BODY@")
-        out.write(("," if i else "") + before + f"{i}: " + body + after)
-    out.write("]")
-EOF
-}
-
 # Waits (at most 300 s) until Korvid's CPU use stayed under 5 % of a core for 3 s.
 settled() {
   python3 - "$pid" <<'EOF'

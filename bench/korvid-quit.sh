@@ -59,31 +59,6 @@ now() { date +%s%N; }
 shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 mapped() { grep -q "$2" "/proc/$1/maps" 2>/dev/null; }
 
-fresh_home() {
-  rm -rf "$HOME/config" "$HOME/data" "$HOME/cache"
-  mkdir -p "$XDG_CONFIG_HOME/Korvid" "$support"
-  echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$XDG_CONFIG_HOME/Korvid/defaults.json"
-}
-
-# 199 text entries of 950 KB: the history's entry limit less one, each text
-# near the per-entry limit.
-make_history() {
-  python3 - "$1" <<'EOF'
-import json, sys
-line = "a line of copied text with some words in it, and a few more: é € 😀\n"
-text = (line * (950_000 // len(line.encode()) + 1)).encode()[:950_000].decode(errors="ignore")
-body = json.dumps(text, ensure_ascii=False)[1:-1]
-with open(sys.argv[1], "w", encoding="utf-8") as out:
-    out.write("[")
-    for i in range(199):
-        entry = {"id": f"00000000-0000-4000-8000-{i:012d}", "kind": "text", "copiedAt": 1767225600 - i,
-                 "text": "@BODY@", "isPinned": False, "contentHash": f"h{i}"}
-        before, after = json.dumps(entry).split("@BODY@")
-        out.write(("," if i else "") + before + f"{i}: " + body + after)
-    out.write("]")
-EOF
-}
-
 # Starts Korvid (PID in $pid) and waits for the island.
 start() {
   : >"$log"
@@ -152,7 +127,8 @@ if want used; then
 fi
 
 if want history; then
-  make_history "$work/history.json"
+  # Each text near the per-entry limit.
+  make_history "$work/history.json" 950000
   for _ in $(seq "$runs"); do
     fresh_home
     cp "$work/history.json" "$support/clipboard.json"
