@@ -27,19 +27,6 @@ namespace fs = std::filesystem;
 
 using Strings = std::vector<std::string>;
 
-PasteboardContents pngContents(const std::string& png) {
-    PasteboardContents c;
-    c.png = bytes(png);
-    return c;
-}
-
-std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The names in `folder`, sorted.
 Strings filesIn(const fs::path& folder) {
     Strings names;

@@ -30,20 +30,6 @@ PasteboardContents textContents(const std::string& text) {
     return c;
 }
 
-PasteboardContents pngContents(const std::string& png, std::optional<std::string> text = std::nullopt) {
-    PasteboardContents c;
-    c.png = bytes(png);
-    c.text = std::move(text);
-    return c;
-}
-
-std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);

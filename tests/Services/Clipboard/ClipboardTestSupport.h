@@ -4,6 +4,7 @@
 // events, the virtual clock and a temporary support folder (borrowed from the
 // shelf's fixture, whose service takes "Add to Shelf").
 
+#include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "Services/Clipboard/ClipboardService.h"
 #include "Services/Clipboard/PasteController.h"
 #include "Platform/Fake/FakePasteKeystrokes.h"
@@ -11,7 +12,10 @@
 #include "Platform/Fake/FakeSessionEvents.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +88,22 @@ struct ClipboardFixture {
 
 inline std::vector<std::uint8_t> bytes(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A copy of the image `png`, with a text beside it when given.
+inline PasteboardContents pngContents(const std::string& png, std::optional<std::string> text = std::nullopt) {
+    PasteboardContents c;
+    c.png = bytes(png);
+    c.text = std::move(text);
+    return c;
+}
+
+// The name of the image file `png` is kept in.
+inline std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace ClipboardTesting
