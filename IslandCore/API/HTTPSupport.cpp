@@ -4,27 +4,11 @@
 
 #include <charconv>
 #include <limits>
-#include <unicode/utf8.h>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
-
-bool isValidUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 std::string_view trimSpacesAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -95,7 +79,7 @@ std::optional<std::string> percentDecoded(std::string_view text) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    if (!isValidUTF8(out)) return std::nullopt;
+    if (!UnicodeText::isValidUTF8(out)) return std::nullopt;
     return out;
 }
 
@@ -153,7 +137,7 @@ HTTPParseResult parse(std::string_view buffer) {
         return {HTTPParseResult::Invalid{"headers too large"}};
     }
     const std::string_view head = buffer.substr(0, headEnd);
-    if (!isValidUTF8(head)) return {HTTPParseResult::Invalid{"bad encoding"}};
+    if (!UnicodeText::isValidUTF8(head)) return {HTTPParseResult::Invalid{"bad encoding"}};
 
     // Lines end at CR LF only; a bare LF stays inside its line.
     std::vector<std::string_view> lines;

@@ -1,5 +1,7 @@
 #include "IslandCore/Clipboard/ClipboardEntry.h"
 
+#include "IslandCore/Foundation/UnicodeText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -35,41 +37,6 @@ std::optional<std::vector<std::string>> readStrings(const json& value) {
     return out;
 }
 
-// Whether `text` is well-formed UTF-8: no stray or missing continuation
-// bytes, overlong forms, surrogates or code points past U+10FFFF (what
-// nlohmann's strict dump accepts).
-bool isUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
 // JSON written a piece at a time, as nlohmann's compact dump writes it.
 class JsonPieces {
 public:
@@ -88,7 +55,7 @@ public:
     // A JSON string. Answers false (and writes it as nlohmann's replacing
     // dump does) when it is not UTF-8.
     bool string(std::string_view text) {
-        if (!isUTF8(text)) {
+        if (!UnicodeText::isValidUTF8(text)) {
             raw(nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
             return false;
         }

@@ -13,6 +13,10 @@ namespace UnicodeText {
 // a stray byte) becomes U+FFFD; everything else, NUL included, stays.
 std::string validUTF8(std::string_view bytes);
 
+// Whether `bytes` are well-formed UTF-8: no stray or missing continuation
+// bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool isValidUTF8(std::string_view bytes);
+
 // Full Unicode lower-case mapping with the root locale (no Turkish or
 // Lithuanian special cases). Invalid UTF-8 sequences become U+FFFD.
 std::string lowercased(std::string_view utf8);

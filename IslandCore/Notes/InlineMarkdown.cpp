@@ -1,6 +1,6 @@
 #include "IslandCore/Notes/InlineMarkdown.h"
 
-#include <unicode/utf8.h>
+#include "IslandCore/Foundation/UnicodeText.h"
 
 #include <cstdint>
 
@@ -24,17 +24,6 @@ Node makeNode(NodeKind kind, std::string text = {}) {
     node.kind = kind;
     node.text = std::move(text);
     return node;
-}
-
-bool validUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t at = 0; at < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -352,7 +341,7 @@ void flatten(const std::vector<Node>& nodes, const MarkdownSpan& style, std::vec
 namespace InlineMarkdown {
 
 std::optional<std::vector<MarkdownSpan>> parse(std::string_view text) {
-    if (!validUTF8(text)) return std::nullopt;
+    if (!UnicodeText::isValidUTF8(text)) return std::nullopt;
     Parser parser(text);
     const std::vector<Node> nodes = parser.parse(0, text.size());
     std::vector<MarkdownSpan> spans;

@@ -41,8 +41,13 @@ TEST(EncodingTests, ForeignBytesBecomeValidUTF8) {
         {"a stray continuation byte", "\x80", replacement},
         {"NUL inside stays", "make\0-j8"s, "make\0-j8"s},
         {"empty", "", ""},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
     };
-    for (const auto& c : cases) EXPECT_EQ(UnicodeText::validUTF8(c.bytes), c.text) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnicodeText::validUTF8(c.bytes), c.text) << c.name;
+        // Well-formed exactly when nothing had to be replaced.
+        EXPECT_EQ(UnicodeText::isValidUTF8(c.bytes), c.bytes == c.text) << c.name;
+    }
 }
 
 TEST(EncodingTests, UUIDText) {
