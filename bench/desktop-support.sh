@@ -7,6 +7,7 @@
 #   wait_for  runs a command until it succeeds, or gives up and exits
 #   start_desktop, start_session_bus, start_sound_server
 #             the private desktop, session bus and PulseAudio (below)
+#   shown     whether Korvid's island window is on screen
 #   fresh_home, make_history
 #             an empty Korvid home, a clipboard history near its limits (below)
 
@@ -64,6 +65,8 @@ PA
   export PULSE_SERVER="unix:$work/pulse/native"
   wait_for pactl info
 }
+
+shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 
 # fresh_home: an empty Korvid home (config, data, cache) past its first run.
 fresh_home() {

@@ -78,8 +78,6 @@ support="$XDG_DATA_HOME/Korvid"
 log="$work/korvid.log"
 trace="$work/main-thread.txt"
 
-shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
-
 # Waits (at most 300 s) until Korvid's CPU use stayed under 5 % of a core for 3 s.
 settled() {
   python3 - "$pid" <<'EOF'

@@ -108,7 +108,6 @@ fake_bus() {  # name answered
 fake_bus silent 0
 
 now() { date +%s%N; }
-shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 taken() { [[ -s "$work/$1.count" ]] && (($(cat "$work/$1.count") >= $2)); }
 
 # Starts Korvid on `address` and prints "window quit" in milliseconds; with

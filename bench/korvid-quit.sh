@@ -56,7 +56,6 @@ support="$XDG_DATA_HOME/Korvid"
 log="$work/korvid.log"
 
 now() { date +%s%N; }
-shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 mapped() { grep -q "$2" "/proc/$1/maps" 2>/dev/null; }
 
 # Starts Korvid (PID in $pid) and waits for the island.

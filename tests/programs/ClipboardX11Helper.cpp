@@ -45,13 +45,13 @@
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtPasteboard.h"
+#include "tests/programs/StdinLines.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSocketNotifier>
 
 #include <unistd.h>
 
@@ -66,23 +66,7 @@ void say(const std::string& line) { std::cout << line << std::endl; }
 
 // Hands each line of standard input to `onLine`; quits when it closes.
 void readCommands(QApplication& app, std::function<void(const std::string&)> onLine) {
-    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, &app);
-    auto buffer = std::make_shared<std::string>();
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, notifier, buffer, onLine] {
-        char chunk[256];
-        const ssize_t n = ::read(0, chunk, sizeof chunk);
-        if (n <= 0) {
-            notifier->setEnabled(false);
-            app.quit();
-            return;
-        }
-        buffer->append(chunk, size_t(n));
-        for (auto end = buffer->find('\n'); end != std::string::npos; end = buffer->find('\n')) {
-            const std::string line = buffer->substr(0, end);
-            buffer->erase(0, end + 1);
-            if (onLine) onLine(line);
-        }
-    });
+    onStdinLines(app, std::move(onLine), [&app] { app.quit(); });
 }
 
 int history(QApplication& app, const std::string& support, bool frozen) {

@@ -29,9 +29,9 @@
 #include "Features/Settings/SettingsWindowPresenter.h"
 #include "Features/Settings/ShortcutRecorder.h"
 #include "Features/Settings/ShortcutsSettingsView.h"
+#include "tests/programs/StdinLines.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -115,23 +115,9 @@ int main(int argc, char** argv) {
     SettingsWindowController controller;
     SettingsWindowPresenter presenter(controller);
 
-    std::string pending;
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-    QObject::connect(input, &QSocketNotifier::activated, &app, [&pending, input, &controller, &presenter] {
-        char chunk[256];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            input->setEnabled(false);
-            QApplication::quit();
-            return;
-        }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
-            const std::string command = pending.substr(0, newline);
-            pending.erase(0, newline + 1);
-            run(command, controller, presenter);
-        }
-    });
+    onStdinLines(
+        app, [&controller, &presenter](const std::string& command) { run(command, controller, presenter); },
+        [] { QApplication::quit(); });
     say("ready");
     const int status = QApplication::exec();
     SettingsPages::setContext({});

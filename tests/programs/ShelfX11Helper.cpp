@@ -76,6 +76,7 @@
 #include "Platform/Qt/QtFileTypes.h"
 #include "Platform/Qt/QtMainQueue.h"
 #include "Platform/Qt/QtPasteboard.h"
+#include "tests/programs/StdinLines.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -84,7 +85,6 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -106,14 +106,7 @@ int envInt(const char* name, int fallback) {
 
 // Quits the application when standard input closes.
 void quitWithInput(QApplication& app) {
-    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, notifier] {
-        char buffer[64];
-        if (::read(0, buffer, sizeof buffer) <= 0) {
-            notifier->setEnabled(false);
-            app.quit();
-        }
-    });
+    onStdinLines(app, {}, [&app] { app.quit(); });
 }
 
 int readClipboard(const std::string& supportFolder) {
