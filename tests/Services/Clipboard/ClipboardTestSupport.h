@@ -11,11 +11,10 @@
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Fake/FakeSessionEvents.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"
+#include "tests/Support/TempFolder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,9 +100,7 @@ inline PasteboardContents pngContents(const std::string& png, std::optional<std:
 // The name of the image file `png` is kept in.
 inline std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
 
-inline std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The whole of a file (the shelf's TempFolder, named here, has no reader).
+inline std::string readText(const std::filesystem::path& path) { return ::TempFolder::read(path); }
 
 }  // namespace ClipboardTesting
