@@ -526,16 +526,14 @@ void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
 
 void ClipboardService::scheduleSave() {
     unsaved_ = true;
-    saveWork_.cancel();
     AliveToken::Guard alive = alive_.guard();
-    saveWork_ = backends_.mainQueue.postAfter(kSaveDelay, [this, alive] {
+    saveWork_.changed(backends_.mainQueue, kSaveDelay, [this, alive] {
         if (alive) flushSave();
     });
 }
 
 void ClipboardService::flushSave() {
     saveWork_.cancel();
-    saveWork_ = WorkItem();
     if (!loaded_ || !unsaved_) return;
     unsaved_ = false;
     // Moving a file that could not be used aside, before anything replaces

@@ -45,12 +45,13 @@
 // copy, announcing the list and handing it to the saver copy none of them,
 // so a copy costs the main thread as little beside a history of the
 // longest texts as beside one of short ones. Only a changed history is
-// written, kSaveDelay after the last change; in the application on a thread
-// of its own (saveInBackground), and the service's end waits until the
-// last change is on disk. It is written as it is encoded, an entry at a time
-// (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
-// string of the whole list is made, and a save that fails half-way leaves
-// the last file whole.
+// written, kSaveDelay after the last change, and while changes keep coming
+// at most SaveSchedule::kLongestWait after the first one not yet saved; in
+// the application on a thread of its own (saveInBackground), and the
+// service's end waits until the last change is on disk. It is written as it
+// is encoded, an entry at a time (ClipboardEntry::writeList through
+// AppPaths::writeStreamed): no tree or string of the whole list is made,
+// and a save that fails half-way leaves the last file whole.
 //
 // Main queue only; time from the main queue.
 
@@ -63,6 +64,7 @@
 #include "Platform/Published.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/SaveSchedule.h"
 #include "Services/Shell/StoreFile.h"
 #include "Services/Shell/StoreSaver.h"
 
@@ -259,7 +261,7 @@ private:
     std::set<std::int64_t> ownChangeCounts_;
     std::deque<std::int64_t> quietChangeCounts_;
     WorkItem autoClearWork_;
-    WorkItem saveWork_;
+    SaveSchedule saveWork_;
     std::vector<Cancellable> observers_;
     StoreFile store_;
     // Saves on a thread of its own (saveInBackground); its end waits for them.

@@ -89,9 +89,8 @@ void NotesService::assign(std::vector<Note> notes) {
 }
 
 void NotesService::scheduleSave() {
-    saveWork_.cancel();
     AliveToken::Guard alive = alive_.guard();
-    saveWork_ = queue_.postAfter(kSaveDelay, [this, alive] {
+    saveWork_.changed(queue_, kSaveDelay, [this, alive] {
         if (alive) flush();
     });
 }

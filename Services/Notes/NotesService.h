@@ -2,9 +2,10 @@
 
 // The user's notes: Markdown texts in tab order, one of them selected for
 // editing. Loaded from notes.json in the support folder when the service is
-// made; written back 0.8 s after the last change, and at once on flush()
-// (the section leaving the island, the full view closing, quit). Main queue
-// only.
+// made; written back 0.8 s after the last change (typing without a pause is
+// written every SaveSchedule::kLongestWait seconds all the same), and at once
+// on flush() (the section leaving the island, the full view closing, quit).
+// Main queue only.
 //
 // An editor hands its changes over as edits (edit()), which change the
 // note's text in place: typing costs about the edit, not the note.
@@ -19,7 +20,7 @@
 #include "IslandCore/Notes/NotesSupport.h"
 #include "Platform/AliveToken.h"
 #include "Platform/Published.h"
-#include "Platform/WorkItem.h"
+#include "Services/Shell/SaveSchedule.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <cstddef>
@@ -120,6 +121,6 @@ private:
         NotesSupport::TextPoint end;
     };
     std::optional<EditPoint> lastEdit_;
-    WorkItem saveWork_;
+    SaveSchedule saveWork_;
     AliveToken alive_;
 };

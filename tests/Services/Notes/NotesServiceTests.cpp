@@ -155,7 +155,8 @@ TEST_F(NotesServiceTest, UpdatesDebounceIntoOneWriteAfterTheLastAndSameTextChang
     ASSERT_TRUE(fs::exists(file));
     fs::remove(file);
 
-    for (int i = 0; i < 10; ++i) {
+    // Updates 0.5 s apart for 3.5 s, within SaveSchedule::kLongestWait of the first.
+    for (int i = 0; i < 8; ++i) {
         notes.update("draft " + std::to_string(i));
         queue.advance(0.5);
         EXPECT_FALSE(fs::exists(file)) << "written after update " << i;
@@ -164,19 +165,19 @@ TEST_F(NotesServiceTest, UpdatesDebounceIntoOneWriteAfterTheLastAndSameTextChang
     EXPECT_FALSE(fs::exists(file));
     queue.advance(0.01);
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(stored()[0]["text"], "draft 9");
+    EXPECT_EQ(stored()[0]["text"], "draft 7");
     EXPECT_EQ(queue.pendingCount(), 0);
 
     const Date changed = notes.notes().value()[0].updatedAt;
     queue.advance(5);
-    notes.update("draft 9");
+    notes.update("draft 7");
     EXPECT_EQ(notes.notes().value()[0].updatedAt, changed);
     EXPECT_EQ(queue.pendingCount(), 0);
 
     // Nothing selected: nothing changes.
     notes.select(std::nullopt);
     notes.update("lost");
-    EXPECT_EQ(notes.notes().value()[0].text, "draft 9");
+    EXPECT_EQ(notes.notes().value()[0].text, "draft 7");
 }
 
 TEST_F(NotesServiceTest, FlushWritesAtOnceAndCancelsThePendingSave) {
