@@ -23,6 +23,7 @@
 #include "App/Features/WatchFeature.h"
 #include "App/KorvidEnvironment.h"
 #include "App/MainThreadProbe.h"
+#include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Island/WingViews.h"
 #include "Platform/AudioHardware.h"
@@ -126,6 +127,11 @@ int main(int argc, char** argv) {
         Log::setSink(std::make_shared<JournalLogSink>());
     else
         Log::setSink(std::make_shared<StderrLogSink>());
+    // One Korvid per support folder: before anything reads or writes a file
+    // there, and before anything may wait on the session bus. A Korvid
+    // already running is asked to bring its settings window forward, and
+    // this start ends, having changed nothing.
+    if (SingleInstance::claim(AppPaths::support()).outcome == SingleInstance::Outcome::handedOver) return 0;
     // Before any library or child can reach the session bus, and while no
     // library thread reads the environment: a bus that does not answer is
     // hidden from them all, so that none of them waits for it.
@@ -294,6 +300,9 @@ int main(int argc, char** argv) {
                                      aiUsage.claude(), clipboard.history(), clipboard.hud(), notifications.mirror()},
                                     motion.source(),
                                     [&onboarding] { onboarding.window().show(); }});
+    // Another start on the same support folder brings the settings window forward.
+    const std::unique_ptr<QObject> otherStarts =
+        SingleInstance::onRequests([&settingsWindow] { settingsWindow.windowController().show(); });
     // The system statistics, sampled while their section is on screen, beside the utilities' battery.
     SystemFeature systemStats({mainQueue, utilities.battery()});
     // The home section shows the utilities' battery, weather, downloads and keep-awake.

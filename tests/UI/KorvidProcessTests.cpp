@@ -34,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <optional>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <string_view>
@@ -643,8 +644,8 @@ TEST(KorvidProcessTest, RunsOnWhenAFeaturesModuleCannotBeOpened) {
     EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
 }
 
-// The island's window: "Korvid Island", on screen (mapped and viewable) on `server`.
-bool islandOnScreen(const XvfbServer& server) {
+// A top-level window titled `title`, on screen (mapped and viewable) on `server`.
+bool windowOnScreen(const XvfbServer& server, const std::string& title) {
     Display* display = XOpenDisplay(server.display().c_str());
     if (!display) return false;
     // A window may go between listing it and asking about it.
@@ -662,15 +663,15 @@ bool islandOnScreen(const XvfbServer& server) {
             int format = 0;
             unsigned long items = 0;
             unsigned long left = 0;
-            unsigned char* title = nullptr;
+            unsigned char* value = nullptr;
             if (XGetWindowProperty(display, children[i], name, 0, 256, False, utf8, &type, &format, &items, &left,
-                                   &title) != Success ||
-                !title)
+                                   &value) != Success ||
+                !value)
                 continue;
             XWindowAttributes attributes{};
-            shown = std::string(reinterpret_cast<const char*>(title), items) == "Korvid Island" &&
+            shown = std::string(reinterpret_cast<const char*>(value), items) == title &&
                     XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
-            XFree(title);
+            XFree(value);
         }
         if (children) XFree(children);
     }
@@ -679,6 +680,9 @@ bool islandOnScreen(const XvfbServer& server) {
     XCloseDisplay(display);
     return shown;
 }
+
+// The island's window, on screen on `server`.
+bool islandOnScreen(const XvfbServer& server) { return windowOnScreen(server, "Korvid Island"); }
 
 // Stores Korvid finds at its start (a returning user's settings, a note and
 // a copied text), and whether each is still whole, with what it held.
@@ -977,6 +981,122 @@ TEST(KorvidProcessTest, AQuitWaitsForNeitherACalendarServerNorASessionBusThatDoN
         EXPECT_EQ(stores.trouble(), "");
         EXPECT_FALSE(reportsHeapTrouble(readText(errors))) << readText(errors);
     }
+}
+
+// Every file and folder under `folder`: its kind, size and change time, by path.
+std::map<std::string, std::string> listing(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const bool isFile = it->is_regular_file(error);
+        entries[std::filesystem::relative(it->path(), folder).string()] =
+            std::string(isFile ? "file of " + std::to_string(it->file_size(error)) + " bytes" : "folder") +
+            " changed at " + std::to_string(it->last_write_time(error).time_since_epoch().count());
+    }
+    return entries;
+}
+
+// The image files in the clipboard's folder `folder` ("<key>.png").
+std::set<std::string> imagesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (const std::string name = it->path().filename().string(); name.ends_with(".png")) names.insert(name);
+    return names;
+}
+
+// The image files the clipboard history in `file` names.
+std::set<std::string> imagesNamedIn(const std::filesystem::path& file) {
+    std::set<std::string> names;
+    const auto history = nlohmann::json::parse(readText(file), nullptr, false);
+    if (!history.is_array()) return names;
+    for (const auto& entry : history)
+        if (entry.is_object() && entry.contains("imageFile") && entry["imageFile"].is_string())
+            names.insert(entry["imageFile"].get<std::string>());
+    return names;
+}
+
+// Korvid started again while it runs on the same support folder (the
+// applications menu, an autostart entry beside a manual start): the second
+// start ends with status 0 and a line naming the running Korvid's pid,
+// having touched no file of the support and configuration folders, not even
+// the image the first has just recorded and not yet saved, and the first
+// brings its settings window forward and keeps the image with its entry.
+// The first is held (SIGSTOP) while the second runs, so that nothing it
+// writes itself mixes into the folders' listings. Once the first is killed
+// with SIGKILL, the next start comes up.
+TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidThatRuns) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    const std::filesystem::path config = folder.path() / "XDG_CONFIG_HOME" / "Korvid";
+    const std::filesystem::path images = support / "Clipboard";
+    TempFolder::write(config / "defaults.json", R"({"format": 1, "values": {"OnboardingCompleted": true}})");
+    const std::filesystem::path firstErrors = folder.path() / "first-stderr";
+    const std::filesystem::path secondErrors = folder.path() / "second-stderr";
+    const auto folders = [&] {
+        auto entries = listing(support);
+        for (const auto& [name, entry] : listing(config)) entries["config/" + name] = entry;
+        return entries;
+    };
+
+    KorvidProcess first(folder.path(), server.display(), firstErrors.string(), "xcb");
+    ASSERT_EQ(first.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(firstErrors);
+    EXPECT_FALSE(windowOnScreen(server, "Korvid Settings"));
+    auto owner = std::make_unique<TestProcess>(
+        std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner", "image/png", "=2000"},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", server.display()}});
+    ASSERT_TRUE(says(*owner, "ready", kStartLimit)) << "the scripted owner did not take the clipboard";
+    ASSERT_TRUE(eventually([&] { return imagesIn(images).size() == 1; }, kStartLimit))
+        << "the image was never recorded; " << readText(firstErrors);
+    ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+
+    const auto before = folders();
+    {
+        KorvidProcess second(folder.path(), server.display(), secondErrors.string(), "xcb");
+        ASSERT_EQ(second.spawnError, 0);
+        const std::optional<int> status = second.waitForExit();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << (status ? "it ended with wait status " + std::to_string(*status) : "it did not end") << "; "
+            << readText(secondErrors);
+    }  // killed, should it still run
+    EXPECT_EQ(folders(), before);
+    ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        const std::vector<std::string> lines = logLines(secondErrors, "already runs");
+        ASSERT_EQ(lines.size(), 1u) << readText(secondErrors);
+        EXPECT_NE(lines[0].find("Korvid already runs on " + support.string() + " (pid " + std::to_string(first.pid) +
+                                "): asked it to bring its settings window forward"),
+                  std::string::npos)
+            << lines[0];
+    }
+    EXPECT_TRUE(eventually([&] { return windowOnScreen(server, "Korvid Settings"); }, kStartLimit))
+        << "the running Korvid did not show its settings window; " << readText(firstErrors);
+    EXPECT_TRUE(eventually(
+        [&] { return imagesIn(images).size() == 1 && imagesNamedIn(support / "clipboard.json") == imagesIn(images); },
+        kStartLimit))
+        << "the image was not kept with its entry";
+
+    ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
+    ASSERT_TRUE(first.waitForExit());
+    // The X server lets the killed Korvid's hot key go.
+    ASSERT_TRUE(eventually([&] {
+        Display* observer = XOpenDisplay(server.display().c_str());
+        const bool grabbed = observer && XKeyGrabs::isGrabbedByAnotherClient(observer, XK_v);
+        if (observer) XCloseDisplay(observer);
+        return observer && !grabbed;
+    }));
+    const std::filesystem::path thirdErrors = folder.path() / "third-stderr";
+    KorvidProcess third(folder.path(), server.display(), thirdErrors.string(), "xcb");
+    ASSERT_EQ(third.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "a start after the kill never came up; " << readText(thirdErrors);
+    EXPECT_EQ(logLines(thirdErrors, "already runs"), std::vector<std::string>{});
+    ASSERT_EQ(::kill(third.pid, SIGTERM), 0);
+    const std::optional<int> status = third.waitForExit();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(thirdErrors);
 }
 
 }  // namespace
