@@ -22,6 +22,10 @@ namespace {
 int requestReadFd = -1;
 int requestWriteFd = -1;
 
+// The lock file's descriptor while this process holds its lock: never
+// closed, so the lock goes only with the process.
+int heldLockFd = -1;
+
 // How often the lock is tried again when its holder ends while it is being asked.
 constexpr int kRounds = 5;
 
@@ -112,14 +116,17 @@ Claim claim(const std::filesystem::path& supportFolder) {
     std::filesystem::create_directories(supportFolder, error);
     if (error) return unguarded(supportFolder, error.message());
     const std::filesystem::path file = supportFolder / kLockFileName;
-    // Kept open while the process lives; never inherited by a child.
+    // Kept open while this process holds the lock (heldLockFd); close-on-exec, so no child holds it open.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return unguarded(file, std::strerror(errno));
     pid_t holder = 0;
     Asked asked = Asked::cannot;
     for (int round = 0; round < kRounds; ++round) {
         struct flock lock = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_SETLK, &lock) == 0) return {Outcome::holds, 0};
+        if (::fcntl(fd, F_SETLK, &lock) == 0) {
+            heldLockFd = fd;
+            return {Outcome::holds, 0};
+        }
         if (errno != EAGAIN && errno != EACCES) {
             const std::string why = std::strerror(errno);
             ::close(fd);

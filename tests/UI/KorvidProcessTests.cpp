@@ -1027,6 +1027,8 @@ std::set<std::string> imagesNamedIn(const std::filesystem::path& file) {
 // writes itself mixes into the folders' listings. Once the first is killed
 // with SIGKILL, the next start comes up.
 TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidThatRuns) {
+    // Recording a copy and building the settings window take a while in the sanitizer build.
+    constexpr auto kShowLimit = 120s;
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
     TempFolder folder;
@@ -1050,7 +1052,7 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
         std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner", "image/png", "=2000"},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", server.display()}});
     ASSERT_TRUE(says(*owner, "ready", kStartLimit)) << "the scripted owner did not take the clipboard";
-    ASSERT_TRUE(eventually([&] { return imagesIn(images).size() == 1; }, kStartLimit))
+    ASSERT_TRUE(eventually([&] { return imagesIn(images).size() == 1; }, kShowLimit))
         << "the image was never recorded; " << readText(firstErrors);
     ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
 
@@ -1073,11 +1075,11 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
                   std::string::npos)
             << lines[0];
     }
-    EXPECT_TRUE(eventually([&] { return windowOnScreen(server, "Korvid Settings"); }, kStartLimit))
+    EXPECT_TRUE(eventually([&] { return windowOnScreen(server, "Korvid Settings"); }, kShowLimit))
         << "the running Korvid did not show its settings window; " << readText(firstErrors);
     EXPECT_TRUE(eventually(
         [&] { return imagesIn(images).size() == 1 && imagesNamedIn(support / "clipboard.json") == imagesIn(images); },
-        kStartLimit))
+        kShowLimit))
         << "the image was not kept with its entry";
 
     ASSERT_EQ(::kill(first.pid, SIGKILL), 0);
@@ -1097,6 +1099,30 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
     ASSERT_EQ(::kill(third.pid, SIGTERM), 0);
     const std::optional<int> status = third.waitForExit();
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(thirdErrors);
+}
+
+// A support folder that cannot be made (a file where its parent should be)
+// holds no lock: Korvid says so and starts all the same, as without one.
+TEST(KorvidProcessTest, StartsWhenItsSupportFolderCannotBeMade) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    TempFolder::write(folder.path() / "XDG_DATA_HOME", "a file where the data folder should be");
+    const std::filesystem::path errors = folder.path() / "stderr";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+    if (!JournalLogSink::isReachable()) {  // else the line went to the journal
+        const std::vector<std::string> lines = logLines(errors, "Cannot lock");
+        ASSERT_EQ(lines.size(), 1u) << readText(errors);
+        EXPECT_NE(lines[0].find("error app: Cannot lock " + (folder.path() / "XDG_DATA_HOME" / "Korvid").string()),
+                  std::string::npos)
+            << lines[0];
+    }
+    ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+    const std::optional<int> status = korvid.waitForExit();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
 }
 
 }  // namespace
