@@ -6,11 +6,13 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/syscall.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -57,22 +59,39 @@ bool installHandler() {
     return true;
 }
 
-// The whole file as one record.
-struct flock wholeFile(short type) {
+// The records of the lock file: the first byte is held by the Korvid of the
+// folder for as long as it runs, the second from the start of its quit.
+enum class Record : off_t { runs = 0, quitting = 1 };
+
+struct flock record(Record which, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
+    lock.l_start = static_cast<off_t>(which);
+    lock.l_len = 1;
     return lock;
 }
 
-// The pid holding a lock that conflicts with ours: none when nothing holds
-// one any more, 0 when the holder is not visible from here.
-std::optional<pid_t> holderOf(int fd) {
-    struct flock lock = wholeFile(F_WRLCK);
+// The pid holding a lock on `which` that conflicts with ours: none when
+// nothing holds one, 0 when the holder is not visible from here.
+std::optional<pid_t> holderOf(int fd, Record which = Record::runs) {
+    struct flock lock = record(which, F_WRLCK);
     if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
     return lock.l_pid > 0 ? lock.l_pid : 0;
+}
+
+// Takes the lock of a Korvid that is quitting once it has ended, trying
+// every kRetry until kQuitWait has passed; false if it never came free.
+bool takeAfterQuit(int fd) {
+    constexpr auto kRetry = std::chrono::milliseconds(50);
+    const auto until = std::chrono::steady_clock::now() + kQuitWait;
+    do {
+        struct flock lock = record(Record::runs, F_WRLCK);
+        if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        std::this_thread::sleep_for(kRetry);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 enum class Asked { yes, holderGone, cannot };
@@ -122,7 +141,7 @@ Claim claim(const std::filesystem::path& supportFolder) {
     pid_t holder = 0;
     Asked asked = Asked::cannot;
     for (int round = 0; round < kRounds; ++round) {
-        struct flock lock = wholeFile(F_WRLCK);
+        struct flock lock = record(Record::runs, F_WRLCK);
         if (::fcntl(fd, F_SETLK, &lock) == 0) {
             heldLockFd = fd;
             return {Outcome::holds, 0};
@@ -136,6 +155,15 @@ Claim claim(const std::filesystem::path& supportFolder) {
         if (!found) continue;  // released meanwhile: try again
         holder = *found;
         if (holder == 0) break;
+        if (holderOf(fd, Record::quitting)) {
+            Log::app().info("Korvid on %{public}s (pid %d) is quitting: this start waits for it",
+                            supportFolder.string(), holder);
+            if (takeAfterQuit(fd)) {
+                heldLockFd = fd;
+                return {Outcome::holds, 0};
+            }
+            // It never ended: asked as a Korvid that runs.
+        }
         asked = ask(fd, holder);
         if (asked != Asked::holderGone) break;
     }
@@ -155,6 +183,13 @@ Claim claim(const std::filesystem::path& supportFolder) {
         Log::app().info("Korvid already runs on %{public}s (its pid is not visible here); this start ends",
                         supportFolder.string());
     return {Outcome::handedOver, holder};
+}
+
+void markQuitting() {
+    if (heldLockFd < 0) return;
+    struct flock lock = record(Record::quitting, F_WRLCK);
+    if (::fcntl(heldLockFd, F_SETLK, &lock) != 0)
+        Log::app().error("Cannot mark the quit in the instance lock: %{public}s", std::strerror(errno));
 }
 
 std::unique_ptr<QObject> onRequests(std::function<void()> request) {

@@ -12,11 +12,16 @@
 //               window forward, as starting a running tray program again
 //               does, and this start ends at once with status 0, having
 //               changed nothing on disk;
+//   (waits)     another Korvid holds it and is quitting (markQuitting()):
+//               this start waits until that one has ended, at most
+//               kQuitWait, and then holds the lock itself; a start right
+//               after a quit is never handed to a Korvid about to end;
 //   unguarded   no lock could be taken (the folder cannot be made, the lock
 //               file cannot be opened or locked): Korvid runs as it would
 //               without one, since it can keep no store there anyway.
 //
-// The lock is an fcntl record lock on kLockFileName in the support folder:
+// The lock is an fcntl record lock on the first byte of kLockFileName in the
+// support folder (a lock on its second byte says the holder is quitting):
 // the kernel releases it with the process however it ends (SIGKILL, a
 // crash), so no stale lock keeps the next start out, and F_GETLK names the
 // holder's pid. Its descriptor is close-on-exec (no child holds it open)
@@ -35,8 +40,12 @@
 //
 // Logged (category "app"): "Korvid already runs on <folder> (pid <pid>): asked
 // it to bring its settings window forward; this start ends" (info), or why
-// the folder is unguarded (error).
+// the folder is unguarded (error); "Korvid on <folder> (pid <pid>) is
+// quitting: this start waits for it" (info) before such a wait.
 
+#include "App/TerminationSignals.h"
+
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -51,6 +60,10 @@ namespace SingleInstance {
 inline constexpr const char* kLockFileName = "Korvid.lock";
 inline constexpr int kRequestSignal = SIGUSR1;
 
+// The longest a start waits for a Korvid that is quitting: a little beyond
+// the ceiling within which every quit ends.
+inline constexpr std::chrono::milliseconds kQuitWait = TerminationSignals::kQuitCeiling + std::chrono::seconds(5);
+
 enum class Outcome { holds, handedOver, unguarded };
 
 struct Claim {
@@ -64,6 +77,11 @@ struct Claim {
 // missing) as above, and logs the outcome unless this process holds it.
 // Call it once, early in main().
 Claim claim(const std::filesystem::path& supportFolder);
+
+// Says that this process, which holds the folder, has begun its quit: a
+// start from now on waits for its end instead of handing over. Does nothing
+// when it holds no lock.
+void markQuitting();
 
 // Calls `request` on the main thread for each request of another start
 // (several at once count as one), including those that came before this

@@ -369,6 +369,8 @@ int main(int argc, char** argv) {
     // a quit cut short says where it was held.
     emergencyExit.setQuit(
         [&] {
+            // A start from here on waits for this quit rather than handing over to it.
+            SingleInstance::markQuitting();
             TerminationSignals::quitStep("notes");
             notes.flush();
             TerminationSignals::quitStep("island");

@@ -1026,6 +1026,21 @@ std::set<std::string> imagesNamedIn(const std::filesystem::path& file) {
 // The first is held (SIGSTOP) while the second runs, so that nothing it
 // writes itself mixes into the folders' listings. Once the first is killed
 // with SIGKILL, the next start comes up.
+// `pid` and every process below it, parents first (from /proc's lists of children).
+std::vector<pid_t> withDescendants(pid_t pid) {
+    std::vector<pid_t> found{pid};
+    for (std::size_t next = 0; next < found.size(); ++next) {
+        std::error_code error;
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(found[next]) + "/task", error)) {
+            std::ifstream children(task.path() / "children");
+            pid_t child = 0;
+            while (children >> child) found.push_back(child);
+        }
+    }
+    return found;
+}
+
 TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidThatRuns) {
     // Recording a copy and building the settings window take a while in the sanitizer build.
     constexpr auto kShowLimit = 120s;
@@ -1054,7 +1069,10 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
     ASSERT_TRUE(says(*owner, "ready", kStartLimit)) << "the scripted owner did not take the clipboard";
     ASSERT_TRUE(eventually([&] { return imagesIn(images).size() == 1; }, kShowLimit))
         << "the image was never recorded; " << readText(firstErrors);
-    ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+    // The first and its children (countwell's watch writes usage.db) are held, so that nothing but the second
+    // start could change a file meanwhile.
+    const std::vector<pid_t> held = withDescendants(first.pid);
+    for (const pid_t pid : held) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
 
     const auto before = folders();
     {
@@ -1066,7 +1084,7 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
             << readText(secondErrors);
     }  // killed, should it still run
     EXPECT_EQ(folders(), before);
-    ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+    for (const pid_t pid : held) ::kill(pid, SIGCONT);
     if (!JournalLogSink::isReachable()) {  // else the line went to the journal
         const std::vector<std::string> lines = logLines(secondErrors, "already runs");
         ASSERT_EQ(lines.size(), 1u) << readText(secondErrors);
