@@ -2,6 +2,7 @@
 
 #include "Island/IslandCoordinates.h"
 
+#include "IslandCore/Island/TrimSupport.h"
 #include "IslandCore/Island/TrimTimeline.h"
 #include "Platform/MainQueue.h"
 #include "Settings/SettingsStore.h"
@@ -81,7 +82,9 @@ void IslandTrimLayer::show(const TrimLayout& layout, const std::string& key, con
         if (onChange) onChange();
         return;
     }
-    build(layout, outline);
+    layout_ = layout;
+    outline_ = outline;
+    build(TrimSupport::leavingClear(layout_, clearAreas_), outline_);
     apply(palette);
     opacity_ = 1;
     clearAnimations();
@@ -102,6 +105,14 @@ void IslandTrimLayer::hide(bool animated) {
         fadeStart_ = seconds(queue_.now());
         runFrames(*fadeStart_ + hideSeconds);
     }
+    if (onChange) onChange();
+}
+
+void IslandTrimLayer::setClearAreas(std::vector<Rect> areas) {
+    if (areas == clearAreas_) return;
+    clearAreas_ = std::move(areas);
+    if (!shownKey_) return;
+    build(TrimSupport::leavingClear(layout_, clearAreas_), outline_);
     if (onChange) onChange();
 }
 

@@ -8,9 +8,11 @@
 // vines and neon draw themselves along their length, then the other shapes
 // fade in one after another (TrimTimeline).
 //
-// Shapes are rebuilt only when the key of the decoration changes. Coordinates
-// are those of the island window with the origin at the bottom left; paint()
-// takes a painter already turned into those coordinates.
+// Shapes are rebuilt only when the key of the decoration changes, or when the
+// areas it leaves clear (the section buttons beside the island) change, which
+// leaves its entrance where it is. Coordinates are those of the island window
+// with the origin at the bottom left; paint() takes a painter already turned
+// into those coordinates.
 
 #include "IslandCore/Foundation/Geometry.h"
 #include "IslandCore/Foundation/HSB.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MainQueue;
 class QPainter;
@@ -69,6 +72,10 @@ public:
               bool animated, double delay);
     // Hides what is shown, fading over 0.12 s when animated. Nothing shown: nothing happens.
     void hide(bool animated);
+    // The areas the decoration leaves clear (TrimSupport::leavingClear), now
+    // and for every later show(); a change rebuilds what is shown at once.
+    void setClearAreas(std::vector<Rect> areas);
+    const std::vector<Rect>& clearAreas() const { return clearAreas_; }
 
     void paint(QPainter& painter) const;
 
@@ -98,6 +105,10 @@ private:
 
     MainQueue& queue_;
     std::optional<std::string> shownKey_;
+    // What show() was last given, for a rebuild with other clear areas.
+    TrimLayout layout_;
+    Path outline_;
+    std::vector<Rect> clearAreas_;
     Shapes shapes_;
     Colors colors_;
     int64_t buildCount_ = 0;

@@ -168,8 +168,19 @@ QRegion IslandWindowHost::inputRegion(double scale) const {
     return region;
 }
 
+void IslandWindowHost::keepTrimClear() {
+    // The buttons' discs with their hover room, and the badges.
+    std::vector<QRectF> shown = canvas_->overlay().hitRects();
+    if (overlayShown_)
+        for (const QPainterPath& shape : overlayShown_()) shown.push_back(shape.boundingRect());
+    std::vector<Rect> areas;
+    for (const QRectF& r : shown) areas.push_back(IslandCoordinates::fromQt(r, canvas_->height()));
+    canvas_->trim().setClearAreas(std::move(areas));
+}
+
 void IslandWindowHost::updateShape() {
     if (!metrics_) return;
+    keepTrimClear();
     // The event monitors learn the area in window coordinates: pointer events
     // elsewhere in the window belong to the windows below it.
     const QRegion points = inputRegion(1);

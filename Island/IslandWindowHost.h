@@ -102,6 +102,8 @@ private:
     // compositing manager started or stopped.
     void followCompositor();
     void updateShape();
+    // Gives the trim the room of the overlay's buttons and what they show round them, to leave clear.
+    void keepTrimClear();
     // Where the panel takes pointer input, at `scale` pixels per point, from the window's top left.
     QRegion inputRegion(double scale) const;
     // What the overlay shows beside it, at `scale` pixels per point.

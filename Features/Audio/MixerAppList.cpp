@@ -1,7 +1,7 @@
 #include "Features/Audio/MixerAppList.h"
 
 #include "Features/Audio/AudioControls.h"
-#include "IslandCore/Audio/MixerSupport.h"
+#include "IslandCore/Audio/AudioSupport.h"
 #include "Services/Audio/MixerService.h"
 #include "Services/Shell/AppResources.h"
 #include "UI/Components/ApplicationIcon.h"
@@ -95,7 +95,7 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
             .arg(DesignTokens::Palette::accent.name(QColor::HexArgb),
                  DesignTokens::Palette::control.name(QColor::HexArgb)));
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        if (!updating_) service_.setLevel(key_, double(value) / MixerAppList::kSliderSteps);
+        if (!updating_) service_.setVolume(key_, double(value) / MixerAppList::kSliderSteps);
     });
     second->addWidget(slider_, 1);
     QFont digits = systemFont(9);
@@ -114,7 +114,7 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
     addAction(reset);
 }
 
-void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state) {
+void MixerAppRow::showApp(const MixerApp& app, double volume, bool muted, const std::optional<MixerTapState>& state) {
     if (!iconShown_ || *iconShown_ != app.icon) {
         iconShown_ = app.icon;
         const QIcon themed = app.icon ? ApplicationIcon::named(*app.icon) : QIcon();
@@ -140,13 +140,13 @@ void MixerAppRow::showApp(const MixerApp& app, double level, bool muted, const s
     mute_->setToolTip(text(muted ? "Unmute" : "Mute"));
     mute_->setAccessibleName(mute_->toolTip());
 
-    const double shown = std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
+    const double shown = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
     if (!slider_->isSliderDown()) {
         updating_ = true;
         slider_->setValue(muted ? 0 : static_cast<int>(std::lround(shown * MixerAppList::kSliderSteps)));
         updating_ = false;
     }
-    number_->setText(QString::number(MixerSupport::levelNumber(level, muted)));
+    number_->setText(QString::number(AudioSupport::levelNumber(volume, muted)));
 }
 
 MixerAppList::MixerAppList(MixerService& service, QWidget* parent) : QWidget(parent), service_(service) {
@@ -230,7 +230,7 @@ void MixerAppList::refresh() {
             }
             const auto setting = settings.find(apps[size_t(index)].id);
             const auto state = states.find(apps[size_t(index)].id);
-            row->showApp(apps[size_t(index)], setting != settings.end() ? setting->second.level : 1.0,
+            row->showApp(apps[size_t(index)], setting != settings.end() ? setting->second.volume() : 1.0,
                          setting != settings.end() && setting->second.muted,
                          state != states.end() ? std::optional(state->second) : std::nullopt);
             row->setVisible(true);

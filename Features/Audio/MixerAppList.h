@@ -35,8 +35,9 @@ class MixerAppRow final : public QWidget {
 public:
     MixerAppRow(MixerService& service, const std::string& key, QWidget* parent);
 
-    // Shows the app with its level, mute flag and tap state.
-    void showApp(const MixerApp& app, double level, bool muted, const std::optional<MixerTapState>& state);
+    // Shows the app with its volume (a share of the normal volume, as the
+    // sound server shows it), mute flag and tap state.
+    void showApp(const MixerApp& app, double volume, bool muted, const std::optional<MixerTapState>& state);
 
     // The app's own icon, or the "waveform" symbol when it has none.
     QLabel* iconImage() const { return iconImage_; }

@@ -541,6 +541,9 @@ void ClipboardFullView::buildMoreRows(int atLeast) {
         const ClipboardEntry& entry = shown_[index];
         auto* row = new ClipboardRow(entry, service_, workspace_, int(index) == highlighted_,
                                      clickAction(service_, entry), list_);
+        // A list longer than the view scrolls: its rows keep their padded
+        // height rather than shrink to their minimum to fit it.
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Before the closing stretch.
         listLayout_->insertWidget(listLayout_->count() - 1, row);
         rows_.push_back(row);

@@ -141,6 +141,10 @@ QWidget* ClipboardSettingsView::excludedAppsBox() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     excluded_ = new QListWidget(box);
+    // A frame of its own, inside the box: the style's frame line lies on the
+    // box's edge, half outside it, and at a fractional scale its top and left
+    // edges fall outside and are lost.
+    excluded_->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid palette(mid); }"));
     excluded_->setSelectionMode(QAbstractItemView::SingleSelection);
     excluded_->setFixedSize(260, 90);
     column->addWidget(excluded_, 0, Qt::AlignRight);

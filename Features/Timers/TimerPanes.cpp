@@ -198,10 +198,11 @@ void CountdownPane::paintEvent(QPaintEvent*) {
 
 StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent)
     : QWidget(parent), observer_(service, [this] { rebuild(); }) {
+    // The controls never move under the pointer: the laps' column keeps its
+    // room while there are none, and the time and buttons keep to the top.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->setAlignment(Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
@@ -220,6 +221,7 @@ StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent)
     buttons->addWidget(primary_);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    column->addStretch(1);
     row->addLayout(column, 1);
 
     // The laps scroll, without a bar, like the island's other lists.
@@ -228,6 +230,9 @@ StopwatchPane::StopwatchPane(TimerService& service, QWidget* parent)
         lapsLayout_->setSpacing(2);
     });
     lapsArea_->setFixedWidth(150);
+    QSizePolicy kept = lapsArea_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    lapsArea_->setSizePolicy(kept);
     row->addWidget(lapsArea_);
 
     connect(&timeline_, &QTimer::timeout, this, [this] { tick(); });

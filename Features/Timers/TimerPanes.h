@@ -70,7 +70,8 @@ private:
 };
 
 // Stopwatch: the time to a tenth, Reset, Lap (disabled while stopped),
-// Start/Pause, and the laps beside them, newest first.
+// Start/Pause, and the laps beside them, newest first, in a column whose room
+// is kept while there are none: the first lap moves no control.
 class StopwatchPane : public QWidget {
     Q_OBJECT
 

@@ -78,7 +78,6 @@ KeepAwakeStrip::KeepAwakeStrip(KeepAwakeService& service, QWidget* parent) : QWi
     const QFont caption = DesignTokens::Typography::caption();
     symbol_ = new SymbolView("cup.and.saucer", caption.pixelSize(), DesignTokens::Palette::secondaryText, this);
     title_ = LabelSupport::makeLabel(caption, DesignTokens::Palette::secondaryText, this);
-    title_->setText(LabelSupport::localized("Keep awake"));
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     row->addSpacing(4);
@@ -117,6 +116,7 @@ KeepAwakeStrip::KeepAwakeStrip(KeepAwakeService& service, QWidget* parent) : QWi
     MainQueue& queue = MainQueue::shared();
     subscriptions_.push_back(SettingsStore::shared().keepAwakeMode.publisher().receiveOn(queue).sink(refreshSoon));
     subscriptions_.push_back(service_.isAwake().publisher().receiveOn(queue).sink(refreshSoon));
+    subscriptions_.push_back(service_.failure().publisher().receiveOn(queue).sink(refreshSoon));
     refresh();
 }
 
@@ -133,11 +133,19 @@ void KeepAwakeStrip::refresh() {
     chips_[4]->setSelected(std::holds_alternative<KeepAwakeMode::Indefinitely>(mode.value));
     chips_[5]->setSelected(std::holds_alternative<KeepAwakeMode::WhileOnPower>(mode.value));
 
+    // A mode whose hold failed is off again: the title says it did not work, and why.
     const bool awake = service_.isAwake().value();
-    const QColor color = awake ? DesignTokens::Palette::accent : DesignTokens::Palette::secondaryText;
-    symbol_->setName(awake ? "cup.and.saucer.fill" : "cup.and.saucer");
+    const std::optional<std::string>& failure = service_.failure().value();
+    const QColor color = failure ? DesignTokens::Palette::warning
+                         : awake ? DesignTokens::Palette::accent
+                                 : DesignTokens::Palette::secondaryText;
+    symbol_->setName(failure ? "exclamationmark.triangle.fill" : awake ? "cup.and.saucer.fill" : "cup.and.saucer");
     symbol_->setColor(color);
     LabelSupport::setTextColor(title_, color);
+    title_->setText(LabelSupport::localized(failure ? "Keep awake failed" : "Keep awake"));
+    const QString why =
+        failure ? LabelSupport::localized("Keep awake is unavailable: %@", {LabelSupport::text(*failure)}) : QString();
+    for (QWidget* part : {static_cast<QWidget*>(symbol_), static_cast<QWidget*>(title_)}) part->setToolTip(why);
 
     const bool timed = std::holds_alternative<KeepAwakeMode::Until>(mode.value);
     if (timed && !ticker_->isActive())

@@ -4,7 +4,9 @@
 // awake" label that lights up while the machine is kept awake, then one chip
 // per mode the user picks here (off, the 15 minute, 1 and 2 hour presets,
 // indefinitely, while on power). Choosing a chip stores the mode; the
-// keep-awake service follows the setting.
+// keep-awake service follows the setting. When the service could not take a
+// hold (the mode is off again), the label reads "Keep awake failed" in the
+// warning colour, with the reason as its tooltip.
 
 #include "Platform/Cancellable.h"
 

@@ -137,15 +137,12 @@ std::string volumeSymbol(double volume, bool muted) {
     return "speaker.wave.3.fill";
 }
 
-double percentOf(double level) {
-    if (std::isnan(level)) level = 0;
-    level = std::clamp(level, 0.0, 1.0);
-    return std::round(level * 10000.0) / 100.0;
-}
-
 int64_t levelNumber(double volume, bool muted) {
     if (muted) return 0;
-    return static_cast<int64_t>(std::trunc(percentOf(volume)));
+    if (std::isnan(volume)) volume = 0;
+    // A server volume v gives the share v / 65536 exactly, so this is the
+    // server's (v × 100 + 32768) / 65536 in whole numbers.
+    return static_cast<int64_t>(std::floor(std::clamp(volume, 0.0, 1.0) * 100 + 0.5));
 }
 
 }  // namespace AudioSupport

@@ -48,11 +48,10 @@ std::vector<AudioDeviceInfo> sorted(std::vector<AudioDeviceInfo> devices, const 
 
 std::string volumeSymbol(double volume, bool muted);
 
-// A level of 0…1 in percent, rounded to two decimals (round(v × 10 000) / 100);
-// a level outside 0…1 or not finite is clamped first.
-double percentOf(double level);
-
-// The number shown beside the output volume: 0 while muted, else the percent truncated.
+// The number shown beside a volume, a share of the normal volume: 0 while
+// muted, else the sound server's own percentage (as pactl and the desktop's
+// sound settings show it), the share × 100 rounded half up. A share outside
+// 0…1 or not finite is clamped.
 int64_t levelNumber(double volume, bool muted);
 
 }  // namespace AudioSupport

@@ -1,5 +1,8 @@
 #include "IslandCore/Audio/MixerSetting.h"
 
+#include "IslandCore/Audio/ChannelVolumes.h"
+
+#include <algorithm>
 #include <cmath>
 
 float MixerSetting::unmutedGain() const {
@@ -10,6 +13,17 @@ float MixerSetting::unmutedGain() const {
 }
 
 float MixerSetting::gain() const { return muted ? 0.0f : unmutedGain(); }
+
+uint32_t MixerSetting::serverVolume() const { return ChannelVolumes::fromLinear(unmutedGain()); }
+
+double MixerSetting::volume() const { return double(serverVolume()) / double(ChannelVolumes::kNorm); }
+
+MixerSetting MixerSetting::forVolume(double volume, bool muted) {
+    if (!(volume > 0)) volume = 0;
+    volume = std::min(volume, 1.0);
+    // The inverse of the server's curve: gain = volume³, level = √gain.
+    return MixerSetting(std::sqrt(volume * volume * volume), muted);
+}
 
 nlohmann::json MixerSetting::toJson() const {
     nlohmann::json json = nlohmann::json::object();

@@ -1,6 +1,7 @@
 #include "IslandCore/Audio/MixerSupport.h"
 
 #include "IslandCore/Audio/AudioSupport.h"
+#include "IslandCore/Audio/MixerSetting.h"
 
 #include <algorithm>
 #include <array>
@@ -83,8 +84,7 @@ float render(const Buffer* inputs, size_t inputCount, const Buffer* outputs, siz
 }
 
 int64_t levelNumber(double level, bool muted) {
-    if (muted) return 0;
-    return static_cast<int64_t>(std::round(AudioSupport::percentOf(level)));
+    return AudioSupport::levelNumber(MixerSetting(level, muted).volume(), muted);
 }
 
 }  // namespace MixerSupport

@@ -38,9 +38,9 @@ bool isSystemProcess(const std::optional<std::string>& identifier);
 // frames without input are written as 0. Allocates nothing, takes no lock.
 float render(const Buffer* inputs, size_t inputCount, const Buffer* outputs, size_t outputCount, float from, float to);
 
-// The number shown beside an application's slider: 0 while muted, else the
-// level in percent rounded half away from zero (from the level rounded to
-// 1/10 000 first, so 0.125 shows 13). A level outside 0…1 or not finite is clamped.
+// The number shown beside an application's slider for its stored level: the
+// sound server's percentage of the volume the level gives it
+// (AudioSupport::levelNumber of MixerSetting::volume), 0 while muted.
 int64_t levelNumber(double level, bool muted);
 
 }  // namespace MixerSupport

@@ -13,6 +13,13 @@ constexpr double kGap = 12;
 // non-finite) extents would mean millions of samples or a loop without end:
 // they get no trim.
 constexpr double kMaxExtent = 100000;
+// Beyond a shape's own extent: its antialiased edge (points).
+constexpr double kEdge = 1;
+// How far a vine's stroke reaches from its line: half its 1.4-point width and the edge.
+constexpr double kVineReach = 0.7 + kEdge;
+// The room a leaf, flower or sparkle keeps from an area besides (points): a
+// thin vine may pass close by, an ornament would crowd it.
+constexpr double kOrnamentRoom = 2;
 
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -196,6 +203,49 @@ TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill,
                                    static_cast<int64_t>(d3 * 3) % 3, d4 * std::numbers::pi});
         }
     }
+    return out;
+}
+
+TrimLayout leavingClear(const TrimLayout& layout, const std::vector<Rect>& areas) {
+    if (areas.empty()) return layout;
+    // Whether a disc reaches into an area; the disc holds the shape drawn
+    // round its centre, its antialiased edge included.
+    const auto reaches = [&areas](Point centre, double radius) {
+        for (const Rect& area : areas) {
+            const double dx = std::max({area.minX() - centre.x, 0.0, centre.x - area.maxX()});
+            const double dy = std::max({area.minY() - centre.y, 0.0, centre.y - area.maxY()});
+            if (dx * dx + dy * dy < radius * radius) return true;
+        }
+        return false;
+    };
+    TrimLayout out = layout;
+    out.vines.clear();
+    for (const auto& vine : layout.vines) {
+        std::vector<Point> piece;
+        for (const Point& p : vine) {
+            // Half the vine's stroke and its round cap, with the antialiasing.
+            if (!reaches(p, kVineReach)) {
+                piece.push_back(p);
+                continue;
+            }
+            if (piece.size() > 1) out.vines.push_back(std::move(piece));
+            piece.clear();
+        }
+        if (piece.size() > 1) out.vines.push_back(std::move(piece));
+    }
+    out.leaves.clear();
+    for (const TrimLeaf& leaf : layout.leaves) {
+        // A leaf is a lens of its length and 0.42 of it across, from its base along its angle.
+        const Vector along{std::cos(leaf.angle) * leaf.length / 2, std::sin(leaf.angle) * leaf.length / 2};
+        if (!reaches(leaf.base + along, 0.55 * leaf.length + kEdge + kOrnamentRoom)) out.leaves.push_back(leaf);
+    }
+    out.flowers.clear();
+    for (const TrimFlower& flower : layout.flowers)
+        // The petals reach 1.15 radii out from the centre.
+        if (!reaches(flower.center, 1.15 * flower.radius + kEdge + kOrnamentRoom)) out.flowers.push_back(flower);
+    out.sparkles.clear();
+    for (const TrimSparkle& sparkle : layout.sparkles)
+        if (!reaches(sparkle.center, sparkle.size + kEdge + kOrnamentRoom)) out.sparkles.push_back(sparkle);
     return out;
 }
 

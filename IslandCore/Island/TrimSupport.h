@@ -45,4 +45,10 @@ std::vector<std::vector<Point>> splitAtGap(const std::vector<Point>& polyline, c
 TrimLayout layout(IslandTrimStyle style, const Rect& rect, bool full, bool pill, double cornerRadius, double topRadius,
                   uint64_t seed);
 
+// The layout with nothing drawn inside any of `areas` (the room of controls
+// beside the island, in the layout's coordinates): every leaf, flower and
+// sparkle that would come within 2 points of one is left out, and the vines
+// stop before one and go on after it. The outline (neon) is kept as it is.
+TrimLayout leavingClear(const TrimLayout& layout, const std::vector<Rect>& areas);
+
 }  // namespace TrimSupport

@@ -101,6 +101,8 @@ std::string exportFileName(std::string_view text) {
                               c == '"' || c == '<' || c == '>';
         name += reserved ? '-' : c;
     }
+    // A title cut at a blank keeps it before its "…": the name ends at the last word.
+    name = std::string(UnicodeText::trimmingWhitespace(name));
     if (name.empty()) name = "Note";
     return name + ".md";
 }

@@ -32,8 +32,8 @@ std::size_t utf16Length(std::string_view text);
 // when longer than 24 user-perceived characters.
 std::string title(std::string_view text);
 
-// The title without "…", each of / : \ ? % * | " < > replaced by "-",
-// "Note" when empty, and ".md" appended.
+// The title without "…" and the blanks before it, each of / : \ ? % * | " < >
+// replaced by "-", "Note" when empty, and ".md" appended.
 std::string exportFileName(std::string_view text);
 
 }  // namespace NotesSupport

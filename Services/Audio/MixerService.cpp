@@ -85,7 +85,7 @@ void MixerService::start() {
 }
 
 AppVolumeTap::Value MixerService::valueFor(const MixerSetting& setting) {
-    return {ChannelVolumes::fromLinear(setting.unmutedGain()), setting.muted};
+    return {setting.serverVolume(), setting.muted};
 }
 
 void MixerService::reload(bool outputChanged, bool settingChanged) {
@@ -359,6 +359,10 @@ void MixerService::setLevel(const std::string& key, double level) {
     const auto it = settings.value().find(key);
     const bool muted = it != settings.value().end() && it->second.muted && !(level > 0);
     update(key, MixerSetting(level, muted));
+}
+
+void MixerService::setVolume(const std::string& key, double volume) {
+    setLevel(key, MixerSetting::forVolume(volume, false).level);
 }
 
 void MixerService::toggleMute(const std::string& key) {

@@ -95,6 +95,10 @@ public:
     // Starts following the sound server (once): gives back what a crashed run
     // left changed, then lists and taps.
     void start();
+    // The app's volume as a share of the normal volume (0…1, clamped): what
+    // its slider shows, and the sound server's and the desktop's percentage.
+    void setVolume(const std::string& key, double volume);
+    // The same on the stored scale (MixerSetting's level).
     void setLevel(const std::string& key, double level);
     void toggleMute(const std::string& key);
     void resetLevel(const std::string& key);

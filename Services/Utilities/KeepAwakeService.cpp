@@ -10,6 +10,10 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Settings/SettingsStore.h"
 
+#include <cerrno>
+#include <string>
+#include <system_error>
+
 KeepAwakeService::KeepAwakeService(MainQueue& mainQueue, SettingsStore& settings, LiveActivityCenter& activities,
                                    IdleInhibitor& inhibitor, BatteryService& battery, Environment environment)
     : mainQueue_(&mainQueue),
@@ -70,8 +74,14 @@ void KeepAwakeService::evaluate() {
     conditions.externalDisplay = environment_.externalDisplay && environment_.externalDisplay();
     const bool stay = KeepAwakeSupport::shouldStayAwake(mode, conditions);
 
-    setHold(stay, settings_->keepAwakeDisplay.value());
+    const bool held = setHold(stay, settings_->keepAwakeDisplay.value());
     endWork_.cancel();
+    if (!held) {
+        // Storing off evaluates again; the failure stays published.
+        updateActivity(false);
+        settings_->keepAwakeMode.set(KeepAwakeMode::off());
+        return;
+    }
     if (const auto* until = std::get_if<KeepAwakeMode::Until>(&mode.value)) {
         const Date now = mainQueue_->now();
         if (until->end.secondsSince1970 <= now.secondsSince1970) {
@@ -83,25 +93,49 @@ void KeepAwakeService::evaluate() {
             if (alive) evaluate();
         });
     }
-    // The wing shows what is held: a failed hold shows none (and is tried
-    // again at the next evaluation).
     updateActivity(isAwake_.value());
 }
 
-void KeepAwakeService::setHold(bool on, bool display) {
+std::string KeepAwakeService::failureReason(int code) {
+    const std::string reason = [code]() -> std::string {
+        switch (-code) {
+        case ENOENT:
+        case ECONNREFUSED: return "there is no system message bus to ask the login manager";
+        case EHOSTUNREACH:
+        case ENXIO: return "no login manager answers on the system bus";
+        case EACCES:
+        case EPERM: return "the login manager does not allow it";
+        case ETIMEDOUT: return "the login manager did not answer in time";
+        default: return std::generic_category().message(-code);
+        }
+    }();
+    return reason + " (error " + std::to_string(code) + ")";
+}
+
+bool KeepAwakeService::setHold(bool on, bool display) {
     if (held_) {
-        if (on && heldDisplay_ == display) return;
+        if (on && heldDisplay_ == display) return true;
         inhibitor_->release();
         held_ = false;
     }
+    bool taken = true;
     if (on) {
-        if (const int code = inhibitor_->hold(display); code != 0)
-            Log::app().error("Keep awake assertion failed: %d", static_cast<int64_t>(code));
-        else
+        if (const int code = inhibitor_->hold(display); code != 0) {
+            taken = false;
+            const std::string reason = failureReason(code);
+            // Said once: a mode chosen again that fails alike adds nothing.
+            if (failure_.value() != reason) {
+                Log::app().error("Keep awake is unavailable: %{public}s", reason);
+                failure_.set(reason);
+            }
+        } else {
             held_ = true;
+            if (failure_.value()) failure_.set(std::nullopt);
+        }
         heldDisplay_ = display;
     }
     if (isAwake_.value() != held_) isAwake_.set(held_);
+    return taken;
 }
 
 void KeepAwakeService::updateActivity(bool awake) {

@@ -4,7 +4,10 @@
 // gathers the facts (running applications, power source, external displays,
 // the time), takes the decision, holds or ends one idle-inhibitor hold,
 // switches an ended timed mode back to off, and shows the ambient wing
-// "keepawake" while a hold is held. Main queue only; there is no stop.
+// "keepawake" while a hold is held. A hold the inhibitor refuses switches the
+// mode back to off too (so no later start tries it again unasked), and the
+// reason is published in failure() and logged once, until a hold is taken.
+// Main queue only; there is no stop.
 //
 //   KeepAwakeService keepAwake(queue, settings, activities, inhibitor, battery, environment);
 //   keepAwake.start();
@@ -51,6 +54,9 @@ public:
 
     // A hold is held now.
     const Published<bool>& isAwake() const { return isAwake_; }
+    // Why the last hold could not be taken, in words for people; none once a
+    // hold was taken since (or none failed).
+    const Published<std::optional<std::string>>& failure() const { return failure_; }
 
     // Subscribes to the settings, the battery and the environment; the first
     // evaluations follow from their first deliveries. Later calls do nothing.
@@ -62,12 +68,16 @@ public:
     // "⚡︎" or "Display" (the words localised).
     static std::string label(const KeepAwakeMode& mode, Date now);
 
+    // The reason of an inhibitor's error code (negative errno) in words for people.
+    static std::string failureReason(int code);
+
     // A stand-in for views made without keep-awake (tests, previews): never awake.
     static KeepAwakeService& unavailable();
 
 private:
     KeepAwakeService() = default;
-    void setHold(bool on, bool display);
+    // False when a wanted hold could not be taken.
+    bool setHold(bool on, bool display);
     void updateActivity(bool awake);
     void evaluateSoon();
 
@@ -78,6 +88,7 @@ private:
     BatteryService* battery_ = nullptr;
     Environment environment_;
     Published<bool> isAwake_{false};
+    Published<std::optional<std::string>> failure_{std::nullopt};
     bool held_ = false;
     bool heldDisplay_ = false;
     bool started_ = false;

@@ -141,18 +141,17 @@ TEST(AudioSupport, VolumeSymbol) {
     EXPECT_EQ(AudioSupport::volumeSymbol(0.9, true), "speaker.slash.fill");
 }
 
-TEST(AudioSupport, LevelNumberTruncatesTheRoundedPercent) {
+// The number beside a volume is the sound server's own percentage of its
+// volume word (as pactl prints it: halves round up), whatever the row.
+TEST(AudioSupport, LevelNumberIsTheSoundServersPercent) {
+    const std::pair<uint32_t, int64_t> server[] = {{0, 0},       {327, 0},     {328, 1},    {15728, 24},
+                                                   {8192, 13},   {26214, 40},  {32768, 50}, {39977, 61},
+                                                   {65470, 100}, {65536, 100}, {98304, 100}};
+    for (const auto& [volume, number] : server)
+        EXPECT_EQ(AudioSupport::levelNumber(double(volume) / 65536.0, false), number) << volume;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<double, int64_t> cases[] = {{0.999, 99},
-                                                {0.125, 12},
-                                                {0.29, 29},
-                                                {26214.0 / 65536.0, 40},
-                                                {1.0, 100},
-                                                {1.3, 100},
-                                                {-1.0, 0},
-                                                {nan, 0},
-                                                {-std::numeric_limits<double>::infinity(), 0}};
-    for (const auto& [volume, number] : cases) EXPECT_EQ(AudioSupport::levelNumber(volume, false), number) << volume;
+    for (const double outside : {-1.0, nan, -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(AudioSupport::levelNumber(outside, false), 0) << outside;
     EXPECT_EQ(AudioSupport::levelNumber(0.8, true), 0);
 }
 

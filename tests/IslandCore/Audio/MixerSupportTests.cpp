@@ -1,3 +1,4 @@
+#include "IslandCore/Audio/ChannelVolumes.h"
 #include "IslandCore/Audio/MixerSetting.h"
 #include "IslandCore/Audio/MixerSupport.h"
 
@@ -77,21 +78,38 @@ TEST(MixerSupport, IsSystemProcess) {
     EXPECT_FALSE(MixerSupport::isSystemProcess("dev.korvid.Korvid.helper"));
 }
 
-TEST(MixerSupport, LevelNumberRoundsHalvesUp) {
+// A stored level gives the sound server the volume it always gave it; the
+// row shows that volume's percentage, as the server and the desktop's sound
+// settings do (a level of 0.48 reads 61, not 48).
+TEST(MixerSupport, LevelNumberIsTheServersPercentOfTheStoredLevel) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<double, int64_t> cases[] = {{0.125, 13},
-                                                {0.994, 99},
-                                                {0.999, 100},
-                                                {0.29, 29},
-                                                {0.42, 42},
-                                                {0.39999, 40},
-                                                {1.0, 100},
-                                                {1.4, 100},
-                                                {-0.2, 0},
-                                                {nan, 0},
-                                                {std::numeric_limits<double>::infinity(), 100}};
-    for (const auto& [level, number] : cases) EXPECT_EQ(MixerSupport::levelNumber(level, false), number) << level;
+    const struct {
+        double level;
+        uint32_t server;
+        int64_t number;
+    } cases[] = {{0.125, 16384, 25}, {0.47, 39617, 60}, {0.48, 40177, 61}, {0.5, 41285, 63}, {0.9, 61091, 93},
+                 {1.0, 65536, 100},  {1.4, 65536, 100}, {-0.2, 0, 0},      {nan, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MixerSetting(c.level, false).serverVolume(), c.server) << c.level;
+        EXPECT_EQ(MixerSupport::levelNumber(c.level, false), c.number) << c.level;
+    }
     EXPECT_EQ(MixerSupport::levelNumber(0.42, true), 0);
+}
+
+// Every slider step, set as a share of the normal volume, gives the server
+// exactly that share, reads back as the same position, and its number is the
+// server's percentage (pactl's whole-number rounding of the volume word).
+TEST(MixerSetting, EverySliderStepIsTheServersShare) {
+    for (int step = 0; step <= 1000; ++step) {
+        const double volume = step / 1000.0;
+        const MixerSetting setting = MixerSetting::forVolume(volume, false);
+        const uint32_t server = ChannelVolumes::fromLevel(volume);
+        ASSERT_EQ(setting.serverVolume(), server) << step;
+        ASSERT_EQ(std::lround(setting.volume() * 1000), step);
+        ASSERT_EQ(MixerSupport::levelNumber(setting.level, false), (int64_t(server) * 100 + 32768) / 65536) << step;
+    }
+    EXPECT_EQ(MixerSetting::forVolume(1.5, true), MixerSetting(1.0, true));
+    EXPECT_EQ(MixerSetting::forVolume(std::numeric_limits<double>::quiet_NaN(), false), MixerSetting(0.0, false));
 }
 
 // --- render ---

@@ -164,6 +164,32 @@ TEST(TrimSupport, extremeRadiiEndWithoutSamplesInsteadOfLooping) {
               TrimSupport::layout(Style::blossom, kIsland, true, false, 70, 14, kSeed));
 }
 
+// The room of a control beside the island: a vine stops before it and goes
+// on after it, an ornament that would come near it goes, the rest stays.
+TEST(TrimSupport, leavingClearKeepsTheTrimOutOfTheAreas) {
+    TrimLayout layout;
+    layout.vines = {{{0, 0}, {3, 0}, {6, 0}, {9, 0}, {12, 0}, {15, 0}, {18, 0}}};
+    layout.flowers = {{{6, -7}, 4, 5, 0, 0}, {{30, -7}, 4, 5, 0, 0}};
+    layout.leaves = {{{4, -4}, 0, 6}, {{30, -4}, 0, 6}};
+    layout.sparkles = {{{12, -8}, 2}, {{30, -8}, 2}};
+    layout.outline = true;
+    EXPECT_EQ(TrimSupport::leavingClear(layout, {}), layout);
+
+    // x 7 to 11 and y -12 to 1: over the vine's middle, the first ornament of each kind within reach.
+    const TrimLayout clear = TrimSupport::leavingClear(layout, {Rect(7, -12, 4, 13)});
+    EXPECT_EQ(clear.vines, (std::vector<std::vector<Point>>{{{0, 0}, {3, 0}}, {{15, 0}, {18, 0}}}));
+    EXPECT_EQ(clear.flowers, std::vector<TrimFlower>{layout.flowers[1]});
+    EXPECT_EQ(clear.leaves, std::vector<TrimLeaf>{layout.leaves[1]});
+    EXPECT_EQ(clear.sparkles, std::vector<TrimSparkle>{layout.sparkles[1]});
+    EXPECT_TRUE(clear.outline);
+
+    // A vine wholly inside goes; so does a piece of one point between two areas.
+    EXPECT_TRUE(TrimSupport::leavingClear(layout, {Rect(-5, -20, 30, 25)}).vines.empty());
+    EXPECT_EQ(TrimSupport::leavingClear(layout, {Rect(5, -1, 20, 2)}).vines,
+              (std::vector<std::vector<Point>>{{{0, 0}, {3, 0}}}));
+    EXPECT_TRUE(TrimSupport::leavingClear(layout, {Rect(-10, -1, 10.5, 2), Rect(5, -1, 20, 2)}).vines.empty());
+}
+
 TEST(TrimSupport, neon) {
     const TrimLayout pill = layoutOf(Style::neon, true, true);
     EXPECT_TRUE(pill.outline);

@@ -41,6 +41,9 @@ TEST(NotesSupport, TitleAndExportFileName) {
         {"\xE2\x80\xA9\xE3\x80\x80 r", "r", "r.md"},  // an ideographic space is trimmed
         {std::string(24, 'a'), std::string(24, 'a'), std::string(24, 'a') + ".md"},
         {std::string(25, 'a'), std::string(23, 'a') + kEllipsis, std::string(23, 'a') + ".md"},
+        // A title cut just after a blank: the name ends at the word before it.
+        {"First line of the walk home", std::string("First line of the walk ") + kEllipsis,
+         "First line of the walk.md"},
         {repeated(kFamily, 24), repeated(kFamily, 24), repeated(kFamily, 24) + ".md"},
         {repeated(kFamily, 25), repeated(kFamily, 23) + kEllipsis, repeated(kFamily, 23) + ".md"},
         {kEllipsis, kEllipsis, "Note.md"},

@@ -4,6 +4,7 @@
 #include "Services/Audio/MixerService.h"
 
 #include "IslandCore/Audio/AudioSupport.h"
+#include "IslandCore/Audio/MixerSupport.h"
 #include "IslandCore/Music/AudioLevelSupport.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
@@ -43,6 +44,14 @@ std::string streamVolume(const PulseAudioServer& server) {
         if (next == std::string::npos) break;
     }
     return result;
+}
+
+// The percentage pactl prints first in a "Volume:" line ("front-left: 40177 /  61% / …"), or -1.
+int pactlPercent(const std::string& volume) {
+    const size_t slash = volume.find('/');
+    const size_t percent = volume.find('%', slash);
+    if (slash == std::string::npos || percent == std::string::npos) return -1;
+    return std::stoi(volume.substr(slash + 1, percent - slash - 1));
 }
 
 bool holdsDecibels(const PulseAudioServer& server, const std::string& decibels) {
@@ -130,6 +139,46 @@ TEST_F(PulseAudioEndToEnd, AnAppsVolumeAndMute) {
         [&] { return holdsDecibels(server, "0.00 dB") && streamVolume(server).find("Mute: no") != std::string::npos; },
         kDeadline))
         << streamVolume(server);
+}
+
+// The mixer's row and the master read the percentages pactl reads: an app's
+// stored level (from an earlier run) as the server's percent of the volume it
+// gives the app, a volume set on that scale as that percent, and the master
+// rounded as pactl rounds it.
+TEST_F(PulseAudioEndToEnd, AppsAndTheMasterReadThePercentPactlReads) {
+    REQUIRE_PULSEAUDIO(server);
+    VirtualMainQueue queue;
+    PulseAudioHardware hardware(queue, server.address(), 0.2);
+    FakeUserDefaults defaults;
+    const std::string stored = R"({"pacat":{"level":0.48,"muted":false}})";
+    defaults.set(MixerService::kSettingsKey, DefaultsValue(DefaultsValue::Data(stored.begin(), stored.end())));
+    MixerService mixer({hardware, queue, defaults, server.folder() / "journal.json", ::getpid(), {}});
+    mixer.start();
+    play();
+    const auto shown = [&] {
+        const MixerSetting& setting = mixer.settings.value().at(paplayKey());
+        return MixerSupport::levelNumber(setting.level, setting.muted);
+    };
+    ASSERT_TRUE(queue.runUntil([&] { return pactlPercent(streamVolume(server)) == 61; }, kDeadline))
+        << streamVolume(server);
+    EXPECT_EQ(shown(), 61) << streamVolume(server);
+
+    mixer.setVolume(paplayKey(), 0.35);
+    EXPECT_TRUE(queue.runUntil([&] { return pactlPercent(streamVolume(server)) == 35; }, kDeadline))
+        << streamVolume(server);
+    EXPECT_EQ(shown(), 35);
+    mixer.shutdown();
+
+    AudioService audio(hardware);
+    audio.start();
+    for (const char* volume : {"15728", "65470", "24%"}) {
+        server.pactl({"set-sink-volume", "@DEFAULT_SINK@", volume});
+        const int percent = pactlPercent(server.pactl({"get-sink-volume", "@DEFAULT_SINK@"}));
+        EXPECT_TRUE(queue.runUntil(
+            [&] { return AudioSupport::levelNumber(audio.volume.value(), audio.muted.value()) == percent; }, kDeadline))
+            << volume << ": pactl reads " << percent << " %, the volume row "
+            << AudioSupport::levelNumber(audio.volume.value(), audio.muted.value());
+    }
 }
 
 TEST_F(PulseAudioEndToEnd, AnEqualizerTapReadsOneTickOfAudioPerFragment) {

@@ -155,19 +155,45 @@ TEST_F(KeepAwakeServiceTest, FactsThatChangeTheDecision) {
     EXPECT_TRUE(wingShown());
 }
 
-TEST_F(KeepAwakeServiceTest, AFailedHoldShowsNoWingAndIsTriedAgain) {
+// Without a login manager to ask, a chosen mode goes back to off and says why
+// once: choosing it again fails alike without another log line, and the next
+// start finds off stored and tries nothing. A hold taken later clears the failure.
+TEST_F(KeepAwakeServiceTest, AModeWhoseHoldFailsGoesBackToOffAndSaysWhyOnce) {
     LogCapture log;
-    inhibitor.holdError = -13;
+    inhibitor.holdError = -2;
     settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
     make();
+    queue.runDue();
     EXPECT_FALSE(service->isAwake().value());
     EXPECT_FALSE(wingShown());
-    EXPECT_EQ(log.messages("app").back(), "Keep awake assertion failed: -13");
+    EXPECT_EQ(stored(), json::parse(R"({"off":{}})"));
+    const std::string reason = "there is no system message bus to ask the login manager (error -2)";
+    EXPECT_EQ(service->failure().value(), reason);
+    EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Keep awake is unavailable: " + reason});
+
+    settings.keepAwakeMode.set(KeepAwakeMode::until(kTen.adding(3600)));
+    queue.runDue();
+    EXPECT_EQ(settings.keepAwakeMode.value(), KeepAwakeMode::off());
+    EXPECT_EQ(log.messages("app").size(), 1u) << "the same reason is said once";
+    EXPECT_EQ(inhibitor.calls.size(), 2u);
+
+    make();
+    queue.advance(1);
+    EXPECT_EQ(inhibitor.calls.size(), 2u) << "the next start tries nothing";
+    EXPECT_EQ(log.messages("app").size(), 1u);
+
+    inhibitor.holdError = -13;
+    settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
+    queue.runDue();
+    EXPECT_EQ(log.messages("app").back(), "Keep awake is unavailable: the login manager does not allow it (error -13)");
 
     inhibitor.holdError = 0;
-    applicationsChanged.send({});
+    settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
+    queue.runDue();
     EXPECT_TRUE(service->isAwake().value());
     EXPECT_TRUE(wingShown());
+    EXPECT_FALSE(service->failure().value());
+    EXPECT_EQ(stored(), json::parse(R"({"indefinitely":{}})"));
 }
 
 TEST(KeepAwakeLabelTest, EveryMode) {

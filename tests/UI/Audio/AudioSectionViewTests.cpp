@@ -124,9 +124,10 @@ protected:
     MixerService mixer{{hardware, queue, defaults, journal, 1, {}}};
 };
 
-TEST_F(AudioViewsTest, VolumeRowShowsTruncatedLevelsAndZeroWhileMuted) {
+// The number is the sound server's percentage, rounded as pactl rounds it.
+TEST_F(AudioViewsTest, VolumeRowShowsTheServersPercentAndZeroWhileMuted) {
     VolumeRow row(audio);
-    const std::pair<double, QString> cases[] = {{0.999, "99"}, {0.125, "12"}, {0.29, "29"}, {0.4, "40"}};
+    const std::pair<double, QString> cases[] = {{0.999, "100"}, {0.125, "13"}, {0.29, "29"}, {0.4, "40"}};
     for (const auto& [level, text] : cases) {
         setVolume(level);
         EXPECT_EQ(row.number()->text(), text) << level;
@@ -167,11 +168,11 @@ TEST_F(AudioViewsTest, VolumeRowSliderIsNotMovedByEchoesWhileDragged) {
 
 TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     MixerAppList list(mixer);
-    mixer.setLevel("Music Player", 0.125);
+    mixer.setVolume("Music Player", 0.125);
     settle();
     MixerAppRow* row = list.row("Music Player");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->number()->text(), "13");  // halves round up here
+    EXPECT_EQ(row->number()->text(), "13");  // halves round up, as the sound server's do
     EXPECT_EQ(row->muteButton()->symbol(), "speaker.wave.1.fill");
     EXPECT_TRUE(row->iconImage()->isHidden());  // no icon of its own: the waveform
     EXPECT_FALSE(row->iconSymbol()->isHidden());
@@ -209,18 +210,44 @@ TEST_F(AudioViewsTest, AppListRowsNumbersAndMarkers) {
     render(list, QSize(220, 120), "mixer-silent");
 }
 
+// An app's row reads what the sound server (and so pactl and the desktop's
+// sound settings) reads for its streams, and its slider sets that: one scale
+// for the row's number, its slider and the server.
+TEST_F(AudioViewsTest, AnAppsRowReadsAndSetsTheSoundServersPercent) {
+    MixerAppList list(mixer);
+    MixerAppRow* row = list.row("Music Player");
+    ASSERT_TRUE(row);
+    const auto serverPercent = [&] {
+        const double share = double(ChannelVolumes::max(hardware.state().stream(1)->volumes)) / kNorm;
+        return AudioSupport::levelNumber(share, false);
+    };
+    for (int percent : {1, 24, 47, 61, 99}) {
+        row->slider()->setValue(percent * 10);
+        settle();
+        EXPECT_EQ(serverPercent(), percent) << "the slider at " << percent << " %";
+        EXPECT_EQ(row->number()->text(), QString::number(percent));
+    }
+    // A level stored by an earlier run gives the server the volume it gave it,
+    // and reads as the server's percentage.
+    mixer.setLevel("Music Player", 0.48);
+    settle();
+    EXPECT_EQ(serverPercent(), 61);
+    EXPECT_EQ(row->number()->text(), "61");
+    EXPECT_EQ(row->slider()->value(), 613);
+}
+
 TEST_F(AudioViewsTest, AppListKeepsADraggedSliderThroughChanges) {
     MixerAppList list(mixer);
     QPointer<QSlider> slider = list.row("Music Player")->slider();
     slider->setSliderDown(true);
     slider->setValue(420);
     settle();
-    EXPECT_NEAR(mixer.settings.value().at("Music Player").level, 0.42, 1e-9);
+    EXPECT_NEAR(mixer.settings.value().at("Music Player").volume(), 0.42, 1e-4);
     EXPECT_EQ(list.row("Music Player")->number()->text(), "42");
 
     // Another app starts and the first one's setting changes elsewhere while the drag goes on.
     hardware.update([](AudioHardwareState& s) { s.streams.push_back(program(3, "Another Player")); });
-    mixer.setLevel("Music Player", 0.9);
+    mixer.setVolume("Music Player", 0.9);
     settle();
     ASSERT_TRUE(list.row("Another Player"));
     ASSERT_TRUE(slider);

@@ -172,6 +172,28 @@ TEST_F(ClipboardViewsTest, ExpandedViewShowsTheTwoNewestInStoredOrderWhileTheFul
     EXPECT_FALSE(full.rows()[1]->pinButton()->isVisibleTo(full.rows()[1]));
 }
 
+// A list longer than the view scrolls; its rows keep the height they have in
+// a short list, so the highlight keeps its room round the title and the time.
+TEST_F(ClipboardViewsTest, RowsKeepTheirHeightWhenTheListIsLongerThanTheView) {
+    fixture.copiedText("only one");
+    settle();
+    ClipboardFullView shortList(*fixture.service, fixture.shelf.workspace);
+    // The second look finds the rows the history's first announcement built laid out.
+    look(shortList, {520, 260}, "full-short-list");
+    look(shortList, {520, 260}, "full-short-list");
+    ASSERT_EQ(shortList.rows().size(), 1u);
+    const int height = shortList.rows()[0]->height();
+    EXPECT_EQ(height, shortList.rows()[0]->sizeHint().height());
+
+    for (int i = 0; i < 20; ++i) fixture.copiedText("entry " + std::to_string(i));
+    settle();
+    ClipboardFullView longList(*fixture.service, fixture.shelf.workspace);
+    look(longList, {520, 260}, "full-long-list");
+    look(longList, {520, 260}, "full-long-list");
+    ASSERT_GT(longList.rows().size(), 8u);
+    for (ClipboardRow* row : longList.rows()) EXPECT_EQ(row->height(), height) << row->titleText().toStdString();
+}
+
 TEST_F(ClipboardViewsTest, OpeningTheFullViewAndTypingFoldsNoEntry) {
     fixture.copiedText("Grüße aus Köln");
     fixture.copiedText("alpha");

@@ -4,10 +4,14 @@
 #include "Island/SatelliteButtonsView.h"
 
 #include "Island/IslandCanvas.h"
+#include "Island/IslandCoordinates.h"
 #include "Island/IslandPanel.h"
+#include "Island/IslandTrimLayer.h"
+#include "Island/IslandWindowHost.h"
 #include "Island/PassthroughOverlay.h"
 #include "Island/QtIslandHost.h"
 #include "IslandCore/Island/NotchGeometry.h"
+#include "IslandCore/Island/SatelliteLayout.h"
 #include "Platform/Fake/FakePanelWindows.h"
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
@@ -22,6 +26,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +295,94 @@ TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutAComposi
                         "section-button-badges-compositor");
     RenderSupport::save(shaped.copy(QRect(area.topLeft() * kScale, area.size() * kScale)),
                         "section-button-badges-no-compositor");
+}
+
+// The island open full with every section's button in rows under it, where
+// the controller places them, the shelf's and the clipboard's badges on two
+// of them, and the default blossom trim round it under a compositor: nothing
+// of the trim shows on or round a button or its badge (the picture there is
+// the one without a trim), and it still grows along the rest of the rim.
+// Pictured as section-buttons-trim.png.
+TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges) {
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    ASSERT_EQ(settings.islandTrim.value(), IslandTrimStyle::blossom);
+    FakePanelWindows windows;
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    IslandViewModel model;
+    IslandSpace space;
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    const NotchMetrics metrics =
+        NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true);
+    host.place(metrics, IslandPresentation::full, 0);
+    queue.advance(1);
+
+    const Rect outline = host.silhouetteRect();
+    const Rect island(outline.minX(), host.panelFrame().height() - outline.maxY(), outline.width(), outline.height());
+    const SatelliteLayout& layout = host.layout().satellites;
+    std::vector<std::string> ids = registry.ids();
+    const auto placed =
+        layout.place(std::vector<SatelliteSide>(ids.size(), SatelliteSide::under), island, metrics.notchHeight() + 6);
+    std::vector<SatelliteButton> buttons;
+    for (size_t i = 0; i < ids.size(); ++i)
+        buttons.push_back({{ids[i], ids[i], "circle"}, placed[i].side, int64_t(i), placed[i].center});
+    model.satelliteSize.set(layout.size);
+    model.satellites.set(buttons);
+    model.section.set("home");
+    model.badges.set({{"shelf", 4}, {"clipboard", 120}});
+    model.satellitesShown.set(true);
+    host.setOverlayHitRects([&model] {
+        const double r = model.satelliteSize.value() / 2 + 2;
+        std::vector<Rect> rects;
+        for (const SatelliteButton& b : model.satellites.value())
+            rects.push_back(Rect(b.center.x - r, b.center.y - r, 2 * r, 2 * r));
+        return rects;
+    });
+    queue.advance(1);
+    host.refreshOverlayHitRects();
+    queue.advance(1);
+    ASSERT_TRUE(host.window().canvas().trim().shownKey());
+
+    constexpr int kScale = 2;
+    const QColor desktop(0x33, 0x66, 0x99);
+    QWidget& panel = host.window().panel();
+    const QImage trimmed = RenderSupport::render(panel, desktop, kScale);
+    settings.islandTrim.set(IslandTrimStyle::none);
+    host.reshape(IslandPresentation::full, 0, false);
+    queue.advance(1);
+    const QImage plain = RenderSupport::render(panel, desktop, kScale);
+    settings.islandTrim.set(IslandTrimStyle::blossom);
+    host.reshape(IslandPresentation::full, 0, false);
+    queue.advance(1);
+
+    // Where a button (hovered, at its largest) is drawn and a point round it, and its badge.
+    QPainterPath buttonsArea;
+    buttonsArea.setFillRule(Qt::WindingFill);
+    for (const SatelliteButton& b : buttons) {
+        SatelliteButtonView* view = host.satellites().button(b.id());
+        ASSERT_NE(view, nullptr) << b.id();
+        const QPointF c = QRectF(view->geometry()).center();
+        const double r = layout.size / 2 * 1.1 + 1;
+        buttonsArea.addEllipse(c, r, r);
+        // The badge's area holds its edge and the antialiased pixels round it.
+        buttonsArea.addPath(view->badgeArea().translated(view->pos()));
+    }
+    int changed = 0, trimElsewhere = 0;
+    for (int y = 0; y < trimmed.height(); ++y)
+        for (int x = 0; x < trimmed.width(); ++x) {
+            if (trimmed.pixel(x, y) == plain.pixel(x, y)) continue;
+            if (buttonsArea.contains(QPointF((x + 0.5) / kScale, (y + 0.5) / kScale)))
+                ++changed;
+            else
+                ++trimElsewhere;
+        }
+    EXPECT_EQ(changed, 0) << "trim pixels on or round the section buttons";
+    EXPECT_GT(trimElsewhere, 2000) << "the trim is gone from the rest of the rim";
+
+    const QRectF around =
+        IslandCoordinates::toQt(outline, panel.height()).adjusted(-20, -10, 20, 2 * layout.reserveHeight());
+    RenderSupport::save(trimmed.copy(QRect((around.topLeft() * kScale).toPoint(), (around.size() * kScale).toSize())),
+                        "section-buttons-trim");
 }

@@ -57,6 +57,7 @@
 #include "tests/Services/Shell/ScriptedChildren.h"
 #include "tests/Services/Watch/WatchTestBench.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/UI/Gallery/SectionGallery.h"
 
 #include "Features/AIUsage/AIUsageViews.h"
 #include "Features/Audio/AudioSectionViews.h"
@@ -293,6 +294,8 @@ public:
         service.setActive(true);
         TimerSectionViews::registerViews(registry, service);
     }
+    TimerService& timers() { return service; }
+    Date now() const { return queue_.now(); }
 
 private:
     FakeSoundPlayer sounds;
@@ -601,6 +604,8 @@ public:
 
     QWidget& window() { return host_->panel(); }
     IslandRootView& root() { return *root_; }
+    // The island's sizes, applied at the next show().
+    IslandLayout& layout() { return host_->layout; }
     bool pinned() const { return model.isPinned.value(); }
     // Whether the last press reached the island's content: no widget on its way took it.
     bool pressReachedContent() const { return pressWatch_.reached; }
@@ -886,6 +891,67 @@ TEST_P(SectionControls, itsNamedControlsKeepThePin) {
     EXPECT_FALSE(island.pinned());
     island.stroke(empty, empty);
     EXPECT_TRUE(island.pinned());
+}
+
+// A control a user clicks again and again, clicked twice at one place
+// through the window at every island size: what the first click changes
+// (the laps' column, a longer countdown, the next phase, Pause for Start)
+// moves no control, so the second click lands on the same one, both take
+// effect, and neither touches the pin.
+TEST(SectionRepeatedClicks, aControlClickedTwiceAtOnePlaceActsTwiceAndKeepsThePin) {
+    TimerWorld world;
+    TimerService& timers = world.timers();
+    const auto laps = [&] { return double(timers.state().value().stopwatch.laps.size()); };
+    const auto remaining = [&] { return timers.state().value().countdown.remaining(world.now()); };
+    const struct {
+        const char* control;  // its accessible name
+        TimerMode mode;
+        std::function<void()> setUp;
+        // What each click adds to, and how much (none: only that it stays put).
+        std::function<double()> measure;
+        double perClick = 0;
+    } cases[] = {
+        {"Lap", TimerMode::stopwatch, [&] { timers.toggleStopwatch(); }, laps, 1},
+        {"Start", TimerMode::stopwatch, [] {}, {}},
+        {"Reset", TimerMode::stopwatch, [&] { timers.toggleStopwatch(), timers.lap(); }, {}},
+        {"+1m", TimerMode::timer, [&] { timers.startCountdown(); }, remaining, 60},
+        {"Pause", TimerMode::timer, [&] { timers.startCountdown(); }, {}},
+        {"Skip", TimerMode::pomodoro, [] {}, {}},
+        {"Start", TimerMode::pomodoro, [] {}, {}},
+    };
+    PinnedIsland island(world);
+    for (const SectionGallery::IslandSize& size : SectionGallery::sizes())
+        for (SectionButtonPlacement placement : {SectionButtonPlacement::sides, SectionButtonPlacement::inside})
+            for (const auto& c : cases) {
+                timers.resetStopwatch();
+                timers.resetCountdown();
+                timers.resetPomodoro();
+                timers.setMode(c.mode);
+                c.setUp();
+                island.layout().apply(size.preset, size.width, size.height);
+                island.show("timer", IslandPresentation::full, placement);
+                const std::string where =
+                    std::string(c.control) + ", " + size.name +
+                    (placement == SectionButtonPlacement::inside ? ", tabs inside" : ", tabs beside");
+                QWidget* control = nullptr;
+                for (QWidget* widget : shown<QWidget>(*island.root().sectionBody()))
+                    if (widget->accessibleName() == QString::fromUtf8(c.control)) control = widget;
+                ASSERT_NE(control, nullptr) << where << ": not shown";
+                const QPoint at = island.inWindow(*control, control->rect().center());
+                const double before = c.measure ? c.measure() : 0;
+                island.clicks = 0;
+                for (int click = 1; click <= 2; ++click) {
+                    island.stroke(at, at);
+                    EXPECT_FALSE(island.pressReachedContent()) << where << ": click " << click << " missed it";
+                    EXPECT_EQ(island.window().childAt(at), control) << where << ": it moved after click " << click;
+                }
+                EXPECT_EQ(island.clicks, 0) << where;
+                EXPECT_TRUE(island.pinned()) << where;
+                island.model.isPinned.set(true);
+                if (c.measure) {
+                    EXPECT_DOUBLE_EQ(c.measure() - before, 2 * c.perClick) << where;
+                }
+            }
 }
 
 std::string caseName(const ::testing::TestParamInfo<SectionCase>& row) { return row.param.section; }

@@ -73,7 +73,7 @@ TEST_F(NotesViewsTest, PeekShowsTheWholeTextOrTheHintInTheDimmerColour) {
 TEST_F(NotesViewsTest, TabsSelectAndTheirMenuExportsOrDeletesTheirOwnNote) {
     service.update("## First note");
     service.add();
-    service.update("Second");
+    service.update("Second walk to the bay and back");
     service.add();
     NotesFullView full(service);
     const QImage image = look(full, {520, 220}, "full-tabs");
@@ -99,8 +99,9 @@ TEST_F(NotesViewsTest, TabsSelectAndTheirMenuExportsOrDeletesTheirOwnNote) {
     EXPECT_EQ(NoteTab::menuItems(), (QStringList{"Export as Markdown…", "Delete Note"}));
     panels.saveAnswer = folder / "second.md";
     full.tabs()[1]->runMenuItem(0);
-    EXPECT_EQ(panels.lastProposedName, "Second.md");
-    EXPECT_EQ(TempFolder::read(folder / "second.md"), "Second");
+    // Its long title is cut after a blank, which the file name leaves out.
+    EXPECT_EQ(panels.lastProposedName, "Second walk to the bay.md");
+    EXPECT_EQ(TempFolder::read(folder / "second.md"), "Second walk to the bay and back");
     // The header's export button exports the selected one.
     full.exportButton()->click();
     EXPECT_EQ(panels.lastProposedName, "First note.md");

@@ -3,6 +3,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "tests/UI/Settings/FeaturePageBench.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
+#include "tests/UI/RenderSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,6 +196,37 @@ TEST(ClipboardSettingsView, ExcludedApplicationsAreNamedRemovedAndAddedByDesktop
     EXPECT_EQ(bench.panel.shown, 5);
     EXPECT_TRUE(bench.takeWrites().empty());
     EXPECT_EQ(bench.rows().size(), 1);
+}
+
+// The list box of excluded applications is framed on all four sides at every
+// scale, fractional ones too: a frame drawn half outside the box loses its top
+// and left edges at 1.5.
+TEST(ClipboardSettingsView, TheExcludedListIsFramedOnEverySideAtEveryScale) {
+    ClipboardBench bench;
+    ClipboardSettingsView& page = bench.open();
+    const QColor base = page.excludedList()->palette().color(QPalette::Base);
+    const QRect box(page.excludedList()->mapTo(&page, QPoint()), page.excludedList()->size());
+    // Whether a device pixel of the band along one edge, two pixels deep, is darker than the box.
+    const auto framed = [&](const QImage& image, const char* side) {
+        const double scale = image.devicePixelRatio();
+        const int left = int(box.left() * scale), top = int(box.top() * scale);
+        const int right = int((box.right() + 1) * scale) - 1, bottom = int((box.bottom() + 1) * scale) - 1;
+        const std::string which = side;
+        for (int along = 0; along < 2; ++along) {
+            QPoint at;
+            if (which == "top") at = {(left + right) / 2, top + along};
+            if (which == "bottom") at = {(left + right) / 2, bottom - along};
+            if (which == "left") at = {left + along, (top + bottom) / 2};
+            if (which == "right") at = {right - along, (top + bottom) / 2};
+            if (image.pixelColor(at).lightness() < base.lightness() - 30) return true;
+        }
+        return false;
+    };
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        const QImage image = RenderSupport::render(page, page.palette().color(QPalette::Window), scale);
+        for (const char* side : {"top", "left", "bottom", "right"})
+            EXPECT_TRUE(framed(image, side)) << "no " << side << " edge at scale " << scale;
+    }
 }
 
 TEST(ClipboardSettingsView, ClearingTheHistoryAsksFirst) {

@@ -359,6 +359,8 @@ TEST_F(TimerViewsTest, GalleryEveryPaneFitsEveryIslandSize) {
     service->setFinishedMessage(std::nullopt);
     service->setMode(TimerMode::stopwatch);
     service->toggleStopwatch();
+    queue.advance(12.3);
+    shoot("timer-stopwatch");
     for (int lap = 0; lap < 6; ++lap) {
         queue.advance(61.3);
         service->lap();

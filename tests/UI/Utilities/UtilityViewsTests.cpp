@@ -161,6 +161,31 @@ TEST_F(UtilityViewsTest, KeepAwakeChipsStoreTheModeAndFollowTheTimeLeft) {
     EXPECT_EQ(selection(strip), (std::vector<bool>{false, false, false, false, false, true}));
 }
 
+// A chip whose mode the inhibitor refuses (no login manager): the strip shows
+// off again, says it failed and why; a mode held later lights it as usual.
+TEST_F(UtilityViewsTest, AKeepAwakeModeThatCannotBeHeldShowsOffAndTheFailure) {
+    KeepAwakeStrip strip(*keepAwake);
+    inhibitor.holdError = -2;
+    strip.chips()[4]->click();
+    queue.runDue();
+    EXPECT_EQ(selection(strip), (std::vector<bool>{true, false, false, false, false, false}));
+    EXPECT_EQ(strip.title()->text(), "Keep awake failed");
+    EXPECT_EQ(textColor(strip.title()), DesignTokens::Palette::warning);
+    EXPECT_EQ(strip.symbol()->name(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(strip.title()->toolTip(),
+              "Keep awake is unavailable: there is no system message bus to ask the "
+              "login manager (error -2)");
+    RenderSupport::save(picture(strip, 460), "keepawake-strip-failed");
+
+    inhibitor.holdError = 0;
+    strip.chips()[4]->click();
+    queue.runDue();
+    EXPECT_EQ(selection(strip), (std::vector<bool>{false, false, false, false, true, false}));
+    EXPECT_EQ(strip.title()->text(), "Keep awake");
+    EXPECT_EQ(textColor(strip.title()), DesignTokens::Palette::accent);
+    EXPECT_TRUE(strip.title()->toolTip().isEmpty());
+}
+
 TEST_F(UtilityViewsTest, DownloadsBlockShowsRunningThenFinishedDownloads) {
     DownloadsSummary summary(*downloads);
     EXPECT_TRUE(summary.isHidden());  // nothing to show, no space taken
