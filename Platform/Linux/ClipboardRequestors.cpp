@@ -5,7 +5,7 @@
 namespace {
 
 bool isHeld(ClipboardRequestors::State state) {
-    return state == ClipboardRequestors::State::unanswered || state == ClipboardRequestors::State::parked;
+    return state == ClipboardRequestors::State::unanswered || state == ClipboardRequestors::State::draining;
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ ClipboardRequestors::Effects ClipboardRequestors::add(Id window) {
     Effects effects;
     if (find(window)) return effects;
     if (held() >= kMostHeld) {
-        const auto oldest = std::min_element(windows_.begin(), windows_.end(), [](const Window& a, const Window& b) {
-            // Held ones first, the one held longest among them first.
-            if (isHeld(a.state) != isHeld(b.state)) return isHeld(a.state);
-            return a.since < b.since;
-        });
+        // The one held longest without a word from its owner. A held window's
+        // owner is still there: one whose owner went turned free at once.
+        auto oldest = windows_.end();
+        for (auto each = windows_.begin(); each != windows_.end(); ++each)
+            if (isHeld(each->state) && (oldest == windows_.end() || each->since < oldest->since)) oldest = each;
         const Window dropped = *oldest;
         windows_.erase(oldest);
         effects.destroyed.push_back(dropped.id);
-        if (!dropped.ownerGone) unwatchUnlessWaitedFor(dropped.owner, effects);
+        unwatchUnlessWaitedFor(dropped.owner, effects);
     }
     windows_.push_back(Window{window, State::free, 0, 0, false, ++turn_});
     return effects;
@@ -66,7 +66,11 @@ ClipboardRequestors::Effects ClipboardRequestors::end(Id window, Ending ending) 
         free(*ended, effects);
         return effects;
     }
-    ended->state = ending == Ending::parked ? State::parked : State::unanswered;
+    if (ending == Ending::draining) {
+        drain(*ended, effects);
+        return effects;
+    }
+    ended->state = State::unanswered;
     ended->since = ++turn_;
     return effects;
 }
@@ -80,12 +84,21 @@ ClipboardRequestors::Effects ClipboardRequestors::answeredLate(Id window, bool a
     Effects effects;
     Window* answered = find(window);
     if (!answered || answered->state != State::unanswered) return effects;
-    if (announcesTransfer) {
-        answered->state = State::parked;
-        answered->since = ++turn_;
-        return effects;
-    }
-    free(*answered, effects);
+    if (announcesTransfer)
+        drain(*answered, effects);
+    else
+        free(*answered, effects);
+    return effects;
+}
+
+ClipboardRequestors::Effects ClipboardRequestors::pieceDrained(Id window, bool last) {
+    Effects effects;
+    Window* drained = find(window);
+    if (!drained || drained->state != State::draining) return effects;
+    if (last)
+        free(*drained, effects);
+    else
+        drained->since = ++turn_;
     return effects;
 }
 
@@ -94,6 +107,7 @@ ClipboardRequestors::Effects ClipboardRequestors::ownerDestroyed(Id owner) {
     for (auto& each : windows_) {
         if (each.state == State::free || each.owner != owner) continue;
         each.ownerGone = true;
+        // A request under way frees its window as it ends.
         if (isHeld(each.state)) free(each, effects);
     }
     return effects;
@@ -110,6 +124,11 @@ std::size_t ClipboardRequestors::held() const {
         std::count_if(windows_.begin(), windows_.end(), [](const Window& each) { return isHeld(each.state); }));
 }
 
+std::size_t ClipboardRequestors::draining() const {
+    return static_cast<std::size_t>(std::count_if(windows_.begin(), windows_.end(),
+                                                  [](const Window& each) { return each.state == State::draining; }));
+}
+
 void ClipboardRequestors::free(Window& window, Effects& effects) {
     const Id owner = window.owner;
     const bool gone = window.ownerGone;
@@ -121,6 +140,12 @@ void ClipboardRequestors::free(Window& window, Effects& effects) {
     effects.emptied.push_back(window.id);
     // A destroyed window is watched no more (and naming it would be an error).
     if (!gone) unwatchUnlessWaitedFor(owner, effects);
+}
+
+void ClipboardRequestors::drain(Window& window, Effects& effects) {
+    window.state = State::draining;
+    window.since = ++turn_;
+    effects.drained.push_back(window.id);
 }
 
 void ClipboardRequestors::unwatchUnlessWaitedFor(Id owner, Effects& effects) const {

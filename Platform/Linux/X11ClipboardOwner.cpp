@@ -205,6 +205,9 @@ X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<X11Connection> connection, 
       interruptFd_(interruptFd) {}
 
 X11ClipboardOwner::~X11ClipboardOwner() {
+    // Closing the connection destroys the windows: no owner may be left
+    // sending pieces to one of them.
+    connection_->withDisplay([this](Display* display) { hearOutDrains(display); });
     connection_.reset();
     if (interruptFd_ >= 0) ::close(interruptFd_);
 }
@@ -220,7 +223,42 @@ void X11ClipboardOwner::interrupt() {
 void X11ClipboardOwner::apply(Display* display, const ClipboardRequestors::Effects& effects) {
     for (const auto window : effects.destroyed) XDestroyWindow(display, window);
     for (const auto window : effects.emptied) XDeleteProperty(display, window, atoms_->answer);
+    for (const auto window : effects.drained) drain(display, window);
     for (const auto owner : effects.unwatched) XSelectInput(display, owner, NoEventMask);
+}
+
+void X11ClipboardOwner::drain(Display* display, unsigned long window) {
+    const Atoms& atoms = *atoms_;
+    // Nothing there yet: the piece's PropertyNotify brings it here.
+    const Peek held = peek(display, window, atoms.answer);
+    if (held.type == None) return;
+    // Deleting it asks for the next piece (the first, after the announcement).
+    XDeleteProperty(display, window, atoms.answer);
+    if (held.type == atoms.incr) return;
+    ++piecesDrained_;
+    apply(display, requestors_.pieceDrained(window, held.length == 0));
+}
+
+void X11ClipboardOwner::hearOutDrains(Display* display) {
+    if (requestors_.held() == 0) return;
+    // What came before now: late answers that announce transfers, pieces.
+    XSync(display, False);
+    takeAll(display);
+    std::uint64_t drained = piecesDrained_;
+    auto end = Clock::now() + kPieceAfterChange;
+    while (requestors_.draining() > 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+        takeAll(display);
+        if (piecesDrained_ != drained) {
+            drained = piecesDrained_;
+            end = Clock::now() + kPieceAfterChange;
+        }
+    }
 }
 
 unsigned long X11ClipboardOwner::requestor(Display* display) {
@@ -244,11 +282,19 @@ void X11ClipboardOwner::take(Display* display, const XEvent& event) {
         return;
     }
     const Atoms& atoms = *atoms_;
+    // The next piece of a transfer drained.
+    if (event.type == PropertyNotify) {
+        const XPropertyEvent& change = event.xproperty;
+        if (change.state == PropertyNewValue && change.atom == atoms.answer &&
+            requestors_.stateOf(change.window) == ClipboardRequestors::State::draining)
+            drain(display, change.window);
+        return;
+    }
     if (event.type != SelectionNotify || event.xselection.selection != atoms.clipboard) return;
-    // A late answer to a request given up: put away unread.
+    // A late answer to a request given up: put away unread, a transfer it
+    // announces drained.
     const XSelectionEvent& answer = event.xselection;
     if (!requestors_.awaitsLateAnswer(answer.requestor, answer.target)) return;
-    // Deleting an INCR announcement would ask for the transfer itself.
     const bool announcesTransfer =
         answer.property == atoms.answer && peek(display, answer.requestor, atoms.answer).type == atoms.incr;
     apply(display, requestors_.answeredLate(answer.requestor, announcesTransfer));
@@ -260,6 +306,15 @@ void X11ClipboardOwner::takeQueued(Display* display) {
         XNextEvent(display, &event);
         take(display, event);
     }
+}
+
+void X11ClipboardOwner::takeAll(Display* display) {
+    do {
+        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
+        // Sends what taking them asked for (a piece drained is deleted now);
+        // Xlib reads the events that have come meanwhile as it flushes.
+        XFlush(display);
+    } while (XEventsQueued(display, QueuedAlready) > 0);
 }
 
 template <typename Match>
@@ -381,13 +436,13 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
 
     // Incremental: the announcement holds the least the whole will be.
     // Deleting it asks for the first piece; each piece read and deleted asks
-    // for the next; an empty one ends the transfer. One left undeleted ends
-    // the transfer from our side: its owner sends nothing more.
-    // Left as it is when too large: the owner keeps waiting and sends nothing.
-    // Some owners announce no size: the limit then stops the transfer itself.
+    // for the next; an empty one ends the transfer. One not taken whole is
+    // drained from there, announcement and pieces deleted unread, so that its
+    // owner is not left waiting. Some owners announce no size: the limit then
+    // stops the transfer itself.
     const std::optional<std::uint32_t> least = announcedSize(display, window, atoms.answer);
     if (least && *least > maxBytes) {
-        end(ClipboardRequestors::Ending::parked);
+        end(ClipboardRequestors::Ending::draining);
         return std::nullopt;
     }
     XDeleteProperty(display, window, atoms.answer);
@@ -400,7 +455,7 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
     while (true) {
         // The owner that keeps sending after a change is heard out, briefly.
         if (!waitFor(display, Clock::now() + kReplyTimeout, event, isPiece, givenUpAfter, true)) {
-            end(ClipboardRequestors::Ending::parked);
+            end(ClipboardRequestors::Ending::draining);
             return std::nullopt;
         }
         const Peek piece = peek(display, window, atoms.answer);
@@ -410,7 +465,7 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
             taken = takeProperty(display, window, atoms.answer, maxBytes - bytes.size());
         XFlush(display);
         if (!taken) {
-            end(ClipboardRequestors::Ending::parked);
+            end(ClipboardRequestors::Ending::draining);
             return std::nullopt;
         }
         if (taken->empty()) {
@@ -487,15 +542,11 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t s
 void X11ClipboardOwner::idle(int wakeFd) {
     int connection = -1;
     connection_->withDisplay([&](Display* display) {
-        // Events Xlib has read already would not wake the poll below.
-        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
-        XFlush(display);
+        takeAll(display);
         connection = ConnectionNumber(display);
     });
     pollfd fds[3] = {{wakeFd, POLLIN, 0}, {interruptFd_, POLLIN, 0}, {connection, POLLIN, 0}};
     const nfds_t count = connection >= 0 ? 3 : 2;
     if (::poll(fds, count, -1) <= 0 || connection < 0 || !(fds[2].revents & POLLIN)) return;
-    connection_->withDisplay([&](Display* display) {
-        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
-    });
+    connection_->withDisplay([&](Display* display) { takeAll(display); });
 }

@@ -32,7 +32,8 @@
 // never holds the newer copy up for longer. An answer known to be larger
 // than `maxBytes` (the length of the property it is in, or the size an INCR
 // transfer announces) is refused without being read; a transfer that grows
-// past it is stopped there.
+// past it is stopped there. What an INCR transfer given up still sends is
+// drained unread (see below).
 //
 // Waits. Each wait for an owner ends kReplyTimeout after it began, at the
 // deadline given to setDeadline() (one deadline for all the waits of a
@@ -40,29 +41,43 @@
 // read() wait only for the claim they ask; a transfer under way waits as
 // said above), and at once, for good, after interrupt().
 //
-// Requests and answers. Every request is made from a window of its own, with
-// a server time of its own, under a server grab that also records the owner
-// it reaches (whose window is watched while a request waits for it), and
-// names the one property answers go to. ClipboardRequestors keeps the book
-// of the windows. An answer is taken for the request of the window it comes
-// to: a SelectionNotify by its window and target, whatever its time (a
-// refusal stamped CurrentTime too, at once); each INCR piece by its window.
-// What is done on one request's window concerns that request alone: an owner
-// that sends its next piece when any property of the requestor window is
-// deleted is paced by its own transfer, and a transfer is put together from
-// its own pieces only, in order, each once.
+// Requests and answers. Every request is made from a window of its own,
+// stamped with a time of the server's taken just before it (two requests may
+// share one: nothing tells answers apart by their time), under a server grab
+// that also records the owner it reaches (whose window is watched while a
+// request waits for it), and names the one property answers go to.
+// ClipboardRequestors keeps the book of the windows. An answer is taken for
+// the request of the window it comes to: a SelectionNotify by its window and
+// target, whatever its time (a refusal stamped CurrentTime too, at once);
+// each INCR piece by its window. What is done on one request's window
+// concerns that request alone: an owner that sends its next piece when any
+// property of the requestor window is deleted is paced by its own transfer,
+// and a transfer is put together from its own pieces only, in order, each
+// once.
 //
-// A request given up (no answer in time, a change before the answer, an
-// INCR transfer not taken whole) holds its window until its late answer
-// comes (deleted unread; an INCR transfer, late or not taken whole, is left
-// waiting, so its owner sends nothing more) or its owner's window is
-// destroyed; only then does another request use it. A window is never
-// destroyed while an answer may still come to it: an owner answering however
-// late meets a window that is there, so it is never ended by an X error for
-// answering. An owner that lives on and never answers is the one case this
-// does not end: past ClipboardRequestors::kMostHeld windows held, the one
-// held longest is destroyed. Freed windows are used again (a window is made
-// only when none is free), and no atom is named after open().
+// No transfer is left standing. An INCR transfer not taken whole
+// (announced over `maxBytes`, grown past it, given up at a deadline, at a
+// change or at interrupt()) is drained: its announcement and each piece are
+// deleted unread as they come, whether a call is under way or the thread
+// waits in idle(), until the owner's empty piece ends it; nothing of it is
+// kept. So its owner is free for every other client as soon as it has sent
+// its pieces: many owners serve one transfer at a time and answer nobody
+// else while one is under way. A request given up (no answer in time, a
+// change before the answer) holds its window until its late answer comes
+// (deleted unread; one that announces a transfer is drained) or its owner's
+// window is destroyed; a transfer being drained holds its window until its
+// empty piece; only then does another request use it. A window is never
+// destroyed while an answer or a piece may still come to it: an owner
+// answering however late meets a window that is there, so it is never ended
+// by an X error for answering, and an owner sending pieces is never left
+// waiting for the deletion of a piece written to a window that has gone.
+// Destruction hears out the transfers still being drained while their owners
+// keep sending, each next piece within kPieceAfterChange of the last, before
+// the connection closes and takes the windows with it. An owner that lives on
+// and never answers or stops sending is the one case this does not end: past
+// ClipboardRequestors::kMostHeld windows held, the one held longest is
+// destroyed. Freed windows are used again (a window is made only when none is
+// free), and no atom is named after open().
 //
 // The connection has no event thread: events wait in the connection until a
 // call reads them. In the application one thread of its own makes every call
@@ -90,8 +105,9 @@ public:
 
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
     // How long the next piece of a transfer under way may take once the
-    // clipboard has changed (see above): far longer than an owner that keeps
-    // sending takes, short enough that a newer copy is hardly held up.
+    // clipboard has changed, and of one drained at destruction (see above):
+    // far longer than an owner that keeps sending takes, short enough that a
+    // newer copy (or the quit) is hardly held up.
     static constexpr std::chrono::milliseconds kPieceAfterChange{500};
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
@@ -140,7 +156,8 @@ public:
 
     // Waits until an event comes on the connection, `wakeFd` turns readable
     // or interrupt() is called, and takes the events that came (changes, late
-    // answers). Between calls, so that neither waits in the connection.
+    // answers, pieces to drain). Between calls, so that neither waits in the
+    // connection.
     void idle(int wakeFd);
 
 private:
@@ -152,8 +169,12 @@ private:
     // Under the connection's lock: handles the events Xlib has read (after a
     // round trip: every one from before it, and maybe some after).
     void takeQueued(Display* display);
+    // Under the connection's lock: takes every event there is, Xlib's and the
+    // connection's, and sends what taking them asked for. Nothing is left in
+    // Xlib's queue after it, where a poll of the connection would miss it.
+    void takeAll(Display* display);
     // One event that answers no wait under way: a change is counted, a late
-    // answer is put away.
+    // answer is put away, a piece drained.
     void take(Display* display, const XEvent& event);
     // Reads events until `match` accepts one (answered in `event`), taking
     // every other; false at the deadline (`until`, or the one set), after
@@ -167,6 +188,12 @@ private:
     unsigned long serverTime(Display* display);
     // Does what the book asks after a step.
     void apply(Display* display, const ClipboardRequestors::Effects& effects);
+    // Deletes unread what the answer property of `window`, which drains a
+    // transfer, holds: the announcement or a piece (the book is told).
+    void drain(Display* display, unsigned long window);
+    // Takes events until no transfer is drained any more or the next piece
+    // has not come within kPieceAfterChange; for the destructor.
+    void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);
     // Asks the owner of the claim `stamp` for `target` from a window of its
@@ -185,6 +212,8 @@ private:
     ClipboardRequestors requestors_;
     int interruptFd_;
     std::atomic<std::uint64_t> changes_{0};
+    // Pieces drained so far.
+    std::uint64_t piecesDrained_ = 0;
     std::atomic<bool> interrupted_{false};
     std::optional<Clock::time_point> deadline_;
     std::optional<Offer> offer_;

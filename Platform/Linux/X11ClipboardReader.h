@@ -4,12 +4,14 @@
 // that no thread of the application ever waits for another application's
 // answer: jobs posted here make every request and wait for every answer, one
 // job at a time in the order posted, and between jobs the thread takes the
-// changes and late answers as they come.
+// changes and late answers as they come, and drains the pieces of transfers
+// not taken.
 //
 // Each job's waits end, all together, `budget` after the job begins (see
 // X11ClipboardOwner::setDeadline). Destruction interrupts the job under way
 // (every wait of it ends at once, nobody more is asked), drops the jobs not
-// begun and joins the thread.
+// begun, joins the thread and hears out the transfers still being drained
+// (X11ClipboardOwner's destruction).
 //
 // Make and destroy it on one thread; post() and changesSeen() from any.
 

@@ -7,6 +7,7 @@
 //                          [--announce BYTES] [--piece BYTES]
 //                          [--pace-any-delete] [--reclaim N] [--refuse-after-hold N]
 //                          [--refuse-held] [--current-time] [--wait-empty]
+//                          [--one-at-a-time]
 //                          TARGET VALUE|@FILE|=SIZE [TARGET VALUE|@FILE|=SIZE ...]
 //                          [--successor TARGET VALUE|@FILE|=SIZE ...]
 //
@@ -22,6 +23,12 @@
 // "sent <bytes>", the bytes of values it sent (TARGETS and TIMESTAMP aside)
 // before it ends.
 //   --piece BYTES  incremental transfers go in pieces of BYTES
+//   --one-at-a-time
+//                  while an incremental transfer is under way (until its empty
+//                  piece is sent), no other request is answered: they wait, in
+//                  order, until it has ended (as many small owners serve one
+//                  requestor at a time; a transfer whose requestor stops
+//                  deleting its pieces keeps every other one waiting)
 //   --pace-any-delete
 //                  the next piece of every transfer to a window goes when any
 //                  property of that window is deleted, not only the
@@ -73,6 +80,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <iostream>
@@ -150,6 +158,7 @@ int main(int argc, char** argv) {
     bool refuseHeld = false;
     bool currentTime = false;
     bool waitEmpty = false;
+    bool oneAtATime = false;
     std::vector<Offer> offers;
     std::vector<Offer> successorOffers;
     std::vector<Offer>* adding = &offers;
@@ -197,6 +206,10 @@ int main(int argc, char** argv) {
         }
         if (argument == "--wait-empty") {
             waitEmpty = true;
+            continue;
+        }
+        if (argument == "--one-at-a-time") {
+            oneAtATime = true;
             continue;
         }
         if (argument == "--any") {
@@ -354,6 +367,13 @@ int main(int argc, char** argv) {
         say("released");
     };
 
+    // Whether an incremental transfer has not sent its empty piece yet.
+    const auto underWay = [&] {
+        return std::any_of(transfers.begin(), transfers.end(), [](const Transfer& each) { return !each.finished; });
+    };
+    // Requests waiting for the transfer under way to end (--one-at-a-time).
+    std::deque<XSelectionRequestEvent> deferred;
+
     std::string input;
     while (true) {
         while (XPending(display) > 0) {
@@ -402,10 +422,22 @@ int main(int argc, char** argv) {
                         XSetSelectionOwner(display, clipboard, request.owner, CurrentTime);
                         XFlush(display);
                     }
+                } else if (oneAtATime && (underWay() || !deferred.empty())) {
+                    deferred.push_back(request);
                 } else {
                     answer(request, false);
                 }
             }
+        }
+        // The requests that waited, in order, until one begins a transfer;
+        // then the events again (answering reads those that have come).
+        if (!deferred.empty() && !underWay()) {
+            while (!deferred.empty() && !underWay()) {
+                const XSelectionRequestEvent request = deferred.front();
+                deferred.pop_front();
+                answer(request, false);
+            }
+            continue;
         }
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;

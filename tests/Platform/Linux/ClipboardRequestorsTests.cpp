@@ -1,6 +1,7 @@
 // The bookkeeping of the clipboard reader's requestor windows, without an X
-// server: which request each window serves, what is held and why, what frees
-// it, and which window the next request uses.
+// server: which request each window serves, what is held and why, which
+// transfers are drained, what frees a window, and which window the next
+// request uses.
 
 #include "Platform/Linux/ClipboardRequestors.h"
 
@@ -52,14 +53,20 @@ Step arrives(Id window, Id target, bool announcesTransfer, Effects effects = {})
             },
             std::move(effects)};
 }
+// A piece of the transfer drained on `window` was deleted; `last`: the empty one.
+Step piece(Id window, bool last, Effects effects = {}) {
+    return {[=](Requestors& r) { return r.pieceDrained(window, last); }, std::move(effects)};
+}
 Step destroyed(Id owner, Effects effects = {}) {
     return {[=](Requestors& r) { return r.ownerDestroyed(owner); }, std::move(effects)};
 }
 
 // Effects of windows turning free (emptied) and owners no longer watched.
 Effects freed(std::vector<Id> windows, std::vector<Id> unwatched = {}) {
-    return Effects{{}, std::move(windows), std::move(unwatched)};
+    return Effects{{}, std::move(windows), {}, std::move(unwatched)};
 }
+// Effects of windows that drain their transfer from now on.
+Effects draining(std::vector<Id> windows) { return Effects{{}, {}, std::move(windows), {}}; }
 
 TEST(ClipboardRequestorsTests, AWindowTurnsFreeOnlyOnceNothingMoreCanComeToIt) {
     const struct {
@@ -78,36 +85,51 @@ TEST(ClipboardRequestorsTests, AWindowTurnsFreeOnlyOnceNothingMoreCanComeToIt) {
           arrives(1, kTargets, false, freed({1}, {kOwner}))},
          {{1, State::free}},
          1},
-        // Deleting the announcement would ask for the transfer.
-        {"a late answer announcing a transfer parks the window",
-         {add(1), ask(1, kTargets, kOwner), end(1, Ending::unanswered), arrives(1, kTargets, true)},
-         {{1, State::parked}},
+        // Its owner waits for each piece to be deleted before it sends the
+        // next, and may answer no other client meanwhile.
+        {"a late answer announcing a transfer is drained, the window held until the empty piece",
+         {add(1), ask(1, kTargets, kOwner), end(1, Ending::unanswered), arrives(1, kTargets, true, draining({1})),
+          piece(1, false), piece(1, false)},
+         {{1, State::draining}},
          std::nullopt},
+        {"a transfer not taken whole is drained until its empty piece frees the window",
+         {add(1), ask(1, kText, kOwner), end(1, Ending::draining, draining({1})), piece(1, false),
+          piece(1, true, freed({1}, {kOwner}))},
+         {{1, State::free}},
+         1},
+        {"a piece counts only on a window that drains",
+         {add(1), add(2), add(3), ask(1, kText, kOwner), ask(2, kText, kOwner), end(2, Ending::unanswered),
+          piece(1, true), piece(2, true), piece(3, true)},
+         {{1, State::asked}, {2, State::unanswered}, {3, State::free}},
+         3},
         {"an answer for another target is not the late answer",
          {add(1), ask(1, kText, kOwner), end(1, Ending::unanswered), arrives(1, kTargets, false)},
          {{1, State::unanswered}},
          std::nullopt},
-        // The wait under way takes its own answer; a parked transfer's owner answers nothing more.
-        {"an answer to a request under way or a parked window is no late answer",
+        // The wait under way takes its own answer; a drained transfer's owner answers nothing more.
+        {"an answer to a request under way or a draining window is no late answer",
          {add(1), ask(1, kText, kOwner), arrives(1, kText, false), add(2), ask(2, kText, kOwner),
-          end(2, Ending::parked), arrives(2, kText, false)},
-         {{1, State::asked}, {2, State::parked}},
+          end(2, Ending::draining, draining({2})), arrives(2, kText, false)},
+         {{1, State::asked}, {2, State::draining}},
          std::nullopt},
         {"a destroyed owner frees what its requests hold, and is not named again",
          {add(1), add(2), add(3), ask(1, kTargets, kOwner), end(1, Ending::unanswered), ask(2, kText, kOwner),
-          end(2, Ending::parked), ask(3, kTargets, kOtherOwner), end(3, Ending::unanswered),
-          destroyed(kOwner, freed({1, 2}))},
+          end(2, Ending::draining, draining({2})), ask(3, kTargets, kOtherOwner), end(3, Ending::unanswered),
+          destroyed(kOwner, freed({1, 2})), piece(2, true)},
          {{1, State::free}, {2, State::free}, {3, State::unanswered}},
          1},
+        // Nothing more comes to either window: nothing is drained.
         {"an owner destroyed while it is asked holds nothing once the request ends",
-         {add(1), ask(1, kTargets, kOwner), destroyed(kOwner), end(1, Ending::unanswered, freed({1}))},
-         {{1, State::free}},
+         {add(1), add(2), ask(1, kTargets, kOwner), ask(2, kText, kOwner), destroyed(kOwner),
+          end(1, Ending::unanswered, freed({1})), end(2, Ending::draining, freed({2}))},
+         {{1, State::free}, {2, State::free}},
          1},
         {"an owner is watched while any window waits for it",
-         {add(1), add(2), ask(1, kTargets, kOwner), end(1, Ending::unanswered), ask(2, kText, kOwner),
-          end(2, Ending::answered, freed({2})), arrives(1, kTargets, false, freed({1}, {kOwner}))},
-         {{1, State::free}, {2, State::free}},
-         2},
+         {add(1), add(2), add(3), ask(1, kTargets, kOwner), end(1, Ending::unanswered), ask(2, kText, kOwner),
+          end(2, Ending::draining, draining({2})), ask(3, kText, kOwner), end(3, Ending::answered, freed({3})),
+          arrives(1, kTargets, false, freed({1})), piece(2, true, freed({2}, {kOwner}))},
+         {{1, State::free}, {2, State::free}, {3, State::free}},
+         3},
         {"the free window freed longest ago is used first",
          {add(1), add(2), ask(1, kTargets, kOwner), end(1, Ending::answered, freed({1}, {kOwner}))},
          {{1, State::free}, {2, State::free}},
@@ -152,7 +174,7 @@ TEST(ClipboardRequestorsTests, WindowsAreUsedAgainSoTheyNumberNoMoreThanTheReque
     } cases[] = {
         {"every request answered", Ending::answered, 1},
         {"the first given up, then each refused", Ending::unanswered, 2},
-        {"the first left parked, then each refused", Ending::parked, 2},
+        {"the first drained, then each refused", Ending::draining, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,19 +198,49 @@ TEST(ClipboardRequestorsTests, PastTheMostHeldTheWindowHeldLongestIsDropped) {
     for (Id window = 1; window <= Requestors::kMostHeld; ++window) {
         EXPECT_EQ(requestors.add(window), Effects{});
         requestors.ask(window, kTargets, kOwner + window);
-        requestors.end(window, window % 2 ? Ending::unanswered : Ending::parked);
+        requestors.end(window, window % 2 ? Ending::unanswered : Ending::draining);
     }
     EXPECT_EQ(requestors.freeWindow(), std::nullopt);
     const Id next = Requestors::kMostHeld + 1;
-    EXPECT_EQ(requestors.add(next), (Effects{{1}, {}, {kOwner + 1}}));
+    EXPECT_EQ(requestors.add(next), (Effects{{1}, {}, {}, {kOwner + 1}}));
     requestors.ask(next, kTargets, kOwner + 2);
     EXPECT_EQ(requestors.end(next, Ending::unanswered), Effects{});
     // The owner of window 2 is waited for by the new window too.
-    EXPECT_EQ(requestors.add(next + 1), (Effects{{2}, {}, {}}));
+    EXPECT_EQ(requestors.add(next + 1), (Effects{{2}, {}, {}, {}}));
     EXPECT_EQ(requestors.held(), Requestors::kMostHeld - 1);
     EXPECT_EQ(requestors.windows(), Requestors::kMostHeld);
     EXPECT_EQ(requestors.stateOf(1), std::nullopt);
     EXPECT_EQ(requestors.stateOf(next + 1), State::free);
+}
+
+// A transfer drained is alive while its pieces come: past kMostHeld, the
+// window dropped is the one held longest without a word from its owner, so
+// a transfer still being sent is not cut off (which would leave its owner
+// waiting for good) for the sake of a request whose owner never answered.
+TEST(ClipboardRequestorsTests, PastTheMostHeldADrainWhosePiecesKeepComingIsKept) {
+    const struct {
+        const char* what;
+        bool pieceCame;
+        Id dropped;
+    } cases[] = {
+        {"no piece since it began to drain", false, 1},
+        {"a piece since then", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Requestors requestors;
+        for (Id window = 1; window <= Requestors::kMostHeld; ++window) {
+            requestors.add(window);
+            requestors.ask(window, kTargets, kOwner + window);
+            requestors.end(window, window == 1 ? Ending::draining : Ending::unanswered);
+        }
+        if (c.pieceCame) {
+            EXPECT_EQ(requestors.pieceDrained(1, false), Effects{});
+        }
+        EXPECT_EQ(requestors.add(Requestors::kMostHeld + 1), (Effects{{c.dropped}, {}, {}, {kOwner + c.dropped}}));
+        EXPECT_EQ(requestors.stateOf(c.dropped), std::nullopt);
+        EXPECT_EQ(requestors.held(), Requestors::kMostHeld - 1);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The clipboard's owner watch on a private Xvfb: the count of owner changes,
-// the offer listed once per claim, and reads that reach the owner of the
-// offer they were asked for and nobody after it. The other owners are the
-// test's own client and the scripted owner (korvid-selection-owner); xclip
-// gives an answer large enough for the incremental transfer.
+// the offer listed once per claim, reads that reach the owner of the offer
+// they were asked for and nobody after it, and transfers not taken drained so
+// that their owners serve other programs. The other owners are the test's own
+// client and the scripted owner (korvid-selection-owner); xclip gives an
+// answer large enough for the incremental transfer and pastes as another
+// program.
 
 #include "Platform/Linux/X11ClipboardOwner.h"
+#include "Platform/Linux/X11ClipboardReader.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
@@ -112,6 +115,16 @@ protected:
         }
         return count;
     }
+    // What another program (xclip) pastes of the clipboard as `target`, byte
+    // for byte; none when its paste is not answered within half a minute.
+    std::optional<std::string> pasted(const std::string& target) {
+        const auto file = files / ("pasted-" + std::to_string(++pastes));
+        const auto paste =
+            runProgram({"sh", "-c", "exec xclip -o -selection clipboard -t \"$0\" > \"$1\"", target, file.string()},
+                       {{"DISPLAY", server.display()}}, 30s);
+        if (!paste || paste->status != 0) return std::nullopt;
+        return TempFolder::read(file);
+    }
     // How many windows the root window has.
     std::size_t windowsOnRoot() {
         Window root = None;
@@ -127,6 +140,7 @@ protected:
     Atom clipboard = None;
     TempFolder files{"clipboard-owner"};
     int probes = 0;
+    int pastes = 0;
 };
 
 TEST_F(X11ClipboardOwnerTests, CountsEveryNewOwnerEveryNewClaimAndEveryOwnerThatGoes) {
@@ -271,42 +285,108 @@ TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanOnePropertyComesWhole) {
     EXPECT_EQ(watch->read(offer.stamp, "UTF8_STRING"), bytesOf(text));
 }
 
-// An answer larger than the caller takes is never read: the scripted owner
-// counts what it sent. A transfer that says it is small but grows past the
-// limit is stopped there, and the reader then takes the same owner's next
-// answer as a whole.
+// An answer larger than the caller takes is never read. One in a single
+// property is deleted unread (the scripted owner counts what it sent once);
+// an incremental transfer refused for the size it announces, or stopped as it
+// grows past the limit, is drained unread to its end while the reader waits
+// for its next answer: the owner, which serves one transfer at a time, gives
+// that answer only then, having sent every piece.
 TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanTheLimitIsRefusedWithoutBeingRead) {
     const struct {
         const char* what;
         std::vector<std::string> owner;
         std::size_t limit;
         bool whole;
-        std::size_t sentAtMost;
+        std::size_t sent;
     } cases[] = {
         {"one property over the limit", {"UTF8_STRING", "=4000"}, 1000, false, 4000},
         {"one property within it", {"UTF8_STRING", "=4000"}, 4000, true, 4000},
-        {"an incremental transfer announced over it", {"UTF8_STRING", "=8000000"}, 1'000'000, false, 0},
+        {"an incremental transfer announced over it", {"UTF8_STRING", "=8000000"}, 1'000'000, false, 8'000'000},
         {"an incremental transfer within it", {"UTF8_STRING", "=600000"}, 1'000'000, true, 600'000},
         // The announcement is a lower bound: one that lies is stopped at the
         // first piece past the limit.
-        {"a transfer that grows past it",
-         {"--announce", "1000", "UTF8_STRING", "=8000000"},
-         200'000,
-         false,
-         200'000 + 64 * 1024},
+        {"a transfer that grows past it", {"--announce", "1000", "UTF8_STRING", "=8000000"}, 200'000, false, 8'000'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto owner = owning(c.owner);
+        std::vector<std::string> arguments{"--one-at-a-time"};
+        arguments.insert(arguments.end(), c.owner.begin(), c.owner.end());
+        auto owner = owning(arguments);
         const auto offer = watch->offer();
         const auto bytes = watch->read(offer.stamp, "UTF8_STRING", c.limit);
         EXPECT_EQ(bytes.has_value(), c.whole);
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), c.sent);
+        }
+        EXPECT_TRUE(eventually([&] { return watch->read(offer.stamp, "TIMESTAMP").has_value(); }, 60s));
         owner->closeInput();
         std::optional<std::size_t> sent;
         for (const auto& line : owner->readAll(20s))
             if (line.rfind("sent ", 0) == 0) sent = std::stoull(line.substr(5));
-        ASSERT_TRUE(sent);
-        EXPECT_LE(*sent, c.sentAtMost);
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+// Owners that serve one transfer at a time (xclip among them) answer no other
+// program while a transfer is under way. Whatever of an image the reader does
+// not take (a transfer announced over its limit, one given up at its
+// deadline, a late answer to a request given up) is drained to its end, so
+// another program's paste is answered whole: while the reader runs (it
+// drains as it waits for the next job) and once it has been closed.
+TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeForAnotherProgramsPaste) {
+    REQUIRE_COMPONENT(TestComponents::findProgram("xclip"), "xclip is not installed (scripts/setup installs it)");
+    Bytes image = pattern(3'000'000, 5);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    std::copy(signature.begin(), signature.end(), image.begin());
+    const std::string imageFile = offered("image.png", image);
+    const struct {
+        const char* what;
+        std::vector<std::string> owner;
+        std::size_t limit;
+        // All the read's waits end then (X11ClipboardReader::post).
+        std::chrono::milliseconds budget;
+        // The owner holds what it sends next until "go", given once the read has ended.
+        bool held;
+    } cases[] = {
+        {"a transfer announced over the limit", {}, 1'000'000, 60s, false},
+        {"a transfer given up at the deadline", {"--hold-after-piece", "2"}, X11ClipboardOwner::kMaxBytes, 2s, true},
+        {"a late answer to a request given up at the deadline",
+         {"--hold", "image/png"},
+         X11ClipboardOwner::kMaxBytes,
+         2s,
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (closed ? ", the reader closed" : ", the reader running"));
+            // Small pieces: a transfer drained is still under way as the reader closes.
+            std::vector<std::string> arguments{"--one-at-a-time", "--piece", "16384"};
+            arguments.insert(arguments.end(), c.owner.begin(), c.owner.end());
+            arguments.insert(arguments.end(), {"image/png", imageFile});
+            auto owner = owning(arguments);
+            auto reader = X11ClipboardReader::open(server.display().c_str());
+            ASSERT_TRUE(reader);
+            std::promise<std::optional<Bytes>> reading;
+            reader->post(
+                [&reading, limit = c.limit](X11ClipboardOwner& owned) {
+                    const auto offer = owned.offer();
+                    reading.set_value(owned.read(offer.stamp, "image/png", limit));
+                },
+                c.budget);
+            EXPECT_EQ(reading.get_future().get(), std::nullopt);
+            if (c.held) {
+                owner->write("go\n");
+                // What it sends has reached the reader's window.
+                ASSERT_TRUE(hear(*owner, "released"));
+            }
+            if (closed) reader.reset();
+            const auto paste = pasted("image/png");
+            if (!paste) {
+                ADD_FAILURE() << "the paste was not answered";
+                continue;
+            }
+            EXPECT_EQ(differenceOf(Bytes(paste->begin(), paste->end()), image), "");
+        }
     }
 }
 

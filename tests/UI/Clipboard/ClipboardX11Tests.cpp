@@ -153,6 +153,16 @@ protected:
     std::optional<RunResult> clipboardText() {
         return runProgram({"xclip", "-selection", "clipboard", "-o"}, environment_, 10s);
     }
+    // What another program (xclip) pastes of the clipboard as `target`, byte
+    // for byte; none when its paste is not answered within a minute.
+    std::optional<std::string> pasted(const std::string& target) {
+        const auto file = files_ / "pasted";
+        const auto paste =
+            runProgram({"sh", "-c", "exec xclip -o -selection clipboard -t \"$0\" > \"$1\"", target, file.string()},
+                       environment_, 60s);
+        if (!paste || paste->status != 0) return std::nullopt;
+        return TempFolder::read(file);
+    }
 
     // Whether the history comes to hold `text` as its newest entry.
     bool recordsFirst(TestProcess& history, const std::string& text) {
@@ -557,8 +567,10 @@ TEST_F(ClipboardX11Test, ControlCInAnotherApplicationShowsCopied) {
     EXPECT_EQ(*wing, "wing Copied");
 }
 
-// Copies larger than the history keeps are refused without being read (the
-// scripted owner counts the bytes it sent), and the copy after one is recorded.
+// Copies larger than the history keeps are refused without being read, and
+// the copy after one is recorded. Each is an incremental transfer: it is
+// drained unread, so its owner sends every piece and sees the transfer taken
+// to its end.
 TEST_F(ClipboardX11Test, ACopyLargerThanTheHistoryKeepsIsRefusedUnread) {
     auto history = helper({"history", support_.path().string()});
     ASSERT_TRUE(waitFor(*history, "ready"));
@@ -566,9 +578,10 @@ TEST_F(ClipboardX11Test, ACopyLargerThanTheHistoryKeepsIsRefusedUnread) {
         const char* what;
         std::vector<std::string> offer;
         const char* asked;
+        std::size_t size;
     } cases[] = {
-        {"a 200 MB text", {"UTF8_STRING", "=200000000"}, "UTF8_STRING"},
-        {"a PNG over 20 MiB", {"image/png", "=21000000"}, "image/png"},
+        {"a 200 MB text", {"UTF8_STRING", "=200000000"}, "UTF8_STRING", 200'000'000},
+        {"a PNG over 20 MiB", {"image/png", "=21000000"}, "image/png", 21'000'000},
     };
     int entries = 0;
     for (const auto& c : cases) {
@@ -580,7 +593,40 @@ TEST_F(ClipboardX11Test, ACopyLargerThanTheHistoryKeepsIsRefusedUnread) {
         const auto line = waitFor(*history, "entries " + std::to_string(++entries) + " ");
         ASSERT_TRUE(line);
         EXPECT_EQ(*line, "entries " + std::to_string(entries) + " " + next);
-        EXPECT_EQ(sentBy(std::move(large)), std::optional<std::size_t>(0));
+        EXPECT_TRUE(waitFor(*large, "taken", 120s));
+        EXPECT_EQ(sentBy(std::move(large)), std::optional<std::size_t>(c.size));
+    }
+}
+
+// Many owners (xclip among them) serve one transfer at a time and answer no
+// other program while one is under way. An image over the history's limit is
+// not recorded, and another program pastes it whole, both while the history
+// runs and after it has quit.
+TEST_F(ClipboardX11Test, AnImageOverTheLimitIsPastedWholeByAnotherProgramWhileTheHistoryRunsAndAfterItQuits) {
+    const std::string image = pngOf(20 * 1024 * 1024 + 100, 5);
+    const std::string imageFile = offered("over.png", image);
+    for (const bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "after the history quits" : "while the history runs");
+        auto history = helper({"history", support_.path().string()});
+        ASSERT_TRUE(waitFor(*history, "ready"));
+        std::vector<std::string> arguments = kPacedAsXclip;
+        arguments.insert(arguments.end(), {"--one-at-a-time", "image/png", imageFile});
+        auto owner = owning(arguments);
+        ASSERT_TRUE(waitFor(*owner, "request image/png"));
+        if (quits) {
+            history->closeInput();
+            EXPECT_EQ(history->wait(60s), 0);
+        }
+        const auto paste = pasted("image/png");
+        if (!paste) {
+            ADD_FAILURE() << "the paste was not answered";
+            continue;
+        }
+        EXPECT_EQ(paste->size(), image.size());
+        EXPECT_TRUE(*paste == image) << "the pasted bytes differ from the image";
+        if (!quits) {
+            EXPECT_EQ(listed(*history), std::vector<std::string>{});
+        }
     }
 }
 
