@@ -245,7 +245,8 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
     XSync(display, False);
     takeAll(display);
     std::uint64_t drained = piecesDrained_;
-    auto end = Clock::now() + kPieceAfterChange;
+    const auto last = Clock::now() + kDrainAtClose;
+    auto end = std::min(last, Clock::now() + kPieceAfterChange);
     while (requestors_.draining() > 0) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return;
@@ -256,7 +257,7 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
         takeAll(display);
         if (piecesDrained_ != drained) {
             drained = piecesDrained_;
-            end = Clock::now() + kPieceAfterChange;
+            end = std::min(last, Clock::now() + kPieceAfterChange);
         }
     }
 }

@@ -72,7 +72,8 @@
 // by an X error for answering, and an owner sending pieces is never left
 // waiting for the deletion of a piece written to a window that has gone.
 // Destruction hears out the transfers still being drained while their owners
-// keep sending, each next piece within kPieceAfterChange of the last, before
+// keep sending, each next piece within kPieceAfterChange of the last and all
+// of it within kDrainAtClose (the quit waits on no owner for longer), before
 // the connection closes and takes the windows with it. An owner that lives on
 // and never answers or stops sending is the one case this does not end: past
 // ClipboardRequestors::kMostHeld windows held, the one held longest is
@@ -109,6 +110,10 @@ public:
     // far longer than an owner that keeps sending takes, short enough that a
     // newer copy (or the quit) is hardly held up.
     static constexpr std::chrono::milliseconds kPieceAfterChange{500};
+    // The longest destruction hears out transfers being drained: an owner
+    // that keeps sending gives hundreds of megabytes a second, one that is
+    // slower than that is left to the window's destruction.
+    static constexpr std::chrono::milliseconds kDrainAtClose{1000};
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
     struct Offer {
@@ -191,8 +196,9 @@ private:
     // Deletes unread what the answer property of `window`, which drains a
     // transfer, holds: the announcement or a piece (the book is told).
     void drain(Display* display, unsigned long window);
-    // Takes events until no transfer is drained any more or the next piece
-    // has not come within kPieceAfterChange; for the destructor.
+    // Takes events until no transfer is drained any more, the next piece
+    // has not come within kPieceAfterChange or kDrainAtClose has passed; for
+    // the destructor.
     void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);
