@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,8 @@ struct AnswerCase {
     std::vector<std::string> calls;
     std::optional<std::string> failure;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class KeepAwakeAnswerTest : public KeepAwakeServiceTest, public ::testing::WithParamInterface<AnswerCase> {};
 
