@@ -40,7 +40,7 @@ bool externalDisplayAttached() {
 
 }  // namespace
 
-UtilitiesFeature::UtilitiesFeature(Backends backends) {
+UtilitiesFeature::UtilitiesFeature(Backends backends) : inhibitor_(backends.queue) {
     MainQueue& queue = backends.queue;
     SettingsStore& settings = backends.settings;
     LiveActivityCenter& activities = backends.activities;

@@ -70,6 +70,7 @@ public:
 private:
     std::unique_ptr<PowerSources> powerSources_;
     std::unique_ptr<PowerDevices> powerDevices_;
+    // Outlives keepAwake_, whose last release it takes.
     LogindIdleInhibitor inhibitor_;
     std::unique_ptr<InotifyFolderWatcher> folderWatcher_;
     std::unique_ptr<ModuleHttpClient> http_;

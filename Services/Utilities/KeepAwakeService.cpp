@@ -27,7 +27,7 @@ KeepAwakeService::~KeepAwakeService() {
     alive_.expire();
     endWork_.cancel();
     subscriptions_.clear();
-    if (held_) inhibitor_->release();
+    if (asked_) inhibitor_->release();
     if (activities_ && isAwake_.value()) activities_->end(kWingID);
 }
 
@@ -74,14 +74,8 @@ void KeepAwakeService::evaluate() {
     conditions.externalDisplay = environment_.externalDisplay && environment_.externalDisplay();
     const bool stay = KeepAwakeSupport::shouldStayAwake(mode, conditions);
 
-    const bool held = setHold(stay, settings_->keepAwakeDisplay.value());
+    setHold(stay, settings_->keepAwakeDisplay.value());
     endWork_.cancel();
-    if (!held) {
-        // Storing off evaluates again; the failure stays published.
-        updateActivity(false);
-        settings_->keepAwakeMode.set(KeepAwakeMode::off());
-        return;
-    }
     if (const auto* until = std::get_if<KeepAwakeMode::Until>(&mode.value)) {
         const Date now = mainQueue_->now();
         if (until->end.secondsSince1970 <= now.secondsSince1970) {
@@ -112,30 +106,41 @@ std::string KeepAwakeService::failureReason(int code) {
     return reason + " (error " + std::to_string(code) + ")";
 }
 
-bool KeepAwakeService::setHold(bool on, bool display) {
-    if (held_) {
-        if (on && heldDisplay_ == display) return true;
-        inhibitor_->release();
-        held_ = false;
-    }
-    bool taken = true;
+void KeepAwakeService::setHold(bool on, bool display) {
+    if (on && asked_ == display) return;  // held, or asked for and not answered yet
+    if (asked_) inhibitor_->release();
+    asked_.reset();
+    held_ = false;
     if (on) {
-        if (const int code = inhibitor_->hold(display); code != 0) {
-            taken = false;
-            const std::string reason = failureReason(code);
-            // Said once: a mode chosen again that fails alike adds nothing.
-            if (failure_.value() != reason) {
-                Log::app().error("Keep awake is unavailable: %{public}s", reason);
-                failure_.set(reason);
-            }
-        } else {
-            held_ = true;
-            if (failure_.value()) failure_.set(std::nullopt);
-        }
-        heldDisplay_ = display;
+        asked_ = display;
+        inhibitor_->hold(display, [this, alive = alive_.guard()](int code) {
+            if (alive) holdAnswered(code);
+        });
     }
-    if (isAwake_.value() != held_) isAwake_.set(held_);
-    return taken;
+    if (isAwake_.value()) isAwake_.set(false);
+}
+
+void KeepAwakeService::holdAnswered(int code) {
+    // Only the answer to the hold asked for last comes (the inhibitor drops
+    // those a later request superseded), so it is the one asked_ names.
+    if (!asked_ || held_) return;
+    if (code == 0) {
+        held_ = true;
+        if (failure_.value()) failure_.set(std::nullopt);
+        isAwake_.set(true);
+        updateActivity(true);
+        return;
+    }
+    asked_.reset();
+    const std::string reason = failureReason(code);
+    // Said once: a mode chosen again that fails alike adds nothing.
+    if (failure_.value() != reason) {
+        Log::app().error("Keep awake is unavailable: %{public}s", reason);
+        failure_.set(reason);
+    }
+    // Storing off evaluates again, which ends the timed mode's timer; the
+    // failure stays published.
+    settings_->keepAwakeMode.set(KeepAwakeMode::off());
 }
 
 void KeepAwakeService::updateActivity(bool awake) {

@@ -4,10 +4,11 @@
 // gathers the facts (running applications, power source, external displays,
 // the time), takes the decision, holds or ends one idle-inhibitor hold,
 // switches an ended timed mode back to off, and shows the ambient wing
-// "keepawake" while a hold is held. A hold the inhibitor refuses switches the
-// mode back to off too (so no later start tries it again unasked), and the
-// reason is published in failure() and logged once, until a hold is taken.
-// Main queue only; there is no stop.
+// "keepawake" while a hold is held. The inhibitor answers later, on the main
+// queue: until a hold is taken, isAwake() is false and no wing shows. A hold
+// the inhibitor refuses switches the mode back to off too (so no later start
+// tries it again unasked), and the reason is published in failure() and
+// logged once, until a hold is taken. Main queue only; there is no stop.
 //
 //   KeepAwakeService keepAwake(queue, settings, activities, inhibitor, battery, environment);
 //   keepAwake.start();
@@ -52,7 +53,7 @@ public:
     KeepAwakeService(const KeepAwakeService&) = delete;
     KeepAwakeService& operator=(const KeepAwakeService&) = delete;
 
-    // A hold is held now.
+    // A hold is held now: taken, not only asked for.
     const Published<bool>& isAwake() const { return isAwake_; }
     // Why the last hold could not be taken, in words for people; none once a
     // hold was taken since (or none failed).
@@ -76,8 +77,10 @@ public:
 
 private:
     KeepAwakeService() = default;
-    // False when a wanted hold could not be taken.
-    bool setHold(bool on, bool display);
+    // Asks for the hold wanted (none when `on` is false) unless it is held
+    // or asked for already; a hold asked for shows as awake once it is taken.
+    void setHold(bool on, bool display);
+    void holdAnswered(int code);
     void updateActivity(bool awake);
     void evaluateSoon();
 
@@ -89,8 +92,11 @@ private:
     Environment environment_;
     Published<bool> isAwake_{false};
     Published<std::optional<std::string>> failure_{std::nullopt};
+    // The kind of hold asked for (true: display), held or still unanswered;
+    // none while no hold is wanted or the last one was refused.
+    std::optional<bool> asked_;
+    // The inhibitor took the hold asked_ names.
     bool held_ = false;
-    bool heldDisplay_ = false;
     bool started_ = false;
     std::vector<Cancellable> subscriptions_;
     WorkItem endWork_;

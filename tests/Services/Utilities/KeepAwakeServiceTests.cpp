@@ -19,6 +19,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,7 +67,7 @@ protected:
     FakeUserDefaults defaults;
     SettingsStore settings{defaults, support};
     LiveActivityCenter center{queue};
-    FakeIdleInhibitor inhibitor;
+    FakeIdleInhibitor inhibitor{queue};
     FakeSoundPlayer sounds;
     FakePowerSources sources;
     BatteryService battery{settings, center, sounds, sources};
@@ -141,9 +145,11 @@ TEST_F(KeepAwakeServiceTest, FactsThatChangeTheDecision) {
     EXPECT_FALSE(service->isAwake().value());
     running = {"org.gnome.Terminal"};
     applicationsChanged.send({});
+    queue.runDue();
     EXPECT_TRUE(service->isAwake().value());
     running.clear();
     applicationsChanged.send({});
+    queue.runDue();
     EXPECT_FALSE(service->isAwake().value());
 
     settings.keepAwakeMode.set(KeepAwakeMode::whileExternalDisplay());
@@ -151,6 +157,7 @@ TEST_F(KeepAwakeServiceTest, FactsThatChangeTheDecision) {
     EXPECT_FALSE(service->isAwake().value());
     external = true;
     screensChanged.send({});
+    queue.runDue();
     EXPECT_TRUE(service->isAwake().value());
     EXPECT_TRUE(wingShown());
 }
@@ -195,6 +202,106 @@ TEST_F(KeepAwakeServiceTest, AModeWhoseHoldFailsGoesBackToOffAndSaysWhyOnce) {
     EXPECT_FALSE(service->failure().value());
     EXPECT_EQ(stored(), json::parse(R"({"indefinitely":{}})"));
 }
+
+// The inhibitor answers a hold later. Until it does the service shows no
+// hold; what happens meanwhile (nothing, a release, a hold of the other kind,
+// the service going) decides what the answer may still change.
+enum class Meanwhile { nothing, chooseOff, chooseTheOtherKind, destroyTheService };
+
+struct AnswerCase {
+    const char* name;
+    int holdError;
+    Meanwhile meanwhile;
+    bool awake;
+    std::optional<bool> held;
+    const char* stored;
+    std::vector<std::string> calls;
+    std::optional<std::string> failure;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class KeepAwakeAnswerTest : public KeepAwakeServiceTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(KeepAwakeAnswerTest, NothingShowsAwakeBeforeTheAnswer) {
+    const AnswerCase& c = GetParam();
+    LogCapture log;
+    inhibitor.answerDelay = 2;
+    inhibitor.holdError = c.holdError;
+    make();
+    settings.keepAwakeMode.set(KeepAwakeMode::indefinitely());
+    queue.advance(1);
+    EXPECT_TRUE(inhibitor.answering());
+    EXPECT_FALSE(service->isAwake().value());
+    EXPECT_FALSE(wingShown());
+    EXPECT_FALSE(service->failure().value());
+    EXPECT_EQ(stored(), json::parse(R"({"indefinitely":{}})"));
+
+    switch (c.meanwhile) {
+    case Meanwhile::nothing: break;
+    case Meanwhile::chooseOff: settings.keepAwakeMode.set(KeepAwakeMode::off()); break;
+    case Meanwhile::chooseTheOtherKind: settings.keepAwakeDisplay.set(false); break;
+    case Meanwhile::destroyTheService: service.reset(); break;
+    }
+    queue.advance(5);
+    EXPECT_EQ(inhibitor.held, c.held);
+    EXPECT_EQ(inhibitor.calls, c.calls);
+    EXPECT_EQ(stored(), json::parse(c.stored));
+    EXPECT_EQ(log.messages("app").size(), c.failure ? 1u : 0u);
+    if (!service) return;
+    EXPECT_EQ(service->isAwake().value(), c.awake);
+    EXPECT_EQ(wingShown(), c.awake);
+    EXPECT_EQ(service->failure().value(), c.failure);
+}
+
+const AnswerCase kAnswerCases[] = {
+    {"Taken", 0, Meanwhile::nothing, true, true, R"({"indefinitely":{}})", {"hold display"}, std::nullopt},
+    {"Refused",
+     -13,
+     Meanwhile::nothing,
+     false,
+     std::nullopt,
+     R"({"off":{}})",
+     {"hold display"},
+     "the login manager does not allow it (error -13)"},
+    {"ReleasedFirst",
+     0,
+     Meanwhile::chooseOff,
+     false,
+     std::nullopt,
+     R"({"off":{}})",
+     {"hold display", "release"},
+     std::nullopt},
+    // The refusal of a hold nobody wants any more is not heard.
+    {"RefusedButReleasedFirst",
+     -13,
+     Meanwhile::chooseOff,
+     false,
+     std::nullopt,
+     R"({"off":{}})",
+     {"hold display", "release"},
+     std::nullopt},
+    {"SupersededByTheOtherKind",
+     0,
+     Meanwhile::chooseTheOtherKind,
+     true,
+     false,
+     R"({"indefinitely":{}})",
+     {"hold display", "release", "hold system"},
+     std::nullopt},
+    // The mode stays stored: the next start asks again.
+    {"TheServiceGoesFirst",
+     0,
+     Meanwhile::destroyTheService,
+     false,
+     std::nullopt,
+     R"({"indefinitely":{}})",
+     {"hold display", "release"},
+     std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepAwakeAnswerTest, ::testing::ValuesIn(kAnswerCases),
+                         [](const ::testing::TestParamInfo<AnswerCase>& testCase) { return testCase.param.name; });
 
 TEST(KeepAwakeLabelTest, EveryMode) {
     const Date now = kTen;

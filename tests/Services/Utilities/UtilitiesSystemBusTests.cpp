@@ -1,7 +1,8 @@
 // The utilities against mock system daemons on a private bus: the battery
 // and the accessories from a mock power daemon, the keep-awake hold from a
-// mock login manager. Each test starts its own bus and daemon and points the
-// process's system bus at it.
+// mock login manager (and a mock screen saver on a private session bus, or a
+// session bus that never answers). Each test starts its own buses and
+// daemons and points the process's system (and session) bus at them.
 
 #include "Platform/Fake/FakeSessionEvents.h"
 #include "Platform/Fake/FakeSoundPlayer.h"
@@ -17,7 +18,11 @@
 #include "Services/Utilities/BatteryService.h"
 #include "Services/Utilities/UtilityTints.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Platform/Linux/PrivateSessionBus.h"
 #include "tests/Services/Utilities/ShownWing.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/SilentBus.h"
+#include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -28,8 +33,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,29 +50,36 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 // The interpreter the Debian mock package is installed for.
 constexpr const char* kPython = "/usr/bin/python3";
 
-// A private bus standing in for the system bus, with one mock daemon on it.
-class MockSystemDaemon {
+// A private bus standing in for the system (or the session) bus, with one
+// mock daemon on it; the process's address of that bus points at it while
+// the object lives.
+class MockDaemon {
 public:
-    // `template_`: the mock's template ("upower", "logind"); `parameters`: its JSON parameters.
-    MockSystemDaemon(const std::string& template_, const std::string& parameters) {
+    enum class Bus { system, session };
+
+    // `mock`: dbusmock's arguments after the bus's: a template and its
+    // parameters, or the name, path and interface of a bare mock object.
+    MockDaemon(Bus which, std::vector<std::string> mock)
+        : variable_(which == Bus::system ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS") {
         bus_ = std::make_unique<TestProcess>(
             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
             Environment{});
         if (auto line = bus_->readLine(30s)) address_ = *line;
         if (address_.empty()) return;
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-        daemon_ =
-            std::make_unique<TestProcess>(std::vector<std::string>{kPython, "-m", "dbusmock", "--system", "--template",
-                                                                   template_, "--parameters", parameters},
-                                          environment());
+        change_.set(variable_, address_);
+        std::vector<std::string> command{kPython, "-m", "dbusmock", which == Bus::system ? "--system" : "--session"};
+        command.insert(command.end(), mock.begin(), mock.end());
+        daemon_ = std::make_unique<TestProcess>(command, environment());
     }
-    ~MockSystemDaemon() {
+    // `template_`: the mock's template ("upower", "logind"); `parameters`: its JSON parameters.
+    MockDaemon(const std::string& template_, const std::string& parameters)
+        : MockDaemon(Bus::system, {"--template", template_, "--parameters", parameters}) {}
+    ~MockDaemon() {
         daemon_.reset();
         bus_.reset();
-        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
 
-    Environment environment() const { return {{"DBUS_SYSTEM_BUS_ADDRESS", address_}}; }
+    Environment environment() const { return {{variable_, address_}}; }
 
     // Waits until `name` is owned on the bus.
     bool waitForName(const std::string& name) {
@@ -96,6 +112,8 @@ private:
         return result && result->status == 0;
     }
 
+    std::string variable_;
+    EnvironmentChange change_;
     std::unique_ptr<TestProcess> bus_;
     std::unique_ptr<TestProcess> daemon_;
     std::string address_;
@@ -139,7 +157,7 @@ TEST_F(UtilitiesSystemBusTest, BatteryAlertsFromThePowerDaemon) {
     };
     for (const auto& battery : batteries) {
         SCOPED_TRACE(battery.name);
-        MockSystemDaemon daemon("upower", R"({"OnBattery": true})");
+        MockDaemon daemon("upower", R"({"OnBattery": true})");
         ASSERT_TRUE(daemon.waitForName(kUPower));
         ASSERT_TRUE(daemon.run("upower = bus.get_object('org.freedesktop.UPower', '/org/freedesktop/UPower')\n" +
                                std::string(battery.addBattery)));
@@ -168,7 +186,7 @@ TEST_F(UtilitiesSystemBusTest, BatteryAlertsFromThePowerDaemon) {
 
 TEST_F(UtilitiesSystemBusTest, AnAccessoryTheDaemonAddsIsAnnounced) {
     REQUIRE_MOCK_DAEMONS();
-    MockSystemDaemon daemon("upower", R"({"OnBattery": false})");
+    MockDaemon daemon("upower", R"({"OnBattery": false})");
     ASSERT_TRUE(daemon.waitForName(kUPower));
 
     FakeSessionEvents session;
@@ -197,34 +215,124 @@ TEST_F(UtilitiesSystemBusTest, AnAccessoryTheDaemonAddsIsAnnounced) {
               (ShownWing{"headphones", "80%", UtilityTints::green, 80, 6}));
 }
 
-TEST_F(UtilitiesSystemBusTest, KeepAwakeHoldsAnInhibitorLockUntilReleased) {
-    REQUIRE_MOCK_DAEMONS();
-    MockSystemDaemon daemon("logind", "{}");
-    ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
-    const std::string list =
+// The login manager's inhibitor locks, one "what|who|why|mode" line each.
+std::optional<std::string> inhibitorLocks(MockDaemon& login) {
+    return login.run(
         "login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"
         "for what, who, why, mode, uid, pid in login.ListInhibitors(dbus_interface='org.freedesktop.login1.Manager'):\n"
-        "    print(what, who, why, mode, sep='|')\n";
+        "    print(what, who, why, mode, sep='|')\n");
+}
 
-    LogindIdleInhibitor inhibitor;
-    ASSERT_EQ(inhibitor.hold(false), 0);
+// Whether the login manager comes to list `locks` (it sees a closed lock
+// only a moment after).
+bool listsLocks(MockDaemon& login, const std::string& locks) {
+    return eventually([&] { return inhibitorLocks(login) == locks; }, 60s, 100ms);
+}
+
+constexpr const char* kKorvidLock = "idle|Korvid|Korvid Keep Awake|block\n";
+
+// Asks for a hold and runs the queue until it is answered: the answer, or
+// none when none came in time.
+std::optional<int> holdAnswer(VirtualMainQueue& queue, LogindIdleInhibitor& inhibitor, bool display) {
+    std::optional<int> answer;
+    inhibitor.hold(display, [&answer](int code) { answer = code; });
+    queue.runUntil([&] { return answer.has_value(); }, 60);
+    return answer;
+}
+
+TEST_F(UtilitiesSystemBusTest, KeepAwakeHoldsAnInhibitorLockUntilReleased) {
+    REQUIRE_MOCK_DAEMONS();
+    MockDaemon login("logind", "{}");
+    ASSERT_TRUE(login.waitForName("org.freedesktop.login1"));
+
+    auto inhibitor = std::make_unique<LogindIdleInhibitor>(queue);
+    ASSERT_EQ(holdAnswer(queue, *inhibitor, false), 0);
     // An idle lock only: a "sleep" one would also block the user's own Suspend.
-    EXPECT_EQ(daemon.run(list), "idle|Korvid|Korvid Keep Awake|block\n");
+    EXPECT_EQ(inhibitorLocks(login), kKorvidLock);
 
     // Closing our end of the lock is what ends it.
+    inhibitor->release();
+    EXPECT_TRUE(listsLocks(login, ""));
+
+    // A hold released before its answer leaves nothing held: the next
+    // hold's lock is the only one.
+    std::optional<int> released;
+    inhibitor->hold(false, [&](int code) { released = code; });
+    inhibitor->release();
+    ASSERT_EQ(holdAnswer(queue, *inhibitor, false), 0);
+    EXPECT_TRUE(listsLocks(login, kKorvidLock));
+    EXPECT_FALSE(released) << "the released hold was answered";
+
+    // The inhibitor's end (the quit) ends the lock too.
+    inhibitor.reset();
+    EXPECT_TRUE(listsLocks(login, ""));
+}
+
+// The display kind also asks the session's screen saver not to blank, and
+// gives its cookie back at the release.
+TEST_F(UtilitiesSystemBusTest, KeepAwakeForTheDisplayInhibitsTheScreenSaver) {
+    REQUIRE_MOCK_DAEMONS();
+    MockDaemon login("logind", "{}");
+    MockDaemon saver(MockDaemon::Bus::session,
+                     {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"});
+    ASSERT_TRUE(login.waitForName("org.freedesktop.login1"));
+    ASSERT_TRUE(saver.waitForName("org.freedesktop.ScreenSaver"));
+    const std::string object =
+        "saver = bus.get_object('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver')\n";
+    ASSERT_TRUE(
+        saver.run(object +
+                  "saver.AddMethod('', 'Inhibit', 'ss', 'u', 'ret = dbus.UInt32(7)',\n"
+                  "    dbus_interface='org.freedesktop.DBus.Mock')\n"
+                  "saver.AddMethod('', 'UnInhibit', 'u', '', '', dbus_interface='org.freedesktop.DBus.Mock')\n"));
+    const auto calls = [&] {
+        return saver.run(object +
+                         "for stamp, method, args in saver.GetCalls(dbus_interface='org.freedesktop.DBus.Mock'):\n"
+                         "    print(method, *args, sep='|')\n");
+    };
+
+    LogindIdleInhibitor inhibitor(queue);
+    ASSERT_EQ(holdAnswer(queue, inhibitor, true), 0);
+    EXPECT_EQ(inhibitorLocks(login), kKorvidLock);
+    EXPECT_TRUE(eventually([&] { return calls() == "Inhibit|Korvid|Korvid Keep Awake\n"; }, 60s, 100ms));
+
     inhibitor.release();
-    std::optional<std::string> after;
-    for (int i = 0; i < 100; ++i) {
-        after = daemon.run(list);
-        if (after && after->empty()) break;
-        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(eventually([&] { return calls() == "Inhibit|Korvid|Korvid Keep Awake\nUnInhibit|7\n"; }, 60s, 100ms));
+    EXPECT_TRUE(listsLocks(login, ""));
+}
+
+// A session bus that takes the connection and never answers (a hung bus
+// daemon) holds up neither the hold's answer, which comes once logind's lock
+// is taken, nor the inhibitor's end.
+TEST_F(UtilitiesSystemBusTest, KeepAwakeForTheDisplayWaitsForNoSilentScreenSaver) {
+    REQUIRE_MOCK_DAEMONS();
+    MockDaemon login("logind", "{}");
+    ASSERT_TRUE(login.waitForName("org.freedesktop.login1"));
+    TempFolder folder;
+    SilentBus session(folder / "bus");
+    ASSERT_TRUE(session.listening());
+    EnvironmentChange environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", session.address());
+
+    // Calls that may wait far longer than the test waits for anything.
+    auto inhibitor = std::make_unique<LogindIdleInhibitor>(queue, 3600);
+    ASSERT_EQ(holdAnswer(queue, *inhibitor, true), 0) << "the answer waited for the screen saver";
+    EXPECT_EQ(inhibitorLocks(login), kKorvidLock);
+    ASSERT_TRUE(eventually([&] { return session.openConnections() == 1; })) << "the screen saver was not asked";
+
+    std::future<void> ended = std::async(std::launch::async, [&] { inhibitor.reset(); });
+    if (ended.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "destroying the inhibitor waited for the session bus";
+        session.close();
+        ended.wait();
+        return;
     }
-    EXPECT_EQ(after, "");
+    EXPECT_EQ(session.openConnections(), 0);
+    EXPECT_TRUE(listsLocks(login, ""));
 }
 
 TEST_F(UtilitiesSystemBusTest, SleepAndWakeFromTheLoginManager) {
     REQUIRE_MOCK_DAEMONS();
-    MockSystemDaemon daemon("logind", "{}");
+    MockDaemon daemon("logind", "{}");
     ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
 
     LogindSessionEvents events(queue);
@@ -242,7 +350,7 @@ TEST_F(UtilitiesSystemBusTest, SleepAndWakeFromTheLoginManager) {
 
 TEST_F(UtilitiesSystemBusTest, LockAndUnlockOfOwnSessionFromTheLoginManager) {
     REQUIRE_MOCK_DAEMONS();
-    MockSystemDaemon daemon("logind", "{}");
+    MockDaemon daemon("logind", "{}");
     ASSERT_TRUE(daemon.waitForName("org.freedesktop.login1"));
     ASSERT_TRUE(
         daemon.run("login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1')\n"

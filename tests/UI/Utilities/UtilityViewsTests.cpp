@@ -106,7 +106,7 @@ protected:
     LiveActivityCenter center{queue};
     FakeFolderWatcher watcher;
     FakeHttpClient http;
-    FakeIdleInhibitor inhibitor;
+    FakeIdleInhibitor inhibitor{queue};
     FakeSoundPlayer sounds;
     FakePowerSources sources;
     BatteryService battery{settings, center, sounds, sources};
@@ -163,11 +163,22 @@ TEST_F(UtilityViewsTest, KeepAwakeChipsStoreTheModeAndFollowTheTimeLeft) {
 
 // A chip whose mode the inhibitor refuses (no login manager): the strip shows
 // off again, says it failed and why; a mode held later lights it as usual.
+// The inhibitor answers a second after the click: until then the chosen chip
+// is selected, but nothing lights up.
 TEST_F(UtilityViewsTest, AKeepAwakeModeThatCannotBeHeldShowsOffAndTheFailure) {
     KeepAwakeStrip strip(*keepAwake);
+    const auto unlit = [&] {
+        EXPECT_EQ(strip.symbol()->name(), "cup.and.saucer");
+        EXPECT_EQ(strip.title()->text(), "Keep awake");
+        EXPECT_EQ(textColor(strip.title()), DesignTokens::Palette::secondaryText);
+    };
+    inhibitor.answerDelay = 1;
     inhibitor.holdError = -2;
     strip.chips()[4]->click();
     queue.runDue();
+    EXPECT_EQ(selection(strip), (std::vector<bool>{false, false, false, false, true, false}));
+    unlit();
+    queue.advance(1);
     EXPECT_EQ(selection(strip), (std::vector<bool>{true, false, false, false, false, false}));
     EXPECT_EQ(strip.title()->text(), "Keep awake failed");
     EXPECT_EQ(textColor(strip.title()), DesignTokens::Palette::warning);
@@ -180,6 +191,8 @@ TEST_F(UtilityViewsTest, AKeepAwakeModeThatCannotBeHeldShowsOffAndTheFailure) {
     inhibitor.holdError = 0;
     strip.chips()[4]->click();
     queue.runDue();
+    EXPECT_EQ(strip.title()->text(), "Keep awake failed") << "the failure stands until a hold is taken";
+    queue.advance(1);
     EXPECT_EQ(selection(strip), (std::vector<bool>{false, false, false, false, true, false}));
     EXPECT_EQ(strip.title()->text(), "Keep awake");
     EXPECT_EQ(textColor(strip.title()), DesignTokens::Palette::accent);
