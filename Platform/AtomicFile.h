@@ -63,4 +63,15 @@ std::error_code writeStream(const std::filesystem::path& destination,
 // that no longer runs). Answers how many went.
 int removeStaleTemporaries(const std::filesystem::path& folder);
 
+// A name beside `destination` that no other write, of this process or
+// another, uses: the name of a temporary file ("<name>.tmp-<pid>-<n>"). A
+// file kept under it until it is renamed to its final name is, like those
+// of the writes, spared by removeStaleTemporaries while its process runs
+// and removed once it no longer does.
+std::filesystem::path temporaryPath(const std::filesystem::path& destination);
+
+// Flushes `folder` itself to disk: the names given, replaced or removed in
+// it so far survive a crash. Answers the failure, or no error.
+std::error_code syncFolder(const std::filesystem::path& folder);
+
 }  // namespace AtomicFile

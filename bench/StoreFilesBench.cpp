@@ -224,7 +224,7 @@ BENCHMARK(ClipboardQuitInsideOneHugeText)
 // the last chunk to the end of the read (the entry decoded). Reported: the
 // longest of either, in ms.
 void ClipboardReadOfOneHugeTextBetweenCancelChecks(benchmark::State& state) {
-    StoreFile store(historyOfOneHugeText() / "clipboard.json", ClipboardService::kSizeLimit);
+    StoreFile store(historyOfOneHugeText() / "clipboard.json", StoreFile::kUnbounded);
     const std::atomic<bool> cancelled{false};
     double longestBetweenChunks = 0, lastChunkToEnd = 0;
     for (auto _ : state) {

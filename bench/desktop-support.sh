@@ -10,6 +10,7 @@
 #   shown     whether Korvid's island window is on screen
 #   fresh_home, make_history
 #             an empty Korvid home, a clipboard history near its limits (below)
+#   settled   waits until Korvid ($pid) has been idle for 3 s (below)
 
 work=$(mktemp -d)
 pids=()
@@ -68,29 +69,59 @@ PA
 
 shown() { xdotool search --onlyvisible --name '^Korvid Island$' >/dev/null 2>&1; }
 
-# fresh_home: an empty Korvid home (config, data, cache) past its first run.
+# fresh_home [SETTINGS]: an empty Korvid home (config, data, cache) past its
+# first run; SETTINGS are more members of its settings' values, as JSON
+# ('"ClipboardLimit": 500').
 fresh_home() {
   rm -rf "$HOME/config" "$HOME/data" "$HOME/cache"
   mkdir -p "$XDG_CONFIG_HOME/Korvid" "$XDG_DATA_HOME/Korvid"
-  echo '{"format": 1, "values": {"OnboardingCompleted": true}}' >"$XDG_CONFIG_HOME/Korvid/defaults.json"
+  echo "{\"format\": 1, \"values\": {\"OnboardingCompleted\": true${1:+, $1}}}" \
+    >"$XDG_CONFIG_HOME/Korvid/defaults.json"
 }
 
-# make_history FILE BYTES: a clipboard history of 199 text entries (the
-# entry limit less one) of BYTES bytes of UTF-8 each.
+# settled: waits (at most 300 s) until Korvid ($pid) used under 5 % of a core
+# for 3 s: its clipboard history is read.
+settled() {
+  python3 - "$pid" "$bench_name" <<'EOF'
+import os, sys, time
+pid, name = int(sys.argv[1]), sys.argv[2]
+tick = os.sysconf("SC_CLK_TCK")
+def cpu():
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / tick
+started, last, quiet = time.monotonic(), cpu(), 0
+while quiet < 3:
+    if time.monotonic() - started > 300:
+        sys.exit(f"{name}: Korvid still busy 300 s after its start")
+    time.sleep(1)
+    used = cpu()
+    quiet = quiet + 1 if used - last < 0.05 else 0
+    last = used
+EOF
+}
+
+# make_history FILE BYTES [COUNT]: a clipboard history of COUNT text entries
+# (199 when not given: the default entry limit less one) of BYTES bytes of
+# UTF-8 each ("<n>: " and lines of text).
 make_history() {
-  python3 - "$1" "$2" <<'EOF'
-import json, sys
-size = int(sys.argv[2])
+  python3 - "$1" "$2" "${3:-199}" <<'EOF'
+import functools, json, sys
+size, count = int(sys.argv[2]), int(sys.argv[3])
 line = "a line of copied text with some words in it, and a few more: é € 😀\n"
-text = (line * (size // len(line.encode()) + 1)).encode()[:size].decode(errors="ignore")
-body = json.dumps(text, ensure_ascii=False)[1:-1]
+@functools.cache
+def body(n):
+    # n bytes: the lines cut where a character ends, filled up with dots.
+    text = (line * (n // len(line.encode()) + 1)).encode()[:n].decode(errors="ignore")
+    text += "." * (n - len(text.encode()))
+    return json.dumps(text, ensure_ascii=False)[1:-1]
 with open(sys.argv[1], "w", encoding="utf-8") as out:
     out.write("[")
-    for i in range(199):
+    for i in range(count):
         entry = {"id": f"00000000-0000-4000-8000-{i:012d}", "kind": "text", "copiedAt": 1767225600 - i,
                  "text": "@BODY@", "isPinned": False, "contentHash": f"h{i}"}
         before, after = json.dumps(entry).split("@BODY@")
-        out.write(("," if i else "") + before + f"{i}: " + body + after)
+        prefix = f"{i}: "
+        out.write(("," if i else "") + before + prefix + body(size - len(prefix.encode())) + after)
     out.write("]")
 EOF
 }

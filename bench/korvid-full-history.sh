@@ -4,9 +4,12 @@
 # 1920x1080 with openbox, a private session bus, a fresh HOME of a returning
 # user) with a clipboard.json written before the start, once for each history:
 #
-#   full    199 texts of 950,000 bytes (about 190 MB): the entry limit less
-#           one, each text near the per-entry limit;
-#   small   199 texts of a few dozen bytes, the same entries otherwise.
+#   full     199 texts of 950,000 bytes (about 190 MB): the entry limit less
+#            one, each text near the per-entry limit;
+#   small    199 texts of a few dozen bytes, the same entries otherwise;
+#   largest  500 texts of 1,000,000 bytes (about 500 MB), each at the
+#            per-entry limit, with the history's size set to 500: the copies
+#            evict none.
 #
 # Once the history is read (Korvid's CPU use under 5 % of a core for 3 s), it
 # makes `--copies` small text copies with xclip, each `--interval` seconds
@@ -26,7 +29,7 @@
 # worst of the copies' lateness). The load average before and after is printed.
 #
 #   bench/korvid-full-history.sh [--runs N] [--copies N] [--interval S]
-#       [--settle S] [--only full|small] [--korvid PATH] [--no-build]
+#       [--settle S] [--only full|small|largest] [--korvid PATH] [--no-build]
 #       [--perf FOLDER]
 #
 # --korvid measures another build (run a before and an after build back to
@@ -53,7 +56,7 @@ while (($#)); do
     --korvid) korvid="$(realpath "$2")"; build=0; shift 2 ;;
     --no-build) build=0; shift ;;
     --perf) perf_folder="$(mkdir -p "$2" && realpath "$2")"; shift 2 ;;
-    -h|--help) sed -n '2,35p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,38p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -77,26 +80,6 @@ start_session_bus
 support="$XDG_DATA_HOME/Korvid"
 log="$work/korvid.log"
 trace="$work/main-thread.txt"
-
-# Waits (at most 300 s) until Korvid's CPU use stayed under 5 % of a core for 3 s.
-settled() {
-  python3 - "$pid" <<'EOF'
-import os, sys, time
-pid = int(sys.argv[1])
-tick = os.sysconf("SC_CLK_TCK")
-def cpu():
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / tick
-started, last, quiet = time.monotonic(), cpu(), 0
-while quiet < 3:
-    if time.monotonic() - started > 300:
-        sys.exit("korvid-full-history: Korvid still busy 300 s after its start")
-    time.sleep(1)
-    used = cpu()
-    quiet = quiet + 1 if used - last < 0.05 else 0
-    last = used
-EOF
-}
 
 # The copies and the measurement, for Korvid (PID $1) once its history is read.
 cat >"$work/copies.py" <<'PY'
@@ -180,18 +163,20 @@ for owner in owners:
     owner.wait()
 PY
 
-# Counts how many of the copies tagged $2 the history file $1 holds.
+# Counts how many of the copies tagged $2 the history file $1 holds (mapped,
+# not read into memory: the file may be as large as the history).
 cat >"$work/kept.py" <<'PY'
-import sys
+import mmap, sys
 path, tag, copies = sys.argv[1], sys.argv[2], int(sys.argv[3])
-data = open(path, encoding="utf-8", errors="replace").read()
-print(sum(f'"{tag} {i}"' in data for i in range(copies)))
+with open(path, "rb") as file, mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as data:
+    print(sum(data.find(f'"{tag} {i}"'.encode()) >= 0 for i in range(copies)))
 PY
 
-# One run with history file $2, case $1, run $3: appends a JSON line to $work/$1.jsonl.
+# One run with history file $2, case $1, run $3, settings $4 (fresh_home's):
+# appends a JSON line to $work/$1.jsonl.
 run_once() {
-  local name="$1" history="$2" run="$3" tag result kept perf=""
-  fresh_home
+  local name="$1" history="$2" run="$3" settings="$4" tag result kept perf=""
+  fresh_home "$settings"
   cp "$history" "$support/clipboard.json"
   : >"$log"
   : >"$trace"
@@ -239,15 +224,15 @@ PY
 
 want() { [[ -z "$only" || "$only" == "$1" ]]; }
 results=()
-for spec in "full 950000" "small 40"; do
-  read -r name bytes <<<"$spec"
+for spec in "full 950000 199" "small 40 199" "largest 1000000 500 \"ClipboardLimit\": 500"; do
+  read -r name bytes count settings <<<"$spec"
   want "$name" || continue
-  make_history "$work/$name.json" "$bytes"
+  make_history "$work/$name.json" "$bytes" "$count"
   echo "$name history: clipboard.json of $(stat -c %s "$work/$name.json") bytes"
   : >"$work/$name.jsonl"
   results+=("$work/$name.jsonl")
   for run in $(seq "$runs"); do
-    run_once "$name" "$work/$name.json" "$run"
+    run_once "$name" "$work/$name.json" "$run" "$settings"
     tail -n1 "$work/$name.jsonl" | python3 "$work/line.py" "$name" "$run" "$copies"
   done
 done

@@ -12,6 +12,9 @@
 #              190 MB) and a copy made 0.5 s before the signal, whose save
 #              is still pending then; whether clipboard.json holds the copy
 #              afterwards and whether a temporary file was left;
+#   largest    the same with the history's size set to 500 and 500 texts of
+#              1,000,000 bytes (about 500 MB), the copy made once Korvid is
+#              idle (its history read);
 #   frozen     the session bus daemon stopped (SIGSTOP) once the calendar
 #              client is loaded, 6 s after the start;
 #   child      a `gsettings monitor` (the follower of the desktop's animation
@@ -35,7 +38,7 @@ while (($#)); do
     --korvid) korvid="$(realpath "$2")"; build=0; shift 2 ;;
     --no-build) build=0; shift ;;
     --only) only="$2"; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -144,6 +147,26 @@ if want history; then
     if ls "$support" | grep -q '\.tmp-'; then kept="$kept+temp"; fi
     echo "$result $kept"
   done | summary "history of 190 MB, a copy 0.5 s before"
+fi
+
+if want largest; then
+  make_history "$work/largest.json" 1000000 500
+  for _ in $(seq "$runs"); do
+    fresh_home '"ClipboardLimit": 500'
+    cp "$work/largest.json" "$support/clipboard.json"
+    start
+    settled
+    marker="copied just before the quit $RANDOM"
+    echo -n "$marker" | xclip -selection clipboard >/dev/null 2>&1
+    sleep 0.5
+    quit >"$work/result"  # not in a subshell: only this shell can wait for Korvid
+    result=$(cat "$work/result")
+    kept=lost
+    grep -q "$marker" "$support/clipboard.json" && kept=kept
+    if ls "$support" | grep -q '\.tmp-'; then kept="$kept+temp"; fi
+    echo "$result $kept"
+  done | summary "history of 500 MB (500 texts of 1,000,000 bytes), a copy 0.5 s before"
+  rm -f "$work/largest.json"
 fi
 
 if want frozen; then

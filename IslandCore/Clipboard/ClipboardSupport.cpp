@@ -196,15 +196,19 @@ bool shouldIgnore(const std::vector<std::string>& types, const std::optional<std
     return sourceBundleID && excluded.count(*sourceBundleID);
 }
 
-Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit) {
+Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit,
+                    std::string_view sameContent) {
     Insertion out;
     ClipboardEntry first = entry;
     out.list.reserve(list.size() + 1);
     out.list.push_back(first);
     bool replaced = false;
+    bool replacedSame = sameContent.empty();
     for (const auto& old : list) {
-        if (!replaced && old.contentHash == entry.contentHash) {
-            replaced = true;
+        const bool same = !replaced && old.contentHash == entry.contentHash;
+        const bool alsoSame = !same && !replacedSame && old.contentHash == sameContent;
+        if (same || alsoSame) {
+            (same ? replaced : replacedSame) = true;
             if (old.isPinned) out.list.front().isPinned = true;
             if (old.imageFile && old.imageFile != entry.imageFile) out.evicted.push_back(old);
             continue;

@@ -47,10 +47,13 @@ struct Insertion {
     std::vector<ClipboardEntry> evicted;  // in the order they left; their image files may go
 };
 
-// `entry` first; an entry with the same content key leaves (passing its pin on);
-// then the oldest unpinned entries leave until at most max(limit, 1) unpinned remain.
-// The entries share their texts and file lists with those of `list`.
-Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit);
+// `entry` first; an entry with the same content key leaves (passing its pin on),
+// and so does one keyed `sameContent` when that is given (another key known to
+// stand for the same content, as an image's sampled key confirmed by its
+// bytes); then the oldest unpinned entries leave until at most max(limit, 1)
+// unpinned remain. The entries share their texts and file lists with those of `list`.
+Insertion inserting(const ClipboardEntry& entry, const std::vector<ClipboardEntry>& list, int64_t limit,
+                    std::string_view sameContent = {});
 
 // The entries one of whose texts (the text, the last component of each file
 // path) contains the query trimmed of spaces and tabs, ignoring case and
@@ -72,7 +75,10 @@ std::string preview(std::string_view text, int64_t limit);
 std::string hash(const std::vector<std::string>& texts);
 
 // "<byte count>-<16 hex digits>": the same hash over the bytes, sampled with a
-// stride on buffers of 64 KiB and more, with no separator.
+// stride on buffers of 64 KiB and more, with no separator. Two buffers of
+// one size that differ only where the stride steps over share it, so a match
+// says only that they may be the same: the images of older histories are
+// keyed and named by it, and the service confirms such a match by the bytes.
 std::string hashData(std::string_view data);
 
 }  // namespace ClipboardSupport

@@ -35,14 +35,6 @@ std::error_code writeAll(int fd, std::string_view data) {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
-// A name beside the destination that no other writer (thread or process) uses.
-fs::path temporaryPath(const fs::path& destination) {
-    static std::atomic<std::uint64_t> counter{0};
-    fs::path temp = destination;
-    temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return temp;
-}
-
 // The writer's process id in a temporary file's name, none when the name is not one.
 std::optional<pid_t> temporaryOwner(std::string_view name) {
     const auto mark = name.rfind(kTemporaryMark);
@@ -132,8 +124,21 @@ std::error_code writeStream(const fs::path& destination, const std::function<std
     unfinished.renamed = true;
 
     // Make the rename itself durable; a failure here loses nothing already written.
-    if (UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd.valid())
-        ::fsync(folderFd.get());
+    syncFolder(folder);
+    return {};
+}
+
+fs::path temporaryPath(const fs::path& destination) {
+    static std::atomic<std::uint64_t> counter{0};
+    fs::path temp = destination;
+    temp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return temp;
+}
+
+std::error_code syncFolder(const fs::path& folder) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return lastError();
+    if (::fsync(fd.get()) != 0) return lastError();
     return {};
 }
 

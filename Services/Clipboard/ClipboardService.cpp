@@ -5,6 +5,8 @@
 #include "IslandCore/Foundation/URIList.h"
 #include "IslandCore/Foundation/UnicodeText.h"
 #include "IslandCore/Shelf/ShelfSupport.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Crypto.h"
 #include "Platform/OwnSaves.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/RandomUUID.h"
@@ -29,29 +31,46 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 
-// A name of its own in `folder` for the file of a capture's image `name`
-// ("<key>.png") while its copy waits to be recorded: "<name>.incoming-<n>",
-// n counting this process's captures, so two captures of one image never
-// share a file.
-fs::path incomingPath(const fs::path& folder, const std::string& name) {
-    static std::atomic<std::uint64_t> captures{0};
-    return folder / (name + ".incoming-" + std::to_string(++captures));
+// "<key>.png.incoming" and "<key>.png.incoming-<n>": the file a capture of
+// an image kept under a name without its process's id, which only earlier
+// versions gave it. No process of this one writes such a file; a capture's
+// file and every temporary file carry the id of their process (AtomicFile's
+// temporary names) and go by AtomicFile's rule for stale temporaries.
+bool isLeftCaptureFile(const std::string& name) {
+    const auto png = name.find(".png.");
+    if (png == std::string::npos || !ClipboardService::isImageFileName(name.substr(0, png + 4))) return false;
+    const std::string_view rest = std::string_view(name).substr(png + 5);
+    constexpr std::string_view incoming = "incoming";
+    if (!rest.starts_with(incoming)) return false;
+    const std::string_view number = rest.substr(incoming.size());
+    return number.empty() ||
+           (number.size() > 1 && number[0] == '-' &&
+            std::all_of(number.begin() + 1, number.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
-// "<key>.png.<anything>": what a capture of an image or a write of one
-// leaves when it never ends (the capture's own file, a temporary file).
-bool isLeftImageFile(const std::string& name) {
-    const auto png = name.find(".png.");
-    return png != std::string::npos && ClipboardService::isImageFileName(name.substr(0, png + 4));
+// The content key an older history gives the image `png`, its sampled key
+// ("img:" + ClipboardSupport::hashData), when the image file of that key in
+// `folder` holds the very same bytes; empty otherwise. Any thread.
+std::string olderKeyOfSameImage(std::string_view png, const fs::path& folder) {
+    const std::string key = ClipboardSupport::hashData(png);
+    const OwnedFile::Contents contents = OwnedFile::read(folder / (key + ".png"), png.size());
+    if (contents.outcome != OwnedFile::Outcome::read || contents.bytes != png) return {};
+    return "img:" + key;
 }
 
 // Writes `entries` to `file` as they are encoded, an entry at a time
 // (ClipboardEntry::writeList through AppPaths::writeStreamed): no tree or
-// string of the list is ever made. Any thread.
-void writeHistory(const std::vector<ClipboardEntry>& entries, const fs::path& file, std::size_t limit,
+// string of the list is ever made. The names images took in `imageFolder`
+// are made durable first, so no history on disk names an image whose name a
+// crash could still undo. Answers whether the history is on disk. Any thread.
+bool writeHistory(const std::vector<ClipboardEntry>& entries, const fs::path& file, std::size_t limit,
+                  const fs::path& imageFolder, std::atomic<bool>& imagesUnsynced,
                   const std::function<void(const std::vector<ClipboardEntry>&)>& encoding) {
+    // A folder that cannot be flushed is left as AtomicFile leaves one after
+    // its rename: the disk's own failure, which nothing here can mend.
+    if (imagesUnsynced.exchange(false)) AtomicFile::syncFolder(imageFolder);
     if (encoding) encoding(entries);
-    AppPaths::writeStreamed(
+    return AppPaths::writeStreamed(
         file,
         [&entries](AppPaths::StreamedWrite& out) {
             if (ClipboardEntry::writeList(entries, [&out](std::string_view bytes) { out.write(bytes); })) out.mended();
@@ -67,6 +86,22 @@ std::optional<std::vector<std::uint8_t>> readImage(const fs::path& path) {
 }
 
 }  // namespace
+
+// What the saves of the history tell the service, shared with the thread that
+// writes them.
+struct ClipboardService::SaveProgress {
+    // An image took its entry's name since the Clipboard folder was last
+    // flushed: the next save flushes it before the history goes to disk.
+    std::atomic<bool> imagesUnsynced{false};
+    // The number of the last save whose history is on disk (0: none yet).
+    std::atomic<std::int64_t> written{0};
+
+    void wrote(std::int64_t number) {
+        std::int64_t seen = written.load();
+        while (seen < number && !written.compare_exchange_weak(seen, number)) {
+        }
+    }
+};
 
 // A history read on a thread of its own. The thread owns what it reads with (a
 // copy of the store file, the chunk callback) and touches nothing of the
@@ -95,7 +130,9 @@ struct ClipboardService::HistoryRead {
 };
 
 ClipboardService::ClipboardService(Backends backends)
-    : backends_(std::move(backends)), store_(backends_.supportFolder / "clipboard.json", kSizeLimit, kFileMode) {
+    : backends_(std::move(backends)),
+      store_(backends_.supportFolder / "clipboard.json", StoreFile::kUnbounded, kFileMode),
+      saveProgress_(std::make_shared<SaveProgress>()) {
     lastChangeCount_ = backends_.pasteboard.changeCount();
 }
 
@@ -105,19 +142,31 @@ ClipboardService::~ClipboardService() {
     saveWork_.cancel();
     capture_.cancel();
     cancelLoading();
+    // The saves handed over end before the service does; the images their
+    // histories no longer name go with them.
+    saver_.flush();
+    removeSavedImages();
 }
 
 bool ClipboardService::isImageFileName(const std::string& name) {
-    // ^[0-9]+-[0-9a-f]{16}\.png$
+    // ^[0-9]+-([0-9a-f]{64}|[0-9a-f]{16})\.png$
     const auto dash = name.find('-');
     if (dash == std::string::npos || dash == 0) return false;
     if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
                      [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const std::string rest = name.substr(dash + 1);
-    if (rest.size() != 20 || rest.substr(16) != ".png") return false;
-    return std::all_of(rest.begin(), rest.begin() + 16,
+    if (rest.size() < 4 || !rest.ends_with(".png")) return false;
+    const std::size_t digits = rest.size() - 4;
+    if (digits != 64 && digits != 16) return false;
+    return std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(digits),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string ClipboardService::imageKey(std::string_view png) {
+    const std::string digest = Crypto::sha256Hex(png);
+    if (digest.empty()) return {};
+    return std::to_string(png.size()) + "-" + digest;
 }
 
 // ---- lifecycle
@@ -247,10 +296,11 @@ void ClipboardService::poll() {
     capture(n);
 }
 
-// An image read for a copy, in a file of its own ("<key>.png.incoming-<n>")
-// until the copy is recorded: only then does it take its entry's name, on the
-// main queue, so no other entry's removal meanwhile can take it away. A copy
-// that is not recorded takes its file with it.
+// An image read for a copy, in a file of its own until the copy is recorded
+// (a temporary name of this process's, "<key>.png.tmp-<pid>-<n>", which the
+// start-up clean-up spares while the process runs): only then does it take
+// its entry's name, on the main queue, so no other entry's removal meanwhile
+// can take it away. A copy that is not recorded takes its file with it.
 class ClipboardService::IncomingImage {
 public:
     IncomingImage(fs::path file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
@@ -305,6 +355,9 @@ struct ClipboardService::Copy {
     bool whole = false;
     // An image entry's file, until the entry is recorded.
     std::optional<IncomingImage> image;
+    // The content key an older history gives the same image (its sampled
+    // key, confirmed by the bytes); empty when there is none.
+    std::string sameContent;
 };
 
 void ClipboardService::capture(std::int64_t changeCount) {
@@ -386,15 +439,16 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
     copy.whole = !reader.lostToChange();
     if (!copy.whole) return copy;
     if (png) {
-        const std::string key =
-            ClipboardSupport::hashData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+        // Named by a digest of all its bytes: one name, one image.
+        const std::string_view data(reinterpret_cast<const char*>(png->data()), png->size());
+        const std::string key = imageKey(data);
+        if (key.empty()) return copy;
         const std::string name = key + ".png";
         ensureFolder(imageFolder);
-        const fs::path incoming = incomingPath(imageFolder, name);
-        if (!AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), incoming,
-                                 kFileMode))
-            return copy;
+        const fs::path incoming = AtomicFile::temporaryPath(imageFolder / name);
+        if (!AppPaths::writeData(data, incoming, kFileMode)) return copy;
         copy.image.emplace(incoming, name);
+        copy.sameContent = olderKeyOfSameImage(data, imageFolder);
         entry.kind = ClipboardEntry::Kind::image;
         entry.imageFile = name;
         entry.contentHash = "img:" + key;
@@ -407,8 +461,11 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
 void ClipboardService::record(Copy& copy, std::int64_t changeCount) {
     if (!copy.entry || !copy.whole || !started_) return;
     if (!backends_.settings.clipboardEnabled.value() || backends_.settings.clipboardPaused.value()) return;
-    // Sampled keys can collide: a different image under the same name replaces the file.
-    if (copy.image && !copy.image->place(ensureImageFolder())) return;
+    // A file under the same name holds the same bytes, unless it was damaged: it is replaced.
+    if (copy.image) {
+        if (!copy.image->place(ensureImageFolder())) return;
+        saveProgress_->imagesUnsynced.store(true);
+    }
     ClipboardEntry entry = *copy.entry;
     // The file was written anew: the cached bytes under its name are not its own.
     if (entry.imageFile)
@@ -420,7 +477,7 @@ void ClipboardService::record(Copy& copy, std::int64_t changeCount) {
     entry.id = randomUUID();
     entry.copiedAt = backends_.mainQueue.now();
     entry.isPinned = false;
-    insert(entry);
+    insert(entry, copy.sameContent);
     scheduleAutoClear(changeCount);
 }
 
@@ -448,10 +505,14 @@ std::vector<std::string> ClipboardService::filePathsOf(const std::vector<std::ui
 
 // ---- the list and its file
 
-void ClipboardService::insert(const ClipboardEntry& entry) {
-    auto result = ClipboardSupport::inserting(entry, entries_.value(), backends_.settings.clipboardLimit.value());
+void ClipboardService::insert(const ClipboardEntry& entry, std::string_view sameContent) {
+    auto result =
+        ClipboardSupport::inserting(entry, entries_.value(), backends_.settings.clipboardLimit.value(), sameContent);
     setEntries(std::move(result.list));
-    deleteImages(result.evicted);
+    // An image that was leaving is the entry's again.
+    if (entry.imageFile)
+        std::erase_if(leavingImages_, [&](const LeavingImage& leaving) { return leaving.name == *entry.imageFile; });
+    leaveImages(result.evicted);
     scheduleSave();
 }
 
@@ -477,11 +538,13 @@ std::vector<std::size_t> ClipboardService::search(std::string_view query) {
 }
 
 void ClipboardService::removeLeftFiles(bool historyWhole) {
-    // Captures begin once the history is there: a capture's file or a
-    // temporary file was left by a capture or write that never ended (the
-    // process was killed). An image no entry names was recorded after the
-    // last save, which a kill cut off; it goes only when the whole history
-    // was read (or there is none) and no history kept aside may name it.
+    // A capture's file or a temporary file whose process no longer runs was
+    // left by a capture or write that never ended (the process was killed);
+    // one of a process that runs may still be renamed, and stays. An image
+    // no entry names was recorded after the last save, which a kill cut off;
+    // it goes only when the whole history was read (or there is none) and no
+    // history kept aside may name it.
+    AtomicFile::removeStaleTemporaries(imageFolder());
     const bool imagesKnown = historyWhole && !keepsHistoryAside();
     std::set<std::string> named;
     for (const auto& entry : entries_.value())
@@ -491,7 +554,7 @@ void ClipboardService::removeLeftFiles(bool historyWhole) {
         const std::string name = it->path().filename().string();
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-        const bool left = isImageFileName(name) ? imagesKnown && !named.count(name) : isLeftImageFile(name);
+        const bool left = isImageFileName(name) ? imagesKnown && !named.count(name) : isLeftCaptureFile(name);
         if (!left) continue;
         std::error_code removal;
         fs::remove(it->path(), removal);
@@ -507,14 +570,14 @@ bool ClipboardService::keepsHistoryAside() const {
     return false;
 }
 
-void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
+void ClipboardService::leaveImages(const std::vector<ClipboardEntry>& gone) {
     std::set<std::string> kept;
     for (const auto& entry : entries_.value())
         if (entry.imageFile) kept.insert(*entry.imageFile);
     for (const auto& entry : gone) {
         if (!entry.imageFile || kept.count(*entry.imageFile) || !isImageFileName(*entry.imageFile)) continue;
-        std::error_code error;
-        fs::remove(ensureImageFolder() / *entry.imageFile, error);
+        // The next save begun writes the first history without the entry.
+        leavingImages_.push_back({*entry.imageFile, savesBegun_ + 1});
         const std::string name = *entry.imageFile;
         imageCache_.remove_if([&](const auto& cached) {
             if (cached.first != name) return false;
@@ -522,6 +585,22 @@ void ClipboardService::deleteImages(const std::vector<ClipboardEntry>& gone) {
             return true;
         });
     }
+}
+
+void ClipboardService::removeSavedImages() {
+    const std::int64_t written = saveProgress_->written.load();
+    const auto saved = [written](const LeavingImage& leaving) { return leaving.save <= written; };
+    if (std::none_of(leavingImages_.begin(), leavingImages_.end(), saved)) return;
+    std::set<std::string> named;
+    for (const auto& entry : entries_.value())
+        if (entry.imageFile) named.insert(*entry.imageFile);
+    const fs::path folder = imageFolder();
+    for (const auto& leaving : leavingImages_) {
+        if (!saved(leaving) || named.count(leaving.name)) continue;
+        std::error_code error;
+        fs::remove(folder / leaving.name, error);
+    }
+    std::erase_if(leavingImages_, saved);
 }
 
 void ClipboardService::scheduleSave() {
@@ -540,14 +619,26 @@ void ClipboardService::flushSave() {
     // it, is part of the save.
     const OwnSaves::Scope saving;
     if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
+    const std::int64_t number = ++savesBegun_;
     if (!backends_.saveInBackground) {
-        writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), backends_.historyEncoding);
+        if (writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(),
+                         saveProgress_->imagesUnsynced, backends_.historyEncoding)) {
+            saveProgress_->wrote(number);
+            removeSavedImages();
+        }
         return;
     }
     // The list handed over shares its entries' texts and file lists: taking
     // it copies none of them, however long the history.
-    saver_.save([entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(),
-                 encoding = backends_.historyEncoding] { writeHistory(entries, file, limit, encoding); });
+    saver_.save([this, alive = alive_.guard(), queue = backends_.mainQueue.poster(), number, progress = saveProgress_,
+                 entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(), folder = imageFolder(),
+                 encoding = backends_.historyEncoding] {
+        if (!writeHistory(entries, file, limit, folder, progress->imagesUnsynced, encoding)) return;
+        progress->wrote(number);
+        queue.post([this, alive] {
+            if (alive) removeSavedImages();
+        });
+    });
 }
 
 // ---- clearing the desktop clipboard
@@ -690,7 +781,7 @@ void ClipboardService::remove(const ClipboardEntry& entry) {
     auto list = entries_.value();
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.id == gone.id; }), list.end());
     setEntries(std::move(list));
-    deleteImages({gone});
+    leaveImages({gone});
     scheduleSave();
 }
 
@@ -699,7 +790,7 @@ void ClipboardService::clearHistory() {
     std::vector<ClipboardEntry> kept, removed;
     for (const auto& entry : entries_.value()) (entry.isPinned ? kept : removed).push_back(entry);
     setEntries(std::move(kept));
-    deleteImages(removed);
+    leaveImages(removed);
     unsaved_ = true;
     flushSave();
 }

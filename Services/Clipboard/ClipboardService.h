@@ -19,27 +19,44 @@
 // recorded only when no answer it needed was lost to a change of the
 // clipboard (refused, cut short or never asked for as another owner took
 // it); the new owner's copy is recorded after it. An image's file is
-// written where it is read, under a name of the capture's own
-// ("<key>.png.incoming-<n>"), and takes its entry's name only when the
-// entry is recorded; a copy that is not recorded leaves no file.
+// written where it is read, under a name of the capture's own (a temporary
+// name of this process, "<key>.png.tmp-<pid>-<n>"), and takes its entry's
+// name only when the entry is recorded; a copy that is not recorded leaves
+// no file. An image is keyed and named by the SHA-256 of all its bytes
+// (imageKey), so two images share an entry and a file only when their bytes
+// are the same. Older histories key their images by a sampled key
+// (ClipboardSupport::hashData), which two different images may share: such
+// an entry is taken for the same image as a copy only when its file holds
+// the copy's very bytes.
 //
 // Changes the service makes itself are never recorded; those that only clear
 // or restore the clipboard are listed in quietChangeCounts() so the copy
 // toast stays silent for them.
 //
-// Files: clipboard.json (0600) and Clipboard/<data key>.png (folder 0700,
-// files 0600). A clipboard.json that cannot be used (unreadable, not a
-// history, over kSizeLimit) is logged and kept: moved aside with a numbered
-// name before the first save (StoreFile). The history is read when the
+// Files: clipboard.json (0600) and Clipboard/<image key>.png (folder 0700,
+// files 0600). clipboard.json has no size limit of its own: the entry limit
+// and the size of one copy bound it, and whatever the service writes it
+// reads back (StoreFile::kUnbounded). A clipboard.json that cannot be used
+// (unreadable, not a history) is logged and kept: moved aside with a
+// numbered name before the first save (StoreFile). The history is read when the
 // service first starts, in the application on a thread of its own; nothing
 // is recorded until it is there. The read streams the file a chunk at a
 // time and decodes it an entry at a time (its peak memory is about the
 // entries' own), and stop() or the service's end cancel it before the next
 // chunk. Once it is read, what captures and writes that a kill cut short
-// left in the Clipboard folder goes ("<key>.png.<…>"), and so does every
-// image no entry names (one recorded after the last save) when the whole
-// history was read or there is none, and no unusable one was kept aside
-// (it may name them).
+// left in the Clipboard folder goes (temporary names of processes that no
+// longer run, by AtomicFile's rule: those of a running process stay), and so
+// does every image no entry names (one recorded after the last save) when
+// the whole history was read or there is none, and no unusable one was kept
+// aside (it may name them).
+//
+// The image files follow the history on disk: the Clipboard folder is
+// flushed (AtomicFile::syncFolder) before a history that names an image
+// which took its name since the last flush is written, and the file of an
+// entry that left (evicted, deleted, cleared) is removed only once a history
+// without the entry is on disk, unless an entry names it again by then. A
+// kill at any moment leaves every entry of the history on disk with its
+// image.
 //
 // The entries share their texts and file lists (SharedValue): recording a
 // copy, announcing the list and handing it to the saver copy none of them,
@@ -128,8 +145,6 @@ public:
     static constexpr std::size_t kMaxTIFFBytes = ClipboardSupport::kMaxTIFFBytes;
     static constexpr std::size_t kQuietCountsKept = 20;
     static constexpr std::size_t kIndexBytesPerTurn = 128 * 1024;
-    // A full history of the longest texts is about this large.
-    static constexpr std::size_t kSizeLimit = 256u << 20;
 
     explicit ClipboardService(Backends backends);
     ~ClipboardService();
@@ -185,8 +200,12 @@ public:
     std::filesystem::path historyFile() const { return backends_.supportFolder / "clipboard.json"; }
     std::filesystem::path imageFolder() const { return backends_.supportFolder / "Clipboard"; }
 
-    // Only image file names of this form ever reach the file system.
+    // Only image file names of this form ever reach the file system:
+    // "<image key>.png", or "<sampled key>.png" of older histories.
     static bool isImageFileName(const std::string& name);
+    // The key of the image `png`: "<byte count>-<SHA-256 in 64 lower-case hex
+    // digits>"; empty when the digest cannot be made.
+    static std::string imageKey(std::string_view png);
 
     // Whether the history has been read (recording waits for it).
     bool isLoaded() const { return loaded_; }
@@ -224,12 +243,19 @@ private:
                                                               const std::vector<std::string>& types);
     // The file paths of a text/uri-list, valid UTF-8, in order.
     static std::vector<std::string> filePathsOf(const std::vector<std::uint8_t>& uriList);
-    void insert(const ClipboardEntry& entry);
+    // `sameContent`: another content key known to stand for the entry's
+    // content (ClipboardSupport::inserting).
+    void insert(const ClipboardEntry& entry, std::string_view sameContent = {});
     // Every change of the history goes through here: the search index follows it.
     void setEntries(std::vector<ClipboardEntry> list);
     // Folds the entries the search index lacks, a slice per turn of the main queue.
     void scheduleIndexing();
-    void deleteImages(const std::vector<ClipboardEntry>& gone);
+    // The image files of entries that left the list go once a history
+    // without them is on disk (removeSavedImages).
+    void leaveImages(const std::vector<ClipboardEntry>& gone);
+    // Removes the files of the images that left before the last save on disk
+    // and that no entry names again.
+    void removeSavedImages();
     // Removes from the Clipboard folder what captures and writes that never
     // ended left and, when `historyWhole`, the images no entry names.
     void removeLeftFiles(bool historyWhole);
@@ -272,6 +298,18 @@ private:
     // The history read under way on a thread of its own; see beginLoading().
     struct HistoryRead;
     std::shared_ptr<HistoryRead> read_;
+    // The saves begun, counted from 1, and what the thread that writes them
+    // tells of them.
+    std::int64_t savesBegun_ = 0;
+    struct SaveProgress;
+    std::shared_ptr<SaveProgress> saveProgress_;
+    // An image file whose entry left the list, and the number of the first
+    // save that writes a history without it.
+    struct LeavingImage {
+        std::string name;
+        std::int64_t save = 0;
+    };
+    std::vector<LeavingImage> leavingImages_;
     // Decoded-image stand-in: PNG bytes by file name, the least recently used
     // dropped beyond kImageCacheBytes.
     static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;

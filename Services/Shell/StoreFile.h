@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,11 @@ public:
     // Size limits: a file above its store's limit is refused (logged, kept).
     static constexpr std::size_t kSmall = 4u << 20;  // lists and text the user types: pins, profiles, clients, notes
     static constexpr std::size_t kMedium = 32u << 20;  // what the user drops: the shelf
+    // No limit, for a store whose own rules bound what it keeps and whose
+    // file is streamed both ways (readStream, AppPaths::writeStreamed): the
+    // clipboard history, bounded by its entry limit and the size of one copy.
+    // Whatever it writes, it reads back.
+    static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
     StoreFile(std::filesystem::path file, std::size_t sizeLimit, std::optional<mode_t> mode = std::nullopt);
 

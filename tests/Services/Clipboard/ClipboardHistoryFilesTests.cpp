@@ -1,7 +1,8 @@
 // The clipboard history's files: what recording a copy and saving the list
-// share rather than copy, what a save that fails half-way leaves, and which
-// image and temporary files the start after a kill leaves in the Clipboard
-// folder.
+// share rather than copy, a history larger than any fixed limit would allow,
+// what a save that fails half-way leaves, which image and temporary files the
+// start after a kill leaves in the Clipboard folder, when an image's file goes,
+// and which images share one.
 
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
 
@@ -44,6 +45,29 @@ std::vector<const char*> textAddresses(const std::vector<ClipboardEntry>& list) 
     return out;
 }
 
+// The text of entry `i` of writeTextHistory's history: "<i>: " and a letter,
+// `bytes` bytes in all.
+std::string historyText(int i, std::size_t bytes) {
+    std::string text = std::to_string(i) + ": ";
+    text.resize(bytes, static_cast<char>('a' + i % 26));
+    return text;
+}
+
+// Writes a clipboard.json of `count` text entries of `bytes` bytes each,
+// newest first, an entry at a time.
+void writeTextHistory(const fs::path& file, int count, std::size_t bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream history(file, std::ios::binary);
+    history << '[';
+    for (int i = 0; i < count; ++i) {
+        char id[37];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+        history << (i ? "," : "") << R"({"id":")" << id << R"(","kind":"text","copiedAt":)" << 1767225600 - i
+                << R"(,"text":")" << historyText(i, bytes) << R"(","isPinned":false,"contentHash":"h)" << i << "\"}";
+    }
+    history << ']';
+}
+
 // Whether `file` holds exactly what the tree encoder gives for `list`
 // (ClipboardEntry::listToJson(list).dump()), compared an entry at a time.
 testing::AssertionResult holdsTreeEncoding(const fs::path& file, const std::vector<ClipboardEntry>& list) {
@@ -74,20 +98,7 @@ TEST(ClipboardHistoryFilesTests, RecordingAndSavingAFullHistoryCopyNoEntrysText)
     constexpr int kCount = 199;
     constexpr std::size_t kBytes = 950'000;
     ClipboardFixture f;
-    {
-        fs::create_directories(f.service->historyFile().parent_path());
-        std::ofstream history(f.service->historyFile(), std::ios::binary);
-        history << '[';
-        for (int i = 0; i < kCount; ++i) {
-            char id[37];
-            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
-            std::string text = std::to_string(i) + ": ";
-            text.resize(kBytes, static_cast<char>('a' + i % 26));
-            history << (i ? "," : "") << R"({"id":")" << id << R"(","kind":"text","copiedAt":)" << 1767225600 - i
-                    << R"(,"text":")" << text << R"(","isPinned":false,"contentHash":"h)" << i << "\"}";
-        }
-        history << ']';
-    }
+    writeTextHistory(f.service->historyFile(), kCount, kBytes);
     std::mutex mutex;
     std::vector<const char*> encoded;
     f.saveInBackground = true;
@@ -120,6 +131,41 @@ TEST(ClipboardHistoryFilesTests, RecordingAndSavingAFullHistoryCopyNoEntrysText)
         EXPECT_TRUE(encoded == textAddresses(saved)) << "the save copied the texts it encodes";
     }
     EXPECT_TRUE(holdsTreeEncoding(f.shelf.support.path() / "clipboard.json", saved));
+}
+
+// A history within the limits but larger than any fixed bound on the file
+// would take: 300 texts of the longest a copy may be (about 300 MB), with the
+// history's size set to 500. It takes one more such copy, is saved, and a new
+// service over the same folder (the restart) reads every entry back whole;
+// nothing is refused or logged on the way. The copy comes through one poll and
+// no other turn of the main queue, so the search index folds none of the texts
+// and the test holds no more than the history.
+TEST(ClipboardHistoryFilesTests, AHistoryOfThreeHundredOfTheLongestTextsIsSavedAndReadBackWhole) {
+    constexpr int kCount = 300;
+    constexpr std::size_t kBytes = ClipboardSupport::kMaxTextBytes;
+    ClipboardFixture f;
+    f.shelf.settings.clipboardLimit.set(500);
+    writeTextHistory(f.service->historyFile(), kCount, kBytes);
+    f.makeService();
+    f.service->start();
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount)) << testing::PrintToString(f.shelf.logs.messages("app"));
+
+    std::string copy = "the new copy: ";
+    copy.resize(kBytes, 'z');
+    PasteboardContents contents;
+    contents.text = copy;
+    f.pasteboard.set(std::move(contents));
+    f.service->poll();
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount + 1));
+    f.service->stop();  // saves
+
+    f.makeService();
+    f.service->start();
+    ASSERT_EQ(f.entries().size(), std::size_t(kCount + 1)) << testing::PrintToString(f.shelf.logs.messages("app"));
+    EXPECT_TRUE(f.entries()[0].text == copy) << "the new copy";
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_TRUE(f.entries()[static_cast<std::size_t>(i) + 1].text == historyText(i, kBytes)) << "entry " << i + 1;
+    EXPECT_EQ(f.shelf.logs.messages("app"), Strings{});
 }
 
 // A save that fails half-way, when the file system refuses the rest of the
@@ -171,9 +217,11 @@ TEST(ClipboardHistoryFilesTests, ASaveThatFailsHalfWayLeavesTheLastFileWhole) {
 // What a kill between recording an image and saving the list leaves (the
 // image of an entry clipboard.json does not name yet), and what one in the
 // middle of a capture leaves (a capture's file, the temporary file of its
-// write, under a pid that is gone or is the new process's own): the next
-// start removes every image no entry names and every temporary file, and
-// keeps the images of the entries it read and files of other names. When
+// write, under the id of a process that is gone, or under none as older
+// versions named a capture's file): the next start removes every image no
+// entry names and every such file, and keeps the images of the entries it
+// read, files of other names, and the files of processes that still run
+// (another process's, its own), which their writer may yet rename. When
 // clipboard.json could not be used, or one was kept aside before, no image
 // goes: the kept one may name them.
 TEST(ClipboardHistoryFilesTests, TheStartAfterAKillLeavesNoImageWithoutAnEntryAndNoTemporaryFile) {
@@ -211,14 +259,18 @@ TEST(ClipboardHistoryFilesTests, TheStartAfterAKillLeavesNoImageWithoutAnEntryAn
         // The kill: the service ends without the save of its last change.
         f.service.reset();
         const fs::path folder = f.shelf.support.path() / "Clipboard";
-        const Strings temporaries{
-            pngName("CAPTURED") + ".incoming",
-            pngName("CAPTURED") + ".incoming-4",
-            pngName("WRITTEN") + ".incoming.tmp-" + dead + "-0",
-            pngName("WRITTEN") + ".incoming-2.tmp-" + own + "-7",
+        const Strings left{
+            pngName("CAPTURED") + ".incoming",           pngName("CAPTURED") + ".incoming-4",
+            pngName("CAPTURED") + ".tmp-" + dead + "-5", pngName("WRITTEN") + ".incoming.tmp-" + dead + "-0",
             pngName("SAVED") + ".tmp-" + dead + "-3",
         };
-        for (const auto& name : temporaries) std::ofstream(folder / name) << "left";
+        const Strings beingWritten{
+            pngName("CAPTURED") + ".tmp-1-0",
+            pngName("CAPTURED") + ".tmp-" + own + "-9",
+            pngName("WRITTEN") + ".incoming-2.tmp-" + own + "-7",
+        };
+        for (const auto& name : left) std::ofstream(folder / name) << "left";
+        for (const auto& name : beingWritten) std::ofstream(folder / name) << "being written";
         std::ofstream(folder / "notes.txt") << "not an image";
         c.make(f.shelf.support.path() / "clipboard.json");
 
@@ -226,6 +278,7 @@ TEST(ClipboardHistoryFilesTests, TheStartAfterAKillLeavesNoImageWithoutAnEntryAn
         f.service->start();
         EXPECT_EQ(f.texts(), c.texts);
         Strings expected = c.images;
+        expected.insert(expected.end(), beingWritten.begin(), beingWritten.end());
         expected.push_back("notes.txt");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(filesIn(folder), expected);
@@ -262,6 +315,123 @@ TEST(ClipboardHistoryFilesTests, TwoCapturesOfOneImageNeverShareAFile) {
     EXPECT_EQ(filesIn(folder), Strings{pngName("SAME")});
     ASSERT_TRUE(f.service->image(f.entries()[0]));
     EXPECT_EQ(*f.service->image(f.entries()[0]), bytes("SAME"));
+}
+
+// An image leaves the history (evicted by a copy beyond the history's size,
+// or deleted) and the process is killed before a history without it is
+// saved: the next start reads the history that still names the image, and
+// finds its file. Once a history without the entry is on disk, the file goes.
+TEST(ClipboardHistoryFilesTests, AnImageThatLeftKeepsItsFileUntilAHistoryWithoutItIsSaved) {
+    const struct {
+        const char* how;
+        std::function<void(ClipboardFixture&)> leave;
+    } cases[] = {
+        {"evicted", [](ClipboardFixture& f) { f.copiedText("a newer copy"); }},
+        {"deleted", [](ClipboardFixture& f) { f.service->remove(f.entries().back()); }},
+    };
+    for (const bool background : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.how) + (background ? ", saved on a thread" : ", saved in place"));
+            ClipboardFixture f;
+            f.saveInBackground = background;
+            f.makeService();
+            f.shelf.settings.clipboardLimit.set(2);
+            f.service->start();
+            f.copied(pngContents("OLDER"));
+            f.copied(pngContents("NEWER"));
+            f.shelf.queue.advance(ClipboardService::kSaveDelay);
+            const fs::path older = f.service->imageFolder() / pngName("OLDER");
+
+            c.leave(f);
+            ASSERT_EQ(f.texts().back(), pngName("NEWER"));
+            f.service.reset();  // the kill: the history without the image is never saved
+            f.makeService();
+            f.service->start();
+            ASSERT_EQ(f.texts(), (Strings{pngName("NEWER"), pngName("OLDER")}));
+            for (const auto& entry : f.entries()) {
+                const auto image = f.service->image(entry);
+                EXPECT_TRUE(image) << *entry.imageFile << " has no file";
+            }
+
+            c.leave(f);
+            f.shelf.queue.advance(ClipboardService::kSaveDelay);
+            f.service.reset();  // waits for a save on its thread
+            EXPECT_FALSE(fs::exists(older));
+            EXPECT_TRUE(fs::exists(older.parent_path() / pngName("NEWER")));
+        }
+    }
+}
+
+// Two images of one size that differ only in bytes the sampled key steps
+// over (as two uncompressed images one pixel apart may): each stays an entry
+// with a file of its own that holds its own bytes, whether the first was
+// copied here or comes from a history that keys it by its sampled key. A copy
+// of the very image such a history holds takes that entry's place, pin
+// included, and the file under the sampled key goes with the next save.
+TEST(ClipboardHistoryFilesTests, TwoImagesWithOneSampledKeyStayTwoEntriesWithFilesOfTheirOwn) {
+    std::string first(131072, 'x');  // sampled every second byte
+    std::string second = first;
+    second[1001] = 'y';
+    ASSERT_EQ(ClipboardSupport::hashData(first), ClipboardSupport::hashData(second));
+    const std::string sampled = ClipboardSupport::hashData(first) + ".png";
+
+    const struct {
+        const char* what;
+        bool olderHistory;  // holds `first`, pinned, under its sampled key
+        std::vector<const std::string*> copies;
+        Strings names;  // the entries' files, newest first
+        std::vector<const std::string*> images;  // their bytes
+        Strings files;  // the Clipboard folder after the save
+        bool pinned;  // the newest entry
+    } cases[] = {
+        {"both copied",
+         false,
+         {&first, &second},
+         {pngName(second), pngName(first)},
+         {&second, &first},
+         {pngName(first), pngName(second)},
+         false},
+        {"the first from an older history",
+         true,
+         {&second},
+         {pngName(second), sampled},
+         {&second, &first},
+         {pngName(second), sampled},
+         false},
+        {"the same image as an older history's", true, {&first}, {pngName(first)}, {&first}, {pngName(first)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipboardFixture f;
+        if (c.olderHistory) {
+            fs::create_directories(f.service->imageFolder());
+            ::TempFolder::write(f.service->imageFolder() / sampled, first);
+            ::TempFolder::write(f.service->historyFile(),
+                                R"([{"id":"00000000-0000-4000-8000-000000000001","kind":"image","copiedAt":1767225600,)"
+                                R"("imageFile":")" +
+                                    sampled + R"(","isPinned":true,"contentHash":"img:)" +
+                                    ClipboardSupport::hashData(first) + R"("}])");
+        }
+        f.service->start();
+        for (const std::string* png : c.copies) f.copied(pngContents(*png));
+        f.shelf.queue.advance(ClipboardService::kSaveDelay);
+
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "after a restart" : "as recorded");
+            ASSERT_EQ(f.texts(), c.names);
+            for (std::size_t i = 0; i < c.images.size(); ++i) {
+                const auto image = f.service->image(f.entries()[i]);
+                ASSERT_TRUE(image) << "entry " << i << " has no file";
+                EXPECT_TRUE(*image == bytes(*c.images[i])) << "entry " << i << " shows another image";
+            }
+            EXPECT_EQ(f.entries()[0].isPinned, c.pinned);
+            Strings files = c.files;
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(filesIn(f.service->imageFolder()), files);
+            f.makeService();
+            f.service->start();
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -100,7 +101,7 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
              ASSERT_EQ(f.entries().size(), 1u);
              EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::image);
              EXPECT_EQ(f.entries()[0].imageFile, pngName("PNG1"));
-             EXPECT_EQ(f.entries()[0].contentHash, "img:" + ClipboardSupport::hashData("PNG1"));
+             EXPECT_EQ(f.entries()[0].contentHash, "img:" + ClipboardService::imageKey("PNG1"));
              EXPECT_EQ(readText(f.service->imageFolder() / pngName("PNG1")), "PNG1");
              f.copied(pngContents("PNG2", "just words"));
              EXPECT_EQ(f.entries()[0].kind, ClipboardEntry::Kind::text);
@@ -251,7 +252,8 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
              // Saved at once.
              EXPECT_EQ(nlohmann::json::parse(readText(f.service->historyFile())).size(), 1u);
          }},
-        {"delete and eviction remove the PNG; a new copy of the same image keeps it",
+        {"delete and eviction remove the PNG with the save that drops its entry; a new copy of the same image keeps "
+         "it",
          [](ClipboardFixture& f) {
              f.shelf.settings.clipboardLimit.set(2);
              f.copied(pngContents("A"));
@@ -259,11 +261,13 @@ TEST(ClipboardServiceTests, RecordsWhatOtherApplicationsCopyAndClearsTheClipboar
              f.copied(pngContents("A"));
              EXPECT_TRUE(fs::exists(f.service->imageFolder() / pngName("A")));
              f.service->remove(f.entries()[0]);
+             f.shelf.queue.advance(ClipboardService::kSaveDelay);
              EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("A")));
              f.copied(pngContents("B"));
              f.copiedText("y");
              f.copiedText("z");
              EXPECT_EQ(f.texts(), (Strings{"z", "y"}));
+             f.shelf.queue.advance(ClipboardService::kSaveDelay);
              EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName("B")));
          }},
         {"saves one second after the last change, then on stop; file 0600, folder 0700",
@@ -521,10 +525,28 @@ TEST(ClipboardServiceTests, OnlyImageFileNamesOfItsOwnFormReachTheFileSystem) {
     f.service->remove(forged);
     EXPECT_TRUE(fs::exists(outside));
 
-    const std::pair<const char*, bool> names[] = {
-        {"3-e16801510db89efd.png", true},     {"0-14650fb0739d0383.png", true},   {"3-E16801510DB89EFD.png", false},
-        {"-e16801510db89efd.png", false},     {"3-e16801510db89ef.png", false},   {"x3-e16801510db89efd.png", false},
-        {"3-e16801510db89efd.png/..", false}, {"3-e16801510db89efd.pngx", false},
+    // The key of every image: its size and the SHA-256 of its bytes.
+    const std::string abc = "3-ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    EXPECT_EQ(ClipboardService::imageKey("abc"), abc);
+    std::string upper = abc;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+    const std::pair<std::string, bool> names[] = {
+        {abc + ".png", true},
+        {upper + ".png", false},
+        {abc.substr(0, abc.size() - 1) + ".png", false},
+        {abc + "0.png", false},
+        {abc.substr(1) + ".png", false},
+        {abc + ".png.tmp-1-0", false},
+        // The sampled keys of older histories.
+        {"3-e16801510db89efd.png", true},
+        {"0-14650fb0739d0383.png", true},
+        {"3-E16801510DB89EFD.png", false},
+        {"-e16801510db89efd.png", false},
+        {"3-e16801510db89ef.png", false},
+        {"x3-e16801510db89efd.png", false},
+        {"3-e16801510db89efd.png/..", false},
+        {"3-e16801510db89efd.pngx", false},
     };
     for (const auto& [name, valid] : names) EXPECT_EQ(ClipboardService::isImageFileName(name), valid) << name;
 }

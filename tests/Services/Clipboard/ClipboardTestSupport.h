@@ -98,7 +98,7 @@ inline PasteboardContents pngContents(const std::string& png, std::optional<std:
 }
 
 // The name of the image file `png` is kept in.
-inline std::string pngName(const std::string& png) { return ClipboardSupport::hashData(png) + ".png"; }
+inline std::string pngName(const std::string& png) { return ClipboardService::imageKey(png) + ".png"; }
 
 // The whole of a file (the shelf's TempFolder, named here, has no reader).
 inline std::string readText(const std::filesystem::path& path) { return ::TempFolder::read(path); }

@@ -108,7 +108,7 @@ const std::vector<Store>& stores() {
              shelf.add({shelf.textItem("written")});
              s.written(f.support.path());
          }},
-        {"clipboard.json", ClipboardService::kSizeLimit,
+        {"clipboard.json", StoreFile::kUnbounded,
          [](const Scenario& s) {
              ClipboardTesting::ClipboardFixture f;
              s.arrange(f.shelf.support / "clipboard.json");
@@ -282,6 +282,8 @@ const std::vector<Case>& cases() {
 TEST(StoreFilesTest, EveryStoreStartsOverAnythingInPlaceOfItsFileAndNeverOverwritesIt) {
     for (const Store& store : stores()) {
         for (const Case& c : cases()) {
+            // A store without a size limit reads a file of any size.
+            if (store.limit == StoreFile::kUnbounded && std::string(c.name) == "over the size limit") continue;
             SCOPED_TRACE(std::string(store.file) + ", " + c.name);
             const std::string name = store.file;
             // Without the override root has: mode 000 is unreadable for it too.
