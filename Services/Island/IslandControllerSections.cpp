@@ -148,7 +148,8 @@ void IslandController::showProfileMenu() {
     edit.action = [&window = backends_.settingsWindow] { window.show(SettingsWindowController::kProfilesPage); };
     menu.push_back(edit);
 
-    // The menu keeps the island open while it is up; popping up returns when it closed.
+    // The menu keeps the island open while it is up: this hold covers a host
+    // that returns once the menu closed, a host that returns at once holds on its own.
     Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
     host_->popUpMenu(menu);
 }
