@@ -2,8 +2,11 @@
 
 #include "UI/Components/ContextMenu.h"
 
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+
+#include <algorithm>
 
 MenuButton::MenuButton(const QString& text, Fill fill, QWidget* parent)
     : QPushButton(text, parent), fill_(std::move(fill)) {
@@ -29,6 +32,25 @@ ContextMenu* MenuButton::openMenu() {
         return nullptr;
     }
     return menu;
+}
+
+QSize MenuButton::sizeHint() const {
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int width = 0, height = 0;
+    if (!icon().isNull()) {
+        width = iconSize().width() + 4;
+        height = iconSize().height();
+    }
+    const bool titled = !text().isEmpty();
+    const QSize words = fontMetrics().size(Qt::TextShowMnemonic, titled ? text() : QStringLiteral("XXXX"));
+    if (titled || width == 0) width += words.width();
+    if (titled || height == 0) height = std::max(height, words.height());
+    // The arrow's size depends on the height.
+    option.rect.setSize(QSize(width, height));
+    width += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
 }
 
 void MenuButton::initStyleOption(QStyleOptionButton* option) const {

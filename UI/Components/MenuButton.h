@@ -26,6 +26,9 @@ public:
     ContextMenu* openMenu();
     ContextMenu* shownMenu() const { return shown_; }
 
+    // Room for the arrow as well, as QPushButton makes for a menu of its own.
+    QSize sizeHint() const override;
+
 protected:
     void initStyleOption(QStyleOptionButton* option) const override;
 

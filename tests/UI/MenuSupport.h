@@ -96,7 +96,10 @@ inline bool whileOpen(QWidget& target, const std::vector<Step>& steps, const std
         QContextMenuEvent event(QContextMenuEvent::Mouse, centre, target.mapToGlobal(centre));
         QApplication::sendEvent(&target, &event);
     } else {
-        QTest::mouseClick(&target, Qt::LeftButton);
+        // The release goes to the button only while it is still there.
+        QPointer<QWidget> button(&target);
+        QTest::mousePress(&target, Qt::LeftButton);
+        if (button) QTest::mouseRelease(button, Qt::LeftButton);
     }
     const bool ended = turnUntil([&] { return opened && next >= steps.size(); });
     ticks.stop();

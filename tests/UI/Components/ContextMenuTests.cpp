@@ -151,18 +151,19 @@ TEST(MenuButton, APressOpensAFreshMenuUnderTheButtonAndAPressWhileOpenClosesItOn
     Window window;
     int fills = 0;
     auto* button = new MenuButton(
-        QStringLiteral("Add Step"),
+        QStringLiteral("Add Condition"),
         [&](ContextMenu& menu) {
             ++fills;
             menu.addItem(QStringLiteral("Resize"), [] {});
         },
         window.window.get());
     button->move(10, 10);
+    button->resize(button->sizeHint());
     button->show();
     QApplication::processEvents();
 
     // It looks as a button with a menu of its own does: the menu's arrow drawn, room made for it.
-    QPushButton usual(QStringLiteral("Add Step"), window.window.get());
+    QPushButton usual(QStringLiteral("Add Condition"), window.window.get());
     usual.setMenu(new QMenu(&usual));
     usual.move(10, 60);
     usual.show();
