@@ -38,7 +38,7 @@ QLabel* wrapped(const QString& text, const QFont& font, bool secondary, int line
     return label;
 }
 
-// The gallery's template with `id` as the model offers it now, if it is still there.
+// The template with `id` among those the gallery offers, if it is still there.
 std::optional<WatchTemplate> galleryTemplate(const WatchEditorModel& model, const std::string& id) {
     for (const WatchTemplate& t : model.galleryTemplates())
         if (t.id == id) return t;

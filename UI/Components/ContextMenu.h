@@ -20,7 +20,9 @@
 //   still there is the one acted on, wherever the list moved it.
 //
 //   auto* menu = new ContextMenu(this);
-//   menu->addItem(localized("Delete"), [&service, id] { service.removeIfPresent(id); });
+//   menu->addItem(localized("Unpin"), [&service, id] {
+//       if (const auto item = findItem(service, id)) service.unpin(*item);
+//   });
 //   menu->open(event->globalPos());
 
 #include "Platform/Cancellable.h"

@@ -16,7 +16,7 @@ MenuButton::MenuButton(const QString& text, Fill fill, QWidget* parent)
 }
 
 ContextMenu* MenuButton::openMenu() {
-    if (shown_) return shown_;
+    if (shown_ && shown_->isOpen()) return shown_;
     auto* menu = new ContextMenu(this, this);
     if (fill_) fill_(*menu);
     connect(menu, &QMenu::aboutToHide, this, [this] {
@@ -24,13 +24,10 @@ ContextMenu* MenuButton::openMenu() {
         justClosed_ = true;
         QTimer::singleShot(0, this, [this] { justClosed_ = false; });
     });
+    menu->open(mapToGlobal(rect().bottomLeft()));
+    if (!menu->isOpen()) return nullptr;  // nothing to offer: the menu is gone
     shown_ = menu;
     setDown(true);
-    menu->open(mapToGlobal(rect().bottomLeft()));
-    if (!menu->isOpen()) {
-        setDown(false);
-        return nullptr;
-    }
     return menu;
 }
 

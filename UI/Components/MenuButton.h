@@ -7,12 +7,12 @@
 // A press that closes the menu (a click on the button while it is open)
 // only closes it.
 
+#include "UI/Components/ContextMenu.h"
+
 #include <QPointer>
 #include <QPushButton>
 
 #include <functional>
-
-class ContextMenu;
 
 class MenuButton final : public QPushButton {
     Q_OBJECT
@@ -22,9 +22,10 @@ public:
 
     MenuButton(const QString& text, Fill fill, QWidget* parent = nullptr);
 
-    // Opens the menu below the button, as a press does; the menu while open.
+    // Opens the menu below the button, as a press does, and answers it (none
+    // when `fill` offers nothing); the menu while it is open.
     ContextMenu* openMenu();
-    ContextMenu* shownMenu() const { return shown_; }
+    ContextMenu* shownMenu() const { return shown_ && shown_->isOpen() ? shown_.data() : nullptr; }
 
     // Room for the arrow as well, as QPushButton makes for a menu of its own.
     QSize sizeHint() const override;

@@ -23,7 +23,7 @@
 
 namespace MenuSupport {
 
-// The menu open now, if any.
+// The menu that is open, if any.
 inline QMenu* shownMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 // The item of `menu` with `text`, or null.
