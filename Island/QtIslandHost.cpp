@@ -7,11 +7,11 @@
 #include "Island/IslandRootView.h"
 #include "Island/SatelliteButtonsView.h"
 #include "Services/Island/IslandSpace.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/SymbolTable.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QMenu>
 
 QtIslandHost::QtIslandHost(IslandViewModel& model, FeatureRegistry& registry, LiveActivityCenter& activities,
                            IslandActions actions, SatelliteActions satellites, PanelWindows& windows, MainQueue& queue,
@@ -100,22 +100,22 @@ void QtIslandHost::orderFrontAndMakeKey() {
 std::uint64_t QtIslandHost::windowID() const { return window_->panel().nativeId(); }
 
 void QtIslandHost::popUpMenu(const IslandMenu& menu) {
-    QMenu popup;
+    auto* popup = new ContextMenu(&window_->panel());
     for (const IslandMenuEntry& entry : menu) {
         if (entry.kind == IslandMenuEntry::Kind::separator) {
-            popup.addSeparator();
+            popup->addSeparator();
             continue;
         }
-        QAction* action = popup.addAction(QString::fromStdString(entry.title));
+        const QString title = QString::fromStdString(entry.title);
+        QAction* action = entry.action ? popup->addItem(title, entry.action) : popup->addAction(title);
         if (!entry.symbol.empty())
             action->setIcon(QIcon(QPixmap::fromImage(SymbolTable::image(
-                entry.symbol, 13, popup.palette().color(QPalette::Text), popup.devicePixelRatioF()))));
+                entry.symbol, 13, popup->palette().color(QPalette::Text), popup->devicePixelRatioF()))));
         action->setCheckable(entry.checked);
         action->setChecked(entry.checked);
         action->setEnabled(entry.enabled);
-        if (entry.action) QObject::connect(action, &QAction::triggered, &popup, entry.action);
     }
-    popup.exec(QCursor::pos());
+    popup->open(QCursor::pos());
 }
 
 IslandHostFactory QtIslandHost::factory(LiveActivityCenter& activities, PanelWindows& windows, MainQueue& queue,

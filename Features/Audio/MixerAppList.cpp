@@ -5,10 +5,12 @@
 #include "Services/Audio/MixerService.h"
 #include "Services/Shell/AppResources.h"
 #include "UI/Components/ApplicationIcon.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -106,12 +108,19 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
     number_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     second->addWidget(number_);
     lines->addLayout(second);
+}
 
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* reset = new QAction(text("Reset to 100%"), this);
+// The menu names the app by its key: the app may end while the menu is open,
+// and the list deletes this row then.
+void MixerAppRow::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new ContextMenu(this);
+    QAction* reset = menu->addItem(text("Reset to 100%"), [&service = service_, key = key_] {
+        const auto& apps = service.apps.value();
+        if (std::any_of(apps.begin(), apps.end(), [&key](const MixerApp& app) { return app.id == key; }))
+            service.resetLevel(key);
+    });
     reset->setObjectName(QStringLiteral("reset"));
-    connect(reset, &QAction::triggered, this, [this] { service_.resetLevel(key_); });
-    addAction(reset);
+    menu->open(event->globalPos());
 }
 
 void MixerAppRow::showApp(const MixerApp& app, double volume, bool muted, const std::optional<MixerTapState>& state) {

@@ -30,7 +30,8 @@ class SymbolView;
 struct MixerApp;
 struct MixerTapState;
 
-// One app: icon, name and state marker over mute button, slider and level number.
+// One app: icon, name and state marker over mute button, slider and level
+// number; its context menu resets the app's level.
 class MixerAppRow final : public QWidget {
 public:
     MixerAppRow(MixerService& service, const std::string& key, QWidget* parent);
@@ -47,6 +48,9 @@ public:
     PlainSymbolButton* muteButton() const { return mute_; }
     QSlider* slider() const { return slider_; }
     QLabel* number() const { return number_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     MixerService& service_;

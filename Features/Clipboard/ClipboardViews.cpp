@@ -9,6 +9,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandCommands.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/EmptyStateView.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolTable.h"
@@ -27,13 +28,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -107,6 +108,31 @@ std::function<void()> clickAction(ClipboardService& service, const ClipboardEntr
     };
 }
 
+// Runs a context-menu item (as ClipboardRow::menuItems names it) for the
+// entry with `id`, found again in the history: nothing when it is gone, and
+// "Pin" or "Unpin" only when the entry is not yet so.
+void runEntryItem(ClipboardService& service, const UUID& id, const QString& item) {
+    const auto& entries = service.entries().value();
+    const auto found = std::find_if(entries.begin(), entries.end(), [&id](const auto& e) { return e.id == id; });
+    if (found == entries.end()) return;
+    // A copy: the service replaces its list as it acts.
+    const ClipboardEntry entry = *found;
+    if (item == localized("Paste")) {
+        clickAction(service, entry)();
+    } else if (item == localized("Paste as Plain Text")) {
+        IslandCommands::shared().dismiss();
+        service.choose(entry, true);
+    } else if (item == localized("Copy")) {
+        service.copy(entry, false);
+    } else if (item == localized("Add to Shelf")) {
+        service.addToShelf(entry);
+    } else if ((item == localized("Pin") && !entry.isPinned) || (item == localized("Unpin") && entry.isPinned)) {
+        service.togglePin(entry);
+    } else if (item == localized("Delete")) {
+        service.remove(entry);
+    }
+}
+
 EmptyStateView* makeEmptyState(bool searching, QWidget* parent) {
     if (searching)
         return new EmptyStateView("doc.on.clipboard", localized("No matches"), localized("Try a different search"),
@@ -178,22 +204,7 @@ QStringList ClipboardRow::menuItems(const ClipboardEntry& entry) {
     return items;
 }
 
-void ClipboardRow::runMenuItem(const QString& item) {
-    if (item == localized("Paste")) {
-        if (action_) action_();
-    } else if (item == localized("Paste as Plain Text")) {
-        IslandCommands::shared().dismiss();
-        service_.choose(*entry_, true);
-    } else if (item == localized("Copy")) {
-        service_.copy(*entry_, false);
-    } else if (item == localized("Add to Shelf")) {
-        service_.addToShelf(*entry_);
-    } else if (item == localized("Pin") || item == localized("Unpin")) {
-        service_.togglePin(*entry_);
-    } else if (item == localized("Delete")) {
-        service_.remove(*entry_);
-    }
-}
+void ClipboardRow::runMenuItem(const QString& item) { runEntryItem(service_, entry_->id, item); }
 
 void ClipboardRow::setHighlighted(bool highlighted) {
     if (highlighted_ == highlighted) return;
@@ -292,14 +303,17 @@ void ClipboardRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+// The menu's items name the entry by id: a copy that rebuilds the list while
+// the menu is open deletes this row, not the entry.
 void ClipboardRow::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    const QStringList items = menuItems(*entry_);
-    for (const QString& item : items) {
-        if (item == localized("Delete")) menu.addSeparator();
-        menu.addAction(item);
+    auto* menu = new ContextMenu(this);
+    ClipboardService& service = service_;
+    const UUID id = entry_->id;
+    for (const QString& item : menuItems(*entry_)) {
+        if (item == localized("Delete")) menu->addSeparator();
+        menu->addItem(item, [&service, id, item] { runEntryItem(service, id, item); });
     }
-    if (QAction* picked = menu.exec(event->globalPos())) runMenuItem(picked->text());
+    menu->open(event->globalPos());
 }
 
 // ---- expanded view

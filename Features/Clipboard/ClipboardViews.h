@@ -59,7 +59,8 @@ public:
     void setHighlighted(bool highlighted);
     bool isHovering() const { return hovering_; }
     IconButton* pinButton() const { return pin_; }
-    // Runs a context-menu item by its text (as menuItems gives it).
+    // Runs a context-menu item by its text (as menuItems gives it) on the
+    // row's entry as the history holds it at that moment; nothing once it is gone.
     void runMenuItem(const QString& item);
     // Whether a picture (rather than a kind symbol) is drawn as the thumbnail.
     bool showsPicture() const { return !picture_.isNull(); }

@@ -5,8 +5,8 @@
 #include "IslandCore/Notes/NotesSupport.h"
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
-#include "Services/Island/IslandInteraction.h"
 #include "Services/Notes/NotesService.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
@@ -17,7 +17,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -44,6 +43,21 @@ QFont monospaced(double pointSize) {
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);
     return font;
+}
+
+// Runs a tab's context-menu item (its index in NoteTab::menuItems()) for the
+// note with `id`, found again in the service: nothing when it is gone.
+void runNoteItem(NotesService& service, const std::string& id, int index) {
+    const auto parsed = parseID(id);
+    if (!parsed) return;
+    for (const auto& note : service.notes().value()) {
+        if (note.id != *parsed) continue;
+        // A copy: exporting asks for a place first, and the list may change meanwhile.
+        const NotesService::Note copy = note;
+        if (index == 0) service.exportNote(copy);
+        if (index == 1) service.deleteNote(copy.id);
+        return;
+    }
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
@@ -114,20 +128,7 @@ QSize NoteTab::sizeHint() const {
 
 QStringList NoteTab::menuItems() { return {localized("Export as Markdown…"), localized("Delete Note")}; }
 
-void NoteTab::runMenuItem(int index) {
-    const auto id = parseID(id_);
-    if (!id) return;
-    if (index == 0) {
-        for (const auto& note : service_.notes().value())
-            if (note.id == *id) {
-                const NotesService::Note copy = note;
-                service_.exportNote(copy);
-                return;
-            }
-    } else if (index == 1) {
-        service_.deleteNote(*id);
-    }
-}
+void NoteTab::runMenuItem(int index) { runNoteItem(service_, id_, index); }
 
 void NoteTab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -151,12 +152,14 @@ void NoteTab::mouseReleaseEvent(QMouseEvent* event) {
     if (const auto id = parseID(id_)) service_.select(*id);
 }
 
+// The menu names the note by id: the tabs are rebuilt, this one with them,
+// whenever the notes change while it is open.
 void NoteTab::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
+    auto* menu = new ContextMenu(this);
     const QStringList items = menuItems();
-    for (int i = 0; i < items.size(); ++i) menu.addAction(items[i])->setData(i);
-    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
-    if (QAction* chosen = menu.exec(event->globalPos())) runMenuItem(chosen->data().toInt());
+    for (int i = 0; i < items.size(); ++i)
+        menu->addItem(items[i], [&service = service_, id = id_, i] { runNoteItem(service, id, i); });
+    menu->open(event->globalPos());
 }
 
 // ---- editor

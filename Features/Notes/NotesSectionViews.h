@@ -59,7 +59,8 @@ public:
     QSize sizeHint() const override;
     // The context menu's items, in order.
     static QStringList menuItems();
-    // Runs a context-menu item by its index in menuItems().
+    // Runs a context-menu item by its index in menuItems() on the tab's note
+    // as the service holds it at that moment; nothing once it is gone.
     void runMenuItem(int index);
 
 protected:

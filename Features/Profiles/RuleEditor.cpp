@@ -3,6 +3,8 @@
 #include "Features/Profiles/ProfileViewSupport.h"
 #include "Features/Settings/SettingsStepper.h"
 #include "Services/Profiles/ProfileService.h"
+#include "UI/Components/ContextMenu.h"
+#include "UI/Components/MenuButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
@@ -11,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,37 +91,46 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     column->addLayout(conditions_);
 
     auto* controls = new QHBoxLayout();
-    auto* add = new QPushButton(localized("Add Condition"), this);
+    // The menu is filled afresh at each opening. Its items add to the rule as
+    // it is stored when picked, and nothing once the rule was deleted.
+    auto* add = new MenuButton(
+        localized("Add Condition"),
+        [this](ContextMenu& menu) {
+            auto append = [this](ProfileCondition condition) {
+                if (!isStored()) return;
+                ProfileRule next = rule_;
+                next.conditions.push_back(std::move(condition));
+                store(next);
+            };
+            menu.addItem(localized("An app is frontmost…"), [this, append] {
+                if (!pickApp_) return;
+                // The picker may wait for the user while this editor goes.
+                const QPointer<RuleEditor> alive(this);
+                const std::optional<std::string> id = pickApp_();
+                if (alive && id) append({C::AppFrontmost{{*id}}});
+            });
+            QMenu* kinds = menu.addMenu(localized("A kind of app is frontmost"));
+            for (AppCategory category :
+                 {AppCategory::ides, AppCategory::meetings, AppCategory::browsers, AppCategory::media})
+                ContextMenu::addItem(*kinds, categoryLabel(category),
+                                     [append, category] { append({C::CategoryFrontmost{category}}); });
+            const std::vector<std::pair<const char*, ProfileCondition>> simple{
+                {"Time of day", {C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}},
+                {"Calendar event in progress", {C::CalendarEventInProgress{}}},
+                {"Calendar event starts soon", {C::CalendarEventSoon{}}},
+                {"Microphone in use", {C::MicInUse{}}},
+                {"Camera in use", {C::CameraInUse{}}},
+                {"Video playing", {C::VideoPlaying{}}},
+                {"Music playing", {C::MusicPlaying{}}},
+                {"On power", {C::OnPower{true}}},
+                {"On battery", {C::OnPower{false}}},
+                {"External display connected", {C::ExternalDisplay{true}}},
+            };
+            for (const auto& [label, condition] : simple)
+                menu.addItem(localized(label), [append, condition] { append(condition); });
+        },
+        this);
     add->setObjectName(QStringLiteral("addCondition"));
-    auto* menu = new QMenu(add);
-    auto append = [this](ProfileCondition condition) {
-        ProfileRule next = rule_;
-        next.conditions.push_back(std::move(condition));
-        store(next);
-    };
-    menu->addAction(localized("An app is frontmost…"), this, [this, append] {
-        if (!pickApp_) return;
-        if (std::optional<std::string> id = pickApp_()) append({C::AppFrontmost{{*id}}});
-    });
-    QMenu* kinds = menu->addMenu(localized("A kind of app is frontmost"));
-    for (AppCategory category : {AppCategory::ides, AppCategory::meetings, AppCategory::browsers, AppCategory::media})
-        kinds->addAction(categoryLabel(category), this,
-                         [append, category] { append({C::CategoryFrontmost{category}}); });
-    const std::vector<std::pair<const char*, ProfileCondition>> simple{
-        {"Time of day", {C::TimeRange{540, 1020, {2, 3, 4, 5, 6}}}},
-        {"Calendar event in progress", {C::CalendarEventInProgress{}}},
-        {"Calendar event starts soon", {C::CalendarEventSoon{}}},
-        {"Microphone in use", {C::MicInUse{}}},
-        {"Camera in use", {C::CameraInUse{}}},
-        {"Video playing", {C::VideoPlaying{}}},
-        {"Music playing", {C::MusicPlaying{}}},
-        {"On power", {C::OnPower{true}}},
-        {"On battery", {C::OnPower{false}}},
-        {"External display connected", {C::ExternalDisplay{true}}},
-    };
-    for (const auto& [label, condition] : simple)
-        menu->addAction(localized(label), this, [append, condition] { append(condition); });
-    add->setMenu(menu);
     controls->addWidget(add);
     controls->addStretch(1);
     auto* remove = new QPushButton(localized("Delete Rule"), this);
@@ -132,6 +143,11 @@ RuleEditor::RuleEditor(const ProfileRule& rule, ProfileService& service, Conditi
     column->addLayout(controls);
 
     setRule(rule);
+}
+
+bool RuleEditor::isStored() const {
+    const auto& rules = service_.rules().value();
+    return std::any_of(rules.begin(), rules.end(), [this](const ProfileRule& r) { return r.id == rule_.id; });
 }
 
 void RuleEditor::store(ProfileRule rule) {

@@ -32,6 +32,8 @@ public:
     const ProfileRule& rule() const { return rule_; }
 
 private:
+    // Whether the service still holds the rule (it may be deleted elsewhere).
+    bool isStored() const;
     void store(ProfileRule rule);
     void updateProfiles(const std::vector<IslandProfile>& profiles);
     void updateConditions();

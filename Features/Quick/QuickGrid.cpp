@@ -7,10 +7,10 @@
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Island/IslandCommands.h"
-#include "Services/Island/IslandInteraction.h"
 #include "Services/Quick/CleanModeController.h"
 #include "Services/Quick/QuickService.h"
 #include "UI/Components/ApplicationIcon.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/IconButton.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolTip>
@@ -48,6 +47,18 @@ QFont tileFont() {
     return font;
 }
 
+// Runs a tile's context-menu item (its index in QuickTile::menuItems()) for
+// the item with `id`, found again in the service: nothing when it is gone.
+void runTileItem(QuickService& service, const UUID& id, int index) {
+    const auto& items = service.items().value();
+    const auto found = std::find_if(items.begin(), items.end(), [&id](const QuickItem& i) { return i.id == id; });
+    if (found == items.end()) return;
+    const QuickItem item = *found;  // the service replaces its list as it acts
+    if (index == 0) service.move(item, -1);
+    if (index == 1) service.move(item, 1);
+    if (index == 2) service.unpin(item);
+}
+
 }  // namespace
 
 // ---- tile
@@ -70,12 +81,7 @@ QSize QuickTile::sizeHint() const {
 
 QStringList QuickTile::menuItems() { return {localized("Move Left"), localized("Move Right"), localized("Unpin")}; }
 
-void QuickTile::runMenuItem(int index) {
-    const QuickItem item = *item_;  // the tile may be rebuilt by what follows
-    if (index == 0) service_.move(item, -1);
-    if (index == 1) service_.move(item, 1);
-    if (index == 2) service_.unpin(item);
-}
+void QuickTile::runMenuItem(int index) { runTileItem(service_, item_->id, index); }
 
 void QuickTile::openItem() {
     if (!service_.hasTarget(*item_)) return;
@@ -85,15 +91,16 @@ void QuickTile::openItem() {
     service.open(item);
 }
 
+// The menu names the item by id: the grid rebuilds its tiles, this one with
+// them, whenever the items change while it is open.
 void QuickTile::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
+    auto* menu = new ContextMenu(this);
     const QStringList items = menuItems();
-    menu.addAction(items[0])->setData(0);
-    menu.addAction(items[1])->setData(1);
-    menu.addSeparator();
-    menu.addAction(items[2])->setData(2);
-    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
-    if (QAction* chosen = menu.exec(event->globalPos())) runMenuItem(chosen->data().toInt());
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == 2) menu->addSeparator();
+        menu->addItem(items[i], [&service = service_, id = item_->id, i] { runTileItem(service, id, i); });
+    }
+    menu->open(event->globalPos());
 }
 
 void QuickTile::paintContent(QPainter& painter) {

@@ -34,7 +34,9 @@ public:
     const QuickItem& item() const { return *item_; }
     QSize sizeHint() const override;
     static QStringList menuItems();
-    // Runs a context-menu item by its index in menuItems() ("Move Left", "Move Right", "Unpin").
+    // Runs a context-menu item by its index in menuItems() ("Move Left", "Move
+    // Right", "Unpin") for the tile's item as the service holds it at that moment;
+    // nothing once it is gone.
     void runMenuItem(int index);
     // Closes the island and opens the item; nothing when it has no target.
     void openItem();

@@ -3,6 +3,8 @@
 #include "Features/Settings/SettingsControls.h"
 #include "Features/Settings/SettingsForm.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ContextMenu.h"
+#include "UI/Components/MenuButton.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -92,12 +93,15 @@ RecipeEditor::RecipeEditor(ShelfRecipe recipe, SettingsStore& settings, QWidget*
     stepsLayout_->setSpacing(2);
     bodyLayout->addLayout(stepsLayout_);
     auto* bottom = new QHBoxLayout;
-    addStep_ = new QPushButton(words("Add Step"), body_);
-    auto* menu = new QMenu(addStep_);
-    int kind = 0;
-    for (const char* item : {"Resize", "Convert", "Remove Metadata"})
-        menu->addAction(words(item), this, [this, k = kind++] { addStep(k); });
-    addStep_->setMenu(menu);
+    // A step picked for a recipe deleted meanwhile changes nothing (see update).
+    addStep_ = new MenuButton(
+        words("Add Step"),
+        [this](ContextMenu& menu) {
+            int kind = 0;
+            for (const char* item : {"Resize", "Convert", "Remove Metadata"})
+                menu.addItem(words(item), [this, k = kind++] { addStep(k); });
+        },
+        body_);
     bottom->addWidget(addStep_);
     bottom->addStretch(1);
     delete_ = new QPushButton(words("Delete Recipe"), body_);

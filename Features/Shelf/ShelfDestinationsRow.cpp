@@ -3,16 +3,15 @@
 #include "Features/Shelf/ShelfTileDrag.h"
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "Platform/Workspace.h"
-#include "Services/Island/IslandInteraction.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/HoverButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/SeeThrough.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -145,16 +144,25 @@ void DestinationChip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open();
 }
 
+// The row rebuilds its chips, this one with them, whenever the pinned
+// folders change while the menu is open: the items name the folder and act
+// only while it is still pinned.
 void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu;
+    auto* menu = new ContextMenu(this);
     ShelfService* service = &service_;
     Workspace* workspace = &workspace_;
     const std::filesystem::path folder = folder_;
-    menu.addAction(ShelfViewSupport::localized("Open"), [workspace, folder] { workspace->openFile(folder); });
-    menu.addAction(ShelfViewSupport::localized("Remove Destination"),
-                   [service, folder] { service->removeDestination(folder); });
-    Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
-    menu.exec(event->globalPos());
+    const auto pinned = [service, folder] {
+        const std::vector<std::filesystem::path> folders = service->destinations();
+        return std::find(folders.begin(), folders.end(), folder) != folders.end();
+    };
+    menu->addItem(ShelfViewSupport::localized("Open"), [workspace, folder, pinned] {
+        if (pinned()) workspace->openFile(folder);
+    });
+    menu->addItem(ShelfViewSupport::localized("Remove Destination"), [service, folder, pinned] {
+        if (pinned()) service->removeDestination(folder);
+    });
+    menu->open(event->globalPos());
 }
 
 ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore& settings, Workspace& workspace,

@@ -1,11 +1,11 @@
 #include "Features/Shelf/ShelfMenuView.h"
 
 #include "UI/Components/ApplicationIcon.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
 #include <QIcon>
-#include <QMenu>
 #include <QPixmap>
 
 namespace ShelfMenuView {
@@ -18,21 +18,22 @@ QIcon iconFor(const ShelfMenuEntry& entry) {
     return QIcon(QPixmap::fromImage(SymbolTable::image(entry.symbol, 12, DesignTokens::FormPalette::menuSymbol, 2.0)));
 }
 
-void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {
+void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries, const std::function<bool()>& applies) {
     for (const auto& entry : entries) {
         const QString title = QString::fromStdString(entry.title);
         switch (entry.kind) {
         case ShelfMenuEntry::Kind::separator: menu.addSeparator(); break;
-        case ShelfMenuEntry::Kind::command: {
-            QAction* action = menu.addAction(iconFor(entry), title);
-            QObject::connect(action, &QAction::triggered, &menu, [run = entry.run] {
-                if (run) run();
-            });
+        case ShelfMenuEntry::Kind::command:
+            ContextMenu::addItem(
+                menu, title,
+                [run = entry.run, applies] {
+                    if (run && (!applies || applies())) run();
+                },
+                iconFor(entry));
             break;
-        }
         case ShelfMenuEntry::Kind::submenu: {
             QMenu* sub = menu.addMenu(iconFor(entry), title);
-            fill(*sub, entry.children);
+            fill(*sub, entry.children, applies);
             break;
         }
         }
@@ -41,9 +42,9 @@ void fill(QMenu& menu, const std::vector<ShelfMenuEntry>& entries) {
 
 }  // namespace
 
-QMenu* make(const std::vector<ShelfMenuEntry>& entries, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    fill(*menu, entries);
+ContextMenu* make(const std::vector<ShelfMenuEntry>& entries, QWidget* anchor, std::function<bool()> applies) {
+    auto* menu = new ContextMenu(anchor);
+    fill(*menu, entries, applies);
     return menu;
 }
 

@@ -6,9 +6,9 @@
 #include "IslandCore/Clipboard/ClipboardSupport.h"
 #include "IslandCore/Shelf/ShelfLayoutSupport.h"
 #include "Platform/Log.h"
-#include "Services/Island/IslandInteraction.h"
 #include "Services/Shelf/ShelfService.h"
 #include "Settings/SettingsStore.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/SymbolTable.h"
 #include "UI/DesignTokens.h"
 
@@ -16,7 +16,6 @@
 #include <QDrag>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -369,16 +368,10 @@ void ShelfTile::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ShelfTile::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
     if (!service_.selection().value().contains(item_.id)) service_.select(item_.id, false);
     if (!menuFactory()) return;
-    QMenu* menu = menuFactory()(service_.targets(item_.id), service_, this);
-    if (!menu) return;
-    {
-        Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
-        menu->exec(event->globalPos());
-    }
-    menu->deleteLater();
-    event->accept();
+    if (ContextMenu* menu = menuFactory()(service_.targets(item_.id), service_, this)) menu->open(event->globalPos());
 }
 
 void ShelfTile::beginDrag() {

@@ -27,8 +27,8 @@
 #include <optional>
 #include <set>
 
+class ContextMenu;
 class QDrag;
-class QMenu;
 class ShelfService;
 class SettingsStore;
 
@@ -71,10 +71,10 @@ public:
     QString drawnTitle() const;
     QString caption() const;
 
-    // Builds the tile's context menu (null: none). Set once by the shelf's
-    // views; tests may replace it.
+    // Builds the tile's context menu, not yet opened (null: none). Set once
+    // by the shelf's views; tests may replace it.
     using MenuFactory =
-        std::function<QMenu*(const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor)>;
+        std::function<ContextMenu*(const std::vector<ShelfItem>& targets, ShelfService& service, QWidget* anchor)>;
     static MenuFactory& menuFactory();
 
     // Starting a drag: the mime data (DropTargetView's conversion; without one

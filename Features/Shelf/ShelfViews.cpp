@@ -7,6 +7,8 @@
 #include "Island/WidgetView.h"
 #include "Services/Island/FeatureRegistry.h"
 #include "Services/Shelf/ShelfMenu.h"
+#include "Services/Shelf/ShelfService.h"
+#include "UI/Components/ContextMenu.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -38,7 +40,15 @@ void registerViews(FeatureRegistry& registry, ShelfService& shelf, SettingsStore
                 preview->present(files);
         };
         const ShelfMenu::Context context{service, menu.pasteboard, menu.workspace, menu.shareTargets, showPreview};
-        return ShelfMenuView::make(ShelfMenu::make(targets, context), anchor);
+        // The menu acts on its items only while all of them are still on the shelf.
+        ShelfService::ItemIDs ids;
+        for (const ShelfItem& target : targets) ids.insert(target.id);
+        auto present = [&service, ids] {
+            std::size_t found = 0;
+            for (const ShelfItem& item : service.items().value()) found += ids.contains(item.id);
+            return found == ids.size();
+        };
+        return ShelfMenuView::make(ShelfMenu::make(targets, context), anchor, std::move(present));
     };
 }
 

@@ -4,6 +4,7 @@
 #include "IslandCore/Watch/WatchTemplate.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "Services/Watch/WatchTemplateText.h"
+#include "UI/Components/ContextMenu.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/LabelSupport.h"
 
@@ -12,13 +13,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,13 @@ QLabel* wrapped(const QString& text, const QFont& font, bool secondary, int line
     label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
+}
+
+// The template with `id` among those the gallery offers, if it is still there.
+std::optional<WatchTemplate> galleryTemplate(const WatchEditorModel& model, const std::string& id) {
+    for (const WatchTemplate& t : model.galleryTemplates())
+        if (t.id == id) return t;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -120,11 +129,13 @@ void WatchTemplateCard::runMenuItem(const QString& item) {
         }
 }
 
+// The gallery rebuilds its cards, this one with them, whenever the templates
+// change while the menu is open: the items hold their own copies of the work.
 void WatchTemplateCard::contextMenuEvent(QContextMenuEvent* event) {
     if (menu_.empty()) return;
-    QMenu menu(this);
-    for (const auto& [title, action] : menu_) menu.addAction(title);
-    if (QAction* chosen = menu.exec(event->globalPos())) runMenuItem(chosen->text());
+    auto* menu = new ContextMenu(this, menuGuard_);
+    for (const auto& [title, action] : menu_) menu->addItem(title, action);
+    menu->open(event->globalPos());
 }
 
 // ---- rename sheet
@@ -242,13 +253,19 @@ void WatchGalleryView::rebuild() {
         auto* card = new WatchTemplateCard(t.symbol, LabelSupport::text(WatchTemplateText::name(t)),
                                            LabelSupport::text(WatchTemplateText::hint(t)), mine, grid_);
         connect(card, &QAbstractButton::clicked, this, [this, t] { model_.apply(t); });
+        // Each item acts on the template as it is when picked, and not at all once it is gone.
+        const auto onTemplate = [&model = model_, id = t.id](void (WatchEditorModel::*act)(const WatchTemplate&)) {
+            return [&model, id, act] {
+                if (const auto current = galleryTemplate(model, id)) (model.*act)(*current);
+            };
+        };
         std::vector<std::pair<QString, std::function<void()>>> menu;
-        menu.emplace_back(localized("Duplicate"), [this, t] { model_.duplicate(t); });
+        menu.emplace_back(localized("Duplicate"), onTemplate(&WatchEditorModel::duplicate));
         if (mine) {
-            menu.emplace_back(localized("Rename…"), [this, t] { model_.beginRename(t); });
-            menu.emplace_back(localized("Delete"), [this, t] { model_.removeTemplate(t); });
+            menu.emplace_back(localized("Rename…"), onTemplate(&WatchEditorModel::beginRename));
+            menu.emplace_back(localized("Delete"), onTemplate(&WatchEditorModel::removeTemplate));
         }
-        card->setMenu(std::move(menu));
+        card->setMenu(std::move(menu), this);
         cards_.push_back(card);
     }
     auto* scratch = new WatchTemplateCard("slider.horizontal.3", localized("Start from scratch"),

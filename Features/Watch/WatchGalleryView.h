@@ -38,10 +38,15 @@ public:
     const std::string& symbol() const { return symbol_; }
     QString detail() const { return detail_; }
     bool isMine() const { return mine_; }
-    // The context menu's items, in order, and running one by its text.
+    // The context menu's items, in order, and running one by its text. An
+    // item's work finds its template again by id (it may be gone by then); it
+    // runs only while `guard`, what it reaches, exists.
     QStringList menuItems() const;
     void runMenuItem(const QString& item);
-    void setMenu(std::vector<std::pair<QString, std::function<void()>>> items) { menu_ = std::move(items); }
+    void setMenu(std::vector<std::pair<QString, std::function<void()>>> items, QObject* guard) {
+        menu_ = std::move(items);
+        menuGuard_ = guard;
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -63,6 +68,7 @@ private:
     QString detail_;
     bool mine_;
     std::vector<std::pair<QString, std::function<void()>>> menu_;
+    QObject* menuGuard_ = nullptr;
 };
 
 // "Rename Template": a name field and "Cancel" / "Rename" (disabled while blank).

@@ -131,7 +131,12 @@ void IslandController::showProfileMenu() {
         entry.title = profile.name;
         entry.symbol = profile.symbol;
         entry.checked = profile.id == decided;
-        entry.action = [&profiles, id = profile.id] { profiles.choose(id); };
+        // Chosen as it is when picked: a profile deleted while the menu is up is left alone.
+        entry.action = [&profiles, id = profile.id] {
+            const auto& list = profiles.profiles().value();
+            if (std::any_of(list.begin(), list.end(), [&id](const IslandProfile& p) { return p.id == id; }))
+                profiles.choose(id);
+        };
         menu.push_back(entry);
     }
     menu.push_back(IslandMenuEntry::separator());
@@ -148,7 +153,8 @@ void IslandController::showProfileMenu() {
     edit.action = [&window = backends_.settingsWindow] { window.show(SettingsWindowController::kProfilesPage); };
     menu.push_back(edit);
 
-    // The menu keeps the island open while it is up; popping up returns when it closed.
+    // The menu keeps the island open while it is up: this hold covers a host
+    // that returns once the menu closed, a host that returns at once holds on its own.
     Cancellable hold = IslandInteraction::shared().hold(CloseBlocker::menu);
     host_->popUpMenu(menu);
 }

@@ -85,8 +85,10 @@ public:
     // The panel's native window id, as event monitors report it.
     virtual std::uint64_t windowID() const = 0;
 
-    // Shows the menu at the pointer and returns once it has closed (after the
-    // chosen entry's action ran).
+    // Shows the menu at the pointer. The chosen entry's action runs after the
+    // menu has closed; a host may return before that (the Qt host returns at
+    // once: its menu runs no event loop of its own and holds the island open
+    // itself while it is up).
     virtual void popUpMenu(const IslandMenu& menu) = 0;
 };
 

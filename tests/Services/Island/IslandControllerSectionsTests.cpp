@@ -179,6 +179,21 @@ TEST_F(IslandControllerSectionsTests, TheProfileMenuMarksTheDecidedProfileAndHol
     settingsWindow.presenter = nullptr;
 }
 
+TEST_F(IslandControllerSectionsTests, AProfileDeletedWhileTheMenuIsUpIsNotChosen) {
+    start();
+    profiles().choose("play");
+    queue.runDue();
+    host->onMenu = [&](const IslandMenu& menu) {
+        profiles().deleteProfile("work");
+        for (const IslandMenuEntry& entry : menu)
+            if (entry.title == "Work") entry.action();
+    };
+    host->actions.showProfiles();
+    queue.runDue();
+    ASSERT_EQ(host->menus.size(), 1u);
+    EXPECT_EQ(profiles().decision().value().profileID, "play");
+}
+
 TEST_F(IslandControllerSectionsTests, ANewCompactActivityReshapesTheCompactIsland) {
     start();
     clearProbe();

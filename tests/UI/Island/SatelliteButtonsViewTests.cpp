@@ -16,17 +16,20 @@
 #include "Platform/Fake/FakeUserDefaults.h"
 #include "Platform/Fake/VirtualMainQueue.h"
 #include "Services/Island/FeatureRegistry.h"
+#include "Services/Island/IslandInteraction.h"
 #include "Services/Island/IslandSpace.h"
 #include "Services/Island/IslandViewModel.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Settings/SettingsStore.h"
 #include "UI/DesignTokens.h"
 
+#include "tests/UI/MenuSupport.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,66 @@ TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
     EXPECT_EQ(host.window().canvas().overlay().hitRects(), std::vector<QRectF>{QRectF(100, 20, 28, 28)});
     EXPECT_EQ(host.panelFrame(), Rect(598, 717, 724, 363));
     EXPECT_EQ(host.windowID(), host.window().panel().nativeId());
+}
+
+// The profile menu: shown without an event loop of its own under the caller,
+// holding the island open while it is up, its entries as the controller gave
+// them, and the chosen entry's action run once the menu has closed.
+TEST(QtIslandHostTest, ThePopUpMenuReturnsWhileItIsUpAndRunsTheChosenEntryOnceClosed) {
+    VirtualMainQueue queue;
+    FakeUserDefaults defaults;
+    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    FakePanelWindows windows;
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    LiveActivityCenter center(queue);
+    IslandViewModel model;
+    IslandSpace space;
+    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
+               IslandPresentation::expanded, 0);
+    const auto holds = [] { return IslandInteraction::shared().count(CloseBlocker::menu); };
+    const std::int64_t before = holds();
+
+    std::vector<bool> ranWhileShown;
+    IslandMenu menu;
+    IslandMenuEntry explanation;
+    explanation.title = "Play (chosen by you)";
+    explanation.enabled = false;
+    menu.push_back(explanation);
+    menu.push_back(IslandMenuEntry::separator());
+    IslandMenuEntry work;
+    work.title = "Work";
+    work.symbol = "briefcase";
+    work.checked = true;
+    work.action = [&] { ranWhileShown.push_back(MenuSupport::shownMenu() != nullptr); };
+    menu.push_back(work);
+
+    // Chosen from a timer: a menu that ran a loop of its own would keep popUpMenu from returning until then.
+    std::int64_t heldWhileUp = -1;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        QMenu* shown = MenuSupport::shownMenu();
+        if (!shown) return;
+        chooser.stop();
+        heldWhileUp = holds();
+        const QList<QAction*> actions = shown->actions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_FALSE(actions[0]->isEnabled());
+        EXPECT_TRUE(actions[1]->isSeparator());
+        EXPECT_TRUE(actions[2]->isChecked());
+        EXPECT_FALSE(actions[2]->icon().isNull());
+        MenuSupport::pick(*shown, QStringLiteral("Work"));
+    });
+    chooser.start(2);
+    host.popUpMenu(menu);
+    const bool returnedWhileUp = MenuSupport::shownMenu() != nullptr;
+    ASSERT_TRUE(MenuSupport::turnUntil([&] { return !ranWhileShown.empty(); }));
+    MenuSupport::afterMenu();
+
+    EXPECT_TRUE(returnedWhileUp) << "the caller waited for the menu";
+    EXPECT_EQ(heldWhileUp, before + 1) << "the menu holds the island open while it is up";
+    EXPECT_EQ(ranWhileShown, std::vector<bool>{false});
+    EXPECT_EQ(holds(), before);
 }
 
 TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheHostIsMade) {

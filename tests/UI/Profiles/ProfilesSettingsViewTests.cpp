@@ -10,7 +10,10 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 #include "Features/Settings/SettingsPages.h"
+#include "UI/Components/ContextMenu.h"
+#include "UI/Components/MenuButton.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
+#include "tests/UI/MenuSupport.h"
 #include "tests/UI/RenderSupport.h"
 
 #include <QAbstractSpinBox>
@@ -316,11 +319,13 @@ TEST_F(ProfilesPageTest, RuleEditorConditions) {
     settle();
     RuleEditor* editor = openEditor();
     ASSERT_TRUE(editor);
-    auto* add = child<QPushButton>(editor, "addCondition");
+    auto* add = child<MenuButton>(editor, "addCondition");
+    // Picks an item of the button's menu as the user does; it runs once the menu has closed.
     auto trigger = [&](const QString& label) {
-        for (QAction* action : add->menu()->actions())
-            if (action->text() == label) return action->trigger();
-        ADD_FAILURE() << label.toStdString();
+        ContextMenu* menu = add->openMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(MenuSupport::pick(*menu, label)) << label.toStdString();
+        MenuSupport::afterMenu([&] { queue.runDue(); });
     };
     auto conditions = [&] { return service->rules().value()[2].conditions; };
 

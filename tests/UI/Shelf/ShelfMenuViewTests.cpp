@@ -10,6 +10,7 @@
 #include "tests/UI/RenderSupport.h"
 
 #include "Features/Shelf/ShelfMenuView.h"
+#include "UI/Components/ContextMenu.h"
 
 #include <QAction>
 #include <QIcon>

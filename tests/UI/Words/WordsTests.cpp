@@ -35,6 +35,9 @@
 #include "Features/Timers/CircleButton.h"
 #include "Features/Timers/TimerPanes.h"
 #include "Features/Timers/TimerSectionViews.h"
+#include "UI/Components/ContextMenu.h"
+#include "UI/Components/MenuButton.h"
+#include "tests/UI/MenuSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -257,13 +260,14 @@ TEST_F(Words, EachPlaceSpeaksPlainLinuxEnglish) {
         {"profile rule, the kinds of application it can wait for",
          [&] {
              RuleEditor editor(service->rules().value()[2], *service, {}, workspace);
-             for (QAction* action : editor.findChild<QPushButton*>(QStringLiteral("addCondition"))->menu()->actions())
-                 if (action->menu()) {
-                     QStringList kinds;
+             ContextMenu* menu = editor.findChild<MenuButton*>(QStringLiteral("addCondition"))->openMenu();
+             QStringList kinds;
+             for (QAction* action : menu->actions())
+                 if (action->menu())
                      for (QAction* kind : action->menu()->actions()) kinds << kind->text();
-                     return kinds.join(QStringLiteral(", "));
-                 }
-             return QString();
+             menu->close();
+             MenuSupport::afterMenu();
+             return kinds.join(QStringLiteral(", "));
          },
          "IDEs, Meetings, Browsers, Media"},
         {"profile rule, its condition on a kind of application",
