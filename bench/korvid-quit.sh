@@ -128,43 +128,39 @@ if want used; then
   done | summary "after a minute of use"
 fi
 
+# One quit beside the history in HISTORY, with a copy made 0.5 s before it:
+# the quit's figures, and whether the copy was kept. WAIT is how the island is
+# waited for (a command); SETTINGS are extra settings of the fresh home.
+quit_beside() {
+  local history=$1 wait=$2 settings=${3:-}
+  fresh_home "$settings"
+  cp "$history" "$support/clipboard.json"
+  start
+  # The history is read once the island is up; a copy is recorded only after it.
+  $wait
+  marker="copied just before the quit $RANDOM"
+  echo -n "$marker" | xclip -selection clipboard >/dev/null 2>&1
+  sleep 0.5
+  quit >"$work/result"  # not in a subshell: only this shell can wait for Korvid
+  result=$(cat "$work/result")
+  kept=lost
+  grep -q "$marker" "$support/clipboard.json" && kept=kept
+  if ls "$support" | grep -q '\.tmp-'; then kept="$kept+temp"; fi
+  echo "$result $kept"
+}
+
 if want history; then
   # Each text near the per-entry limit.
   make_history "$work/history.json" 950000
   for _ in $(seq "$runs"); do
-    fresh_home
-    cp "$work/history.json" "$support/clipboard.json"
-    start
-    # The history is read once the island is up; a copy is recorded only after it.
-    sleep 12
-    marker="copied just before the quit $RANDOM"
-    echo -n "$marker" | xclip -selection clipboard >/dev/null 2>&1
-    sleep 0.5
-    quit >"$work/result"  # not in a subshell: only this shell can wait for Korvid
-    result=$(cat "$work/result")
-    kept=lost
-    grep -q "$marker" "$support/clipboard.json" && kept=kept
-    if ls "$support" | grep -q '\.tmp-'; then kept="$kept+temp"; fi
-    echo "$result $kept"
+    quit_beside "$work/history.json" "sleep 12"
   done | summary "history of 190 MB, a copy 0.5 s before"
 fi
 
 if want largest; then
   make_history "$work/largest.json" 1000000 500
   for _ in $(seq "$runs"); do
-    fresh_home '"ClipboardLimit": 500'
-    cp "$work/largest.json" "$support/clipboard.json"
-    start
-    settled
-    marker="copied just before the quit $RANDOM"
-    echo -n "$marker" | xclip -selection clipboard >/dev/null 2>&1
-    sleep 0.5
-    quit >"$work/result"  # not in a subshell: only this shell can wait for Korvid
-    result=$(cat "$work/result")
-    kept=lost
-    grep -q "$marker" "$support/clipboard.json" && kept=kept
-    if ls "$support" | grep -q '\.tmp-'; then kept="$kept+temp"; fi
-    echo "$result $kept"
+    quit_beside "$work/largest.json" settled '"ClipboardLimit": 500'
   done | summary "history of 500 MB (500 texts of 1,000,000 bytes), a copy 0.5 s before"
   rm -f "$work/largest.json"
 fi

@@ -1,5 +1,7 @@
 #include "Platform/Linux/LogindIdleInhibitor.h"
 
+#include "Platform/Linux/SdBusClock.h"
+
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
@@ -19,27 +21,6 @@ constexpr const char* kLoginPath = "/org/freedesktop/login1";
 constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
 constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
 constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
-
-// Microseconds of CLOCK_MONOTONIC, as sd-bus counts its timeouts.
-uint64_t monotonicMicroseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
-// Milliseconds until sd-bus's next timeout or `deadline`, whichever comes
-// first, for poll().
-int pollTimeout(sd_bus* bus, uint64_t deadline) {
-    uint64_t until = kNever;
-    if (sd_bus_get_timeout(bus, &until) < 0) until = kNever;
-    if (deadline < until) until = deadline;
-    const uint64_t nowUs = monotonicMicroseconds();
-    if (until <= nowUs) return 0;
-    const uint64_t ms = (until - nowUs + 999) / 1000;
-    return ms > 60000 ? 60000 : static_cast<int>(ms);
-}
 
 // One method call made without waiting; the answer lands here when the bus
 // is run (LogindIdleInhibitor::await). Destroying it drops a call still
@@ -102,7 +83,7 @@ uint64_t LogindIdleInhibitor::supersede() {
 bool LogindIdleInhibitor::superseded(uint64_t request) const { return stopping_.load() || latest_.load() != request; }
 
 uint64_t LogindIdleInhibitor::deadline() const {
-    return monotonicMicroseconds() + static_cast<uint64_t>(callTimeout_ * 1e6);
+    return SdBusClock::nowMicroseconds() + static_cast<uint64_t>(callTimeout_ * 1e6);
 }
 
 void LogindIdleInhibitor::hold(bool display, std::function<void(int)> completion) {
@@ -132,11 +113,11 @@ int LogindIdleInhibitor::await(sd_bus* bus, const bool& done, uint64_t deadline,
         const int r = sd_bus_process(bus, nullptr);
         if (r < 0) return r;
         if (r > 0) continue;
-        if (monotonicMicroseconds() >= deadline) return -ETIMEDOUT;
+        if (SdBusClock::nowMicroseconds() >= deadline) return -ETIMEDOUT;
         const int events = sd_bus_get_events(bus);
         if (events < 0) return events;
         pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0}, {wake_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, pollTimeout(bus, deadline)) < 0 && errno != EINTR) return -errno;
+        if (::poll(fds, 2, SdBusClock::pollTimeout(bus, deadline)) < 0 && errno != EINTR) return -errno;
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t drained = ::read(wake_.get(), &count, sizeof count);

@@ -1,5 +1,7 @@
 #include "Platform/Linux/SdBusReader.h"
 
+#include "Platform/Linux/SdBusClock.h"
+
 #include <systemd/sd-bus.h>
 
 #include <poll.h>
@@ -14,28 +16,6 @@
 #include <system_error>
 
 namespace {
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
-
-// Microseconds of CLOCK_MONOTONIC, as sd-bus counts its timeouts.
-uint64_t monotonicMicroseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
-// Milliseconds until sd-bus's next timeout or `deadline`, whichever comes
-// first, for poll(): -1 for neither.
-int pollTimeout(sd_bus* bus, uint64_t deadline) {
-    uint64_t until = kNever;
-    if (sd_bus_get_timeout(bus, &until) < 0) until = kNever;
-    if (deadline < until) until = deadline;
-    if (until == kNever) return -1;
-    const uint64_t nowUs = monotonicMicroseconds();
-    if (until <= nowUs) return 0;
-    const uint64_t ms = (until - nowUs + 999) / 1000;
-    return ms > 60000 ? 60000 : static_cast<int>(ms);
-}
 
 // Closes the connection. Only a running one is flushed first: a flush waits
 // for the bus's answer to the Hello, which a hung bus never gives.
@@ -79,7 +59,8 @@ void SdBusReader::run() {
     // Whether the bus's answer to the Hello is still awaited, and until when.
     bool awaiting = answer_.has_value();
     const double seconds = awaiting && answer_->timeout > 0 ? std::min(answer_->timeout, 1e9) : 0;
-    const uint64_t deadline = awaiting ? monotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6) : kNever;
+    const uint64_t deadline =
+        awaiting ? SdBusClock::nowMicroseconds() + static_cast<uint64_t>(seconds * 1e6) : SdBusClock::kNever;
     while (true) {
         sd_bus_message* message = nullptr;
         const int r = sd_bus_process(bus_, &message);
@@ -93,11 +74,13 @@ void SdBusReader::run() {
             if (answer_->answered) answer_->answered(true);
         }
         if (r > 0) continue;
-        if (awaiting && monotonicMicroseconds() >= deadline) break;
+        if (awaiting && SdBusClock::nowMicroseconds() >= deadline) break;
         const int events = sd_bus_get_events(bus_);
         if (events < 0) break;
         pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(events), 0}, {wake_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, pollTimeout(bus_, awaiting ? deadline : kNever)) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, SdBusClock::pollTimeout(bus_, awaiting ? deadline : SdBusClock::kNever)) < 0 &&
+            errno != EINTR)
+            break;
         if (fds[1].revents) return;
     }
     if (awaiting) {
