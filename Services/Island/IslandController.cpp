@@ -92,9 +92,13 @@ void IslandController::start() {
     installMonitors();
     installObservers();
     evaluateFullscreen();
+    // Korvid's windows keep clear of the island.
+    backends_.ownWindows.keepClearOfIsland(weaklyAnswering(std::optional<WindowPlacement::Clearance>(),
+                                                           [](IslandController& c) { return c.clearance(); }));
 }
 
 void IslandController::stop() {
+    backends_.ownWindows.keepClearOfIsland(nullptr);
     escapeHold_.cancel();
     monitors_.removeAll();
     observers_.clear();

@@ -1,11 +1,28 @@
-// The island controller's screen choice, relocation and fullscreen concealment.
+// The island controller's screen choice, relocation, fullscreen concealment
+// and the room it leaves Korvid's other windows.
 
 #include "Services/Island/IslandController.h"
 
+#include "IslandCore/Island/ScreenSpace.h"
 #include "Platform/Log.h"
 #include "Services/Island/DisplayService.h"
 #include "Services/Island/FullscreenDetector.h"
 #include "Settings/SettingsStore.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The smallest rectangle round both; the other one when either is null.
+Rect united(const Rect& a, const Rect& b) {
+    if (a.isNull()) return b;
+    if (b.isNull()) return a;
+    const double x = std::min(a.minX(), b.minX()), y = std::min(a.minY(), b.minY());
+    return Rect(x, y, std::max(a.maxX(), b.maxX()) - x, std::max(a.maxY(), b.maxY()) - y);
+}
+
+}  // namespace
 
 void IslandController::relocate(bool force) {
     if (!host_) return;
@@ -42,11 +59,66 @@ void IslandController::evaluateFullscreen() {
     if (conceal == concealedForFullscreen_) return;
     concealedForFullscreen_ = conceal;
     Log::island().info("fullscreen conceal=%{bool}d", conceal);
-    send(conceal ? IslandEvent::conceal() : IslandEvent::unconceal());
+    updateConcealment();
 }
 
 void IslandController::scheduleFullscreenCheck() {
     evaluateFullscreen();
     for (double delay : {0.35, 0.7, 1.2})
         backends_.queue.postAfter(delay, weakly([](IslandController& c) { c.evaluateFullscreen(); }));
+}
+
+void IslandController::updateConcealment() {
+    const bool conceal = concealedForFullscreen_ || forWindows_ == WindowPlacement::Island::hides;
+    if (conceal == concealed_) return;
+    concealed_ = conceal;
+    send(conceal ? IslandEvent::conceal() : IslandEvent::unconceal());
+}
+
+void IslandController::followOwnWindows() {
+    const WindowPlacement::Island wanted = backends_.ownWindows.state().island;
+    if (wanted == forWindows_) return;
+    const WindowPlacement::Island before = forWindows_;
+    forWindows_ = wanted;
+    Log::island().info("island %{public}s for our windows", std::string(toString(wanted)));
+    if (before == WindowPlacement::Island::stays) {
+        // Only a pinned island comes back: one opened by hover would have
+        // closed as the pointer left it for the window.
+        madeWay_.reset();
+        if (islandIsOpen() && machine_.isPinned() && machine_.selectedSection())
+            madeWay_ = MadeWay{*machine_.selectedSection(), openFootprint()};
+        if (islandIsOpen()) send(IslandEvent::makeWay());
+    }
+    updateConcealment();
+    if (wanted != WindowPlacement::Island::stays) return;
+    const std::optional<MadeWay> back = std::exchange(madeWay_, std::nullopt);
+    if (back && !concealed_) send(IslandEvent::comeBack(back->section));
+}
+
+std::optional<WindowPlacement::Clearance> IslandController::clearance() const {
+    if (!host_ || !host_->metrics() || !currentScreen_) return std::nullopt;
+    WindowPlacement::Clearance clearance{currentScreen_->visibleFrame};
+    if (islandIsOpen())
+        clearance.open = openFootprint();
+    else if (madeWay_)
+        clearance.open = madeWay_->open;
+    if (!concealedForFullscreen_) clearance.closed = closedOutline();
+    return clearance;
+}
+
+Rect IslandController::openFootprint() const {
+    Rect box = silhouetteOnScreen();
+    for (const Rect& r : satelliteScreenBounds()) box = united(box, r);
+    return ScreenSpace::flipped(box, DisplayService::primaryBottom(backends_.screens.screens()));
+}
+
+Rect IslandController::closedOutline() const {
+    if (!host_ || !host_->metrics()) return Rect::null();
+    const NotchMetrics& metrics = *host_->metrics();
+    const Size size =
+        host_->layout().silhouetteSize(IslandPresentation::compact, metrics, compactExtraWidth(), selectedSizeClass());
+    const Rect frame = host_->panelFrame();
+    const Rect s = IslandLayout::silhouetteRect(size, frame.size, metrics.backingScale, metrics.topInset);
+    return ScreenSpace::flipped(Rect(s.minX() + frame.minX(), s.minY() + frame.minY(), s.width(), s.height()),
+                                DisplayService::primaryBottom(backends_.screens.screens()));
 }

@@ -1563,7 +1563,8 @@ TEST_F(KorvidWindowsOnX11, TheSettingsWindowClosesByEscapeCtrlWOrItsFrameAndTheP
 // A tap on the settings window's close button (press and release at once, as
 // a touchpad taps) closes the window before Korvid has looked where the press
 // went: it is still a press on Korvid's window, never a click outside the
-// pinned island, at every text scale. Tapped a few times: whether the window
+// pinned island, at every text scale (at 150 % the island makes way for the
+// window and comes back as it was). Tapped a few times: whether the window
 // has gone by the time Korvid looks varies from tap to tap.
 TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPinnedAtEveryTextScale) {
     openUserWindow();
@@ -1588,6 +1589,8 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
             EXPECT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "the settings window stayed open";
             bool closed = false;
             for (const json& event : eventsAfter(std::chrono::milliseconds(1000))) {
+                const std::string name = event.value("event", "");
+                if (name == "makeWay" || name == "comeBack(\"home\")") continue;
                 ADD_FAILURE() << "tapping the close button changed the island: " << event.dump();
                 closed = closed || event.value("to", "") == "compact";
             }
@@ -1597,6 +1600,103 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
                 ASSERT_TRUE(island);
             }
         }
+    }
+}
+
+// The settings window opened from the gear of the pinned island lies clear of
+// the island as it is drawn (the frame the window manager put round the window
+// against the island's outline and the section buttons under it): below the
+// island where the screen has room for both; where it has none (at 150 %) the
+// island closes while the window is on screen, and where even the closed
+// island leaves none (at 200 %) it hides. Escape in the window closes the
+// window, and the island is back as it was, pinned on its section.
+TEST_F(KorvidWindowsOnX11, TheSettingsWindowOpenedFromThePinnedIslandLiesClearOfItAtEveryTextScale) {
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"home", "notes", "timer"});
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    openUserWindow();
+    struct Case {
+        int dpi;
+        const char* section;
+        // The island's event while the window is on screen; "" for none.
+        const char* makesWay;
+    };
+    const Case cases[] = {
+        {96, "home", ""},          {96, "notes", ""},         {144, "home", "makeWay"},
+        {144, "notes", "makeWay"}, {192, "notes", "conceal"},
+    };
+    int dpi = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " at " + std::to_string(c.dpi) + " dpi");
+        if (c.dpi != dpi) {
+            ASSERT_NO_FATAL_FAILURE(relaunch(c.dpi));
+            dpi = c.dpi;
+        }
+        auto island = openPinned();
+        ASSERT_TRUE(island);
+        std::string shown;
+        for (const json& r : records()) shown = r.value("section", shown);
+        if (shown != c.section) {
+            // A wheel notch to the right in the band at the top of the island: the next section.
+            desktop.movePointer(island->midX(), island->y + int(12 * scale));
+            desktop.click(7);
+            ASSERT_TRUE(nextEvent("pageNext"));
+            const auto settled = nextSettled("full");
+            ASSERT_TRUE(settled);
+            ASSERT_EQ((*settled)["section"], c.section);
+            island = box(*settled);
+        }
+        std::optional<int> islandBottom;
+        if (std::string(c.makesWay).empty()) {
+            // The lowest point of the island as drawn: the section buttons under it.
+            const auto button = firstButtonUnder(*island);
+            ASSERT_TRUE(button) << "no section buttons under the island";
+            islandBottom = button->second + int(12 * scale);
+        }
+
+        const auto settings = openSettings(*island);
+        ASSERT_TRUE(settings);
+        const auto frame = frameOf(*settings);
+        ASSERT_TRUE(frame) << "the settings window has no frame";
+        EXPECT_GE(frame->y, 0);
+        EXPECT_LE(frame->bottom(), kScreenHeight - 1) << "the settings window reaches below the screen";
+        if (islandBottom) {
+            EXPECT_GT(frame->y, *islandBottom) << "the settings window at " << frame->y << " lies under the island, "
+                                               << island->y << " to " << *islandBottom;
+            for (const json& event : eventsAfter(std::chrono::milliseconds(1000)))
+                ADD_FAILURE() << "the island changed with room for both: " << event.dump();
+        } else {
+            ASSERT_TRUE(nextEvent(c.makesWay)) << "the island did not make way; the probe said:\n" << dump();
+            if (std::string(c.makesWay) == "makeWay") {
+                // Closed: the settings window lies below the closed outline.
+                const auto closed = nextSettled("compact");
+                ASSERT_TRUE(closed);
+                EXPECT_EQ((*closed)["pinned"], false);
+                EXPECT_GT(frame->y, box(*closed).bottom()) << "the settings window lies under the closed island";
+            }
+        }
+
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "Escape left the settings window open";
+        if (!std::string(c.makesWay).empty()) {
+            const auto back = nextEvent("comeBack(\"" + std::string(c.section) + "\")");
+            ASSERT_TRUE(back) << "the island did not come back; the probe said:\n" << dump();
+            const auto settled = nextSettled("full");
+            ASSERT_TRUE(settled);
+            EXPECT_EQ((*settled)["pinned"], true);
+            EXPECT_EQ((*settled)["section"], c.section);
+        }
+        // Pinned as it was: Escape is the island's again, and closes it.
+        ASSERT_TRUE(eventually([&] { return escapeHeld(); }, 20s)) << "the island did not take Escape back";
+        xdotool({"key", "Escape"});
+        const auto escaped = nextEvent("escape");
+        ASSERT_TRUE(escaped) << "the island was not pinned open";
+        EXPECT_EQ((*escaped)["from"], "full");
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextSettled("compact"));
     }
 }
 
