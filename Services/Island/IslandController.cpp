@@ -112,6 +112,11 @@ void IslandController::present(const std::string& section) {
     if (machine_.presentation() != IslandPresentation::full || machine_.selectedSection() != section)
         send(IslandEvent::selectSection(section));
     if (!machine_.isPinned()) send(IslandEvent::click());
+    // Asked for, it is back on screen even over a window of ours.
+    if (offScreen_) {
+        offScreen_ = false;
+        if (host_) host_->setShown(true);
+    }
     faceIsland();
     updateKeyAllowance();
     if (host_) host_->orderFrontAndMakeKey();

@@ -98,9 +98,10 @@ public:
         // dialog, menu or preview of ours is on screen, Escape is theirs. They
         // are placed clear of the island (start() gives them its clearance);
         // while one that found no room beside the open island is on screen,
-        // the island makes way (closes, or hides where even the closed island
-        // leaves no room) and comes back as it was, pinned on its section,
-        // once the last of them has gone.
+        // the island makes way: it closes and comes back pinned on its section
+        // once the last of them has gone, or, where even the closed island
+        // leaves no room or a view of the open island waits for the window,
+        // its panel leaves the screen as it is until then.
         OwnWindows& ownWindows;
     };
 
@@ -259,9 +260,6 @@ private:
     void relocate(bool force);
     void evaluateFullscreen();
     void scheduleFullscreenCheck();
-    // Conceals the island while a fullscreen window or a window of ours asks
-    // it to hide, and shows it again once neither does.
-    void updateConcealment();
     // Makes way for our windows, or comes back, as their state asks.
     void followOwnWindows();
     // The island as our windows keep clear of it; none before it is placed.
@@ -314,11 +312,11 @@ private:
     std::optional<WheelMoment> lastWheelEvent_;
     bool concealedForFullscreen_ = false;
     FullscreenConcealGate fullscreenGate_{0.6};
-    // Whether the island is concealed, for either reason.
-    bool concealed_ = false;
-    // What the island does for our windows on screen, and, while it makes
-    // way, the pinned island it comes back to: its section and what it covers.
+    // What the island does for our windows on screen; whether its panel is
+    // off the screen for them; and, while it is closed for them, the pinned
+    // island it comes back to: its section and what it covers.
     WindowPlacement::Island forWindows_ = WindowPlacement::Island::stays;
+    bool offScreen_ = false;
     struct MadeWay {
         std::string section;
         Rect open;

@@ -7,6 +7,7 @@
 #include "Platform/Log.h"
 #include "Services/Island/DisplayService.h"
 #include "Services/Island/FullscreenDetector.h"
+#include "Services/Island/IslandInteraction.h"
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void IslandController::evaluateFullscreen() {
     if (conceal == concealedForFullscreen_) return;
     concealedForFullscreen_ = conceal;
     Log::island().info("fullscreen conceal=%{bool}d", conceal);
-    updateConcealment();
+    send(conceal ? IslandEvent::conceal() : IslandEvent::unconceal());
 }
 
 void IslandController::scheduleFullscreenCheck() {
@@ -68,31 +69,29 @@ void IslandController::scheduleFullscreenCheck() {
         backends_.queue.postAfter(delay, weakly([](IslandController& c) { c.evaluateFullscreen(); }));
 }
 
-void IslandController::updateConcealment() {
-    const bool conceal = concealedForFullscreen_ || forWindows_ == WindowPlacement::Island::hides;
-    if (conceal == concealed_) return;
-    concealed_ = conceal;
-    send(conceal ? IslandEvent::conceal() : IslandEvent::unconceal());
-}
-
 void IslandController::followOwnWindows() {
-    const WindowPlacement::Island wanted = backends_.ownWindows.state().island;
+    using Island = WindowPlacement::Island;
+    const Island wanted = backends_.ownWindows.state().island;
     if (wanted == forWindows_) return;
-    const WindowPlacement::Island before = forWindows_;
     forWindows_ = wanted;
     Log::island().info("island %{public}s for our windows", std::string(toString(wanted)));
-    if (before == WindowPlacement::Island::stays) {
+    // Closing takes the open section's view away, and a view may be waiting
+    // for the window (a dialog it opened, a menu's action): an island held
+    // open so stays open, and leaves the screen instead.
+    const bool held = !IslandInteraction::shared().clickOutsideBlockers().empty();
+    if (wanted == Island::closes && islandIsOpen() && !held) {
         // Only a pinned island comes back: one opened by hover would have
         // closed as the pointer left it for the window.
-        madeWay_.reset();
-        if (islandIsOpen() && machine_.isPinned() && machine_.selectedSection())
+        if (!madeWay_ && machine_.isPinned() && machine_.selectedSection())
             madeWay_ = MadeWay{*machine_.selectedSection(), openFootprint()};
-        if (islandIsOpen()) send(IslandEvent::makeWay());
+        send(IslandEvent::makeWay());
     }
-    updateConcealment();
-    if (wanted != WindowPlacement::Island::stays) return;
+    // Off the screen while it would still cover the window, as it is.
+    offScreen_ = wanted == Island::hides || (wanted == Island::closes && islandIsOpen());
+    if (host_) host_->setShown(!offScreen_);
+    if (wanted != Island::stays) return;
     const std::optional<MadeWay> back = std::exchange(madeWay_, std::nullopt);
-    if (back && !concealed_) send(IslandEvent::comeBack(back->section));
+    if (back) send(IslandEvent::comeBack(back->section));
 }
 
 std::optional<WindowPlacement::Clearance> IslandController::clearance() const {

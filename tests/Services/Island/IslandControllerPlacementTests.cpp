@@ -7,6 +7,7 @@
 #include "IslandCore/Island/ScreenSpace.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Services/Island/DisplayService.h"
+#include "Services/Island/IslandInteraction.h"
 
 namespace {
 
@@ -234,41 +235,51 @@ TEST_F(IslandControllerPlacementTests, TheIslandMakesWayForAWindowWithNoRoomBesi
         Size frame;
         Island island;
         P whileShown;
+        // Whether the panel is on the screen while the window is.
+        bool panelShown;
         P after;
         bool pinnedAfter;
         std::vector<std::string> events;
     };
+    Cancellable dialog;
+    const auto pinnedOn = [&](const char* section) {
+        return [this, section] {
+            controller->send(IslandEvent::click());
+            controller->send(IslandEvent::selectSection(section));
+        };
+    };
     const Case cases[] = {
-        {"pinned, room below it",
-         [&] { controller->send(IslandEvent::click()); },
-         {782, 521},
-         Island::stays,
-         P::full,
-         P::full,
-         true,
-         {}},
+        {"pinned, room below it", pinnedOn("home"), {782, 521}, Island::stays, P::full, true, P::full, true, {}},
         {"pinned on a large section, no room below it",
-         [&] {
-             controller->send(IslandEvent::click());
-             controller->send(IslandEvent::selectSection("clipboard"));
-         },
+         pinnedOn("clipboard"),
          {782, 900},
          Island::closes,
          P::compact,
+         true,
          P::full,
          true,
          {"makeWay", "comeBack(\"clipboard\")"}},
-        {"no room even below the closed island",
-         [&] {
-             controller->send(IslandEvent::click());
-             controller->send(IslandEvent::selectSection("notes"));
-         },
+        {"no room even below the closed island: off the screen as it is",
+         pinnedOn("notes"),
          {782, 1060},
          Island::hides,
-         P::hidden,
+         P::full,
+         false,
          P::full,
          true,
-         {"makeWay", "conceal", "unconceal", "comeBack(\"notes\")"}},
+         {}},
+        {"a dialog one of its views opened: it stays open, off the screen",
+         [&] {
+             pinnedOn("clipboard")();
+             dialog = IslandInteraction::shared().hold(CloseBlocker::popover);
+         },
+         {782, 900},
+         Island::closes,
+         P::full,
+         false,
+         P::full,
+         true,
+         {}},
         {"open by hover: it closes and stays closed",
          [&] {
              moveOntoIsland();
@@ -277,10 +288,12 @@ TEST_F(IslandControllerPlacementTests, TheIslandMakesWayForAWindowWithNoRoomBesi
          {782, 1000},
          Island::closes,
          P::compact,
+         true,
          P::compact,
          false,
          {"makeWay"}},
-        {"closed: the window goes below it", [] {}, {782, 900}, Island::stays, P::compact, P::compact, false, {}},
+        {"closed: the window goes below it", [] {}, {782, 900}, Island::stays, P::compact, true, P::compact, false, {}},
+        {"closed, no room even below it", [] {}, {782, 1060}, Island::hides, P::compact, false, P::compact, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +307,17 @@ TEST_F(IslandControllerPlacementTests, TheIslandMakesWayForAWindowWithNoRoomBesi
         EXPECT_EQ(toString(showWindow(c.frame).island), toString(c.island));
         EXPECT_EQ(toString(controller->islandForWindows()), toString(c.island));
         EXPECT_EQ(toString(presentation()), toString(c.whileShown));
+        EXPECT_EQ(host->shown, c.panelShown);
+        if (!c.panelShown) {
+            // The pointer resting where the island is off the screen opens nothing.
+            moveOntoIsland();
+            queue.advance(1);
+            moveAway();
+            EXPECT_EQ(toString(presentation()), toString(c.whileShown));
+        }
+        dialog.cancel();
         windowGone();
+        EXPECT_TRUE(host->shown);
         EXPECT_EQ(toString(presentation()), toString(c.after));
         EXPECT_EQ(controller->machine().isPinned(), c.pinnedAfter);
         EXPECT_EQ(controller->machine().selectedSection(), section);
