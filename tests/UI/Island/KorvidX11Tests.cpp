@@ -1556,7 +1556,11 @@ TEST_F(KorvidWindowsOnX11, EveryMenuShowsItsItemsWithAndWithoutACompositor) {
             expectShows(*list, "Primary display");
             escapePopup(before);
             xdotool({"key", "Escape"});  // and the window
-            ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s));
+            ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s))
+                << "Escape left the settings window open; the keyboard was with " << desktop.focusWindow()
+                << " (the settings window is " << *settings << ", the island " << islandWindow()
+                << "), the probe said:\n"
+                << dump();
         }
     }
     for (const json& r : records()) EXPECT_NE(r.value("event", ""), "clickOutside") << "a menu closed the island";
