@@ -58,8 +58,10 @@ void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation pre
     canvas_->layoutLayers();
     reshape(presentation, compactExtraWidth, false);
 
-    panel_->show();
-    panel_->raise();
+    if (onScreen_) {
+        panel_->show();
+        panel_->raise();
+    }
     panel_->keepAboveOnAllWorkspaces();
     updateShape();
 
@@ -70,6 +72,22 @@ void IslandWindowHost::place(const NotchMetrics& metrics, IslandPresentation pre
             if (alive) panel->setWindowOpacity(1);
         });
     }
+}
+
+void IslandWindowHost::setShown(bool shown) {
+    if (shown == onScreen_) return;
+    onScreen_ = shown;
+    if (!shown) {
+        panel_->hide();
+        return;
+    }
+    if (!metrics_) return;
+    // Back above the other windows, on every workspace, as first placed.
+    panel_->keepAboveOnAllWorkspaces();
+    panel_->show();
+    panel_->raise();
+    panel_->keepAboveOnAllWorkspaces();
+    updateShape();
 }
 
 void IslandWindowHost::reshape(IslandPresentation presentation, double compactExtraWidth, bool animated) {

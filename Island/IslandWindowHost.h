@@ -68,6 +68,10 @@ public:
     // the next turn of the main queue, so it is never seen jumping.
     void place(const NotchMetrics& metrics, IslandPresentation presentation, double compactExtraWidth);
 
+    // Takes the window off the screen (hidden, showing what it showed) and
+    // puts it back; place() leaves a window that is off the screen there.
+    void setShown(bool shown);
+
     // Moves the outline to that of `presentation` (compactExtraWidth: the room
     // of the compact wings beside the notch). Does nothing before the first place().
     void reshape(IslandPresentation presentation, double compactExtraWidth, bool animated);
@@ -121,6 +125,8 @@ private:
     std::vector<PanelWindows::PixelRect> shape_;
     std::vector<PanelWindows::PixelRect> shown_;
     bool shaped_ = false;
+    // Whether the window may be on screen (setShown).
+    bool onScreen_ = true;
     // The presentation, outline and bottom radius of the last reshape.
     IslandPresentation presentation_ = IslandPresentation::compact;
     Path outline_;

@@ -97,6 +97,8 @@ void QtIslandHost::orderFrontAndMakeKey() {
     panel.makeKey();
 }
 
+void QtIslandHost::setShown(bool shown) { window_->setShown(shown); }
+
 std::uint64_t QtIslandHost::windowID() const { return window_->panel().nativeId(); }
 
 void QtIslandHost::popUpMenu(const IslandMenu& menu) {

@@ -51,6 +51,7 @@ public:
     void setAllowsKey(bool allows) override;
     bool isKeyWindow() const override;
     void orderFrontAndMakeKey() override;
+    void setShown(bool shown) override;
     bool ignoresMouseEvents() const override { return ignoresMouse_; }
     void setIgnoresMouseEvents(bool ignores) override { ignoresMouse_ = ignores; }
     std::uint64_t windowID() const override;

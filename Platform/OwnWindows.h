@@ -1,19 +1,29 @@
 #pragma once
 
-// Korvid's own windows as the keyboard sees them: which of them has the
-// keyboard focus, and whether one that expects the keys while it is on screen
-// is showing: a dialog (modal or not), a menu or other popup, or a window
-// that says so through kTakesKeysWhileShownProperty (the shelf's preview).
-// Parts that take a key from the whole desktop (the island's hold on Escape)
-// let it go while one of these stands in front of them.
+// Korvid's own windows as the keyboard and the island see them: which of them
+// has the keyboard focus, whether one that expects the keys while it is on
+// screen is showing (a dialog, modal or not, a menu or other popup, or a
+// window that says so through kTakesKeysWhileShownProperty, the shelf's
+// preview), and what the island does for the windows on screen. Parts that
+// take a key from the whole desktop (the island's hold on Escape) let it go
+// while one of these stands in front of them.
+//
+// Every framed window of ours (a normal window or a dialog) is placed as it is
+// shown, by WindowPlacement, clear of the island the clearance source
+// describes: a window shown anew is centred below the island, one shown again
+// stays where the user left it unless the island covers it there. Where the
+// island has to close or hide for a window, the state says so while that
+// window is on screen.
 //
 // Windows are named by their native id (on X11 the window's XID).
 // Backends: QtOwnWindows (Platform/Qt) in the application, FakeOwnWindows in
 // tests. Main thread only; changed() is sent on the main thread, at once.
 
+#include "IslandCore/Island/WindowPlacement.h"
 #include "Platform/Publisher.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -29,6 +39,9 @@ public:
         std::optional<std::uint64_t> focused;
         // A dialog, popup or window that takes the keys while shown is on screen.
         bool keyTakerShown = false;
+        // What the island does for the windows of ours on screen: the most
+        // any of them was placed with.
+        WindowPlacement::Island island = WindowPlacement::Island::stays;
         friend bool operator==(const State&, const State&) = default;
     };
 
@@ -37,4 +50,10 @@ public:
     virtual State state() const = 0;
     // Sent after each change of state().
     virtual Publisher<std::monostate> changed() const = 0;
+
+    // Where the island is, asked as each window is placed (screen points,
+    // origin at the top left). Without a source, or while it answers none,
+    // windows keep clear of nothing: they are centred in their screen's work area.
+    using ClearanceSource = std::function<std::optional<WindowPlacement::Clearance>()>;
+    virtual void keepClearOfIsland(ClearanceSource source) = 0;
 };

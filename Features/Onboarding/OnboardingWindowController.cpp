@@ -10,8 +10,6 @@
 #include "UI/RebuiltContent.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 OnboardingWindowController::OnboardingWindowController(Backends backends) : b_(std::move(backends)) {}
@@ -40,8 +38,6 @@ void OnboardingWindowController::show() {
         window->setFixedSize(windowWidth, windowHeight);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            window->move(screen->availableGeometry().center() - window->rect().center());
         // The window is kept across closes; it goes with the application.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
         window_ = window;

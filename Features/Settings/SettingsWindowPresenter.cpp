@@ -4,8 +4,6 @@
 #include "Services/Settings/SettingsWindowController.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 SettingsWindowPresenter::SettingsWindowPresenter(SettingsWindowController& controller) : controller_(controller) {
     controller_.presenter = [this](const std::optional<std::string>&) { present(); };
@@ -20,9 +18,8 @@ SettingsWindow* SettingsWindowPresenter::window() const { return window_.data();
 
 void SettingsWindowPresenter::present() {
     if (!window_) {
+        // Placed as it is shown, clear of the island (OwnWindows).
         auto* made = new SettingsWindow(controller_.navigation());
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            made->move(screen->availableGeometry().center() - made->rect().center());
         // Kept across closes; it goes with the application.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, [made] { delete made; });
         window_ = made;

@@ -9,8 +9,6 @@
 #include "UI/RebuiltContent.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 WatchEditorWindowController::WatchEditorWindowController(WatchService& service, Workspace& workspace)
@@ -36,8 +34,6 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
         window->setObjectName(QStringLiteral("watchEditorWindow"));
         window->setMinimumSize(minimumWidth, minimumHeight);
         window->resize(initialWidth, initialHeight);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            window->move(screen->availableGeometry().center() - window->rect().center());
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         // The window is kept across closes; it goes with the application (or the controller).
@@ -45,8 +41,6 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
         window_ = window;
     } else if (window_->width() < minimumWidth || window_->height() < minimumHeight) {
         window_->resize(initialWidth, initialHeight);
-        if (QScreen* screen = window_->screen())
-            window_->move(screen->availableGeometry().center() - window_->rect().center());
     }
     // A new editor replaces the old one, unsaved changes and all.
     RebuiltContent::replaceInWindow(window_, view_.data(), content);

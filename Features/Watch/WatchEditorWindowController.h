@@ -1,11 +1,13 @@
 #pragma once
 
 // The one watch editor window: a titled, closable, resizable window (no
-// minimise button), at least 760 × 560 points, first 880 × 700 and centred.
+// minimise button), at least 760 × 560 points, first 880 × 700 (and placed
+// clear of the island as it is shown, as all of Korvid's windows are).
 // Every show() puts a fresh editor in it for a new watch (none), a template
 // or a watch to edit; closing hides the window, which is kept and reused
-// with its size and place, until the controller goes. Showing closes an open
-// island first. Main thread.
+// with its size and place, until the controller goes; one shrunk below the
+// least size comes back at the first size. Showing closes an open island
+// first. Main thread.
 
 #include "IslandCore/Watch/RegionWatch.h"
 #include "IslandCore/Watch/WatchTemplate.h"

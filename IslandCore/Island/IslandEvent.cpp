@@ -13,6 +13,8 @@ std::string IslandEvent::toString() const {
     case Kind::pagePrevious: return "pagePrevious";
     case Kind::conceal: return "conceal";
     case Kind::unconceal: return "unconceal";
+    case Kind::makeWay: return "makeWay";
+    case Kind::comeBack: return "comeBack(\"" + sectionID + "\")";
     }
     return {};
 }

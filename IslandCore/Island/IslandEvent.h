@@ -17,10 +17,16 @@ struct IslandEvent {
         pagePrevious,
         conceal,
         unconceal,
+        // A window of ours has no room beside the open island: it closes
+        // (unpinned), whatever holds it open.
+        makeWay,
+        // The windows it made way for have gone: the closed island opens
+        // again full and pinned on the section (sectionID).
+        comeBack,
     };
 
     Kind kind = Kind::click;
-    // The section to show; used by selectSection only.
+    // The section to show; used by selectSection and comeBack only.
     std::string sectionID;
 
     static IslandEvent selectSection(std::string id) { return {Kind::selectSection, std::move(id)}; }
@@ -34,14 +40,17 @@ struct IslandEvent {
     static IslandEvent pagePrevious() { return {Kind::pagePrevious, {}}; }
     static IslandEvent conceal() { return {Kind::conceal, {}}; }
     static IslandEvent unconceal() { return {Kind::unconceal, {}}; }
+    static IslandEvent makeWay() { return {Kind::makeWay, {}}; }
+    static IslandEvent comeBack(std::string id) { return {Kind::comeBack, std::move(id)}; }
 
     // Text form for logs and diagnostics: the case name, and for a section
     // selection the identifier in double quotes inside parentheses,
-    // e.g. selectSection("music").
+    // e.g. selectSection("music"), comeBack("notes").
     std::string toString() const;
 
-    // Kinds must match; section identifiers only matter for selectSection.
+    // Kinds must match; section identifiers only matter for selectSection and comeBack.
     friend bool operator==(const IslandEvent& a, const IslandEvent& b) {
-        return a.kind == b.kind && (a.kind != Kind::selectSection || a.sectionID == b.sectionID);
+        const bool named = a.kind == Kind::selectSection || a.kind == Kind::comeBack;
+        return a.kind == b.kind && (!named || a.sectionID == b.sectionID);
     }
 };

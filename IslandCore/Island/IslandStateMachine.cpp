@@ -62,6 +62,11 @@ IslandTransition IslandStateMachine::handle(const IslandEvent& event) {
             presentation_ = IslandPresentation::full;
             isPinned_ = true;
             return IslandTransition::reveal;
+        case Kind::comeBack:
+            if (isListed(event.sectionID)) selectedSection_ = event.sectionID;
+            presentation_ = IslandPresentation::full;
+            isPinned_ = true;
+            return IslandTransition::reveal;
         default: return IslandTransition::none;
         }
 
@@ -93,7 +98,19 @@ IslandTransition IslandStateMachine::handle(const IslandEvent& event) {
         case Kind::clickOutside:
             if (isBlocked()) return IslandTransition::none;
             return close(true);
-        case Kind::escape: return close(true);
+        case Kind::escape:
+        case Kind::makeWay: return close(true);
+        case Kind::comeBack: {
+            // Pinned again since it made way: it stays as the user left it.
+            if (isPinned_) return IslandTransition::none;
+            isPinned_ = true;
+            presentation_ = IslandPresentation::full;
+            if (isListed(event.sectionID) && selectedSection_ != event.sectionID) {
+                selectedSection_ = event.sectionID;
+                return full ? IslandTransition::replace : IslandTransition::reveal;
+            }
+            return full ? IslandTransition::none : IslandTransition::reveal;
+        }
         case Kind::pageNext: return page(1);
         case Kind::pagePrevious: return page(-1);
         default: return IslandTransition::none;

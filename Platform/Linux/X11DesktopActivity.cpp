@@ -95,6 +95,11 @@ void X11DesktopActivity::readActiveWindow(Display* display) {
     X11Text::ClassHint hint = X11Text::classHint(display, *window);
     identity.wmClassInstance = std::move(hint.instance);
     identity.wmClassClass = std::move(hint.windowClass);
+    // A window already gone (one of ours closed at once) answered nothing, not
+    // even whose it is: it changes nothing. The server answers in order, so a
+    // window there now was there for the reads above.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, *window, &attributes)) return;
     front_ = Front{*window, pid, std::move(identity)};
     // Its state changes are watched (a window that is gone only records an error).
     if (watched_ != *window) {

@@ -3,12 +3,13 @@
 // The frontmost application and the desktop on show, from the window
 // manager's EWMH properties on the root window: _NET_ACTIVE_WINDOW (and that
 // window's _NET_WM_PID), _NET_CURRENT_DESKTOP and _NET_CLIENT_LIST (the
-// windows opened and closed), watched through a private
-// connection. Changes are handed to `post`, which must run them on the main
-// queue. Windows of this process never become the frontmost application:
-// while one of them is active, or no window is (the property is cleared while
-// the focus moves), the one before stays frontmost. Giving the focus back
-// asks the window manager to activate that application's window.
+// windows opened and closed), watched through a private connection. Changes
+// are handed to `post`, which must run them on the main queue. Windows of
+// this process never become the frontmost application: while one of them is
+// active, or no window is (the property is cleared while the focus moves), or
+// the active one has gone by the time it is read (a window of ours closed at
+// once), the one before stays frontmost. Giving the focus back asks the
+// window manager to activate that application's window.
 //
 // A change of the frontmost window's _NET_WM_STATE (it went fullscreen or
 // back) signals activeSpaceChanged too, as a fullscreen window makes a space

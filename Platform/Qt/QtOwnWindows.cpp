@@ -1,16 +1,45 @@
 #include "Platform/Qt/QtOwnWindows.h"
 
+#include "Platform/Log.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The property that marks a window placed before: shown again, it stays where the user left it.
+constexpr const char* kPlacedProperty = "korvidPlacedBefore";
+
+bool isFramed(Qt::WindowFlags flags) {
+    const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet) return false;
+    return !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::BypassWindowManagerHint));
+}
+
+WindowPlacement::Island islandFor(const QWindow& window) {
+    const QVariant value = window.property(QtOwnWindows::kIslandProperty);
+    if (!value.isValid()) return WindowPlacement::Island::stays;
+    return WindowPlacement::Island(
+        std::clamp(value.toInt(), int(WindowPlacement::Island::stays), int(WindowPlacement::Island::hides)));
+}
+
+}  // namespace
+
 QtOwnWindows::QtOwnWindows() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->installEventFilter(this);
-        connect(app, &QGuiApplication::focusWindowChanged, this, [this] { refresh(); });
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            learnMargins(focus);
+            refresh();
+        });
     }
     state_ = current();
 }
@@ -27,28 +56,76 @@ bool QtOwnWindows::takesKeysWhileShown(const QWindow& window) {
     return window.property(kTakesKeysWhileShownProperty).toBool();
 }
 
+bool QtOwnWindows::isPlaced(const QWidget& window) {
+    if (!window.isWindow() || window.testAttribute(Qt::WA_DontShowOnScreen)) return false;
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return false;
+    return isFramed(window.windowFlags());
+}
+
 OwnWindows::State QtOwnWindows::current() {
     State state;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return state;
     if (QWindow* focus = QGuiApplication::focusWindow()) state.focused = static_cast<std::uint64_t>(focus->winId());
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (takesKeysWhileShown(*window)) {
-            state.keyTakerShown = true;
-            break;
-        }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        if (takesKeysWhileShown(*window)) state.keyTakerShown = true;
+        state.island = std::max(state.island, islandFor(*window));
+    }
     return state;
 }
 
 bool QtOwnWindows::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::Show && type != QEvent::Hide) return false;
-    const bool isWindow =
-        watched->isWindowType() || (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow());
-    if (isWindow) {
-        refresh();
-        refreshSoon();
+    const bool isWidgetWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    if (!watched->isWindowType() && !isWidgetWindow) return false;
+    if (isWidgetWindow) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A widget's show event comes before its window is mapped, its hide
+        // event before the window manager takes the frame away.
+        if (type == QEvent::Show && isPlaced(*widget))
+            place(*widget);
+        else if (type == QEvent::Hide)
+            learnMargins(widget->windowHandle());
     }
+    refresh();
+    refreshSoon();
     return false;
+}
+
+void QtOwnWindows::place(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!handle) return;
+    std::optional<WindowPlacement::Clearance> clearance = clearance_ ? clearance_() : std::nullopt;
+    if (!clearance) {
+        QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = screen->availableGeometry();
+        clearance = WindowPlacement::Clearance{Rect(area.x(), area.y(), area.width(), area.height())};
+    }
+    const QMargins m = margins_;
+    const QRect client = window.geometry();
+    const Size frame{double(client.width() + m.left() + m.right()), double(client.height() + m.top() + m.bottom())};
+    const bool again = handle->property(kPlacedProperty).toBool();
+    const WindowPlacement placed =
+        again ? WindowPlacement::placeAgain(
+                    Rect(client.x() - m.left(), client.y() - m.top(), frame.width, frame.height), *clearance)
+              : WindowPlacement::place(frame, *clearance);
+    // Rounded down and right, away from an island above.
+    const QPoint topLeft(int(std::ceil(placed.origin.x)) + m.left(), int(std::ceil(placed.origin.y)) + m.top());
+    if (topLeft != client.topLeft()) window.setGeometry(QRect(topLeft, client.size()));
+    handle->setProperty(kPlacedProperty, true);
+    handle->setProperty(kIslandProperty, int(placed.island));
+    Log::display().info("Placed window \"%{public}s\" at %d,%d (frame %gx%g), island %{public}s",
+                        window.windowTitle().toStdString(), topLeft.x() - m.left(), topLeft.y() - m.top(), frame.width,
+                        frame.height, std::string(toString(placed.island)));
+}
+
+void QtOwnWindows::learnMargins(QWindow* window) {
+    if (!window || !window->isVisible() || !isFramed(window->flags())) return;
+    const QMargins seen = window->frameMargins();
+    // A frame has a title bar; none yet while the window manager has not framed the window.
+    if (seen.top() > 0) margins_ = seen;
 }
 
 void QtOwnWindows::refresh() {

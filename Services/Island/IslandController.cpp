@@ -92,9 +92,13 @@ void IslandController::start() {
     installMonitors();
     installObservers();
     evaluateFullscreen();
+    // Korvid's windows keep clear of the island.
+    backends_.ownWindows.keepClearOfIsland(weaklyAnswering(std::optional<WindowPlacement::Clearance>(),
+                                                           [](IslandController& c) { return c.clearance(); }));
 }
 
 void IslandController::stop() {
+    backends_.ownWindows.keepClearOfIsland(nullptr);
     escapeHold_.cancel();
     monitors_.removeAll();
     observers_.clear();
@@ -108,6 +112,11 @@ void IslandController::present(const std::string& section) {
     if (machine_.presentation() != IslandPresentation::full || machine_.selectedSection() != section)
         send(IslandEvent::selectSection(section));
     if (!machine_.isPinned()) send(IslandEvent::click());
+    // Asked for, it is back on screen even over a window of ours.
+    if (offScreen_) {
+        offScreen_ = false;
+        if (host_) host_->setShown(true);
+    }
     faceIsland();
     updateKeyAllowance();
     if (host_) host_->orderFrontAndMakeKey();

@@ -3,11 +3,11 @@
 // The coordinator of the island: the one object that owns its presentation
 // state (IslandStateMachine), its window (an IslandHost), its view model and
 // every input that can change them: pointer, clicks, scrolling, the Escape
-// key, drags, screens, fullscreen windows, sections, profiles, the live
-// activities and the settings. Every change of the presentation goes through
-// send(); the transition it answers morphs the outline, fades the content,
-// updates the keyboard allowance and the section buttons, notifies the
-// command surface's observer and writes a probe record.
+// key, drags, screens, fullscreen windows, Korvid's other windows, sections,
+// profiles, the live activities and the settings. Every change of the
+// presentation goes through send(); the transition it answers morphs the
+// outline, fades the content, updates the keyboard allowance and the section
+// buttons, notifies the command surface's observer and writes a probe record.
 //
 // The application makes one controller after the other services started,
 // start()s it and stop()s it at termination. Every callback it hands out
@@ -28,6 +28,7 @@
 #include "IslandCore/Island/SatelliteReorder.h"
 #include "IslandCore/Island/ScrollGestureRecognizer.h"
 #include "IslandCore/Island/StickyHoverRegion.h"
+#include "IslandCore/Island/WindowPlacement.h"
 #include "Platform/AliveToken.h"
 #include "Platform/Cancellable.h"
 #include "Platform/DesktopActivity.h"
@@ -94,7 +95,13 @@ public:
         // island only while the panel has the focus.
         std::function<Cancellable(std::function<void()> onPress)> holdEscape;
         // Korvid's other windows: while one of them has the keyboard, or a
-        // dialog, menu or preview of ours is on screen, Escape is theirs.
+        // dialog, menu or preview of ours is on screen, Escape is theirs. They
+        // are placed clear of the island (start() gives them its clearance);
+        // while one that found no room beside the open island is on screen,
+        // the island makes way: it closes and comes back pinned on its section
+        // once the last of them has gone, or, where even the closed island
+        // leaves no room or a view of the open island waits for the window,
+        // its panel leaves the screen as it is until then.
         OwnWindows& ownWindows;
     };
 
@@ -139,6 +146,8 @@ public:
     const std::optional<ScreenInfo>& currentScreen() const { return currentScreen_; }
     std::optional<HoverPending> hoverPending() const { return hoverPending_; }
     bool isConcealedForFullscreen() const { return concealedForFullscreen_; }
+    // What the island does for Korvid's windows on screen.
+    WindowPlacement::Island islandForWindows() const { return forWindows_; }
     const std::set<std::string>& activeModules() const { return activeModules_; }
     int64_t contentGeneration() const { return contentGeneration_; }
     const std::optional<std::vector<SatelliteButton>>& dragBaseline() const { return dragBaseline_; }
@@ -247,10 +256,19 @@ private:
     void installObservers();
     void applySizeSettings();
 
-    // Screens and fullscreen.
+    // Screens, fullscreen and Korvid's other windows.
     void relocate(bool force);
     void evaluateFullscreen();
     void scheduleFullscreenCheck();
+    // Makes way for our windows, or comes back, as their state asks.
+    void followOwnWindows();
+    // The island as our windows keep clear of it; none before it is placed.
+    std::optional<WindowPlacement::Clearance> clearance() const;
+    // What the open island covers, its outline and the section buttons beside
+    // it, and the closed island's outline: window-system coordinates (origin
+    // at the top left).
+    Rect openFootprint() const;
+    Rect closedOutline() const;
 
     // Satellites.
     void updateSatellites();
@@ -294,6 +312,16 @@ private:
     std::optional<WheelMoment> lastWheelEvent_;
     bool concealedForFullscreen_ = false;
     FullscreenConcealGate fullscreenGate_{0.6};
+    // What the island does for our windows on screen; whether its panel is
+    // off the screen for them; and, while it is closed for them, the pinned
+    // island it comes back to: its section and what it covers.
+    WindowPlacement::Island forWindows_ = WindowPlacement::Island::stays;
+    bool offScreen_ = false;
+    struct MadeWay {
+        std::string section;
+        Rect open;
+    };
+    std::optional<MadeWay> madeWay_;
     std::set<std::string> activeModules_;
     std::optional<CompactActivity> compactActivity_;
     // Points added to each compact wing while the activity dots are shown

@@ -109,8 +109,9 @@ void IslandController::pointerMoved(PointerCause cause) {
         return;
     }
 
-    bool inside = region.contains(pointer);
-    for (const Rect& area : satelliteScreenBounds()) inside = inside || area.contains(pointer);
+    // An island off the screen for our windows takes no pointer.
+    bool inside = !offScreen_ && region.contains(pointer);
+    for (const Rect& area : satelliteScreenBounds()) inside = inside || (!offScreen_ && area.contains(pointer));
     inside = sticky_.update(pointer, inside, backends_.queue.now());
 
     if (host_->ignoresMouseEvents() != !inside) host_->setIgnoresMouseEvents(!inside);

@@ -235,6 +235,12 @@ void IslandController::installObservers() {
     backends_.ownWindows.changed()
         .sink(weakly([](IslandController& c, std::monostate) { c.updateEscapeHold(); }))
         .store(observers_);
+    // The island makes way or comes back on the main queue, outside the
+    // window system's show and hide of the window that asks.
+    backends_.ownWindows.changed()
+        .receiveOn(queue)
+        .sink(weakly([](IslandController& c, std::monostate) { c.followOwnWindows(); }))
+        .store(observers_);
 
     // 4.-11. Settings, running sections and the profile decision; each reacts
     // only to changes, on the main queue with the new values stored.

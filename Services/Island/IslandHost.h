@@ -79,6 +79,10 @@ public:
     virtual bool isKeyWindow() const = 0;
     // Brings the panel to the front and gives it the keyboard focus.
     virtual void orderFrontAndMakeKey() = 0;
+    // Takes the panel off the screen and puts it back, showing what it showed:
+    // the island makes way for a window of Korvid's without a change of its
+    // presentation. Placing it meanwhile leaves it off the screen.
+    virtual void setShown(bool shown) = 0;
     // Clicks pass through the whole panel while true.
     virtual bool ignoresMouseEvents() const = 0;
     virtual void setIgnoresMouseEvents(bool ignores) = 0;

@@ -10,7 +10,10 @@
 //   preview                the live preview line
 //   windows                the X ids of the windows the list offers, "|" between them
 //   own window             the X id of the editor's own window
-// Coordinates are the screen's, in pixels.
+// Coordinates are the screen's, in pixels. Every "where" is "none" until the
+// editor's window has had the keyboard once: the window manager gives it
+// after framing and placing the window, which moves it, so a point told
+// before then could lie beside what it names.
 
 #include "App/Features/WatchFeature.h"
 #include "Features/Watch/RegionPicker.h"
@@ -47,6 +50,9 @@ std::string point(const QPoint& p) { return std::to_string(p.x()) + " " + std::t
 std::string answer(WatchEditorWindowController& editor, const std::string& command) {
     WatchEditorView* view = editor.view();
     if (!view) return "none";
+    static bool placed = false;
+    placed = placed || view->window()->isActiveWindow();
+    if (!placed && command.rfind("where ", 0) == 0) return "none";
     if (command == "where scratch") {
         QWidget* card = view->gallery()->cards().back();
         if (!card->isVisible()) return "none";

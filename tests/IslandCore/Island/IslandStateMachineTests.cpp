@@ -27,7 +27,8 @@ IslandStateMachine machineIn(P presentation, bool pinned) {
 std::vector<E> allEvents() {
     return {E::selectSection("timer"), E::hoverOpenElapsed(), E::hoverCloseElapsed(), E::click(),
             E::clickOutside(),         E::escape(),           E::swipeDown(),         E::pageNext(),
-            E::pagePrevious(),         E::conceal(),          E::unconceal()};
+            E::pagePrevious(),         E::conceal(),          E::unconceal(),         E::makeWay(),
+            E::comeBack("timer")};
 }
 
 struct Row {
@@ -61,6 +62,17 @@ const Row kRows[] = {
     {"compact page next", P::compact, false, {}, E::pageNext(), P::compact, false, "music", T::none},
     {"compact page previous", P::compact, false, {}, E::pagePrevious(), P::compact, false, "music", T::none},
     {"compact unconceal", P::compact, false, {}, E::unconceal(), P::compact, false, "music", T::none},
+    {"compact make way", P::compact, false, {}, E::makeWay(), P::compact, false, "music", T::none},
+    {"compact comes back", P::compact, false, {}, E::comeBack("timer"), P::full, true, "timer", T::reveal},
+    {"compact comes back to a section gone",
+     P::compact,
+     false,
+     {},
+     E::comeBack("nope"),
+     P::full,
+     true,
+     "music",
+     T::reveal},
     // expanded
     {"expanded select other", P::expanded, false, {}, E::selectSection("timer"), P::full, false, "timer", T::reveal},
     {"expanded select same", P::expanded, false, {}, E::selectSection("music"), P::full, false, "music", T::reveal},
@@ -109,6 +121,16 @@ const Row kRows[] = {
     {"expanded hover open", P::expanded, false, {}, E::hoverOpenElapsed(), P::expanded, false, "music", T::none},
     {"expanded swipe down", P::expanded, false, {}, E::swipeDown(), P::expanded, false, "music", T::none},
     {"expanded unconceal", P::expanded, false, {}, E::unconceal(), P::expanded, false, "music", T::none},
+    {"expanded make way over a menu",
+     P::expanded,
+     false,
+     {CloseBlocker::menu, CloseBlocker::popover},
+     E::makeWay(),
+     P::compact,
+     false,
+     "music",
+     T::dismiss},
+    {"expanded by hover comes back", P::expanded, false, {}, E::comeBack("timer"), P::full, true, "timer", T::reveal},
     // full, not pinned
     {"full select other", P::full, false, {}, E::selectSection("timer"), P::full, false, "timer", T::replace},
     {"full select same", P::full, false, {}, E::selectSection("music"), P::full, false, "music", T::none},
@@ -165,6 +187,34 @@ const Row kRows[] = {
      T::dismiss},
     {"pinned select other", P::full, true, {}, E::selectSection("home"), P::full, true, "home", T::replace},
     {"pinned conceal", P::full, true, {}, E::conceal(), P::hidden, false, "music", T::dismiss},
+    {"pinned make way while typing",
+     P::full,
+     true,
+     {CloseBlocker::textInput},
+     E::makeWay(),
+     P::compact,
+     false,
+     "music",
+     T::dismiss},
+    {"pinned again meanwhile stays on its section",
+     P::full,
+     true,
+     {},
+     E::comeBack("timer"),
+     P::full,
+     true,
+     "music",
+     T::none},
+    {"full unpinned comes back", P::full, false, {}, E::comeBack("timer"), P::full, true, "timer", T::replace},
+    {"full unpinned comes back on its section",
+     P::full,
+     false,
+     {},
+     E::comeBack("music"),
+     P::full,
+     true,
+     "music",
+     T::none},
 };
 
 }  // namespace
@@ -287,7 +337,9 @@ TEST(IslandStateMachine, namesAndEventText) {
 
     EXPECT_EQ(E::selectSection("music").toString(), "selectSection(\"music\")");
     EXPECT_EQ(E::hoverCloseElapsed().toString(), "hoverCloseElapsed");
+    EXPECT_EQ(E::comeBack("notes").toString(), "comeBack(\"notes\")");
     EXPECT_EQ(E::selectSection("a"), E::selectSection("a"));
+    EXPECT_NE(E::comeBack("a"), E::comeBack("b"));
     EXPECT_NE(E::selectSection("a"), E::selectSection("b"));
     EXPECT_NE(E::click(), E::escape());
 }

@@ -99,6 +99,37 @@ TEST_F(X11DesktopActivityTests, TheFrontmostApplicationSkipsOurOwnWindowsAndGets
     EXPECT_TRUE(eventually([&] { return activeWindow() == player; }, 20s));
 }
 
+// A window may be gone by the time its activation is read: a dialog of ours
+// closed at once after it came to the front, before the window manager named
+// the next window. Nothing can be read of it, not even whose it is, and it
+// changes nothing (were it taken for another application, the island would
+// let go of Escape as if the user had switched to one).
+TEST_F(X11DesktopActivityTests, AnActiveWindowThatIsGoneByTheTimeItIsReadLeavesTheApplicationInFront) {
+    REQUIRE_DESKTOP(desktop);
+    X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
+                                desktop.display().c_str());
+    ASSERT_TRUE(activity.isAvailable());
+    int activations = 0;
+    Cancellable watch = activity.applicationActivated().sink([&](std::monostate) { ++activations; });
+    const Window player = desktop.makeWindow(300, 200, 1111, "player");
+    activate(player);
+    ASSERT_TRUE(queue.runUntil([&] { return activity.frontmostPID() == 1111; }, 20));
+
+    // The window manager names a window that has already gone.
+    Display* client = desktop.client();
+    const Window gone = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(client, gone);
+    const long named = static_cast<long>(gone);
+    const int before = activations;
+    XChangeProperty(client, DefaultRootWindow(client), XInternAtom(client, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&named), 1);
+    XSync(client, False);
+    ASSERT_TRUE(queue.runUntil([&] { return activations > before; }, 20)) << "the change was not seen";
+    EXPECT_EQ(activity.frontmostPID(), 1111);
+    ASSERT_TRUE(activity.frontmostWindow());
+    EXPECT_EQ(activity.frontmostWindow()->pid, 1111);
+}
+
 TEST_F(X11DesktopActivityTests, ADesktopSwitchIsSignalled) {
     REQUIRE_DESKTOP(desktop);
     X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },

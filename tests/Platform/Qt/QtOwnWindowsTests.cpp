@@ -8,8 +8,12 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +91,105 @@ TEST_F(QtOwnWindowsTest, TheWindowWithTheKeyboardIsNamedByItsNativeId) {
     settle();
     if (QGuiApplication::focusWindow() != window.windowHandle()) GTEST_SKIP() << "the platform gave no focus";
     EXPECT_EQ(own.state().focused, static_cast<std::uint64_t>(window.winId()));
+}
+
+// A 1000 × 700 work area under an island that covers its top 300 points
+// open (400 wide) and 30 closed (200 wide).
+const WindowPlacement::Clearance kClearance{Rect(0, 0, 1000, 700), Rect(300, 0, 400, 300), Rect(400, 0, 200, 30)};
+
+// Where the window's client area goes for its frame to be at `frame`.
+QPoint clientFor(const QtOwnWindows& own, QPoint frame) {
+    return frame + QPoint(own.assumedMargins().left(), own.assumedMargins().top());
+}
+
+TEST_F(QtOwnWindowsTest, FramedWindowsArePlacedClearOfTheIslandAsTheyAreShownAndTellWhatItDoes) {
+    using Island = WindowPlacement::Island;
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        QSize size;
+        // The frame's top left and what the island does; none: left where it was.
+        std::optional<std::pair<QPoint, Island>> placed;
+    };
+    const Case cases[] = {
+        {"a window with room below the open island",
+         [] { return new QWidget(nullptr, Qt::Window); },
+         {400, 200},
+         std::pair{QPoint(298, 308 + (392 - 234) / 2), Island::stays}},
+        {"a dialog without: the island closes",
+         [] { return new QDialog; },
+         {600, 400},
+         std::pair{QPoint(198, 38 + (662 - 434) / 2), Island::closes}},
+        {"a window taller than the room below the closed island: it hides",
+         [] { return new QWidget(nullptr, Qt::Window); },
+         {600, 680},
+         std::pair{QPoint(198, 0), Island::hides}},
+        {"a frameless window",
+         [] { return new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint); },
+         {400, 200},
+         std::nullopt},
+        {"a tooltip", [] { return new QWidget(nullptr, Qt::ToolTip); }, {400, 200}, std::nullopt},
+        {"a popup", [] { return new QMenu; }, {400, 200}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtOwnWindows own;
+        own.keepClearOfIsland([] { return std::optional(kClearance); });
+        std::unique_ptr<QWidget> window(c.make());
+        window->setGeometry(QRect(QPoint(5, 5), c.size));
+        const QPoint expected = c.placed ? clientFor(own, c.placed->first) : QPoint(5, 5);
+        window->show();
+        settle();
+        EXPECT_EQ(window->geometry(), QRect(expected, c.size));
+        EXPECT_EQ(own.state().island, c.placed ? c.placed->second : Island::stays);
+        window->hide();
+        settle();
+        EXPECT_EQ(own.state().island, Island::stays) << "only while the window is on screen";
+    }
+}
+
+TEST_F(QtOwnWindowsTest, AWindowShownAgainStaysWhereTheUserLeftItUnlessTheIslandCoversItThere) {
+    QtOwnWindows own;
+    WindowPlacement::Clearance clearance = kClearance;
+    own.keepClearOfIsland([&] { return std::optional(clearance); });
+    QWidget window(nullptr, Qt::Window);
+    window.resize(400, 200);
+    window.show();
+    settle();
+    window.hide();
+    settle();
+
+    // Moved by the user to the lower right, then shown again: it stays.
+    const QPoint lowerRight = clientFor(own, QPoint(590, 400));
+    window.setGeometry(QRect(lowerRight, window.size()));
+    window.show();
+    settle();
+    EXPECT_EQ(window.geometry().topLeft(), lowerRight);
+    EXPECT_EQ(own.state().island, WindowPlacement::Island::stays);
+    window.hide();
+    settle();
+
+    // The island has grown over that place since: placed anew, below it.
+    clearance.open = Rect(0, 0, 1000, 450);
+    const QMargins m = own.assumedMargins();
+    const int frameWidth = 400 + m.left() + m.right();
+    const int frameHeight = 200 + m.top() + m.bottom();
+    const QPoint below = clientFor(own, QPoint((1000 - frameWidth + 1) / 2, 458 + (242 - frameHeight + 1) / 2));
+    window.show();
+    settle();
+    EXPECT_EQ(window.geometry().topLeft(), below);
+
+    // Without an island, a window is centred in its screen's work area.
+    own.keepClearOfIsland(nullptr);
+    QWidget other(nullptr, Qt::Window);
+    other.resize(400, 200);
+    const QPoint offset = clientFor(own, QPoint(0, 0));
+    other.show();
+    settle();
+    const QRect area = other.screen()->availableGeometry();
+    const QPoint frame = other.geometry().topLeft() - offset;
+    EXPECT_NEAR(frame.x(), area.x() + (area.width() - frameWidth) / 2.0, 1);
+    EXPECT_NEAR(frame.y(), area.y() + (area.height() - frameHeight) / 2.0, 1);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Screen choice, relocation and fullscreen concealment of the island controller,
-// and the display functions they use.
+// Screen choice, relocation, fullscreen concealment and the room left to
+// Korvid's other windows of the island controller, and the display functions
+// they use.
 
 #include "tests/Services/Island/IslandControllerTestBench.h"
 
+#include "IslandCore/Island/ScreenSpace.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Services/Island/DisplayService.h"
+#include "Services/Island/IslandInteraction.h"
 
 namespace {
 
@@ -18,6 +21,24 @@ protected:
     void playerFullscreen(Rect bounds = Rect(0, 0, 1920, 1080), int64_t layer = 0) {
         windows.setWindows(std::vector<WindowSample>{{kPlayer, layer, bounds, 7}});
         desktop.activate(kPlayer);
+    }
+
+    // A window of ours with this frame shown now, placed as the application
+    // places it; its state stays until windowGone().
+    WindowPlacement showWindow(Size frame) {
+        const WindowPlacement placed = ownWindows.place(frame, Rect(0, 0, kScreenWidth, kScreenHeight));
+        ownWindows.set({std::nullopt, false, placed.island});
+        queue.runDue();
+        return placed;
+    }
+    void windowGone() {
+        ownWindows.set({});
+        queue.runDue();
+    }
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> names;
+        for (const auto& line : eventLines()) names.push_back(line["event"]);
+        return names;
     }
 };
 
@@ -155,6 +176,183 @@ TEST_F(IslandControllerPlacementTests, HideInFullscreenOffNeverConcealsAndReveal
     desktop.activate(kPlayer);
     queue.advance(2);
     EXPECT_EQ(presentation(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerPlacementTests, OurWindowsKeepClearOfTheIslandAsItIsAndAsItComesBack) {
+    start();
+    // Closed: the pill at the top of the screen, window-system coordinates.
+    auto clearance = ownWindows.clearance();
+    ASSERT_TRUE(clearance);
+    EXPECT_EQ(clearance->workArea, Rect(0, 0, kScreenWidth, kScreenHeight));
+    EXPECT_TRUE(clearance->open.isNull());
+    const Rect closed = clearance->closed;
+    EXPECT_NEAR(closed.midX(), 960, 1);
+    EXPECT_LT(closed.maxY(), 40);
+
+    // Pinned on a large section: the open outline and the buttons under it.
+    controller->send(IslandEvent::click());
+    controller->send(IslandEvent::selectSection("clipboard"));
+    clearance = ownWindows.clearance();
+    ASSERT_TRUE(clearance);
+    const Rect open = clearance->open;
+    const Rect panel = ScreenSpace::flipped(host->panelFrame(), kScreenHeight);
+    EXPECT_NEAR(open.midX(), 960, 1);
+    EXPECT_LT(open.minY(), 10);
+    EXPECT_GT(open.maxY(), kScreenHeight - host->silhouetteRect().minY() - host->panelFrame().minY())
+        << "the section buttons under the outline count";
+    EXPECT_LT(open.maxY(), panel.maxY());
+    EXPECT_EQ(clearance->closed, closed);
+
+    // Made way for a window, the island is still where the next window keeps clear of.
+    ASSERT_EQ(showWindow({782, 900}).island, WindowPlacement::Island::closes);
+    ASSERT_EQ(presentation(), IslandPresentation::compact);
+    clearance = ownWindows.clearance();
+    ASSERT_TRUE(clearance);
+    EXPECT_EQ(clearance->open, open);
+    windowGone();
+    ASSERT_EQ(presentation(), IslandPresentation::full);
+
+    // Hidden for a fullscreen window, there is nothing to keep clear of.
+    playerFullscreen();
+    queue.advance(1);
+    ASSERT_EQ(presentation(), IslandPresentation::hidden);
+    clearance = ownWindows.clearance();
+    ASSERT_TRUE(clearance);
+    EXPECT_TRUE(clearance->open.isNull());
+    EXPECT_TRUE(clearance->closed.isNull());
+
+    controller->stop();
+    EXPECT_FALSE(ownWindows.clearance());
+}
+
+TEST_F(IslandControllerPlacementTests, TheIslandMakesWayForAWindowWithNoRoomBesideItAndComesBackAsItWas) {
+    using Island = WindowPlacement::Island;
+    using P = IslandPresentation;
+    struct Case {
+        const char* name;
+        // Brings the island into the state the window finds.
+        std::function<void()> before;
+        Size frame;
+        Island island;
+        P whileShown;
+        // Whether the panel is on the screen while the window is.
+        bool panelShown;
+        P after;
+        bool pinnedAfter;
+        std::vector<std::string> events;
+    };
+    Cancellable dialog;
+    const auto pinnedOn = [&](const char* section) {
+        return [this, section] {
+            controller->send(IslandEvent::click());
+            controller->send(IslandEvent::selectSection(section));
+        };
+    };
+    const Case cases[] = {
+        {"pinned, room below it", pinnedOn("home"), {782, 521}, Island::stays, P::full, true, P::full, true, {}},
+        {"pinned on a large section, no room below it",
+         pinnedOn("clipboard"),
+         {782, 900},
+         Island::closes,
+         P::compact,
+         true,
+         P::full,
+         true,
+         {"makeWay", "comeBack(\"clipboard\")"}},
+        {"no room even below the closed island: off the screen as it is",
+         pinnedOn("notes"),
+         {782, 1060},
+         Island::hides,
+         P::full,
+         false,
+         P::full,
+         true,
+         {}},
+        {"a dialog one of its views opened: it stays open, off the screen",
+         [&] {
+             pinnedOn("clipboard")();
+             dialog = IslandInteraction::shared().hold(CloseBlocker::popover);
+         },
+         {782, 900},
+         Island::closes,
+         P::full,
+         false,
+         P::full,
+         true,
+         {}},
+        {"open by hover: it closes and stays closed",
+         [&] {
+             moveOntoIsland();
+             queue.advance(0.5);
+         },
+         {782, 1000},
+         Island::closes,
+         P::compact,
+         true,
+         P::compact,
+         false,
+         {"makeWay"}},
+        {"closed: the window goes below it", [] {}, {782, 900}, Island::stays, P::compact, true, P::compact, false, {}},
+        {"closed, no room even below it", [] {}, {782, 1060}, Island::hides, P::compact, false, P::compact, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        c.before();
+        moveAway();
+        queue.runDue();
+        const auto section = controller->machine().selectedSection();
+        clearProbe();
+
+        EXPECT_EQ(toString(showWindow(c.frame).island), toString(c.island));
+        EXPECT_EQ(toString(controller->islandForWindows()), toString(c.island));
+        EXPECT_EQ(toString(presentation()), toString(c.whileShown));
+        EXPECT_EQ(host->shown, c.panelShown);
+        if (!c.panelShown) {
+            // The pointer resting where the island is off the screen opens nothing.
+            moveOntoIsland();
+            queue.advance(1);
+            moveAway();
+            EXPECT_EQ(toString(presentation()), toString(c.whileShown));
+        }
+        dialog.cancel();
+        windowGone();
+        EXPECT_TRUE(host->shown);
+        EXPECT_EQ(toString(presentation()), toString(c.after));
+        EXPECT_EQ(controller->machine().isPinned(), c.pinnedAfter);
+        EXPECT_EQ(controller->machine().selectedSection(), section);
+        EXPECT_EQ(eventNames(), c.events);
+        controller.reset();
+    }
+}
+
+TEST_F(IslandControllerPlacementTests, AnIslandPinnedAgainOrConcealedMeanwhileStaysAsItIsWhenTheWindowGoes) {
+    start();
+    controller->send(IslandEvent::click());
+    controller->send(IslandEvent::selectSection("clipboard"));
+    ASSERT_EQ(showWindow({782, 900}).island, WindowPlacement::Island::closes);
+    // The user pins it again on another section while the window shows.
+    controller->send(IslandEvent::selectSection("music"));
+    controller->send(IslandEvent::click());
+    ASSERT_TRUE(controller->machine().isPinned());
+    windowGone();
+    EXPECT_EQ(presentation(), IslandPresentation::full);
+    EXPECT_EQ(section(), "music");
+
+    // A fullscreen window hides the island while the window shows: it stays hidden.
+    controller->send(IslandEvent::selectSection("clipboard"));
+    ASSERT_EQ(showWindow({782, 900}).island, WindowPlacement::Island::closes);
+    playerFullscreen();
+    queue.advance(1);
+    ASSERT_EQ(presentation(), IslandPresentation::hidden);
+    windowGone();
+    EXPECT_EQ(presentation(), IslandPresentation::hidden);
+    // And comes back closed once that window goes.
+    windows.setWindows(std::vector<WindowSample>{});
+    desktop.activate(std::nullopt);
+    queue.advance(1);
+    EXPECT_EQ(presentation(), IslandPresentation::compact);
+    EXPECT_FALSE(controller->machine().isPinned());
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ public:
         ++frontRequests;
         if (allowsKey_) isKey = true;
     }
+    void setShown(bool isShown) override { shown = isShown; }
     bool ignoresMouseEvents() const override { return ignores_; }
     void setIgnoresMouseEvents(bool ignores) override {
         ignores_ = ignores;
@@ -92,6 +93,8 @@ public:
     std::function<void(const IslandMenu&)> onMenu;
     std::function<bool(const PasteboardContents&)> dropHandler;
     bool isKey = false;
+    // Whether the panel is on screen (setShown).
+    bool shown = true;
     int frontRequests = 0;
     int ignoreWrites = 0;
     int hitRectRefreshes = 0;

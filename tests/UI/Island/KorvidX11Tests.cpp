@@ -219,18 +219,24 @@ protected:
         return next([&](const json& r) { return r["kind"] == "settled" && r["to"] == presentation; });
     }
 
+    // The island's window, once the window manager manages it; 0 before.
+    unsigned long islandWindow() {
+        Display* display = desktop.client();
+        for (const unsigned long listed : desktop.managedWindows().value_or(std::vector<unsigned long>{})) {
+            char* name = nullptr;
+            const bool found = XFetchName(display, listed, &name) && name && std::string(name) == "Korvid Island";
+            if (name) XFree(name);
+            if (found) return listed;
+        }
+        return 0;
+    }
+
     // Whether the pointer is over the island's window (once the window manager
     // manages it), as the server finds the window under it: through the
     // windows' input shapes.
     bool pointerIsOverIsland() {
         Display* display = desktop.client();
-        Window island = 0;
-        for (const unsigned long listed : desktop.managedWindows().value_or(std::vector<unsigned long>{})) {
-            char* name = nullptr;
-            if (XFetchName(display, listed, &name) && name && std::string(name) == "Korvid Island") island = listed;
-            if (name) XFree(name);
-            if (island) break;
-        }
+        const Window island = islandWindow();
         Window under = DefaultRootWindow(display);
         while (island && under && under != island) {
             Window root = 0, child = 0;
@@ -394,9 +400,10 @@ protected:
     // The notes' "Export as Markdown…": the last of the icons in the row above
     // the note, under the island's own header.
     std::optional<std::pair<int, int>> notesExportButton(const ScreenBox& island) {
-        const ScreenBox row{island.midX(), island.y + 30, island.width / 2 - 6, 22};
+        const ScreenBox row{island.midX(), island.y + int(30 * scale), island.width / 2 - int(6 * scale),
+                            int(22 * scale)};
         return rightmostMark(
-            row, [](std::uint32_t p) { return !isBlack(p); }, 16);
+            row, [](std::uint32_t p) { return !isBlack(p); }, int(16 * scale));
     }
 
     // The first tile of the full shelf: the card under the header's row,
@@ -833,6 +840,44 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
     const auto escaped = nextEvent("escape");
     ASSERT_TRUE(escaped) << "Escape did not reach the pinned island";
     EXPECT_EQ((*escaped)["to"], "compact");
+}
+
+// At 150 % the notes' save dialog has no room below the pinned island of a
+// large section, and the notes' view waits for its answer: the island keeps
+// what it shows, off the screen, until the dialog has gone, and is back pinned.
+TEST_F(KorvidOnX11, TheSaveDialogTheIslandOpenedWithNoRoomBelowItTakesTheIslandOffTheScreenUntilItCloses) {
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"notes", "timer"});
+    fs::create_directories(support());
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    openUserWindow();
+    launch(144);
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const unsigned long panel = islandWindow();
+    ASSERT_NE(panel, 0u) << "no island window";
+    const auto exportButton = notesExportButton(*island);
+    ASSERT_TRUE(exportButton) << "no buttons above the note";
+    clickIsland(exportButton->first, exportButton->second);
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(eventually([&] { return (dialog = korvidWindowInFront()).has_value(); }, 20s))
+        << "the save dialog did not come to the front";
+    EXPECT_TRUE(eventually([&] { return !isViewable(panel); }, 20s)) << "the island stayed over the save dialog";
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return !isViewable(*dialog); }, 20s)) << "Escape did not close the save dialog";
+    EXPECT_TRUE(eventually([&] { return isViewable(panel); }, 20s)) << "the island did not come back on screen";
+    for (const json& event : eventsAfter(std::chrono::milliseconds(500)))
+        EXPECT_EQ(event.value("event", ""), "") << "the island changed under the dialog: " << event.dump();
+    ASSERT_TRUE(eventually([&] { return escapeHeld(); }, 20s)) << "the island did not take Escape back";
+    xdotool({"key", "Escape"});
+    const auto escaped = nextEvent("escape");
+    ASSERT_TRUE(escaped) << "the island was not pinned open";
+    EXPECT_EQ((*escaped)["from"], "full");
+    EXPECT_EQ((*escaped)["section"], "notes");
 }
 
 TEST_F(KorvidOnX11, AfterTheUserSwitchesToAnotherApplicationByKeyboardEscapeIsThatApplicationsAndTheIslandStays) {
@@ -1511,7 +1556,11 @@ TEST_F(KorvidWindowsOnX11, EveryMenuShowsItsItemsWithAndWithoutACompositor) {
             expectShows(*list, "Primary display");
             escapePopup(before);
             xdotool({"key", "Escape"});  // and the window
-            ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s));
+            ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s))
+                << "Escape left the settings window open; the keyboard was with " << desktop.focusWindow()
+                << " (the settings window is " << *settings << ", the island " << islandWindow()
+                << "), the probe said:\n"
+                << dump();
         }
     }
     for (const json& r : records()) EXPECT_NE(r.value("event", ""), "clickOutside") << "a menu closed the island";
@@ -1563,7 +1612,8 @@ TEST_F(KorvidWindowsOnX11, TheSettingsWindowClosesByEscapeCtrlWOrItsFrameAndTheP
 // A tap on the settings window's close button (press and release at once, as
 // a touchpad taps) closes the window before Korvid has looked where the press
 // went: it is still a press on Korvid's window, never a click outside the
-// pinned island, at every text scale. Tapped a few times: whether the window
+// pinned island, at every text scale (at 150 % the island makes way for the
+// window and comes back as it was). Tapped a few times: whether the window
 // has gone by the time Korvid looks varies from tap to tap.
 TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPinnedAtEveryTextScale) {
     openUserWindow();
@@ -1588,6 +1638,8 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
             EXPECT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "the settings window stayed open";
             bool closed = false;
             for (const json& event : eventsAfter(std::chrono::milliseconds(1000))) {
+                const std::string name = event.value("event", "");
+                if (name == "makeWay" || name == "comeBack(\"home\")") continue;
                 ADD_FAILURE() << "tapping the close button changed the island: " << event.dump();
                 closed = closed || event.value("to", "") == "compact";
             }
@@ -1597,6 +1649,115 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
                 ASSERT_TRUE(island);
             }
         }
+    }
+}
+
+// The settings window opened from the gear of the pinned island lies clear of
+// the island as it is drawn (the frame the window manager put round the window
+// against the island's outline and the section buttons under it): below the
+// island where the screen has room for both; where it has none (at 150 %) the
+// island closes while the window is on screen, and where even the closed
+// island leaves none (at 200 %) the island's window leaves the screen. Escape
+// in the window closes the window, and the island is back as it was, pinned
+// on its section.
+TEST_F(KorvidWindowsOnX11, TheSettingsWindowOpenedFromThePinnedIslandLiesClearOfItAtEveryTextScale) {
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"home", "notes", "timer"});
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    openUserWindow();
+    enum class Way { below, closes, leavesScreen };
+    struct Case {
+        int dpi;
+        const char* section;
+        Way way;
+    };
+    const Case cases[] = {
+        {96, "home", Way::below},    {96, "notes", Way::below},         {144, "home", Way::closes},
+        {144, "notes", Way::closes}, {192, "notes", Way::leavesScreen},
+    };
+    int dpi = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " at " + std::to_string(c.dpi) + " dpi");
+        if (c.dpi != dpi) {
+            ASSERT_NO_FATAL_FAILURE(relaunch(c.dpi));
+            dpi = c.dpi;
+        }
+        auto island = openPinned();
+        ASSERT_TRUE(island);
+        std::string shown;
+        for (const json& r : records()) shown = r.value("section", shown);
+        if (shown != c.section) {
+            // A wheel notch to the right in the band at the top of the island: the next section.
+            desktop.movePointer(island->midX(), island->y + int(12 * scale));
+            desktop.click(7);
+            ASSERT_TRUE(nextEvent("pageNext"));
+            const auto settled = nextSettled("full");
+            ASSERT_TRUE(settled);
+            ASSERT_EQ((*settled)["section"], c.section);
+            island = box(*settled);
+        }
+        std::optional<int> islandBottom;
+        if (c.way == Way::below) {
+            // The lowest point of the island as drawn: the section buttons under it.
+            const auto button = firstButtonUnder(*island);
+            ASSERT_TRUE(button) << "no section buttons under the island";
+            islandBottom = button->second + int(12 * scale);
+        }
+        const unsigned long panel = islandWindow();
+        ASSERT_NE(panel, 0u) << "no island window";
+
+        const auto settings = openSettings(*island);
+        ASSERT_TRUE(settings);
+        const auto frame = frameOf(*settings);
+        ASSERT_TRUE(frame) << "the settings window has no frame";
+        EXPECT_GE(frame->y, 0);
+        EXPECT_LE(frame->bottom(), kScreenHeight - 1) << "the settings window reaches below the screen";
+        switch (c.way) {
+        case Way::below:
+            EXPECT_GT(frame->y, *islandBottom) << "the settings window at " << frame->y << " lies under the island, "
+                                               << island->y << " to " << *islandBottom;
+            break;
+        case Way::closes: {
+            ASSERT_TRUE(nextEvent("makeWay")) << "the island did not make way; the probe said:\n" << dump();
+            const auto closed = nextSettled("compact");
+            ASSERT_TRUE(closed);
+            EXPECT_EQ((*closed)["pinned"], false);
+            EXPECT_GT(frame->y, box(*closed).bottom()) << "the settings window lies under the closed island";
+            break;
+        }
+        case Way::leavesScreen:
+            EXPECT_TRUE(eventually([&] { return !isViewable(panel); }, 20s))
+                << "the island stayed on screen over the settings window";
+            break;
+        }
+        if (c.way != Way::closes) {
+            for (const json& event : eventsAfter(std::chrono::milliseconds(1000)))
+                ADD_FAILURE() << "the island changed: " << event.dump();
+        }
+
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(eventually([&] { return !isViewable(*settings); }, 20s)) << "Escape left the settings window open";
+        if (c.way == Way::closes) {
+            const auto back = nextEvent("comeBack(\"" + std::string(c.section) + "\")");
+            ASSERT_TRUE(back) << "the island did not come back; the probe said:\n" << dump();
+            const auto settled = nextSettled("full");
+            ASSERT_TRUE(settled);
+            EXPECT_EQ((*settled)["pinned"], true);
+            EXPECT_EQ((*settled)["section"], c.section);
+        }
+        EXPECT_TRUE(eventually([&] { return isViewable(panel); }, 20s)) << "the island did not come back on screen";
+        // Pinned as it was: Escape is the island's again, and closes it.
+        ASSERT_TRUE(eventually([&] { return escapeHeld(); }, 20s)) << "the island did not take Escape back";
+        xdotool({"key", "Escape"});
+        const auto escaped = nextEvent("escape");
+        ASSERT_TRUE(escaped) << "the island was not pinned open";
+        EXPECT_EQ((*escaped)["from"], "full");
+        EXPECT_EQ((*escaped)["section"], c.section);
+        desktop.movePointer(pill.midX(), 700);
+        ASSERT_TRUE(nextSettled("compact"));
     }
 }
 
