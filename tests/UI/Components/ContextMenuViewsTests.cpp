@@ -32,6 +32,7 @@
 #include "Services/Quick/QuickService.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "Settings/SettingsStore.h"
+#include "tests/Services/Audio/AudioTestSupport.h"
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
 #include "tests/Services/Shelf/ShelfTestSupport.h"
 #include "tests/Services/Watch/WatchTestBench.h"
@@ -186,16 +187,6 @@ private:
 
 // ---- the sound section's apps
 
-AudioStreamState stream(uint32_t index, const std::string& binary) {
-    AudioStreamState s;
-    s.index = index;
-    s.properties = {{"application.process.binary", binary},
-                    {"application.process.id", std::to_string(100 + index)},
-                    {"application.name", binary}};
-    s.volumes = {ChannelVolumes::kNorm, ChannelVolumes::kNorm};
-    return s;
-}
-
 class MixerWorld final : public MenuWorld {
 public:
     MixerWorld() {
@@ -207,7 +198,7 @@ public:
         speakers.volumes = {ChannelVolumes::kNorm, ChannelVolumes::kNorm};
         s.sinks = {speakers};
         s.defaultSink = "speakers";
-        s.streams = {stream(1, "Music Player"), stream(2, "browser")};
+        s.streams = {AudioTestSupport::program(1, "Music Player", 101), AudioTestSupport::program(2, "browser", 102)};
         hardware.setState(s);
         queue.runDue();
         mixer.start();

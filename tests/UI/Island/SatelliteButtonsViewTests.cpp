@@ -164,16 +164,26 @@ TEST_F(SatelliteButtonsViewTest, AClickSelectsAndADragReportsItsMovesAndTheDropI
     EXPECT_EQ(centre(*view->button("timer")), QPointF(330, 250)) << "not back at its place";
 }
 
-TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
+// What the island's Qt host is made from, on the virtual queue with default settings.
+struct HostParts {
     VirtualMainQueue queue;
     FakeUserDefaults defaults;
-    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
+    SettingsStore settings{defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder"};
     FakePanelWindows windows;
-    FeatureRegistry registry(FeatureRegistry::makeModules());
-    LiveActivityCenter center(queue);
+    FeatureRegistry registry{FeatureRegistry::makeModules()};
+    LiveActivityCenter center{queue};
     IslandViewModel model;
     IslandSpace space;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+};
+
+// The host made from them.
+struct HostBench : HostParts {
+    QtIslandHost host{model, registry, center, {}, {}, windows, queue, settings, space, nullptr};
+};
+
+TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
+    HostBench bench;
+    QtIslandHost& host = bench.host;
 
     host.setOverlayHitRects([] { return std::vector<Rect>{Rect(100, 20, 28, 28)}; });
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
@@ -188,15 +198,8 @@ TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
 // holding the island open while it is up, its entries as the controller gave
 // them, and the chosen entry's action run once the menu has closed.
 TEST(QtIslandHostTest, ThePopUpMenuReturnsWhileItIsUpAndRunsTheChosenEntryOnceClosed) {
-    VirtualMainQueue queue;
-    FakeUserDefaults defaults;
-    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
-    FakePanelWindows windows;
-    FeatureRegistry registry(FeatureRegistry::makeModules());
-    LiveActivityCenter center(queue);
-    IslandViewModel model;
-    IslandSpace space;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    HostBench bench;
+    QtIslandHost& host = bench.host;
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
                IslandPresentation::expanded, 0);
     const auto holds = [] { return IslandInteraction::shared().count(CloseBlocker::menu); };
@@ -245,18 +248,13 @@ TEST(QtIslandHostTest, ThePopUpMenuReturnsWhileItIsUpAndRunsTheChosenEntryOnceCl
 }
 
 TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheHostIsMade) {
-    VirtualMainQueue queue;
-    FakeUserDefaults defaults;
-    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
-    FakePanelWindows windows;
-    FeatureRegistry registry(FeatureRegistry::makeModules());
-    LiveActivityCenter center(queue);
-    IslandViewModel model;
-    IslandSpace space;
+    HostParts parts;
+    VirtualMainQueue& queue = parts.queue;
+    IslandViewModel& model = parts.model;
     bool reduceMotion = false;
-    IslandHostFactory factory =
-        QtIslandHost::factory(center, windows, queue, settings, space, [&reduceMotion] { return reduceMotion; });
-    std::unique_ptr<IslandHost> made = factory(model, registry, {}, {});
+    IslandHostFactory factory = QtIslandHost::factory(parts.center, parts.windows, queue, parts.settings, parts.space,
+                                                      [&reduceMotion] { return reduceMotion; });
+    std::unique_ptr<IslandHost> made = factory(model, parts.registry, {}, {});
     auto& host = static_cast<QtIslandHost&>(*made);
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
                IslandPresentation::compact, 0);
@@ -287,15 +285,10 @@ TEST(QtIslandHostTest, TheDesktopsReduceMotionIsAskedAtEachChangeNotOnceWhenTheH
 // shape: the whole of each badge shows either way. Pictured as
 // section-button-badges-compositor.png and -no-compositor.png.
 TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutACompositor) {
-    VirtualMainQueue queue;
-    FakeUserDefaults defaults;
-    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
-    FakePanelWindows windows;
-    FeatureRegistry registry(FeatureRegistry::makeModules());
-    LiveActivityCenter center(queue);
-    IslandViewModel model;
-    IslandSpace space;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    HostBench bench;
+    VirtualMainQueue& queue = bench.queue;
+    IslandViewModel& model = bench.model;
+    QtIslandHost& host = bench.host;
     model.satelliteSize.set(28);
     model.satellites.set({satellite("home", "house.fill", 0, {300, 160}),
                           satellite("shelf", "tray.full", 1, {360, 160}),
@@ -325,7 +318,7 @@ TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutAComposi
     QImage shaped = composited;
     for (int y = 0; y < shaped.height(); ++y)
         for (int x = 0; x < shaped.width(); ++x)
-            if (!windows.showsWithoutCompositor(id, x / kScale, y / kScale)) shaped.setPixelColor(x, y, desktop);
+            if (!bench.windows.showsWithoutCompositor(id, x / kScale, y / kScale)) shaped.setPixelColor(x, y, desktop);
 
     const QColor accent = DesignTokens::Palette::accent;
     const auto isAccent = [&](const QColor& c) {
@@ -367,16 +360,11 @@ TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutAComposi
 // the one without a trim), and it still grows along the rest of the rim.
 // Pictured as section-buttons-trim.png.
 TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges) {
-    VirtualMainQueue queue;
-    FakeUserDefaults defaults;
-    SettingsStore settings(defaults, std::filesystem::temp_directory_path() / "korvid-no-support-folder");
-    ASSERT_EQ(settings.islandTrim.value(), IslandTrimStyle::blossom);
-    FakePanelWindows windows;
-    FeatureRegistry registry(FeatureRegistry::makeModules());
-    LiveActivityCenter center(queue);
-    IslandViewModel model;
-    IslandSpace space;
-    QtIslandHost host(model, registry, center, {}, {}, windows, queue, settings, space, nullptr);
+    HostBench bench;
+    ASSERT_EQ(bench.settings.islandTrim.value(), IslandTrimStyle::blossom);
+    VirtualMainQueue& queue = bench.queue;
+    IslandViewModel& model = bench.model;
+    QtIslandHost& host = bench.host;
     const NotchMetrics metrics =
         NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true);
     host.place(metrics, IslandPresentation::full, 0);
@@ -385,7 +373,7 @@ TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges
     const Rect outline = host.silhouetteRect();
     const Rect island(outline.minX(), host.panelFrame().height() - outline.maxY(), outline.width(), outline.height());
     const SatelliteLayout& layout = host.layout().satellites;
-    std::vector<std::string> ids = registry.ids();
+    std::vector<std::string> ids = bench.registry.ids();
     const auto placed =
         layout.place(std::vector<SatelliteSide>(ids.size(), SatelliteSide::under), island, metrics.notchHeight() + 6);
     std::vector<SatelliteButton> buttons;
@@ -412,11 +400,11 @@ TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges
     const QColor desktop(0x33, 0x66, 0x99);
     QWidget& panel = host.window().panel();
     const QImage trimmed = RenderSupport::render(panel, desktop, kScale);
-    settings.islandTrim.set(IslandTrimStyle::none);
+    bench.settings.islandTrim.set(IslandTrimStyle::none);
     host.reshape(IslandPresentation::full, 0, false);
     queue.advance(1);
     const QImage plain = RenderSupport::render(panel, desktop, kScale);
-    settings.islandTrim.set(IslandTrimStyle::blossom);
+    bench.settings.islandTrim.set(IslandTrimStyle::blossom);
     host.reshape(IslandPresentation::full, 0, false);
     queue.advance(1);
 
