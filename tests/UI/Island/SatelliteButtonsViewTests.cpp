@@ -179,6 +179,17 @@ struct HostParts {
 // The host made from them.
 struct HostBench : HostParts {
     QtIslandHost host{model, registry, center, {}, {}, windows, queue, settings, space, nullptr};
+
+    // Where the controller lets the section buttons take the pointer: their discs and 2 points round them.
+    void letTheButtonsTakeThePointer() {
+        host.setOverlayHitRects([this] {
+            const double r = model.satelliteSize.value() / 2 + 2;
+            std::vector<Rect> rects;
+            for (const SatelliteButton& b : model.satellites.value())
+                rects.push_back(Rect(b.center.x - r, b.center.y - r, 2 * r, 2 * r));
+            return rects;
+        });
+    }
 };
 
 TEST(QtIslandHostTest, TheControllersTopLeftHitRectsReachTheOverlayUnflipped) {
@@ -296,14 +307,7 @@ TEST(QtIslandHostTest, GallerySectionButtonBadgesShowWholeWithAndWithoutAComposi
     model.section.set("home");
     model.badges.set({{"shelf", 4}, {"clipboard", 120}});
     model.satellitesShown.set(true);
-    // Where the controller lets the buttons take the pointer: their discs and 2 points round them.
-    host.setOverlayHitRects([&model] {
-        const double r = model.satelliteSize.value() / 2 + 2;
-        std::vector<Rect> rects;
-        for (const SatelliteButton& b : model.satellites.value())
-            rects.push_back(Rect(b.center.x - r, b.center.y - r, 2 * r, 2 * r));
-        return rects;
-    });
+    bench.letTheButtonsTakeThePointer();
     host.place(NotchGeometry::metrics(Rect(0, 0, 1920, 1080), 0, std::nullopt, std::nullopt, 24, 1, true),
                IslandPresentation::expanded, 0);
     queue.advance(1);
@@ -384,13 +388,7 @@ TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges
     model.section.set("home");
     model.badges.set({{"shelf", 4}, {"clipboard", 120}});
     model.satellitesShown.set(true);
-    host.setOverlayHitRects([&model] {
-        const double r = model.satelliteSize.value() / 2 + 2;
-        std::vector<Rect> rects;
-        for (const SatelliteButton& b : model.satellites.value())
-            rects.push_back(Rect(b.center.x - r, b.center.y - r, 2 * r, 2 * r));
-        return rects;
-    });
+    bench.letTheButtonsTakeThePointer();
     queue.advance(1);
     host.refreshOverlayHitRects();
     queue.advance(1);
