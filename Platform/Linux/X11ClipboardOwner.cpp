@@ -245,9 +245,17 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
     XSync(display, False);
     takeAll(display);
     std::uint64_t drained = piecesDrained_;
-    const auto last = Clock::now() + kDrainAtClose;
-    auto end = std::min(last, Clock::now() + kPieceAfterChange);
-    while (requestors_.draining() > 0) {
+    const auto now = Clock::now();
+    const auto last = now + kDrainAtClose;
+    auto pieceEnd = std::min(last, now + kPieceAfterChange);
+    // A request given up a moment ago (the quit's interrupt, a deadline just
+    // passed) may be answered any moment: its owner, about to answer or to
+    // start a transfer to the window, is given until `last` to do so.
+    const bool answerMayCome = lastGivenUp_ && now - *lastGivenUp_ < kReplyTimeout;
+    const auto unanswered = [this] { return requestors_.held() - requestors_.draining(); };
+    std::size_t waiting = unanswered();
+    while (requestors_.draining() > 0 || (answerMayCome && unanswered() > 0)) {
+        const auto end = answerMayCome && unanswered() > 0 ? last : pieceEnd;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -255,9 +263,11 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
         takeAll(display);
-        if (piecesDrained_ != drained) {
+        // A piece drained, or an answer come (which may start a transfer): the next piece has its time again.
+        if (piecesDrained_ != drained || unanswered() != waiting) {
             drained = piecesDrained_;
-            end = std::min(last, Clock::now() + kPieceAfterChange);
+            waiting = unanswered();
+            pieceEnd = std::min(last, Clock::now() + kPieceAfterChange);
         }
     }
 }
@@ -417,6 +427,7 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::receive(Display* dis
     };
     if (!waitFor(display, Clock::now() + kReplyTimeout, event, isAnswer, givenUpAfter)) {
         end(ClipboardRequestors::Ending::unanswered);
+        lastGivenUp_ = Clock::now();
         return std::nullopt;
     }
     // Refused (or answered in a property it was not asked for): the owner has nothing more to say.

@@ -72,9 +72,11 @@
 // by an X error for answering, and an owner sending pieces is never left
 // waiting for the deletion of a piece written to a window that has gone.
 // Destruction hears out the transfers still being drained while their owners
-// keep sending, each next piece within kPieceAfterChange of the last and all
-// of it within kDrainAtClose (the quit waits on no owner for longer), before
-// the connection closes and takes the windows with it. An owner that lives on
+// keep sending, each next piece within kPieceAfterChange of the last, and
+// the answers to requests given up within the last kReplyTimeout (the quit's
+// interrupt gives up the request under way, whose owner may be about to
+// answer), all of it within kDrainAtClose (the quit waits on no owner for
+// longer), before the connection closes and takes the windows with it. An owner that lives on
 // and never answers or stops sending is the one case this does not end: past
 // ClipboardRequestors::kMostHeld windows held, the one held longest is
 // destroyed. Freed windows are used again (a window is made only when none is
@@ -196,9 +198,10 @@ private:
     // Deletes unread what the answer property of `window`, which drains a
     // transfer, holds: the announcement or a piece (the book is told).
     void drain(Display* display, unsigned long window);
-    // Takes events until no transfer is drained any more, the next piece
-    // has not come within kPieceAfterChange or kDrainAtClose has passed; for
-    // the destructor.
+    // Takes events until no transfer is drained any more and no request
+    // given up within kReplyTimeout waits for its answer, the next piece has
+    // not come within kPieceAfterChange or kDrainAtClose has passed; for the
+    // destructor.
     void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);
@@ -222,5 +225,7 @@ private:
     std::uint64_t piecesDrained_ = 0;
     std::atomic<bool> interrupted_{false};
     std::optional<Clock::time_point> deadline_;
+    // When a request was last given up unanswered.
+    std::optional<Clock::time_point> lastGivenUp_;
     std::optional<Offer> offer_;
 };

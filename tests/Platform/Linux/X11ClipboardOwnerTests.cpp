@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -332,7 +333,9 @@ TEST_F(X11ClipboardOwnerTests, AnAnswerLargerThanTheLimitIsRefusedWithoutBeingRe
 // not take (a transfer announced over its limit, one given up at its
 // deadline, a late answer to a request given up) is drained to its end, so
 // another program's paste is answered whole: while the reader runs (it
-// drains as it waits for the next job) and once it has been closed.
+// drains as it waits for the next job) and once it has been closed. The
+// owner of a request given up as the reader closes may answer while the
+// close is under way: its answer meets a window that is there.
 TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeForAnotherProgramsPaste) {
     REQUIRE_COMPONENT(TestComponents::findProgram("xclip"), "xclip is not installed (scripts/setup installs it)");
     Bytes image = pattern(3'000'000, 5);
@@ -347,6 +350,8 @@ TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeFo
         std::chrono::milliseconds budget;
         // The owner holds what it sends next until "go", given once the read has ended.
         bool held;
+        // "go" comes 200 ms after the reader's close has begun (closed only).
+        bool goAsItCloses = false;
     } cases[] = {
         {"a transfer announced over the limit", {}, 1'000'000, 60s, false},
         {"a transfer given up at the deadline", {"--hold-after-piece", "2"}, X11ClipboardOwner::kMaxBytes, 2s, true},
@@ -355,9 +360,16 @@ TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeFo
          X11ClipboardOwner::kMaxBytes,
          2s,
          true},
+        {"an answer that comes as the reader closes",
+         {"--hold", "image/png"},
+         X11ClipboardOwner::kMaxBytes,
+         2s,
+         true,
+         true},
     };
     for (const auto& c : cases) {
         for (const bool closed : {false, true}) {
+            if (c.goAsItCloses && !closed) continue;
             SCOPED_TRACE(std::string(c.what) + (closed ? ", the reader closed" : ", the reader running"));
             // Small pieces: a transfer drained is still under way as the reader closes.
             std::vector<std::string> arguments{"--one-at-a-time", "--piece", "16384"};
@@ -374,7 +386,12 @@ TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeFo
                 },
                 c.budget);
             EXPECT_EQ(reading.get_future().get(), std::nullopt);
-            if (c.held) {
+            if (c.goAsItCloses) {
+                auto closing = std::async(std::launch::async, [&reader] { reader.reset(); });
+                std::this_thread::sleep_for(200ms);
+                owner->write("go\n");
+                closing.get();
+            } else if (c.held) {
                 owner->write("go\n");
                 // What it sends has reached the reader's window.
                 ASSERT_TRUE(hear(*owner, "released"));
