@@ -28,7 +28,9 @@ TEST(WatchScreen, KorvidsOwnWindowsAreNoTargets) {
     FakeWorkspace workspace;
     PlatformWatchScreen screen(list, capture, recognizer, workspace);
     const auto ours = static_cast<std::int32_t>(ThisProcess::id());
-    list.setAllWindows(std::vector<WindowInfo>{window(11, ours, "New Watch"), window(12, 4242, "Build - 3 items"),
+    // Another program's: the test itself may run as any process id, 4242 too.
+    const std::int32_t theirs = ours == 4242 ? 4243 : 4242;
+    list.setAllWindows(std::vector<WindowInfo>{window(11, ours, "New Watch"), window(12, theirs, "Build - 3 items"),
                                                window(13, ours, "Korvid Settings"), window(14, 0, "No process named")});
     std::vector<std::string> titles;
     for (const WatchWindow& w : screen.windows(true).value_or(std::vector<WatchWindow>{}))
