@@ -250,13 +250,12 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
     auto pieceEnd = std::min(last, now + kPieceAfterChange);
     // A request given up a moment ago (the quit's interrupt, a deadline just
     // passed) may be answered any moment: its owner, about to answer or to
-    // start a transfer to the window, is given until `last` to do so.
+    // start a transfer to the window, has the time of a piece to do so.
     const bool answerMayCome = lastGivenUp_ && now - *lastGivenUp_ < kReplyTimeout;
     const auto unanswered = [this] { return requestors_.held() - requestors_.draining(); };
     std::size_t waiting = unanswered();
     while (requestors_.draining() > 0 || (answerMayCome && unanswered() > 0)) {
-        const auto end = answerMayCome && unanswered() > 0 ? last : pieceEnd;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(pieceEnd - Clock::now()).count();
         if (left <= 0) return;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         const int ready = ::poll(&fd, 1, static_cast<int>(left));

@@ -75,8 +75,9 @@
 // keep sending, each next piece within kPieceAfterChange of the last, and
 // the answers to requests given up within the last kReplyTimeout (the quit's
 // interrupt gives up the request under way, whose owner may be about to
-// answer), all of it within kDrainAtClose (the quit waits on no owner for
-// longer), before the connection closes and takes the windows with it. An owner that lives on
+// answer) within kPieceAfterChange as well, all of it within kDrainAtClose
+// (the quit waits on no owner for longer), before the connection closes and
+// takes the windows with it. An owner that lives on
 // and never answers or stops sending is the one case this does not end: past
 // ClipboardRequestors::kMostHeld windows held, the one held longest is
 // destroyed. Freed windows are used again (a window is made only when none is
@@ -199,9 +200,9 @@ private:
     // transfer, holds: the announcement or a piece (the book is told).
     void drain(Display* display, unsigned long window);
     // Takes events until no transfer is drained any more and no request
-    // given up within kReplyTimeout waits for its answer, the next piece has
-    // not come within kPieceAfterChange or kDrainAtClose has passed; for the
-    // destructor.
+    // given up within kReplyTimeout waits for its answer, the next piece or
+    // answer has not come within kPieceAfterChange or kDrainAtClose has
+    // passed; for the destructor.
     void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);
