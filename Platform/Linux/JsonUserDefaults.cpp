@@ -5,6 +5,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/Log.h"
+#include "Platform/WriteFailures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,8 +116,8 @@ std::filesystem::path JsonUserDefaults::defaultPath() {
     return base / "Korvid" / kFileName;
 }
 
-JsonUserDefaults::JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds retryInterval)
-    : file_(std::move(file)), retryInterval_(retryInterval) {
+JsonUserDefaults::JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds firstPause)
+    : file_(std::move(file)), firstPause_(firstPause) {
     load();
     try {
         writer_ = std::thread([this] { writeLoop(); });
@@ -134,8 +135,19 @@ JsonUserDefaults::~JsonUserDefaults() {
     if (writer_.joinable()) {
         writer_.join();
     } else if (!lastWriteSucceeded_) {
-        write(values_);  // the last try of a failed write
+        wrote(write(values_));  // the last try of a failed write
     }
+}
+
+void JsonUserDefaults::wrote(bool ok) {
+    lastWriteSucceeded_ = ok;
+    failures_ = ok ? 0 : failures_ + 1;
+    ++fileWrites_;
+}
+
+std::chrono::milliseconds JsonUserDefaults::pause() const {
+    const double scale = WriteFailures::retryPause(failures_) / WriteFailures::kFirstPause;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(firstPause_.count()) * scale));
 }
 
 void JsonUserDefaults::load() {
@@ -211,8 +223,7 @@ void JsonUserDefaults::changedLocked() {
     }
     // No writer thread: write in place, as long as no group is open.
     if (openGroups_ > 0) return;
-    lastWriteSucceeded_ = write(values_);
-    ++fileWrites_;
+    wrote(write(values_));
     writtenGeneration_ = generation_;
 }
 
@@ -227,8 +238,7 @@ void JsonUserDefaults::endChanges() {
         if (writer_.joinable()) {
             changed_.notify_all();
         } else {
-            lastWriteSucceeded_ = write(values_);
-            ++fileWrites_;
+            wrote(write(values_));
             writtenGeneration_ = generation_;
         }
     }
@@ -238,8 +248,7 @@ void JsonUserDefaults::flush() {
     std::unique_lock lock(mutex_);
     if (!writer_.joinable()) {
         if (generation_ != writtenGeneration_ || !lastWriteSucceeded_) {
-            lastWriteSucceeded_ = write(values_);
-            ++fileWrites_;
+            wrote(write(values_));
             writtenGeneration_ = generation_;
         }
         return;
@@ -267,11 +276,12 @@ void JsonUserDefaults::writeLoop() {
         // A change waits while a group is open, unless someone flushes or the domain closes.
         const auto due = [&] { return generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0); };
         // A write that failed stays pending: it is tried again at the next
-        // change, after retryInterval_, and once more when the domain closes.
+        // change, after a pause that grows with each failure in a row, and
+        // once more when the domain closes.
         if (lastWriteSucceeded_)
             changed_.wait(lock, [&] { return stopping_ || due(); });
         else
-            changed_.wait_for(lock, retryInterval_, [&] { return stopping_ || due(); });
+            changed_.wait_for(lock, pause(), [&] { return stopping_ || due(); });
         const bool retry = !lastWriteSucceeded_ && (openGroups_ == 0 || stopping_);
         if (!due() && !retry) {
             if (stopping_) return;
@@ -283,8 +293,7 @@ void JsonUserDefaults::writeLoop() {
         lock.unlock();
         const bool ok = write(snapshot);
         lock.lock();
-        lastWriteSucceeded_ = ok;
-        ++fileWrites_;
+        wrote(ok);
         writtenGeneration_ = generation;
         written_.notify_all();
         if (stopping_ && !ok && generation_ == writtenGeneration_) return;  // that was the last try
@@ -305,9 +314,9 @@ void JsonUserDefaults::moveAsideIfNeeded() {
 }
 
 bool JsonUserDefaults::write(const Values& values) {
-    const std::string name = file_.filename().string();
+    // Logged once while the file keeps failing alike, and once when it is written again.
     auto fail = [&](std::string_view reason) {
-        Log::app().error("Write %{public}s failed: %{public}s", name, reason);
+        WriteFailures::failed(file_, reason);
         return false;
     };
     moveAsideIfNeeded();
@@ -321,5 +330,6 @@ bool JsonUserDefaults::write(const Values& values) {
 
     // Settings are the user's own business: readable by the user only.
     if (const std::error_code error = AtomicFile::write(file_, text, 0600)) return fail(error.message());
+    WriteFailures::succeeded(file_);
     return true;
 }

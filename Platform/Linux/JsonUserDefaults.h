@@ -17,9 +17,12 @@
 // {"$data":"<base64>"}; a dictionary whose one member name starts with "$" is
 // wrapped as {"$dictionary":{...}}.
 //
-// A write that failed (a read-only folder, a full disk) is logged and stays
-// pending: it is tried again at the next change, every retry interval, and
-// once more when the object goes.
+// A write that failed (a read-only folder, a full disk) stays pending: it is
+// tried again at the next change, after a pause that grows with each failure
+// in a row (WriteFailures::retryPause: 2, 4, 8, then every 10 s), at flush(),
+// and once more when the object goes. The log says once that the file cannot
+// be written, with the reason, and once that it was written again
+// (WriteFailures).
 //
 // A file that cannot be read (a folder in its place, no permission, larger
 // than kSizeLimit), holds malformed values, or was written by a newer format
@@ -44,13 +47,15 @@ public:
     static constexpr std::int64_t kFormat = 1;
     static constexpr const char* kFileName = "defaults.json";
     static constexpr std::size_t kSizeLimit = 16u << 20;
-    static constexpr std::chrono::milliseconds kRetryInterval{10'000};
+    // The pause after the first failed write; later pauses grow from it as
+    // WriteFailures::retryPause grows from its first.
+    static constexpr std::chrono::milliseconds kFirstPause{2'000};
 
     // The default file: $XDG_CONFIG_HOME/Korvid/defaults.json, or
     // ~/.config/Korvid/defaults.json when XDG_CONFIG_HOME is unset or relative.
     static std::filesystem::path defaultPath();
 
-    explicit JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds retryInterval = kRetryInterval);
+    explicit JsonUserDefaults(std::filesystem::path file, std::chrono::milliseconds firstPause = kFirstPause);
     // Writes what is pending first (a failed write is tried once more).
     ~JsonUserDefaults() override;
     JsonUserDefaults(const JsonUserDefaults&) = delete;
@@ -82,12 +87,16 @@ private:
     // Under the lock, after every change of values_.
     void changedLocked();
     void writeLoop();
+    // Under the lock: the outcome of a write.
+    void wrote(bool ok);
+    // Under the lock: the pause before the next try of a failed write.
+    std::chrono::milliseconds pause() const;
     // Writes `values` to the file; on the writing thread only.
     bool write(const Values& values);
     void moveAsideIfNeeded();
 
     std::filesystem::path file_;
-    std::chrono::milliseconds retryInterval_;
+    std::chrono::milliseconds firstPause_;
     const char* moveAsideReason_ = nullptr;  // set when the file on disk must be kept; writing thread only
 
     mutable std::mutex mutex_;  // guards everything below
@@ -100,6 +109,7 @@ private:
     int flushWaiters_ = 0;
     bool stopping_ = false;
     bool lastWriteSucceeded_ = true;
+    int failures_ = 0;  // failed writes in a row
     std::int64_t fileWrites_ = 0;
     std::thread writer_;  // not running if no thread could be started: then writes happen in place
 };

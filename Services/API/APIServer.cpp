@@ -25,7 +25,8 @@ APIServer::APIServer(Backends backends, Configuration configuration)
 }
 
 APIServer::~APIServer() {
-    if (!stamps_.empty()) save();
+    // Stamps not yet written, or a write that failed: one more try.
+    if (!stamps_.empty() || clientsRetry_.owed()) save();
     if (started_) stop();
     // A discovery file must not outlive the process it names.
     removeDiscovery();
@@ -74,6 +75,7 @@ void APIServer::stop() {
     if (port_.value()) port_.set(std::nullopt);
     if (problem_.value()) problem_.set(std::nullopt);
     keepAlive_.cancel();
+    discoveryRetry_.cancel();
     std::vector<ConnectionID> streams;
     for (const auto& [id, stream] : streams_) streams.push_back(id);
     for (ConnectionID id : streams) cancel(id);
@@ -89,8 +91,17 @@ void APIServer::writeDiscovery() {
     const auto text = APIJSON::compact(discovery);
     if (!text) return;
     // Pretty-printed, one member per line, keys sorted.
-    if (!AppPaths::writeData(discovery.dump(2) + "\n", configuration_.supportFolder / kDiscoveryFile, kPrivateFile))
-        problem_.set(std::string("Couldn't write ") + kDiscoveryFile);
+    const bool written =
+        AppPaths::writeData(discovery.dump(2) + "\n", configuration_.supportFolder / kDiscoveryFile, kPrivateFile);
+    const std::string problem = std::string("Couldn't write ") + kDiscoveryFile;
+    if (!written)
+        problem_.set(problem);
+    else if (problem_.value() == problem)
+        problem_.set(std::nullopt);
+    // Tried again while the server listens; the retry dies with the server, and stop() cancels it.
+    discoveryRetry_.saved(written, backends_.queue, [this] {
+        if (listening_) writeDiscovery();
+    });
 }
 
 void APIServer::removeDiscovery() {
@@ -176,7 +187,8 @@ void APIServer::save() {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const APIClient& client : clients_.value()) list.push_back(client.toJson());
-    clientsFile_.write(list, backends_.queue.now());
+    // The retry dies with the server.
+    clientsRetry_.saved(clientsFile_.write(list, backends_.queue.now()), backends_.queue, [this] { save(); });
 }
 
 const APIClient* APIServer::clientWithID(const std::string& id) const {

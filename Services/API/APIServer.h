@@ -16,7 +16,9 @@
 // A client's last use is kept to within a minute; new stamps are written to
 // api-clients.json together, kSaveDelay seconds after the first of them (and
 // when the server is destroyed), while approvals, revocations and approved
-// link schemes are written at once.
+// link schemes are written at once. A write of api-clients.json that failed
+// is made again by itself (SaveRetry) and once more when the server is
+// destroyed; one of api.json is made again while the server listens.
 //
 //   APIServer server(backends, configuration);
 //   server.applyEnabledSetting();
@@ -38,6 +40,7 @@
 #include "Services/API/APIMusic.h"
 #include "Services/API/APIShelf.h"
 #include "Services/API/APITokens.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
@@ -183,6 +186,8 @@ private:
     // Last uses not yet in clients_, by client id, and their pending write.
     std::map<std::string, Date> stamps_;
     WorkItem saveWork_;
+    SaveRetry clientsRetry_;
+    SaveRetry discoveryRetry_;
     APIRateLimiter limiter_{20, 40};
     AuthThrottle authThrottle_{5, 60};
     bool started_ = false;

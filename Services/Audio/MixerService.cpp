@@ -63,6 +63,7 @@ MixerService::MixerService(Dependencies dependencies) : deps_(std::move(dependen
 }
 
 MixerService::~MixerService() {
+    journalRetry_.flush();
     // Without shutdown() nothing is given back: the journal keeps it for the next start.
     monitor_.cancel();
     observation_.cancel();
@@ -167,7 +168,7 @@ void MixerService::recover() {
         restore(record, *stream);
         journal_.remove(record.index, record.pid);
     }
-    journal_.save(deps_.queue.now());
+    saveJournal();
 }
 
 void MixerService::giveBackEnded() {
@@ -191,7 +192,12 @@ void MixerService::giveBackEnded() {
             changed = true;
         }
     }
-    if (changed) journal_.save(deps_.queue.now());
+    if (changed) saveJournal();
+}
+
+bool MixerService::saveJournal() {
+    // The retry dies with the service.
+    return journalRetry_.saved(journal_.save(deps_.queue.now()), deps_.queue, [this] { saveJournal(); });
 }
 
 bool MixerService::holdsOurValue(const MixerJournalRecord& record, const AudioStreamState& stream) const {
@@ -239,7 +245,7 @@ void MixerService::reconcile(bool outputChanged, bool retryFailed) {
                             record.volume = value.volume;
                             record.muted = value.muted;
                         }
-                journal_.save(deps_.queue.now());
+                saveJournal();
             }
             tap->second->retune(value, setting.gain());
             continue;
@@ -276,7 +282,7 @@ void MixerService::build(const std::string& key, const MixerSetting& setting, co
         }
         journal_.records().push_back(std::move(record));
     }
-    if (!journal_.save(deps_.queue.now())) {
+    if (!saveJournal()) {
         setState(key, MixerTapState::failed(AppVolumeTap::Failure{"save volume journal", -1}.text()));
         return;
     }
@@ -341,7 +347,7 @@ void MixerService::teardown(const std::string& key, AppVolumeTap& tap, bool give
         if (holdsOurValue(copy, *stream) || holdsOneOfOurs || holdsPrior) restore(copy, *stream);
         journal_.remove(copy.index, copy.pid);
     }
-    journal_.save(deps_.queue.now());
+    saveJournal();
 }
 
 void MixerService::setState(const std::string& key, std::optional<MixerTapState> state) {
@@ -451,5 +457,5 @@ void MixerService::shutdown(double seconds) {
     // changed stays in the journal, and the next start gives back whatever
     // still holds the mixer's value.
     journal_.records() = changed;
-    journal_.save(deps_.queue.now());
+    saveJournal();
 }

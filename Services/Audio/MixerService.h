@@ -20,6 +20,7 @@
 #include "Platform/Workspace.h"
 #include "Services/Audio/AppVolumeTap.h"
 #include "Services/Audio/MixerJournal.h"
+#include "Services/Shell/SaveRetry.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -122,6 +123,10 @@ private:
     // Ends a tap; with `giveBack` its streams that still hold our value get their volume back.
     void teardown(const std::string& key, AppVolumeTap& tap, bool giveBack);
     void restore(const MixerJournalRecord& record, const AudioStreamState& stream);
+    // Writes the journal as it is now; a write that failed is made again by
+    // itself (SaveRetry), at shutdown() and when the service goes. Answers
+    // whether it reached the disk.
+    bool saveJournal();
     bool holdsOurValue(const MixerJournalRecord& record, const AudioStreamState& stream) const;
     void update(const std::string& key, MixerSetting setting);
     void persist();
@@ -132,6 +137,7 @@ private:
 
     Dependencies deps_;
     MixerJournal journal_;
+    SaveRetry journalRetry_;
     bool listening_ = false;
     bool recovered_ = false;
     bool shutDown_ = false;

@@ -95,11 +95,19 @@ struct ClipboardService::SaveProgress {
     std::atomic<bool> imagesUnsynced{false};
     // The number of the last save whose history is on disk (0: none yet).
     std::atomic<std::int64_t> written{0};
+    // The number of the last save that failed (0: none yet).
+    std::atomic<std::int64_t> failed{0};
 
     void wrote(std::int64_t number) {
         std::int64_t seen = written.load();
         while (seen < number && !written.compare_exchange_weak(seen, number)) {
         }
+    }
+    void ended(std::int64_t number, bool onDisk) {
+        if (onDisk)
+            wrote(number);
+        else
+            failed.store(number);
     }
 };
 
@@ -140,11 +148,13 @@ ClipboardService::~ClipboardService() {
     alive_.expire();
     autoClearWork_.cancel();
     saveWork_.cancel();
+    saveRetry_.cancel();
     capture_.cancel();
     cancelLoading();
-    // The saves handed over end before the service does; the images their
-    // histories no longer name go with them.
-    saver_.flush();
+    // The saves handed over end before the service does, a failed one is
+    // tried once more, and the images their histories no longer name go
+    // with them.
+    saveFailedAtTheEnd();
     removeSavedImages();
 }
 
@@ -207,7 +217,9 @@ void ClipboardService::stop() {
     capturing_ = false;
     captureAgain_.reset();
     cancelLoading();
+    const std::int64_t begun = savesBegun_;
     flushSave();
+    if (savesBegun_ != begun) stopSave_ = savesBegun_;
 }
 
 ClipboardService::History ClipboardService::readHistory(StoreFile& store, const std::atomic<bool>* cancelled,
@@ -618,27 +630,53 @@ void ClipboardService::flushSave() {
     // Moving a file that could not be used aside, before anything replaces
     // it, is part of the save.
     const OwnSaves::Scope saving;
-    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
     const std::int64_t number = ++savesBegun_;
+    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) {
+        saveProgress_->ended(number, false);
+        return saveEnded(number, false);
+    }
     if (!backends_.saveInBackground) {
-        if (writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(),
-                         saveProgress_->imagesUnsynced, backends_.historyEncoding)) {
-            saveProgress_->wrote(number);
-            removeSavedImages();
-        }
-        return;
+        const bool written = writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(),
+                                          saveProgress_->imagesUnsynced, backends_.historyEncoding);
+        saveProgress_->ended(number, written);
+        return saveEnded(number, written);
     }
     // The list handed over shares its entries' texts and file lists: taking
     // it copies none of them, however long the history.
     saver_.save([this, alive = alive_.guard(), queue = backends_.mainQueue.poster(), number, progress = saveProgress_,
                  entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(), folder = imageFolder(),
                  encoding = backends_.historyEncoding] {
-        if (!writeHistory(entries, file, limit, folder, progress->imagesUnsynced, encoding)) return;
-        progress->wrote(number);
-        queue.post([this, alive] {
-            if (alive) removeSavedImages();
+        const bool written = writeHistory(entries, file, limit, folder, progress->imagesUnsynced, encoding);
+        progress->ended(number, written);
+        queue.post([this, alive, number, written] {
+            if (alive) saveEnded(number, written);
         });
     });
+}
+
+void ClipboardService::saveEnded(std::int64_t number, bool written) {
+    if (written) removeSavedImages();
+    // A save begun since holds a newer history: its outcome is the one that counts.
+    if (number != savesBegun_) return;
+    if (!written) unsaved_ = true;
+    AliveToken::Guard alive = alive_.guard();
+    saveRetry_.saved(written, backends_.mainQueue, [this, alive] {
+        if (alive) flushSave();
+    });
+}
+
+void ClipboardService::saveFailedAtTheEnd() {
+    saver_.flush();
+    // The last save failed and was not the try of stop() (whose outcome the
+    // main queue may never hear at a quit): one more try, here and now.
+    const std::int64_t last = saveProgress_->failed.load();
+    if (last == 0 || last != savesBegun_ || last == stopSave_) return;
+    const OwnSaves::Scope saving;
+    if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
+    const std::int64_t number = ++savesBegun_;
+    if (writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(), saveProgress_->imagesUnsynced,
+                     backends_.historyEncoding))
+        saveProgress_->wrote(number);
 }
 
 // ---- clearing the desktop clipboard

@@ -68,7 +68,9 @@
 // service's end waits until the last change is on disk. It is written as it
 // is encoded, an entry at a time (ClipboardEntry::writeList through
 // AppPaths::writeStreamed): no tree or string of the whole list is made,
-// and a save that fails half-way leaves the last file whole.
+// and a save that fails half-way leaves the last file whole. A history whose
+// save failed stays unsaved: it is saved again by itself (SaveRetry), at
+// stop(), and once more at the service's end when the last save failed.
 //
 // Main queue only; time from the main queue.
 
@@ -81,6 +83,7 @@
 #include "Platform/Published.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/SaveSchedule.h"
 #include "Services/Shell/StoreFile.h"
 #include "Services/Shell/StoreSaver.h"
@@ -263,6 +266,13 @@ private:
     bool keepsHistoryAside() const;
     void scheduleSave();
     void flushSave();
+    // The save numbered `number` ended: on disk (`written`) or not. A failed
+    // save of the latest history leaves it unsaved, and it is saved again
+    // by itself (SaveRetry). Main queue.
+    void saveEnded(std::int64_t number, bool written);
+    // For the service's end: waits for the saves handed over and tries the
+    // last one once more, in place, when it failed.
+    void saveFailedAtTheEnd();
     void scheduleAutoClear(std::int64_t changeCount);
     void clearForSession();
     void markQuiet(const std::set<std::int64_t>& counts);
@@ -288,6 +298,9 @@ private:
     std::deque<std::int64_t> quietChangeCounts_;
     WorkItem autoClearWork_;
     SaveSchedule saveWork_;
+    SaveRetry saveRetry_;
+    // The save stop() began last (0: none), the quit's try of a failed one.
+    std::int64_t stopSave_ = 0;
     std::vector<Cancellable> observers_;
     StoreFile store_;
     // Saves on a thread of its own (saveInBackground); its end waits for them.

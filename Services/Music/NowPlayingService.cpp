@@ -69,6 +69,7 @@ NowPlayingService::NowPlayingService(Backends backends, Configuration configurat
       watchLogFile_(configuration_.supportFolder / kWatchLogFile, StoreFile::kSmall) {}
 
 NowPlayingService::~NowPlayingService() {
+    watchLogRetry_.flush();
     alive_.expire();  // handlers still queued find the service gone
     if (adapter_) adapter_->stop();
     lineWorker_.reset();  // before the members its job uses go
@@ -422,9 +423,15 @@ void NowPlayingService::videoTick() {
         log.add(*lastVideoTick_, now, kMaxWatchChunk, configuration_.calendar());
         log.prune(kWatchLogDays);
         watchLog_.set(log);
-        watchLogFile_.write(log, now);
+        writeWatchLog();
     }
     lastVideoTick_ = now;
+}
+
+void NowPlayingService::writeWatchLog() {
+    // The retry dies with the service.
+    watchLogRetry_.saved(watchLogFile_.write(watchLog_.value(), backends_.queue.now()), backends_.queue,
+                         [this] { writeWatchLog(); });
 }
 
 bool NowPlayingService::hasLargeWindow(std::optional<int32_t> pid) {

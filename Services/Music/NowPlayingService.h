@@ -33,6 +33,7 @@
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 #include "Platform/LineStreamChild.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <deque>
@@ -172,6 +173,9 @@ private:
     bool hasLargeWindow(std::optional<int32_t> pid);
     bool pictureInPictureVisible();
     WatchTimeLog readWatchLog();
+    // Writes the watch-time log as it is now; a write that failed is made
+    // again by itself (SaveRetry) and once more when the service goes.
+    void writeWatchLog();
     void setPictureInPicture(bool value);
 
     Backends backends_;
@@ -187,6 +191,7 @@ private:
     Published<MediaKind> mediaKind_{MediaKind::unknown};
     Published<bool> isPictureInPicture_{false};
     Published<WatchTimeLog> watchLog_;
+    SaveRetry watchLogRetry_;
 
     std::unique_ptr<LineStreamChild> adapter_;
     uint64_t adapterGeneration_ = 0;  // tells a current child's handlers from a replaced one's

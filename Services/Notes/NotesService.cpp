@@ -65,7 +65,11 @@ NotesService::NotesService(MainQueue& queue, fs::path file, FilePanels* panels)
     selectedID_.set(notes_.value().front().id);
 }
 
-NotesService::~NotesService() { saveWork_.cancel(); }
+NotesService::~NotesService() {
+    saveWork_.cancel();
+    // A write that failed is tried once more.
+    saveRetry_.flush();
+}
 
 NotesService::Note NotesService::makeNote() const { return Note{randomUUID(), std::string(), queue_.now()}; }
 
@@ -151,7 +155,8 @@ bool NotesService::flush() {
     saveWork_.cancel();
     nlohmann::json array = nlohmann::json::array();
     for (const Note& note : notes_.value()) array.push_back(note.toJson());
-    return store_.write(array, queue_.now());
+    // The retry dies with the service.
+    return saveRetry_.saved(store_.write(array, queue_.now()), queue_, [this] { flush(); });
 }
 
 void NotesService::exportNote(const Note& note) {

@@ -5,7 +5,8 @@
 // made; written back 0.8 s after the last change (typing without a pause is
 // written every SaveSchedule::kLongestWait seconds all the same), and at once
 // on flush() (the section leaving the island, the full view closing, quit).
-// Main queue only.
+// A write that failed is made again by itself (SaveRetry), at flush() and
+// once more when the service goes. Main queue only.
 //
 // An editor hands its changes over as edits (edit()), which change the
 // note's text in place: typing costs about the edit, not the note.
@@ -20,6 +21,7 @@
 #include "IslandCore/Notes/NotesSupport.h"
 #include "Platform/AliveToken.h"
 #include "Platform/Published.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/SaveSchedule.h"
 #include "Services/Shell/StoreFile.h"
 
@@ -91,7 +93,8 @@ public:
     // knows the count after its own last edit knows whether it still shows
     // the text.
     std::int64_t textRevision() const { return textRevision_; }
-    // Writes notes.json now (cancelling the pending save); false when the write failed (logged).
+    // Writes notes.json now (cancelling the pending save); false when the
+    // write failed (logged; made again by itself, SaveRetry).
     bool flush();
     // Lets the user choose where `note`'s text is saved as a Markdown file
     // and writes it there, holding the island open while the panel is up.
@@ -122,5 +125,6 @@ private:
     };
     std::optional<EditPoint> lastEdit_;
     SaveSchedule saveWork_;
+    SaveRetry saveRetry_;
     AliveToken alive_;
 };

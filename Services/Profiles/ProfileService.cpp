@@ -12,6 +12,7 @@
 #include "Platform/OwnedFile.h"
 #include "Services/Shell/AppPaths.h"
 #include "Services/Shell/AppResources.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Settings/SettingsStore.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ struct ProfileService::Parts {
     explicit Parts(Backends b) : backends(std::move(b)), file(backends.file, kSizeLimit) {}
     Backends backends;
     StoreFile file;
+    // A write of the file that failed is made again by itself, and once more when the service goes.
+    SaveRetry saveRetry;
 };
 
 namespace {
@@ -69,6 +72,7 @@ ProfileService::ProfileService(Backends backends) : parts_(std::make_unique<Part
 }
 
 ProfileService::~ProfileService() {
+    if (parts_) parts_->saveRetry.flush();
     alive_.expire();
     deadlineWork_.cancel();
     if (parts_) parts_->backends.activities.isSuppressed = nullptr;
@@ -205,9 +209,16 @@ void ProfileService::choose(const std::string& profileID) {
 
 void ProfileService::save() {
     if (!parts_) return;
-    parts_->file.write(ProfileSet{profiles_.value(), rules_.value()}, parts_->backends.queue.now());
+    writeFile();
     updateMinuteTicks();
     evaluate();
+}
+
+void ProfileService::writeFile() {
+    MainQueue& queue = parts_->backends.queue;
+    // The retry dies with the service's parts.
+    parts_->saveRetry.saved(parts_->file.write(ProfileSet{profiles_.value(), rules_.value()}, queue.now()), queue,
+                            [this] { writeFile(); });
 }
 
 void ProfileService::updateMinuteTicks() {

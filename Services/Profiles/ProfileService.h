@@ -6,7 +6,9 @@
 // the decision, and applied to the wings: the active profile's suppressed
 // activities leave the live-activity queue and come back when it ends.
 // Also the manual choice, the explanation, the edits of the settings page,
-// and export and import of the whole set. Main queue only.
+// and export and import of the whole set. profiles.json is written at every
+// change; a write that failed is made again by itself (SaveRetry) and once
+// more when the service goes. Main queue only.
 //
 //   ProfileService profiles({queue, settings, activities, context, AppPaths::support() / "profiles.json", &files,
 //                            SystemCalendar::current});
@@ -110,6 +112,8 @@ private:
     void evaluate();
     void publish(const Decision& decision);
     void save();
+    // Writes profiles.json as the set is now.
+    void writeFile();
     void updateMinuteTicks();
     void setSet(std::vector<IslandProfile> profiles, std::vector<ProfileRule> rules);
     ContextSnapshot currentSnapshot() const;

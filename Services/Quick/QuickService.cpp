@@ -198,10 +198,13 @@ void QuickService::unpin(const QuickItem& item) {
     save();
 }
 
+QuickService::~QuickService() { saveRetry_.flush(); }
+
 void QuickService::save() {
     nlohmann::json array = nlohmann::json::array();
     for (const QuickItem& item : items_.value()) array.push_back(item.toJson());
-    store_.write(array, backends_.queue.now());
+    // The retry dies with the service.
+    saveRetry_.saved(store_.write(array, backends_.queue.now()), backends_.queue, [this] { save(); });
 }
 
 std::optional<fs::path> QuickService::targetPath(const QuickItem& item) const {

@@ -5,7 +5,9 @@
 // their path) and web links. Without a readable list it starts from the
 // first installed system monitor, settings and terminal applications; a file
 // that cannot be used is kept (StoreFile: logged, moved aside before the
-// first write). Main queue only.
+// first write). quick.json is written at every change; a write that failed is
+// made again by itself (SaveRetry) and once more when the service goes.
+// Main queue only.
 //
 //   QuickService quick({defaults, bookmarks, workspace, &panels});
 //   quick.addLink("www.example.com/docs");
@@ -13,6 +15,7 @@
 
 #include "IslandCore/Quick/QuickItem.h"
 #include "Platform/Published.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
@@ -58,6 +61,8 @@ public:
     static std::string missingScreenshotToolText();
 
     explicit QuickService(Backends backends);
+    // Tries a save that failed once more.
+    ~QuickService();
     QuickService(const QuickService&) = delete;
     QuickService& operator=(const QuickService&) = delete;
 
@@ -102,4 +107,5 @@ private:
     Backends backends_;
     StoreFile store_;
     Published<std::vector<QuickItem>> items_;
+    SaveRetry saveRetry_;
 };

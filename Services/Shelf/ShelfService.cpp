@@ -81,6 +81,8 @@ ShelfService::ShelfService(Backends backends)
 }
 
 ShelfService::~ShelfService() {
+    // The quit's last try of a save that failed.
+    saveRetry_.flush();
     alive_.expire();
     expiryTimer_.cancel();
     stopping_ = true;
@@ -155,7 +157,12 @@ void ShelfService::load() {
     scheduleExpiryTimer();
 }
 
-void ShelfService::save() { store_.write(ShelfItem::listToJson(items_.value()), backends_.queue.now()); }
+void ShelfService::save() {
+    saveRetry_.saved(store_.write(ShelfItem::listToJson(items_.value()), backends_.queue.now()), backends_.queue,
+                     [this, alive = alive_.guard()] {
+                         if (alive) save();
+                     });
+}
 
 // ---- changing the shelf
 

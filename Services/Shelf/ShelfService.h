@@ -6,7 +6,9 @@
 // expires old items, finds missing and moved files in the background, makes
 // thumbnails, opens items, turns clipboard contents, drops and local-API
 // requests into items, runs file actions as cancellable background jobs,
-// and copies files to pinned destination folders.
+// and copies files to pinned destination folders. shelf.json is written at
+// every change; a write that failed is made again by itself (SaveRetry) and
+// once more when the service goes.
 //
 // Main thread only. Background work (missing-file scans, action jobs,
 // copies, thumbnails) runs off it and comes back through the main queue;
@@ -22,6 +24,7 @@
 #include "Services/Shelf/ShelfActionCatalog.h"
 #include "Services/Shelf/ShelfJob.h"
 #include "Services/Shelf/ShelfWorkers.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/StoreFile.h"
 
 #include "Platform/Bookmarks.h"
@@ -227,6 +230,8 @@ private:
 
     Backends backends_;
     StoreFile store_;
+    // A save of shelf.json that failed is made again by itself, and once more when the service goes.
+    SaveRetry saveRetry_;
     AliveToken alive_;
 
     Published<std::vector<ShelfItem>> items_;

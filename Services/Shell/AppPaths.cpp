@@ -4,6 +4,7 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/Log.h"
+#include "Platform/WriteFailures.h"
 
 #include <cstdlib>
 #include <exception>
@@ -44,8 +45,8 @@ std::optional<fs::path> moveAsideUnreadable(const fs::path& file, int64_t second
     std::error_code error;
     const fs::path aside = OwnedFile::moveAside(file, "unreadable", secondsSince1970, error);
     if (error) {
-        Log::app().error("%{public}s is unreadable and could not be moved aside: %{public}s", file.filename().string(),
-                         error.message());
+        // Every write tries again, and the line is logged once while they fail alike.
+        logWriteFailure(file, "it is unreadable and could not be moved aside: " + error.message());
         return std::nullopt;
     }
     Log::app().error("%{public}s is unreadable; moved it to %{public}s", file.filename().string(),
@@ -65,7 +66,7 @@ void removeStaleTemporaries(const fs::path& folder) {
 }
 
 void logWriteFailure(const fs::path& destination, std::string_view reason) {
-    Log::app().error("Write %{public}s failed: %{public}s", destination.filename().string(), reason);
+    WriteFailures::failed(destination, reason);
 }
 
 void logMendedText(const fs::path& destination) {
@@ -85,6 +86,7 @@ bool writeData(std::string_view data, const fs::path& destination, std::optional
         logWriteFailure(destination, ec.message());
         return false;
     }
+    WriteFailures::succeeded(destination);
     return true;
 }
 
@@ -124,7 +126,10 @@ bool writeStreamed(const fs::path& destination, const std::function<void(Streame
     }
     if (mended) logMendedText(destination);
     if (failure.empty() && error) failure = error.message();
-    if (failure.empty()) return true;
+    if (failure.empty()) {
+        WriteFailures::succeeded(destination);
+        return true;
+    }
     logWriteFailure(destination, failure);
     return false;
 }

@@ -35,7 +35,9 @@ std::filesystem::path directory(std::string_view name);
 // Writes `data` to `destination` atomically through AtomicFile::write (parent
 // folders created, `mode` as given there, e.g. 0600 for a file only the user
 // may read). On failure logs "Write <file name> failed: <reason>" in the "app"
-// category, leaves any previous file as it was, and returns false. The first
+// category (once while the file keeps failing for that reason, and a line
+// when it is written again: WriteFailures), leaves any previous file as it
+// was, and returns false. The first
 // write into a folder removes what earlier, killed writes left there
 // (removeStaleTemporaries). Every file Korvid owns is written through here,
 // or through writeStreamed below (stores through StoreFile); nothing here
@@ -92,14 +94,15 @@ bool writeStreamed(const std::filesystem::path& destination, const std::function
 // replaces it: renames `file` to "<name>.unreadable-<seconds>" (a "-2", "-3",
 // … suffix when that exists; OwnedFile::moveAside) and logs where it went, in
 // the "app" category. Returns the new path, or none when the file could not
-// be moved (logged too).
+// be moved (logged as a failed write of `file`, logWriteFailure).
 std::optional<std::filesystem::path> moveAsideUnreadable(const std::filesystem::path& file, int64_t secondsSince1970);
 
 // Once per folder and process: removes the temporary files of writes that
 // were killed before they finished (AtomicFile::removeStaleTemporaries).
 void removeStaleTemporaries(const std::filesystem::path& folder);
 
-// Logs the failure line of writeData/writeJSON.
+// Logs the failure line of writeData/writeJSON (through WriteFailures: once
+// while `destination` keeps failing for the same reason).
 void logWriteFailure(const std::filesystem::path& destination, std::string_view reason);
 
 // Logs, in the "app" category and at most once per file and process, that

@@ -178,11 +178,8 @@ bool StoreFile::moveKeptFileAside(Date now) {
         keep_ = false;  // gone meanwhile: nothing left to keep
         return true;
     }
-    if (!AppPaths::moveAsideUnreadable(file_, static_cast<int64_t>(std::floor(now.secondsSince1970)))) {
-        // Logged there; the next write tries again, and never replaces the file meanwhile.
-        AppPaths::logWriteFailure(file_, "the file that could not be used could not be moved aside");
-        return false;
-    }
+    // Logged there; the next write tries again, and never replaces the file meanwhile.
+    if (!AppPaths::moveAsideUnreadable(file_, static_cast<int64_t>(std::floor(now.secondsSince1970)))) return false;
     keep_ = false;
     return true;
 }

@@ -56,11 +56,12 @@ std::vector<T> readList(StoreFile& file) {
     }
 }
 
+// Whether `list` reached the disk.
 template <typename T>
-void writeList(const std::vector<T>& list, StoreFile& file, Date now) {
+bool writeList(const std::vector<T>& list, StoreFile& file, Date now) {
     nlohmann::json array = nlohmann::json::array();
     for (const T& element : list) array.push_back(element.toJson());
-    file.write(array, now);
+    return file.write(array, now);
 }
 
 // A Shortcut name names one program directly in the Shortcuts folder.
@@ -149,6 +150,9 @@ WatchService::WatchService(Backends backends)
 }
 
 WatchService::~WatchService() {
+    // The quit's last try of a save that failed.
+    watchesRetry_.flush();
+    templatesRetry_.flush();
     alive_.expire();
     wake_.cancel();
     observers_.clear();
@@ -164,9 +168,16 @@ double WatchService::sanitizedInterval(double interval) {
 
 // ---- the watch list and the templates
 
-void WatchService::saveWatches() { writeList(watches_.value(), watchesFile_, backends_.queue.now()); }
+// Each retry dies with the service.
+void WatchService::saveWatches() {
+    watchesRetry_.saved(writeList(watches_.value(), watchesFile_, backends_.queue.now()), backends_.queue,
+                        [this] { saveWatches(); });
+}
 
-void WatchService::saveTemplates() { writeList(templates_.value(), templatesFile_, backends_.queue.now()); }
+void WatchService::saveTemplates() {
+    templatesRetry_.saved(writeList(templates_.value(), templatesFile_, backends_.queue.now()), backends_.queue,
+                          [this] { saveTemplates(); });
+}
 
 void WatchService::forget(const UUID& id) {
     evaluators_.erase(id);

@@ -28,6 +28,7 @@
 #include "Platform/Publisher.h"
 #include "Platform/RasterImage.h"
 #include "Platform/WorkItem.h"
+#include "Services/Shell/SaveRetry.h"
 #include "Services/Shell/StoreFile.h"
 
 #include <filesystem>
@@ -197,9 +198,12 @@ private:
     std::vector<UUID> pass_;
     WorkItem wake_;
 
-    // watches.json and watch-templates.json.
+    // watches.json and watch-templates.json; a write of either that failed
+    // is made again by itself, and once more when the service goes.
     StoreFile watchesFile_;
     StoreFile templatesFile_;
+    SaveRetry watchesRetry_;
+    SaveRetry templatesRetry_;
 
     // Shortcut runs in progress, by a number of ours.
     std::map<uint64_t, Cancellable> shortcuts_;

@@ -38,6 +38,7 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -1144,3 +1145,100 @@ TEST(KorvidProcessTest, StartsWhenItsSupportFolderCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small tmpfs mounted over `folder` while it lives, which fill() fills to
+// the last byte and room() empties again: a disk that is full, then is not.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder_);
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0)
+            mounted_ = true;
+        else
+            failure_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& failure() const { return failure_; }
+
+    // Takes every byte left; true once a write met a full disk.
+    bool fill() {
+        const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const std::string block(4096, 'f');
+        bool full = false;
+        while (!full) {
+            const ssize_t written = ::write(fd, block.data(), block.size());
+            full = written < static_cast<ssize_t>(block.size()) && (written >= 0 || errno == ENOSPC);
+            if (written < 0 && errno != ENOSPC && errno != EINTR) break;
+        }
+        ::close(fd);
+        return full;
+    }
+    void room() { std::filesystem::remove(folder_ / "filler"); }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string failure_;
+};
+
+}  // namespace
+
+// The support folder on a disk that fills up: a text copied then is not on
+// disk (the write failed, and the log says so once), reaches clipboard.json
+// by itself once there is room again, with no other copy, and the log says
+// so once. A copy made on the full disk just before SIGTERM is written at
+// the quit, once there is room.
+TEST(KorvidProcessTest, ACopyMadeOnAFullDiskReachesTheDiskOnceThereIsRoomAndAtTheQuit) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    SmallDisk disk(support);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.failure();
+    // The test follows the saves by Korvid's log.
+    if (JournalLogSink::isReachable()) GTEST_SKIP() << "Korvid's log goes to the journal here";
+    TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
+                      R"({"format": 1, "values": {"OnboardingCompleted": true}})");
+    const std::filesystem::path errors = folder.path() / "stderr";
+    const std::filesystem::path history = support / "clipboard.json";
+    const auto holds = [&](const std::string& text) { return readText(history).find(text) != std::string::npos; };
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+
+    for (const bool atTheQuit : {false, true}) {
+        SCOPED_TRACE(atTheQuit ? "at the quit" : "by itself");
+        const std::string text = atTheQuit ? "copied just before the quit" : "copied on a full disk";
+        const std::size_t failedBefore = logLines(errors, "Write clipboard.json failed: ").size();
+        ASSERT_TRUE(disk.fill());
+        auto owner = owningTheClipboard(server.display(), text);
+        ASSERT_TRUE(says(*owner, "request UTF8_STRING", kStartLimit)) << "the copy was never read";
+        ASSERT_TRUE(eventually([&] { return logLines(errors, "Write clipboard.json failed: ").size() > failedBefore; },
+                               kStartLimit))
+            << readText(errors);
+        EXPECT_FALSE(holds(text));
+        disk.room();
+        if (!atTheQuit) {
+            ASSERT_TRUE(eventually([&] { return holds(text); }, kStartLimit)) << readText(errors);
+            EXPECT_EQ(logLines(errors, "Write clipboard.json failed: ").size(), 1u) << readText(errors);
+            EXPECT_EQ(logLines(errors, "Wrote clipboard.json again after ").size(), 1u) << readText(errors);
+            continue;
+        }
+        ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+        const std::optional<int> status = korvid.waitForExit();
+        ASSERT_TRUE(status) << "Korvid did not quit; " << readText(errors);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+        EXPECT_TRUE(holds(text)) << readText(errors);
+        EXPECT_TRUE(holds("copied on a full disk"));
+    }
+}

@@ -1,6 +1,8 @@
 #include "Platform/Linux/JsonUserDefaults.h"
 
 #include "Platform/Fake/LogCapture.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/FullDisk.h"
 #include "tests/Support/WithoutPermissionOverride.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,36 @@ TEST_F(JsonUserDefaultsTest, AFailedWriteStaysPendingUntilTheFolderIsWritableAga
         EXPECT_EQ(stored("Failed"), DefaultsValue(3)) << "written with the next change";
         EXPECT_EQ(stored("Next"), DefaultsValue(4));
     });
+}
+
+// A disk that fills up: the writer keeps trying at growing pauses, the log
+// says once that the file cannot be written and once that it was written
+// again, and the value reaches the file with no other change.
+TEST_F(JsonUserDefaultsTest, OnAFullDiskTheWriterKeepsTryingAndLogsOnceEachWay) {
+    using namespace std::chrono_literals;
+    LogCapture log;
+    JsonUserDefaults defaults(file, 20ms);
+    defaults.set("Before", 1);
+    defaults.flush();
+    ASSERT_TRUE(defaults.lastWriteSucceeded());
+    {
+        FullDisk full;
+        defaults.set("During", 2);
+        defaults.flush();
+        EXPECT_FALSE(defaults.lastWriteSucceeded());
+        const std::int64_t failed = defaults.fileWrites();
+        // Tries at 20, 40, 80 and 100 ms after it.
+        EXPECT_TRUE(eventually([&] { return defaults.fileWrites() >= failed + 4; }));
+        EXPECT_FALSE(defaults.lastWriteSucceeded());
+    }
+    EXPECT_TRUE(eventually([&] { return defaults.lastWriteSucceeded(); }));
+    EXPECT_EQ(JsonUserDefaults(file).object("During"), DefaultsValue(2)) << "written with no other change";
+    const auto lines = log.messages("app");
+    const auto count = [&](const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_EQ(count("Write defaults.json failed: "), 1) << testing::PrintToString(lines);
+    EXPECT_EQ(count("Wrote defaults.json again after "), 1) << testing::PrintToString(lines);
 }
 
 TEST_F(JsonUserDefaultsTest, AFailedWriteKeepsTheValueAndIsLogged) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Crypto.h"
 #include "Platform/Fake/LogCapture.h"
+#include "tests/Support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,33 @@ TEST(APIServerLifecycle, NoFreePortIsShownNotHidden) {
     bench.server->applyEnabledSetting();
     EXPECT_EQ(bench.server->port().value(), 7419);
     EXPECT_EQ(bench.server->problem().value(), std::nullopt);
+}
+
+// A discovery file that cannot be written on a full disk is shown, and is
+// written by itself once there is room, while the server listens.
+TEST(APIServerLifecycle, ADiscoveryFileThatCouldNotBeWrittenIsWrittenOnceThereIsRoom) {
+    Bench bench;
+    const fs::path discovery = bench.folder.path() / "api.json";
+    {
+        FullDisk full;
+        bench.server->start();
+        bench.queue.advance(30);
+        EXPECT_FALSE(fs::exists(discovery));
+        EXPECT_EQ(bench.server->problem().value(), "Couldn't write api.json");
+    }
+    bench.queue.advance(15);
+    EXPECT_EQ(nlohmann::json::parse(readFile(discovery))["port"], 7419);
+    EXPECT_EQ(bench.server->problem().value(), std::nullopt);
+
+    // Stopped while it cannot be written: nothing is written after the stop.
+    bench.server->stop();
+    {
+        FullDisk full;
+        bench.server->start();
+        bench.server->stop();
+    }
+    bench.queue.advance(30);
+    EXPECT_FALSE(fs::exists(discovery));
 }
 
 TEST(APIServerConnections, UnparseableBytes) {

@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeWorkspace.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "tests/Support/FullDisk.h"
 
 #include "AudioTestSupport.h"
 
@@ -387,6 +388,40 @@ TEST_F(MixerServiceTest, AnEndedStreamsPriorVolumeStandsForTheNextStreamWhileThe
     service->resetLevel("player");
     queue.runDue();
     EXPECT_EQ(live(14).volumes, (ChannelVolumes::Volumes{kNorm, kNorm}));
+}
+
+// A volume change journaled on a full disk reaches the journal by itself once
+// there is room, or when the service goes: a crash after it leaves the record
+// the next start gives back.
+TEST_F(MixerServiceTest, AJournalWriteThatFailedIsMadeByItselfOnceThereIsRoomAndWhenTheServiceGoes) {
+    const auto journaled = [&] {
+        MixerJournal journal(folder / MixerService::kJournalFileName);
+        journal.load(queue.now());
+        return journal.records().empty() ? 0u : journal.records()[0].volume;
+    };
+    for (const bool whenItGoes : {false, true}) {
+        SCOPED_TRACE(whenItGoes ? "when the service goes" : "by itself");
+        SetUp();
+        service->start();
+        queue.runDue();
+        service->setLevel("player", 0.5);
+        queue.runDue();
+        ASSERT_EQ(journaled(), kHalf);
+        {
+            FullDisk full;
+            service->setLevel("player", 0.3);
+            queue.advance(whenItGoes ? 0.5 : 30);
+            EXPECT_EQ(journaled(), kHalf);
+        }
+        const uint32_t set = live(10).volumes.front();
+        ASSERT_NE(set, kHalf);
+        if (whenItGoes)
+            service.reset();
+        else
+            queue.advance(15);
+        EXPECT_EQ(journaled(), set);
+        TearDown();
+    }
 }
 
 TEST_F(MixerServiceTest, UnavailableServerMeansNoRows) {

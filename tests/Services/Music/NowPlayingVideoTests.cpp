@@ -1,6 +1,7 @@
 // Video detection and the watch-time log of the now-playing service.
 
 #include "tests/Services/Music/NowPlayingTestBench.h"
+#include "tests/Support/FullDisk.h"
 
 #include <algorithm>
 #include <fstream>
@@ -143,6 +144,25 @@ TEST_F(NowPlayingVideoTest, WatchTimeIsLoggedPerDayWhileAVideoPlays) {
     s.stop();
     queue.advance(30);
     EXPECT_EQ(watchFile()["days"]["2026-01-01"], 9.0);
+}
+
+// The last seconds of a video, logged on a full disk, reach the file by
+// themselves once there is room, though no video plays any more.
+TEST_F(NowPlayingVideoTest, WatchTimeLoggedOnAFullDiskReachesTheFileOnceThereIsRoom) {
+    watchLogSetting = true;
+    started();
+    children.emit(session("vlc"));
+    queue.advance(6);
+    ASSERT_EQ(watchFile(), json::parse(R"({"days":{"2026-01-01":6.0}})"));
+    {
+        FullDisk full;
+        queue.advance(3);
+        children.emit(session("vlc", false));
+        queue.advance(30);
+        EXPECT_EQ(watchFile(), json::parse(R"({"days":{"2026-01-01":6.0}})"));
+    }
+    queue.advance(15);
+    EXPECT_EQ(watchFile(), json::parse(R"({"days":{"2026-01-01":9.0}})"));
 }
 
 TEST_F(NowPlayingVideoTest, AcrossMidnightInTheUsersTimeZone) {

@@ -242,9 +242,10 @@ TEST_F(AppPathsTests, StreamedWriteWritesWhatItsProducerWritesOrLogsOneLineAndKe
          "[\"\xEF\xBF\xBD\"]",
          {"history.json held text that is not UTF-8: wrote U+FFFD in place of the bad bytes"}},
     };
-    const fs::path folder = root_ / "support";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A file of its own for each case: a write after failed ones also says it was written again.
+        const fs::path folder = root_ / "support" / c.name;
         fs::remove_all(folder);
         fs::create_directories(folder);
         writeFile(folder / "history.json", "old");
