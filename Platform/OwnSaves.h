@@ -9,7 +9,13 @@
 // is under way while a Scope of it lives: AtomicFile::write holds one for each
 // file it replaces, AppPaths::writeJSON for the encoding before it, and a
 // store that saves on a thread of its own holds one from the moment a save is
-// handed over until it has run, or failed (StoreSaver). Any thread.
+// handed over until it has run, or failed (StoreSaver). One kind of work that
+// writes no file counts as well: the clipboard reader's close hearing out a
+// transfer it drains while its owner keeps sending (X11ClipboardOwner's
+// destruction, in the quit's last step as main's objects go), for cutting it
+// short leaves that owner to die on the X error of a window gone, and the
+// user's copy with it; the close waiting for a silent owner's answer does not.
+// Any thread.
 //
 //   OwnSaves::Scope saving;          // Korvid's own writing, from here …
 //   AtomicFile::write(file, bytes);  // … to the end of the scope

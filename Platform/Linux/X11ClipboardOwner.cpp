@@ -1,6 +1,7 @@
 #include "Platform/Linux/X11ClipboardOwner.h"
 
 #include "Platform/Linux/X11Connection.h"
+#include "Platform/OwnSaves.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
@@ -245,28 +246,37 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
     XSync(display, False);
     takeAll(display);
     std::uint64_t drained = piecesDrained_;
-    const auto now = Clock::now();
-    const auto last = now + kDrainAtClose;
-    auto pieceEnd = std::min(last, now + kPieceAfterChange);
+    const auto start = Clock::now();
+    const auto last = start + kDrainAtClose;
     // A request given up a moment ago (the quit's interrupt, a deadline just
     // passed) may be answered any moment: its owner, about to answer or to
     // start a transfer to the window, has the time of a piece to do so.
-    const bool answerMayCome = lastGivenUp_ && now - *lastGivenUp_ < kReplyTimeout;
+    const bool answerMayCome = lastGivenUp_ && start - *lastGivenUp_ < kReplyTimeout;
     const auto unanswered = [this] { return requestors_.held() - requestors_.draining(); };
     std::size_t waiting = unanswered();
-    while (requestors_.draining() > 0 || (answerMayCome && unanswered() > 0)) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(pieceEnd - Clock::now()).count();
+    // When a piece or an answer last came; the start before any.
+    auto lastWord = start;
+    // Held while a transfer is heard out, which the quit's watchdog lets
+    // finish; never while only a silent owner's answer is waited for.
+    std::optional<OwnSaves::Scope> hearing;
+    while (true) {
+        const bool draining = requestors_.draining() > 0;
+        if (!draining && !(answerMayCome && unanswered() > 0)) return;
+        if (draining && !hearing) hearing.emplace();
+        if (!draining) hearing.reset();
+        const auto end = std::min(last, lastWord + (draining ? kPieceAtClose : kPieceAfterChange));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         const int ready = ::poll(&fd, 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
         takeAll(display);
-        // A piece drained, or an answer come (which may start a transfer): the next piece has its time again.
+        // A piece drained, or an answer come (which may start a transfer): the next has its time again.
         if (piecesDrained_ != drained || unanswered() != waiting) {
             drained = piecesDrained_;
             waiting = unanswered();
-            pieceEnd = std::min(last, Clock::now() + kPieceAfterChange);
+            lastWord = Clock::now();
         }
     }
 }

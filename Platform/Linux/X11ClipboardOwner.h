@@ -71,17 +71,33 @@
 // answering however late meets a window that is there, so it is never ended
 // by an X error for answering, and an owner sending pieces is never left
 // waiting for the deletion of a piece written to a window that has gone.
-// Destruction hears out the transfers still being drained while their owners
-// keep sending, each next piece within kPieceAfterChange of the last, and
-// the answers to requests given up within the last kReplyTimeout (the quit's
-// interrupt gives up the request under way, whose owner may be about to
-// answer) within kPieceAfterChange as well, all of it within kDrainAtClose
-// (the quit waits on no owner for longer), before the connection closes and
-// takes the windows with it. An owner that lives on
-// and never answers or stops sending is the one case this does not end: past
-// ClipboardRequestors::kMostHeld windows held, the one held longest is
-// destroyed. Freed windows are used again (a window is made only when none is
-// free), and no atom is named after open().
+//
+// Destruction (the application's quit) hears out, before the connection
+// closes and takes the windows with it:
+//   the transfers still being drained while their owners keep sending, each
+//     next piece within kPieceAtClose of the last (of the destruction's
+//     start, before the first): an owner paused for a second by a loaded
+//     machine meets a window that is there, and many owners (xclip among
+//     them) end on the X error a piece written to a window gone raises, the
+//     user's copy with them;
+//   the answers to requests given up within the last kReplyTimeout (the
+//     quit's interrupt gives up the request under way, whose owner may be
+//     about to answer), each within kPieceAfterChange of the start or of the
+//     last answer or piece: an owner that stays silent costs the quit no more.
+// All of it ends kDrainAtClose after the start: the quit waits on no owner
+// for longer. While a transfer is heard out, the destruction holds an
+// OwnSaves::Scope: the quit's watchdog (App/TerminationSignals) limits the
+// time a quit spends outside Korvid's own saves to far less than a transfer
+// may take, and ending the process there would leave the owner to the same X
+// error. The wait for a silent owner's answer is no such work: it counts
+// against the watchdog's limit. Only a transfer that stalls (no piece within
+// kPieceAtClose) or outlasts kDrainAtClose is left to the destruction of its
+// window.
+//
+// An owner that lives on and never answers or stops sending is the one case
+// this does not end: past ClipboardRequestors::kMostHeld windows held, the
+// one held longest is destroyed. Freed windows are used again (a window is
+// made only when none is free), and no atom is named after open().
 //
 // The connection has no event thread: events wait in the connection until a
 // call reads them. In the application one thread of its own makes every call
@@ -109,14 +125,19 @@ public:
 
     static constexpr std::chrono::milliseconds kReplyTimeout{5000};
     // How long the next piece of a transfer under way may take once the
-    // clipboard has changed, and of one drained at destruction (see above):
-    // far longer than an owner that keeps sending takes, short enough that a
-    // newer copy (or the quit) is hardly held up.
+    // clipboard has changed, and the late answer to a request given up at
+    // destruction (see above): far longer than an owner that keeps sending
+    // takes, short enough that a newer copy (or the quit) is hardly held up.
     static constexpr std::chrono::milliseconds kPieceAfterChange{500};
-    // The longest destruction hears out transfers being drained: an owner
-    // that keeps sending gives hundreds of megabytes a second, one that is
-    // slower than that is left to the window's destruction.
-    static constexpr std::chrono::milliseconds kDrainAtClose{1000};
+    // How long the next piece of a transfer drained at destruction may take:
+    // an owner the loaded machine pauses for a second or more, or one that
+    // sends a piece every few hundred milliseconds, is still heard out.
+    static constexpr std::chrono::milliseconds kPieceAtClose{2000};
+    // The longest destruction hears out transfers being drained and waits
+    // for late answers: an owner that keeps sending gives hundreds of
+    // megabytes a second, so this ends all but a transfer far slower than
+    // that, and it stays well within the quit's ceiling.
+    static constexpr std::chrono::milliseconds kDrainAtClose{5000};
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
     struct Offer {
@@ -200,9 +221,11 @@ private:
     // transfer, holds: the announcement or a piece (the book is told).
     void drain(Display* display, unsigned long window);
     // Takes events until no transfer is drained any more and no request
-    // given up within kReplyTimeout waits for its answer, the next piece or
-    // answer has not come within kPieceAfterChange or kDrainAtClose has
-    // passed; for the destructor.
+    // given up within kReplyTimeout waits for its answer, the next piece has
+    // not come within kPieceAtClose (while a transfer is drained; the next
+    // answer within kPieceAfterChange otherwise) or kDrainAtClose has passed;
+    // for the destructor, holding an OwnSaves::Scope while a transfer is
+    // drained.
     void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);

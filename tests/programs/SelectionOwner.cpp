@@ -4,7 +4,8 @@
 //
 //   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
 //                          [--hold-after-piece N] [--hand-over-after-piece N]
-//                          [--announce BYTES] [--piece BYTES]
+//                          [--pause-after-piece N MS] [--piece-every MS]
+//                          [--release-after MS] [--announce BYTES] [--piece BYTES]
 //                          [--pace-any-delete] [--reclaim N] [--refuse-after-hold N]
 //                          [--refuse-held] [--current-time] [--wait-empty]
 //                          [--one-at-a-time]
@@ -21,7 +22,8 @@
 // requestor has deleted the empty piece that ends it; a transfer goes on
 // after the clipboard is lost. When standard input closes it prints
 // "sent <bytes>", the bytes of values it sent (TARGETS and TIMESTAMP aside)
-// before it ends.
+// before it ends. The line "ping" on standard input is answered "pong": what
+// it printed before that came before the line, what it prints after, after.
 //   --piece BYTES  incremental transfers go in pieces of BYTES
 //   --one-at-a-time
 //                  while an incremental transfer is under way (until its empty
@@ -35,6 +37,13 @@
 //                  transfer's own (as some owners pace themselves)
 //   --hold-after-piece N
 //                  after the Nth piece of a transfer, the next waits for "go"
+//   --pause-after-piece N MS
+//                  the piece after the Nth of a transfer goes MS milliseconds
+//                  after the Nth was deleted (an owner that pauses, as a busy
+//                  machine makes it)
+//   --piece-every MS
+//                  each piece of a transfer (the empty one too) goes MS
+//                  milliseconds after the last was deleted (a slow owner)
 //   --announce BYTES
 //                  an incremental transfer announces BYTES as its size (an
 //                  owner that sends more than it said)
@@ -43,6 +52,9 @@
 //                  printed once the held answers have reached the server
 //                  (like many owners, it ends with Xlib's error message when
 //                  a requestor's window has gone)
+//   --release-after MS
+//                  "go" releases the held answers MS milliseconds after it
+//                  comes rather than at once
 //   --reclaim N    each held request makes the window claim the clipboard
 //                  anew, N times at most (an owner that keeps claiming while it
 //                  leaves the requests unanswered)
@@ -80,6 +92,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <optional>
@@ -111,6 +124,8 @@ struct Offer {
 
 constexpr std::size_t kIncrementalAbove = 256 * 1024;
 
+using Clock = std::chrono::steady_clock;
+
 // An incremental transfer under way: the next piece goes once the requestor
 // has deleted the last.
 struct Transfer {
@@ -120,6 +135,8 @@ struct Transfer {
     const Offer* offer;
     std::size_t sent = 0;
     int pieces = 0;
+    // When the next piece goes, once the last was deleted (a paced owner).
+    std::optional<Clock::time_point> due{};
     // The empty piece that ends it has been sent, and taken (deleted).
     bool finished = false;
     bool taken = false;
@@ -149,6 +166,10 @@ int main(int argc, char** argv) {
     const Atom png = XInternAtom(display, "image/png", False);
     int holdAfterPiece = 0;
     int handOverAfterPiece = 0;
+    int pauseAfterPiece = 0;
+    std::chrono::milliseconds pause{0};
+    std::chrono::milliseconds pieceEvery{0};
+    std::chrono::milliseconds releaseAfter{0};
     std::optional<long> announce;
     std::size_t pieceBytes = 64 * 1024;
     bool paceAnyDelete = false;
@@ -174,6 +195,19 @@ int main(int argc, char** argv) {
         }
         if (argument == "--hand-over-after-piece" && i + 1 < argc) {
             handOverAfterPiece = std::stoi(argv[++i]);
+            continue;
+        }
+        if (argument == "--pause-after-piece" && i + 2 < argc) {
+            pauseAfterPiece = std::stoi(argv[++i]);
+            pause = std::chrono::milliseconds(std::stoi(argv[++i]));
+            continue;
+        }
+        if (argument == "--piece-every" && i + 1 < argc) {
+            pieceEvery = std::chrono::milliseconds(std::stoi(argv[++i]));
+            continue;
+        }
+        if (argument == "--release-after" && i + 1 < argc) {
+            releaseAfter = std::chrono::milliseconds(std::stoi(argv[++i]));
             continue;
         }
         if (argument == "--announce" && i + 1 < argc) {
@@ -374,6 +408,18 @@ int main(int argc, char** argv) {
     // Requests waiting for the transfer under way to end (--one-at-a-time).
     std::deque<XSelectionRequestEvent> deferred;
 
+    // What "go" does: the held answers and pieces go.
+    const auto go = [&] {
+        released = true;
+        for (const auto& request : waiting) release(request);
+        waiting.clear();
+        if (std::exchange(piecesHeld, false))
+            for (auto& transfer : transfers)
+                if (!transfer.finished && transfer.pieces == holdAfterPiece) sendPiece(transfer);
+        if (blocked.empty()) sayReleased();
+    };
+    std::optional<Clock::time_point> releaseAt;
+
     std::string input;
     while (true) {
         while (XPending(display) > 0) {
@@ -397,11 +443,17 @@ int main(int argc, char** argv) {
                         transfer.taken = true;
                         say("taken");
                     }
-                    if (transfer.finished || transfer.requestor != event.xproperty.window ||
+                    if (transfer.finished || transfer.due || transfer.requestor != event.xproperty.window ||
                         (!paceAnyDelete && transfer.property != event.xproperty.atom))
                         continue;
+                    const auto delay = pieceEvery.count() > 0 ? pieceEvery
+                                       : pauseAfterPiece > 0 && transfer.pieces == pauseAfterPiece
+                                           ? pause
+                                           : std::chrono::milliseconds(0);
                     if (holdAfterPiece > 0 && transfer.pieces == holdAfterPiece && !released)
                         piecesHeld = true;
+                    else if (delay.count() > 0)
+                        transfer.due = Clock::now() + delay;
                     else
                         sendPiece(transfer);
                 }
@@ -439,23 +491,43 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        // What is due by now: paced pieces, a delayed release.
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> next;
+        const auto dueBy = [&](const std::optional<Clock::time_point>& due) {
+            if (!due) return false;
+            if (*due <= now) return true;
+            next = next ? std::min(*next, *due) : *due;
+            return false;
+        };
+        for (auto& transfer : transfers)
+            if (dueBy(transfer.due)) {
+                transfer.due.reset();
+                sendPiece(transfer);
+            }
+        if (dueBy(releaseAt)) {
+            releaseAt.reset();
+            go();
+        }
+        // Sending may have read events that a poll of the connection would miss.
+        if (XPending(display) > 0) continue;
+        int timeout = -1;
+        if (next) timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
+        if (::poll(fds, 2, timeout) <= 0) continue;
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             char chunk[256];
             const ssize_t n = ::read(0, chunk, sizeof chunk);
             if (n <= 0) break;
             input.append(chunk, static_cast<size_t>(n));
             for (auto end = input.find('\n'); end != std::string::npos; end = input.find('\n')) {
-                if (input.substr(0, end) == "go") {
-                    released = true;
-                    for (const auto& request : waiting) release(request);
-                    waiting.clear();
-                    if (std::exchange(piecesHeld, false))
-                        for (auto& transfer : transfers)
-                            if (!transfer.finished && transfer.pieces == holdAfterPiece) sendPiece(transfer);
-                    if (blocked.empty()) sayReleased();
-                }
+                const std::string line = input.substr(0, end);
+                if (line == "go" && releaseAfter.count() > 0)
+                    releaseAt = Clock::now() + releaseAfter;
+                else if (line == "go")
+                    go();
+                else if (line == "ping")
+                    say("pong");
                 input.erase(0, end + 1);
             }
         }

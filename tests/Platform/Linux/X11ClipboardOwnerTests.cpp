@@ -8,6 +8,7 @@
 
 #include "Platform/Linux/X11ClipboardOwner.h"
 #include "Platform/Linux/X11ClipboardReader.h"
+#include "Platform/OwnSaves.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/nowplaying/TestProcess.h"
@@ -125,6 +126,19 @@ protected:
                        {{"DISPLAY", server.display()}}, 30s);
         if (!paste || paste->status != 0) return std::nullopt;
         return TempFolder::read(file);
+    }
+    // What a job on `reader` reads of the standing offer as image/png, all
+    // its waits ending `budget` after it begins.
+    static std::optional<Bytes> readWith(X11ClipboardReader& reader, std::size_t limit,
+                                         std::chrono::milliseconds budget) {
+        std::promise<std::optional<Bytes>> reading;
+        reader.post(
+            [&reading, limit](X11ClipboardOwner& owned) {
+                const auto offer = owned.offer();
+                reading.set_value(owned.read(offer.stamp, "image/png", limit));
+            },
+            budget);
+        return reading.get_future().get();
     }
     // How many windows the root window has.
     std::size_t windowsOnRoot() {
@@ -404,6 +418,120 @@ TEST_F(X11ClipboardOwnerTests, ATransferTheReaderDoesNotTakeLeavesItsOwnerFreeFo
             }
             EXPECT_EQ(differenceOf(Bytes(paste->begin(), paste->end()), image), "");
         }
+    }
+}
+
+// The reader's close (the application's quit) hears out a transfer it
+// drains while its owner keeps sending, each piece within the time of a
+// piece at the close of the last, within the close's bound: an owner that
+// pauses a second, or sends a piece every few hundred milliseconds, meets a
+// window that is there, lives on and answers another program's paste whole.
+// The time the close spends on it counts as Korvid's own for the quit's
+// watchdog (OwnSaves), so that the watchdog's limit does not cut it.
+TEST_F(X11ClipboardOwnerTests, TheReadersCloseHearsOutADrainWhosePiecesKeepComing) {
+    REQUIRE_COMPONENT(TestComponents::findProgram("xclip"), "xclip is not installed (scripts/setup installs it)");
+    // Five pieces of 64 KiB at most and the empty one: a slow owner sends them in seconds.
+    Bytes image = pattern(300'000, 6);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    std::copy(signature.begin(), signature.end(), image.begin());
+    const std::string imageFile = offered("paced.png", image);
+    const struct {
+        const char* what;
+        std::vector<std::string> pacing;
+        // The reader closes once the owner has sent this piece.
+        const char* closesAfter;
+    } cases[] = {
+        {"an owner pausing a second in the middle", {"--pause-after-piece", "2", "1000"}, "piece 2"},
+        {"an owner sending a piece every 300 ms", {"--piece-every", "300"}, "piece 1"},
+        {"an owner sending a piece every 600 ms", {"--piece-every", "600"}, "piece 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--one-at-a-time"};
+        arguments.insert(arguments.end(), c.pacing.begin(), c.pacing.end());
+        arguments.insert(arguments.end(), {"image/png", imageFile});
+        auto owner = owning(arguments);
+        auto reader = X11ClipboardReader::open(server.display().c_str());
+        ASSERT_TRUE(reader);
+        // Announced over the limit: drained from its first piece.
+        EXPECT_EQ(readWith(*reader, 100'000, 60s), std::nullopt);
+        ASSERT_TRUE(hear(*owner, c.closesAfter));
+        const std::int64_t ownBefore = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+        reader.reset();
+        EXPECT_GT(OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds()), ownBefore)
+            << "the drain heard out counts as Korvid's own";
+        const auto paste = pasted("image/png");
+        if (!paste) {
+            ADD_FAILURE() << "the paste was not answered";
+            continue;
+        }
+        EXPECT_EQ(differenceOf(Bytes(paste->begin(), paste->end()), image), "");
+    }
+}
+
+// What the close does not hear out: a drain whose owner stalls longer than
+// the time of a piece at the close is given up, and an owner silent on a
+// request given up is waited for only as long as an answer about to come
+// takes; that wait is not Korvid's own. Either close ends before the owner's
+// next word (seen as the owner's "pong" to a "ping" written after the close,
+// printed before it), which meets a window that has gone.
+TEST_F(X11ClipboardOwnerTests, TheReadersCloseGivesUpADrainThatStallsAndWaitsBrieflyForASilentOwner) {
+    Bytes image = pattern(300'000, 7);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    std::copy(signature.begin(), signature.end(), image.begin());
+    const std::string imageFile = offered("stalled.png", image);
+    const struct {
+        const char* what;
+        std::vector<std::string> owner;
+        std::size_t limit;
+        std::chrono::milliseconds budget;
+        // Heard before the close begins: the owner is drained this far.
+        const char* heard;
+        // Written to the owner just before the close begins.
+        const char* told;
+        // The owner's next word, which must come after the close.
+        const char* next;
+        bool silent;
+    } cases[] = {
+        {"a drain stalled for four seconds",
+         {"--one-at-a-time", "--pause-after-piece", "2", "4000"},
+         100'000,
+         60s,
+         "piece 2",
+         nullptr,
+         "piece 3",
+         false},
+        {"an owner answering a request given up 1.5 s into the close",
+         {"--hold", "image/png", "--release-after", "1500"},
+         X11ClipboardOwner::kMaxBytes,
+         2s,
+         "request image/png",
+         "go\n",
+         "released",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = c.owner;
+        arguments.insert(arguments.end(), {"image/png", imageFile});
+        auto owner = owning(arguments);
+        auto reader = X11ClipboardReader::open(server.display().c_str());
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(readWith(*reader, c.limit, c.budget), std::nullopt);
+        ASSERT_TRUE(hear(*owner, c.heard));
+        if (c.told) owner->write(c.told);
+        const std::int64_t ownBefore = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+        reader.reset();
+        const std::int64_t ownAfter = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+        if (c.silent) {
+            EXPECT_EQ(ownAfter, ownBefore) << "waiting for a silent owner is not Korvid's own";
+        }
+        owner->write("ping\n");
+        std::vector<std::string> before;
+        for (auto line = owner->readLine(20s); line && *line != "pong"; line = owner->readLine(20s))
+            before.push_back(*line);
+        EXPECT_EQ(std::count(before.begin(), before.end(), c.next), 0)
+            << "\"" << c.next << "\" came before the close ended";
     }
 }
 
