@@ -2,6 +2,7 @@
 // of the test (record locks belong to a process, so one process never
 // conflicts with itself), told what to do and answering through pipes.
 
+#include "App/EmergencyExit.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Fake/LogCapture.h"
@@ -14,15 +15,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +48,10 @@ struct Orders {
     bool terminationSignals = false;
     // Sends itself SIGTERM before it claims (with terminationSignals).
     bool signalledBeforeClaim = false;
+    // Calls exit() on another thread once it holds the folder, as a library
+    // may, with EmergencyExit armed as main() arms it, its quit handed to a
+    // main queue that never runs it.
+    bool exitsOnAnotherThread = false;
     // How long it waits for a Korvid that is quitting.
     std::chrono::milliseconds quitWait = SingleInstance::kQuitWait;
 };
@@ -64,6 +72,14 @@ public:
             ::close(toChild[1]);
             // The other claimants' ends: each must see its orders end when the test closes them.
             for (const int fd : parentEnds()) ::close(fd);
+            std::optional<EmergencyExit> emergencyExit;
+            if (orders.exitsOnAnotherThread) {
+                emergencyExit.emplace();
+                emergencyExit->setQuit([] { SingleInstance::markQuitting(); },
+                                       [](std::function<void()>) {
+                                           for (;;) ::pause();
+                                       });
+            }
             if (orders.terminationSignals) TerminationSignals::install({10min, 10min});
             if (orders.signalledBeforeClaim) ::raise(SIGTERM);
             std::string log;
@@ -84,6 +100,7 @@ public:
             answer.append(reinterpret_cast<const char*>(&size), sizeof size);
             answer += log;
             [[maybe_unused]] const ssize_t written = ::write(answers[1], answer.data(), answer.size());
+            if (orders.exitsOnAnotherThread) std::thread([] { std::exit(3); }).detach();
             char order = 0;
             [[maybe_unused]] const ssize_t read = ::read(toChild[0], &order, 1);
             ::_exit(0);
@@ -231,25 +248,36 @@ TEST(SingleInstanceTest, AStartHandsOverToAKorvidThatRunsAndWaitsForOneThatIsQui
     }
 }
 
-// A termination signal marks the quit at once, while the main thread is
-// still held elsewhere (here in a read: it runs no event loop at all), and
-// one that came during the start, before the folder was claimed, marks it
-// as the claim takes the lock: a start from then on waits for that Korvid's
-// end and then comes up, instead of handing over to a Korvid about to end.
-TEST(SingleInstanceTest, AKorvidIsQuittingFromTheMomentATerminationSignalComes) {
-    for (const bool beforeClaim : {false, true}) {
-        SCOPED_TRACE(beforeClaim ? "the signal came before the claim" : "the signal came while it held the folder");
+// A quit is marked the moment it begins, while the main thread is still
+// held elsewhere (here in a read: it runs no event loop at all): by the
+// termination signal's handler, or by an exit() on another thread before
+// the quit it hands to the main queue runs. A signal that came during the
+// start, before the folder was claimed, is marked as the claim takes the
+// lock. A start from then on waits for that Korvid's end and then comes up,
+// instead of handing over to a Korvid about to end.
+TEST(SingleInstanceTest, AKorvidIsQuittingFromTheMomentItsQuitBegins) {
+    const struct {
+        const char* name;
+        Orders orders;
+        bool signalled;  // the test sends SIGTERM once the Korvid holds the folder
+    } cases[] = {
+        {"SIGTERM while it holds the folder", {.terminationSignals = true}, true},
+        {"SIGTERM before it claimed the folder", {.terminationSignals = true, .signalledBeforeClaim = true}, false},
+        {"exit() on another thread", {.exitsOnAnotherThread = true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::filesystem::path support = folder.path() / "Korvid";
-        Claimant first(support, {.terminationSignals = true, .signalledBeforeClaim = beforeClaim});
+        Claimant first(support, c.orders);
         ASSERT_TRUE(first.started());
         ASSERT_EQ(first.outcome(), 'h') << first.log();
-        if (!beforeClaim) {
+        if (c.signalled) {
             EXPECT_EQ(quittingMarkOf(support), std::nullopt) << "marked quitting before any signal";
             ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
         }
         ASSERT_TRUE(eventually([&] { return quittingMarkOf(support) == first.pid(); }))
-            << "the Korvid that got SIGTERM is not marked quitting";
+            << "the Korvid whose quit began is not marked quitting";
 
         Claimant second(support, {.quitWait = kEndlessWait});
         ASSERT_TRUE(second.started());
