@@ -1,5 +1,7 @@
 #include "App/EmergencyExit.h"
 
+#include "App/SingleInstance.h"
+
 #include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
@@ -57,6 +59,10 @@ void EmergencyExit::runQuit() { quitOnce(); }
 
 void EmergencyExit::intercept(int status) {
     if (!gArmed.load()) return;
+    // The quit has begun, whichever thread ends the process: marked before
+    // the quit runs, which for another thread waits for the main queue. In
+    // whatever state exit() was called, only async-signal-safe work.
+    SingleInstance::markQuittingFromSignalHandler();
     if (std::this_thread::get_id() == gMainThread) {
         // An exit() inside the quit itself finds it started and ends here.
         quitOnce();

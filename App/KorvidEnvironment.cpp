@@ -2,6 +2,7 @@
 
 #include "App/Features/ClipboardFeature.h"
 #include "App/Features/ShelfFeature.h"
+#include "App/SingleInstance.h"
 #include "App/TrayStatusItem.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/IslandPanel.h"
@@ -140,7 +141,12 @@ void KorvidEnvironment::showSettings() { parts_.korvidWindows.settings.show(); }
 
 void KorvidEnvironment::checkForUpdates() { parts_.korvidWindows.updates.checkForUpdates(); }
 
-void KorvidEnvironment::terminate() { QApplication::quit(); }
+void KorvidEnvironment::terminate() {
+    // The quit begins here: a start from now on waits for it instead of handing over.
+    SingleInstance::markQuitting();
+    // exit, not quit: once marked quitting, nothing (a window that refuses to close) may keep Korvid running.
+    QApplication::exit(0);
+}
 
 bool KorvidEnvironment::isShelfPanelVisible() { return parts_.shelf.panel().isVisible(); }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,9 +25,13 @@ namespace {
 int requestReadFd = -1;
 int requestWriteFd = -1;
 
-// The lock file's descriptor while this process holds its lock: never
-// closed, so the lock goes only with the process.
-int heldLockFd = -1;
+// The lock file's descriptor once this process holds its lock: never
+// closed, so the lock goes only with the process. Read by the signal handler.
+std::atomic<int> heldLockFd{-1};
+// Set once this process's quit has begun, whether it held the lock then or not.
+std::atomic<bool> quitBegun{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler reads and writes them");
 
 // How often the lock is tried again when its holder ends while it is being asked.
 constexpr int kRounds = 5;
@@ -80,18 +85,56 @@ std::optional<pid_t> holderOf(int fd, Record which = Record::runs) {
     return lock.l_pid > 0 ? lock.l_pid : 0;
 }
 
-// Takes the lock of a Korvid that is quitting once it has ended, trying
-// every kRetry until kQuitWait has passed; false if it never came free.
-bool takeAfterQuit(int fd) {
+// Takes the lock of the folder; with it its quitting mark, in the same
+// step, when this process's quit has begun already (a signal during the
+// start), so that no start sees it run. False (errno set) when it is held.
+bool take(int fd) {
+    const bool quitting = quitBegun.load();
+    struct flock lock = record(Record::runs, F_WRLCK);
+    if (quitting) lock.l_len = 2;  // both records
+    if (::fcntl(fd, F_SETLK, &lock) != 0) return false;
+    heldLockFd.store(fd);
+    // A quit that began meanwhile found no lock to mark: it is marked here.
+    // (Either this sees quitBegun, or the quit's mark sees heldLockFd.)
+    if (!quitting && quitBegun.load()) {
+        struct flock mark = record(Record::quitting, F_WRLCK);
+        ::fcntl(fd, F_SETLK, &mark);
+    }
+    return true;
+}
+
+void logWait(const std::filesystem::path& folder, pid_t quitting) {
+    Log::app().info("Korvid on %{public}s (pid %d) is quitting: this start waits for it", folder.string(), quitting);
+}
+
+// How a wait for a Korvid that is quitting ended.
+struct Waited {
+    enum How { took, handOver, outOfTime, failed } how = failed;
+    // handOver: the Korvid that holds the folder now and is not quitting (0
+    // when its pid is not visible here); outOfTime: the one still quitting.
+    pid_t holder = 0;
+    int error = 0;  // failed: errno
+};
+
+// Waits until the quitting Korvid `quitting` has ended and takes its lock,
+// looking every kRetry for at most `wait`. Another Korvid that takes the
+// lock first (another start) ends the wait at once, unless it is quitting
+// too: this start then waits for that one's end.
+Waited waitForQuit(const std::filesystem::path& folder, int fd, pid_t quitting, std::chrono::milliseconds wait) {
     constexpr auto kRetry = std::chrono::milliseconds(50);
-    const auto until = std::chrono::steady_clock::now() + kQuitWait;
-    do {
-        struct flock lock = record(Record::runs, F_WRLCK);
-        if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
-        if (errno != EAGAIN && errno != EACCES) return false;
+    auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (take(fd)) return {Waited::took};
+        if (errno != EAGAIN && errno != EACCES) return {Waited::failed, 0, errno};
+        if (const std::optional<pid_t> holder = holderOf(fd); holder && *holder != quitting) {
+            if (!holderOf(fd, Record::quitting)) return {Waited::handOver, *holder};
+            quitting = *holder;
+            until = std::chrono::steady_clock::now() + wait;
+            logWait(folder, quitting);
+        }
+        if (std::chrono::steady_clock::now() >= until) return {Waited::outOfTime, quitting};
         std::this_thread::sleep_for(kRetry);
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+    }
 }
 
 enum class Asked { yes, holderGone, cannot };
@@ -127,7 +170,7 @@ Claim unguarded(const std::filesystem::path& what, const std::string& why) {
 
 }  // namespace
 
-Claim claim(const std::filesystem::path& supportFolder) {
+Claim claim(const std::filesystem::path& supportFolder, std::chrono::milliseconds quitWait) {
     // Before the lock: a holder must never be ended by a request.
     if (!installHandler())
         return unguarded(supportFolder, "no pipe for requests: " + std::string(std::strerror(errno)));
@@ -138,31 +181,36 @@ Claim claim(const std::filesystem::path& supportFolder) {
     // Kept open while this process holds the lock (heldLockFd); close-on-exec, so no child holds it open.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return unguarded(file, std::strerror(errno));
+    // Closes `fd` (of no use to a process that holds no lock on it) and says why the folder is unguarded.
+    const auto unguardedBy = [&file, fd](int errorNumber) {
+        ::close(fd);
+        return unguarded(file, std::strerror(errorNumber));
+    };
     pid_t holder = 0;
     Asked asked = Asked::cannot;
     for (int round = 0; round < kRounds; ++round) {
-        struct flock lock = record(Record::runs, F_WRLCK);
-        if (::fcntl(fd, F_SETLK, &lock) == 0) {
-            heldLockFd = fd;
-            return {Outcome::holds, 0};
-        }
-        if (errno != EAGAIN && errno != EACCES) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            return unguarded(file, why);
-        }
+        if (take(fd)) return {Outcome::holds, 0};
+        if (errno != EAGAIN && errno != EACCES) return unguardedBy(errno);
         const std::optional<pid_t> found = holderOf(fd);
         if (!found) continue;  // released meanwhile: try again
         holder = *found;
         if (holder == 0) break;
         if (holderOf(fd, Record::quitting)) {
-            Log::app().info("Korvid on %{public}s (pid %d) is quitting: this start waits for it",
-                            supportFolder.string(), holder);
-            if (takeAfterQuit(fd)) {
-                heldLockFd = fd;
-                return {Outcome::holds, 0};
+            logWait(supportFolder, holder);
+            const Waited waited = waitForQuit(supportFolder, fd, holder, quitWait);
+            if (waited.how == Waited::took) return {Outcome::holds, 0};
+            if (waited.how == Waited::failed) return unguardedBy(waited.error);
+            if (waited.how == Waited::outOfTime) {
+                ::close(fd);
+                Log::app().error(
+                    "Korvid (pid %d) has not finished its quit in %g s: this start on %{public}s ends without "
+                    "coming up",
+                    waited.holder, std::chrono::duration<double>(quitWait).count(), supportFolder.string());
+                return {Outcome::quitNotFinished, waited.holder};
             }
-            // It never ended: asked as a Korvid that runs.
+            // Another start came up meanwhile: asked as a Korvid that runs.
+            holder = waited.holder;
+            if (holder == 0) break;
         }
         asked = ask(fd, holder);
         if (asked != Asked::holderGone) break;
@@ -185,10 +233,16 @@ Claim claim(const std::filesystem::path& supportFolder) {
     return {Outcome::handedOver, holder};
 }
 
-void markQuitting() {
-    if (heldLockFd < 0) return;
+bool markQuittingFromSignalHandler() noexcept {
+    quitBegun.store(true);
+    const int fd = heldLockFd.load();
+    if (fd < 0) return true;  // claim() marks it as it takes the lock
     struct flock lock = record(Record::quitting, F_WRLCK);
-    if (::fcntl(heldLockFd, F_SETLK, &lock) != 0)
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+void markQuitting() {
+    if (!markQuittingFromSignalHandler())
         Log::app().error("Cannot mark the quit in the instance lock: %{public}s", std::strerror(errno));
 }
 

@@ -7,18 +7,29 @@
 // folder first, before anything reads or writes a file there and before
 // anything may reach the session bus:
 //
-//   holds       this process took the lock: it is the one Korvid of the folder;
-//   handedOver  another Korvid holds it: it was asked to bring its settings
-//               window forward, as starting a running tray program again
-//               does, and this start ends at once with status 0, having
-//               changed nothing on disk;
-//   (waits)     another Korvid holds it and is quitting (markQuitting()):
-//               this start waits until that one has ended, at most
-//               kQuitWait, and then holds the lock itself; a start right
-//               after a quit is never handed to a Korvid about to end;
-//   unguarded   no lock could be taken (the folder cannot be made, the lock
-//               file cannot be opened or locked): Korvid runs as it would
-//               without one, since it can keep no store there anyway.
+//   holds            this process took the lock: it is the one Korvid of the
+//                    folder;
+//   handedOver       another Korvid holds it: it was asked to bring its
+//                    settings window forward, as starting a running tray
+//                    program again does, and this start ends at once with
+//                    status 0, having changed nothing on disk;
+//   (waits)          another Korvid holds it and is quitting: this start
+//                    waits until that one has ended, at most kQuitWait, and
+//                    then holds the lock itself; a start made after a quit
+//                    has begun is never handed to a Korvid about to end.
+//                    Should another start take the lock first (two starts
+//                    during one quit), this one hands over to that Korvid
+//                    as soon as it sees it (it looks every 50 ms), as
+//                    beside any Korvid that runs; should that one be
+//                    quitting too, this start waits for it in turn;
+//   quitNotFinished  the quitting Korvid has not ended within the wait: this
+//                    start says so, asks it nothing and ends with a status
+//                    other than 0, so that no start seems to have succeeded
+//                    while no Korvid runs;
+//   unguarded        no lock could be taken (the folder cannot be made, the
+//                    lock file cannot be opened or locked): Korvid runs as
+//                    it would without one, since it can keep no store there
+//                    anyway.
 //
 // The lock is an fcntl record lock on the first byte of kLockFileName in the
 // support folder (a lock on its second byte says the holder is quitting):
@@ -28,6 +39,14 @@
 // and is never closed while the process lives; the file itself is never
 // written or removed. Korvids on different support folders (tests,
 // KORVID_SUPPORT_DIR) run side by side.
+//
+// The quitting mark is taken the moment a quit begins, before any of the
+// quit runs: by the handler of the termination signals itself
+// (markQuittingFromSignalHandler), by the tray's Quit, when the X server or
+// the session bus goes, by an exit() from a library (EmergencyExit), and
+// first in the quit itself (markQuitting). A quit that began before the
+// lock was taken (a signal during the start) is marked as claim() takes the
+// lock, in the same step, so no start sees such a Korvid run.
 //
 // The hand-over is kRequestSignal sent to the holder. Its handler, installed
 // before the lock is taken (so a holder is never ended by it), only writes a
@@ -41,7 +60,9 @@
 // Logged (category "app"): "Korvid already runs on <folder> (pid <pid>): asked
 // it to bring its settings window forward; this start ends" (info), or why
 // the folder is unguarded (error); "Korvid on <folder> (pid <pid>) is
-// quitting: this start waits for it" (info) before such a wait.
+// quitting: this start waits for it" (info) before such a wait; "Korvid (pid
+// <pid>) has not finished its quit in <seconds> s: this start on <folder>
+// ends without coming up" (error) when the wait runs out.
 
 #include "App/TerminationSignals.h"
 
@@ -64,24 +85,33 @@ inline constexpr int kRequestSignal = SIGUSR1;
 // the ceiling within which every quit ends.
 inline constexpr std::chrono::milliseconds kQuitWait = TerminationSignals::kQuitCeiling + std::chrono::seconds(5);
 
-enum class Outcome { holds, handedOver, unguarded };
+enum class Outcome { holds, handedOver, quitNotFinished, unguarded };
 
 struct Claim {
     Outcome outcome = Outcome::unguarded;
     // handedOver: the running Korvid's pid; 0 when it is not visible from
     // here (another pid namespace), and then nothing was asked of it.
+    // quitNotFinished: the pid of the Korvid still quitting.
     pid_t holder = 0;
 };
 
 // Installs the request handler, then claims `supportFolder` (made when
-// missing) as above, and logs the outcome unless this process holds it.
-// Call it once, early in main().
-Claim claim(const std::filesystem::path& supportFolder);
+// missing) as above, waiting at most `quitWait` for a Korvid that is
+// quitting (the application keeps kQuitWait; tests give shorter ones), and
+// logs the outcome unless this process holds it. Call it once, early in
+// main().
+Claim claim(const std::filesystem::path& supportFolder, std::chrono::milliseconds quitWait = kQuitWait);
 
-// Says that this process, which holds the folder, has begun its quit: a
-// start from now on waits for its end instead of handing over. Does nothing
-// when it holds no lock.
+// Says that this process's quit has begun: a start from now on waits for
+// its end instead of handing over. Marks the lock at once when this process
+// holds it, else as claim() takes it; a second call changes nothing. Any
+// thread; logs a mark that cannot be taken.
 void markQuitting();
+
+// markQuitting() for a signal handler (and an exit() from any context):
+// async-signal-safe (no log, no allocation, no lock). False when the mark
+// could not be taken, errno saying why.
+bool markQuittingFromSignalHandler() noexcept;
 
 // Calls `request` on the main thread for each request of another start
 // (several at once count as one), including those that came before this

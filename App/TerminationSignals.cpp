@@ -1,5 +1,6 @@
 #include "App/TerminationSignals.h"
 
+#include "App/SingleInstance.h"
 #include "Platform/Log.h"
 #include "Platform/OwnSaves.h"
 
@@ -70,6 +71,9 @@ const char* signalName(int signo) { return signo == SIGINT ? "SIGINT" : "SIGTERM
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
+    // First: from now on a start waits for this quit instead of handing over
+    // to a Korvid about to end, however long the event loop takes to see it.
+    SingleInstance::markQuittingFromSignalHandler();
     int none = 0;
     if (firstSignal.compare_exchange_strong(none, signo)) {
         firstSignalAt = monotonicNanoseconds();

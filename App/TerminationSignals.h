@@ -1,9 +1,11 @@
 #pragma once
 
-// Shut-down on SIGTERM and SIGINT, bounded in time. The signal handler only
-// writes one byte into a pipe; the event loop reads it and quits, so the
-// application leaves through the same path as any other quit (status 0,
-// aboutToQuit, the quit's steps after the loop).
+// Shut-down on SIGTERM and SIGINT, bounded in time. The signal handler marks
+// the quit in the instance lock (SingleInstance::markQuittingFromSignalHandler:
+// one fcntl, so a start from then on waits for this Korvid's end rather than
+// handing over to it) and writes one byte into a pipe; the event loop reads
+// it and quits, so the application leaves through the same path as any
+// other quit (status 0, aboutToQuit, the quit's steps after the loop).
 //
 // A main thread held elsewhere (inside a library waiting for another
 // program, or still starting) does not read the pipe. So the handler also

@@ -92,6 +92,8 @@ namespace {
 constexpr int kStatusXServerLost = 1;
 // The exit status when the session bus went away under Korvid.
 constexpr int kStatusSessionBusLost = 1;
+// The exit status of a start that waited in vain for a quitting Korvid to end.
+constexpr int kStatusQuitNotFinished = 1;
 // Children held for the island's window start at the latest this many
 // seconds after the start, should the window never come up.
 constexpr double kLatestDeferredStart = 5.0;
@@ -130,8 +132,11 @@ int main(int argc, char** argv) {
     // One Korvid per support folder: before anything reads or writes a file
     // there, and before anything may wait on the session bus. A Korvid
     // already running is asked to bring its settings window forward, and
-    // this start ends, having changed nothing.
-    if (SingleInstance::claim(AppPaths::support()).outcome == SingleInstance::Outcome::handedOver) return 0;
+    // this start ends, having changed nothing; one that is quitting is waited
+    // for, and should it not end, this start ends without coming up.
+    const SingleInstance::Outcome claimed = SingleInstance::claim(AppPaths::support()).outcome;
+    if (claimed == SingleInstance::Outcome::handedOver) return 0;
+    if (claimed == SingleInstance::Outcome::quitNotFinished) return kStatusQuitNotFinished;
     // Before any library or child can reach the session bus, and while no
     // library thread reads the environment: a bus that does not answer is
     // hidden from them all, so that none of them waits for it.
@@ -158,13 +163,18 @@ int main(int argc, char** argv) {
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
 
     // Without its X server Korvid has nothing to show: the connection that
-    // noticed the loss has logged it; quit through the normal path.
-    X11ServerLoss::setObserver(
-        [toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(kStatusXServerLost); }); });
+    // noticed the loss has logged it; quit through the normal path. The quit
+    // is marked at once, on the thread that noticed: a start from then on
+    // waits for it rather than handing over to a Korvid about to end.
+    X11ServerLoss::setObserver([toMain = mainQueue.poster()] {
+        SingleInstance::markQuitting();
+        toMain.post([] { QCoreApplication::exit(kStatusXServerLost); });
+    });
     // The session bus going away means the desktop session is ending, and the
     // calendars, notifications and media keys have nothing left to talk to:
-    // say so and quit through the normal path.
+    // say so and quit through the normal path, marked at once as above.
     SdBusSessionBusWatch sessionBus([toMain = mainQueue.poster()] {
+        SingleInstance::markQuitting();
         Log::app().error("Lost the connection to the session bus; quitting");
         toMain.post([] { QCoreApplication::exit(kStatusSessionBusLost); });
     });
@@ -369,7 +379,8 @@ int main(int argc, char** argv) {
     // a quit cut short says where it was held.
     emergencyExit.setQuit(
         [&] {
-            // A start from here on waits for this quit rather than handing over to it.
+            // A start from here on waits for this quit rather than handing over to it
+            // (marked already when the quit began with a signal, the tray or a lost server).
             SingleInstance::markQuitting();
             TerminationSignals::quitStep("notes");
             notes.flush();

@@ -2,58 +2,113 @@
 // of the test (record locks belong to a process, so one process never
 // conflicts with itself), told what to do and answering through pipes.
 
+#include "App/EmergencyExit.h"
 #include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
+#include "Platform/Fake/LogCapture.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // How long an answer of a child is waited for: bounds a hang only.
 constexpr int kAnswerLimitMs = 60000;
+// A wait for a quit far beyond kAnswerLimitMs: a claimant that waits it out
+// gives no answer within the test's limit.
+constexpr std::chrono::milliseconds kEndlessWait = 1h;
 
-// A child process that claims a folder and answers with the outcome's
-// letter ('h' holds, 'o' handed over, 'u' unguarded); with `quitting`, it
-// marks its quit once it holds the folder and waits until it is told to end.
+// What a claimant does besides claiming.
+struct Orders {
+    // Marks its quit once it holds the folder.
+    bool quitting = false;
+    // Routes the termination signals as main() does, before it claims (with
+    // bounds far beyond the test, so that its watchdog never ends it).
+    bool terminationSignals = false;
+    // Sends itself SIGTERM before it claims (with terminationSignals).
+    bool signalledBeforeClaim = false;
+    // Calls exit() on another thread once it holds the folder, as a library
+    // may, with EmergencyExit armed as main() arms it, its quit handed to a
+    // main queue that never runs it.
+    bool exitsOnAnotherThread = false;
+    // How long it waits for a Korvid that is quitting.
+    std::chrono::milliseconds quitWait = SingleInstance::kQuitWait;
+};
+
+// A child process that claims a folder as told and answers with the
+// outcome's letter ('h' holds, 'o' handed over, 'q' the quit it waited for
+// did not finish, 'u' unguarded), the holder's pid and the claim's log; it
+// then waits until it is told to end.
 class Claimant {
 public:
-    Claimant(const std::filesystem::path& folder, bool quitting) {
+    Claimant(const std::filesystem::path& folder, Orders orders) {
         int answers[2];
-        int orders[2];
-        if (::pipe(answers) != 0 || ::pipe(orders) != 0) return;
+        int toChild[2];
+        if (::pipe(answers) != 0 || ::pipe(toChild) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(answers[0]);
-            ::close(orders[1]);
+            ::close(toChild[1]);
             // The other claimants' ends: each must see its orders end when the test closes them.
             for (const int fd : parentEnds()) ::close(fd);
-            const SingleInstance::Claim claim = SingleInstance::claim(folder);
-            const char letter = claim.outcome == SingleInstance::Outcome::holds        ? 'h'
-                                : claim.outcome == SingleInstance::Outcome::handedOver ? 'o'
-                                                                                       : 'u';
-            if (quitting) SingleInstance::markQuitting();
-            [[maybe_unused]] const ssize_t written = ::write(answers[1], &letter, 1);
+            std::optional<EmergencyExit> emergencyExit;
+            if (orders.exitsOnAnotherThread) {
+                emergencyExit.emplace();
+                emergencyExit->setQuit([] { SingleInstance::markQuitting(); },
+                                       [](std::function<void()>) {
+                                           for (;;) ::pause();
+                                       });
+            }
+            if (orders.terminationSignals) TerminationSignals::install({10min, 10min});
+            if (orders.signalledBeforeClaim) ::raise(SIGTERM);
+            std::string log;
+            SingleInstance::Claim claim;
+            {
+                LogCapture capture;
+                claim = SingleInstance::claim(folder, orders.quitWait);
+                for (const std::string& line : capture.messages("app")) log += line + "\n";
+            }
+            if (orders.quitting) SingleInstance::markQuitting();
+            const char letter = claim.outcome == SingleInstance::Outcome::holds             ? 'h'
+                                : claim.outcome == SingleInstance::Outcome::handedOver      ? 'o'
+                                : claim.outcome == SingleInstance::Outcome::quitNotFinished ? 'q'
+                                                                                            : 'u';
+            const auto size = static_cast<std::uint32_t>(log.size());
+            std::string answer(1, letter);
+            answer.append(reinterpret_cast<const char*>(&claim.holder), sizeof claim.holder);
+            answer.append(reinterpret_cast<const char*>(&size), sizeof size);
+            answer += log;
+            [[maybe_unused]] const ssize_t written = ::write(answers[1], answer.data(), answer.size());
+            if (orders.exitsOnAnotherThread) std::thread([] { std::exit(3); }).detach();
             char order = 0;
-            [[maybe_unused]] const ssize_t read = ::read(orders[0], &order, 1);
+            [[maybe_unused]] const ssize_t read = ::read(toChild[0], &order, 1);
             ::_exit(0);
         }
         ::close(answers[1]);
-        ::close(orders[0]);
+        ::close(toChild[0]);
         answers_ = answers[0];
-        orders_ = orders[1];
+        orders_ = toChild[1];
         parentEnds().insert(answers_);
         parentEnds().insert(orders_);
     }
@@ -68,18 +123,27 @@ public:
     Claimant& operator=(const Claimant&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The outcome's letter, once the claim has ended; none within the limit.
     std::optional<char> outcome() {
-        pollfd ready{answers_, POLLIN, 0};
-        if (::poll(&ready, 1, kAnswerLimitMs) != 1) return std::nullopt;
+        if (letter_) return letter_;
         char letter = 0;
-        if (::read(answers_, &letter, 1) != 1) return std::nullopt;
-        return letter;
+        std::uint32_t size = 0;
+        if (!receive(&letter, 1) || !receive(&holder_, sizeof holder_) || !receive(&size, sizeof size))
+            return std::nullopt;
+        log_.resize(size);
+        if (!receive(log_.data(), size)) return std::nullopt;
+        letter_ = letter;
+        return letter_;
     }
+    // The Korvid the claim met (after outcome()).
+    pid_t holder() const { return holder_; }
+    // The claim's log lines (after outcome()).
+    const std::string& log() const { return log_; }
     // Whether an outcome has come already, without waiting.
     bool answered() const {
         pollfd ready{answers_, POLLIN, 0};
-        return ::poll(&ready, 1, 0) == 1;
+        return letter_ || ::poll(&ready, 1, 0) == 1;
     }
     // Whether the child is asleep in a wait of its own (the system call it
     // is in, from /proc).
@@ -88,7 +152,7 @@ public:
         long number = -1;
         return (call >> number) && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
     }
-    // Tells the child to end, and waits for it.
+    // Tells the child to end (ends one that has not answered), and waits for it.
     void end() {
         if (orders_ >= 0) {
             parentEnds().erase(orders_);
@@ -96,6 +160,7 @@ public:
             orders_ = -1;
         }
         if (pid_ > 0) {
+            if (!answered()) ::kill(pid_, SIGKILL);
             int status = 0;
             while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
             }
@@ -110,10 +175,54 @@ private:
         return ends;
     }
 
+    bool receive(void* into, std::size_t size) {
+        auto* at = static_cast<char*>(into);
+        while (size > 0) {
+            pollfd ready{answers_, POLLIN, 0};
+            if (::poll(&ready, 1, kAnswerLimitMs) != 1) return false;
+            const ssize_t got = ::read(answers_, at, size);
+            if (got <= 0) return false;
+            at += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
     pid_t pid_ = -1;
     int answers_ = -1;
     int orders_ = -1;
+    std::optional<char> letter_;
+    pid_t holder_ = 0;
+    std::string log_;
 };
+
+// The process that marks the folder's Korvid as quitting (a lock on the lock
+// file's second byte), as a start sees it; none when nothing marks it.
+std::optional<pid_t> quittingMarkOf(const std::filesystem::path& folder) {
+    const int fd = ::open((folder / SingleInstance::kLockFileName).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 1;
+    lock.l_len = 1;
+    const bool found = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // This process holds no lock on the file: closing it releases nothing.
+    ::close(fd);
+    if (!found) return std::nullopt;
+    return lock.l_pid;
+}
+
+// Whether `claimant` has begun a wait of its own for a quitting Korvid
+// rather than answering at once.
+::testing::AssertionResult waitsForTheQuit(Claimant& claimant) {
+    if (!eventually([&] { return claimant.answered() || claimant.sleeping(); }))
+        return ::testing::AssertionFailure() << "neither answered nor waited";
+    if (claimant.answered())
+        return ::testing::AssertionFailure()
+               << "answered at once: " << claimant.outcome().value_or('?') << "; " << claimant.log();
+    return ::testing::AssertionSuccess();
+}
 
 // A running Korvid takes the start over; one that is quitting makes the
 // start wait for its end, and the start then holds the folder itself.
@@ -122,23 +231,113 @@ TEST(SingleInstanceTest, AStartHandsOverToAKorvidThatRunsAndWaitsForOneThatIsQui
     const std::filesystem::path support = folder.path() / "Korvid";
     for (const bool quitting : {false, true}) {
         SCOPED_TRACE(quitting ? "the first is quitting" : "the first runs");
-        Claimant first(support, quitting);
+        Claimant first(support, {.quitting = quitting});
         ASSERT_TRUE(first.started());
         ASSERT_EQ(first.outcome(), 'h');
-        Claimant second(support, false);
+        Claimant second(support, {});
         ASSERT_TRUE(second.started());
         if (!quitting) {
             EXPECT_EQ(second.outcome(), 'o');
+            EXPECT_EQ(second.holder(), first.pid());
             continue;
         }
-        // The start either answers at once (handed over) or waits for the
-        // quitting Korvid, which lives on until it is told to end.
-        ASSERT_TRUE(eventually([&] { return second.answered() || second.sleeping(); }));
-        ASSERT_FALSE(second.answered()) << "the start did not wait for the quitting Korvid: "
-                                        << second.outcome().value_or('?');
+        // The quitting Korvid lives on until it is told to end.
+        ASSERT_TRUE(waitsForTheQuit(second));
         first.end();
         EXPECT_EQ(second.outcome(), 'h');
     }
+}
+
+// A quit is marked the moment it begins, while the main thread is still
+// held elsewhere (here in a read: it runs no event loop at all): by the
+// termination signal's handler, or by an exit() on another thread before
+// the quit it hands to the main queue runs. A signal that came during the
+// start, before the folder was claimed, is marked as the claim takes the
+// lock. A start from then on waits for that Korvid's end and then comes up,
+// instead of handing over to a Korvid about to end.
+TEST(SingleInstanceTest, AKorvidIsQuittingFromTheMomentItsQuitBegins) {
+    const struct {
+        const char* name;
+        Orders orders;
+        bool signalled;  // the test sends SIGTERM once the Korvid holds the folder
+    } cases[] = {
+        {"SIGTERM while it holds the folder", {.terminationSignals = true}, true},
+        {"SIGTERM before it claimed the folder", {.terminationSignals = true, .signalledBeforeClaim = true}, false},
+        {"exit() on another thread", {.exitsOnAnotherThread = true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path support = folder.path() / "Korvid";
+        Claimant first(support, c.orders);
+        ASSERT_TRUE(first.started());
+        ASSERT_EQ(first.outcome(), 'h') << first.log();
+        if (c.signalled) {
+            EXPECT_EQ(quittingMarkOf(support), std::nullopt) << "marked quitting before any signal";
+            ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
+        }
+        ASSERT_TRUE(eventually([&] { return quittingMarkOf(support) == first.pid(); }))
+            << "the Korvid whose quit began is not marked quitting";
+
+        Claimant second(support, {.quitWait = kEndlessWait});
+        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(waitsForTheQuit(second));
+        first.end();
+        EXPECT_EQ(second.outcome(), 'h') << second.log();
+    }
+}
+
+// Two starts during a quit (a double click on the launcher) both wait; once
+// the quitting Korvid has ended one of them comes up, and the other hands
+// over to it as to any Korvid that runs, without waiting out its wait.
+TEST(SingleInstanceTest, OfTwoStartsWaitingForAQuitTheOneThatLosesHandsOverToTheOneThatCameUp) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant quitting(support, {.quitting = true});
+    ASSERT_TRUE(quitting.started());
+    ASSERT_EQ(quitting.outcome(), 'h');
+    Claimant second(support, {.quitWait = kEndlessWait});
+    Claimant third(support, {.quitWait = kEndlessWait});
+    ASSERT_TRUE(second.started() && third.started());
+    ASSERT_TRUE(waitsForTheQuit(second));
+    ASSERT_TRUE(waitsForTheQuit(third));
+
+    quitting.end();
+    const std::optional<char> outcomes[] = {second.outcome(), third.outcome()};
+    ASSERT_TRUE(outcomes[0] && outcomes[1])
+        << "a start waited on for the quit of a Korvid that had ended: " << outcomes[0].value_or('-')
+        << outcomes[1].value_or('-');
+    ASSERT_NE(*outcomes[0], *outcomes[1]) << *outcomes[0] << "; " << second.log() << third.log();
+    Claimant& winner = *outcomes[0] == 'h' ? second : third;
+    Claimant& loser = *outcomes[0] == 'h' ? third : second;
+    EXPECT_EQ(winner.outcome(), 'h');
+    EXPECT_EQ(loser.outcome(), 'o');
+    EXPECT_EQ(loser.holder(), winner.pid());
+    EXPECT_NE(loser.log().find("Korvid already runs on " + support.string() + " (pid " + std::to_string(winner.pid()) +
+                               "): asked it to bring its settings window forward"),
+              std::string::npos)
+        << loser.log();
+}
+
+// A Korvid held in its quit beyond the wait: the start says so, ends
+// without coming up and without asking the quitting Korvid for anything.
+TEST(SingleInstanceTest, AStartWhoseWaitForAQuitRunsOutSaysSoAndDoesNotComeUp) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant quitting(support, {.quitting = true});
+    ASSERT_TRUE(quitting.started());
+    ASSERT_EQ(quitting.outcome(), 'h');
+
+    Claimant second(support, {.quitWait = 300ms});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.outcome(), 'q') << second.log();
+    EXPECT_EQ(second.holder(), quitting.pid());
+    EXPECT_NE(
+        second.log().find("Korvid (pid " + std::to_string(quitting.pid()) + ") has not finished its quit in 0.3 s"),
+        std::string::npos)
+        << second.log();
+    EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
+    EXPECT_EQ(quittingMarkOf(support), quitting.pid());
 }
 
 }  // namespace

@@ -1120,6 +1120,95 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(thirdErrors);
 }
 
+// The process holding the lock on byte `byte` of the lock file in `support`
+// (0: the folder's Korvid, 1: its mark that it is quitting), as a start
+// sees it; none when nothing holds it.
+std::optional<pid_t> lockHolder(const std::filesystem::path& support, off_t byte) {
+    const int fd = ::open((support / "Korvid.lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // This process holds no lock on the file: closing it releases nothing.
+    ::close(fd);
+    if (!held) return std::nullopt;
+    return lock.l_pid;
+}
+
+// Whether `signo` is still to be delivered to process `pid` (from /proc).
+bool signalPending(pid_t pid, int signo) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+            catches(std::stoull(line.substr(7), nullptr, 16), signo))
+            return true;
+    return false;
+}
+
+// A start made the moment Korvid takes SIGTERM while its main thread is held
+// (inside a library as its event loop begins, as above, until the watchdog
+// ends it) finds that Korvid quitting: the mark is taken in the signal's
+// handler, not once the quit runs. So the start waits for that Korvid's end
+// and then comes up itself, instead of handing over to a Korvid about to
+// end: one Korvid runs, not none. (The new start's probe finds the bus
+// silent and hides it, so nothing holds it.)
+TEST(KorvidProcessTest, AStartMadeAsKorvidBeginsItsQuitComesUpOnceThatQuitHasEnded) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    ScriptedBus bus(folder.path() / "bus", {ScriptedBus::Answer::hello}, ScriptedBus::Answer::nothing);
+    ASSERT_TRUE(bus.listening());
+    const std::vector<std::string> environment{"DBUS_SESSION_BUS_ADDRESS=" + bus.address()};
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    const std::filesystem::path firstErrors = folder.path() / "first-stderr";
+    const std::filesystem::path secondErrors = folder.path() / "second-stderr";
+
+    KorvidProcess first(folder.path(), server.display(), firstErrors.string(), "xcb", environment);
+    ASSERT_EQ(first.spawnError, 0);
+    ASSERT_TRUE(first.waitUntilReady());
+    // A client now waits on a connection the bus will never answer.
+    ASSERT_TRUE(eventually([&] { return bus.connections() >= 2; }, kStartLimit)) << readText(firstErrors);
+    const pid_t firstPid = first.pid;
+    ASSERT_EQ(lockHolder(support, 0), firstPid);
+    ASSERT_EQ(lockHolder(support, 1), std::nullopt) << "marked quitting before any signal";
+    // Its start never gets as far as its hot key, so that the key tells when the new start is over.
+    const auto hotKeyHeld = [&server] {
+        Display* observer = XOpenDisplay(server.display().c_str());
+        const bool grabbed = observer && XKeyGrabs::isGrabbedByAnotherClient(observer, XK_v);
+        if (observer) XCloseDisplay(observer);
+        return grabbed;
+    };
+    ASSERT_FALSE(hotKeyHeld());
+    ASSERT_EQ(::kill(firstPid, SIGTERM), 0);
+    // Once its handler has taken the signal; the new start follows at once.
+    ASSERT_TRUE(eventually([&] { return !signalPending(firstPid, SIGTERM); }, kStartLimit, 1ms));
+    KorvidProcess second(folder.path(), server.display(), secondErrors.string(), "xcb", environment);
+    ASSERT_EQ(second.spawnError, 0);
+
+    ASSERT_TRUE(first.waitForExit()) << "the first Korvid did not end; " << readText(firstErrors);
+    ASSERT_TRUE(eventually([&] { return lockHolder(support, 0) == second.pid; }, kStartLimit))
+        << "the new start did not come up; " << readText(secondErrors);
+    if (!JournalLogSink::isReachable()) {  // else the lines went to the journal
+        const std::vector<std::string> lines = logLines(secondErrors, "is quitting");
+        ASSERT_EQ(lines.size(), 1u) << readText(secondErrors);
+        EXPECT_NE(lines[0].find("Korvid on " + support.string() + " (pid " + std::to_string(firstPid) +
+                                ") is quitting: this start waits for it"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_EQ(logLines(secondErrors, "already runs"), std::vector<std::string>{});
+    }
+
+    // Once its start is over (a signal during a start held on a loaded machine is cut short by the watchdog).
+    ASSERT_TRUE(startedOn(server)) << "the new Korvid never grabbed its hot key; " << readText(secondErrors);
+    ASSERT_EQ(::kill(second.pid, SIGTERM), 0);
+    const std::optional<int> status = second.waitForExit();
+    ASSERT_TRUE(status) << "the new Korvid did not quit; " << readText(secondErrors);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(secondErrors);
+}
+
 // A support folder that cannot be made (a file where its parent should be)
 // holds no lock: Korvid says so and starts all the same, as without one.
 TEST(KorvidProcessTest, StartsWhenItsSupportFolderCannotBeMade) {
