@@ -1,5 +1,7 @@
-// The watch editor in its window, as the user drives it with the keyboard:
-// Escape cancels the editor unless something in it takes the key first.
+// The watch editor in its window, as the user drives it with the keyboard and
+// through its file panel: Escape cancels the editor unless something in it
+// takes the key first, and a file chosen reaches only an editor that is still
+// there.
 
 #include "Features/Watch/RegionPicker.h"
 #include "Features/Watch/WatchEditorView.h"
@@ -7,14 +9,19 @@
 #include "Features/Watch/WatchRuleForm.h"
 #include "Services/Watch/WatchEditorModel.h"
 #include "tests/Services/Watch/WatchTestBench.h"
+#include "tests/Support/TempFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +35,13 @@ const WatchTemplate& builtIn(const std::string& id) {
     for (const WatchTemplate& t : WatchTemplate::builtIns())
         if (t.id == id) return t;
     throw std::runtime_error("no template " + id);
+}
+
+// The file panel on screen, if any.
+QFileDialog* shownFilePanel() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible()) return panel;
+    return nullptr;
 }
 
 // The widget a key pressed now goes to: the open popup's focus, else the
@@ -135,6 +149,68 @@ TEST_F(WatchEditorWindowTest, EscapeDuringARegionDragGivesUpTheDragAndLeavesTheE
     QTest::keyClick(keyTarget(window), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(window->isVisible());
+}
+
+// The file panel is answered (with a file) once it is up, after whatever
+// happened to the editor meanwhile.
+TEST_F(WatchEditorWindowTest, AFileChosenReachesOnlyAnEditorThatIsStillThere) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "report.txt";
+    TempFolder::write(file, "done");
+    struct Case {
+        const char* name;
+        std::function<void(WatchEditorWindowController&)> whileUp;
+        // The follow-up of the editor in the window afterwards; none when no editor is left.
+        std::optional<std::string> followUp;
+    };
+    const Case cases[] = {
+        {"its editor still there: the file is kept", [](WatchEditorWindowController&) {}, file.string()},
+        {"a new editor shown in the window meanwhile",
+         [](WatchEditorWindowController& controller) {
+             QPointer<WatchEditorView> old = controller.view();
+             controller.show(std::nullopt, builtIn("builtin.download"));
+             delete old.data();
+         },
+         ""},
+        {"the window deleted meanwhile, as at quit",
+         [](WatchEditorWindowController& controller) { delete controller.window(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchEditorWindowController controller(*service, workspace);
+        controller.show(std::nullopt, builtIn("builtin.download"));
+        settle();
+        WatchRuleForm* form = controller.view()->ruleForm();
+        form->followUpPicker()->setCurrentIndex(1);
+        settle();
+        ASSERT_TRUE(form->shows(form->chooseButton()));
+
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QPointer<QFileDialog> panel = shownFilePanel();
+            if (!panel) return;
+            poll.stop();
+            c.whileUp(controller);
+            if (panel) {
+                panel->selectFile(QString::fromStdString(file.string()));
+                static_cast<QDialog*>(panel.data())->accept();  // as its Open button does
+            }
+            answered = true;
+        });
+        poll.start();
+        form->chooseButton()->click();
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+        settle();
+        EXPECT_FALSE(shownFilePanel());
+        if (c.followUp) {
+            ASSERT_TRUE(controller.view());
+            EXPECT_EQ(controller.view()->model().followUpText(), *c.followUp);
+        } else {
+            EXPECT_FALSE(controller.window());
+        }
+    }
 }
 
 }  // namespace
