@@ -28,4 +28,8 @@ public:
     // Where the bookmark leads now, without asking the user; none when it
     // leads nowhere.
     virtual std::optional<Resolved> resolve(const Data& bookmark) = 0;
+    // The path the bookmark was made for, read from the bookmark alone:
+    // nothing on disk is looked at, so it names a file since deleted too.
+    // None when the bytes are no bookmark.
+    virtual std::optional<std::filesystem::path> recordedPath(const Data& bookmark) = 0;
 };

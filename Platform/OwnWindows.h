@@ -11,7 +11,8 @@
 // Every framed window of ours (a normal window or a dialog) is placed as it is
 // shown, by WindowPlacement, clear of the island the clearance source
 // describes: a window shown anew is centred below the island, one shown again
-// stays where the user left it unless the island covers it there. Where the
+// stays where the user left it unless the island covers it there or it lies
+// on no screen wholly (a screen unplugged or made smaller since). Where the
 // island has to close or hide for a window, the state says so while that
 // window is on screen.
 //

@@ -55,13 +55,22 @@ private:
 
 }  // namespace
 
-DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings,
+DestinationChip::DestinationChip(ShelfService::PinnedFolder pinned, ShelfService& service, SettingsStore& settings,
                                  Workspace& workspace, QWidget* parent)
     : DropTargetView(parent),
-      folder_(std::move(folder)),
+      folder_(std::move(pinned.folder)),
+      missing_(pinned.missing),
       service_(service),
       settings_(settings),
       workspace_(workspace) {
+    setFont(DesignTokens::Typography::caption());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const QString path = QString::fromStdString(folder_.string());
+    if (missing_) {
+        // Without onDrop every drag is refused.
+        setToolTip(path + "\n" + ShelfViewSupport::localized("This folder is missing. Right-click to remove it."));
+        return;
+    }
     acceptsOwnTiles = true;
     registerForDraggedTypes(acceptedTypes());
     onDragEnter = [this] {
@@ -73,9 +82,7 @@ DestinationChip::DestinationChip(std::filesystem::path folder, ShelfService& ser
         update();
     };
     onDrop = [this](const PasteboardContents& contents) { return take(contents); };
-    setToolTip(QString::fromStdString(folder_.string()));
-    setFont(DesignTokens::Typography::caption());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(path);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -86,6 +93,7 @@ QString DestinationChip::label() const {
 }
 
 ShelfViewSupport::Capsule DestinationChip::capsule() const {
+    if (missing_) return {"folder", kSymbolSize, label(), DesignTokens::Palette::tertiaryText};
     return {"folder.fill", kSymbolSize, label(), DesignTokens::Palette::secondaryText};
 }
 
@@ -141,12 +149,13 @@ void DestinationChip::paintEvent(QPaintEvent*) {
 void DestinationChip::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void DestinationChip::mouseReleaseEvent(QMouseEvent* event) {
+    if (missing_) return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open();
 }
 
 // The row rebuilds its chips, this one with them, whenever the pinned
 // folders change while the menu is open: the items name the folder and act
-// only while it is still pinned.
+// only while it is still pinned ("Open" only while it is there).
 void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new ContextMenu(this);
     ShelfService* service = &service_;
@@ -156,11 +165,17 @@ void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
         const std::vector<std::filesystem::path> folders = service->destinations();
         return std::find(folders.begin(), folders.end(), folder) != folders.end();
     };
-    menu->addItem(ShelfViewSupport::localized("Open"), [workspace, folder, pinned] {
-        if (pinned()) workspace->openFile(folder);
-    });
-    menu->addItem(ShelfViewSupport::localized("Remove Destination"), [service, folder, pinned] {
-        if (pinned()) service->removeDestination(folder);
+    const auto pinnedOrMissing = [service, folder] {
+        const std::vector<ShelfService::PinnedFolder> folders = service->pinnedFolders();
+        return std::any_of(folders.begin(), folders.end(),
+                           [&](const ShelfService::PinnedFolder& each) { return each.folder == folder; });
+    };
+    if (!missing_)
+        menu->addItem(ShelfViewSupport::localized("Open"), [workspace, folder, pinned] {
+            if (pinned()) workspace->openFile(folder);
+        });
+    menu->addItem(ShelfViewSupport::localized("Remove Destination"), [service, folder, pinnedOrMissing] {
+        if (pinnedOrMissing()) service->removeDestination(folder);
     });
     menu->open(event->globalPos());
 }
@@ -194,16 +209,22 @@ QSize ShelfDestinationsRow::sizeHint() const {
     return {content_->sizeHint().width(), std::max(pin_->sizeHint().height(), 18)};
 }
 
+void ShelfDestinationsRow::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // A folder may have gone (or come back) while the row was not on screen.
+    refresh();
+}
+
 void ShelfDestinationsRow::refresh() {
-    const std::vector<std::filesystem::path> folders = service_.destinations();
+    const std::vector<ShelfService::PinnedFolder> folders = service_.pinnedFolders();
     static_cast<PinButton*>(pin_)->setTitled(folders.empty());
     setFixedHeight(sizeHint().height());
     if (folders == shown_) return;
     for (DestinationChip* chip : chips_) chip->deleteLater();
     chips_.clear();
     int index = 0;
-    for (const auto& folder : folders) {
-        auto* chip = new DestinationChip(folder, service_, settings_, workspace_, content_);
+    for (const auto& pinned : folders) {
+        auto* chip = new DestinationChip(pinned, service_, settings_, workspace_, content_);
         row_->insertWidget(index++, chip, 0, Qt::AlignVCenter);
         chips_.push_back(chip);
     }

@@ -1,14 +1,19 @@
 #pragma once
 
-// The pinned folders of the shelf's full view: one chip per folder that
-// still resolves, then a button to pin more ("Destination" while none is
-// pinned, the plus alone afterwards). Dropping files (shelf tiles included)
-// on a chip copies them into its folder; a click opens the folder with the
-// workspace; its menu offers "Open" and "Remove Destination".
+// The pinned folders of the shelf's full view: one chip per pinned folder,
+// then a button to pin more ("Destination" while none is pinned, the plus
+// alone afterwards). Dropping files (shelf tiles included) on a chip copies
+// them into its folder; a click opens the folder with the workspace; its
+// menu offers "Open" and "Remove Destination". A folder that is gone keeps
+// its chip, dimmed, under the name its bookmark recorded: it takes no drop,
+// a click does nothing, and its menu offers "Remove Destination" alone. The
+// row reads the pinned folders again whenever they change and whenever it is
+// shown.
 
-#include "UI/Components/DropTargetView.h"
 #include "Features/Shelf/ShelfRefresh.h"
 #include "Features/Shelf/ShelfViewSupport.h"
+#include "Services/Shelf/ShelfService.h"
+#include "UI/Components/DropTargetView.h"
 
 #include <QScrollArea>
 
@@ -18,17 +23,17 @@
 class HoverButton;
 class QHBoxLayout;
 class SettingsStore;
-class ShelfService;
 class Workspace;
 
 class DestinationChip : public DropTargetView {
     Q_OBJECT
 
 public:
-    DestinationChip(std::filesystem::path folder, ShelfService& service, SettingsStore& settings, Workspace& workspace,
-                    QWidget* parent = nullptr);
+    DestinationChip(ShelfService::PinnedFolder pinned, ShelfService& service, SettingsStore& settings,
+                    Workspace& workspace, QWidget* parent = nullptr);
 
     const std::filesystem::path& folder() const { return folder_; }
+    bool isMissing() const { return missing_; }
     bool isTargeted() const { return targeted_; }
     QString label() const;
     QSize sizeHint() const override;
@@ -45,6 +50,7 @@ private:
     void open();
 
     std::filesystem::path folder_;
+    bool missing_;
     ShelfService& service_;
     SettingsStore& settings_;
     Workspace& workspace_;
@@ -63,6 +69,9 @@ public:
     HoverButton* pinButton() const { return pin_; }
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     ShelfService& service_;
     SettingsStore& settings_;
@@ -71,6 +80,6 @@ private:
     QWidget* content_;
     QHBoxLayout* row_;
     std::vector<DestinationChip*> chips_;
-    std::vector<std::filesystem::path> shown_;
+    std::vector<ShelfService::PinnedFolder> shown_;
     HoverButton* pin_;
 };

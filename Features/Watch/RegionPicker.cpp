@@ -7,6 +7,7 @@
 #include "UI/LabelSupport.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,6 +48,7 @@ SelectionOverlay::SelectionOverlay(std::function<Rect()> region, std::function<v
                                    std::function<void()> onCommit, QWidget* parent)
     : QWidget(parent), region_(std::move(region)), setRegion_(std::move(setRegion)), onCommit_(std::move(onCommit)) {
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 QRectF SelectionOverlay::selection() const {
@@ -82,6 +84,7 @@ void SelectionOverlay::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     press_ = event->position();
     start_.reset();
+    before_ = region_();
 }
 
 void SelectionOverlay::mouseMoveEvent(QMouseEvent* event) {
@@ -108,6 +111,18 @@ void SelectionOverlay::mouseReleaseEvent(QMouseEvent* event) {
     press_.reset();
     start_.reset();
     if (dragged && onCommit_) onCommit_();
+}
+
+void SelectionOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || !press_) {
+        QWidget::keyPressEvent(event);  // ignored: on to the editor
+        return;
+    }
+    const bool dragged = start_.has_value();
+    press_.reset();
+    start_.reset();
+    if (dragged) setRegion_(before_);
+    update();
 }
 
 // ---- canvas

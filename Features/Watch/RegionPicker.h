@@ -20,7 +20,10 @@ class WatchEditorModel;
 // black at 45 %, a 2-point orange border inside its edge. Any drag draws a
 // new rectangle (there are no handles): it is recognised after 2 points of
 // movement, clamped to the overlay, and taken only while wider and taller
-// than 4 points; the end of every drag commits.
+// than 4 points; the end of every drag commits. A press takes the keyboard
+// focus: Escape during a drag gives it up, the selection back as it was
+// before the press and nothing committed; Escape otherwise goes on to the
+// editor.
 class SelectionOverlay : public QWidget {
     Q_OBJECT
 
@@ -42,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointF clamped(QPointF point) const;
@@ -50,6 +54,8 @@ private:
     std::function<void(const Rect&)> setRegion_;
     std::function<void()> onCommit_;
     std::optional<QPointF> press_;
+    // The selection at the press, for a drag given up.
+    Rect before_;
     // The anchor of the drag in progress, once recognised.
     std::optional<QPointF> start_;
 };

@@ -9,7 +9,38 @@
 #include "UI/RebuiltContent.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The editor's window. Keys no control of the editor took come here (a combo
+// box's list, a menu and the editor's own dialogs are windows of their own,
+// which take their Escape first): Escape cancels the editor.
+class EditorWindow final : public QWidget {
+public:
+    explicit EditorWindow(std::function<void()> cancel)
+        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
+                               Qt::CustomizeWindowHint),
+          cancel_(std::move(cancel)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            cancel_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+}  // namespace
 
 WatchEditorWindowController::WatchEditorWindowController(WatchService& service, Workspace& workspace)
     : service_(service), workspace_(workspace) {}
@@ -29,8 +60,10 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
     auto* content = new WatchEditorView(std::move(model), workspace_);
 
     if (!window_) {
-        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+        // As its Cancel buttons do.
+        auto* window = new EditorWindow([this] {
+            if (view_) view_->model().close();
+        });
         window->setObjectName(QStringLiteral("watchEditorWindow"));
         window->setMinimumSize(minimumWidth, minimumHeight);
         window->resize(initialWidth, initialHeight);

@@ -7,7 +7,8 @@
 // or a watch to edit; closing hides the window, which is kept and reused
 // with its size and place, until the controller goes; one shrunk below the
 // least size comes back at the first size. Showing closes an open island
-// first. Main thread.
+// first. Escape that no control took cancels the editor, as its Cancel
+// buttons do. Main thread.
 
 #include "IslandCore/Watch/RegionWatch.h"
 #include "IslandCore/Watch/WatchTemplate.h"

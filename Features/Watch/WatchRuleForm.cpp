@@ -338,12 +338,19 @@ bool WatchRuleForm::shows(QWidget* field) const {
     return field->isVisibleTo(const_cast<WatchRuleForm*>(this));
 }
 
+// The panel runs in the application's own event loop, not a nested one: the
+// editor may go while it is up (a new editor shown in its window, the window
+// deleted at quit). It is the form's child, so it goes with the form, and its
+// answer reaches the model only while the form is there.
 void WatchRuleForm::chooseFile() {
-    FileOrFolderDialog dialog(window());
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.front().isEmpty()) return;
-    model_.setFollowUpText(files.front().toStdString());
+    auto* dialog = new FileOrFolderDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty() || files.front().isEmpty()) return;
+        model_.setFollowUpText(files.front().toStdString());
+    });
+    dialog->open();
 }
 
 void WatchRuleForm::showValue() {

@@ -45,7 +45,8 @@ public:
     explicit WatchRuleForm(WatchEditorModel& model, QWidget* parent = nullptr);
 
     void refresh();
-    // Runs the open panel and keeps the chosen file or folder.
+    // Opens the open panel (window-modal) and returns; the file or folder
+    // chosen there is kept when the panel is answered.
     void chooseFile();
 
     QLineEdit* nameField() const { return name_; }

@@ -11,6 +11,13 @@ bool overlap(const Rect& a, const Rect& b) {
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
 
+// Whether `inner` lies wholly within `outer` (edges may touch); never for a null or empty one.
+bool within(const Rect& inner, const Rect& outer) {
+    if (inner.isEmpty() || outer.isEmpty()) return false;
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
 // The frame centred in the part of the work area below `island` (the whole
 // work area for a null island); none when it does not fit there.
 std::optional<Point> centredBelow(Size frame, const Rect& workArea, const Rect& island) {
@@ -37,7 +44,11 @@ WindowPlacement WindowPlacement::place(Size frame, const Clearance& clearance) {
     return {origin, islandShown ? Island::hides : Island::stays};
 }
 
-WindowPlacement WindowPlacement::placeAgain(const Rect& frame, const Clearance& clearance) {
-    if (!overlap(frame, clearance.open) && !overlap(frame, clearance.closed)) return {frame.origin, Island::stays};
+WindowPlacement WindowPlacement::placeAgain(const Rect& frame, const Clearance& clearance,
+                                            const std::vector<Rect>& screens) {
+    const bool onScreen =
+        std::any_of(screens.begin(), screens.end(), [&](const Rect& screen) { return within(frame, screen); });
+    if (onScreen && !overlap(frame, clearance.open) && !overlap(frame, clearance.closed))
+        return {frame.origin, Island::stays};
     return place(frame.size, clearance);
 }

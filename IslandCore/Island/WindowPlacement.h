@@ -4,6 +4,7 @@
 #include "IslandCore/Foundation/Geometry.h"
 
 #include <string_view>
+#include <vector>
 
 // Where a window Korvid opens (settings, the first-run window, an editor, a
 // dialog, a preview) goes on the island's screen, and what the island does
@@ -46,9 +47,13 @@ struct WindowPlacement {
     // A window whose frame has this size, shown anew.
     static WindowPlacement place(Size frame, const Clearance& clearance);
     // A window shown again whose frame was last at `frame`: it stays where the
-    // user left it while that is clear of the island (open and closed), and is
-    // placed anew otherwise.
-    static WindowPlacement placeAgain(const Rect& frame, const Clearance& clearance);
+    // user left it while that lies wholly within the frame of one of
+    // `screens` (the screens there are now, docks and panels included: a
+    // window the user put over a panel stays there) and is clear of the
+    // island (open and closed); it is placed anew otherwise, so a window left
+    // on a screen since unplugged, off a screen since made smaller, or across
+    // two screens comes back whole on the island's screen.
+    static WindowPlacement placeAgain(const Rect& frame, const Clearance& clearance, const std::vector<Rect>& screens);
 
     friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };

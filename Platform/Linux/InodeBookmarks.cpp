@@ -53,6 +53,23 @@ std::optional<std::filesystem::path> findIn(const std::filesystem::path& folder,
     return found;
 }
 
+// What a bookmark holds; none for bytes that are no bookmark of ours.
+struct Record {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string path;
+};
+
+std::optional<Record> readRecord(const Bookmarks::Data& bookmark) {
+    if (bookmark.size() <= kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bookmark.begin()) ||
+        bookmark[4] != kVersion)
+        return std::nullopt;
+    Record record{getU64(bookmark.data() + 5), getU64(bookmark.data() + 13),
+                  std::string(bookmark.begin() + kHeaderSize, bookmark.end())};
+    if (record.path.find('\0') != std::string::npos || record.path.front() != '/') return std::nullopt;
+    return record;
+}
+
 }  // namespace
 
 InodeBookmarks::InodeBookmarks() : InodeBookmarks(std::vector<std::filesystem::path>{userTrash()}) {}
@@ -79,13 +96,11 @@ std::optional<Bookmarks::Data> InodeBookmarks::make(const std::filesystem::path&
 }
 
 std::optional<Bookmarks::Resolved> InodeBookmarks::resolve(const Data& bookmark) {
-    if (bookmark.size() <= kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bookmark.begin()) ||
-        bookmark[4] != kVersion)
-        return std::nullopt;
-    const std::uint64_t device = getU64(bookmark.data() + 5);
-    const std::uint64_t inode = getU64(bookmark.data() + 13);
-    const std::string text(bookmark.begin() + kHeaderSize, bookmark.end());
-    if (text.find('\0') != std::string::npos || text.front() != '/') return std::nullopt;
+    const std::optional<Record> record = readRecord(bookmark);
+    if (!record) return std::nullopt;
+    const std::uint64_t device = record->device;
+    const std::uint64_t inode = record->inode;
+    const std::string& text = record->path;
 
     struct stat info {};
     if (::stat(text.c_str(), &info) == 0) return Resolved{text, !isFile(info, device, inode)};
@@ -96,4 +111,10 @@ std::optional<Bookmarks::Resolved> InodeBookmarks::resolve(const Data& bookmark)
     for (const auto& trash : trashFolders_)
         if (auto found = findIn(trash, device, inode)) return Resolved{*found, true};
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> InodeBookmarks::recordedPath(const Data& bookmark) {
+    const std::optional<Record> record = readRecord(bookmark);
+    if (!record) return std::nullopt;
+    return std::filesystem::path(record->path);
 }

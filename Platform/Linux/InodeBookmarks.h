@@ -30,6 +30,8 @@ public:
 
     std::optional<Data> make(const std::filesystem::path& path) override;
     std::optional<Resolved> resolve(const Data& bookmark) override;
+    // The path in the record, whatever is there now.
+    std::optional<std::filesystem::path> recordedPath(const Data& bookmark) override;
 
 private:
     std::vector<std::filesystem::path> trashFolders_;

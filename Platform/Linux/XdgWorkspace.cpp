@@ -4,6 +4,7 @@
 #include "Platform/HomeFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -41,7 +42,8 @@ std::optional<DesktopEntry> readEntry(const std::filesystem::path& path) {
 
 }  // namespace
 
-XdgWorkspace::XdgWorkspace(std::vector<std::filesystem::path> dataFolders) : folders_(std::move(dataFolders)) {}
+XdgWorkspace::XdgWorkspace(std::vector<std::filesystem::path> dataFolders, std::filesystem::path xdgMime)
+    : folders_(std::move(dataFolders)), xdgMime_(std::move(xdgMime)) {}
 
 std::optional<DesktopEntry> XdgWorkspace::application(std::string_view applicationID) {
     if (!DesktopEntry::isValidID(applicationID)) return std::nullopt;
@@ -114,9 +116,9 @@ std::vector<std::filesystem::path> XdgWorkspace::dataFoldersFromEnvironment() {
 namespace {
 
 // The first line xdg-mime prints for the type's default handler, or "".
-std::string defaultHandler(const std::string& mimeType) {
+std::string defaultHandler(const std::filesystem::path& xdgMime, const std::string& mimeType) {
     ChildProcessOptions options;
-    options.executable = "/usr/bin/xdg-mime";
+    options.executable = xdgMime;
     options.arguments = {"query", "default", mimeType};
     options.output = ChildProcessOptions::Stream::pipe;
     std::error_code error;
@@ -129,9 +131,14 @@ std::string defaultHandler(const std::string& mimeType) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd fd{child->output().get(), POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        // A signal (the single-instance hand-over's) cuts a wait short: wait
+        // again for the time that is left.
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         char chunk[512];
         const ssize_t n = ::read(child->output().get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         output.append(chunk, static_cast<size_t>(n));
     }
@@ -163,7 +170,7 @@ std::optional<DesktopEntry> XdgWorkspace::defaultApplication(std::string_view mi
                                   c == '+' || c == '-' || c == '.' || c == '_' || c == '/';
                        });
     if (!valid || mimeType.front() == '-') return std::nullopt;
-    std::string file = defaultHandler(std::string(mimeType));
+    std::string file = defaultHandler(xdgMime_, std::string(mimeType));
     if (!file.ends_with(".desktop")) return std::nullopt;
     file.resize(file.size() - 8);
     return application(file);

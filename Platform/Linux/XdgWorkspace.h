@@ -13,8 +13,10 @@
 
 class XdgWorkspace final : public Workspace {
 public:
-    // Searches `dataFolders` in order (each holds an "applications" folder).
-    explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders);
+    // Searches `dataFolders` in order (each holds an "applications" folder);
+    // `xdgMime` is the program asked for default handlers (tests give their own).
+    explicit XdgWorkspace(std::vector<std::filesystem::path> dataFolders,
+                          std::filesystem::path xdgMime = "/usr/bin/xdg-mime");
 
     std::optional<DesktopEntry> application(std::string_view applicationID) override;
     // Every entry directly in the applications folders (as application()
@@ -25,7 +27,8 @@ public:
     std::optional<std::string> executableOf(std::int32_t pid) override;
     // The default handler of the URL's scheme, as
     // "xdg-mime query default x-scheme-handler/<scheme>" names it (at most
-    // two seconds), looked up with application().
+    // two seconds, however often a signal interrupts the wait), looked up
+    // with application().
     std::optional<DesktopEntry> applicationToOpen(const URL& url) override;
     // As "xdg-mime query default <type>" names it (at most two seconds).
     std::optional<DesktopEntry> defaultApplication(std::string_view mimeType) override;
@@ -37,6 +40,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> folders_;
+    std::filesystem::path xdgMime_;
     std::mutex listMutex_;
     std::vector<std::filesystem::file_time_type> listedTimes_;  // guarded by listMutex_
     std::vector<DesktopEntry> listed_;  // guarded by listMutex_

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -107,9 +108,15 @@ void QtOwnWindows::place(QWidget& window) {
     const QRect client = window.geometry();
     const Size frame{double(client.width() + m.left() + m.right()), double(client.height() + m.top() + m.bottom())};
     const bool again = handle->property(kPlacedProperty).toBool();
+    std::vector<Rect> screens;
+    if (again)
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->geometry();
+            screens.emplace_back(area.x(), area.y(), area.width(), area.height());
+        }
     const WindowPlacement placed =
         again ? WindowPlacement::placeAgain(
-                    Rect(client.x() - m.left(), client.y() - m.top(), frame.width, frame.height), *clearance)
+                    Rect(client.x() - m.left(), client.y() - m.top(), frame.width, frame.height), *clearance, screens)
               : WindowPlacement::place(frame, *clearance);
     // Rounded down and right, away from an island above.
     const QPoint topLeft(int(std::ceil(placed.origin.x)) + m.left(), int(std::ceil(placed.origin.y)) + m.top());

@@ -178,12 +178,25 @@ public:
     void showToast(const std::string& text);
 
     // ---- destinations
+    // A pinned folder: where its bookmark leads, or, when it leads nowhere
+    // (the folder was deleted, its disk is not there), the path the bookmark
+    // was made for, marked missing.
+    struct PinnedFolder {
+        std::filesystem::path folder;
+        bool missing = false;
+
+        friend bool operator==(const PinnedFolder&, const PinnedFolder&) = default;
+    };
     // Lets the user choose folders and pins the new ones.
     void addDestination();
-    // Unpins every destination that resolves to this folder.
+    // Unpins every destination that resolves to this folder, and every one
+    // that leads nowhere and was made for it.
     void removeDestination(const std::filesystem::path& folder);
-    // The pinned folders that resolve, in pinning order.
+    // The pinned folders that resolve, in pinning order: where files can be sent.
     std::vector<std::filesystem::path> destinations() const;
+    // Every pinned folder, in pinning order, the missing ones among them (a
+    // bookmark that names no path at all is left out).
+    std::vector<PinnedFolder> pinnedFolders() const;
     // Copies the files into the folder in the background and reports with a
     // toast; `completion` (optional) gets the sources that were copied.
     void send(const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder,

@@ -45,10 +45,21 @@ bool isRegularFile(const fs::path& path) {
 
 }  // namespace
 
+std::vector<ShelfService::PinnedFolder> ShelfService::pinnedFolders() const {
+    std::vector<PinnedFolder> out;
+    for (const auto& bookmark : backends_.settings.shelfDestinations.value()) {
+        if (auto resolved = backends_.bookmarks.resolve(bookmark))
+            out.push_back({resolved->path, false});
+        else if (auto recorded = backends_.bookmarks.recordedPath(bookmark))
+            out.push_back({*recorded, true});
+    }
+    return out;
+}
+
 std::vector<fs::path> ShelfService::destinations() const {
     std::vector<fs::path> out;
-    for (const auto& bookmark : backends_.settings.shelfDestinations.value())
-        if (auto resolved = backends_.bookmarks.resolve(bookmark)) out.push_back(resolved->path);
+    for (auto& pinned : pinnedFolders())
+        if (!pinned.missing) out.push_back(std::move(pinned.folder));
     return out;
 }
 
@@ -75,11 +86,13 @@ void ShelfService::addDestination() {
 
 void ShelfService::removeDestination(const fs::path& folder) {
     auto list = backends_.settings.shelfDestinations.value();
-    std::erase_if(list, [&](const auto& bookmark) {
-        auto resolved = backends_.bookmarks.resolve(bookmark);
-        return resolved && resolved->path.string() == folder.string();
+    const auto removed = std::erase_if(list, [&](const auto& bookmark) {
+        if (auto resolved = backends_.bookmarks.resolve(bookmark)) return resolved->path.string() == folder.string();
+        // A folder that is gone is known by the path its bookmark names.
+        auto recorded = backends_.bookmarks.recordedPath(bookmark);
+        return recorded && recorded->string() == folder.string();
     });
-    backends_.settings.shelfDestinations.set(std::move(list));
+    if (removed > 0) backends_.settings.shelfDestinations.set(std::move(list));
 }
 
 void ShelfService::send(const std::vector<fs::path>& files, const fs::path& folder,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Island = WindowPlacement::Island;
@@ -98,34 +100,63 @@ TEST(WindowPlacement, TheWindowGoesBelowTheIslandOrTheIslandMakesWayForIt) {
     }
 }
 
-TEST(WindowPlacement, AWindowShownAgainStaysWhereTheUserLeftItWhileThatIsClearOfTheIsland) {
+TEST(WindowPlacement, AWindowShownAgainStaysWhereTheUserLeftItWhileThatIsOnAScreenAndClearOfTheIsland) {
     const WindowPlacement::Clearance open{kScreen, homeIsland(1920), closedIsland(1920)};
     const WindowPlacement::Clearance closed{kScreen, Rect::null(), closedIsland(1920)};
     const WindowPlacement::Clearance small{kScreenAt150, homeIsland(1280), closedIsland(1280)};
+    // The island's screen and a second one to its right; the island's alone
+    // (the second unplugged); the island's at 150 % (its resolution lowered).
+    const std::vector<Rect> two{kScreen, Rect(1920, 0, 1920, 1080)};
+    const std::vector<Rect> one{kScreen};
+    const std::vector<Rect> smaller{kScreenAt150};
+    // Where a 782 × 521 or a 400 × 300 frame is placed anew beside the open island.
+    const Point settingsBelowOpen{569, 234 + (846 - 521) / 2.0};
+    const Point smallBelowOpen{760, 234 + (846 - 300) / 2.0};
     struct Case {
         const char* name;
         Rect frame;
         WindowPlacement::Clearance clearance;
+        std::vector<Rect> screens;
         WindowPlacement expected;
     };
     const Case cases[] = {
-        {"clear of the open island", Rect(40, 600, 782, 400), open, {{40, 600}, Island::stays}},
-        {"beside it, its top on the screen's", Rect(0, 0, 400, 300), open, {{0, 0}, Island::stays}},
-        {"touching its lower edge", Rect(760, 226, 400, 300), open, {{760, 226}, Island::stays}},
-        {"on another screen", Rect(2000, 100, 782, 521), open, {{2000, 100}, Island::stays}},
-        {"under the open island: placed anew",
-         Rect(569, 200, 782, 521),
+        {"clear of the open island", Rect(40, 600, 782, 400), open, two, {{40, 600}, Island::stays}},
+        {"beside it, its top on the screen's", Rect(0, 0, 400, 300), open, two, {{0, 0}, Island::stays}},
+        {"touching its lower edge", Rect(760, 226, 400, 300), open, two, {{760, 226}, Island::stays}},
+        {"in the screen's lower right corner, edges touching",
+         Rect(1520, 780, 400, 300),
          open,
-         {{569, 234 + (846 - 521) / 2.0}, Island::stays}},
-        {"under the closed island", Rect(900, 10, 400, 300), closed, {{760, 40 + (1040 - 300) / 2.0}, Island::stays}},
+         two,
+         {{1520, 780}, Island::stays}},
+        {"on another screen", Rect(2000, 100, 782, 521), open, two, {{2000, 100}, Island::stays}},
+        {"under the open island: placed anew", Rect(569, 200, 782, 521), open, two, {settingsBelowOpen, Island::stays}},
+        {"under the closed island",
+         Rect(900, 10, 400, 300),
+         closed,
+         two,
+         {{760, 40 + (1040 - 300) / 2.0}, Island::stays}},
         {"clear of the closed island but under the open one once it comes back",
          Rect(249, 100, 781, 514),
          small,
+         smaller,
          {{249.5, 40 + (680 - 514) / 2.0}, Island::closes}},
+        {"on a screen since unplugged: placed anew on the island's",
+         Rect(2000, 100, 782, 521),
+         open,
+         one,
+         {settingsBelowOpen, Island::stays}},
+        {"partly off the screen since its resolution was lowered",
+         Rect(900, 400, 782, 400),
+         small,
+         smaller,
+         {{249, 234 + (486 - 400) / 2.0}, Island::stays}},
+        {"its top above the screen's", Rect(40, -20, 400, 300), open, two, {smallBelowOpen, Island::stays}},
+        {"across the two screens", Rect(1700, 300, 400, 300), open, two, {smallBelowOpen, Island::stays}},
+        {"no screen known", Rect(40, 600, 400, 300), open, {}, {smallBelowOpen, Island::stays}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowPlacement placed = WindowPlacement::placeAgain(c.frame, c.clearance);
+        const WindowPlacement placed = WindowPlacement::placeAgain(c.frame, c.clearance, c.screens);
         EXPECT_EQ(placed.origin, c.expected.origin);
         EXPECT_EQ(toString(placed.island), toString(c.expected.island));
     }

@@ -1,9 +1,16 @@
 #include "Platform/Linux/XdgWorkspace.h"
 
+#include "IslandCore/Foundation/DesktopEntry.h"
+#include "IslandCore/Foundation/URL.h"
+
+#include "FailingPoll.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +86,42 @@ TEST_F(XdgWorkspaceTest, DataFoldersFollowTheBaseDirectoryRules) {
         c.dataHome ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
         c.dataDirs ? ::setenv("XDG_DATA_DIRS", c.dataDirs, 1) : ::unsetenv("XDG_DATA_DIRS");
         EXPECT_EQ(XdgWorkspace::dataFoldersFromEnvironment(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+}
+
+// The default handler comes from a program standing in for xdg-mime, which
+// answers only the query the workspace should make; the single-instance
+// hand-over's signal may come while the workspace waits for the answer, once
+// or again and again.
+TEST_F(XdgWorkspaceTest, AnInterruptedWaitStillReadsTheHandlersWholeAnswer) {
+    const fs::path data = root_ / "data", xdgMime = root_ / "xdg-mime";
+    write(data / "applications/org.example.Handler.desktop",
+          "[Desktop Entry]\nType=Application\nName=Example Handler\nExec=true %u\n");
+    write(xdgMime,
+          "#!/bin/sh\n"
+          "[ \"$*\" = 'query default x-scheme-handler/korvidtest' ] || exit 1\n"
+          "printf 'org.example.'\n"
+          "printf 'Handler.desktop\\nsecond line\\n'\n");
+    fs::permissions(xdgMime, fs::perms::owner_all);
+    XdgWorkspace workspace({data}, xdgMime);
+    const auto url = URL::parse("korvidtest://open/this");
+    ASSERT_TRUE(url);
+    ASSERT_EQ(workspace.applicationToOpen(*url).value_or(DesktopEntry{}).name, "Example Handler")
+        << "the handler is found without interruptions";
+
+    for (const int times : {1, 3}) {
+        SCOPED_TRACE(times);
+        std::optional<DesktopEntry> handler;
+        int interruptions = 0;
+        {
+            InterruptedPolls interrupted(times);
+            handler = workspace.applicationToOpen(*url);
+            interruptions = interrupted.interruptions();
+        }
+        EXPECT_GE(interruptions, 2 * times) << "the waits for the answer were interrupted";
+        ASSERT_TRUE(handler);
+        EXPECT_EQ(handler->id, "org.example.Handler");
+        EXPECT_EQ(handler->name, "Example Handler");
     }
 }
 

@@ -148,7 +148,7 @@ TEST_F(QtOwnWindowsTest, FramedWindowsArePlacedClearOfTheIslandAsTheyAreShownAnd
     }
 }
 
-TEST_F(QtOwnWindowsTest, AWindowShownAgainStaysWhereTheUserLeftItUnlessTheIslandCoversItThere) {
+TEST_F(QtOwnWindowsTest, AWindowShownAgainStaysWhereTheUserLeftItUnlessTheIslandCoversItOrNoScreenHoldsIt) {
     QtOwnWindows own;
     WindowPlacement::Clearance clearance = kClearance;
     own.keepClearOfIsland([&] { return std::optional(clearance); });
@@ -158,22 +158,37 @@ TEST_F(QtOwnWindowsTest, AWindowShownAgainStaysWhereTheUserLeftItUnlessTheIsland
     settle();
     window.hide();
     settle();
+    const QMargins m = own.assumedMargins();
+    const int frameWidth = 400 + m.left() + m.right();
+    const int frameHeight = 200 + m.top() + m.bottom();
+    const QPoint placedAnew = clientFor(own, QPoint((1000 - frameWidth + 1) / 2, 308 + (392 - frameHeight + 1) / 2));
+    // The one screen Qt knows, narrower than the clearance's work area.
+    const QRect screen = window.screen()->geometry();
+    ASSERT_LT(screen.right(), 1000);
+    ASSERT_GE(screen.bottom(), 400 + frameHeight);
 
-    // Moved by the user to the lower right, then shown again: it stays.
-    const QPoint lowerRight = clientFor(own, QPoint(590, 400));
-    window.setGeometry(QRect(lowerRight, window.size()));
+    // Moved by the user to the screen's right edge, then shown again: it stays.
+    const QPoint atTheEdge = clientFor(own, QPoint(screen.right() + 1 - frameWidth, 400));
+    window.setGeometry(QRect(atTheEdge, window.size()));
     window.show();
     settle();
-    EXPECT_EQ(window.geometry().topLeft(), lowerRight);
+    EXPECT_EQ(window.geometry().topLeft(), atTheEdge);
     EXPECT_EQ(own.state().island, WindowPlacement::Island::stays);
     window.hide();
     settle();
 
-    // The island has grown over that place since: placed anew, below it.
+    // A point further right, off every screen (as on a screen since
+    // unplugged), though clear of the island: placed anew.
+    window.setGeometry(QRect(atTheEdge + QPoint(1, 0), window.size()));
+    window.show();
+    settle();
+    EXPECT_EQ(window.geometry().topLeft(), placedAnew);
+    window.hide();
+    settle();
+
+    // The island has grown over the place the user left it: placed anew, below it.
+    window.setGeometry(QRect(atTheEdge, window.size()));
     clearance.open = Rect(0, 0, 1000, 450);
-    const QMargins m = own.assumedMargins();
-    const int frameWidth = 400 + m.left() + m.right();
-    const int frameHeight = 200 + m.top() + m.bottom();
     const QPoint below = clientFor(own, QPoint((1000 - frameWidth + 1) / 2, 458 + (242 - frameHeight + 1) / 2));
     window.show();
     settle();

@@ -56,6 +56,8 @@ TEST_F(InodeBookmarksTests, ResolvesWhileThePathExistsAndTellsWhenTheFileWasRepl
 
     fs::remove(file);
     EXPECT_FALSE(bookmarks.resolve(*renewed)) << "a deleted file does not resolve";
+    EXPECT_EQ(bookmarks.recordedPath(*renewed), file) << "but the bookmark still names where it was";
+    EXPECT_EQ(bookmarks.recordedPath(*bookmark), file);
 }
 
 TEST_F(InodeBookmarksTests, FindsAFileRenamedInItsFolderOrMovedToTheTrash) {
@@ -104,8 +106,10 @@ TEST_F(InodeBookmarksTests, RefusesWhatItCannotRead) {
                                     auto b = bookmark;
                                     b[21] = 'r';
                                     return b;
-                                }()})
+                                }()}) {
         EXPECT_FALSE(bookmarks.resolve(bad));
+        EXPECT_FALSE(bookmarks.recordedPath(bad));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
 #include "ShelfTestSupport.h"
+#include "Platform/Linux/InodeBookmarks.h"
 #include "tests/Platform/Shelf/ShelfFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
+
 using namespace ShelfTesting;
+
+// For the messages of failed comparisons.
+static void PrintTo(const ShelfService::PinnedFolder& pinned, std::ostream* out) {
+    *out << pinned.folder << (pinned.missing ? " (missing)" : "");
+}
 
 namespace {
 
@@ -137,6 +146,50 @@ TEST_F(ShelfDestinationsTests, PinningAndUnpinningFolders) {
     pinning.removeDestination(a);
     EXPECT_EQ(pinning.destinations(), (std::vector<fs::path>{b, c}));
     EXPECT_EQ(fixture.settings.shelfDestinations.value().size(), 3u) << "a bookmark that does not resolve stays";
+}
+
+// A pinned folder deleted since: listed as missing, never sent to, and
+// unpinned by its path, its bookmark gone from the stored settings; as the
+// fake bookmarks break and as the real ones find a deleted folder.
+TEST(ShelfDestinationsGoneTests, APinnedFolderThatIsGoneIsListedMissingAndCanBeUnpinned) {
+    using Pinned = ShelfService::PinnedFolder;
+    struct Case {
+        const char* name;
+        bool realBookmarks;
+    };
+    for (const Case& c : {Case{"fake bookmarks", false}, Case{"inode bookmarks", true}}) {
+        SCOPED_TRACE(c.name);
+        ShelfFixture fixture;
+        const fs::path a = fixture.files / "A", gone = fixture.files / "Gone", b = fixture.files / "B";
+        for (const fs::path& folder : {a, gone, b}) fs::create_directories(folder);
+        InodeBookmarks inodes({fixture.files / "Trash"});
+        std::unique_ptr<ShelfService> service = fixture.makeService(c.realBookmarks ? &inodes : nullptr);
+        fixture.folderPicker.answer = std::vector<fs::path>{a, gone, b};
+        service->addDestination();
+        ASSERT_EQ(service->destinations(), (std::vector<fs::path>{a, gone, b}));
+
+        fs::remove_all(gone);
+        if (!c.realBookmarks) fixture.bookmarks.breakBookmark(gone);
+        EXPECT_EQ(service->destinations(), (std::vector<fs::path>{a, b})) << "nothing is sent to it";
+        EXPECT_EQ(service->pinnedFolders(), (std::vector<Pinned>{{a, false}, {gone, true}, {b, false}}));
+
+        service->removeDestination(gone);
+        EXPECT_EQ(service->pinnedFolders(), (std::vector<Pinned>{{a, false}, {b, false}}));
+        SettingsStore restarted(fixture.defaults, fixture.support.path());
+        EXPECT_EQ(restarted.shelfDestinations.value().size(), 2u) << "the bookmark left the stored settings";
+        service.reset();
+    }
+}
+
+// A bookmark that names no path cannot be listed; it stays as it is.
+TEST_F(ShelfDestinationsTests, ABookmarkThatNamesNoPathIsNotListed) {
+    const fs::path a = fixture.files / "A", unreadable = fixture.files / "unreadable";
+    fixture.settings.shelfDestinations.set({FakeBookmarks::dataFor(unreadable), FakeBookmarks::dataFor(a)});
+    fixture.bookmarks.makeUnreadable(unreadable);
+    EXPECT_EQ(fixture.service().pinnedFolders(), (std::vector<ShelfService::PinnedFolder>{{a, false}}));
+    fixture.service().removeDestination(a);
+    EXPECT_EQ(fixture.settings.shelfDestinations.value(),
+              std::vector<Bookmarks::Data>{FakeBookmarks::dataFor(unreadable)});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Services/Island/FeatureRegistry.h"
 #include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/Gallery/ViewFit.h"
+#include "tests/UI/MenuSupport.h"
 #include "tests/UI/RenderSupport.h"
 
 #include "Features/Shelf/ShelfActionBar.h"
@@ -695,7 +696,7 @@ protected:
 TEST_F(DestinationChipTests, FilesAreCopiedTextIsRefusedAndAClickOpensTheFolder) {
     const fs::path folder = fixture.files / "Inbox";
     fs::create_directories(folder);
-    DestinationChip chip(folder, shelf(), fixture.settings, fixture.workspace);
+    DestinationChip chip({folder, false}, shelf(), fixture.settings, fixture.workspace);
     chip.resize(chip.sizeHint());
     EXPECT_EQ(chip.label(), "Inbox");
     EXPECT_EQ(chip.toolTip().toStdString(), folder.string());
@@ -747,6 +748,63 @@ TEST_F(DestinationChipTests, TheRowShowsResolvedFoldersAndAPinButton) {
     EXPECT_EQ(row.chips()[0]->label(), "B");
 }
 
+// A pinned folder deleted while the row was away: shown again, the row has a
+// dimmed chip for it that takes nothing, and its menu unpins it.
+TEST_F(DestinationChipTests, APinnedFolderThatIsGoneKeepsADimmedChipWhoseMenuUnpinsIt) {
+    const fs::path a = fixture.files / "A", gone = fixture.files / "Projects 2024", b = fixture.files / "B";
+    for (const fs::path& folder : {a, gone, b}) fs::create_directories(folder);
+    fixture.folderPicker.answer = std::vector<fs::path>{a, gone, b};
+    shelf().addDestination();
+    ShelfDestinationsRow row(shelf(), fixture.settings, fixture.workspace);
+    row.resize(400, row.sizeHint().height());
+    row.show();
+    settle();
+    row.hide();
+    fs::remove_all(gone);
+    fixture.bookmarks.breakBookmark(gone);
+    row.show();
+    settle();
+    ASSERT_EQ(row.chips().size(), 3u);
+    DestinationChip* missing = row.chips()[1];
+    EXPECT_EQ(missing->label(), "Projects 2024");
+    EXPECT_TRUE(missing->isMissing());
+    EXPECT_FALSE(row.chips()[0]->isMissing());
+    EXPECT_TRUE(missing->toolTip().startsWith(QString::fromStdString(gone.string()) + "\n"));
+    RenderSupport::save(RenderSupport::render(row, Qt::black, 2), "shelf-destinations-missing");
+    for (DestinationChip* chip : row.chips()) {
+        EXPECT_TRUE(row.viewport()->rect().contains(QRect(chip->mapTo(row.viewport(), QPoint(0, 0)), chip->size())))
+            << chip->label().toStdString() << " is shown whole";
+        EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->label().toStdString();
+    }
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(fixture.files / "report.txt", "r").string()))});
+    EXPECT_FALSE(drop(*missing, files));
+    const QPointF inside(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, missing->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(missing, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, missing->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(missing, &release);
+    EXPECT_TRUE(fixture.workspace.openedFiles.empty()) << "nothing to open";
+
+    QStringList items;
+    ASSERT_TRUE(MenuSupport::whileOpen(*missing, {[&](QPointer<QMenu>& menu) {
+        if (!menu) return false;
+        for (QAction* action : menu->actions()) items << action->text();
+        return MenuSupport::pick(*menu, "Remove Destination");
+    }}));
+    ASSERT_TRUE(MenuSupport::afterMenu());
+    EXPECT_EQ(items, QStringList{"Remove Destination"});
+    settle();
+    ASSERT_EQ(row.chips().size(), 2u);
+    EXPECT_EQ(row.chips()[0]->label(), "A");
+    EXPECT_EQ(row.chips()[1]->label(), "B");
+    EXPECT_EQ(fixture.settings.shelfDestinations.value(),
+              (std::vector<Bookmarks::Data>{FakeBookmarks::dataFor(a), FakeBookmarks::dataFor(b)}));
+}
+
 }  // namespace
 
 // The section as the island shows it, at every size: empty, holding five
@@ -767,6 +825,17 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
         five.push_back(fileItem(name));
     put(five);
     shoot("shelf-five-items");
+    // Pinned folders beside the toolbar's buttons, one of them deleted since.
+    const std::vector<fs::path> pinned{fixture.files / "Downloads", fixture.files / "Projects 2024",
+                                       fixture.files / "Invoices"};
+    for (const fs::path& folder : pinned) fs::create_directories(folder);
+    fixture.folderPicker.answer = pinned;
+    shelf().addDestination();
+    fs::remove_all(pinned[1]);
+    fixture.bookmarks.breakBookmark(pinned[1]);
+    settle();
+    shoot("shelf-pinned-folders");
+    for (const fs::path& folder : pinned) shelf().removeDestination(folder);
     shelf().clearAll();
     settle();
     std::vector<ShelfItem> items;
