@@ -142,24 +142,31 @@ void ShelfSettingsView::showDestinations() {
     destinations_.clear();
     if (!shelf_.destinations) return;
     const QColor ink = palette().color(QPalette::WindowText);
-    for (const std::filesystem::path& folder : shelf_.destinations()) {
+    const QColor secondary = secondaryColor(palette());
+    for (const Pinned& pinned : shelf_.destinations()) {
+        const std::filesystem::path& folder = pinned.folder;
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(6);
         auto* symbol = new QLabel(row);
-        symbol->setPixmap(SymbolTable::icon("folder", 12, ink).pixmap(16, 16));
+        // A folder that is gone is listed dimmed, so that it can be removed.
+        symbol->setPixmap(SymbolTable::icon("folder", 12, pinned.missing ? secondary : ink).pixmap(16, 16));
         layout->addWidget(symbol);
         auto* name = new QLabel(QString::fromStdString(folder.filename().string()), row);
         name->setTextFormat(Qt::PlainText);
+        if (pinned.missing) LabelSupport::setTextColor(name, secondary);
         layout->addWidget(name);
         auto* parentPath = new QLabel(row);
         parentPath->setFont(captionFont(font()));
-        LabelSupport::setTextColor(parentPath, secondaryColor(palette()));
+        LabelSupport::setTextColor(parentPath, secondary);
         const QString path = QString::fromStdString(folder.parent_path().string());
-        parentPath->setToolTip(path);
+        const QString caption = pinned.missing ? text("Missing:") + QLatin1Char(' ') + path : path;
+        parentPath->setToolTip(pinned.missing ? text("This folder is missing.") + QLatin1Char('\n') +
+                                                    QString::fromStdString(folder.string())
+                                              : path);
         parentPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        parentPath->setText(parentPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 260));
+        parentPath->setText(parentPath->fontMetrics().elidedText(caption, Qt::ElideMiddle, 260));
         layout->addWidget(parentPath, 1);
         auto* remove = new QPushButton(text("Remove"), row);
         layout->addWidget(remove);
@@ -168,13 +175,13 @@ void ShelfSettingsView::showDestinations() {
         });
         destinationRows_->addWidget(row);
         row->show();
-        destinations_.emplace_back(folder, remove);
+        destinations_.emplace_back(pinned, remove);
     }
 }
 
-std::vector<std::filesystem::path> ShelfSettingsView::listedDestinations() const {
-    std::vector<std::filesystem::path> folders;
-    for (const auto& [folder, button] : destinations_) folders.push_back(folder);
+std::vector<ShelfSettingsView::Pinned> ShelfSettingsView::listedDestinations() const {
+    std::vector<Pinned> folders;
+    for (const auto& [pinned, button] : destinations_) folders.push_back(pinned);
     return folders;
 }
 

@@ -28,13 +28,22 @@ class ShelfSettingsView final : public SettingsForm {
     Q_OBJECT
 
 public:
+    // A pinned folder: where its bookmark leads, or, when it leads nowhere
+    // (the folder was deleted), the path it was made for, marked missing.
+    struct Pinned {
+        std::filesystem::path folder;
+        bool missing = false;
+
+        friend bool operator==(const Pinned&, const Pinned&) = default;
+    };
+
     // What the page uses of the shelf service and the desktop.
     struct Shelf {
-        // The pinned folders that resolve, in stored order.
-        std::function<std::vector<std::filesystem::path>()> destinations;
+        // The pinned folders, in stored order, the missing ones among them.
+        std::function<std::vector<Pinned>()> destinations;
         // Lets the user choose folders to pin.
         std::function<void()> addDestination;
-        // Unpins every destination that resolves to the folder.
+        // Unpins the folder, whether it resolves or is missing.
         std::function<void(const std::filesystem::path&)> removeDestination;
         // Shows the shelf's own folder (created when missing) in the file manager.
         std::function<void()> showShelfFiles;
@@ -56,7 +65,7 @@ public:
     const std::vector<RecipeEditor*>& recipeEditors() const { return editors_; }
     QPushButton* newRecipeButton() const { return newRecipe_; }
     // The folders listed, in order, and the "Remove" button of each.
-    std::vector<std::filesystem::path> listedDestinations() const;
+    std::vector<Pinned> listedDestinations() const;
     QPushButton* removeDestinationButton(int index) const;
     QPushButton* addDestinationButton() const { return addDestination_; }
 
@@ -77,6 +86,6 @@ private:
     std::vector<RecipeEditor*> editors_;
     QPushButton* newRecipe_ = nullptr;
     QVBoxLayout* destinationRows_ = nullptr;
-    std::vector<std::pair<std::filesystem::path, QPushButton*>> destinations_;
+    std::vector<std::pair<Pinned, QPushButton*>> destinations_;
     QPushButton* addDestination_ = nullptr;
 };

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,23 +199,28 @@ std::size_t linesStarting(const LogCapture& log, const std::string& start) {
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
 }
 
+// The store saves "before"; then the disk is `full` and the user makes the change "during".
+void changeOnAFullDisk(Driven& d, std::optional<FullDisk>& full) {
+    d.change("before");
+    d.advance(2);
+    EXPECT_TRUE(holds(d.file, "before"));
+    full.emplace();
+    d.change("during");
+}
+
 TEST(StoreSaveRetryTest, AChangeMadeOnAFullDiskReachesTheDiskByItselfOnceThereIsRoom) {
     for (const Store& store : stores()) {
         SCOPED_TRACE(store.file);
         store.run([&](Driven& d) {
             LogCapture log;
-            d.change("before");
-            d.advance(2);
-            ASSERT_TRUE(holds(d.file, "before"));
-            {
-                FullDisk full;
-                d.change("during");
-                // A minute of failed tries: the file on disk stays whole, as it was.
-                d.advance(60);
-                EXPECT_TRUE(holds(d.file, "before"));
-                EXPECT_FALSE(holds(d.file, "during"));
-                EXPECT_FALSE(nlohmann::json::parse(TempFolder::read(d.file), nullptr, false).is_discarded());
-            }
+            std::optional<FullDisk> full;
+            changeOnAFullDisk(d, full);
+            // A minute of failed tries: the file on disk stays whole, as it was.
+            d.advance(60);
+            EXPECT_TRUE(holds(d.file, "before"));
+            EXPECT_FALSE(holds(d.file, "during"));
+            EXPECT_FALSE(nlohmann::json::parse(TempFolder::read(d.file), nullptr, false).is_discarded());
+            full.reset();
             d.advance(15);
             EXPECT_TRUE(holds(d.file, "during"));
             EXPECT_TRUE(holds(d.file, "before"));
@@ -233,17 +239,14 @@ TEST(StoreSaveRetryTest, AChangeWhoseSaveFailedIsWrittenAtTheQuitAndAQuitOnAFull
         for (const Store& store : stores()) {
             SCOPED_TRACE(std::string(store.file) + (roomAtQuit ? ", room at the quit" : ", still full at the quit"));
             store.run([&](Driven& d) {
-                d.change("before");
-                d.advance(2);
-                ASSERT_TRUE(holds(d.file, "before"));
-                FullDisk full;
-                d.change("during");
+                std::optional<FullDisk> full;
+                changeOnAFullDisk(d, full);
                 // Long enough for every store's save to have been tried, not for a retry.
                 d.advance(1.5);
                 ASSERT_FALSE(holds(d.file, "during"));
-                if (roomAtQuit) full.room();
+                if (roomAtQuit) full.reset();
                 d.quit();
-                full.room();
+                full.reset();
                 EXPECT_EQ(holds(d.file, "during"), roomAtQuit);
                 EXPECT_TRUE(holds(d.file, "before"));
             });

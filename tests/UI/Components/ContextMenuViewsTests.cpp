@@ -644,7 +644,7 @@ class RecipeWorld final : public MenuWorld {
 public:
     RecipeWorld() {
         ShelfSettingsView::Shelf shelf;
-        shelf.destinations = [] { return std::vector<fs::path>{}; };
+        shelf.destinations = [] { return std::vector<ShelfSettingsView::Pinned>{}; };
         shelf.addDestination = [] {};
         shelf.removeDestination = [](const fs::path&) {};
         shelf.showShelfFiles = [] {};

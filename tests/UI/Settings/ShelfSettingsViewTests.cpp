@@ -1,6 +1,8 @@
 #include "Features/Settings/RecipeEditor.h"
 #include "Features/Settings/ShelfSettingsView.h"
 #include "Platform/Fake/FakeWorkspace.h"
+#include "tests/UI/Gallery/SettingsGallery.h"
+#include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
@@ -23,7 +25,7 @@ namespace {
 using Steps = std::vector<ShelfRecipeStep>;
 
 struct ShelfBench : SettingsTestBench {
-    std::vector<std::filesystem::path> resolving;  // what the stored bookmarks resolve to
+    std::vector<ShelfSettingsView::Pinned> pinned;  // what the stored bookmarks lead to
     std::vector<std::filesystem::path> removed;
     int added = 0;
     int shown = 0;
@@ -32,7 +34,7 @@ struct ShelfBench : SettingsTestBench {
 
     ShelfSettingsView& open() {
         ShelfSettingsView::Shelf shelf;
-        shelf.destinations = [this] { return resolving; };
+        shelf.destinations = [this] { return pinned; };
         shelf.addDestination = [this] { ++added; };
         shelf.removeDestination = [this](const std::filesystem::path& destination) { removed.push_back(destination); };
         shelf.showShelfFiles = [this] { ++shown; };
@@ -108,28 +110,31 @@ TEST(ShelfSettingsView, TheCornerRowsFollowTheCornerAndTheSliderStepsInWholePoin
     }
 }
 
-TEST(ShelfSettingsView, DestinationsListTheFoldersThatResolve) {
+TEST(ShelfSettingsView, DestinationsListThePinnedFoldersAndAGoneOneCanBeRemoved) {
     ShelfBench bench;
     ShelfSettingsView& page = bench.open();
     EXPECT_TRUE(page.listedDestinations().empty());
     page.addDestinationButton()->click();
     EXPECT_EQ(bench.added, 1);
 
-    // The service pinned two folders; one of three stored bookmarks no longer resolves.
-    bench.resolving = {"/home/ann/Projects", "/media/disk/Photos"};
+    // The service pinned three folders; the third was deleted since.
+    bench.pinned = {{"/home/ann/Projects"}, {"/media/disk/Photos"}, {"/home/ann/Old drafts", true}};
     bench.settings.shelfDestinations.set({{1}, {2}, {3}});
     ShelfBench::flush();
-    EXPECT_EQ(page.listedDestinations(), bench.resolving);
+    EXPECT_EQ(page.listedDestinations(), bench.pinned);
     const QStringList texts = page.visibleTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Projects")));
     EXPECT_TRUE(texts.contains(QStringLiteral("/media/disk")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Old drafts")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Missing: /home/ann")));
 
+    page.removeDestinationButton(2)->click();
     page.removeDestinationButton(1)->click();
-    EXPECT_EQ(bench.removed, std::vector<std::filesystem::path>{"/media/disk/Photos"});
-    bench.resolving = {"/home/ann/Projects"};
+    EXPECT_EQ(bench.removed, (std::vector<std::filesystem::path>{"/home/ann/Old drafts", "/media/disk/Photos"}));
+    bench.pinned = {{"/home/ann/Projects"}};
     bench.settings.shelfDestinations.set({{1}});
     ShelfBench::flush();
-    EXPECT_EQ(page.listedDestinations(), bench.resolving);
+    EXPECT_EQ(page.listedDestinations(), bench.pinned);
 
     page.showFilesButton()->click();
     EXPECT_EQ(bench.shown, 1);
@@ -140,6 +145,28 @@ TEST(ShelfSettingsView, DestinationsListTheFoldersThatResolve) {
     page.widget()->resize(page.viewport()->width(), page.widget()->sizeHint().height());
     page.resize(560, page.widget()->height());
     RenderSupport::save(page.widget()->grab().toImage(), "settings-shelf-whole");
+}
+
+// The page in the settings window, with a long folder name, a deep path and
+// a pinned folder that is gone: nothing cut, nothing on top of anything.
+TEST(ShelfSettingsView, GalleryWithAMissingFolderFitsTheSettingsWindow) {
+    ShelfBench bench;
+    bench.pinned = {{"/home/ann/Projects"},
+                    {"/media/ann/External disk/Photographs from the long summer holidays"},
+                    {"/home/ann/Documents/Writing/Drafts kept for later", true}};
+    bench.settings.shelfDestinations.set({{1}, {2}, {3}});
+    SettingsPages::registerPage(SettingsPage::shelf, [&bench] {
+        ShelfSettingsView::Shelf shelf;
+        shelf.destinations = [&bench] { return bench.pinned; };
+        shelf.addDestination = [] {};
+        shelf.removeDestination = [](const std::filesystem::path&) {};
+        shelf.showShelfFiles = [] {};
+        shelf.newRecipeID = [] { return std::string("ID"); };
+        return new ShelfSettingsView(bench.settings, shelf);
+    });
+    const ViewFit::Findings findings = SettingsGallery::shoot(SettingsPage::shelf, [] { ShelfBench::flush(); });
+    SettingsPages::registerPage(SettingsPage::shelf, nullptr);
+    EXPECT_TRUE(findings.empty()) << findings.text().toStdString();
 }
 
 TEST(ShelfSettingsView, ShowShelfFilesMakesTheShelfFolderAndShowsIt) {
