@@ -170,7 +170,10 @@ void DestinationChip::contextMenuEvent(QContextMenuEvent* event) {
         return std::any_of(folders.begin(), folders.end(),
                            [&](const ShelfService::PinnedFolder& each) { return each.folder == folder; });
     };
-    if (!missing_)
+    // The folder may have gone since the row was drawn (the row reads the
+    // folders again when they change and when it is shown, not while it stays
+    // on screen): "Open" is offered for the folder as it is now.
+    if (pinned())
         menu->addItem(ShelfViewSupport::localized("Open"), [workspace, folder, pinned] {
             if (pinned()) workspace->openFile(folder);
         });

@@ -805,6 +805,36 @@ TEST_F(DestinationChipTests, APinnedFolderThatIsGoneKeepsADimmedChipWhoseMenuUnp
               (std::vector<Bookmarks::Data>{FakeBookmarks::dataFor(a), FakeBookmarks::dataFor(b)}));
 }
 
+// A folder deleted while the row stays on screen: its chip is still drawn as
+// it was, but its menu offers what the folder allows now.
+TEST_F(DestinationChipTests, AFolderThatGoesWhileTheRowIsShownIsNotOfferedToOpen) {
+    const fs::path gone = fixture.files / "Drafts";
+    fs::create_directories(gone);
+    fixture.folderPicker.answer = std::vector<fs::path>{gone};
+    shelf().addDestination();
+    ShelfDestinationsRow row(shelf(), fixture.settings, fixture.workspace);
+    row.resize(400, row.sizeHint().height());
+    row.show();
+    settle();
+    ASSERT_EQ(row.chips().size(), 1u);
+    DestinationChip* chip = row.chips()[0];
+    ASSERT_FALSE(chip->isMissing());
+    fs::remove_all(gone);
+    fixture.bookmarks.breakBookmark(gone);
+
+    QStringList items;
+    ASSERT_TRUE(MenuSupport::whileOpen(*chip, {[&](QPointer<QMenu>& menu) {
+        if (!menu) return false;
+        for (QAction* action : menu->actions()) items << action->text();
+        return MenuSupport::pick(*menu, "Remove Destination");
+    }}));
+    ASSERT_TRUE(MenuSupport::afterMenu());
+    EXPECT_EQ(items, QStringList{"Remove Destination"});
+    settle();
+    EXPECT_TRUE(row.chips().empty());
+    EXPECT_TRUE(fixture.settings.shelfDestinations.value().empty());
+}
+
 }  // namespace
 
 // The section as the island shows it, at every size: empty, holding five
