@@ -69,12 +69,7 @@ MusicSettingsView::Music music() {
 ShelfSettingsView::Shelf shelf() {
     ShelfSettingsView::Shelf shelf;
     if (ShelfService* service = currentContext().shelf) {
-        shelf.destinations = [service] {
-            std::vector<ShelfSettingsView::Pinned> pinned;
-            for (const ShelfService::PinnedFolder& folder : service->pinnedFolders())
-                pinned.push_back({folder.folder, folder.missing});
-            return pinned;
-        };
+        shelf.destinations = [service] { return service->pinnedFolders(); };
         shelf.addDestination = [service] { service->addDestination(); };
         shelf.removeDestination = [service](const std::filesystem::path& folder) {
             service->removeDestination(folder);

@@ -8,6 +8,7 @@
 // the stored bookmarks.
 
 #include "Features/Settings/SettingsForm.h"
+#include "IslandCore/Shelf/ShelfPinnedFolder.h"
 #include "IslandCore/Shelf/ShelfRecipe.h"
 
 #include <filesystem>
@@ -28,14 +29,7 @@ class ShelfSettingsView final : public SettingsForm {
     Q_OBJECT
 
 public:
-    // A pinned folder: where its bookmark leads, or, when it leads nowhere
-    // (the folder was deleted), the path it was made for, marked missing.
-    struct Pinned {
-        std::filesystem::path folder;
-        bool missing = false;
-
-        friend bool operator==(const Pinned&, const Pinned&) = default;
-    };
+    using Pinned = ShelfPinnedFolder;
 
     // What the page uses of the shelf service and the desktop.
     struct Shelf {

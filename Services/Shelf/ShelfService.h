@@ -19,6 +19,7 @@
 // the file's real location to lie strictly inside that folder: nothing
 // outside it, and not the folder itself, is ever deleted.
 
+#include "IslandCore/Shelf/ShelfPinnedFolder.h"
 #include "Platform/AliveToken.h"
 #include "Services/Shelf/ShelfAction.h"
 #include "Services/Shelf/ShelfActionCatalog.h"
@@ -178,15 +179,7 @@ public:
     void showToast(const std::string& text);
 
     // ---- destinations
-    // A pinned folder: where its bookmark leads, or, when it leads nowhere
-    // (the folder was deleted, its disk is not there), the path the bookmark
-    // was made for, marked missing.
-    struct PinnedFolder {
-        std::filesystem::path folder;
-        bool missing = false;
-
-        friend bool operator==(const PinnedFolder&, const PinnedFolder&) = default;
-    };
+    using PinnedFolder = ShelfPinnedFolder;
     // Lets the user choose folders and pins the new ones.
     void addDestination();
     // Unpins every destination that resolves to this folder, and every one
