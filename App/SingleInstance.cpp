@@ -109,9 +109,10 @@ void logWait(const std::filesystem::path& folder, pid_t quitting) {
 
 // How a wait for a Korvid that is quitting ended.
 struct Waited {
-    enum How { took, handOver, outOfTime, failed } how = failed;
+    enum How { took, handOver, outOfTime, stopped, failed } how = failed;
     // handOver: the Korvid that holds the folder now and is not quitting (0
-    // when its pid is not visible here); outOfTime: the one still quitting.
+    // when its pid is not visible here); outOfTime, stopped: the one still
+    // quitting.
     pid_t holder = 0;
     int error = 0;  // failed: errno
 };
@@ -119,11 +120,13 @@ struct Waited {
 // Waits until the quitting Korvid `quitting` has ended and takes its lock,
 // looking every kRetry for at most `wait`. Another Korvid that takes the
 // lock first (another start) ends the wait at once, unless it is quitting
-// too: this start then waits for that one's end.
+// too: this start then waits for that one's end. A quit of this process
+// (a termination signal) ends the wait too: it waits on no other Korvid.
 Waited waitForQuit(const std::filesystem::path& folder, int fd, pid_t quitting, std::chrono::milliseconds wait) {
     constexpr auto kRetry = std::chrono::milliseconds(50);
     auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
+        if (quitBegun.load()) return {Waited::stopped, quitting};
         if (take(fd)) return {Waited::took};
         if (errno != EAGAIN && errno != EACCES) return {Waited::failed, 0, errno};
         if (const std::optional<pid_t> holder = holderOf(fd); holder && *holder != quitting) {
@@ -200,6 +203,14 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
             const Waited waited = waitForQuit(supportFolder, fd, holder, quitWait);
             if (waited.how == Waited::took) return {Outcome::holds, 0};
             if (waited.how == Waited::failed) return unguardedBy(waited.error);
+            if (waited.how == Waited::stopped) {
+                ::close(fd);
+                Log::app().info(
+                    "This start on %{public}s was told to quit while it waited for Korvid (pid %d): it ends without "
+                    "coming up",
+                    supportFolder.string(), waited.holder);
+                return {Outcome::stopped, waited.holder};
+            }
             if (waited.how == Waited::outOfTime) {
                 ::close(fd);
                 Log::app().error(

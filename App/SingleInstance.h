@@ -26,6 +26,9 @@
 //                    start says so, asks it nothing and ends with a status
 //                    other than 0, so that no start seems to have succeeded
 //                    while no Korvid runs;
+//   stopped          this start was told to quit (a termination signal)
+//                    while it waited: it ends at once without coming up, as
+//                    its own quit waits on no other Korvid;
 //   unguarded        no lock could be taken (the folder cannot be made, the
 //                    lock file cannot be opened or locked): Korvid runs as
 //                    it would without one, since it can keep no store there
@@ -62,7 +65,9 @@
 // the folder is unguarded (error); "Korvid on <folder> (pid <pid>) is
 // quitting: this start waits for it" (info) before such a wait; "Korvid (pid
 // <pid>) has not finished its quit in <seconds> s: this start on <folder>
-// ends without coming up" (error) when the wait runs out.
+// ends without coming up" (error) when the wait runs out; "This start on
+// <folder> was told to quit while it waited for Korvid (pid <pid>): it ends
+// without coming up" (info) when it is stopped.
 
 #include "App/TerminationSignals.h"
 
@@ -85,13 +90,13 @@ inline constexpr int kRequestSignal = SIGUSR1;
 // the ceiling within which every quit ends.
 inline constexpr std::chrono::milliseconds kQuitWait = TerminationSignals::kQuitCeiling + std::chrono::seconds(5);
 
-enum class Outcome { holds, handedOver, quitNotFinished, unguarded };
+enum class Outcome { holds, handedOver, quitNotFinished, stopped, unguarded };
 
 struct Claim {
     Outcome outcome = Outcome::unguarded;
     // handedOver: the running Korvid's pid; 0 when it is not visible from
     // here (another pid namespace), and then nothing was asked of it.
-    // quitNotFinished: the pid of the Korvid still quitting.
+    // quitNotFinished, stopped: the pid of the Korvid still quitting.
     pid_t holder = 0;
 };
 

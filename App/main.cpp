@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     // this start ends, having changed nothing; one that is quitting is waited
     // for, and should it not end, this start ends without coming up.
     const SingleInstance::Outcome claimed = SingleInstance::claim(AppPaths::support()).outcome;
-    if (claimed == SingleInstance::Outcome::handedOver) return 0;
+    // A start told to quit while it waited ends as a quit does.
+    if (claimed == SingleInstance::Outcome::handedOver || claimed == SingleInstance::Outcome::stopped) return 0;
     if (claimed == SingleInstance::Outcome::quitNotFinished) return kStatusQuitNotFinished;
     // Before any library or child can reach the session bus, and while no
     // library thread reads the environment: a bus that does not answer is

@@ -58,7 +58,7 @@ struct Orders {
 
 // A child process that claims a folder as told and answers with the
 // outcome's letter ('h' holds, 'o' handed over, 'q' the quit it waited for
-// did not finish, 'u' unguarded), the holder's pid and the claim's log; it
+// did not finish, 's' told to quit while it waited, 'u' unguarded), the holder's pid and the claim's log; it
 // then waits until it is told to end.
 class Claimant {
 public:
@@ -93,6 +93,7 @@ public:
             const char letter = claim.outcome == SingleInstance::Outcome::holds             ? 'h'
                                 : claim.outcome == SingleInstance::Outcome::handedOver      ? 'o'
                                 : claim.outcome == SingleInstance::Outcome::quitNotFinished ? 'q'
+                                : claim.outcome == SingleInstance::Outcome::stopped         ? 's'
                                                                                             : 'u';
             const auto size = static_cast<std::uint32_t>(log.size());
             std::string answer(1, letter);
@@ -338,6 +339,30 @@ TEST(SingleInstanceTest, AStartWhoseWaitForAQuitRunsOutSaysSoAndDoesNotComeUp) {
         << second.log();
     EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
     EXPECT_EQ(quittingMarkOf(support), quitting.pid());
+}
+
+// A start told to quit while it waits for another Korvid's quit ends at once
+// without coming up: its own quit waits on no other Korvid.
+TEST(SingleInstanceTest, AStartToldToQuitWhileItWaitsForAQuitEndsAtOnceWithoutComingUp) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant quitting(support, {.quitting = true});
+    ASSERT_TRUE(quitting.started());
+    ASSERT_EQ(quitting.outcome(), 'h');
+
+    Claimant second(support, {.terminationSignals = true, .quitWait = kEndlessWait});
+    ASSERT_TRUE(second.started());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_FALSE(second.answered()) << "it waits";
+    // Its wait is endless: only the signal ends it.
+    ::kill(second.pid(), SIGTERM);
+    EXPECT_EQ(second.outcome(), 's') << second.log();
+    EXPECT_NE(
+        second.log().find("was told to quit while it waited for Korvid (pid " + std::to_string(quitting.pid()) + ")"),
+        std::string::npos)
+        << second.log();
+    EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
+    EXPECT_EQ(quittingMarkOf(support), quitting.pid()) << "the first Korvid still holds the folder";
 }
 
 }  // namespace
