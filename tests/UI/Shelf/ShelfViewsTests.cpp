@@ -682,6 +682,19 @@ TEST_F(ShelfViewsTests, ThePeekHandleIsADarkDiscWithTheCountOnAnAccentBadge) {
 
 // ---- destination chips
 
+// Opens the chip's menu and picks "Remove Destination" in it; the menu's
+// items, or none when it did not open or had no such item.
+QStringList removeThroughMenu(DestinationChip& chip) {
+    QStringList items;
+    const bool picked = MenuSupport::whileOpen(chip, {[&](QPointer<QMenu>& menu) {
+                                                   if (!menu) return false;
+                                                   for (QAction* action : menu->actions()) items << action->text();
+                                                   return MenuSupport::pick(*menu, "Remove Destination");
+                                               }});
+    if (!picked || !MenuSupport::afterMenu()) return {};
+    return items;
+}
+
 class DestinationChipTests : public ShelfViewsTests {
 protected:
     bool drop(DestinationChip& chip, const QMimeData& data) {
@@ -789,14 +802,7 @@ TEST_F(DestinationChipTests, APinnedFolderThatIsGoneKeepsADimmedChipWhoseMenuUnp
     QApplication::sendEvent(missing, &release);
     EXPECT_TRUE(fixture.workspace.openedFiles.empty()) << "nothing to open";
 
-    QStringList items;
-    ASSERT_TRUE(MenuSupport::whileOpen(*missing, {[&](QPointer<QMenu>& menu) {
-        if (!menu) return false;
-        for (QAction* action : menu->actions()) items << action->text();
-        return MenuSupport::pick(*menu, "Remove Destination");
-    }}));
-    ASSERT_TRUE(MenuSupport::afterMenu());
-    EXPECT_EQ(items, QStringList{"Remove Destination"});
+    EXPECT_EQ(removeThroughMenu(*missing), QStringList{"Remove Destination"});
     settle();
     ASSERT_EQ(row.chips().size(), 2u);
     EXPECT_EQ(row.chips()[0]->label(), "A");
@@ -822,14 +828,7 @@ TEST_F(DestinationChipTests, AFolderThatGoesWhileTheRowIsShownIsNotOfferedToOpen
     fs::remove_all(gone);
     fixture.bookmarks.breakBookmark(gone);
 
-    QStringList items;
-    ASSERT_TRUE(MenuSupport::whileOpen(*chip, {[&](QPointer<QMenu>& menu) {
-        if (!menu) return false;
-        for (QAction* action : menu->actions()) items << action->text();
-        return MenuSupport::pick(*menu, "Remove Destination");
-    }}));
-    ASSERT_TRUE(MenuSupport::afterMenu());
-    EXPECT_EQ(items, QStringList{"Remove Destination"});
+    EXPECT_EQ(removeThroughMenu(*chip), QStringList{"Remove Destination"});
     settle();
     EXPECT_TRUE(row.chips().empty());
     EXPECT_TRUE(fixture.settings.shelfDestinations.value().empty());
