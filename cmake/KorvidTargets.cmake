@@ -56,12 +56,9 @@ function(korvid_test_area name)
   if(KORVID_SANITIZE)
     target_compile_options(${target} PRIVATE --param=asan-globals=0)
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${target} PRIVATE
-    KORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORVID_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    KORVID_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
-    KORVID_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The folders a test finds things in come from KorvidTestPaths (tests/TestPaths.h).
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} KorvidTestPaths GTest::gtest GTest::gmock GTest::gtest_main
+    Threads::Threads)
   # The sanitizers' settings are built into the program: CMake's test discovery
   # keeps only the first entry of a list-valued ENVIRONMENT property.
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp

@@ -6,6 +6,7 @@
 
 #include "App/TerminationSignals.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(TerminationSignalsTest, AQuitHeldForGoodEndsAtTheBoundItReached) {
         const auto store = folder / "clipboard.json";
         TempFolder::write(store, R"(["kept"])");
         TestProcess helper(
-            {std::string(KORVID_BIN_DIR) + "/korvid-bounded-quit-helper", c.limit, c.ceiling, store.string()}, {});
+            {std::string(TestPaths::bin()) + "/korvid-bounded-quit-helper", c.limit, c.ceiling, store.string()}, {});
         ASSERT_TRUE(helper.started());
         ASSERT_EQ(helper.readLine(kEndLimit), "ready");
         ASSERT_TRUE(helper.write(std::string(c.command) + "\n"));

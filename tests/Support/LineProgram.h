@@ -4,7 +4,7 @@
 // input and output on pipes, it says "ready" once it can take questions and
 // answers each line it is sent with one line.
 //
-//   LineProgram fixture(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture", {title}, environment);
+//   LineProgram fixture(fs::path(TestPaths::bin()) / "korvid-watch-fixture", {title}, environment);
 //   ASSERT_TRUE(fixture.ready());
 //   ASSERT_EQ(fixture.ask("label Build DONE"), "ok");
 

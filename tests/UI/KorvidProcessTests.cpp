@@ -12,6 +12,7 @@
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kKorvid = std::string(KORVID_BIN_DIR) + "/Korvid";
+const std::string kKorvid = std::string(TestPaths::bin()) + "/Korvid";
 
 // These bound a hang only; they measure nothing.
 constexpr auto kStartLimit = 30s;
@@ -107,7 +108,7 @@ public:
         if (platform == "offscreen") env.emplace_back("QT_QPA_OFFSCREEN_NO_GLX=1");
         // The leak checker of the sanitizer build knows the libraries' own
         // one-time allocations (fontconfig's caches and the like).
-        env.emplace_back("LSAN_OPTIONS=suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
+        env.push_back(std::string("LSAN_OPTIONS=") + TestPaths::lsanOptions());
         env.emplace_back("HOME=" + home.string());
         for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             env.emplace_back(std::string(folder) + "=" + (home / folder).string());
@@ -303,7 +304,7 @@ TEST(KorvidProcessTest, ANoteTypedJustBeforeTheXServerGoesIsSaved) {
     XvfbServer server;
     REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
     TempFolder folder;
-    TestProcess helper({std::string(KORVID_BIN_DIR) + "/korvid-quit-helper"},
+    TestProcess helper({std::string(TestPaths::bin()) + "/korvid-quit-helper"},
                        {{"DISPLAY", server.display()},
                         {"QT_QPA_PLATFORM", "xcb"},
                         {"KORVID_SUPPORT_DIR", folder.path().string()},
@@ -865,7 +866,7 @@ TEST(KorvidProcessTest, SIGTERMEndsKorvidWhileItsMainThreadIsHeld) {
 // `text`, once it owns the clipboard of `display`.
 std::unique_ptr<TestProcess> owningTheClipboard(const std::string& display, const std::string& text) {
     auto owner = std::make_unique<TestProcess>(
-        std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner", "UTF8_STRING", text},
+        std::vector<std::string>{std::string(TestPaths::bin()) + "/korvid-selection-owner", "UTF8_STRING", text},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", display}});
     for (auto line = owner->readLine(kStartLimit); line; line = owner->readLine(kStartLimit))
         if (*line == "ready") return owner;
@@ -1065,7 +1066,7 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
     ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(firstErrors);
     EXPECT_FALSE(windowOnScreen(server, "Korvid Settings"));
     auto owner = std::make_unique<TestProcess>(
-        std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner", "image/png", "=2000"},
+        std::vector<std::string>{std::string(TestPaths::bin()) + "/korvid-selection-owner", "image/png", "=2000"},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", server.display()}});
     ASSERT_TRUE(says(*owner, "ready", kStartLimit)) << "the scripted owner did not take the clipboard";
     ASSERT_TRUE(eventually([&] { return imagesIn(images).size() == 1; }, kShowLimit))

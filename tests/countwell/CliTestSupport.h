@@ -2,6 +2,8 @@
 
 // Helpers for tests that build fixture folders and run the countwell program.
 
+#include "tests/TestPaths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -55,7 +57,7 @@ inline void append_file(const std::filesystem::path& path, const std::string& co
     out << content;
 }
 
-inline std::string countwell_program() { return std::string(KORVID_BIN_DIR) + "/countwell"; }
+inline std::string countwell_program() { return std::string(TestPaths::bin()) + "/countwell"; }
 
 // A running countwell with pipes to its standard input, output and error.
 class Program {

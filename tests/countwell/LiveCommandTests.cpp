@@ -9,6 +9,7 @@
 
 #include "countwell/tallyloom-core/capture/LiveChild.h"
 #include "countwell/tallyloom-core/capture/ReplyReader.h"
+#include "tests/TestPaths.h"
 #include "tests/countwell/LiveTestSupport.h"
 
 namespace tallyloom {
@@ -20,7 +21,7 @@ using Json = nlohmann::ordered_json;
 using testing::TempDir;
 using testing::writeScript;
 
-const fs::path kProgram = fs::path(KORVID_BIN_DIR) / "countwell";
+const fs::path kProgram = fs::path(TestPaths::bin()) / "countwell";
 
 class LiveCommandTests : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The host program with the library and the scripted framework, as the
 // application runs it: modes, exit statuses and the timing rules of watch mode.
 
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 // Generous bounds: they only limit how long a broken adapter can stall the test.
 constexpr auto kLineTimeout = 20s;
 
-const std::string kHost = std::string(KORVID_BIN_DIR) + "/korvid-np-host";
-const std::string kLibrary = std::string(KORVID_LIB_DIR) + "/libKorvidNowPlaying.so";
+const std::string kHost = std::string(TestPaths::bin()) + "/korvid-np-host";
+const std::string kLibrary = std::string(TestPaths::lib()) + "/libKorvidNowPlaying.so";
 
 class HostProcess : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include "tests/Support/Eventually.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-const std::string kHost = std::string(KORVID_BIN_DIR) + "/korvid-np-host";
-const std::string kLibrary = std::string(KORVID_LIB_DIR) + "/libKorvidNowPlaying.so";
+const std::string kHost = std::string(TestPaths::bin()) + "/korvid-np-host";
+const std::string kLibrary = std::string(TestPaths::lib()) + "/libKorvidNowPlaying.so";
 constexpr const char* kMprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/IslandCore/API/HTTPParserProperties.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@ namespace {
 // The committed fuzzing corpus (scripts/fuzz adds to it) keeps its
 // properties in every build, fuzzer or not.
 TEST(HTTPParserCorpus, EveryCommittedInputKeepsTheParserProperties) {
-    const std::filesystem::path folder = std::filesystem::path(KORVID_SOURCE_DIR) / "tests/IslandCore/API/http-corpus";
+    const std::filesystem::path folder =
+        std::filesystem::path(TestPaths::source()) / "tests/IslandCore/API/http-corpus";
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream file(entry.path(), std::ios::binary);

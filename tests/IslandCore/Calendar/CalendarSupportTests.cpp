@@ -1,4 +1,5 @@
 #include "IslandCore/Calendar/CalendarSupport.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ Date noonUTC(Calendar::Day d) {
 
 // The fixture was written by python3's calendar module for 1990 ... 2040.
 TEST(CalendarSupportTest, MonthGridStartsWherePythonsCalendarDoes) {
-    std::ifstream fixture(std::string(KORVID_SOURCE_DIR) + "/tests/IslandCore/Calendar/month-grid-starts.txt");
+    std::ifstream fixture(std::string(TestPaths::source()) + "/tests/IslandCore/Calendar/month-grid-starts.txt");
     ASSERT_TRUE(fixture);
     // A zone with daylight saving: the grid must not drift off midnight.
     const Calendar sunday = Calendar("Europe/Berlin").withFirstWeekday(1);

@@ -18,6 +18,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/SilentBus.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gio/gio.h>
@@ -47,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kLib = fs::path(KORVID_LIB_DIR);
+const fs::path kLib = fs::path(TestPaths::lib());
 
 // The log's error lines that say a backend is unavailable.
 std::vector<std::string> unavailableLines(const LogCapture& log) {

@@ -13,6 +13,7 @@
 #include "tests/Support/SilentCalendarServer.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <libecal/libecal.h>
@@ -101,7 +102,7 @@ TEST(EdsCalendarStoreTest, OccurrencesOfAPrivateServerMatchTheReferenceExpansion
 
     const fs::path home = fs::temp_directory_path() / ("korvid-eds-" + std::to_string(::getpid()));
     fs::remove_all(home);
-    const fs::path ics = fs::path(KORVID_SOURCE_DIR) / "tests/Platform/Linux/calendar-fixture.ics";
+    const fs::path ics = fs::path(TestPaths::source()) / "tests/Platform/Linux/calendar-fixture.ics";
     fs::create_directories(home / "data/evolution/calendar/system");
     fs::copy_file(ics, home / "data/evolution/calendar/system/calendar.ics");
     for (const char* sub : {"config", "cache", "runtime"}) fs::create_directories(home / sub);

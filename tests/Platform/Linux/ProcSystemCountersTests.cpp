@@ -2,6 +2,7 @@
 
 #include "tests/TestComponents.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kHost = fs::path(KORVID_FIXTURES_DIR) / "system" / "debian-host";
+const fs::path kHost = fs::path(TestPaths::fixtures()) / "system" / "debian-host";
 
 TEST(ProcSystemCounters, ReadsTheFilesOfADebianHost) {
     ProcSystemCounters counters(kHost, kHost);

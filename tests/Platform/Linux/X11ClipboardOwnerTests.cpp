@@ -11,6 +11,7 @@
 #include "Platform/OwnSaves.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 // Last of ours: it brings in Xlib and its macros.
@@ -35,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::filesystem::path kOwner = std::filesystem::path(KORVID_BIN_DIR) / "korvid-selection-owner";
+const std::filesystem::path kOwner = std::filesystem::path(TestPaths::bin()) / "korvid-selection-owner";
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -11,6 +11,7 @@
 #include "Platform/Linux/ModuleSubjectMasker.h"
 #include "Platform/Linux/ModuleTextRecognizer.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuiltModule = fs::path(KORVID_LIB_DIR) / EngineModule::kFileName;
+const fs::path kBuiltModule = fs::path(TestPaths::lib()) / EngineModule::kFileName;
 
 RasterImage checkerboard() {
     RasterImage image{4, 2, 3, {}};
@@ -95,7 +96,7 @@ const BrokenModule kBroken[] = {
     {"WithoutTheEntry",
      [](const fs::path& folder) {
          // The now-playing library of the same build: a library, but no engine module.
-         fs::copy_file(fs::path(KORVID_LIB_DIR) / "libKorvidNowPlaying.so", folder / EngineModule::kFileName);
+         fs::copy_file(fs::path(TestPaths::lib()) / "libKorvidNowPlaying.so", folder / EngineModule::kFileName);
          return folder / EngineModule::kFileName;
      },
      "no korvidEngineModule"},

@@ -14,6 +14,7 @@
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Shell/ScriptedChildren.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -330,7 +331,7 @@ TEST_F(AIUsageServiceTest, TheFullReportOpensTheDesktopApplicationWhenInstalled)
 class AIUsageCountwellTest : public AIUsageServiceTest {
 protected:
     AIUsageCountwellTest() {
-        helper = fs::path(KORVID_BIN_DIR) / "countwell";
+        helper = fs::path(TestPaths::bin()) / "countwell";
         home = folder / "home";
         const auto now = std::chrono::system_clock::now();
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

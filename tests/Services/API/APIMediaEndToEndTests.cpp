@@ -10,6 +10,7 @@
 #include "Services/Music/NowPlayingService.h"
 #include "Platform/Linux/LineStreamProcess.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/MprisPlayer.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(APIMediaEndToEnd, TheRoutesAndTheEventFollowARealPlayer) {
     FakePlayerNotificationSource notifications;
     FakeWindowList windows;
     NowPlayingService::Configuration configuration;
-    configuration.adapter = NowPlayingService::AdapterPaths::beside(KORVID_BIN_DIR);
+    configuration.adapter = NowPlayingService::AdapterPaths::beside(TestPaths::bin());
     configuration.supportFolder = bench.folder.path();
     configuration.adapterEnvironment = {{"DBUS_SESSION_BUS_ADDRESS", mpv.busAddress()}};
     NowPlayingService service({bench.queue, LineStreamProcess::factory(bench.queue), decoder, notifications,

@@ -13,6 +13,7 @@
 
 #include "PulseAudioServer.h"
 #include "tests/Support/Eventually.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +235,8 @@ TEST_F(PulseAudioEndToEnd, TheServerGoingAndComingBack) {
 class MixerHelperProcess {
 public:
     MixerHelperProcess(const PulseAudioServer& server, const std::filesystem::path& journal)
-        : child_(server.spawn(KORVID_BIN_DIR "/korvid-mixer-helper", {server.address(), journal.string()}, true)) {}
+        : child_(server.spawn(std::string(TestPaths::bin()) + "/korvid-mixer-helper",
+                              {server.address(), journal.string()}, true)) {}
 
     bool running() const { return child_ != nullptr; }
     void send(const std::string& line) {

@@ -19,6 +19,7 @@
 #include "Settings/SettingsStore.h"
 #include "tests/Services/Audio/PulseAudioServer.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(LiveEqualizerEndToEnd, BarsFollowMpvThroughTheSoundServer) {
     PulseAudioHardware hardware(queue, server.address(), 0.2);
     PulseAudioAppAudioTaps taps(queue, server.address());
     NowPlayingService::Configuration configuration;
-    configuration.adapter = NowPlayingService::AdapterPaths::beside(KORVID_BIN_DIR);
+    configuration.adapter = NowPlayingService::AdapterPaths::beside(TestPaths::bin());
     configuration.supportFolder = server.folder();
     configuration.adapterEnvironment = {{"DBUS_SESSION_BUS_ADDRESS", *address}};
     NowPlayingService service({queue, LineStreamProcess::factory(queue), decoder, notifications,

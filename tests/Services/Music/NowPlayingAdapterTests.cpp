@@ -13,6 +13,7 @@
 #include "Platform/Linux/MprisNotificationSource.h"
 #include "Platform/Linux/LineStreamProcess.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/MprisPlayer.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        configuration_.adapter = NowPlayingService::AdapterPaths::beside(KORVID_BIN_DIR);
+        configuration_.adapter = NowPlayingService::AdapterPaths::beside(TestPaths::bin());
         configuration_.supportFolder = folder_;
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,7 +52,7 @@ TEST_F(ProfilesX11Test, ActivatingWindowsSwitchesProfiles) {
         GTEST_SKIP() << x.failure();
     }
 
-    XdgWorkspace applications({fs::path(KORVID_FIXTURES_DIR) / "profiles"});
+    XdgWorkspace applications({fs::path(TestPaths::fixtures()) / "profiles"});
     X11DesktopActivity activity([this](std::function<void()> work) { queue.post(std::move(work)); },
                                 x.display().c_str());
     ASSERT_TRUE(activity.isAvailable());

@@ -16,6 +16,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ using RunState = WatchService::RunState;
 // The fixture program: it answers "ok" to each line once it has taken it.
 std::unique_ptr<LineProgram> startFixture(const std::string& display, const fs::path& home, const std::string& title) {
     return std::make_unique<LineProgram>(
-        fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture", std::vector<std::string>{title},
+        fs::path(TestPaths::bin()) / "korvid-watch-fixture", std::vector<std::string>{title},
         std::map<std::string, std::string>{{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", home.string()}});
 }
 
@@ -41,7 +42,7 @@ class WatchEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
-        REQUIRE_COMPONENT(fs::exists(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture"),
+        REQUIRE_COMPONENT(fs::exists(fs::path(TestPaths::bin()) / "korvid-watch-fixture"),
                           "the watch fixture was not built");
         xdotool = OpenboxDesktop::findProgram("xdotool");
         REQUIRE_COMPONENT(xdotool.has_value(), "needs xdotool (scripts/setup installs it)");

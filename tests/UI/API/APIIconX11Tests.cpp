@@ -13,6 +13,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XScreenCapture.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -62,7 +63,7 @@ struct Example {
 };
 
 std::optional<Example> documentedActivity() {
-    const std::string document = readFile(fs::path(KORVID_SOURCE_DIR) / "docs" / "API.md");
+    const std::string document = readFile(fs::path(TestPaths::source()) / "docs" / "API.md");
     static const std::regex put(R"(curl -s -X PUT \$api(/v1/activities/[a-z]+) -H "\$auth" \\\s*--data '([^']+)')");
     std::smatch found;
     if (!std::regex_search(document, found, put)) return std::nullopt;
@@ -124,18 +125,17 @@ protected:
         std::ofstream(support() / "api-clients.json") << json::array({client}).dump();
 
         korvid = std::make_unique<TestProcess>(
-            std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/Korvid"},
-            std::map<std::string, std::optional<std::string>>{
-                {"DISPLAY", desktop->display()},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"QT_SCALE_FACTOR", std::nullopt},
-                {"LSAN_OPTIONS", "suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
-                {"HOME", home.string()},
-                {"XDG_CONFIG_HOME", (home / "config").string()},
-                {"XDG_DATA_HOME", (home / "data").string()},
-                {"XDG_CACHE_HOME", (home / "cache").string()},
-                {"XDG_STATE_HOME", (home / "state").string()},
-                {"KORVID_PROBE_FILE", (home / "probe.jsonl").string()}});
+            std::vector<std::string>{std::string(TestPaths::bin()) + "/Korvid"},
+            std::map<std::string, std::optional<std::string>>{{"DISPLAY", desktop->display()},
+                                                              {"QT_QPA_PLATFORM", "xcb"},
+                                                              {"QT_SCALE_FACTOR", std::nullopt},
+                                                              {"LSAN_OPTIONS", TestPaths::lsanOptions()},
+                                                              {"HOME", home.string()},
+                                                              {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                              {"XDG_DATA_HOME", (home / "data").string()},
+                                                              {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                              {"XDG_STATE_HOME", (home / "state").string()},
+                                                              {"KORVID_PROBE_FILE", (home / "probe.jsonl").string()}});
         ASSERT_TRUE(korvid->started());
         ASSERT_TRUE(eventually(
             [&] { return json::parse(readFile(support() / "api.json"), nullptr, false).contains("port"); }, 60s))

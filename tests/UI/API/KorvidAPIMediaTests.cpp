@@ -7,6 +7,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/MprisPlayer.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -57,17 +58,17 @@ protected:
         std::ofstream(support / "api-clients.json") << json::array({client}).dump();
 
         MprisPlayer::Environment environment = player->environment();
-        environment.merge(MprisPlayer::Environment{
-            {"QT_QPA_PLATFORM", "offscreen"},
-            // Qt's offscreen platform would otherwise open an X connection for GLX.
-            {"QT_QPA_OFFSCREEN_NO_GLX", "1"},
-            {"LSAN_OPTIONS", "suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
-            {"HOME", home.path().string()},
-            {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-            {"XDG_DATA_HOME", (home.path() / "data").string()},
-            {"XDG_CACHE_HOME", (home.path() / "cache").string()},
-            {"XDG_STATE_HOME", (home.path() / "state").string()}});
-        korvid = std::make_unique<TestProcess>(std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/Korvid"},
+        environment.merge(
+            MprisPlayer::Environment{{"QT_QPA_PLATFORM", "offscreen"},
+                                     // Qt's offscreen platform would otherwise open an X connection for GLX.
+                                     {"QT_QPA_OFFSCREEN_NO_GLX", "1"},
+                                     {"LSAN_OPTIONS", TestPaths::lsanOptions()},
+                                     {"HOME", home.path().string()},
+                                     {"XDG_CONFIG_HOME", (home.path() / "config").string()},
+                                     {"XDG_DATA_HOME", (home.path() / "data").string()},
+                                     {"XDG_CACHE_HOME", (home.path() / "cache").string()},
+                                     {"XDG_STATE_HOME", (home.path() / "state").string()}});
+        korvid = std::make_unique<TestProcess>(std::vector<std::string>{std::string(TestPaths::bin()) + "/Korvid"},
                                                environment);
         ASSERT_TRUE(korvid->started());
         ASSERT_TRUE(eventually([&] {

@@ -7,6 +7,7 @@
 #include "tests/Support/TempFolder.h"
 #include "tests/Support/XKeyGrabs.h"
 #include "tests/Support/XvfbServer.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ std::unique_ptr<TestProcess> startKorvid(const fs::path& home, const std::string
         {"QT_QPA_OFFSCREEN_NO_GLX", std::nullopt},
         {"KORVID_SUPPORT_DIR", std::nullopt},
         // The leak checker of the sanitizer build knows the libraries' own one-time allocations.
-        {"LSAN_OPTIONS", "suppressions=" KORVID_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
+        {"LSAN_OPTIONS", TestPaths::lsanOptions()},
     };
     for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment[folder] = (home / folder).string();
-    return std::make_unique<TestProcess>(std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/Korvid"},
+    return std::make_unique<TestProcess>(std::vector<std::string>{std::string(TestPaths::bin()) + "/Korvid"},
                                          environment);
 }
 
@@ -63,10 +64,10 @@ bool started(const std::string& display) {
 
 // The scripted owner of the clipboard offering a PNG of `bytes` bytes, once it owns the clipboard.
 std::unique_ptr<TestProcess> copyingAnImage(const std::string& display, std::size_t bytes) {
-    auto owner =
-        std::make_unique<TestProcess>(std::vector<std::string>{std::string(KORVID_BIN_DIR) + "/korvid-selection-owner",
-                                                               "image/png", "=" + std::to_string(bytes)},
-                                      std::map<std::string, std::optional<std::string>>{{"DISPLAY", display}});
+    auto owner = std::make_unique<TestProcess>(
+        std::vector<std::string>{std::string(TestPaths::bin()) + "/korvid-selection-owner", "image/png",
+                                 "=" + std::to_string(bytes)},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", display}});
     for (auto line = owner->readLine(kStartLimit); line; line = owner->readLine(kStartLimit))
         if (*line == "ready") return owner;
     ADD_FAILURE() << "the scripted owner did not take the clipboard";

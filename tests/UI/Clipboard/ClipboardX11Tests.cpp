@@ -8,6 +8,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/TempFolder.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/nowplaying/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-clipboard-x11-helper";
-const fs::path kOwner = fs::path(KORVID_BIN_DIR) / "korvid-selection-owner";
+const fs::path kHelper = fs::path(TestPaths::bin()) / "korvid-clipboard-x11-helper";
+const fs::path kOwner = fs::path(TestPaths::bin()) / "korvid-selection-owner";
 
 // A PNG's signature, then `size` bytes in all that differ from place to place
 // and from `seed` to seed: a piece missing, repeated, out of place or of

@@ -20,6 +20,7 @@
 #include "IslandCore/Utilities/AccessorySupport.h"
 #include "IslandCore/Utilities/WeatherSupport.h"
 #include "UI/Components/SymbolTable.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = KORVID_SOURCE_DIR;
+const fs::path kSource = TestPaths::source();
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

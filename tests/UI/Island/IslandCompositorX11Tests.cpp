@@ -9,6 +9,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XScreenCapture.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -110,7 +111,7 @@ protected:
     // Starts the island program and waits until the closed island rests: its outline.
     void launch() {
         island = std::make_unique<TestProcess>(
-            std::vector<std::string>{(fs::path(KORVID_BIN_DIR) / "IslandPreview").string()},
+            std::vector<std::string>{(fs::path(TestPaths::bin()) / "IslandPreview").string()},
             desktop->programEnvironment());
         ASSERT_TRUE(next("ready ")) << "IslandPreview did not show the island";
         // Opened and closed once: the closed outline is reported as it comes to rest.

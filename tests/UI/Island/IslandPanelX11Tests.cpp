@@ -5,6 +5,7 @@
 #include "Platform/Linux/ChildProcess.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/XvfbServer.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
         ASSERT_TRUE(windowManager);
         ASSERT_TRUE(eventually([&] { return isManaged(target); }, kDeadline)) << "openbox did not start";
 
-        const std::filesystem::path preview = std::filesystem::path(KORVID_BIN_DIR) / "IslandPreview";
+        const std::filesystem::path preview = std::filesystem::path(TestPaths::bin()) / "IslandPreview";
         island = run(preview, {}, true);
         ASSERT_TRUE(island);
         LineReader reader(island->output().get());

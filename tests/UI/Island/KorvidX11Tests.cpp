@@ -18,6 +18,7 @@
 #include "tests/Support/XScreenCapture.h"
 #include "tests/Support/Xdotool.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/UI/Settings/SettingsTestBench.h"
 
 #include <QComboBox>
@@ -91,7 +92,7 @@ protected:
         if (dpi != 96 || scale != 1) desktop.setTextScale(dpi);
         scale = dpi / 96.0;
         ChildProcessOptions options;
-        options.executable = fs::path(KORVID_BIN_DIR) / "Korvid";
+        options.executable = fs::path(TestPaths::bin()) / "Korvid";
         options.environment = {{"DISPLAY", desktop.display()},
                                {"QT_QPA_PLATFORM", "xcb"},
                                {"HOME", desktop.home().string()},

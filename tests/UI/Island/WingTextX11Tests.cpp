@@ -11,6 +11,7 @@
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/Support/XScreenCapture.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 #include "tests/UI/RenderSupport.h"
 #include "tests/nowplaying/TestProcess.h"
 
@@ -45,7 +46,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-wing-x11-helper";
+const fs::path kHelper = fs::path(TestPaths::bin()) / "korvid-wing-x11-helper";
 
 // A pixel counts as drawn from a quarter of full brightness on: the faint
 // dots' cores and every glyph's stem are well above it.

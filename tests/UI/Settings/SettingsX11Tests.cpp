@@ -7,6 +7,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,7 +31,7 @@ protected:
         REQUIRE_COMPONENT(TestComponents::findProgram("xdotool"), "needs xdotool (scripts/setup installs it)");
         events = desktop.home() / "events.txt";
         ChildProcessOptions options;
-        options.executable = fs::path(KORVID_BIN_DIR) / "korvid-settings-x11-helper";
+        options.executable = fs::path(TestPaths::bin()) / "korvid-settings-x11-helper";
         options.arguments = {events.string()};
         options.environment = {{"DISPLAY", desktop.display()},
                                {"QT_QPA_PLATFORM", "xcb"},

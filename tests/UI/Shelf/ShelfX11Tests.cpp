@@ -9,6 +9,7 @@
 #include "tests/TestComponents.h"
 
 #include "Platform/Linux/ChildProcess.h"
+#include "tests/TestPaths.h"
 
 #include <QImage>
 
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const fs::path kHelper = fs::path(KORVID_BIN_DIR) / "korvid-shelf-x11-helper";
+const fs::path kHelper = fs::path(TestPaths::bin()) / "korvid-shelf-x11-helper";
 
 // A child whose output is read line by line.
 class Program {
@@ -236,7 +237,7 @@ TEST_F(ShelfX11Tests, TheHotKeyAddsTheClipboardToTheShelfFile) {
     environment["KORVID_SUPPORT_DIR"] = support.string();
     environment["XDG_CONFIG_HOME"] = (files_ / "config").string();
     environment["XDG_RUNTIME_DIR"] = files_.path().string();
-    Program korvid((fs::path(KORVID_BIN_DIR) / "Korvid").string(), {}, environment);
+    Program korvid((fs::path(TestPaths::bin()) / "Korvid").string(), {}, environment);
     ASSERT_TRUE(korvid.started()) << korvid.failure;
 
     // The default shortcut is Command-Option-V: Super and Alt with V here. The

@@ -10,6 +10,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/OpenboxDesktop.h"
 #include "tests/TestComponents.h"
+#include "tests/TestPaths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +48,8 @@ protected:
     void SetUp() override {
         REQUIRE_COMPONENT(desktop.ready(), desktop.failure());
         for (const char* program : {"korvid-watch-fixture", "korvid-watch-editor-host"})
-            REQUIRE_COMPONENT(fs::exists(fs::path(KORVID_BIN_DIR) / program), std::string(program) + " was not built");
+            REQUIRE_COMPONENT(fs::exists(fs::path(TestPaths::bin()) / program),
+                              std::string(program) + " was not built");
         xdotool = OpenboxDesktop::findProgram("xdotool");
         REQUIRE_COMPONENT(xdotool.has_value(), "needs xdotool (scripts/setup installs it)");
     }
@@ -96,7 +98,7 @@ protected:
 TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
     const std::map<std::string, std::string> common = {
         {"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", desktop.home().string()}};
-    LineProgram fixture(fs::path(KORVID_BIN_DIR) / "korvid-watch-fixture", {kTitle}, common, kAnswerLimit);
+    LineProgram fixture(fs::path(TestPaths::bin()) / "korvid-watch-fixture", {kTitle}, common, kAnswerLimit);
     ASSERT_TRUE(fixture.ready());
     ASSERT_EQ(fixture.ask("label Build DONE"), "ok");
 
@@ -105,7 +107,7 @@ TEST_F(WatchEditorX11Test, PicksAWindowDrawsTheRegionAndStartsTheWatch) {
     hostEnvironment["XDG_CONFIG_HOME"] = (desktop.home() / "config").string();
     hostEnvironment["XDG_SESSION_TYPE"] = "x11";
     hostEnvironment["LSAN_OPTIONS"] = "detect_leaks=0";
-    LineProgram host(fs::path(KORVID_BIN_DIR) / "korvid-watch-editor-host", {}, hostEnvironment, kAnswerLimit);
+    LineProgram host(fs::path(TestPaths::bin()) / "korvid-watch-editor-host", {}, hostEnvironment, kAnswerLimit);
     ASSERT_TRUE(host.ready());
 
     const auto click = [&](const std::string& where) {
