@@ -363,6 +363,15 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
             holder = waited.holder;
             if (holder == 0) break;
         }
+        // A start told to quit (a signal during its start) asks the Korvid that runs nothing.
+        if (quitBegun.load()) {
+            ::close(fd);
+            Log::app().info(
+                "This start on %{public}s was told to quit while Korvid (pid %d) runs there: it ends without asking "
+                "it anything",
+                supportFolder.string(), holder);
+            return {Outcome::stopped, holder};
+        }
         asked = ask(fd, holder);
         if (asked != Asked::holderGone) break;
     }

@@ -28,7 +28,9 @@
 //                    while no Korvid runs;
 //   stopped          this start was told to quit (a termination signal)
 //                    while it waited: it ends at once without coming up, as
-//                    its own quit waits on no other Korvid;
+//                    its own quit waits on no other Korvid; or before it
+//                    found another Korvid running: it ends at once and asks
+//                    that one nothing;
 //   unguarded        no lock could be taken (the folder cannot be made, the
 //                    lock file cannot be opened or locked): Korvid runs as
 //                    it would without one, since it can keep no store there
@@ -99,8 +101,11 @@
 // <pid>) has not finished its quit in <seconds> s: this start on <folder>
 // ends without coming up" (error) when the wait runs out; "This start on
 // <folder> was told to quit while it waited for Korvid (pid <pid>): it ends
-// without coming up" (info) when it is stopped; "Cannot write this Korvid's
-// pid into <file> (<reason>): a start beside it does not see it" (error).
+// without coming up" (info) when it is stopped while it waits, and "This
+// start on <folder> was told to quit while Korvid (pid <pid>) runs there: it
+// ends without asking it anything" (info) when it is stopped before it asks;
+// "Cannot write this Korvid's pid into <file> (<reason>): a start beside it
+// does not see it" (error).
 
 #include "App/TerminationSignals.h"
 

@@ -518,6 +518,27 @@ TEST(SingleInstanceTest, AQuittingMarkThatIsNotTheHoldersIsNotBelieved) {
     }
 }
 
+// A start told to quit before it claims the folder (a signal during its
+// start) while another Korvid runs there asks that Korvid nothing: it ends
+// at once, as a start stopped while it waits does.
+TEST(SingleInstanceTest, AStartToldToQuitBeforeItClaimsAsksTheKorvidThatRunsNothing) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant first(support, {});
+    ASSERT_TRUE(first.started());
+    ASSERT_EQ(first.outcome(), 'h');
+
+    Claimant second(support, {.terminationSignals = true, .signalledBeforeClaim = true});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.outcome(), 's') << second.log();
+    EXPECT_EQ(second.holder(), first.pid());
+    EXPECT_NE(second.log().find("This start on " + support.string() + " was told to quit while Korvid (pid " +
+                                std::to_string(first.pid()) + ") runs there"),
+              std::string::npos)
+        << second.log();
+    EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
+}
+
 // The start time of process `pid` (field 22 of /proc/<pid>/stat); 0 when it cannot be read.
 unsigned long long startTimeOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
