@@ -1,6 +1,6 @@
 #include "App/EmergencyExit.h"
 
-#include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
 
 #include <atomic>
 #include <cstdio>
@@ -59,10 +59,11 @@ void EmergencyExit::runQuit() { quitOnce(); }
 
 void EmergencyExit::intercept(int status) {
     if (!gArmed.load()) return;
-    // The quit has begun, whichever thread ends the process: marked before
-    // the quit runs, which for another thread waits for the main queue. In
-    // whatever state exit() was called, only async-signal-safe work.
-    SingleInstance::markQuittingFromSignalHandler();
+    // The quit has begun, whichever thread ends the process: marked, and its
+    // watchdog going, before the quit runs, which for another thread waits
+    // for the main queue. In whatever state exit() was called, only
+    // async-signal-safe work.
+    TerminationSignals::quitBeginsFromSignalHandler(TerminationSignals::Cause::exitCall);
     if (std::this_thread::get_id() == gMainThread) {
         // An exit() inside the quit itself finds it started and ends here.
         quitOnce();

@@ -13,7 +13,8 @@
 // process at once with exit()'s status; one called on another thread hands
 // the quit to the main queue and ends the process once it ran (after at most
 // kOtherThreadWait); either way the instance lock says at once that Korvid
-// is quitting (SingleInstance). main() runs the quit itself after the event loop
+// is quitting (SingleInstance), and the quit is bounded as any other
+// (TerminationSignals). main() runs the quit itself after the event loop
 // (runQuit); an exit() after that ends the process at once. A return from
 // main() after the object is gone is the ordinary exit.
 //

@@ -2,7 +2,7 @@
 
 #include "App/Features/ClipboardFeature.h"
 #include "App/Features/ShelfFeature.h"
-#include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
 #include "App/TrayStatusItem.h"
 #include "Features/Onboarding/OnboardingWindowController.h"
 #include "Island/IslandPanel.h"
@@ -142,8 +142,8 @@ void KorvidEnvironment::showSettings() { parts_.korvidWindows.settings.show(); }
 void KorvidEnvironment::checkForUpdates() { parts_.korvidWindows.updates.checkForUpdates(); }
 
 void KorvidEnvironment::terminate() {
-    // The quit begins here: a start from now on waits for it instead of handing over.
-    SingleInstance::markQuitting();
+    // The quit begins here: a start from now on waits for it instead of handing over, and it is bounded.
+    TerminationSignals::quitBegins(TerminationSignals::Cause::trayQuit);
     // exit, not quit: once marked quitting, nothing (a window that refuses to close) may keep Korvid running.
     QApplication::exit(0);
 }

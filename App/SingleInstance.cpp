@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/syscall.h>
 #include <system_error>
 #include <thread>
@@ -25,8 +28,9 @@ namespace {
 int requestReadFd = -1;
 int requestWriteFd = -1;
 
-// The lock file's descriptor once this process holds its lock: never
-// closed, so the lock goes only with the process. Read by the signal handler.
+// The lock file's descriptor once this process holds its lock, the one the
+// lock is taken and marked through: never closed, so the lock goes only with
+// the process. Read by the signal handler.
 std::atomic<int> heldLockFd{-1};
 // Set once this process's quit has begun, whether it held the lock then or not.
 std::atomic<bool> quitBegun{false};
@@ -35,6 +39,18 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // How often the lock is tried again when its holder ends while it is being asked.
 constexpr int kRounds = 5;
+
+// The holder's line: its pid and its start time, each right-aligned in its
+// width, and a line feed.
+constexpr int kPidWidth = 10;
+constexpr int kStartWidth = 20;
+constexpr std::size_t kLineSize = kPidWidth + 1 + kStartWidth + 1;
+// How often a start reads the holder's line again while it names nobody.
+constexpr auto kLineRetry = std::chrono::milliseconds(10);
+
+// This process's line, made as claim() begins; empty when its start time
+// cannot be read (it then writes none).
+std::string ownLine;
 
 extern "C" void onRequestSignal(int) {
     const int savedErrno = errno;
@@ -64,42 +80,154 @@ bool installHandler() {
     return true;
 }
 
-// The records of the lock file: the first byte is held by the Korvid of the
-// folder for as long as it runs, the second from the start of its quit.
+// The bytes of the lock file: the first is held by the Korvid of the folder
+// for as long as it runs; from the start of its quit its lock covers the
+// second too.
 enum class Record : off_t { runs = 0, quitting = 1 };
 
-struct flock record(Record which, short type) {
+// A write lock on `length` bytes from `start`, as the open file description
+// lock commands take it (l_pid 0).
+struct flock range(off_t start, off_t length) {
     struct flock lock {};
-    lock.l_type = type;
+    lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(which);
-    lock.l_len = 1;
+    lock.l_start = start;
+    lock.l_len = length;
     return lock;
 }
 
-// The pid holding a lock on `which` that conflicts with ours: none when
-// nothing holds one, 0 when the holder is not visible from here.
-std::optional<pid_t> holderOf(int fd, Record which = Record::runs) {
-    struct flock lock = record(which, F_WRLCK);
-    if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
-    return lock.l_pid > 0 ? lock.l_pid : 0;
+// Takes this process's lock on the first `length` bytes through `fd`, or
+// extends the one it holds there: async-signal-safe. False (errno set) when
+// another holds one of them.
+bool lockFirst(int fd, off_t length) {
+    struct flock lock = range(0, length);
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The lock on `which` that conflicts with one of ours; none when nothing holds one.
+std::optional<struct flock> conflictOn(int fd, Record which) {
+    struct flock lock = range(static_cast<off_t>(which), 1);
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return std::nullopt;
+    return lock;
+}
+
+// The start time (field 22 of /proc/<pid>/stat, clock ticks since the boot)
+// of the process `pid`; none when it is not there or has ended (a zombie is
+// still listed, with its pid and start time). `pid` 0 reads this process's.
+std::optional<unsigned long long> startTimeOf(pid_t pid) {
+    char path[32];
+    if (pid == 0)
+        std::snprintf(path, sizeof path, "/proc/self/stat");
+    else
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[1024];
+    const ssize_t size = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (size <= 0) return std::nullopt;
+    std::string_view fields(text, static_cast<std::size_t>(size));
+    // The command's name (field 2) may hold anything: the fields after it follow its last ')'.
+    const std::size_t nameEnd = fields.rfind(')');
+    if (nameEnd == std::string_view::npos) return std::nullopt;
+    fields.remove_prefix(nameEnd + 1);
+    for (int number = 3; number <= 22; ++number) {
+        const std::size_t begin = fields.find_first_not_of(' ');
+        if (begin == std::string_view::npos) return std::nullopt;
+        fields.remove_prefix(begin);
+        const std::string_view field = fields.substr(0, fields.find(' '));
+        fields.remove_prefix(field.size());
+        // The state: a zombie, or a process being reaped.
+        if (number == 3 && (field == "Z" || field == "X" || field == "x")) return std::nullopt;
+        if (number == 22) {
+            unsigned long long start = 0;
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), start);
+            if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+            return start;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads the number right-aligned in `field`; false when it holds none.
+template <typename Number>
+bool readField(std::string_view field, Number& value) {
+    const std::size_t begin = field.find_first_not_of(' ');
+    if (begin == std::string_view::npos) return false;
+    const auto [end, error] = std::from_chars(field.data() + begin, field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
+// The pid the holder's line names, when that process lives and started when
+// the line says; 0 otherwise.
+pid_t namedHolder(int fd) {
+    char line[kLineSize];
+    if (::pread(fd, line, kLineSize, 0) != static_cast<ssize_t>(kLineSize) || line[kPidWidth] != ' ' ||
+        line[kLineSize - 1] != '\n')
+        return 0;
+    pid_t pid = 0;
+    unsigned long long start = 0;
+    if (!readField(std::string_view(line, kPidWidth), pid) ||
+        !readField(std::string_view(line + kPidWidth + 1, kStartWidth), start) || pid <= 0)
+        return 0;
+    return startTimeOf(pid) == start ? pid : 0;
+}
+
+// The Korvid holding the folder, as a start sees it.
+struct Holder {
+    pid_t pid = 0;  // 0 when it is not visible from here
+    bool quitting = false;  // its own mark
+};
+
+// The holder of the lock on `fd`'s file; none when nothing holds it. A lock
+// of a Korvid of the older kind names its pid (0 from another pid
+// namespace); an open file description's lock names none (-1), and its
+// holder's line is read, with `waitForLine` again for up to kLineWait while
+// it names nobody (unless this process's quit begins meanwhile).
+std::optional<Holder> holderOf(int fd, bool waitForLine) {
+    const auto until = std::chrono::steady_clock::now() + kLineWait;
+    for (;;) {
+        const std::optional<struct flock> runs = conflictOn(fd, Record::runs);
+        if (!runs) return std::nullopt;
+        Holder holder;
+        holder.pid = runs->l_pid > 0 ? runs->l_pid : runs->l_pid < 0 ? namedHolder(fd) : 0;
+        if (holder.pid == 0 && runs->l_pid < 0 && waitForLine && !quitBegun.load() &&
+            std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(kLineRetry);
+            continue;
+        }
+        // The holder's mark is merged with its lock on the first byte into
+        // one, so the lock found on the second byte starts at the first; one
+        // on the second byte alone is another process's.
+        const std::optional<struct flock> mark = conflictOn(fd, Record::quitting);
+        holder.quitting = mark && mark->l_start == static_cast<off_t>(Record::runs);
+        return holder;
+    }
+}
+
+// Writes this process's line over the file's start, in place. A line that
+// cannot be written leaves the holder's pid not visible to other starts,
+// and this start goes on.
+void writeLine(int fd, const std::filesystem::path& file) {
+    if (ownLine.empty()) return;
+    const ssize_t written = ::pwrite(fd, ownLine.data(), ownLine.size(), 0);
+    if (written == static_cast<ssize_t>(ownLine.size())) return;
+    Log::app().error("Cannot write this Korvid's pid into %{public}s (%{public}s): a start beside it does not see it",
+                     file.string(), written < 0 ? std::strerror(errno) : "only part of it was written");
 }
 
 // Takes the lock of the folder; with it its quitting mark, in the same
 // step, when this process's quit has begun already (a signal during the
-// start), so that no start sees it run. False (errno set) when it is held.
-bool take(int fd) {
+// start), so that no start sees it run. Then writes who holds it. False
+// (errno set) when it is held.
+bool take(int fd, const std::filesystem::path& file) {
     const bool quitting = quitBegun.load();
-    struct flock lock = record(Record::runs, F_WRLCK);
-    if (quitting) lock.l_len = 2;  // both records
-    if (::fcntl(fd, F_SETLK, &lock) != 0) return false;
+    if (!lockFirst(fd, quitting ? 2 : 1)) return false;
     heldLockFd.store(fd);
     // A quit that began meanwhile found no lock to mark: it is marked here.
     // (Either this sees quitBegun, or the quit's mark sees heldLockFd.)
-    if (!quitting && quitBegun.load()) {
-        struct flock mark = record(Record::quitting, F_WRLCK);
-        ::fcntl(fd, F_SETLK, &mark);
-    }
+    if (!quitting && quitBegun.load()) lockFirst(fd, 2);
+    writeLine(fd, file);
     return true;
 }
 
@@ -122,16 +250,17 @@ struct Waited {
 // lock first (another start) ends the wait at once, unless it is quitting
 // too: this start then waits for that one's end. A quit of this process
 // (a termination signal) ends the wait too: it waits on no other Korvid.
-Waited waitForQuit(const std::filesystem::path& folder, int fd, pid_t quitting, std::chrono::milliseconds wait) {
+Waited waitForQuit(const std::filesystem::path& folder, const std::filesystem::path& file, int fd, pid_t quitting,
+                   std::chrono::milliseconds wait) {
     constexpr auto kRetry = std::chrono::milliseconds(50);
     auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (quitBegun.load()) return {Waited::stopped, quitting};
-        if (take(fd)) return {Waited::took};
+        if (take(fd, file)) return {Waited::took};
         if (errno != EAGAIN && errno != EACCES) return {Waited::failed, 0, errno};
-        if (const std::optional<pid_t> holder = holderOf(fd); holder && *holder != quitting) {
-            if (!holderOf(fd, Record::quitting)) return {Waited::handOver, *holder};
-            quitting = *holder;
+        if (const std::optional<Holder> holder = holderOf(fd, true); holder && holder->pid != quitting) {
+            if (!holder->quitting) return {Waited::handOver, holder->pid};
+            quitting = holder->pid;
             until = std::chrono::steady_clock::now() + wait;
             logWait(folder, quitting);
         }
@@ -142,15 +271,20 @@ Waited waitForQuit(const std::filesystem::path& folder, int fd, pid_t quitting, 
 
 enum class Asked { yes, holderGone, cannot };
 
-// Sends kRequestSignal to `holder` while it holds the lock on `fd`: through
-// a pidfd taken before the holder is confirmed, so the signal reaches that
-// very process or none.
+// Sends kRequestSignal to `holder` while it holds the lock on `fd`'s file:
+// through a pidfd opened before the holder is confirmed (the lock held, its
+// line naming it with its start time), so the signal reaches that very
+// process or none.
 Asked ask(int fd, pid_t holder) {
+    const auto confirmed = [fd, holder] {
+        const std::optional<Holder> found = holderOf(fd, false);
+        return found && found->pid == holder;
+    };
 #if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, holder, 0));
     if (pidfd >= 0) {
         Asked asked = Asked::holderGone;
-        if (holderOf(fd) == holder)
+        if (confirmed())
             asked = ::syscall(SYS_pidfd_send_signal, pidfd, kRequestSignal, nullptr, 0) == 0 ? Asked::yes
                     : errno == ESRCH                                                         ? Asked::holderGone
                                                                                              : Asked::cannot;
@@ -160,7 +294,8 @@ Asked ask(int fd, pid_t holder) {
     if (errno == ESRCH) return Asked::holderGone;
     if (errno != ENOSYS) return Asked::cannot;
 #endif
-    // A kernel without pidfds: the pid, as the lock named it a moment ago.
+    // A kernel without pidfds: the pid, as confirmed a moment ago.
+    if (!confirmed()) return Asked::holderGone;
     if (::kill(holder, kRequestSignal) == 0) return Asked::yes;
     return errno == ESRCH ? Asked::holderGone : Asked::cannot;
 }
@@ -180,11 +315,16 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
     std::error_code error;
     std::filesystem::create_directories(supportFolder, error);
     if (error) return unguarded(supportFolder, error.message());
+    if (const std::optional<unsigned long long> start = startTimeOf(0)) {
+        char line[kLineSize + 1];
+        std::snprintf(line, sizeof line, "%*d %*llu\n", kPidWidth, static_cast<int>(::getpid()), kStartWidth, *start);
+        ownLine = line;
+    }
     const std::filesystem::path file = supportFolder / kLockFileName;
     // Kept open while this process holds the lock (heldLockFd); close-on-exec, so no child holds it open.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return unguarded(file, std::strerror(errno));
-    // Closes `fd` (of no use to a process that holds no lock on it) and says why the folder is unguarded.
+    // Closes `fd` (of no use to a process that holds no lock through it) and says why the folder is unguarded.
     const auto unguardedBy = [&file, fd](int errorNumber) {
         ::close(fd);
         return unguarded(file, std::strerror(errorNumber));
@@ -192,15 +332,15 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
     pid_t holder = 0;
     Asked asked = Asked::cannot;
     for (int round = 0; round < kRounds; ++round) {
-        if (take(fd)) return {Outcome::holds, 0};
+        if (take(fd, file)) return {Outcome::holds, 0};
         if (errno != EAGAIN && errno != EACCES) return unguardedBy(errno);
-        const std::optional<pid_t> found = holderOf(fd);
+        const std::optional<Holder> found = holderOf(fd, true);
         if (!found) continue;  // released meanwhile: try again
-        holder = *found;
+        holder = found->pid;
         if (holder == 0) break;
-        if (holderOf(fd, Record::quitting)) {
+        if (found->quitting) {
             logWait(supportFolder, holder);
-            const Waited waited = waitForQuit(supportFolder, fd, holder, quitWait);
+            const Waited waited = waitForQuit(supportFolder, file, fd, holder, quitWait);
             if (waited.how == Waited::took) return {Outcome::holds, 0};
             if (waited.how == Waited::failed) return unguardedBy(waited.error);
             if (waited.how == Waited::stopped) {
@@ -223,10 +363,19 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
             holder = waited.holder;
             if (holder == 0) break;
         }
+        // A start told to quit (a signal during its start) asks the Korvid that runs nothing.
+        if (quitBegun.load()) {
+            ::close(fd);
+            Log::app().info(
+                "This start on %{public}s was told to quit while Korvid (pid %d) runs there: it ends without asking "
+                "it anything",
+                supportFolder.string(), holder);
+            return {Outcome::stopped, holder};
+        }
         asked = ask(fd, holder);
         if (asked != Asked::holderGone) break;
     }
-    // This process holds no lock on the file: closing it releases nothing.
+    // This process holds no lock through the file's descriptor: closing it releases nothing.
     ::close(fd);
     if (asked == Asked::yes)
         Log::app().info(
@@ -248,8 +397,8 @@ bool markQuittingFromSignalHandler() noexcept {
     quitBegun.store(true);
     const int fd = heldLockFd.load();
     if (fd < 0) return true;  // claim() marks it as it takes the lock
-    struct flock lock = record(Record::quitting, F_WRLCK);
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
+    // The holder's lock, extended over the mark's byte.
+    return lockFirst(fd, 2);
 }
 
 void markQuitting() {

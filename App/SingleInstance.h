@@ -28,20 +28,53 @@
 //                    while no Korvid runs;
 //   stopped          this start was told to quit (a termination signal)
 //                    while it waited: it ends at once without coming up, as
-//                    its own quit waits on no other Korvid;
+//                    its own quit waits on no other Korvid; or before it
+//                    found another Korvid running: it ends at once and asks
+//                    that one nothing;
 //   unguarded        no lock could be taken (the folder cannot be made, the
 //                    lock file cannot be opened or locked): Korvid runs as
 //                    it would without one, since it can keep no store there
 //                    anyway.
 //
-// The lock is an fcntl record lock on the first byte of kLockFileName in the
-// support folder (a lock on its second byte says the holder is quitting):
-// the kernel releases it with the process however it ends (SIGKILL, a
-// crash), so no stale lock keeps the next start out, and F_GETLK names the
-// holder's pid. Its descriptor is close-on-exec (no child holds it open)
-// and is never closed while the process lives; the file itself is never
-// written or removed. Korvids on different support folders (tests,
+// The lock is an open file description lock (F_OFD_SETLK, Linux 3.15 and
+// later) on the first byte of kLockFileName in the support folder; from the
+// moment the holder's quit begins, its lock covers the second byte too (the
+// quitting mark). It is taken through one descriptor only, opened
+// close-on-exec (no program started from Korvid holds it open; a child
+// forked shares it until its exec) and never closed while the process
+// lives. Such a lock belongs to that open file, not to the process: a
+// descriptor of the same file opened and closed elsewhere in Korvid's
+// process (a file dialog showing the support folder, the shelf reading a
+// file's type for its thumbnail, any library) leaves it be. A classic record
+// lock (F_SETLK) would not do: the kernel drops every one a process holds on
+// a file when the process closes any descriptor of that file, and a second
+// Korvid would come up beside the first. The kernel still releases the lock
+// with the process however it ends (SIGKILL, a crash), so no stale lock
+// keeps the next start out. Korvids on different support folders (tests,
 // KORVID_SUPPORT_DIR) run side by side.
+//
+// The mark counts only when it is the holder's: the kernel merges the
+// holder's lock on the second byte with its lock on the first into one, so
+// the lock a start finds on the second byte covers the first too. A lock on
+// the second byte alone is another process's (a Korvid that lost the folder
+// and quit) and is not believed.
+//
+// Such a lock names no process (F_OFD_GETLK reports the pid -1), so the
+// holder says who it is in the file itself, right after it took the lock:
+// one line at the file's start, its pid and its process's start time (field
+// 22 of /proc/<pid>/stat), each right-aligned in a fixed width ("%10d
+// %20llu\n"). It is written in place (pwrite) and the file is never removed:
+// a file put in its place would be another file, and a lock on it another
+// lock. So this is the one file Korvid owns that does not go through
+// AppPaths' atomic writer. A start believes the line only when the process
+// it names lives (it is no zombie) and started when the line says: a line
+// left by a holder that ended, a pid in use again, a holder in another pid
+// namespace, or a holder that could not write its line (a full disk; logged,
+// and its start goes on) names nobody, and the holder's pid then counts as
+// not visible (0). As the holder writes its line a moment after it took the
+// lock, a start reads it again for up to kLineWait before it counts the pid
+// as not visible. A Korvid of the older kind holds a classic lock on the same
+// bytes: it conflicts with these both ways, and it names its pid itself.
 //
 // The quitting mark is taken the moment a quit begins, before any of the
 // quit runs: by the handler of the termination signals itself
@@ -56,9 +89,10 @@
 // byte into a pipe; the holder's event loop reads it and calls the function
 // given to onRequests() on the main thread. Requests that came before that
 // call, or before the event loop runs, wait in the pipe. The signal goes
-// through a pidfd of the holder, taken while it still held the lock, so a
-// holder that ended and whose pid went to another process is never sent it.
-// Neither side waits on another program.
+// through a pidfd of the holder, opened before the holder is confirmed (the
+// lock still held, its line still naming that process with its start time),
+// so a holder that ended and whose pid went to another process is never sent
+// it. Neither side waits on another program.
 //
 // Logged (category "app"): "Korvid already runs on <folder> (pid <pid>): asked
 // it to bring its settings window forward; this start ends" (info), or why
@@ -67,7 +101,11 @@
 // <pid>) has not finished its quit in <seconds> s: this start on <folder>
 // ends without coming up" (error) when the wait runs out; "This start on
 // <folder> was told to quit while it waited for Korvid (pid <pid>): it ends
-// without coming up" (info) when it is stopped.
+// without coming up" (info) when it is stopped while it waits, and "This
+// start on <folder> was told to quit while Korvid (pid <pid>) runs there: it
+// ends without asking it anything" (info) when it is stopped before it asks;
+// "Cannot write this Korvid's pid into <file> (<reason>): a start beside it
+// does not see it" (error).
 
 #include "App/TerminationSignals.h"
 
@@ -89,6 +127,11 @@ inline constexpr int kRequestSignal = SIGUSR1;
 // The longest a start waits for a Korvid that is quitting: a little beyond
 // the ceiling within which every quit ends.
 inline constexpr std::chrono::milliseconds kQuitWait = TerminationSignals::kQuitCeiling + std::chrono::seconds(5);
+
+// How long a start reads the holder's line again while it names no live
+// process before it counts the holder's pid as not visible: far beyond the
+// moment between the holder's lock and its line.
+inline constexpr std::chrono::milliseconds kLineWait{1000};
 
 enum class Outcome { holds, handedOver, quitNotFinished, stopped, unguarded };
 

@@ -32,16 +32,17 @@ namespace {
 // Set before the handler is installed and never changed afterwards.
 int pipeReadFd = -1;
 int pipeWriteFd = -1;
-// The watchdog's own pipe: one byte at the first routed signal.
+// The watchdog's own pipe: one byte as the quit begins.
 int watchdogReadFd = -1;
 int watchdogWriteFd = -1;
 
 // The bounds the watchdog keeps; set before it starts.
 Bounds bounds;
 
-// The first routed signal and when it came (CLOCK_MONOTONIC nanoseconds).
-std::atomic<int> firstSignal{0};
-std::atomic<int64_t> firstSignalAt{0};
+// What began the quit (a routed signal's number, or causeCode() of another
+// cause; 0 before the quit) and when (CLOCK_MONOTONIC nanoseconds).
+std::atomic<int> firstCause{0};
+std::atomic<int64_t> firstCauseAt{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
               "the signal handler writes them");
 
@@ -67,19 +68,40 @@ int64_t monotonicNanoseconds() { return OwnSaves::monotonicNanoseconds(); }
 
 int milliseconds(int64_t nanoseconds) { return static_cast<int>(nanoseconds / 1'000'000); }
 
-const char* signalName(int signo) { return signo == SIGINT ? "SIGINT" : "SIGTERM"; }
+// A cause other than a signal as firstCause holds it: below 0, apart from the signals' numbers.
+constexpr int causeCode(Cause cause) { return -1 - static_cast<int>(cause); }
+constexpr Cause causeOf(int code) { return static_cast<Cause>(-1 - code); }
+
+// What began the quit, for the log.
+const char* causeText(int code) {
+    switch (code) {
+    case SIGINT: return "SIGINT";
+    case causeCode(Cause::trayQuit): return "the tray's Quit";
+    case causeCode(Cause::xServerLost): return "the loss of the X server";
+    case causeCode(Cause::sessionBusLost): return "the loss of the session bus";
+    case causeCode(Cause::exitCall): return "an exit() call";
+    case causeCode(Cause::eventLoopEnded): return "the end of the event loop";
+    default: return "SIGTERM";
+    }
+}
+
+// Records `code` as what began the quit and wakes the watchdog, unless a quit
+// began already. Async-signal-safe.
+void begin(int code) noexcept {
+    int none = 0;
+    if (!firstCause.compare_exchange_strong(none, code)) return;
+    firstCauseAt = monotonicNanoseconds();
+    if (watchdogWriteFd < 0) return;
+    const unsigned char wake = 1;
+    [[maybe_unused]] const ssize_t woken = ::write(watchdogWriteFd, &wake, 1);
+}
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
     // First: from now on a start waits for this quit instead of handing over
     // to a Korvid about to end, however long the event loop takes to see it.
     SingleInstance::markQuittingFromSignalHandler();
-    int none = 0;
-    if (firstSignal.compare_exchange_strong(none, signo)) {
-        firstSignalAt = monotonicNanoseconds();
-        const unsigned char wake = 1;
-        [[maybe_unused]] const ssize_t woken = ::write(watchdogWriteFd, &wake, 1);
-    }
+    begin(signo);
     const unsigned char byte = static_cast<unsigned char>(signo);
     // A full pipe already holds a pending quit, so a failed write loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(pipeWriteFd, &byte, 1);
@@ -93,7 +115,7 @@ extern "C" void onExit() {
 
 // What the watchdog measured when it gave up on the quit.
 struct Reading {
-    int64_t sinceSignal = 0;  // nanoseconds
+    int64_t sinceBegin = 0;  // nanoseconds
     int64_t elsewhere = 0;  // of them outside Korvid's own saves
     int saving = 0;  // scopes of saves under way
 };
@@ -104,19 +126,19 @@ std::string stepText() {
     return step ? std::string(", in its step \"") + step + "\"" : std::string(", before its first step");
 }
 
-void logCut(const Reading& reading, bool ceilingReached, int signo) {
+void logCut(const Reading& reading, bool ceilingReached, int cause) {
     if (ceilingReached) {
         // Scopes nest (a store's save holds the encoding's and the write's), so only whether one is under way tells.
         const char* saving = reading.saving > 0 ? ", Korvid's own save still under way" : "";
         Log::app().error(
             "The quit did not finish within the %d ms ceiling of %{public}s%{public}s%{public}s; ending now",
-            static_cast<int>(bounds.ceiling.count()), signalName(signo), saving, stepText());
+            static_cast<int>(bounds.ceiling.count()), causeText(cause), saving, stepText());
         return;
     }
     Log::app().error(
         "The quit did not finish: it spent %d ms outside Korvid's own saves, %d ms after %{public}s%{public}s; "
         "ending now",
-        milliseconds(reading.elsewhere), milliseconds(reading.sinceSignal), signalName(signo), stepText());
+        milliseconds(reading.elsewhere), milliseconds(reading.sinceBegin), causeText(cause), stepText());
 }
 
 void watch() {
@@ -124,27 +146,27 @@ void watch() {
     while (::read(watchdogReadFd, &wake, 1) < 0 && errno == EINTR) {
     }
     // Korvid's own saves do not count against the limit: only the time the
-    // quit spends on anything else does. Saves under way at the signal count
-    // from the signal on. The ceiling counts everything.
-    const int64_t signalled = firstSignalAt.load();
+    // quit spends on anything else does. Saves under way as the quit began
+    // count from then on. The ceiling counts everything.
+    const int64_t began = firstCauseAt.load();
     const int64_t limit = std::chrono::nanoseconds(bounds.limit).count();
     const int64_t ceiling = std::chrono::nanoseconds(bounds.ceiling).count();
-    const int64_t busyAtSignal = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
+    const int64_t busyAtBegin = OwnSaves::busyNanoseconds(OwnSaves::monotonicNanoseconds());
     Reading reading;
     bool ceilingReached = false;
     for (;;) {
         const int64_t now = OwnSaves::monotonicNanoseconds();
-        reading.sinceSignal = now - signalled;
-        reading.elsewhere = reading.sinceSignal - (OwnSaves::busyNanoseconds(now) - busyAtSignal);
+        reading.sinceBegin = now - began;
+        reading.elsewhere = reading.sinceBegin - (OwnSaves::busyNanoseconds(now) - busyAtBegin);
         reading.saving = OwnSaves::underWay();
-        if (reading.sinceSignal >= ceiling) {
+        if (reading.sinceBegin >= ceiling) {
             ceilingReached = true;
             break;
         }
         if (reading.elsewhere >= limit && reading.saving == 0) break;
         // While a save is under way, look again a moment later.
         const int64_t end =
-            std::min(now + std::max<int64_t>(limit - reading.elsewhere, kSaveCheckNanoseconds), signalled + ceiling);
+            std::min(now + std::max<int64_t>(limit - reading.elsewhere, kSaveCheckNanoseconds), began + ceiling);
         const timespec until{static_cast<time_t>(end / 1'000'000'000), static_cast<long>(end % 1'000'000'000)};
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
@@ -156,9 +178,9 @@ void watch() {
     itimerval lastLine{};
     lastLine.it_value.tv_usec = kLastLineLimitUsec;
     ::setitimer(ITIMER_REAL, &lastLine, nullptr);
-    const int signo = firstSignal.load();
-    logCut(reading, ceilingReached, signo);
-    ::_exit(cutShortStatus(signo));
+    const int cause = firstCause.load();
+    logCut(reading, ceilingReached, cause);
+    ::_exit(cause > 0 ? cutShortStatus(cause) : cutShortStatus(causeOf(cause)));
 }
 
 }  // namespace
@@ -222,15 +244,25 @@ void quitOnSignal(QCoreApplication& app) {
     });
 }
 
+void quitBegins(Cause cause) {
+    SingleInstance::markQuitting();
+    begin(causeCode(cause));
+}
+
+void quitBeginsFromSignalHandler(Cause cause) noexcept {
+    SingleInstance::markQuittingFromSignalHandler();
+    begin(causeCode(cause));
+}
+
 void quitStep(const char* step) {
     currentStep = step;
-    const int signo = firstSignal.load();
-    if (signo == 0) {
+    const int cause = firstCause.load();
+    if (cause == 0) {
         Log::app().debug("The quit begins its step \"%{public}s\"", step);
         return;
     }
     Log::app().debug("The quit begins its step \"%{public}s\" %d ms after %{public}s", step,
-                     milliseconds(monotonicNanoseconds() - firstSignalAt.load()), signalName(signo));
+                     milliseconds(monotonicNanoseconds() - firstCauseAt.load()), causeText(cause));
 }
 
 }  // namespace TerminationSignals

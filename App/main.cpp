@@ -165,17 +165,18 @@ int main(int argc, char** argv) {
 
     // Without its X server Korvid has nothing to show: the connection that
     // noticed the loss has logged it; quit through the normal path. The quit
-    // is marked at once, on the thread that noticed: a start from then on
-    // waits for it rather than handing over to a Korvid about to end.
+    // begins at once, on the thread that noticed: a start from then on waits
+    // for it rather than handing over to a Korvid about to end, and its
+    // watchdog bounds it.
     X11ServerLoss::setObserver([toMain = mainQueue.poster()] {
-        SingleInstance::markQuitting();
+        TerminationSignals::quitBegins(TerminationSignals::Cause::xServerLost);
         toMain.post([] { QCoreApplication::exit(kStatusXServerLost); });
     });
     // The session bus going away means the desktop session is ending, and the
     // calendars, notifications and media keys have nothing left to talk to:
-    // say so and quit through the normal path, marked at once as above.
+    // say so and quit through the normal path, begun at once as above.
     SdBusSessionBusWatch sessionBus([toMain = mainQueue.poster()] {
-        SingleInstance::markQuitting();
+        TerminationSignals::quitBegins(TerminationSignals::Cause::sessionBusLost);
         Log::app().error("Lost the connection to the session bus; quitting");
         toMain.post([] { QCoreApplication::exit(kStatusSessionBusLost); });
     });
@@ -380,9 +381,9 @@ int main(int argc, char** argv) {
     // a quit cut short says where it was held.
     emergencyExit.setQuit(
         [&] {
-            // A start from here on waits for this quit rather than handing over to it
-            // (marked already when the quit began with a signal, the tray or a lost server).
-            SingleInstance::markQuitting();
+            // A start from here on waits for this quit rather than handing over to it, and
+            // the quit is bounded (begun already with a signal, the tray, a lost server or an exit()).
+            TerminationSignals::quitBegins(TerminationSignals::Cause::eventLoopEnded);
             TerminationSignals::quitStep("notes");
             notes.flush();
             TerminationSignals::quitStep("island");

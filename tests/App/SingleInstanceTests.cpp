@@ -1,13 +1,17 @@
 // The claim on a support folder between processes: each claimant is a child
-// of the test (record locks belong to a process, so one process never
-// conflicts with itself), told what to do and answering through pipes.
+// of the test, as each Korvid is a process of its own, told what to do and
+// answering through pipes.
 
 #include "App/EmergencyExit.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Platform/Fake/LogCapture.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/InstanceLockFile.h"
 #include "tests/Support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -54,6 +61,13 @@ struct Orders {
     bool exitsOnAnotherThread = false;
     // How long it waits for a Korvid that is quitting.
     std::chrono::milliseconds quitWait = SingleInstance::kQuitWait;
+    // Once it holds the folder, opens its lock file through a descriptor of
+    // its own and closes it again, as a file dialog or a thumbnailer in
+    // Korvid's process does with a file it is shown.
+    bool touchesItsLockFile = false;
+    // Once it has answered, runs an event loop that hears the requests of
+    // other starts (SingleInstance::onRequests), answering 'r' for each.
+    bool hearsRequests = false;
 };
 
 // A child process that claims a folder as told and answers with the
@@ -90,6 +104,12 @@ public:
                 for (const std::string& line : capture.messages("app")) log += line + "\n";
             }
             if (orders.quitting) SingleInstance::markQuitting();
+            if (orders.touchesItsLockFile) {
+                const int other = ::open((folder / SingleInstance::kLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
+                char byte = 0;
+                [[maybe_unused]] const ssize_t got = ::read(other, &byte, 1);
+                ::close(other);
+            }
             const char letter = claim.outcome == SingleInstance::Outcome::holds             ? 'h'
                                 : claim.outcome == SingleInstance::Outcome::handedOver      ? 'o'
                                 : claim.outcome == SingleInstance::Outcome::quitNotFinished ? 'q'
@@ -102,6 +122,7 @@ public:
             answer += log;
             [[maybe_unused]] const ssize_t written = ::write(answers[1], answer.data(), answer.size());
             if (orders.exitsOnAnotherThread) std::thread([] { std::exit(3); }).detach();
+            if (orders.hearsRequests) hearRequests(answers[1], toChild[0]);
             char order = 0;
             [[maybe_unused]] const ssize_t read = ::read(toChild[0], &order, 1);
             ::_exit(0);
@@ -141,6 +162,11 @@ public:
     pid_t holder() const { return holder_; }
     // The claim's log lines (after outcome()).
     const std::string& log() const { return log_; }
+    // Whether it heard a request of another start (with hearsRequests, after outcome()).
+    bool heardRequest() {
+        char request = 0;
+        return receive(&request, 1) && request == 'r';
+    }
     // Whether an outcome has come already, without waiting.
     bool answered() const {
         pollfd ready{answers_, POLLIN, 0};
@@ -170,6 +196,21 @@ public:
     }
 
 private:
+    // Answers 'r' on `answers` for each request of another start until the
+    // test ends the child (closes `orders`).
+    [[noreturn]] static void hearRequests(int answers, int orders) {
+        int argc = 1;
+        char name[] = "claimant";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        const std::unique_ptr<QObject> requests = SingleInstance::onRequests(
+            [answers] { [[maybe_unused]] const ssize_t written = ::write(answers, "r", 1); });
+        QSocketNotifier ended(orders, QSocketNotifier::Read);
+        QObject::connect(&ended, &QSocketNotifier::activated, [] { ::_exit(0); });
+        QCoreApplication::exec();
+        ::_exit(0);
+    }
+
     // The pipe ends the test holds, of every claimant alive.
     static std::set<int>& parentEnds() {
         static std::set<int> ends;
@@ -197,21 +238,69 @@ private:
     std::string log_;
 };
 
-// The process that marks the folder's Korvid as quitting (a lock on the lock
-// file's second byte), as a start sees it; none when nothing marks it.
+// A lock on the lock file held by a child of the test that is no claimant:
+// a Korvid of the older kind, whose lock (F_SETLK) belongs to its process, or
+// a lock of either kind on bytes of the file taken by anyone else. The child
+// tells of each request of another start (kRequestSignal) it receives.
+class ForeignLock {
+public:
+    ForeignLock(const std::filesystem::path& file, int command, off_t start, off_t length) {
+        int answers[2];
+        if (::pipe(answers) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Every other descriptor of the test's (claimants' pipes among them) is closed.
+            requests = ::dup2(answers[1], 3);
+            ::close_range(4, ~0U, 0);
+            struct sigaction action {};
+            action.sa_handler = [](int) { [[maybe_unused]] const ssize_t written = ::write(requests, "r", 1); };
+            ::sigaction(SingleInstance::kRequestSignal, &action, nullptr);
+            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = start;
+            lock.l_len = length;
+            const bool locked = fd >= 0 && ::fcntl(fd, command, &lock) == 0;
+            [[maybe_unused]] const ssize_t written = ::write(requests, locked ? "l" : "-", 1);
+            for (;;) ::pause();
+        }
+        ::close(answers[1]);
+        answers_ = answers[0];
+    }
+    ~ForeignLock() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (answers_ >= 0) ::close(answers_);
+    }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool locked() { return next() == 'l'; }
+    bool heardRequest() { return next() == 'r'; }
+
+private:
+    static inline int requests = -1;
+
+    char next() {
+        pollfd ready{answers_, POLLIN, 0};
+        char answer = 0;
+        if (::poll(&ready, 1, kAnswerLimitMs) != 1 || ::read(answers_, &answer, 1) != 1) return 0;
+        return answer;
+    }
+
+    pid_t pid_ = -1;
+    int answers_ = -1;
+};
+
+// The process that marks the folder's Korvid as quitting (its lock extended
+// over the lock file's second byte), as a start sees it; none when nothing
+// marks it.
 std::optional<pid_t> quittingMarkOf(const std::filesystem::path& folder) {
-    const int fd = ::open((folder / SingleInstance::kLockFileName).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 1;
-    lock.l_len = 1;
-    const bool found = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    // This process holds no lock on the file: closing it releases nothing.
-    ::close(fd);
-    if (!found) return std::nullopt;
-    return lock.l_pid;
+    return InstanceLockFile::quittingMark(folder);
 }
 
 // Whether `claimant` has begun a wait of its own for a quitting Korvid
@@ -363,6 +452,171 @@ TEST(SingleInstanceTest, AStartToldToQuitWhileItWaitsForAQuitEndsAtOnceWithoutCo
         << second.log();
     EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
     EXPECT_EQ(quittingMarkOf(support), quitting.pid()) << "the first Korvid still holds the folder";
+}
+
+// A descriptor of the lock file opened and closed elsewhere in Korvid's
+// process (a file dialog showing the support folder, the shelf reading the
+// file's type) leaves the folder to its Korvid: a second start hands over to
+// it, and it hears the request.
+TEST(SingleInstanceTest, AKorvidKeepsItsFolderWhenItsLockFileIsOpenedAndClosedElsewhereInIt) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant first(support, {.touchesItsLockFile = true, .hearsRequests = true});
+    ASSERT_TRUE(first.started());
+    ASSERT_EQ(first.outcome(), 'h') << first.log();
+
+    Claimant second(support, {});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.outcome(), 'o') << second.log();
+    EXPECT_EQ(second.holder(), first.pid());
+    EXPECT_TRUE(first.heardRequest());
+}
+
+// Only the holder's own mark says that the folder's Korvid is quitting: a
+// lock on the mark's byte alone, of either kind, taken by another process (a
+// Korvid that lost its lock and quit), is not believed. A start hands over at
+// once to the Korvid that runs, also to one of the older kind, whose lock
+// belongs to its process.
+TEST(SingleInstanceTest, AQuittingMarkThatIsNotTheHoldersIsNotBelieved) {
+    const struct {
+        const char* name;
+        bool olderHolder;  // the holder's lock is of the older kind
+        int markCommand;  // the kind of the lock on the mark's byte alone
+    } cases[] = {
+        {"a classic lock on the mark", false, F_SETLK},
+        {"an open file description's lock on the mark", false, F_OFD_SETLK},
+        {"a Korvid of the older kind, a classic lock on the mark", true, F_SETLK},
+        {"a Korvid of the older kind, an open file description's lock on the mark", true, F_OFD_SETLK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path support = folder.path() / "Korvid";
+        std::filesystem::create_directories(support);
+        const std::filesystem::path file = support / SingleInstance::kLockFileName;
+        std::optional<Claimant> korvid;
+        std::optional<ForeignLock> olderKorvid;
+        pid_t holder = 0;
+        if (c.olderHolder) {
+            olderKorvid.emplace(file, F_SETLK, 0, 1);
+            ASSERT_TRUE(olderKorvid->locked());
+            holder = olderKorvid->pid();
+        } else {
+            korvid.emplace(support, Orders{.hearsRequests = true});
+            ASSERT_EQ(korvid->outcome(), 'h') << korvid->log();
+            holder = korvid->pid();
+        }
+        ForeignLock mark(file, c.markCommand, 1, 1);
+        ASSERT_TRUE(mark.locked());
+
+        Claimant second(support, {.quitWait = 300ms});
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.outcome(), 'o') << second.log();
+        EXPECT_EQ(second.holder(), holder);
+        EXPECT_EQ(second.log().find("is quitting"), std::string::npos) << second.log();
+        EXPECT_TRUE(korvid ? korvid->heardRequest() : olderKorvid->heardRequest());
+    }
+}
+
+// A start told to quit before it claims the folder (a signal during its
+// start) while another Korvid runs there asks that Korvid nothing: it ends
+// at once, as a start stopped while it waits does.
+TEST(SingleInstanceTest, AStartToldToQuitBeforeItClaimsAsksTheKorvidThatRunsNothing) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    Claimant first(support, {});
+    ASSERT_TRUE(first.started());
+    ASSERT_EQ(first.outcome(), 'h');
+
+    Claimant second(support, {.terminationSignals = true, .signalledBeforeClaim = true});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.outcome(), 's') << second.log();
+    EXPECT_EQ(second.holder(), first.pid());
+    EXPECT_NE(second.log().find("This start on " + support.string() + " was told to quit while Korvid (pid " +
+                                std::to_string(first.pid()) + ") runs there"),
+              std::string::npos)
+        << second.log();
+    EXPECT_EQ(second.log().find("settings window"), std::string::npos) << second.log();
+}
+
+// The start time of process `pid` (field 22 of /proc/<pid>/stat); 0 when it cannot be read.
+unsigned long long startTimeOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int number = 3; number < 22 && fields >> field; ++number) {
+    }
+    unsigned long long start = 0;
+    fields >> start;
+    return start;
+}
+
+// A child of the test that pauses until a signal ends it (kRequestSignal
+// would: its default action ends a process).
+pid_t pausingChild() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close_range(3, ~0U, 0);
+        for (;;) ::pause();
+    }
+    return pid;
+}
+
+// The pid at the start of the lock file names the holder only when that
+// process lives and started when the line says: a start asks no other
+// process, and it finds the Korvid's pid not visible, as from another pid
+// namespace.
+TEST(SingleInstanceTest, AStartAsksOnlyTheProcessThatWroteTheHoldersLine) {
+    enum class Named { liveProcessOtherStart, endedProcess, unreapedProcess, noLine };
+    const struct {
+        const char* name;
+        Named named;
+    } cases[] = {
+        {"a live process, with a start time not its own", Named::liveProcessOtherStart},
+        {"a process that ended", Named::endedProcess},
+        {"a process that ended and is not reaped yet", Named::unreapedProcess},
+        {"no pid", Named::noLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path support = folder.path() / "Korvid";
+        Claimant first(support, {});
+        ASSERT_TRUE(first.started());
+        ASSERT_EQ(first.outcome(), 'h');
+        const pid_t other = pausingChild();
+        ASSERT_GT(other, 0);
+        const unsigned long long start = startTimeOf(other);
+        ASSERT_NE(start, 0u);
+        if (c.named == Named::endedProcess || c.named == Named::unreapedProcess) ::kill(other, SIGKILL);
+        if (c.named == Named::endedProcess) ::waitpid(other, nullptr, 0);
+        if (c.named == Named::unreapedProcess) {
+            ASSERT_TRUE(eventually([other] {
+                siginfo_t info{};
+                return ::waitid(P_PID, other, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == other;
+            }));
+        }
+        TempFolder::write(
+            support / SingleInstance::kLockFileName,
+            c.named == Named::noLine
+                ? "not a pid line\n"
+                : InstanceLockFile::line(other, c.named == Named::liveProcessOtherStart ? start + 1 : start));
+
+        Claimant second(support, {});
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.outcome(), 'o') << second.log();
+        EXPECT_EQ(second.holder(), 0) << second.log();
+        EXPECT_NE(second.log().find("(its pid is not visible here)"), std::string::npos) << second.log();
+        if (c.named == Named::endedProcess) continue;
+        // A request sent to it would have ended it already, SIGKILL then changing nothing.
+        ::kill(other, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        if (c.named == Named::liveProcessOtherStart) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "it was sent a request";
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "tests/TestComponents.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/InstanceLockFile.h"
 #include "tests/Support/OrphanReaper.h"
 #include "tests/Support/ScriptedBus.h"
 #include "tests/Support/SilentBus.h"
@@ -1121,22 +1122,11 @@ TEST(KorvidProcessTest, ASecondStartOnTheSameSupportFolderHandsOverToTheKorvidTh
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(thirdErrors);
 }
 
-// The process holding the lock on byte `byte` of the lock file in `support`
-// (0: the folder's Korvid, 1: its mark that it is quitting), as a start
-// sees it; none when nothing holds it.
+// The process holding the lock file in `support` on byte `byte` (0: the
+// folder's Korvid, 1: its mark that it is quitting, which its lock on byte 0
+// extended), as a start sees it; none when nothing holds it.
 std::optional<pid_t> lockHolder(const std::filesystem::path& support, off_t byte) {
-    const int fd = ::open((support / "Korvid.lock").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    // This process holds no lock on the file: closing it releases nothing.
-    ::close(fd);
-    if (!held) return std::nullopt;
-    return lock.l_pid;
+    return byte == 0 ? InstanceLockFile::holder(support) : InstanceLockFile::quittingMark(support);
 }
 
 // Whether `signo` is still to be delivered to process `pid` (from /proc).

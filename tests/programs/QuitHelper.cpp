@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     ScopedShared<MainQueue> mainQueueShared(mainQueue);
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
-    X11ServerLoss::setObserver([toMain = mainQueue.poster()] { toMain.post([] { QCoreApplication::exit(1); }); });
+    X11ServerLoss::setObserver([toMain = mainQueue.poster()] {
+        TerminationSignals::quitBegins(TerminationSignals::Cause::xServerLost);
+        toMain.post([] { QCoreApplication::exit(1); });
+    });
     X11DesktopActivity desktop([&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); });
     NotesService notes(mainQueue, NotesService::defaultFile());
     QWidget window;
