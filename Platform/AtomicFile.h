@@ -70,6 +70,12 @@ int removeStaleTemporaries(const std::filesystem::path& folder);
 // and removed once it no longer does.
 std::filesystem::path temporaryPath(const std::filesystem::path& destination);
 
+// The file a temporary name of temporaryPath() stands for: `path` with its
+// temporary suffixes ("<name>.tmp-<pid>-<n>", a temporary name's own too)
+// taken off; `path` itself when its name is not a temporary one. Failures of
+// writes under temporary names are the target's (WriteFailures).
+std::filesystem::path targetOf(const std::filesystem::path& path);
+
 // Flushes `folder` itself to disk: the names given, replaced or removed in
 // it so far survive a crash. Answers the failure, or no error.
 std::error_code syncFolder(const std::filesystem::path& folder);

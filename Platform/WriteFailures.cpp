@@ -1,5 +1,6 @@
 #include "Platform/WriteFailures.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 
 #include <algorithm>
@@ -39,14 +40,15 @@ double retryPause(int failures) {
     return std::min(pause, kLongestPause);
 }
 
-void failed(const std::filesystem::path& file, std::string_view reason) {
+void failed(const std::filesystem::path& written, std::string_view reason) {
+    const std::filesystem::path file = AtomicFile::targetOf(written);
     Book& b = book();
     {
         std::lock_guard lock(b.mutex);
         auto found = b.files.find(file);
         if (found == b.files.end()) {
             // Full: the file that failed longest ago makes room (a file written
-            // once, such as a temporary one, never comes back to leave).
+            // once and never again would never leave).
             if (b.files.size() >= kMostFiles)
                 b.files.erase(std::min_element(b.files.begin(), b.files.end(), [](const auto& x, const auto& y) {
                     return x.second.turn < y.second.turn;
@@ -62,7 +64,8 @@ void failed(const std::filesystem::path& file, std::string_view reason) {
     Log::app().error("Write %{public}s failed: %{public}s", file.filename().string(), reason);
 }
 
-void succeeded(const std::filesystem::path& file) {
+void succeeded(const std::filesystem::path& written) {
+    const std::filesystem::path file = AtomicFile::targetOf(written);
     Book& b = book();
     int tries = 0;
     {
@@ -79,7 +82,7 @@ void succeeded(const std::filesystem::path& file) {
 bool isFailing(const std::filesystem::path& file) {
     Book& b = book();
     std::lock_guard lock(b.mutex);
-    return b.files.contains(file);
+    return b.files.contains(AtomicFile::targetOf(file));
 }
 
 }  // namespace WriteFailures

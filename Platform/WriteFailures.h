@@ -12,8 +12,11 @@
 //
 // A failure for another reason than the one logged is logged too (in the
 // first line's form), so the log never keeps a stale reason. The book is
-// keyed by the file's path; it holds at most kMostFiles files: past them, the
-// one that failed longest ago leaves it. Any thread.
+// keyed by the file's path; a write under a temporary name of the file's
+// (AtomicFile::temporaryPath, as a writer uses that renames the file into
+// place later) is the file's own: logged and kept under the file's name
+// (AtomicFile::targetOf). The book holds at most kMostFiles files: past them,
+// the one that failed longest ago leaves it. Any thread.
 
 #include <cstddef>
 #include <filesystem>

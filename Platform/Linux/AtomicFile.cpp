@@ -135,6 +135,13 @@ fs::path temporaryPath(const fs::path& destination) {
     return temp;
 }
 
+fs::path targetOf(const fs::path& path) {
+    fs::path target = path;
+    for (std::string name = target.filename().string(); temporaryOwner(name); name = target.filename().string())
+        target.replace_filename(name.substr(0, name.rfind(kTemporaryMark)));
+    return target;
+}
+
 std::error_code syncFolder(const fs::path& folder) {
     const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return lastError();

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -254,9 +255,14 @@ void JsonUserDefaults::flush() {
         return;
     }
     const std::uint64_t target = generation_;
+    // A failed write is owed even with nothing changed since: one more try,
+    // which any write from now on is.
+    const bool owed = !lastWriteSucceeded_;
+    const std::int64_t tries = fileWrites_;
+    if (owed) retryWanted_ = true;
     ++flushWaiters_;
     changed_.notify_all();
-    written_.wait(lock, [&] { return writtenGeneration_ >= target; });
+    written_.wait(lock, [&] { return writtenGeneration_ >= target && (!owed || fileWrites_ > tries); });
     --flushWaiters_;
 }
 
@@ -276,13 +282,14 @@ void JsonUserDefaults::writeLoop() {
         // A change waits while a group is open, unless someone flushes or the domain closes.
         const auto due = [&] { return generation_ != writtenGeneration_ && (openGroups_ == 0 || flushWaiters_ > 0); };
         // A write that failed stays pending: it is tried again at the next
-        // change, after a pause that grows with each failure in a row, and
-        // once more when the domain closes.
+        // change, after a pause that grows with each failure in a row, at a
+        // flush, and once more when the domain closes.
         if (lastWriteSucceeded_)
-            changed_.wait(lock, [&] { return stopping_ || due(); });
+            changed_.wait(lock, [&] { return stopping_ || retryWanted_ || due(); });
         else
-            changed_.wait_for(lock, pause(), [&] { return stopping_ || due(); });
-        const bool retry = !lastWriteSucceeded_ && (openGroups_ == 0 || stopping_);
+            changed_.wait_for(lock, pause(), [&] { return stopping_ || retryWanted_ || due(); });
+        const bool wanted = std::exchange(retryWanted_, false);
+        const bool retry = !lastWriteSucceeded_ && (openGroups_ == 0 || stopping_ || wanted);
         if (!due() && !retry) {
             if (stopping_) return;
             continue;

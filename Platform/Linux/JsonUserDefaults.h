@@ -67,7 +67,8 @@ public:
     std::vector<std::string> keys() const override;
 
     // Waits until every change made before the call has been written (or the
-    // write failed), a group still open included.
+    // write failed), a group still open included. A write that failed before
+    // is tried once more, even when nothing changed since (the quit's flush).
     void flush();
 
     const std::filesystem::path& path() const { return file_; }
@@ -107,6 +108,7 @@ private:
     std::uint64_t writtenGeneration_ = 0;  // the generation last written
     int openGroups_ = 0;
     int flushWaiters_ = 0;
+    bool retryWanted_ = false;  // a flush asks the writer to try a failed write once more
     bool stopping_ = false;
     bool lastWriteSucceeded_ = true;
     int failures_ = 0;  // failed writes in a row

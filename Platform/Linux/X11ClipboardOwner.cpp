@@ -242,12 +242,15 @@ void X11ClipboardOwner::drain(Display* display, unsigned long window) {
 
 void X11ClipboardOwner::hearOutDrains(Display* display) {
     if (requestors_.held() == 0) return;
-    // What came before now: late answers that announce transfers, pieces.
-    XSync(display, False);
-    takeAll(display);
-    std::uint64_t drained = piecesDrained_;
     const auto start = Clock::now();
     const auto last = start + kDrainAtClose;
+    // An owner sending without pause keeps events coming: a batch of them
+    // ends at the bound too.
+    const auto pastLast = [last] { return Clock::now() >= last; };
+    // What came before now: late answers that announce transfers, pieces.
+    XSync(display, False);
+    if (!takeAll(display, pastLast)) return;
+    std::uint64_t drained = piecesDrained_;
     // A request given up a moment ago (the quit's interrupt, a deadline just
     // passed) may be answered any moment: its owner, about to answer or to
     // start a transfer to the window, has the time of a piece to do so.
@@ -271,7 +274,7 @@ void X11ClipboardOwner::hearOutDrains(Display* display) {
         const int ready = ::poll(&fd, 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
-        takeAll(display);
+        if (!takeAll(display, pastLast)) return;
         // A piece drained, or an answer come (which may start a transfer): the next has its time again.
         if (piecesDrained_ != drained || unanswered() != waiting) {
             drained = piecesDrained_;
@@ -320,21 +323,25 @@ void X11ClipboardOwner::take(Display* display, const XEvent& event) {
     apply(display, requestors_.answeredLate(answer.requestor, announcesTransfer));
 }
 
-void X11ClipboardOwner::takeQueued(Display* display) {
+bool X11ClipboardOwner::takeQueued(Display* display, const std::function<bool()>& enough) {
     while (XEventsQueued(display, QueuedAlready) > 0) {
+        if (enough && enough()) return false;
         XEvent event;
         XNextEvent(display, &event);
         take(display, event);
     }
+    return true;
 }
 
-void X11ClipboardOwner::takeAll(Display* display) {
+bool X11ClipboardOwner::takeAll(Display* display, const std::function<bool()>& enough) {
+    bool whole = true;
     do {
-        while (XEventsQueued(display, QueuedAfterReading) > 0) takeQueued(display);
+        while (whole && XEventsQueued(display, QueuedAfterReading) > 0) whole = takeQueued(display, enough);
         // Sends what taking them asked for (a piece drained is deleted now);
         // Xlib reads the events that have come meanwhile as it flushes.
         XFlush(display);
-    } while (XEventsQueued(display, QueuedAlready) > 0);
+    } while (whole && XEventsQueued(display, QueuedAlready) > 0);
+    return whole;
 }
 
 template <typename Match>
@@ -561,13 +568,22 @@ std::optional<std::vector<std::uint8_t>> X11ClipboardOwner::read(std::uint64_t s
 }
 
 void X11ClipboardOwner::idle(int wakeFd) {
+    // Work posted, or the quit, ends a batch that owners sending without
+    // pause would not end.
+    const auto called = [this, wakeFd] {
+        if (interrupted_.load()) return true;
+        pollfd woken{wakeFd, POLLIN, 0};
+        return ::poll(&woken, 1, 0) > 0;
+    };
     int connection = -1;
+    bool whole = true;
     connection_->withDisplay([&](Display* display) {
-        takeAll(display);
+        whole = takeAll(display, called);
         connection = ConnectionNumber(display);
     });
+    if (!whole) return;
     pollfd fds[3] = {{wakeFd, POLLIN, 0}, {interruptFd_, POLLIN, 0}, {connection, POLLIN, 0}};
     const nfds_t count = connection >= 0 ? 3 : 2;
     if (::poll(fds, count, -1) <= 0 || connection < 0 || !(fds[2].revents & POLLIN)) return;
-    connection_->withDisplay([&](Display* display) { takeAll(display); });
+    connection_->withDisplay([&](Display* display) { takeAll(display, called); });
 }

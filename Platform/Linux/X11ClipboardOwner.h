@@ -84,15 +84,16 @@
 //     quit's interrupt gives up the request under way, whose owner may be
 //     about to answer), each within kPieceAfterChange of the start or of the
 //     last answer or piece: an owner that stays silent costs the quit no more.
-// All of it ends kDrainAtClose after the start: the quit waits on no owner
-// for longer. While a transfer is heard out, the destruction holds an
-// OwnSaves::Scope: the quit's watchdog (App/TerminationSignals) limits the
-// time a quit spends outside Korvid's own saves to far less than a transfer
-// may take, and ending the process there would leave the owner to the same X
-// error. The wait for a silent owner's answer is no such work: it counts
-// against the watchdog's limit. Only a transfer that stalls (no piece within
-// kPieceAtClose) or outlasts kDrainAtClose is left to the destruction of its
-// window.
+// All of it ends kDrainAtClose after the start, also while pieces come
+// without pause (the bound is looked at before each event taken): the quit
+// waits on no owner for longer. While a transfer is heard out, the
+// destruction holds an OwnSaves::Scope: the quit's watchdog
+// (App/TerminationSignals) limits the time a quit spends outside Korvid's own
+// saves to far less than a transfer may take, and ending the process there
+// would leave the owner to the same X error. The wait for a silent owner's
+// answer is no such work: it counts against the watchdog's limit. Only a
+// transfer that stalls (no piece within kPieceAtClose) or outlasts
+// kDrainAtClose is left to the destruction of its window.
 //
 // An owner that lives on and never answers or stops sending is the one case
 // this does not end: past ClipboardRequestors::kMostHeld windows held, the
@@ -109,6 +110,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -186,7 +188,9 @@ public:
     // Waits until an event comes on the connection, `wakeFd` turns readable
     // or interrupt() is called, and takes the events that came (changes, late
     // answers, pieces to drain). Between calls, so that neither waits in the
-    // connection.
+    // connection. It returns once `wakeFd` turns readable or interrupt() is
+    // called also while events keep coming (an owner sending pieces without
+    // pause): the next call, or the destruction, takes the rest.
     void idle(int wakeFd);
 
 private:
@@ -196,12 +200,17 @@ private:
                       unsigned long clockWindow, int interruptFd);
 
     // Under the connection's lock: handles the events Xlib has read (after a
-    // round trip: every one from before it, and maybe some after).
-    void takeQueued(Display* display);
+    // round trip: every one from before it, and maybe some after). Taking a
+    // piece drained reads more of them (its round trip), so while owners keep
+    // sending this may go on: `enough`, when given, is asked before each
+    // event, and once it holds the rest stay queued and the answer is false.
+    bool takeQueued(Display* display, const std::function<bool()>& enough = nullptr);
     // Under the connection's lock: takes every event there is, Xlib's and the
     // connection's, and sends what taking them asked for. Nothing is left in
-    // Xlib's queue after it, where a poll of the connection would miss it.
-    void takeAll(Display* display);
+    // Xlib's queue after it, where a poll of the connection would miss it,
+    // unless `enough` stopped it (as above: the answer is then false), which
+    // bounds a batch that owners sending without pause would make endless.
+    bool takeAll(Display* display, const std::function<bool()>& enough = nullptr);
     // One event that answers no wait under way: a change is counted, a late
     // answer is put away, a piece drained.
     void take(Display* display, const XEvent& event);
@@ -223,9 +232,9 @@ private:
     // Takes events until no transfer is drained any more and no request
     // given up within kReplyTimeout waits for its answer, the next piece has
     // not come within kPieceAtClose (while a transfer is drained; the next
-    // answer within kPieceAfterChange otherwise) or kDrainAtClose has passed;
-    // for the destructor, holding an OwnSaves::Scope while a transfer is
-    // drained.
+    // answer within kPieceAfterChange otherwise) or kDrainAtClose has passed
+    // (also in the middle of events that keep coming); for the destructor,
+    // holding an OwnSaves::Scope while a transfer is drained.
     void hearOutDrains(Display* display);
     // The window the next request is made from (see above).
     unsigned long requestor(Display* display);

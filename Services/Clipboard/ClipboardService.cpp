@@ -7,6 +7,7 @@
 #include "IslandCore/Shelf/ShelfSupport.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Crypto.h"
+#include "Platform/Log.h"
 #include "Platform/OwnSaves.h"
 #include "Platform/OwnedFile.h"
 #include "Platform/RandomUUID.h"
@@ -48,13 +49,18 @@ bool isLeftCaptureFile(const std::string& name) {
             std::all_of(number.begin() + 1, number.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
+// Whether `file` holds exactly `bytes`. Any thread.
+bool holds(const fs::path& file, std::string_view bytes) {
+    const OwnedFile::Contents contents = OwnedFile::read(file, bytes.size());
+    return contents.outcome == OwnedFile::Outcome::read && contents.bytes == bytes;
+}
+
 // The content key an older history gives the image `png`, its sampled key
 // ("img:" + ClipboardSupport::hashData), when the image file of that key in
 // `folder` holds the very same bytes; empty otherwise. Any thread.
 std::string olderKeyOfSameImage(std::string_view png, const fs::path& folder) {
     const std::string key = ClipboardSupport::hashData(png);
-    const OwnedFile::Contents contents = OwnedFile::read(folder / (key + ".png"), png.size());
-    if (contents.outcome != OwnedFile::Outcome::read || contents.bytes != png) return {};
+    if (!holds(folder / (key + ".png"), png)) return {};
     return "img:" + key;
 }
 
@@ -95,7 +101,8 @@ struct ClipboardService::SaveProgress {
     std::atomic<bool> imagesUnsynced{false};
     // The number of the last save whose history is on disk (0: none yet).
     std::atomic<std::int64_t> written{0};
-    // The number of the last save that failed (0: none yet).
+    // The number of the last save that failed (0: none yet): its history, or
+    // an image it names, is not on disk.
     std::atomic<std::int64_t> failed{0};
 
     void wrote(std::int64_t number) {
@@ -103,12 +110,18 @@ struct ClipboardService::SaveProgress {
         while (seen < number && !written.compare_exchange_weak(seen, number)) {
         }
     }
-    void ended(std::int64_t number, bool onDisk) {
-        if (onDisk)
-            wrote(number);
-        else
-            failed.store(number);
+    void ended(std::int64_t number, Saved saved) {
+        if (saved.history) wrote(number);
+        if (!saved.whole()) failed.store(number);
     }
+};
+
+// An image recorded while its file could not be written: its bytes, held
+// until a save writes the file. `written` is set by the save that wrote it,
+// on its thread; the main queue lets the bytes go after that.
+struct ClipboardService::HeldImage {
+    ImageData bytes;
+    std::atomic<bool> written{false};
 };
 
 // A history read on a thread of its own. The thread owns what it reads with (a
@@ -218,7 +231,7 @@ void ClipboardService::stop() {
     captureAgain_.reset();
     cancelLoading();
     const std::int64_t begun = savesBegun_;
-    flushSave();
+    flushSave(/*atQuit=*/true);
     if (savesBegun_ != begun) stopSave_ = savesBegun_;
 }
 
@@ -367,6 +380,11 @@ struct ClipboardService::Copy {
     bool whole = false;
     // An image entry's file, until the entry is recorded.
     std::optional<IncomingImage> image;
+    // An image entry's bytes when its file could not be written: held once
+    // the entry is recorded, unless the file of its name holds them already
+    // (`onDisk`, when it was read) and is still there then.
+    ImageData unwritten;
+    bool onDisk = false;
     // The content key an older history gives the same image (its sampled
     // key, confirmed by the bytes); empty when there is none.
     std::string sameContent;
@@ -458,9 +476,15 @@ ClipboardService::Copy ClipboardService::readCopy(PasteboardReader& reader, cons
         const std::string name = key + ".png";
         ensureFolder(imageFolder);
         const fs::path incoming = AtomicFile::temporaryPath(imageFolder / name);
-        if (!AppPaths::writeData(data, incoming, kFileMode)) return copy;
-        copy.image.emplace(incoming, name);
         copy.sameContent = olderKeyOfSameImage(data, imageFolder);
+        // A write that fails (a full disk) loses nothing: the entry is
+        // recorded all the same, and its bytes are held until there is room.
+        if (AppPaths::writeData(data, incoming, kFileMode)) {
+            copy.image.emplace(incoming, name);
+        } else {
+            copy.onDisk = holds(imageFolder / name, data);
+            copy.unwritten = std::make_shared<const std::vector<std::uint8_t>>(std::move(*png));
+        }
         entry.kind = ClipboardEntry::Kind::image;
         entry.imageFile = name;
         entry.contentHash = "img:" + key;
@@ -477,8 +501,15 @@ void ClipboardService::record(Copy& copy, std::int64_t changeCount) {
     if (copy.image) {
         if (!copy.image->place(ensureImageFolder())) return;
         saveProgress_->imagesUnsynced.store(true);
+        // Bytes held for the name are on disk now.
+        release(copy.image->name());
     }
     ClipboardEntry entry = *copy.entry;
+    if (copy.unwritten) {
+        std::error_code error;
+        if (!copy.onDisk || !fs::exists(imageFolder() / *entry.imageFile, error))
+            hold(*entry.imageFile, std::move(copy.unwritten));
+    }
     // The file was written anew: the cached bytes under its name are not its own.
     if (entry.imageFile)
         imageCache_.remove_if([&](const auto& cached) {
@@ -588,9 +619,11 @@ void ClipboardService::leaveImages(const std::vector<ClipboardEntry>& gone) {
         if (entry.imageFile) kept.insert(*entry.imageFile);
     for (const auto& entry : gone) {
         if (!entry.imageFile || kept.count(*entry.imageFile) || !isImageFileName(*entry.imageFile)) continue;
-        // The next save begun writes the first history without the entry.
+        // The next save begun writes the first history without the entry
+        // (a save under way may yet write the file of an image held).
         leavingImages_.push_back({*entry.imageFile, savesBegun_ + 1});
         const std::string name = *entry.imageFile;
+        release(name);
         imageCache_.remove_if([&](const auto& cached) {
             if (cached.first != name) return false;
             imageCacheBytes_ -= cached.second->size();
@@ -623,7 +656,7 @@ void ClipboardService::scheduleSave() {
     });
 }
 
-void ClipboardService::flushSave() {
+void ClipboardService::flushSave(bool atQuit) {
     saveWork_.cancel();
     if (!loaded_ || !unsaved_) return;
     unsaved_ = false;
@@ -632,35 +665,59 @@ void ClipboardService::flushSave() {
     const OwnSaves::Scope saving;
     const std::int64_t number = ++savesBegun_;
     if (!store_.moveKeptFileAside(backends_.mainQueue.now())) {
-        saveProgress_->ended(number, false);
+        saveProgress_->ended(number, Saved{false, true});
         return saveEnded(number, false);
     }
+    // The images held share their bytes: taking them copies none.
+    HeldImages held(heldImages_.begin(), heldImages_.end());
     if (!backends_.saveInBackground) {
-        const bool written = writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(),
-                                          saveProgress_->imagesUnsynced, backends_.historyEncoding);
-        saveProgress_->ended(number, written);
-        return saveEnded(number, written);
+        const Saved saved = writeSave(entries_.value(), held, atQuit, store_.path(), store_.sizeLimit(), imageFolder(),
+                                      saveProgress_->imagesUnsynced, backends_.historyEncoding);
+        saveProgress_->ended(number, saved);
+        return saveEnded(number, saved.whole());
     }
     // The list handed over shares its entries' texts and file lists: taking
     // it copies none of them, however long the history.
     saver_.save([this, alive = alive_.guard(), queue = backends_.mainQueue.poster(), number, progress = saveProgress_,
-                 entries = entries_.value(), file = store_.path(), limit = store_.sizeLimit(), folder = imageFolder(),
-                 encoding = backends_.historyEncoding] {
-        const bool written = writeHistory(entries, file, limit, folder, progress->imagesUnsynced, encoding);
-        progress->ended(number, written);
-        queue.post([this, alive, number, written] {
-            if (alive) saveEnded(number, written);
+                 entries = entries_.value(), held = std::move(held), atQuit, file = store_.path(),
+                 limit = store_.sizeLimit(), folder = imageFolder(), encoding = backends_.historyEncoding] {
+        const Saved saved = writeSave(entries, held, atQuit, file, limit, folder, progress->imagesUnsynced, encoding);
+        progress->ended(number, saved);
+        queue.post([this, alive, number, whole = saved.whole()] {
+            if (alive) saveEnded(number, whole);
         });
     });
 }
 
-void ClipboardService::saveEnded(std::int64_t number, bool written) {
-    if (written) removeSavedImages();
+ClipboardService::Saved ClipboardService::writeSave(const std::vector<ClipboardEntry>& entries, const HeldImages& held,
+                                                    bool evenWithoutImages, const fs::path& file, std::size_t limit,
+                                                    const fs::path& imageFolder, std::atomic<bool>& imagesUnsynced,
+                                                    const HistoryEncoding& encoding) {
+    // Each write is atomic, and makes the file's name durable before it
+    // answers: a history written after it never names a file a crash undoes.
+    bool images = true;
+    for (const auto& [name, image] : held) {
+        if (image->written.load()) continue;
+        const std::vector<std::uint8_t>& bytes = *image->bytes;
+        if (AppPaths::writeData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                imageFolder / name, kFileMode))
+            image->written.store(true);
+        else
+            images = false;
+    }
+    // The history waits for the files of the images it names, but at the quit.
+    if (!images && !evenWithoutImages) return Saved{false, false};
+    return Saved{writeHistory(entries, file, limit, imageFolder, imagesUnsynced, encoding), images};
+}
+
+void ClipboardService::saveEnded(std::int64_t number, bool whole) {
+    letWrittenImagesGo();
+    removeSavedImages();
     // A save begun since holds a newer history: its outcome is the one that counts.
     if (number != savesBegun_) return;
-    if (!written) unsaved_ = true;
+    if (!whole) unsaved_ = true;
     AliveToken::Guard alive = alive_.guard();
-    saveRetry_.saved(written, backends_.mainQueue, [this, alive] {
+    saveRetry_.saved(whole, backends_.mainQueue, [this, alive] {
         if (alive) flushSave();
     });
 }
@@ -668,15 +725,59 @@ void ClipboardService::saveEnded(std::int64_t number, bool written) {
 void ClipboardService::saveFailedAtTheEnd() {
     saver_.flush();
     // The last save failed and was not the try of stop() (whose outcome the
-    // main queue may never hear at a quit): one more try, here and now.
+    // main queue may never hear at a quit): one more try, here and now, which
+    // writes the history even when an image it names cannot be.
     const std::int64_t last = saveProgress_->failed.load();
     if (last == 0 || last != savesBegun_ || last == stopSave_) return;
     const OwnSaves::Scope saving;
     if (!store_.moveKeptFileAside(backends_.mainQueue.now())) return;
     const std::int64_t number = ++savesBegun_;
-    if (writeHistory(entries_.value(), store_.path(), store_.sizeLimit(), imageFolder(), saveProgress_->imagesUnsynced,
-                     backends_.historyEncoding))
+    const HeldImages held(heldImages_.begin(), heldImages_.end());
+    if (writeSave(entries_.value(), held, true, store_.path(), store_.sizeLimit(), imageFolder(),
+                  saveProgress_->imagesUnsynced, backends_.historyEncoding)
+            .history)
         saveProgress_->wrote(number);
+}
+
+// ---- images held until their files are written
+
+void ClipboardService::hold(const std::string& name, ImageData bytes) {
+    if (heldImages_.count(name)) return;  // the same bytes, under the same name
+    if (heldBytes_ + bytes->size() > backends_.heldImageBytes) {
+        if (!toldUnheld_)
+            Log::app().error(
+                "%{public}s is recorded without its file: the images waiting for room on the disk "
+                "take all the memory kept for them; so is every image copied before they are written",
+                name);
+        toldUnheld_ = true;
+        return;
+    }
+    heldBytes_ += bytes->size();
+    auto held = std::make_shared<HeldImage>();
+    held->bytes = std::move(bytes);
+    heldImages_.emplace(name, std::move(held));
+}
+
+void ClipboardService::release(const std::string& name) {
+    const auto found = heldImages_.find(name);
+    if (found == heldImages_.end()) return;
+    heldBytes_ -= found->second->bytes->size();
+    heldImages_.erase(found);
+    if (heldImages_.empty()) toldUnheld_ = false;
+}
+
+void ClipboardService::letWrittenImagesGo() {
+    for (auto it = heldImages_.begin(); it != heldImages_.end();) {
+        if (!it->second->written.load()) {
+            ++it;
+            continue;
+        }
+        // On disk: its bytes are what the cache would read back.
+        cacheImage(it->first, it->second->bytes);
+        heldBytes_ -= it->second->bytes->size();
+        it = heldImages_.erase(it);
+    }
+    if (heldImages_.empty()) toldUnheld_ = false;
 }
 
 // ---- clearing the desktop clipboard
@@ -792,6 +893,7 @@ void ClipboardService::cacheImage(const std::string& name, ImageData data) {
 ClipboardService::ImageData ClipboardService::image(const ClipboardEntry& entry) {
     if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return nullptr;
     const std::string& name = *entry.imageFile;
+    if (const auto held = heldImages_.find(name); held != heldImages_.end()) return held->second->bytes;
     for (auto it = imageCache_.begin(); it != imageCache_.end(); ++it)
         if (it->first == name) {
             imageCache_.splice(imageCache_.begin(), imageCache_, it);
@@ -843,10 +945,14 @@ void ClipboardService::addToShelf(const ClipboardEntry& entry) {
         break;
     case ClipboardEntry::Kind::image: {
         if (!entry.imageFile || !isImageFileName(*entry.imageFile)) return;
-        auto bytes = readImage(ensureImageFolder() / *entry.imageFile);
-        if (!bytes) return;
         PasteboardContents contents;
-        contents.png = std::move(*bytes);
+        if (const auto held = heldImages_.find(*entry.imageFile); held != heldImages_.end()) {
+            contents.png = *held->second->bytes;
+        } else {
+            auto bytes = readImage(ensureImageFolder() / *entry.imageFile);
+            if (!bytes) return;
+            contents.png = std::move(*bytes);
+        }
         auto items = shelf->itemsFrom(contents);
         if (!items.empty()) shelf->add(items);
         break;

@@ -22,7 +22,12 @@
 // written where it is read, under a name of the capture's own (a temporary
 // name of this process, "<key>.png.tmp-<pid>-<n>"), and takes its entry's
 // name only when the entry is recorded; a copy that is not recorded leaves
-// no file. An image is keyed and named by the SHA-256 of all its bytes
+// no file. An image whose file cannot be written (a full disk) is recorded
+// all the same: its bytes are held in memory, where copy() and image() take
+// them, until a save writes the file (below); the images held take at most
+// Backends::heldImageBytes in all, and one past that is recorded without its
+// file, which the log says once while images are held. An image is keyed and
+// named by the SHA-256 of all its bytes
 // (imageKey), so two images share an entry and a file only when their bytes
 // are the same. Older histories key their images by a sampled key
 // (ClipboardSupport::hashData), which two different images may share: such
@@ -56,7 +61,11 @@
 // entry that left (evicted, deleted, cleared) is removed only once a history
 // without the entry is on disk, unless an entry names it again by then. A
 // kill at any moment leaves every entry of the history on disk with its
-// image.
+// image. A save writes the files of the images held first, and the history
+// only once they are all on disk; until then the history stays unsaved and
+// is saved again by itself (SaveRetry), images first. At stop() and at the
+// service's end the history is written even when an image it names cannot
+// be: the entry stays, without its file.
 //
 // The entries share their texts and file lists (SharedValue): recording a
 // copy, announcing the list and handing it to the saver copy none of them,
@@ -100,6 +109,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class PasteController;
@@ -109,6 +119,8 @@ class ShelfService;
 class ClipboardService {
 public:
     using ImageData = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    static constexpr std::size_t kHeldImageBytes = 256u << 20;
 
     struct Backends {
         MainQueue& mainQueue;
@@ -138,6 +150,9 @@ public:
         std::function<void(const std::vector<ClipboardEntry>&)> historyEncoding = nullptr;
         // Where "Add to Shelf" puts entries; none: nowhere. It must outlive the service.
         ShelfService* shelf = nullptr;
+        // The most bytes of images held in memory while their files cannot
+        // be written (kHeldImageBytes; tests lower it).
+        std::size_t heldImageBytes = kHeldImageBytes;
     };
 
     static constexpr double kPollInterval = 0.5;
@@ -189,7 +204,8 @@ public:
     // is restored afterwards, leaving the history as it was). Every way of
     // picking (a click, Return, the menu) comes here, so they paste alike.
     void choose(const ClipboardEntry& entry, bool plainText);
-    // The PNG bytes of an image entry (cached); none without a readable file.
+    // The PNG bytes of an image entry (cached, or held while its file is
+    // owed); none without a readable file or bytes held.
     ImageData image(const ClipboardEntry& entry);
     void togglePin(const ClipboardEntry& entry);
     void remove(const ClipboardEntry& entry);
@@ -265,11 +281,29 @@ private:
     // Whether a clipboard.json that could not be used was kept aside.
     bool keepsHistoryAside() const;
     void scheduleSave();
-    void flushSave();
-    // The save numbered `number` ended: on disk (`written`) or not. A failed
-    // save of the latest history leaves it unsaved, and it is saved again
-    // by itself (SaveRetry). Main queue.
-    void saveEnded(std::int64_t number, bool written);
+    // Saves the history now, if it changed. `atQuit`: it is written even when
+    // the file of an image it names cannot be.
+    void flushSave(bool atQuit = false);
+    // What a save wrote: the history, and the files of every image held.
+    struct Saved {
+        bool history = false;
+        bool images = true;
+        bool whole() const { return history && images; }
+    };
+    struct HeldImage;
+    using HeldImages = std::vector<std::pair<std::string, std::shared_ptr<HeldImage>>>;
+    using HistoryEncoding = std::function<void(const std::vector<ClipboardEntry>&)>;
+    // One save: the files of the images `held` that no save wrote yet, then,
+    // once all of them are on disk (or `evenWithoutImages`), the history.
+    // Any thread: it touches nothing of the service.
+    static Saved writeSave(const std::vector<ClipboardEntry>& entries, const HeldImages& held, bool evenWithoutImages,
+                           const std::filesystem::path& file, std::size_t limit,
+                           const std::filesystem::path& imageFolder, std::atomic<bool>& imagesUnsynced,
+                           const HistoryEncoding& encoding);
+    // The save numbered `number` ended: all on disk (`whole`) or not. A
+    // failed save of the latest history leaves it unsaved, and it is saved
+    // again by itself (SaveRetry). Main queue.
+    void saveEnded(std::int64_t number, bool whole);
     // For the service's end: waits for the saves handed over and tries the
     // last one once more, in place, when it failed.
     void saveFailedAtTheEnd();
@@ -279,6 +313,13 @@ private:
     std::filesystem::path ensureImageFolder() const;
     static void ensureFolder(const std::filesystem::path& folder);
     void cacheImage(const std::string& name, ImageData data);
+    // Holds the bytes of the image `name` until a save writes its file;
+    // past the bound, says so (once) and holds nothing.
+    void hold(const std::string& name, ImageData bytes);
+    // The bytes held for `name` go (its file is there, or its entry left).
+    void release(const std::string& name);
+    // The bytes held for images a save wrote go (into the cache).
+    void letWrittenImagesGo();
 
     Backends backends_;
     Published<std::vector<ClipboardEntry>> entries_{std::vector<ClipboardEntry>{}};
@@ -328,5 +369,11 @@ private:
     static constexpr std::size_t kImageCacheBytes = 64 * 1024 * 1024;
     std::list<std::pair<std::string, ImageData>> imageCache_;
     std::size_t imageCacheBytes_ = 0;
+    // The images whose files are owed, by file name, and their bytes in all.
+    std::map<std::string, std::shared_ptr<HeldImage>> heldImages_;
+    std::size_t heldBytes_ = 0;
+    // Whether the log said, since images were last held, that one past the
+    // bound is recorded without its file.
+    bool toldUnheld_ = false;
     AliveToken alive_;
 };

@@ -72,12 +72,14 @@ void logWriteFailure(const fs::path& destination, std::string_view reason) {
 void logMendedText(const fs::path& destination) {
     static std::mutex mutex;
     static std::set<fs::path> logged;
+    // A temporary name of the file's stands for the file.
+    const fs::path file = AtomicFile::targetOf(destination);
     {
         std::lock_guard lock(mutex);
-        if (!logged.insert(destination).second) return;
+        if (!logged.insert(file).second) return;
     }
     Log::app().error("%{public}s held text that is not UTF-8: wrote U+FFFD in place of the bad bytes",
-                     destination.filename().string());
+                     file.filename().string());
 }
 
 bool writeData(std::string_view data, const fs::path& destination, std::optional<mode_t> mode) {

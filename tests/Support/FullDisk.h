@@ -3,7 +3,9 @@
 // While a FullDisk lives (until room()), no file of this process grows: every
 // write of a file's bytes fails (EFBIG, "File too large") as writes fail on a
 // full disk, for root as for anyone, while reading, creating, renaming and
-// removing files still work. It lowers the process's soft RLIMIT_FSIZE to 0
+// removing files still work. Given `largest`, the disk has room for small
+// files only: a write fails once its file would grow past that many bytes.
+// It lowers the process's soft RLIMIT_FSIZE to `largest` (0: nothing grows)
 // and ignores SIGXFSZ, which a write past the limit raises. Process-wide:
 // every thread of the test (a store's saver too) meets the full disk.
 
@@ -14,11 +16,11 @@
 
 class FullDisk {
 public:
-    FullDisk() {
+    explicit FullDisk(rlim_t largest = 0) {
         previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
         EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_), 0);
         rlimit full = previous_;
-        full.rlim_cur = 0;
+        full.rlim_cur = largest;
         EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         full_ = true;
     }

@@ -2,6 +2,7 @@
 // taking its X server away.
 
 #include "Platform/Linux/JournalLogSink.h"
+#include "Services/Clipboard/ClipboardService.h"
 
 #include "tests/TestComponents.h"
 #include "tests/Support/Eventually.h"
@@ -1320,5 +1321,75 @@ TEST(KorvidProcessTest, ACopyMadeOnAFullDiskReachesTheDiskOnceThereIsRoomAndAtTh
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
         EXPECT_TRUE(holds(text)) << readText(errors);
         EXPECT_TRUE(holds("copied on a full disk"));
+    }
+}
+
+// An image copied onto the full support folder is recorded all the same:
+// its file and the history that names it reach the disk by themselves once
+// there is room, the file first, and the log names the image's file once
+// each way. One copied just before SIGTERM is written at the quit once there
+// is room.
+TEST(KorvidProcessTest, AnImageCopiedOnAFullDiskReachesTheDiskOnceThereIsRoomAndAtTheQuit) {
+    XvfbServer server;
+    REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "XDG_DATA_HOME" / "Korvid";
+    SmallDisk disk(support);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.failure();
+    // The test follows the writes by Korvid's log.
+    if (JournalLogSink::isReachable()) GTEST_SKIP() << "Korvid's log goes to the journal here";
+    TempFolder::write(folder.path() / "XDG_CONFIG_HOME" / "Korvid" / "defaults.json",
+                      R"({"format": 1, "values": {"OnboardingCompleted": true}})");
+    const std::filesystem::path errors = folder.path() / "stderr";
+    const std::filesystem::path history = support / "clipboard.json";
+
+    KorvidProcess korvid(folder.path(), server.display(), errors.string(), "xcb");
+    ASSERT_EQ(korvid.spawnError, 0);
+    ASSERT_TRUE(startedOn(server)) << "Korvid never grabbed its hot key; " << readText(errors);
+
+    for (const bool atTheQuit : {false, true}) {
+        SCOPED_TRACE(atTheQuit ? "at the quit" : "by itself");
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        for (std::size_t i = png.size(); i < 100'000; ++i) png.push_back(static_cast<char>(i * 7 % 251 + atTheQuit));
+        const std::string name = ClipboardService::imageKey(png) + ".png";
+        const std::filesystem::path image = support / "Clipboard" / name;
+        const std::filesystem::path offered = folder.path() / ("offered-" + name);
+        TempFolder::write(offered, png);
+        ASSERT_TRUE(disk.fill());
+        auto owner = std::make_unique<TestProcess>(
+            std::vector<std::string>{std::string(TestPaths::bin()) + "/korvid-selection-owner", "image/png",
+                                     "@" + offered.string()},
+            std::map<std::string, std::optional<std::string>>{{"DISPLAY", server.display()}});
+        ASSERT_TRUE(says(*owner, "ready", kStartLimit)) << "the scripted owner did not take the clipboard";
+        ASSERT_TRUE(says(*owner, "request image/png", kStartLimit)) << "the copy was never read";
+        ASSERT_TRUE(eventually([&] { return !logLines(errors, "Write " + name + " failed: ").empty(); }, kStartLimit))
+            << readText(errors);
+        EXPECT_FALSE(std::filesystem::exists(image));
+        disk.room();
+        if (!atTheQuit) {
+            // Whether the history ever named the image before its file was there.
+            bool namedFirst = false;
+            ASSERT_TRUE(eventually(
+                [&] {
+                    const bool named = readText(history).find(name) != std::string::npos;
+                    const bool there = std::filesystem::exists(image);
+                    namedFirst = namedFirst || (named && !there);
+                    return named && there;
+                },
+                kStartLimit))
+                << readText(errors);
+            EXPECT_FALSE(namedFirst) << "the history named the image before its file was on disk";
+            EXPECT_TRUE(readText(image) == png) << "the file holds other bytes";
+            EXPECT_EQ(logLines(errors, "Write " + name + " failed: ").size(), 1u) << readText(errors);
+            EXPECT_EQ(logLines(errors, "Wrote " + name + " again after ").size(), 1u) << readText(errors);
+            EXPECT_EQ(logLines(errors, ".tmp-").size(), 0u) << readText(errors);
+            continue;
+        }
+        ASSERT_EQ(::kill(korvid.pid, SIGTERM), 0);
+        const std::optional<int> status = korvid.waitForExit();
+        ASSERT_TRUE(status) << "Korvid did not quit; " << readText(errors);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readText(errors);
+        EXPECT_TRUE(readText(image) == png) << readText(errors);
+        EXPECT_NE(readText(history).find(name), std::string::npos) << readText(errors);
     }
 }

@@ -4,7 +4,7 @@
 //
 //   korvid-selection-owner [--hold TARGET] [--any] [--hand-over-after TARGET]
 //                          [--hold-after-piece N] [--hand-over-after-piece N]
-//                          [--pause-after-piece N MS] [--piece-every MS]
+//                          [--pause-after-piece N MS] [--piece-every MS] [--flood-for MS]
 //                          [--release-after MS] [--announce BYTES] [--piece BYTES]
 //                          [--pace-any-delete] [--reclaim N] [--refuse-after-hold N]
 //                          [--refuse-held] [--current-time] [--wait-empty]
@@ -44,6 +44,11 @@
 //   --piece-every MS
 //                  each piece of a transfer (the empty one too) goes MS
 //                  milliseconds after the last was deleted (a slow owner)
+//   --flood-for MS once its announcement was deleted, a transfer's pieces (of
+//                  "x", whatever its value) go one after another without
+//                  waiting for their deletion, for MS milliseconds, none of
+//                  them printed; then its empty piece (an owner that sends
+//                  faster than any requestor takes)
 //   --announce BYTES
 //                  an incremental transfer announces BYTES as its size (an
 //                  owner that sends more than it said)
@@ -137,6 +142,8 @@ struct Transfer {
     int pieces = 0;
     // When the next piece goes, once the last was deleted (a paced owner).
     std::optional<Clock::time_point> due{};
+    // Until when its pieces go without waiting for their deletion (--flood-for).
+    std::optional<Clock::time_point> floodUntil{};
     // The empty piece that ends it has been sent, and taken (deleted).
     bool finished = false;
     bool taken = false;
@@ -169,6 +176,7 @@ int main(int argc, char** argv) {
     int pauseAfterPiece = 0;
     std::chrono::milliseconds pause{0};
     std::chrono::milliseconds pieceEvery{0};
+    std::optional<std::chrono::milliseconds> floodFor;
     std::chrono::milliseconds releaseAfter{0};
     std::optional<long> announce;
     std::size_t pieceBytes = 64 * 1024;
@@ -204,6 +212,10 @@ int main(int argc, char** argv) {
         }
         if (argument == "--piece-every" && i + 1 < argc) {
             pieceEvery = std::chrono::milliseconds(std::stoi(argv[++i]));
+            continue;
+        }
+        if (argument == "--flood-for" && i + 1 < argc) {
+            floodFor = std::chrono::milliseconds(std::stoi(argv[++i]));
             continue;
         }
         if (argument == "--release-after" && i + 1 < argc) {
@@ -294,7 +306,13 @@ int main(int argc, char** argv) {
     bool piecesHeld = false;
     // Sends the next piece of `transfer` (an empty one ends it).
     const auto sendPiece = [&](Transfer& transfer) {
-        const std::string piece = transfer.offer->slice(transfer.sent, pieceBytes, transfer.target == png);
+        std::string piece;
+        if (!floodFor) {
+            piece = transfer.offer->slice(transfer.sent, pieceBytes, transfer.target == png);
+        } else {
+            if (!transfer.floodUntil) transfer.floodUntil = Clock::now() + *floodFor;
+            if (Clock::now() < *transfer.floodUntil) piece.assign(pieceBytes, 'x');
+        }
         XChangeProperty(display, transfer.requestor, transfer.property, transfer.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
         transfer.sent += piece.size();
@@ -312,7 +330,7 @@ int main(int argc, char** argv) {
             XSetSelectionOwner(display, clipboard, successor, CurrentTime);
         }
         XFlush(display);
-        say("piece " + std::to_string(transfer.pieces));
+        if (!floodFor) say("piece " + std::to_string(transfer.pieces));
         if (handingOver) say("handed over");
     };
     // Released answers waiting for their requestor's property to be emptied (--wait-empty).
@@ -443,7 +461,8 @@ int main(int argc, char** argv) {
                         transfer.taken = true;
                         say("taken");
                     }
-                    if (transfer.finished || transfer.due || transfer.requestor != event.xproperty.window ||
+                    if (transfer.finished || transfer.due || transfer.floodUntil ||
+                        transfer.requestor != event.xproperty.window ||
                         (!paceAnyDelete && transfer.property != event.xproperty.atom))
                         continue;
                     const auto delay = pieceEvery.count() > 0 ? pieceEvery
@@ -509,10 +528,18 @@ int main(int argc, char** argv) {
             releaseAt.reset();
             go();
         }
+        // A flood sends its next piece at every turn, and the turns do not wait.
+        bool flooding = false;
+        for (auto& transfer : transfers)
+            if (transfer.floodUntil && !transfer.finished) {
+                sendPiece(transfer);
+                flooding = true;
+            }
         // Sending may have read events that a poll of the connection would miss.
         if (XPending(display) > 0) continue;
         int timeout = -1;
         if (next) timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
+        if (flooding) timeout = 0;
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
         if (::poll(fds, 2, timeout) <= 0) continue;
         if (fds[1].revents & (POLLIN | POLLHUP)) {

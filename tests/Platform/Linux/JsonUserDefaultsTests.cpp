@@ -252,6 +252,13 @@ TEST_F(JsonUserDefaultsTest, AFailedWriteStaysPendingUntilTheFolderIsWritableAga
         defaults->flush();
         EXPECT_EQ(stored("Failed"), DefaultsValue(3)) << "written with the next change";
         EXPECT_EQ(stored("Next"), DefaultsValue(4));
+        defaults.reset();
+
+        // The quit's flush, with nothing changed since the write failed.
+        defaults = failedWrite("AtFlush", 5, 1h);
+        defaults->flush();
+        EXPECT_TRUE(defaults->lastWriteSucceeded()) << "the flush did not try the failed write again";
+        EXPECT_EQ(stored("AtFlush"), DefaultsValue(5)) << "written at the flush";
     });
 }
 

@@ -536,6 +536,28 @@ TEST_F(X11ClipboardOwnerTests, TheReadersCloseGivesUpADrainThatStallsAndWaitsBri
     }
 }
 
+// The close's bound holds however fast an owner sends: one that sends its
+// pieces without waiting for their deletion, for far longer than the close
+// may take, keeps events coming without a pause. The close (and the reader's
+// thread, which drains the transfer while it idles) ends at its bound all the
+// same, before the transfer has ended: its owner, still sending, meets a
+// window that has gone.
+TEST_F(X11ClipboardOwnerTests, TheReadersCloseEndsAtItsBoundWhileAnOwnerSendsWithoutPause) {
+    const auto flood = X11ClipboardOwner::kDrainAtClose * 6;
+    auto owner = owning({"--flood-for", std::to_string(flood.count()), "--piece", "1", "image/png", "=1000000"});
+    auto reader = X11ClipboardReader::open(server.display().c_str());
+    ASSERT_TRUE(reader);
+    // Announced over the limit: drained from its first piece.
+    EXPECT_EQ(readWith(*reader, 100'000, 60s), std::nullopt);
+    reader.reset();
+    owner->write("ping\n");
+    std::vector<std::string> before;
+    for (auto line = owner->readLine(60s); line && *line != "pong"; line = owner->readLine(60s))
+        before.push_back(*line);
+    EXPECT_EQ(std::count(before.begin(), before.end(), "taken"), 0)
+        << "the close heard the transfer out to its end, past its bound";
+}
+
 // The wait for an answer ends at once, for good, when the reader is
 // interrupted (the application's quit), and an owner answering afterwards
 // meets a window that is there.

@@ -2,11 +2,13 @@
 // share rather than copy, a history larger than any fixed limit would allow,
 // what a save that fails half-way leaves, which image and temporary files the
 // start after a kill leaves in the Clipboard folder, when an image's file goes,
-// and which images share one.
+// which images share one, and an image copied while its file cannot be
+// written.
 
 #include "tests/Services/Clipboard/ClipboardTestSupport.h"
 
 #include "IslandCore/Clipboard/ClipboardSupport.h"
+#include "tests/Support/FullDisk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -430,6 +433,189 @@ TEST(ClipboardHistoryFilesTests, TwoImagesWithOneSampledKeyStayTwoEntriesWithFil
             EXPECT_EQ(filesIn(f.service->imageFolder()), files);
             f.makeService();
             f.service->start();
+        }
+    }
+}
+
+// The bytes of an image of `size` bytes that differ from place to place
+// (a piece missing or out of place shows), `seed` telling images apart.
+std::string imageBytes(std::size_t size, char seed) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(size);
+    for (std::size_t i = png.size(); i < size; ++i) png.push_back(static_cast<char>(seed + i * 7 % 251));
+    return png;
+}
+
+// Whether the history on disk names only images whose files are there (an
+// image's file reaches the disk before the history that names it).
+testing::AssertionResult namesOnlyImagesOnDisk(const ClipboardFixture& f) {
+    const fs::path file = f.shelf.support / "clipboard.json";
+    if (!fs::exists(file)) return testing::AssertionSuccess();
+    const auto history = nlohmann::json::parse(readText(file), nullptr, false);
+    if (!history.is_array()) return testing::AssertionFailure() << "the history on disk is not a list";
+    for (const auto& entry : history)
+        if (entry.contains("imageFile") &&
+            !fs::exists(f.shelf.support / "Clipboard" / entry["imageFile"].get<std::string>()))
+            return testing::AssertionFailure() << "the history names " << entry["imageFile"] << ", not on disk";
+    return testing::AssertionSuccess();
+}
+
+// Whether the history on disk holds `text` (an entry's text or image file name).
+bool historyHolds(const ClipboardFixture& f, const std::string& text) {
+    return readText(f.shelf.support / "clipboard.json").find("\"" + text + "\"") != std::string::npos;
+}
+
+// The log's lines that begin with `start`, and those that hold `part`.
+std::size_t linesStarting(const ClipboardFixture& f, const std::string& start) {
+    const auto lines = f.shelf.logs.messages("app");
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
+}
+std::size_t linesHolding(const ClipboardFixture& f, const std::string& part) {
+    const auto lines = f.shelf.logs.messages("app");
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+// Where a history saved on the service's own thread has been heard of: the
+// main queue runs until `done` holds (a second of real time at most).
+bool settled(ClipboardFixture& f, const std::function<bool()>& done) {
+    return f.saveInBackground ? f.shelf.queue.runUntil(done, 1.0) : done();
+}
+
+// The disks an image is copied onto: one with no room at all, and one with
+// room for the history but not for the image.
+struct Disk {
+    const char* what;
+    rlim_t largest;
+};
+constexpr std::size_t kImageSize = 64 * 1024;
+const Disk kDisks[] = {{"a full disk", 0}, {"room for the history only", 16 * 1024}};
+
+// An image copied while its file cannot be written enters the history at
+// once, pastes back from the bytes held in memory, and its file is written by
+// itself once there is room, byte for byte, before or with the history that
+// names it (never after), with the text copied after it; the log names the
+// image's file, once each way, never a temporary name.
+TEST(ClipboardHistoryFilesTests, AnImageCopiedOnAFullDiskIsRecordedPastesBackAndReachesTheDiskOnceThereIsRoom) {
+    const std::string png = imageBytes(kImageSize, 'a');
+    const std::string name = pngName(png);
+    for (const bool background : {false, true}) {
+        for (const Disk& disk : kDisks) {
+            SCOPED_TRACE(std::string(disk.what) + (background ? ", saved on a thread" : ", saved in place"));
+            ClipboardFixture f;
+            f.saveInBackground = background;
+            f.makeService();
+            f.service->start();
+            f.copiedText("before");
+            f.shelf.queue.advance(ClipboardService::kSaveDelay);
+            ASSERT_TRUE(settled(f, [&] { return historyHolds(f, "before"); }));
+            const fs::path file = f.service->imageFolder() / name;
+            {
+                FullDisk full(disk.largest);
+                f.copied(pngContents(png));
+                ASSERT_EQ(f.texts(), (Strings{name, "before"})) << "the image was not recorded";
+                const auto held = f.service->image(f.entries()[0]);
+                ASSERT_TRUE(held) << "no bytes to show";
+                EXPECT_TRUE(*held == bytes(png));
+                ASSERT_TRUE(f.service->copy(f.entries()[0], false)) << "it does not paste back";
+                EXPECT_TRUE(f.pasteboard.contents().png == bytes(png)) << "it pastes back other bytes";
+                f.copiedText("after");
+                // A minute of failed tries.
+                for (int second = 0; second < 60; ++second) {
+                    f.shelf.queue.advance(1);
+                    EXPECT_TRUE(namesOnlyImagesOnDisk(f)) << "at " << second << " s";
+                }
+                EXPECT_FALSE(fs::exists(file));
+            }
+            bool written = false;
+            for (int second = 0; second < (background ? 30 : 15) && !written; ++second) {
+                f.shelf.queue.advance(1);
+                written = settled(f, [&] { return fs::exists(file) && historyHolds(f, "after"); });
+                EXPECT_TRUE(namesOnlyImagesOnDisk(f)) << "at " << second << " s after room came";
+            }
+            ASSERT_TRUE(written) << testing::PrintToString(f.shelf.logs.messages("app"));
+            EXPECT_TRUE(readText(file) == png) << "the file holds other bytes";
+            EXPECT_TRUE(historyHolds(f, name));
+            EXPECT_TRUE(historyHolds(f, "before"));
+            EXPECT_EQ(linesStarting(f, "Write " + name + " failed: "), 1u)
+                << testing::PrintToString(f.shelf.logs.messages("app"));
+            EXPECT_EQ(linesStarting(f, "Wrote " + name + " again after "), 1u)
+                << testing::PrintToString(f.shelf.logs.messages("app"));
+            EXPECT_EQ(linesHolding(f, ".tmp-"), 0u) << testing::PrintToString(f.shelf.logs.messages("app"));
+            f.makeService();
+            f.service->start();
+            ASSERT_EQ(f.texts(), (Strings{"after", name, "before"}));
+            const auto read = f.service->image(f.entries()[1]);
+            EXPECT_TRUE(read && *read == bytes(png));
+        }
+    }
+}
+
+// The images held while their files cannot be written take at most the
+// bound's bytes in all: an image past it is recorded without its file (as
+// when a write of it fails at the quit), which the log says once, however
+// many follow. The ones held are written once there is room.
+TEST(ClipboardHistoryFilesTests, PastTheBoundAnImageCopiedOnAFullDiskIsRecordedWithoutItsFileAndLoggedOnce) {
+    ClipboardFixture f;
+    f.heldImageBytes = kImageSize * 3 / 2;
+    f.makeService();
+    f.service->start();
+    const std::string first = imageBytes(kImageSize, 'a');
+    const std::string second = imageBytes(kImageSize, 'b');
+    const std::string third = imageBytes(kImageSize, 'c');
+    {
+        FullDisk full;
+        for (const std::string* png : {&first, &second, &third}) f.copied(pngContents(*png));
+        ASSERT_EQ(f.texts(), (Strings{pngName(third), pngName(second), pngName(first)}));
+        EXPECT_TRUE(f.service->image(f.entries()[2]));
+        EXPECT_FALSE(f.service->image(f.entries()[1]));
+        EXPECT_FALSE(f.service->image(f.entries()[0]));
+        f.shelf.queue.advance(30);
+    }
+    f.shelf.queue.advance(15);
+    for (const std::string* png : {&first, &second, &third}) EXPECT_TRUE(historyHolds(f, pngName(*png)));
+    EXPECT_TRUE(readText(f.service->imageFolder() / pngName(first)) == first);
+    EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName(second)));
+    EXPECT_FALSE(fs::exists(f.service->imageFolder() / pngName(third)));
+    EXPECT_EQ(linesHolding(f, "recorded without its file"), 1u) << testing::PrintToString(f.shelf.logs.messages("app"));
+    EXPECT_EQ(linesHolding(f, pngName(second) + " is recorded without its file"), 1u);
+}
+
+// The quit writes an image whose file is owed when there is room; otherwise
+// the history it writes keeps the entry, without its file.
+TEST(ClipboardHistoryFilesTests, AnImageOwedAtTheQuitIsWrittenWhenThereIsRoomElseStaysRecordedWithoutItsFile) {
+    const std::string png = imageBytes(kImageSize, 'q');
+    const std::string name = pngName(png);
+    for (const bool background : {false, true}) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(room ? "room at the quit" : "room for the history only at the quit") +
+                         (background ? ", saved on a thread" : ", saved in place"));
+            ClipboardFixture f;
+            f.saveInBackground = background;
+            f.makeService();
+            f.service->start();
+            f.copiedText("before");
+            f.shelf.queue.advance(ClipboardService::kSaveDelay);
+            ASSERT_TRUE(settled(f, [&] { return historyHolds(f, "before"); }));
+            std::optional<FullDisk> full(std::in_place, room ? 0 : 16 * 1024);
+            f.copied(pngContents(png));
+            // Long enough for a save to have been tried, not for a retry.
+            f.shelf.queue.advance(1.5);
+            if (room) full.reset();
+            f.service->stop();
+            f.service.reset();
+            full.reset();
+            EXPECT_TRUE(historyHolds(f, name)) << "the entry was not kept";
+            EXPECT_EQ(fs::exists(f.shelf.support / "Clipboard" / name), room);
+            f.makeService();
+            f.service->start();
+            ASSERT_EQ(f.texts(), (Strings{name, "before"}));
+            const auto image = f.service->image(f.entries()[0]);
+            EXPECT_EQ(static_cast<bool>(image), room);
+            if (image) {
+                EXPECT_TRUE(*image == bytes(png));
+            }
         }
     }
 }

@@ -42,6 +42,7 @@ struct ClipboardFixture {
         backends.saveInBackground = saveInBackground;
         backends.historyChunkRead = historyChunkRead;
         backends.historyEncoding = historyEncoding;
+        backends.heldImageBytes = heldImageBytes;
         service = std::make_unique<ClipboardService>(backends);
     }
 
@@ -82,6 +83,7 @@ struct ClipboardFixture {
     bool saveInBackground = false;
     std::function<void(std::size_t)> historyChunkRead;
     std::function<void(const std::vector<ClipboardEntry>&)> historyEncoding;
+    std::size_t heldImageBytes = ClipboardService::kHeldImageBytes;
     std::unique_ptr<ClipboardService> service;
 };
 

@@ -4,6 +4,7 @@
 // no other change), or at the quit, and the log says once that the file
 // cannot be written and once that it was written again.
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Fake/FakeAudioHardware.h"
 #include "Platform/Fake/FakeBookmarks.h"
 #include "Platform/Fake/FakeCameraActivity.h"
@@ -347,6 +348,25 @@ TEST(WriteFailuresTest, AFileIsLoggedOnceWhileItFailsAlikeAgainForANewReasonAndO
               (std::vector<std::string>{"Write korvid-write-failures-test.json failed: No space left on device",
                                         "Write korvid-write-failures-test.json failed: Disk quota exceeded",
                                         "Wrote korvid-write-failures-test.json again after 4 failed tries"}));
+}
+
+// A write into a temporary name of the file's (AtomicFile::temporaryPath, as
+// a writer that renames its file later uses) is the file's own: the log
+// names the file, once while its writes fail alike under whatever temporary
+// names, and once when it is written again.
+TEST(WriteFailuresTest, AWriteUnderATemporaryNameIsLoggedAndCountedAsTheFilesOwn) {
+    LogCapture log;
+    const fs::path file = "/nowhere/korvid-write-failures-test.png";
+    const fs::path first = AtomicFile::temporaryPath(file);
+    WriteFailures::failed(first, "No space left on device");
+    WriteFailures::failed(AtomicFile::temporaryPath(file), "No space left on device");
+    WriteFailures::failed(AtomicFile::temporaryPath(first), "No space left on device");
+    EXPECT_TRUE(WriteFailures::isFailing(file));
+    WriteFailures::succeeded(file);
+    EXPECT_FALSE(WriteFailures::isFailing(first));
+    EXPECT_EQ(log.messages("app"),
+              (std::vector<std::string>{"Write korvid-write-failures-test.png failed: No space left on device",
+                                        "Wrote korvid-write-failures-test.png again after 3 failed tries"}));
 }
 
 }  // namespace
