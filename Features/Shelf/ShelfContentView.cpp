@@ -7,6 +7,7 @@
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "IslandCore/Shelf/ShelfLayoutSupport.h"
 #include "Services/Shelf/ShelfService.h"
+#include "UI/Components/SidewaysWheel.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
@@ -108,8 +109,12 @@ ShelfTileArea::ShelfTileArea(ShelfService& service, SettingsStore& settings, Axi
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     const QSize tile = (compact_ ? ShelfTile::compactMetrics : ShelfTile::regular).size();
-    // A row is a tile high, lower only where the island is shorter than a tile.
-    if (axis_ == Axis::row) setMaximumHeight(tile.height());
+    // A row is a tile high, lower only where the island is shorter than a tile,
+    // and scrolls by the wheel, which most mice turn only up and down.
+    if (axis_ == Axis::row) {
+        setMaximumHeight(tile.height());
+        SidewaysWheel::install(*this);
+    }
     // The island's row fades into the island's black where it runs on past an edge.
     if (axis_ == Axis::row && compact_) edgeFade_ = new RowEdgeFade(this);
     setSizePolicy(QSizePolicy::Expanding, axis_ == Axis::row ? QSizePolicy::Maximum : QSizePolicy::Expanding);

@@ -7,6 +7,7 @@
 #include "Settings/SettingsStore.h"
 #include "UI/Components/ContextMenu.h"
 #include "UI/Components/HoverButton.h"
+#include "UI/Components/SidewaysWheel.h"
 #include "UI/DesignTokens.h"
 #include "UI/SeeThrough.h"
 
@@ -194,6 +195,8 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     SeeThrough::apply(*this);
+    // Folders past the edge (and the plus after them) come into view by the wheel.
+    SidewaysWheel::install(*this);
     content_ = new QWidget;
     row_ = new QHBoxLayout(content_);
     row_->setContentsMargins(0, 0, 0, 0);

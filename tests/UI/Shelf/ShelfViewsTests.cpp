@@ -13,6 +13,7 @@
 #include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/MenuSupport.h"
 #include "tests/UI/RenderSupport.h"
+#include "tests/UI/WheelSupport.h"
 
 #include "Features/Shelf/ShelfActionBar.h"
 #include "Features/Shelf/ShelfContentView.h"
@@ -587,6 +588,69 @@ TEST_F(ShelfTileMouseTests, AnAcceptedDragRemovesOnlyWithTheSettingAndTrashesOwn
     }
 }
 
+// ---- rows that scroll sideways
+
+// Four folders with long names pinned (more than the toolbar of a small
+// island holds), twelve files on the shelf and the first of them selected
+// (its "Remove Selected" takes room from the folders).
+class ShelfRowWheelTests : public ShelfViewsTests {
+protected:
+    void SetUp() override {
+        std::vector<fs::path> folders;
+        for (const char* name : {"Quarterly reports 2024", "Client projects archive", "Photos from the summer holiday",
+                                 "Invoices and receipts"})
+            folders.push_back(fixture.files / name);
+        for (const fs::path& folder : folders) fs::create_directories(folder);
+        fixture.folderPicker.answer = folders;
+        shelf().addDestination();
+        std::vector<ShelfItem> items;
+        for (int i = 0; i < 12; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));
+        put(items);
+        shelf().setSelection({items[0].id});
+        settle();
+    }
+
+    // What lies at the end of a row, in its viewport: the pinned folders' "+",
+    // the tile of the shelf's last item (off the row while it is not built).
+    static std::function<QRect()> endOf(ShelfDestinationsRow& row) {
+        return [&row] { return WheelSupport::inViewport(row, *row.pinButton()); };
+    }
+    std::function<QRect()> endOf(ShelfTileArea& row) {
+        return [this, &row] {
+            for (ShelfTile* tile : row.shownTiles())
+                if (tile->item().id == shelf().items().value().back().id) return WheelSupport::inViewport(row, *tile);
+            return QRect(-1, -1, 1, 1);
+        };
+    }
+};
+
+// A row that scrolls only sideways takes the vertical wheel, plain or with
+// Shift, sideways (most mice have no other), and the wheel brings its end
+// into view.
+TEST_F(ShelfRowWheelTests, EachRowThatScrollsSidewaysTakesThePlainAndTheShiftedWheel) {
+    struct Case {
+        const char* name;
+        ShelfContentView::Style style;
+        QSize size;
+    };
+    for (const Case& c : {Case{"the pinned folders beside a selection", ShelfContentView::Style::grid, {420, 260}},
+                          Case{"the island's row of tiles", ShelfContentView::Style::peek, {300, 80}},
+                          Case{"the panel's row of tiles", ShelfContentView::Style::strip, {300, 160}}}) {
+        SCOPED_TRACE(c.name);
+        ShelfContentView view(shelf(), fixture.settings, fixture.workspace, c.style);
+        view.resize(c.size);
+        view.show();
+        settle();
+        if (c.style == ShelfContentView::Style::grid) {
+            auto* row = view.findChild<ShelfDestinationsRow*>();
+            ASSERT_TRUE(row);
+            WheelSupport::expectScrollsSideways(*row, endOf(*row));
+        } else {
+            WheelSupport::expectScrollsSideways(*view.tileArea(), endOf(*view.tileArea()));
+        }
+    }
+}
+
 // ---- action bar
 
 TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
@@ -879,4 +943,34 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     for (int i = 0; i < 8; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));
     put(items);
     shoot("shelf-many-items");
+}
+
+// At every size of the island the wheel brings the end of each row into
+// view: the pinned folders' "+" in the full island, the last tile of the row
+// in the expanded one.
+TEST_F(ShelfRowWheelTests, AtEverySizeTheWheelBringsTheEndOfEachRowIntoView) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    FakePasteboard pasteboard;
+    FakePdfDocuments pdfs;
+    FakeShareTargets shareTargets;
+    ShelfViews::registerViews(registry, shelf(), fixture.settings, {pasteboard, pdfs, fixture.workspace, shareTargets});
+    SectionGallery gallery({registry, fixture.activities, fixture.queue, fixture.settings, [] { settle(); }});
+
+    gallery.forEachSize("shelf", IslandPresentation::full, [](QWidget& body, const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        auto* row = body.findChild<ShelfDestinationsRow*>();
+        ASSERT_TRUE(row);
+        if (row->horizontalScrollBar()->maximum() == 0)
+            EXPECT_TRUE(row->viewport()->rect().contains(endOf(*row)()))
+                << "the + is cut though the row does not scroll";
+        else
+            WheelSupport::expectScrollsSideways(*row, endOf(*row));
+    });
+    gallery.forEachSize("shelf", IslandPresentation::expanded, [this](QWidget& body, const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        auto* row = body.findChild<ShelfTileArea*>();
+        ASSERT_TRUE(row);
+        WheelSupport::expectScrollsSideways(*row, endOf(*row));
+    });
+    gallery.expectFits("shelf", "shelf-long-pinned-folders-selected");
 }
