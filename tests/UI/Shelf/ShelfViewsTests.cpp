@@ -651,6 +651,51 @@ TEST_F(ShelfRowWheelTests, EachRowThatScrollsSidewaysTakesThePlainAndTheShiftedW
     }
 }
 
+// Like the island's row of tiles, the pinned folders fade into the black at
+// an edge with more of them beyond it instead of ending in a chip cut off
+// there, which also says the row scrolls; the "+" at the end shows whole.
+TEST_F(ShelfRowWheelTests, ThePinnedFoldersFadeAtAnEdgeWithMoreOfThemBeyondIt) {
+    ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
+    view.resize(420, 260);
+    view.show();
+    settle();
+    auto* row = view.findChild<ShelfDestinationsRow*>();
+    ASSERT_TRUE(row);
+    QScrollBar& bar = *row->horizontalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    const int width = row->viewport()->width();
+    // Along the chips' fill, above their symbols and names.
+    constexpr int kFillY = 2;
+    // The chip that lies across viewport x `edge`.
+    const auto chipAcross = [&](int edge) -> DestinationChip* {
+        for (DestinationChip* chip : row->chips()) {
+            const QRect frame = WheelSupport::inViewport(*row, *chip);
+            if (frame.left() < edge && frame.right() >= edge) return chip;
+        }
+        return nullptr;
+    };
+    const auto lightness = [&](const QImage& image, int x) {
+        return RenderSupport::at(image, row->viewport()->x() + x, row->viewport()->y() + kFillY).lightness();
+    };
+
+    QImage image = RenderSupport::render(*row, Qt::black);
+    const int fill = lightness(image, WheelSupport::inViewport(*row, *row->chips()[0]).left() + 12);
+    ASSERT_GT(fill, 20) << "the point must lie on a chip's fill";
+    ASSERT_TRUE(chipAcross(width - 3)) << "no chip cut by the trailing edge";
+    EXPECT_LT(lightness(image, width - 3), fill / 3) << "the chip cut at the trailing edge is not faded";
+
+    bar.setValue(bar.maximum());
+    settle();
+    image = RenderSupport::render(*row, Qt::black);
+    const QRect plus = WheelSupport::inViewport(*row, *row->pinButton());
+    EXPECT_EQ(lightness(image, plus.center().x()), fill) << "the + at the end is faded";
+    DestinationChip* cut = chipAcross(0);
+    ASSERT_TRUE(cut) << "no chip cut by the leading edge";
+    const int shown = WheelSupport::inViewport(*row, *cut).right();
+    EXPECT_LT(lightness(image, std::min(shown, 28) / 2), fill * 3 / 4)
+        << "the chip cut at the leading edge is not faded";
+}
+
 // ---- action bar
 
 TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
