@@ -12,9 +12,10 @@
 // shown, by WindowPlacement, clear of the island the clearance source
 // describes: a window shown anew is centred below the island, one shown again
 // stays where the user left it unless the island covers it there or it lies
-// on no screen wholly (a screen unplugged or made smaller since). Where the
-// island has to close or hide for a window, the state says so while that
-// window is on screen.
+// on no screen wholly (a screen unplugged or made smaller since). A window
+// brought forward while it is on screen (kBroughtForwardEvent) is checked in
+// the same way. Where the island has to close or hide for a window, the state
+// says so while that window is on screen.
 //
 // Windows are named by their native id (on X11 the window's XID).
 // Backends: QtOwnWindows (Platform/Qt) in the application, FakeOwnWindows in
@@ -33,6 +34,10 @@ public:
     // The window property (a bool) by which a window that is neither a
     // dialog nor a popup asks for the keys while it is on screen.
     static constexpr const char* kTakesKeysWhileShownProperty = "korvidTakesKeysWhileShown";
+    // The type of the event (a number in Qt's range of an application's own
+    // events) a view sends to a top-level window of its own that is on screen
+    // as it brings the window forward: the window is placed as one shown again.
+    static constexpr int kBroughtForwardEvent = 1000 + 0x4b46;
 
     struct State {
         // The native id of our window with the keyboard focus; none while

@@ -8,6 +8,7 @@
 #include "Services/Notes/NotesService.h"
 #include "UI/Components/ContextMenu.h"
 #include "UI/Components/IconButton.h"
+#include "UI/Components/SidewaysWheel.h"
 #include "UI/Components/SymbolView.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
@@ -212,6 +213,7 @@ NotesFullView::NotesFullView(NotesService& service, QWidget* parent) : QWidget(p
     tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll_->setWidgetResizable(true);
     SeeThrough::apply(*tabScroll_);
+    SidewaysWheel::install(*tabScroll_);
     tabStrip_ = new QWidget;
     tabRow_ = new QHBoxLayout(tabStrip_);
     tabRow_->setContentsMargins(0, 0, 0, 0);

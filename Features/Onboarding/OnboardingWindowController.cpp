@@ -8,6 +8,7 @@
 #include "Services/Permissions/Permissions.h"
 #include "Services/Shell/AppResources.h"
 #include "UI/RebuiltContent.h"
+#include "UI/WindowFront.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -46,9 +47,7 @@ void OnboardingWindowController::show() {
     RebuiltContent::replaceInWindow(window_, view_.data(), content);
     view_ = content;
 
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    WindowFront::bring(*window_);
 }
 
 void OnboardingWindowController::close() {

@@ -7,13 +7,14 @@
 #include "Features/Shelf/ShelfViewSupport.h"
 #include "IslandCore/Shelf/ShelfLayoutSupport.h"
 #include "Services/Shelf/ShelfService.h"
+#include "UI/Components/RowEdgeFade.h"
+#include "UI/Components/SidewaysWheel.h"
 #include "UI/Components/ToolbarTextButton.h"
 #include "UI/DesignTokens.h"
 #include "UI/LabelSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -50,45 +51,6 @@ private:
     const double& opacity_;
 };
 
-// Points over which the island's row of tiles fades into the black at an edge
-// with more tiles beyond it.
-constexpr double kEdgeFadeWidth = 28;
-
-// The fades at the ends of the island's row: a tile that lies partly past an
-// edge fades out there instead of being cut off, which also says the row
-// scrolls. It takes no mouse events.
-class RowEdgeFade final : public QWidget {
-public:
-    explicit RowEdgeFade(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-    // Which edges have tiles beyond them.
-    void setEdges(bool leading, bool trailing) {
-        if (leading == leading_ && trailing == trailing_) return;
-        leading_ = leading;
-        trailing_ = trailing;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!leading_ && !trailing_) return;
-        QPainter painter(this);
-        const double fade = std::min(kEdgeFadeWidth, width() / 3.0);
-        const auto paintEdge = [&](double clearAt, double blackAt) {
-            QLinearGradient ramp(clearAt, 0, blackAt, 0);
-            ramp.setColorAt(0, DesignTokens::Palette::black(0));
-            ramp.setColorAt(1, DesignTokens::Palette::black(1));
-            painter.fillRect(QRectF(std::min(clearAt, blackAt), 0, fade, height()), ramp);
-        };
-        if (leading_) paintEdge(fade, 0);
-        if (trailing_) paintEdge(width() - fade, width());
-    }
-
-private:
-    bool leading_ = false;
-    bool trailing_ = false;
-};
-
 }  // namespace
 
 // ---- tile area
@@ -108,8 +70,12 @@ ShelfTileArea::ShelfTileArea(ShelfService& service, SettingsStore& settings, Axi
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, relayoutOnScroll);
     const QSize tile = (compact_ ? ShelfTile::compactMetrics : ShelfTile::regular).size();
-    // A row is a tile high, lower only where the island is shorter than a tile.
-    if (axis_ == Axis::row) setMaximumHeight(tile.height());
+    // A row is a tile high, lower only where the island is shorter than a tile,
+    // and scrolls by the wheel, which most mice turn only up and down.
+    if (axis_ == Axis::row) {
+        setMaximumHeight(tile.height());
+        SidewaysWheel::install(*this);
+    }
     // The island's row fades into the island's black where it runs on past an edge.
     if (axis_ == Axis::row && compact_) edgeFade_ = new RowEdgeFade(this);
     setSizePolicy(QSizePolicy::Expanding, axis_ == Axis::row ? QSizePolicy::Maximum : QSizePolicy::Expanding);
@@ -159,7 +125,7 @@ void ShelfTileArea::relayout() {
         if (edgeFade_) {
             edgeFade_->setGeometry(viewport()->geometry());
             edgeFade_->raise();
-            static_cast<RowEdgeFade*>(edgeFade_)->setEdges(from > 0, from + view.width() < width);
+            edgeFade_->setEdges(from > 0, from + view.width() < width);
         }
     } else {
         // A column is never narrower than the tile it holds.

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class RowEdgeFade;
 class SettingsStore;
 class ShelfActionBar;
 class ShelfDestinationsRow;
@@ -55,7 +56,7 @@ private:
     bool compact_;
     QWidget* canvas_;
     // Over the viewport of the island's row: its fades at the edges (none elsewhere).
-    QWidget* edgeFade_ = nullptr;
+    RowEdgeFade* edgeFade_ = nullptr;
     std::vector<ShelfTile*> pool_;
     std::int64_t columns_ = 1;
     double columnWidth_ = 0;

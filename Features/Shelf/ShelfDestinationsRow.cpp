@@ -7,6 +7,8 @@
 #include "Settings/SettingsStore.h"
 #include "UI/Components/ContextMenu.h"
 #include "UI/Components/HoverButton.h"
+#include "UI/Components/RowEdgeFade.h"
+#include "UI/Components/SidewaysWheel.h"
 #include "UI/DesignTokens.h"
 #include "UI/SeeThrough.h"
 
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <set>
@@ -194,6 +197,8 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     SeeThrough::apply(*this);
+    // Folders past the edge (and the plus after them) come into view by the wheel.
+    SidewaysWheel::install(*this);
     content_ = new QWidget;
     row_ = new QHBoxLayout(content_);
     row_->setContentsMargins(0, 0, 0, 0);
@@ -203,6 +208,10 @@ ShelfDestinationsRow::ShelfDestinationsRow(ShelfService& service, SettingsStore&
     row_->addStretch(1);
     setWidget(content_);
     content_->setAutoFillBackground(false);
+    // A chip cut by an edge with more of the row beyond fades into the black there.
+    fades_ = new RowEdgeFade(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFades(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateFades(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     watcher_.watch(settings_.shelfDestinations);
     refresh();
@@ -216,6 +225,18 @@ void ShelfDestinationsRow::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     // A folder may have gone (or come back) while the row was not on screen.
     refresh();
+}
+
+void ShelfDestinationsRow::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    updateFades();
+}
+
+void ShelfDestinationsRow::updateFades() {
+    const QScrollBar* bar = horizontalScrollBar();
+    fades_->setGeometry(viewport()->geometry());
+    fades_->raise();
+    fades_->setEdges(bar->value() > bar->minimum(), bar->value() < bar->maximum());
 }
 
 void ShelfDestinationsRow::refresh() {

@@ -2,13 +2,14 @@
 
 // The pinned folders of the shelf's full view: one chip per pinned folder,
 // then a button to pin more ("Destination" while none is pinned, the plus
-// alone afterwards). Dropping files (shelf tiles included) on a chip copies
-// them into its folder; a click opens the folder with the workspace; its
-// menu offers "Open" and "Remove Destination". A folder that is gone keeps
-// its chip, dimmed, under the name its bookmark recorded: it takes no drop,
-// a click does nothing, and its menu offers "Remove Destination" alone. The
-// row reads the pinned folders again whenever they change and whenever it is
-// shown.
+// alone afterwards), in a row that scrolls sideways (by the wheel too) and
+// fades at an edge with more of it beyond. Dropping files (shelf tiles
+// included) on a chip copies them into its folder; a click opens the folder
+// with the workspace; its menu offers "Open" and "Remove Destination". A
+// folder that is gone keeps its chip, dimmed, under the name its bookmark
+// recorded: it takes no drop, a click does nothing, and its menu offers
+// "Remove Destination" alone. The row reads the pinned folders again whenever
+// they change and whenever it is shown.
 
 #include "Features/Shelf/ShelfRefresh.h"
 #include "Features/Shelf/ShelfViewSupport.h"
@@ -22,6 +23,7 @@
 
 class HoverButton;
 class QHBoxLayout;
+class RowEdgeFade;
 class SettingsStore;
 class Workspace;
 
@@ -71,8 +73,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lays the fades over the viewport, at the edges with more of the row beyond.
+    void updateFades();
+
     ShelfService& service_;
     SettingsStore& settings_;
     Workspace& workspace_;
@@ -82,4 +88,5 @@ private:
     std::vector<DestinationChip*> chips_;
     std::vector<ShelfService::PinnedFolder> shown_;
     HoverButton* pin_;
+    RowEdgeFade* fades_;
 };

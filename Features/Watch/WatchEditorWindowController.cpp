@@ -7,6 +7,7 @@
 #include "Services/Watch/WatchEditorModel.h"
 #include "Services/Watch/WatchService.h"
 #include "UI/RebuiltContent.h"
+#include "UI/WindowFront.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -80,9 +81,7 @@ void WatchEditorWindowController::show(const std::optional<RegionWatch>& watch,
     view_ = content;
 
     window_->setWindowTitle(QString::fromStdString(AppResources::localized(watch ? "Edit Watch" : "New Watch")));
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    WindowFront::bring(*window_);
 }
 
 void WatchEditorWindowController::close() {

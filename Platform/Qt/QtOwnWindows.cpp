@@ -75,8 +75,19 @@ OwnWindows::State QtOwnWindows::current() {
     return state;
 }
 
+static_assert(OwnWindows::kBroughtForwardEvent >= QEvent::User && OwnWindows::kBroughtForwardEvent <= QEvent::MaxUser);
+
 bool QtOwnWindows::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Type(kBroughtForwardEvent)) {
+        // Checked as a window shown again; what the island does for it may change.
+        auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        if (widget && widget->isVisible() && isPlaced(*widget)) {
+            place(*widget);
+            refresh();
+        }
+        return true;
+    }
     if (type != QEvent::Show && type != QEvent::Hide) return false;
     const bool isWidgetWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (!watched->isWindowType() && !isWidgetWindow) return false;

@@ -11,12 +11,13 @@
 //
 // The same filter places every framed window (isPlaced) in its show event,
 // before the window system maps it: the frame goes where WindowPlacement puts
-// it (a window shown again is checked against the screens Qt knows then),
-// and what the island does for it is kept in the window's kIslandProperty. The frame is the window's size and the decoration the
-// window manager put round the last of our windows that had the keyboard (or
-// kAssumedMargins before any did); the window is moved by its client area, so
-// a decoration smaller than the one assumed leaves the frame lower, never
-// higher. Main thread only.
+// it (a window shown again is checked against the screens Qt knows then, and
+// so is a window on screen sent kBroughtForwardEvent), and what the island
+// does for it is kept in the window's kIslandProperty. The frame is the
+// window's size and the decoration the window manager put round the last of
+// our windows that had the keyboard (or kAssumedMargins before any did); the
+// window is moved by its client area, so a decoration smaller than the one
+// assumed leaves the frame lower, never higher. Main thread only.
 
 #include "Platform/OwnWindows.h"
 #include "Platform/Subject.h"

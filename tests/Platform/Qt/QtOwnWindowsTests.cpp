@@ -207,4 +207,37 @@ TEST_F(QtOwnWindowsTest, AWindowShownAgainStaysWhereTheUserLeftItUnlessTheIsland
     EXPECT_NEAR(frame.y(), area.y() + (area.height() - frameHeight) / 2.0, 1);
 }
 
+// A window brought forward while on screen is checked as one shown again: it
+// stays where it is while the island leaves it clear, and is placed anew once
+// the island covers it, the state then saying what the island does for it.
+TEST_F(QtOwnWindowsTest, AWindowBroughtForwardOnScreenIsCheckedAsOneShownAgain) {
+    QtOwnWindows own;
+    WindowPlacement::Clearance clearance = kClearance;
+    own.keepClearOfIsland([&] { return std::optional(clearance); });
+    QWidget window(nullptr, Qt::Window);
+    window.resize(400, 200);
+    window.show();
+    settle();
+    const QPoint placed = window.geometry().topLeft();
+    const auto bringForward = [&] {
+        QEvent event(QEvent::Type(OwnWindows::kBroughtForwardEvent));
+        QCoreApplication::sendEvent(&window, &event);
+        settle();
+    };
+
+    bringForward();
+    EXPECT_EQ(window.geometry().topLeft(), placed);
+    EXPECT_EQ(own.state().island, WindowPlacement::Island::stays);
+
+    // The open island has grown over it, leaving too little room below: the
+    // window goes below the closed island, which the island closes for.
+    clearance.open = Rect(0, 0, 1000, 600);
+    bringForward();
+    const QMargins m = own.assumedMargins();
+    const int frameWidth = 400 + m.left() + m.right(), frameHeight = 200 + m.top() + m.bottom();
+    EXPECT_EQ(window.geometry().topLeft(),
+              clientFor(own, QPoint((1000 - frameWidth + 1) / 2, 38 + (662 - frameHeight + 1) / 2)));
+    EXPECT_EQ(own.state().island, WindowPlacement::Island::closes);
+}
+
 }  // namespace

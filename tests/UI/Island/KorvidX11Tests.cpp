@@ -6,6 +6,7 @@
 #include "Features/Settings/SettingsWindow.h"
 #include "Features/Settings/SettingsWindowPresenter.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/InodeBookmarks.h"
 #include "Platform/Linux/Engines/TesseractTextRecognizer.h"
 #include "Platform/Linux/JsonUserDefaults.h"
 #include "Platform/RasterImage.h"
@@ -1192,6 +1193,90 @@ TEST_F(KorvidOnX11, TheWheelOverASectionsContentScrollsItAndNeitherPagesNorClose
     EXPECT_TRUE(eventually([&] { return XScreenCapture(desktop.client(), list) != before; }, std::chrono::seconds(5)))
         << "the list did not scroll";
     EXPECT_EQ(eventsSince(from), std::vector<std::string>{}) << "the wheel over the content moved the island";
+}
+
+// A row that scrolls only sideways (the shelf's pinned folders, more than its
+// toolbar holds) takes real wheel notches through XTest, up and down, plain
+// and with Shift held, sideways; the island neither pages nor closes.
+TEST_F(KorvidOnX11, TheWheelOverTheShelfsPinnedFoldersScrollsThemSidewaysAndNeitherPagesNorCloses) {
+    JsonUserDefaults defaults(desktop.home() / "config" / "Korvid" / "defaults.json");
+    DefaultsValue::Array pinned;
+    InodeBookmarks bookmarks;
+    for (const char* name : {"Quarterly reports 2024", "Client projects archive", "Photos from the summer holiday",
+                             "Invoices and receipts"}) {
+        const fs::path folder = desktop.home() / name;
+        fs::create_directories(folder);
+        const auto bookmark = bookmarks.make(folder);
+        ASSERT_TRUE(bookmark);
+        pinned.push_back(*bookmark);
+    }
+    defaults.set("ShelfDestinations", pinned);
+    defaults.set("SectionOrder", DefaultsValue::Array{"shelf", "notes"});
+    // A file on the shelf: the toolbar with the pinned folders shows above it.
+    const fs::path report = desktop.home() / "report.txt";
+    std::ofstream(report) << "Quarterly figures\n";
+    fs::create_directories(support());
+    std::ofstream(support() / "shelf.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000002"},
+                                                             {"kind", "file"},
+                                                             {"addedAt", wallClock()},
+                                                             {"title", "report.txt"},
+                                                             {"path", report.string()},
+                                                             {"ownedCopy", false}}})
+                                                   .dump();
+    openUserWindow();
+    launch();
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    std::string section;
+    for (const json& r : records()) section = r.value("section", section);
+    ASSERT_EQ(section, "shelf");
+
+    // The toolbar: the first band of marks below the island's header in the
+    // left third of the island (clear of the section buttons' row), the item
+    // count and the pinned folders.
+    const ScreenBox left{island->x + 10, island->y + pill.height + 2, island->width / 3, island->height / 2};
+    std::optional<ScreenBox> toolbar;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const XScreenCapture shown(desktop.client(), left);
+            const auto rowHasMarks = [&](int y) {
+                for (int x = left.x; x <= left.right(); ++x)
+                    if (!isBlack(shown.at(x, y))) return true;
+                return false;
+            };
+            int top = left.y;
+            while (top <= left.bottom() && !rowHasMarks(top)) ++top;
+            if (top > left.bottom()) return false;
+            int bottom = top;
+            while (bottom < left.bottom() && rowHasMarks(bottom + 1)) ++bottom;
+            toolbar = ScreenBox{island->x + 10, top, island->width - 20, bottom - top + 1};
+            return true;
+        },
+        20s))
+        << "no toolbar on the shelf";
+    // Over the pinned folders, right of the item count.
+    desktop.movePointer(island->x + island->width / 4, toolbar->midY());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t from = seen;
+
+    struct Turn {
+        const char* name;
+        int button;
+        bool shift;
+    };
+    for (const Turn& turn : {Turn{"a notch down", 5, false}, Turn{"a notch down with Shift", 5, true},
+                             Turn{"a notch up", 4, false}, Turn{"a notch up with Shift", 4, true}}) {
+        SCOPED_TRACE(turn.name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a turn of its own
+        const XScreenCapture before(desktop.client(), *toolbar);
+        if (turn.shift) xdotool({"keydown", "shift"});
+        desktop.click(turn.button);
+        if (turn.shift) xdotool({"keyup", "shift"});
+        EXPECT_TRUE(eventually([&] { return XScreenCapture(desktop.client(), *toolbar) != before; }, 5s))
+            << "the pinned folders did not scroll";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(eventsSince(from), std::vector<std::string>{}) << "the wheel over the pinned folders moved the island";
 }
 
 TEST_F(KorvidOnX11, AWindowGoingFullscreenConcealsTheIslandUntilItGoes) {

@@ -18,6 +18,7 @@
 #include "Settings/SettingsStore.h"
 #include "tests/UI/Gallery/SectionGallery.h"
 #include "tests/UI/RenderSupport.h"
+#include "tests/UI/WheelSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -111,6 +112,23 @@ TEST_F(NotesViewsTest, TabsSelectAndTheirMenuExportsOrDeletesTheirOwnNote) {
     settle();
     ASSERT_EQ(full.tabs().size(), 2u);
     EXPECT_TRUE(full.tabs()[1]->isSelected());
+}
+
+// More tabs than the row holds: the vertical wheel, plain or with Shift,
+// scrolls the row sideways and brings the last tab into view.
+TEST_F(NotesViewsTest, TheWheelScrollsARowOfTabsWiderThanTheView) {
+    for (const char* title : {"Shopping list for the weekend", "Ideas for the garden shed",
+                              "Questions for the landlord", "Books to read this summer", "Packing list for the trip"}) {
+        service.update(title);
+        service.add();
+    }
+    NotesFullView full(service);
+    look(full, {420, 220}, "full-many-tabs");
+    const std::vector<NoteTab*> tabs = full.tabs();
+    ASSERT_EQ(tabs.size(), 6u);
+    auto* row = qobject_cast<QAbstractScrollArea*>(tabs.back()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(row);
+    WheelSupport::expectScrollsSideways(*row, [&] { return WheelSupport::inViewport(*row, *tabs.back()); });
 }
 
 TEST_F(NotesViewsTest, TypingUpdatesTheNoteWithoutTheEditorBeingRewritten) {

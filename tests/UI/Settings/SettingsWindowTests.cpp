@@ -3,6 +3,7 @@
 #include "Features/Settings/SettingsWindowPresenter.h"
 #include "Features/Settings/ShortcutRecorder.h"
 #include "Features/Settings/ShortcutsSettingsView.h"
+#include "Platform/Qt/QtOwnWindows.h"
 #include "Services/Settings/SettingsWindowController.h"
 #include "tests/UI/Gallery/SettingsGallery.h"
 #include "tests/UI/RenderSupport.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -74,6 +76,56 @@ TEST(SettingsWindow, OneWindowThatKeepsItsPlaceAndThePageLastShown) {
 
     controller.show(std::string("no-such-page"));  // keeps the selection
     EXPECT_EQ(window->shownPage(), SettingsPage::profiles);
+}
+
+// Asked for while it is on screen (another start of Korvid asks so), the
+// window is checked as a window shown again is: it stays where the user left
+// it while one screen holds it whole, and is placed anew, whole on the screen,
+// where none does (a screen unplugged or made smaller since it was placed).
+TEST(SettingsWindow, AskedForWhileOnScreenItStaysOnItsScreenOrIsPlacedAnew) {
+    QtOwnWindows own;  // no island: a window placed anew is centred in its screen's work area
+    WindowBench bench;
+    bench.controller.show();
+    QApplication::processEvents();
+    SettingsWindow* window = bench.presenter.window();
+    ASSERT_TRUE(window);
+    const QRect screen = window->screen()->geometry();
+    // Where the window's client area goes when it is placed anew, with the
+    // decoration the placement assumes by then.
+    const auto placedAnew = [&] {
+        const QMargins m = own.assumedMargins();
+        const QRect area = window->screen()->availableGeometry();
+        const QSize frame = window->size().grownBy(m);
+        return area.topLeft() +
+               QPoint((area.width() - frame.width() + 1) / 2, (area.height() - frame.height() + 1) / 2) +
+               QPoint(m.left(), m.top());
+    };
+
+    struct Case {
+        const char* name;
+        QPoint movedTo;  // where the client area lies when Settings is asked for
+        bool stays;
+    };
+    const QPoint withinScreen =
+        screen.topLeft() + QPoint(own.assumedMargins().left(), own.assumedMargins().top()) + QPoint(3, 1);
+    const Case cases[] = {
+        {"moved by the user, within the screen", withinScreen, true},
+        {"partly off the screen's right edge", withinScreen + QPoint(screen.width() / 2, 0), false},
+        {"on no screen", screen.bottomRight() + QPoint(400, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setGeometry(QRect(c.movedTo, window->size()));
+        QApplication::processEvents();
+        ASSERT_EQ(window->geometry().topLeft(), c.movedTo);
+        bench.controller.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        const QPoint expected = c.stays ? c.movedTo : placedAnew();
+        EXPECT_EQ(window->geometry().topLeft(), expected)
+            << "at " << window->geometry().x() << "," << window->geometry().y() << ", expected " << expected.x() << ","
+            << expected.y();
+    }
 }
 
 // The window and the controller's presenter go with the presenter; the controller then only logs.

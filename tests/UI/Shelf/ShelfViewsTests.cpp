@@ -13,6 +13,7 @@
 #include "tests/UI/Gallery/ViewFit.h"
 #include "tests/UI/MenuSupport.h"
 #include "tests/UI/RenderSupport.h"
+#include "tests/UI/WheelSupport.h"
 
 #include "Features/Shelf/ShelfActionBar.h"
 #include "Features/Shelf/ShelfContentView.h"
@@ -587,6 +588,114 @@ TEST_F(ShelfTileMouseTests, AnAcceptedDragRemovesOnlyWithTheSettingAndTrashesOwn
     }
 }
 
+// ---- rows that scroll sideways
+
+// Four folders with long names pinned (more than the toolbar of a small
+// island holds), twelve files on the shelf and the first of them selected
+// (its "Remove Selected" takes room from the folders).
+class ShelfRowWheelTests : public ShelfViewsTests {
+protected:
+    void SetUp() override {
+        std::vector<fs::path> folders;
+        for (const char* name : {"Quarterly reports 2024", "Client projects archive", "Photos from the summer holiday",
+                                 "Invoices and receipts"})
+            folders.push_back(fixture.files / name);
+        for (const fs::path& folder : folders) fs::create_directories(folder);
+        fixture.folderPicker.answer = folders;
+        shelf().addDestination();
+        std::vector<ShelfItem> items;
+        for (int i = 0; i < 12; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));
+        put(items);
+        shelf().setSelection({items[0].id});
+        settle();
+    }
+
+    // What lies at the end of a row, in its viewport: the pinned folders' "+",
+    // the tile of the shelf's last item (off the row while it is not built).
+    static std::function<QRect()> endOf(ShelfDestinationsRow& row) {
+        return [&row] { return WheelSupport::inViewport(row, *row.pinButton()); };
+    }
+    std::function<QRect()> endOf(ShelfTileArea& row) {
+        return [this, &row] {
+            for (ShelfTile* tile : row.shownTiles())
+                if (tile->item().id == shelf().items().value().back().id) return WheelSupport::inViewport(row, *tile);
+            return QRect(-1, -1, 1, 1);
+        };
+    }
+};
+
+// A row that scrolls only sideways takes the vertical wheel, plain or with
+// Shift, sideways (most mice have no other), and the wheel brings its end
+// into view.
+TEST_F(ShelfRowWheelTests, EachRowThatScrollsSidewaysTakesThePlainAndTheShiftedWheel) {
+    struct Case {
+        const char* name;
+        ShelfContentView::Style style;
+        QSize size;
+    };
+    for (const Case& c : {Case{"the pinned folders beside a selection", ShelfContentView::Style::grid, {420, 260}},
+                          Case{"the island's row of tiles", ShelfContentView::Style::peek, {300, 80}},
+                          Case{"the panel's row of tiles", ShelfContentView::Style::strip, {300, 160}}}) {
+        SCOPED_TRACE(c.name);
+        ShelfContentView view(shelf(), fixture.settings, fixture.workspace, c.style);
+        view.resize(c.size);
+        view.show();
+        settle();
+        if (c.style == ShelfContentView::Style::grid) {
+            auto* row = view.findChild<ShelfDestinationsRow*>();
+            ASSERT_TRUE(row);
+            WheelSupport::expectScrollsSideways(*row, endOf(*row));
+        } else {
+            WheelSupport::expectScrollsSideways(*view.tileArea(), endOf(*view.tileArea()));
+        }
+    }
+}
+
+// Like the island's row of tiles, the pinned folders fade into the black at
+// an edge with more of them beyond it instead of ending in a chip cut off
+// there, which also says the row scrolls; the "+" at the end shows whole.
+TEST_F(ShelfRowWheelTests, ThePinnedFoldersFadeAtAnEdgeWithMoreOfThemBeyondIt) {
+    ShelfContentView view(shelf(), fixture.settings, fixture.workspace, ShelfContentView::Style::grid);
+    view.resize(420, 260);
+    view.show();
+    settle();
+    auto* row = view.findChild<ShelfDestinationsRow*>();
+    ASSERT_TRUE(row);
+    QScrollBar& bar = *row->horizontalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    const int width = row->viewport()->width();
+    // Along the chips' fill, above their symbols and names.
+    constexpr int kFillY = 2;
+    // The chip that lies across viewport x `edge`.
+    const auto chipAcross = [&](int edge) -> DestinationChip* {
+        for (DestinationChip* chip : row->chips()) {
+            const QRect frame = WheelSupport::inViewport(*row, *chip);
+            if (frame.left() < edge && frame.right() >= edge) return chip;
+        }
+        return nullptr;
+    };
+    const auto lightness = [&](const QImage& image, int x) {
+        return RenderSupport::at(image, row->viewport()->x() + x, row->viewport()->y() + kFillY).lightness();
+    };
+
+    QImage image = RenderSupport::render(*row, Qt::black);
+    const int fill = lightness(image, WheelSupport::inViewport(*row, *row->chips()[0]).left() + 12);
+    ASSERT_GT(fill, 20) << "the point must lie on a chip's fill";
+    ASSERT_TRUE(chipAcross(width - 3)) << "no chip cut by the trailing edge";
+    EXPECT_LT(lightness(image, width - 3), fill / 3) << "the chip cut at the trailing edge is not faded";
+
+    bar.setValue(bar.maximum());
+    settle();
+    image = RenderSupport::render(*row, Qt::black);
+    const QRect plus = WheelSupport::inViewport(*row, *row->pinButton());
+    EXPECT_EQ(lightness(image, plus.center().x()), fill) << "the + at the end is faded";
+    DestinationChip* cut = chipAcross(0);
+    ASSERT_TRUE(cut) << "no chip cut by the leading edge";
+    const int shown = WheelSupport::inViewport(*row, *cut).right();
+    EXPECT_LT(lightness(image, std::min(shown, 28) / 2), fill * 3 / 4)
+        << "the chip cut at the leading edge is not faded";
+}
+
 // ---- action bar
 
 TEST_F(ShelfViewsTests, TheActionBarShowsOnlyWhatThereIs) {
@@ -879,4 +988,34 @@ TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
     for (int i = 0; i < 8; ++i) items.push_back(fileItem("photo-" + std::to_string(i) + ".jpg"));
     put(items);
     shoot("shelf-many-items");
+}
+
+// At every size of the island the wheel brings the end of each row into
+// view: the pinned folders' "+" in the full island, the last tile of the row
+// in the expanded one.
+TEST_F(ShelfRowWheelTests, AtEverySizeTheWheelBringsTheEndOfEachRowIntoView) {
+    FeatureRegistry registry(FeatureRegistry::makeModules());
+    FakePasteboard pasteboard;
+    FakePdfDocuments pdfs;
+    FakeShareTargets shareTargets;
+    ShelfViews::registerViews(registry, shelf(), fixture.settings, {pasteboard, pdfs, fixture.workspace, shareTargets});
+    SectionGallery gallery({registry, fixture.activities, fixture.queue, fixture.settings, [] { settle(); }});
+
+    gallery.forEachSize("shelf", IslandPresentation::full, [](QWidget& body, const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        auto* row = body.findChild<ShelfDestinationsRow*>();
+        ASSERT_TRUE(row);
+        if (row->horizontalScrollBar()->maximum() == 0)
+            EXPECT_TRUE(row->viewport()->rect().contains(endOf(*row)()))
+                << "the + is cut though the row does not scroll";
+        else
+            WheelSupport::expectScrollsSideways(*row, endOf(*row));
+    });
+    gallery.forEachSize("shelf", IslandPresentation::expanded, [this](QWidget& body, const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        auto* row = body.findChild<ShelfTileArea*>();
+        ASSERT_TRUE(row);
+        WheelSupport::expectScrollsSideways(*row, endOf(*row));
+    });
+    gallery.expectFits("shelf", "shelf-long-pinned-folders-selected");
 }
