@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kTrimFrameSeconds = 1.0 / 60;
 constexpr double kVineWidth = 1.4;
 constexpr double kNeonWidth = 1.5;
 
@@ -123,7 +123,7 @@ void IslandTrimLayer::clearAnimations() {
 }
 
 void IslandTrimLayer::runFrames(double until) {
-    ticker_ = queue_.scheduleRepeating(kFrameSeconds, 0, [this, until] {
+    ticker_ = queue_.scheduleRepeating(kTrimFrameSeconds, 0, [this, until] {
         if (seconds(queue_.now()) >= until - 1e-6) {
             ticker_.cancel();
             entranceStart_.reset();

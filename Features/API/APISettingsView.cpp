@@ -21,9 +21,9 @@
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
 
-QFont sized(QFont font, double points, QFont::Weight weight = QFont::Normal) {
+QFont withPointSize(QFont font, double points, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
@@ -59,7 +59,7 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
                                  std::function<double()> now, QWidget* parent)
     : QWidget(parent), server_(server), settings_(settings), pasteboard_(pasteboard), now_(std::move(now)) {
     const QFont body = font();
-    const QFont caption = sized(body, body.pointSizeF() - 1.5);
+    const QFont caption = withPointSize(body, body.pointSizeF() - 1.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(caption.pointSizeF());
 
@@ -135,7 +135,7 @@ APISettingsView::APISettingsView(APIServer& server, SettingsStore& settings, Pas
 }
 
 QString APISettingsView::tryCommand() const {
-    return qs(APISettingsSupport::tryCommand(server_.discoveryFile().string()));
+    return toQString(APISettingsSupport::tryCommand(server_.discoveryFile().string()));
 }
 
 void APISettingsView::scheduleRebuild() {
@@ -158,9 +158,9 @@ void APISettingsView::rebuild() {
     QWidget* addressLine = findChild<QWidget*>(QStringLiteral("addressLine"));
     addressLine->setVisible(on);
     if (const auto& port = server_.port().value())
-        addressRow_->setText(qs(APISettingsSupport::address(*port)));
+        addressRow_->setText(toQString(APISettingsSupport::address(*port)));
     else if (const auto& problem = server_.problem().value())
-        addressRow_->setText(qs(*problem));
+        addressRow_->setText(toQString(*problem));
     else
         addressRow_->setText(QStringLiteral("Starting\u2026"));
     addressLine->layout()->activate();
@@ -174,8 +174,8 @@ void APISettingsView::rebuild() {
     }
     removeButtons_.clear();
     const QFont body = font();
-    const QFont caption = sized(body, body.pointSizeF() - 1.5);
-    const QFont caption2 = sized(body, body.pointSizeF() - 2.5);
+    const QFont caption = withPointSize(body, body.pointSizeF() - 1.5);
+    const QFont caption2 = withPointSize(body, body.pointSizeF() - 2.5);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(caption2.pointSizeF());
 
@@ -194,19 +194,21 @@ void APISettingsView::rebuild() {
         rowLayout->setContentsMargins(0, 2, 0, 2);
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
-        stack->addWidget(text(qs(client.name), sized(body, body.pointSizeF(), QFont::Medium), 1, row, false));
+        stack->addWidget(
+            text(toQString(client.name), withPointSize(body, body.pointSizeF(), QFont::Medium), 1, row, false));
         QStringList scopes;
-        for (const std::string& scope : client.scopeNames()) scopes << qs(scope);
+        for (const std::string& scope : client.scopeNames()) scopes << toQString(scope);
         stack->addWidget(text(scopes.join(QStringLiteral(", ")), caption, kSecondary, row, false));
         if (client.program) {
-            QLabel* program = text(qs(*client.program), mono, kTertiary, row, false);
-            program->setText(QFontMetrics(mono).elidedText(qs(*client.program), Qt::ElideMiddle, 320));
+            QLabel* program = text(toQString(*client.program), mono, kTertiary, row, false);
+            program->setText(QFontMetrics(mono).elidedText(toQString(*client.program), Qt::ElideMiddle, 320));
             stack->addWidget(program);
         }
-        const QString used = client.lastUsed
-                                 ? QStringLiteral("Last used %1")
-                                       .arg(qs(RelativeDateText::named(*client.lastUsed, now, LocaleID::kPlainEnglish)))
-                                 : QStringLiteral("Not used yet");
+        const QString used =
+            client.lastUsed
+                ? QStringLiteral("Last used %1")
+                      .arg(toQString(RelativeDateText::named(*client.lastUsed, now, LocaleID::kPlainEnglish)))
+                : QStringLiteral("Not used yet");
         stack->addWidget(text(used, caption2, kTertiary, row, false));
         rowLayout->addLayout(stack, 1);
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);

@@ -28,7 +28,7 @@ namespace {
 const QColor kOrange = DesignTokens::Palette::warning;
 constexpr int kIconSize = 14;
 
-QString text(const char* english) { return QString::fromStdString(AppResources::localized(english)); }
+QString localizedText(const char* english) { return QString::fromStdString(AppResources::localized(english)); }
 
 QFont systemFont(int pixels) {
     QFont f;
@@ -114,7 +114,7 @@ MixerAppRow::MixerAppRow(MixerService& service, const std::string& key, QWidget*
 // and the list deletes this row then.
 void MixerAppRow::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new ContextMenu(this);
-    QAction* reset = menu->addItem(text("Reset to 100%"), [&service = service_, key = key_] {
+    QAction* reset = menu->addItem(localizedText("Reset to 100%"), [&service = service_, key = key_] {
         const auto& apps = service.apps.value();
         if (std::any_of(apps.begin(), apps.end(), [&key](const MixerApp& app) { return app.id == key; }))
             service.resetLevel(key);
@@ -142,11 +142,11 @@ void MixerAppRow::showApp(const MixerApp& app, double volume, bool muted, const 
     if (warn)
         marker_->setToolTip(state->kind == Kind::failed
                                 ? QString::fromStdString(state->message)
-                                : text("No audio arrives: allow System Audio Recording for Korvid"));
+                                : localizedText("No audio arrives: allow System Audio Recording for Korvid"));
 
     mute_->setSymbol(muted ? "speaker.slash.fill" : "speaker.wave.1.fill",
                      muted ? kOrange : DesignTokens::Palette::secondaryText);
-    mute_->setToolTip(text(muted ? "Unmute" : "Mute"));
+    mute_->setToolTip(localizedText(muted ? "Unmute" : "Mute"));
     mute_->setAccessibleName(mute_->toolTip());
 
     const double shown = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
@@ -162,7 +162,8 @@ MixerAppList::MixerAppList(MixerService& service, QWidget* parent) : QWidget(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
-    auto* heading = label(text("Apps"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, this);
+    auto* heading =
+        label(localizedText("Apps"), DesignTokens::Typography::caption(), DesignTokens::Palette::tertiaryText, this);
     heading->setObjectName(QStringLiteral("heading"));
     layout->addWidget(heading);
     hint_ = label({}, systemFont(10), DesignTokens::Palette::tertiaryText, this);
@@ -172,7 +173,7 @@ MixerAppList::MixerAppList(MixerService& service, QWidget* parent) : QWidget(par
     layout->addWidget(hint_);
     scroll_ = AudioControls::quietScrollArea(4, rows_, this);
     layout->addWidget(scroll_, 1);
-    permission_ = new QPushButton(text("Allow System Audio Recording…"), this);
+    permission_ = new QPushButton(localizedText("Allow System Audio Recording…"), this);
     permission_->setObjectName(QStringLiteral("permission"));
     permission_->setFlat(true);
     permission_->setFont(systemFont(10));
@@ -210,7 +211,7 @@ void MixerAppList::refresh() {
     if (!available)
         hint_->setText(text(MixerService::kUnavailableHint));
     else if (apps.empty())
-        hint_->setText(text("Apps playing sound appear here."));
+        hint_->setText(localizedText("Apps playing sound appear here."));
     const bool listed = available && !apps.empty();
     hint_->setVisible(!listed);
     scroll_->setVisible(listed);

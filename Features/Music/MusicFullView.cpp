@@ -28,8 +28,8 @@ using Command = NowPlayingService::Command;
 
 namespace {
 
-constexpr int kArtworkMargin = 6;  // room for the glow around the tile
-constexpr int kArtworkTile = 128;
+constexpr int kFullArtworkMargin = 6;  // room for the glow around the tile
+constexpr int kFullArtworkTile = 128;
 constexpr int kColumnSpacing = 8;
 
 // The artwork as a button: its whole area opens the playing application.
@@ -52,18 +52,18 @@ MusicFullView::MusicFullView(MusicViewContext& context, QWidget* parent) : QWidg
     content_ = new QWidget(this);
     auto* row = new QHBoxLayout(content_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16 - kArtworkMargin);
+    row->setSpacing(16 - kFullArtworkMargin);
     row->setAlignment(Qt::AlignTop);
 
     artworkButton_ = new ArtworkButton([this] { openPlayingApp(); }, content_);
     artworkButton_->setToolTip(localized("Open the playing app"));
-    artwork_ = new ArtworkView(kArtworkTile, 14, kArtworkMargin, artworkButton_);
+    artwork_ = new ArtworkView(kFullArtworkTile, 14, kFullArtworkMargin, artworkButton_);
     artwork_->setReduceMotion(context.reduceMotion);
     artworkButton_->setFixedSize(artwork_->size());
     row->addWidget(artworkButton_, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, kArtworkMargin, 0, 0);
+    column->setContentsMargins(0, kFullArtworkMargin, 0, 0);
     column->setSpacing(kColumnSpacing);
 
     titleBlock_ = new QWidget(content_);
@@ -145,7 +145,7 @@ void MusicFullView::placeTransport() {
     if (settings.musicShowLyrics.value()) modes += 1;
     // From the view's own width: the row's minimum follows the buttons shown, so
     // the controls' current width would never let them shrink.
-    const int column = width() - artworkButton_->width() - (16 - kArtworkMargin);
+    const int column = width() - artworkButton_->width() - (16 - kFullArtworkMargin);
     const int available = column - modes * (ModeButton::diameter + 8);
     const auto size = MusicViewSupport::fittingTransportSize(available);
     if (transport_ && transport_->transportSize() == size) return;
@@ -164,13 +164,13 @@ QSize MusicFullView::minimumSizeHint() const {
 
 void MusicFullView::fitHeight() {
     // The artwork as tall as the view allows, at most its full 128 points.
-    const int tile = std::clamp(height() - 2 * kArtworkMargin, 48, kArtworkTile);
+    const int tile = std::clamp(height() - 2 * kFullArtworkMargin, 48, kFullArtworkTile);
     artwork_->setTileSize(tile);
     artworkButton_->setFixedSize(artwork_->size());
     // The source line, then the subtitle, give way to the progress and the controls.
     const int spacing = kColumnSpacing;
     const int below =
-        kArtworkMargin + spacing + progress_->sizeHint().height() + spacing + controls_->sizeHint().height();
+        kFullArtworkMargin + spacing + progress_->sizeHint().height() + spacing + controls_->sizeHint().height();
     const int room = height() - below;
     const auto* titles = titleBlock_->layout();
     const int lineGap = titles->spacing();

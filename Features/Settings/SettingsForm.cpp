@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kMargin = 20;
-constexpr int kRowHeight = 30;
+constexpr int kFormRowHeight = 30;
 
 QLabel* styled(QLabel* label, const QFont& font, const QColor& color) {
     label->setFont(font);
@@ -93,7 +93,7 @@ QFrame* SettingsForm::addSection(const QString& header) {
 
 QWidget* SettingsForm::makeRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QWidget(parent);
-    row->setMinimumHeight(kRowHeight);
+    row->setMinimumHeight(kFormRowHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);

@@ -21,7 +21,7 @@ public:
     QAbstractButton* button(int index) const;
     int count() const;
 
-signals:
+Q_SIGNALS:
     // The user chose the segment `index`.
     void activated(int index);
 

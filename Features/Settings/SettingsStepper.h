@@ -22,7 +22,7 @@ public:
     QToolButton* downButton() const { return down_; }
     QToolButton* upButton() const { return up_; }
 
-signals:
+Q_SIGNALS:
     // The user stepped to `value`.
     void stepped(int value);
 

@@ -16,7 +16,7 @@ namespace {
 constexpr double kRadius = 14;
 constexpr double kLineWidth = 1.5;
 constexpr double kGap = 4;
-constexpr double kSymbolSize = 20;
+constexpr double kPromptSymbolSize = 20;
 
 QColor mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
@@ -97,7 +97,7 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
     const QColor colour = mix(DesignTokens::Palette::secondaryText, DesignTokens::Palette::accent, t);
     const QFont body = DesignTokens::Typography::body();
     const QFontMetricsF metrics(body);
-    const double symbolBox = SymbolTable::boxSize(kSymbolSize);
+    const double symbolBox = SymbolTable::boxSize(kPromptSymbolSize);
     const QRectF textRect = metrics.boundingRect(QRectF(0, 0, std::max(10.0, width() - 16.0), 1000),
                                                  Qt::AlignHCenter | Qt::TextWordWrap, text());
     const double total = symbolBox + kGap + textRect.height();
@@ -109,15 +109,15 @@ void ShelfDropPrompt::paintEvent(QPaintEvent*) {
         const double lineWidth = std::min(lineRoom, metrics.horizontalAdvance(line));
         const double left = centre.x() - (symbolBox + kGap + lineWidth) / 2;
         SymbolTable::paint(painter, QRectF(left, centre.y() - symbolBox / 2, symbolBox, symbolBox), symbol(),
-                           kSymbolSize, colour);
+                           kPromptSymbolSize, colour);
         painter.setPen(colour);
         painter.drawText(QRectF(left + symbolBox + kGap, 0, lineWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          line);
         return;
     }
     const double top = centre.y() - total / 2;
-    SymbolTable::paint(painter, QRectF(centre.x() - symbolBox / 2, top, symbolBox, symbolBox), symbol(), kSymbolSize,
-                       colour);
+    SymbolTable::paint(painter, QRectF(centre.x() - symbolBox / 2, top, symbolBox, symbolBox), symbol(),
+                       kPromptSymbolSize, colour);
     painter.setPen(colour);
     painter.setFont(body);
     painter.drawText(QRectF(8, top + symbolBox + kGap, width() - 16, textRect.height()),

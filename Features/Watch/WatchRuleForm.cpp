@@ -38,8 +38,8 @@ using LabelSupport::localized;
 using RuleKind = WatchEditorModel::RuleKind;
 using FollowUpKind = WatchEditorModel::FollowUpKind;
 
-const QColor kGreen = DesignTokens::Palette::success;
-const QColor kOrange = DesignTokens::Palette::warning;
+const QColor kMatchGreen = DesignTokens::Palette::success;
+const QColor kMismatchOrange = DesignTokens::Palette::warning;
 
 // A stepper whose words around the number follow its value: the localised
 // forms of what it counts, for one and for any other count, each holding one
@@ -167,7 +167,7 @@ QColor WatchPreviewRow::dotColor() const {
         grey.setAlphaF(0.4f);
         return grey;
     }
-    return model_.previewMatches() ? kGreen : kOrange;
+    return model_.previewMatches() ? kMatchGreen : kMismatchOrange;
 }
 
 void WatchPreviewRow::refresh() {
@@ -178,7 +178,7 @@ void WatchPreviewRow::refresh() {
     progress_->setVisible(progress.has_value());
     if (progress) {
         progress_->setValue(*progress);
-        progress_->setTint(model_.previewMatches() ? kGreen : palette().color(QPalette::Highlight));
+        progress_->setTint(model_.previewMatches() ? kMatchGreen : palette().color(QPalette::Highlight));
     }
     // The dot: a circle in the state's colour.
     QPalette palette = dot_->palette();

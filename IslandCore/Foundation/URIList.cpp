@@ -5,7 +5,7 @@
 
 namespace {
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The line with what a URL may not hold as it is (and every byte outside
 // ASCII) escaped as %XX.
@@ -15,7 +15,8 @@ std::string escaped(std::string_view line) {
     out.reserve(line.size());
     for (size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
-        const bool lonePercentSign = c == '%' && (i + 2 >= line.size() || !isHex(line[i + 1]) || !isHex(line[i + 2]));
+        const bool lonePercentSign =
+            c == '%' && (i + 2 >= line.size() || !isHexDigit(line[i + 1]) || !isHexDigit(line[i + 2]));
         const bool unsafe = c <= 0x20 || c >= 0x7f ||
                             std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos;
         if (lonePercentSign || unsafe) {

@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-using json = nlohmann::json;
-
 namespace {
 
 void appendLeaves(const ShelfItem& item, std::vector<ShelfItem>& out) {
@@ -21,7 +19,7 @@ void appendLeaves(const ShelfItem& item, std::vector<ShelfItem>& out) {
 
 // A member that may be missing or null: absent. Present with the wrong type: failure.
 template <typename T, typename Read>
-bool readOptional(const json& object, const char* key, std::optional<T>& out, Read read) {
+bool readOptional(const nlohmann::json& object, const char* key, std::optional<T>& out, Read read) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
     auto value = read(*it);
@@ -30,7 +28,7 @@ bool readOptional(const json& object, const char* key, std::optional<T>& out, Re
     return true;
 }
 
-std::optional<std::string> readString(const json& value) {
+std::optional<std::string> readString(const nlohmann::json& value) {
     if (!value.is_string()) return std::nullopt;
     return value.get<std::string>();
 }
@@ -64,7 +62,7 @@ nlohmann::ordered_json ShelfItem::toJson() const {
     return out;
 }
 
-std::optional<ShelfItem> ShelfItem::fromJson(const json& object) {
+std::optional<ShelfItem> ShelfItem::fromJson(const nlohmann::json& object) {
     if (!object.is_object()) return std::nullopt;
     ShelfItem item;
 
@@ -96,12 +94,13 @@ std::optional<ShelfItem> ShelfItem::fromJson(const json& object) {
 
     if (!readOptional(object, "text", item.text, readString)) return std::nullopt;
     if (!readOptional(object, "path", item.path, readString)) return std::nullopt;
-    if (!readOptional(object, "bookmark", item.bookmark, [](const json& v) -> std::optional<std::vector<std::uint8_t>> {
-            if (!v.is_string()) return std::nullopt;
-            return Base64::decode(v.get<std::string>());
-        }))
+    if (!readOptional(object, "bookmark", item.bookmark,
+                      [](const nlohmann::json& v) -> std::optional<std::vector<std::uint8_t>> {
+                          if (!v.is_string()) return std::nullopt;
+                          return Base64::decode(v.get<std::string>());
+                      }))
         return std::nullopt;
-    if (!readOptional(object, "children", item.children, [](const json& v) { return listFromJson(v); }))
+    if (!readOptional(object, "children", item.children, [](const nlohmann::json& v) { return listFromJson(v); }))
         return std::nullopt;
     return item;
 }
@@ -112,7 +111,7 @@ nlohmann::ordered_json ShelfItem::listToJson(const std::vector<ShelfItem>& items
     return out;
 }
 
-std::optional<std::vector<ShelfItem>> ShelfItem::listFromJson(const json& array) {
+std::optional<std::vector<ShelfItem>> ShelfItem::listFromJson(const nlohmann::json& array) {
     if (!array.is_array()) return std::nullopt;
     std::vector<ShelfItem> out;
     out.reserve(array.size());

@@ -31,7 +31,7 @@ int pidfdSendSignal(int pidfd, int sig) {
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
 }
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code errnoError() { return {errno, std::generic_category()}; }
 
 // A pipe whose ends are close-on-exec and never one of 0, 1, 2 (those are
 // dup2 targets in the child; a pipe end already sitting there would keep its
@@ -249,9 +249,9 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
 
     using Stream = ChildProcessOptions::Stream;
     UniqueFd childIn, childOut, childErr;
-    if (options.input == Stream::pipe && !makePipe(childIn, child->input_)) return error = lastError(), nullptr;
-    if (options.output == Stream::pipe && !makePipe(child->output_, childOut)) return error = lastError(), nullptr;
-    if (options.error == Stream::pipe && !makePipe(child->error_, childErr)) return error = lastError(), nullptr;
+    if (options.input == Stream::pipe && !makePipe(childIn, child->input_)) return error = errnoError(), nullptr;
+    if (options.output == Stream::pipe && !makePipe(child->output_, childOut)) return error = errnoError(), nullptr;
+    if (options.error == Stream::pipe && !makePipe(child->error_, childErr)) return error = errnoError(), nullptr;
 
     std::vector<std::string> argvStrings{options.executable.string()};
     argvStrings.insert(argvStrings.end(), options.arguments.begin(), options.arguments.end());
@@ -272,7 +272,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     setup.parent = ::getpid();
     setup.openLimit = openDescriptorLimit();
     ChildStack stack;
-    if (!stack.valid()) return error = lastError(), nullptr;
+    if (!stack.valid()) return error = errnoError(), nullptr;
 
     // The child shares our memory and this thread waits until it has called
     // exec or ended (CLONE_VFORK), so no page of ours is copied and no fork

@@ -15,7 +15,7 @@ namespace LocalFiles {
 
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastFileError() { return {errno, std::generic_category()}; }
 
 mode_t modeOf(fs::perms mode) { return static_cast<mode_t>(mode & fs::perms::mask); }
 
@@ -23,13 +23,13 @@ mode_t modeOf(fs::perms mode) { return static_cast<mode_t>(mode & fs::perms::mas
 
 std::error_code createFile(const fs::path& file, fs::perms mode) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeOf(mode));
-    if (fd < 0) return lastError();
+    if (fd < 0) return lastFileError();
     ::close(fd);
     return {};
 }
 
 std::error_code createFolder(const fs::path& folder, fs::perms mode) {
-    if (::mkdir(folder.c_str(), modeOf(mode)) != 0) return lastError();
+    if (::mkdir(folder.c_str(), modeOf(mode)) != 0) return lastFileError();
     return {};
 }
 
@@ -68,9 +68,9 @@ bool makePrivateFolder(const fs::path& folder) {
 
 std::error_code copyFolder(const fs::path& source, const fs::path& target, const std::function<bool()>& stop) {
     struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0) return lastError();
+    if (::lstat(source.c_str(), &info) != 0) return lastFileError();
     // Writable for us while we fill it; its own permissions come at the end.
-    if (::mkdir(target.c_str(), S_IRWXU) != 0) return lastError();
+    if (::mkdir(target.c_str(), S_IRWXU) != 0) return lastFileError();
     std::vector<std::pair<fs::path, mode_t>> folders{{target, info.st_mode & 07777}};
     std::error_code error, walking;
     for (auto it = fs::recursive_directory_iterator(source, walking);
@@ -81,12 +81,12 @@ std::error_code copyFolder(const fs::path& source, const fs::path& target, const
         }
         const fs::path to = target / it->path().lexically_relative(source);
         if (::lstat(it->path().c_str(), &info) != 0) {
-            error = lastError();
+            error = lastFileError();
         } else if (S_ISDIR(info.st_mode)) {
             if (::mkdir(to.c_str(), S_IRWXU) == 0)
                 folders.emplace_back(to, info.st_mode & 07777);
             else
-                error = lastError();
+                error = lastFileError();
         } else if (S_ISREG(info.st_mode)) {
             error = CheckedFileOutput::copy(it->path(), to, stop, CheckedFileOutput::Open::newFile);
         } else if (S_ISLNK(info.st_mode)) {
@@ -95,7 +95,7 @@ std::error_code copyFolder(const fs::path& source, const fs::path& target, const
     }
     if (!error) error = walking;
     for (auto folder = folders.rbegin(); !error && folder != folders.rend(); ++folder)
-        if (::chmod(folder->first.c_str(), folder->second) != 0) error = lastError();
+        if (::chmod(folder->first.c_str(), folder->second) != 0) error = lastFileError();
     if (error) {
         std::error_code ignored;
         fs::remove_all(target, ignored);

@@ -12,7 +12,7 @@
 namespace {
 
 template <typename T>
-void publishIfChanged(Published<T>& property, T value) {
+void publishStateIfChanged(Published<T>& property, T value) {
     if (!(property.value() == value)) property.set(std::move(value));
 }
 
@@ -92,7 +92,7 @@ AppVolumeTap::Value MixerService::valueFor(const MixerSetting& setting) {
 void MixerService::reload(bool outputChanged, bool settingChanged) {
     if (shutDown_) return;
     const AudioHardwareState& state = deps_.hardware.state();
-    publishIfChanged(available, state.available);
+    publishStateIfChanged(available, state.available);
     if (state.available && !recovered_) recover();
 
     std::vector<uint32_t> streamIndices;
@@ -136,7 +136,7 @@ void MixerService::reload(bool outputChanged, bool settingChanged) {
     const LocalizedCompare compare;
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const MixerApp& a, const MixerApp& b) { return compare.less(a.name, b.name); });
-    publishIfChanged(apps, std::move(rows));
+    publishStateIfChanged(apps, std::move(rows));
     allProcesses_ = std::move(map);
 
     std::sort(streamIndices.begin(), streamIndices.end());
@@ -356,7 +356,7 @@ void MixerService::setState(const std::string& key, std::optional<MixerTapState>
         map[key] = *state;
     else
         map.erase(key);
-    publishIfChanged(states, std::move(map));
+    publishStateIfChanged(states, std::move(map));
 }
 
 void MixerService::setLevel(const std::string& key, double level) {

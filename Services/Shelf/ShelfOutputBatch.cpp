@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kAttempts = 100;
 
-std::set<std::string> entryNames(const fs::path& folder) {
+std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
@@ -36,7 +36,7 @@ template <typename Create>
 std::optional<fs::path> ShelfOutputBatch::create(std::string_view wishedName, Create&& create) {
     std::error_code ignored;
     fs::create_directories(folder_, ignored);
-    std::set<std::string> taken = entryNames(folder_);
+    std::set<std::string> taken = namesIn(folder_);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = ShelfSupport::uniqueFileName(wishedName, taken);
         const fs::path path = folder_ / name;

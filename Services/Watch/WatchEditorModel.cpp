@@ -59,7 +59,7 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string filled(std::string format, const std::string& argument) {
+std::string withArgument(std::string format, const std::string& argument) {
     if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, argument);
     return format;
 }
@@ -601,7 +601,7 @@ void WatchEditorModel::propose() {
             if (generation != selectionGeneration_ || !(region == region_) || template_ != asked) return;
             const WatchRule proposed = asked.proposedRule(result->text, result->aspectRatio);
             load(proposed);
-            proposal_ = filled(localized("Proposed for this region: %@"), WatchRuleText::describe(proposed));
+            proposal_ = withArgument(localized("Proposed for this region: %@"), WatchRuleText::describe(proposed));
             changed();
         });
 }

@@ -28,7 +28,7 @@ TEST(TrayStatusItemTest, ALeftClickOpensTheSameMenuAsARightClick) {
     EXPECT_FALSE(item.menu().isVisible());
 
     // The tray reports a left click as the icon's trigger.
-    emit item.icon().activated(QSystemTrayIcon::Trigger);
+    Q_EMIT item.icon().activated(QSystemTrayIcon::Trigger);
     QApplication::processEvents();
     ASSERT_TRUE(item.menu().isVisible());
     item.menu().actions().front()->trigger();
@@ -37,7 +37,7 @@ TEST(TrayStatusItemTest, ALeftClickOpensTheSameMenuAsARightClick) {
 
     // A double click or a middle click opens nothing.
     for (QSystemTrayIcon::ActivationReason other : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
-        emit item.icon().activated(other);
+        Q_EMIT item.icon().activated(other);
         QApplication::processEvents();
         EXPECT_FALSE(item.menu().isVisible()) << other;
     }

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace AnalyticsTests {
+
 using namespace tallyloom;
 
 namespace {
@@ -57,9 +60,13 @@ const PricingTable& table() {
 
 }  // namespace
 
+}  // namespace AnalyticsTests
+
 namespace tallyloom {
 void PrintTo(const PeriodWindow& w, std::ostream* os) { *os << "[" << w.from_ms << ", " << w.to_ms << ")"; }
 }  // namespace tallyloom
+
+namespace AnalyticsTests {
 
 TEST(AnalyticsPeriod, NamesAreExact) {
     EXPECT_EQ(period_from_string("today"), Period::today);
@@ -418,3 +425,5 @@ TEST(AnalyticsSummaryFromStore, ReadsWindowAndPreviousWindow) {
     }
     store.setFaultHookForTesting({});
 }
+
+}  // namespace AnalyticsTests

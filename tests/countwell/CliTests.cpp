@@ -8,6 +8,9 @@
 #include <csignal>
 #include <sys/wait.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace CliTests {
+
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
@@ -55,8 +58,8 @@ TEST_F(CliTest, UsageErrorsPrintOneErrorLineAndExitTwo) {
     };
     for (const auto& c : cases) {
         const auto result = cwtest::run_countwell(c.args, env());
-        EXPECT_EQ(result.out, error_line(c.message)) << testing::PrintToString(c.args);
-        EXPECT_EQ(result.exit_code, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(result.out, error_line(c.message)) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(c.args);
         EXPECT_EQ(result.err, "");
     }
     EXPECT_FALSE(fs::exists(home)) << "no usage error touches any file";
@@ -74,7 +77,7 @@ TEST_F(CliTest, VersionAcceptsEveryValidOptionAndTouchesNoFile) {
     };
     for (const auto& args : accepted) {
         const auto result = cwtest::run_countwell(args, env());
-        EXPECT_EQ(result.exit_code, 0) << testing::PrintToString(args);
+        EXPECT_EQ(result.exit_code, 0) << ::testing::PrintToString(args);
         ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
         const Json line = Json::parse(result.out);
         EXPECT_EQ(line.dump(),
@@ -131,3 +134,5 @@ TEST_F(CliTest, TerminationEndsTheWatchProcess) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
+
+}  // namespace CliTests

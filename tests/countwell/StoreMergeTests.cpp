@@ -8,6 +8,9 @@
 #include "countwell/tallyloom-core/store/ProjectKey.h"
 #include "tests/countwell/StoreTestSupport.h"
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace StoreMergeTests {
+
 using namespace tallyloom;
 using namespace tallyloom::testing;
 
@@ -390,3 +393,5 @@ TEST(StoreMergeFolding, OneBatchWritesTheSameRowsAsOneEventAtATime) {
         EXPECT_GT(rawInt(folded->handle(), "SELECT count(*) FROM usage_event"), 5);
     }
 }
+
+}  // namespace StoreMergeTests

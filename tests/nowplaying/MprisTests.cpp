@@ -13,6 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace MprisTests {
+
 namespace {
 
 using nlohmann::json;
@@ -127,3 +130,5 @@ TEST(Mpris, ReportsAndControlsARealPlayer) {
     EXPECT_TRUE(bus.wait(30s).has_value());
     fs::remove_all(folder);
 }
+
+}  // namespace MprisTests

@@ -16,6 +16,9 @@
 #include <limits>
 #include <set>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ProtocolTests {
+
 namespace {
 
 namespace MR = MediaRemoteNames;
@@ -347,3 +350,5 @@ TEST(LineWriter, EveryLineIsOneParsableObjectWithEscapedSolidus) {
         EXPECT_TRUE(object["type"].is_string());
     }
 }
+
+}  // namespace ProtocolTests

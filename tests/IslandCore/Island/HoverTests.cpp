@@ -5,6 +5,9 @@
 
 #include <optional>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace HoverTests {
+
 namespace {
 
 using P = IslandPresentation;
@@ -143,3 +146,5 @@ TEST(StickyHoverRegion, update) {
     EXPECT_FALSE(region.update({150, 50}, false, at(0)));
     EXPECT_FALSE(region.update({50, 50}, false, at(0.1)));
 }
+
+}  // namespace HoverTests

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace LiveActivityQueueTests {
+
 namespace {
 
 Date at(double seconds) { return Date::fromSecondsSince1970(1'000'000 + seconds); }
@@ -166,3 +169,5 @@ TEST(LiveActivityQueue, expiringTheChosenEntryFallsBackToTheFirst) {
     EXPECT_EQ(q.expire(at(6)), std::vector<std::string>{"b"});
     EXPECT_EQ(currentOf(q), "a");
 }
+
+}  // namespace LiveActivityQueueTests

@@ -8,6 +8,9 @@
 #include <clocale>
 #include <cmath>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace PlayerSupportTests {
+
 namespace {
 
 using nlohmann::json;
@@ -142,3 +145,5 @@ TEST(PlayerNotificationSupportTest, TrackIdentifiers) {
 }
 
 }  // namespace
+
+}  // namespace PlayerSupportTests

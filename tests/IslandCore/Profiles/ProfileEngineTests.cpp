@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ProfileEngineTests {
+
 namespace {
 
 using C = ProfileCondition;
@@ -200,3 +203,5 @@ TEST(ProfileEngineTest, PauseDropsThePendingSwitch) {
 }
 
 }  // namespace
+
+}  // namespace ProfileEngineTests

@@ -7,9 +7,13 @@
 #include <cmath>
 #include <limits>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ShelfActionSupportTests {
+
 namespace {
 
 using namespace ShelfActionSupport;
+using ShelfActionSupport::Size;
 using K = ShelfFileKind;
 
 // A small type database: a few extensions, and text/html inheriting text/plain.
@@ -181,6 +185,7 @@ TEST(ShelfActionSupportTest, SuggestionsByUse) {
 namespace {
 
 using namespace ShelfActionSupport;
+using ShelfActionSupport::Size;
 
 TEST(ShelfActionSupportNamesTest, OutputNames) {
     struct Case {
@@ -243,3 +248,5 @@ TEST(ShelfActionSupportNamesTest, ByteCounts) {
 }
 
 }  // namespace
+
+}  // namespace ShelfActionSupportTests

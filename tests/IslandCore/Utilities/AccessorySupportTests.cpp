@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace AccessorySupportTests {
+
 namespace {
 
 using Kind = AccessoryEvent::Kind;
@@ -121,3 +124,5 @@ TEST(AccessoryAlertTrackerTest, ConnectionsAndTheFirstReport) {
 }
 
 }  // namespace
+
+}  // namespace AccessorySupportTests

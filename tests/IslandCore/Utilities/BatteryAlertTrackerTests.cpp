@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace BatteryAlertTrackerTests {
+
 namespace {
 
 struct Step {
@@ -175,3 +178,5 @@ TEST(PowerSupplySupportTest, TheKernelsFirstSystemBattery) {
 }
 
 }  // namespace
+
+}  // namespace BatteryAlertTrackerTests

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace DownloadSupportTests {
+
 namespace {
 
 using Kind = DownloadFolderEvent::Kind;
@@ -132,3 +135,5 @@ TEST(DownloadFolderStateTest, OnlyPartialFilesBeingWrittenAreDownloads) {
 }
 
 }  // namespace
+
+}  // namespace DownloadSupportTests

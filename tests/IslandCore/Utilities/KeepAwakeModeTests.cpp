@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace KeepAwakeModeTests {
+
 namespace {
 
 using nlohmann::json;
@@ -56,3 +59,5 @@ TEST(KeepAwakeModeTest, WritesCaseObjectsWithReferenceDateSeconds) {
 }
 
 }  // namespace
+
+}  // namespace KeepAwakeModeTests

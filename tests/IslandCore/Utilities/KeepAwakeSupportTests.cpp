@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace KeepAwakeSupportTests {
+
 namespace {
 
 using namespace KeepAwakeSupport;
@@ -84,3 +87,5 @@ TEST(KeepAwakeSupportTest, BuiltInConnectors) {
 }
 
 }  // namespace
+
+}  // namespace KeepAwakeSupportTests

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace WeatherLocationTests {
+
 namespace {
 
 using nlohmann::json;
@@ -18,3 +21,5 @@ TEST(WeatherLocationTest, RoundTripAndRequiredMembers) {
 }
 
 }  // namespace
+
+}  // namespace WeatherLocationTests

@@ -6,6 +6,9 @@
 
 #include <clocale>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace WeatherSupportTests {
+
 namespace {
 
 using namespace WeatherSupport;
@@ -105,3 +108,5 @@ TEST(WeatherSupportTest, CodesTemperaturesAndUnits) {
 }
 
 }  // namespace
+
+}  // namespace WeatherSupportTests

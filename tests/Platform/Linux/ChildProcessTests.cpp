@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ChildProcessTests {
+
 namespace {
 
 ChildProcessOptions shell(const std::string& script) {
@@ -331,3 +334,5 @@ TEST_F(DetachedLaunchTest, ProgramsThatCannotStartGiveTheReason) {
 }
 
 }  // namespace
+
+}  // namespace ChildProcessTests

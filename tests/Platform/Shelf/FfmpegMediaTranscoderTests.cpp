@@ -10,9 +10,13 @@
 #include <atomic>
 #include <sys/stat.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace FfmpegMediaTranscoderTests {
+
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfFixtures::TempFolder;
 using Outcome = MediaTranscoder::Outcome;
 
 // gifsicle's summary of a GIF.
@@ -176,3 +180,5 @@ TEST(FfmpegMediaTranscoderTexts, ProbeIgnoresCoverPictures) {
 }
 
 }  // namespace
+
+}  // namespace FfmpegMediaTranscoderTests

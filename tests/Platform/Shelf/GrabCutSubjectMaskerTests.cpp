@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace GrabCutSubjectMaskerTests {
+
 namespace {
 
 using namespace ShelfFixtures;
@@ -56,3 +59,5 @@ TEST(GrabCutSubjectMaskerTest, NoSubject) {
 }
 
 }  // namespace
+
+}  // namespace GrabCutSubjectMaskerTests

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace LibarchiveExtractorTests {
+
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfFixtures::TempFolder;
 using Outcome = ArchiveExtractor::Outcome;
 
 class LibarchiveExtractorTest : public ::testing::Test {
@@ -85,3 +89,5 @@ TEST_F(LibarchiveExtractorTest, Cancelled) {
 }
 
 }  // namespace
+
+}  // namespace LibarchiveExtractorTests

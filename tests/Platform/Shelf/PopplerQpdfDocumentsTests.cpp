@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace PopplerQpdfDocumentsTests {
+
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfFixtures::TempFolder;
 
 std::string trimmedText(PdfDocument& document, int index) {
     auto text = document.pageText(index).value_or("<unreadable>");
@@ -86,3 +90,5 @@ TEST_F(PopplerQpdfDocumentsTest, FilesThatAreNoPdfs) {
 }
 
 }  // namespace
+
+}  // namespace PopplerQpdfDocumentsTests

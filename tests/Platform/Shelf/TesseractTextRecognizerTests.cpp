@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace TesseractTextRecognizerTests {
+
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfFixtures::TempFolder;
 
 TEST(TesseractTextRecognizerTest, ReadsRenderedTextAndNothingFromABlankPicture) {
     TempFolder folder;
@@ -63,3 +67,5 @@ TEST(TesseractTextRecognizerTest, LanguagesAreEnglishPlusTheLocalesWhenInstalled
 }
 
 }  // namespace
+
+}  // namespace TesseractTextRecognizerTests

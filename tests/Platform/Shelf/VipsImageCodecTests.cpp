@@ -13,6 +13,7 @@
 namespace {
 
 using namespace ShelfFixtures;
+using ShelfFixtures::TempFolder;
 
 class VipsImageCodecTest : public ::testing::Test {
 protected:

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace APIMediaEndToEndTests {
+
 namespace {
 
 using namespace APITesting;
@@ -95,3 +98,5 @@ TEST(APIMediaEndToEnd, TheRoutesAndTheEventFollowARealPlayer) {
 }
 
 }  // namespace
+
+}  // namespace APIMediaEndToEndTests

@@ -5,6 +5,9 @@
 #include "IslandCore/Foundation/X11KeyMap.h"
 #include "Services/Island/IslandInteraction.h"
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace IslandControllerInputTests {
+
 namespace {
 
 using namespace IslandControllerTesting;
@@ -643,3 +646,5 @@ TEST_F(IslandControllerInputTests, FollowCursorMovesTheClosedIslandToThePointers
 }
 
 }  // namespace
+
+}  // namespace IslandControllerInputTests

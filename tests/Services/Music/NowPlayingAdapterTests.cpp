@@ -25,6 +25,9 @@
 #include <iterator>
 #include <unistd.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace NowPlayingAdapterTests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -194,3 +197,5 @@ TEST_F(RealPlayerTest, WithoutTheHostThePlayersNotificationsAreRead) {
 }
 
 }  // namespace
+
+}  // namespace NowPlayingAdapterTests

@@ -12,6 +12,9 @@
 #include <clocale>
 #include <cstdlib>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace NowPlayingServiceTests {
+
 namespace {
 
 using Source = NowPlayingService::Source;
@@ -383,3 +386,5 @@ TEST_F(NowPlayingServiceTest, TheSourceApplicationComesFromItsDesktopEntry) {
 }
 
 }  // namespace
+
+}  // namespace NowPlayingServiceTests

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ShelfActionsEndToEndTests {
+
 namespace {
 
 using ShelfTesting::ShelfFixture;
@@ -292,3 +295,5 @@ INSTANTIATE_TEST_SUITE_P(CancelAndQuit, ShelfZipStops, ::testing::Values(false, 
                          });
 
 }  // namespace
+
+}  // namespace ShelfActionsEndToEndTests

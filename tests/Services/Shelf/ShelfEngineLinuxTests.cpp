@@ -9,10 +9,16 @@
 
 #include <cstdlib>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ShelfEngineLinuxTests {
+
 namespace {
 
 using namespace ShelfFixtures;
 using ShelfEngineTesting::filesOf;
+using ShelfFixtures::readFile;
+using ShelfFixtures::TempFolder;
+using ShelfFixtures::writeFile;
 using S = ShelfRecipeStep;
 
 std::vector<std::string> zipEntries(const fs::path& archive) {
@@ -342,3 +348,5 @@ TEST_F(ShelfEngineLinuxTest, FolderSizeIsWhatFindCounts) {
 }
 
 }  // namespace
+
+}  // namespace ShelfEngineLinuxTests

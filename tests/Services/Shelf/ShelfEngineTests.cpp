@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ShelfEngineTests {
+
 namespace {
 
 using namespace ShelfTesting;
@@ -332,3 +335,5 @@ TEST_F(ShelfEngineTest, SizeSummaryCountsRegularFiles) {
 }
 
 }  // namespace
+
+}  // namespace ShelfEngineTests

@@ -6,6 +6,9 @@
 
 #include <thread>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ShelfIntakeTests {
+
 using namespace ShelfTesting;
 
 namespace {
@@ -186,3 +189,5 @@ TEST_F(ShelfIntakeTests, ItemsGoBackOutAsFilesAndPasteboardContents) {
 }
 
 }  // namespace
+
+}  // namespace ShelfIntakeTests

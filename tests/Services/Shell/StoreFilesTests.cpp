@@ -39,6 +39,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace StoreFilesTests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -472,3 +475,5 @@ TEST(StoreFilesTest, ASaveKilledMidWayLeavesNothingBehindOnceTheStoreIsReadAgain
 }
 
 }  // namespace
+
+}  // namespace StoreFilesTests

@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace StoreSaveRetryTests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -370,3 +373,5 @@ TEST(WriteFailuresTest, AWriteUnderATemporaryNameIsLoggedAndCountedAsTheFilesOwn
 }
 
 }  // namespace
+
+}  // namespace StoreSaveRetryTests

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace ClipboardViewsTests {
+
 namespace {
 
 using namespace ClipboardTesting;
@@ -460,3 +463,5 @@ TEST_F(ClipboardViewsTest, GalleryFitsEveryIslandSize) {
 }
 
 }  // namespace
+
+}  // namespace ClipboardViewsTests

@@ -106,6 +106,9 @@
 #include <string>
 #include <vector>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace SectionClickTests {
+
 // The scripted children's emit(), not Qt's keyword.
 #undef emit
 
@@ -968,3 +971,5 @@ std::vector<SectionCase> casesWithNamedControls() {
 INSTANTIATE_TEST_SUITE_P(Sections, SectionControls, ::testing::ValuesIn(casesWithNamedControls()), caseName);
 
 }  // namespace
+
+}  // namespace SectionClickTests

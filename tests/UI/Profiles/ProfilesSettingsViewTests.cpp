@@ -239,7 +239,7 @@ TEST_F(ProfilesPageTest, TypingKeepsTheFieldAndItsFocus) {
     auto* name = child<QLineEdit>(page.get(), "profileName");
     name->setFocus();
     name->setText("Meetings");
-    emit name->textEdited("Meetings");
+    Q_EMIT name->textEdited("Meetings");
     settle();
     EXPECT_EQ(service->profiles().value()[1].name, "Meetings");
     EXPECT_EQ(child<QLineEdit>(page.get(), "profileName"), name) << "the same field";
@@ -279,7 +279,7 @@ TEST_F(ProfilesPageTest, ProfileSections) {
     auto* openFirst = child<QComboBox>(editor, "openFirst");
     EXPECT_EQ(comboTexts(openFirst), (QStringList{"Keep current", "Home", "Calendar", "Timer", "Music"}));
     EXPECT_EQ(openFirst->currentIndex(), -1) << "\"ai\" is not among the options";
-    emit openFirst->activated(0);
+    Q_EMIT openFirst->activated(0);
     settle();
     EXPECT_FALSE(service->profiles().value()[2].defaultSection);
 

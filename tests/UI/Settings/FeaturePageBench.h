@@ -38,7 +38,7 @@ struct FeaturePageBench : SettingsTestBench {
             if (auto* box = qobject_cast<QCheckBox*>(c.control))
                 box->click();
             else
-                emit static_cast<QComboBox*>(c.control)->activated(c.index);
+                Q_EMIT static_cast<QComboBox*>(c.control)->activated(c.index);
             EXPECT_EQ(takeWrites(), std::vector<std::string>{c.key});
         }
     }

@@ -79,9 +79,9 @@ TEST(GeneralSettingsView, SpecificDisplayRowsFollowTheAttachedScreens) {
     EXPECT_EQ(page.displayPicker()->itemText(1), QStringLiteral("HDMI-1"));
     EXPECT_EQ(page.displayPicker()->currentIndex(), -1);  // 42 is no row
 
-    emit page.displayPicker()->activated(1);
+    Q_EMIT page.displayPicker()->activated(1);
     EXPECT_EQ(bench.settings.specificDisplayID.value(), std::optional<std::uint32_t>(7));
-    emit page.displayModePicker()->activated(0);
+    Q_EMIT page.displayModePicker()->activated(0);
     EXPECT_TRUE(page.displayRow()->isHidden());
     EXPECT_EQ(bench.settings.specificDisplayID.value(), std::optional<std::uint32_t>(7));  // kept
 

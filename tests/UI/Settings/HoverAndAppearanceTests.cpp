@@ -41,17 +41,17 @@ TEST(AppearanceSettingsView, EachStyleShowsItsOwnColour) {
     EXPECT_EQ(page.reduceMotionText()->text(), QStringLiteral("On (system)"));
 
     const int gold = page.colourPicker()->findText(QStringLiteral("Gold"));
-    emit page.colourPicker()->activated(gold);
+    Q_EMIT page.colourPicker()->activated(gold);
     EXPECT_EQ(bench.settings.islandTrimColors.value(), (std::map<std::string, std::string>{{"blossom", "gold"}}));
     EXPECT_EQ(page.colourPicker()->currentText(), QStringLiteral("Gold"));
 
-    emit page.trimPicker()->activated(2);  // Leaves
+    Q_EMIT page.trimPicker()->activated(2);  // Leaves
     EXPECT_EQ(bench.settings.islandTrim.value(), IslandTrimStyle::leaves);
     EXPECT_EQ(page.colourPicker()->currentText(), QStringLiteral("Style's own"));
-    emit page.trimPicker()->activated(0);  // None: no colour row, colours kept
+    Q_EMIT page.trimPicker()->activated(0);  // None: no colour row, colours kept
     EXPECT_TRUE(page.colourRow()->isHidden());
     EXPECT_EQ(bench.settings.islandTrimColors.value().size(), 1u);
-    emit page.trimPicker()->activated(1);
+    Q_EMIT page.trimPicker()->activated(1);
     EXPECT_FALSE(page.colourRow()->isHidden());
     EXPECT_EQ(page.colourPicker()->currentText(), QStringLiteral("Gold"));
 

@@ -75,7 +75,7 @@ TEST(MusicSettingsView, WingPickersAreGreyedWhileHiddenAndKeepTheirValues) {
     MusicSettingsView& page = bench.open();
     EXPECT_EQ(page.leftWingPicker()->currentText(), QStringLiteral("Artwork"));
     EXPECT_EQ(page.rightWingPicker()->currentText(), QStringLiteral("Elapsed time"));
-    emit page.leftWingPicker()->activated(1);
+    Q_EMIT page.leftWingPicker()->activated(1);
     EXPECT_EQ(bench.settings.musicLeftWing.value(), MusicLeftWing::appIcon);
 
     page.wingsToggle()->click();

@@ -93,10 +93,10 @@ TEST(ShelfSettingsView, TheCornerRowsFollowTheCornerAndTheSliderStepsInWholePoin
     EXPECT_EQ(page.triggerSlider()->maximum() + 1, 21);  // 4 … 24 pt
     bench.takeWrites();
 
-    emit page.cornerPicker()->activated(0);  // Off
+    Q_EMIT page.cornerPicker()->activated(0);  // Off
     EXPECT_TRUE(page.triggerRow()->isHidden());
     EXPECT_TRUE(page.handleRow()->isHidden());
-    emit page.cornerPicker()->activated(4);  // Top right: back, with what they had
+    Q_EMIT page.cornerPicker()->activated(4);  // Top right: back, with what they had
     EXPECT_FALSE(page.triggerRow()->isHidden());
     EXPECT_EQ(page.triggerText()->text(), QStringLiteral("12 pt"));
     EXPECT_TRUE(page.handleRow()->findChild<QCheckBox*>()->isChecked());
@@ -241,12 +241,12 @@ TEST(RecipeEditor, ConvertStepsKeepTheirQualityAcrossFormats) {
     EXPECT_EQ(recipe.qualityText(1)->text(), QStringLiteral("75%"));
     EXPECT_EQ(recipe.qualitySlider(1)->value(), 750) << "the slider moves in steps of 0.05";
 
-    emit recipe.formatPicker(1)->activated(0);  // PNG: no slider, the quality stays stored
+    Q_EMIT recipe.formatPicker(1)->activated(0);  // PNG: no slider, the quality stays stored
     EXPECT_EQ(bench.stored(0).steps[1], ShelfRecipeStep::convert("png", 0.75));
     EXPECT_TRUE(recipe.qualitySlider(1)->isHidden());
     EXPECT_TRUE(recipe.qualityText(1)->isHidden());
     EXPECT_EQ(recipe.summaryLabel()->text(), QStringLiteral("\u2264 1600 px \u2192 PNG 75%"));
-    emit recipe.formatPicker(1)->activated(2);  // HEIC: shown again
+    Q_EMIT recipe.formatPicker(1)->activated(2);  // HEIC: shown again
     EXPECT_FALSE(recipe.qualitySlider(1)->isHidden());
     EXPECT_EQ(recipe.qualityText(1)->text(), QStringLiteral("75%"));
 
@@ -328,7 +328,7 @@ TEST(RecipeEditor, DeletingRemovesOnlyThatRecipeForGood) {
     bench.takeWrites();
     stray.addStep(2);
     stray.nameField()->setText(QStringLiteral("x"));
-    emit stray.nameField()->textEdited(QStringLiteral("x"));
+    Q_EMIT stray.nameField()->textEdited(QStringLiteral("x"));
     EXPECT_TRUE(bench.takeWrites().empty());
 
     bench.editor(0).deleteButton()->click();

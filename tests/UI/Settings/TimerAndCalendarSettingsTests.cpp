@@ -127,7 +127,7 @@ TEST(CalendarSettingsView, PromptFollowsAccessAndTheWingSettingsBind) {
     EXPECT_EQ(page.prompt(), nullptr);
 
     bench.takeWrites();
-    emit page.leadPicker()->activated(3);
+    Q_EMIT page.leadPicker()->activated(3);
     page.activityToggle()->click();
     EXPECT_EQ(bench.settings.calendarLeadMinutes.value(), 10);
     EXPECT_EQ(bench.takeWrites(), (std::vector<std::string>{"CalendarLeadMinutes", "CalendarActivity"}));

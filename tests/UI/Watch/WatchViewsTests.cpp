@@ -40,6 +40,9 @@
 
 #include <gtest/gtest.h>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace WatchViewsTests {
+
 namespace {
 
 using RunState = WatchService::RunState;
@@ -600,3 +603,5 @@ TEST_F(WatchViewsTest, GalleryFitsEveryIslandSize) {
 }
 
 }  // namespace
+
+}  // namespace WatchViewsTests
