@@ -483,6 +483,17 @@ bool settled(ClipboardFixture& f, const std::function<bool()>& done) {
     return f.saveInBackground ? f.shelf.queue.runUntil(done, 1.0) : done();
 }
 
+// A running service, saving on its own thread or in place, whose history on
+// disk holds the text "before".
+bool startedWithATextSaved(ClipboardFixture& f, bool background) {
+    f.saveInBackground = background;
+    f.makeService();
+    f.service->start();
+    f.copiedText("before");
+    f.shelf.queue.advance(ClipboardService::kSaveDelay);
+    return settled(f, [&] { return historyHolds(f, "before"); });
+}
+
 // The disks an image is copied onto: one with no room at all, and one with
 // room for the history but not for the image.
 struct Disk {
@@ -504,12 +515,7 @@ TEST(ClipboardHistoryFilesTests, AnImageCopiedOnAFullDiskIsRecordedPastesBackAnd
         for (const Disk& disk : kDisks) {
             SCOPED_TRACE(std::string(disk.what) + (background ? ", saved on a thread" : ", saved in place"));
             ClipboardFixture f;
-            f.saveInBackground = background;
-            f.makeService();
-            f.service->start();
-            f.copiedText("before");
-            f.shelf.queue.advance(ClipboardService::kSaveDelay);
-            ASSERT_TRUE(settled(f, [&] { return historyHolds(f, "before"); }));
+            ASSERT_TRUE(startedWithATextSaved(f, background));
             const fs::path file = f.service->imageFolder() / name;
             {
                 FullDisk full(disk.largest);
@@ -592,12 +598,7 @@ TEST(ClipboardHistoryFilesTests, AnImageOwedAtTheQuitIsWrittenWhenThereIsRoomEls
             SCOPED_TRACE(std::string(room ? "room at the quit" : "room for the history only at the quit") +
                          (background ? ", saved on a thread" : ", saved in place"));
             ClipboardFixture f;
-            f.saveInBackground = background;
-            f.makeService();
-            f.service->start();
-            f.copiedText("before");
-            f.shelf.queue.advance(ClipboardService::kSaveDelay);
-            ASSERT_TRUE(settled(f, [&] { return historyHolds(f, "before"); }));
+            ASSERT_TRUE(startedWithATextSaved(f, background));
             std::optional<FullDisk> full(std::in_place, room ? 0 : 16 * 1024);
             f.copied(pngContents(png));
             // Long enough for a save to have been tried, not for a retry.
