@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <sys/syscall.h>
 #include <system_error>
@@ -231,8 +232,12 @@ bool take(int fd, const std::filesystem::path& file) {
     return true;
 }
 
+// "pid N", or what a start knows of a Korvid whose pid is not visible here.
+std::string named(pid_t pid) { return pid > 0 ? "pid " + std::to_string(pid) : "its pid is not visible here"; }
+
 void logWait(const std::filesystem::path& folder, pid_t quitting) {
-    Log::app().info("Korvid on %{public}s (pid %d) is quitting: this start waits for it", folder.string(), quitting);
+    Log::app().info("Korvid on %{public}s (%{public}s) is quitting: this start waits for it", folder.string(),
+                    named(quitting));
 }
 
 // How a wait for a Korvid that is quitting ended.
@@ -258,11 +263,15 @@ Waited waitForQuit(const std::filesystem::path& folder, const std::filesystem::p
         if (quitBegun.load()) return {Waited::stopped, quitting};
         if (take(fd, file)) return {Waited::took};
         if (errno != EAGAIN && errno != EACCES) return {Waited::failed, 0, errno};
-        if (const std::optional<Holder> holder = holderOf(fd, true); holder && holder->pid != quitting) {
+        // A holder that does not mark a quit is a Korvid that runs, whether
+        // its pid is visible or not; one that marks it is waited for in turn.
+        if (const std::optional<Holder> holder = holderOf(fd, true)) {
             if (!holder->quitting) return {Waited::handOver, holder->pid};
-            quitting = holder->pid;
-            until = std::chrono::steady_clock::now() + wait;
-            logWait(folder, quitting);
+            if (holder->pid != quitting) {
+                quitting = holder->pid;
+                until = std::chrono::steady_clock::now() + wait;
+                logWait(folder, quitting);
+            }
         }
         if (std::chrono::steady_clock::now() >= until) return {Waited::outOfTime, quitting};
         std::this_thread::sleep_for(kRetry);
@@ -337,7 +346,7 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
         const std::optional<Holder> found = holderOf(fd, true);
         if (!found) continue;  // released meanwhile: try again
         holder = found->pid;
-        if (holder == 0) break;
+        // A quitting Korvid is waited for also when its pid is not visible here.
         if (found->quitting) {
             logWait(supportFolder, holder);
             const Waited waited = waitForQuit(supportFolder, file, fd, holder, quitWait);
@@ -346,23 +355,23 @@ Claim claim(const std::filesystem::path& supportFolder, std::chrono::millisecond
             if (waited.how == Waited::stopped) {
                 ::close(fd);
                 Log::app().info(
-                    "This start on %{public}s was told to quit while it waited for Korvid (pid %d): it ends without "
-                    "coming up",
-                    supportFolder.string(), waited.holder);
+                    "This start on %{public}s was told to quit while it waited for Korvid (%{public}s): it ends "
+                    "without coming up",
+                    supportFolder.string(), named(waited.holder));
                 return {Outcome::stopped, waited.holder};
             }
             if (waited.how == Waited::outOfTime) {
                 ::close(fd);
                 Log::app().error(
-                    "Korvid (pid %d) has not finished its quit in %g s: this start on %{public}s ends without "
+                    "Korvid (%{public}s) has not finished its quit in %g s: this start on %{public}s ends without "
                     "coming up",
-                    waited.holder, std::chrono::duration<double>(quitWait).count(), supportFolder.string());
+                    named(waited.holder), std::chrono::duration<double>(quitWait).count(), supportFolder.string());
                 return {Outcome::quitNotFinished, waited.holder};
             }
             // Another start came up meanwhile: asked as a Korvid that runs.
             holder = waited.holder;
-            if (holder == 0) break;
         }
+        if (holder == 0) break;
         // A start told to quit (a signal during its start) asks the Korvid that runs nothing.
         if (quitBegun.load()) {
             ::close(fd);

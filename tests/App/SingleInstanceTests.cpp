@@ -338,6 +338,25 @@ TEST(SingleInstanceTest, AStartHandsOverToAKorvidThatRunsAndWaitsForOneThatIsQui
     }
 }
 
+// A quitting Korvid whose pid is not visible here (its line names nobody: it
+// runs in another pid namespace, or could not write its line) is waited for
+// as any other, rather than handed over to as a Korvid about to end: here it
+// never ends, and the start's wait runs out.
+TEST(SingleInstanceTest, AStartWaitsForAQuittingKorvidWhosePidIsNotVisible) {
+    TempFolder folder;
+    const std::filesystem::path support = folder.path() / "Korvid";
+    std::filesystem::create_directories(support);
+    // Holds the folder and marks its quit in one lock, and writes no line.
+    ForeignLock quitting(support / SingleInstance::kLockFileName, F_OFD_SETLK, 0, 2);
+    ASSERT_TRUE(quitting.locked());
+    Claimant second(support, {.quitWait = 300ms});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.outcome(), 'q') << second.log();
+    EXPECT_NE(second.log().find("Korvid (its pid is not visible here) has not finished its quit in 0.3 s"),
+              std::string::npos)
+        << second.log();
+}
+
 // A quit is marked the moment it begins, while the main thread is still
 // held elsewhere (here in a read: it runs no event loop at all): by the
 // termination signal's handler, or by an exit() on another thread before
