@@ -9,11 +9,16 @@
 # is compiled alone. Each source keeps its own names apart from the others'
 # (docs/ARCHITECTURE.md, "Sources compiled together"). 1 compiles each alone.
 set(KORVID_BATCH 8 CACHE STRING "How many sources of one folder are compiled as one (1: each alone)")
-# A type of one source that uses a type of its unnamed namespace is no fault
-# when the source is included by a batch.
-if(KORVID_BATCH GREATER 1)
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-endif()
+
+# In a batch a source sees what the sources before it declared and included,
+# so one that leans on a neighbour (a helper of the file before it, a header
+# only that file includes) still compiles there, and fails alone or in a batch
+# cut another way. Every batch is therefore parsed a second time with its
+# sources in the opposite order (-fsyntax-only: no code is made): whatever a
+# source takes from a neighbour before it, it no longer has. What only a
+# neighbour after it gives already fails the batch itself.
+option(KORVID_ORDER_CHECK "Parse every batch a second time in the opposite order" ON)
+set(KORVID_SYNTAX_ONLY ${CMAKE_CURRENT_LIST_DIR}/syntax-only)
 
 # The tree's headers that bring in Xlib or xcb, directly or through one another.
 function(_korvid_x11_headers out)
@@ -81,6 +86,7 @@ function(korvid_batch_sources out target)
   endforeach()
 
   set(result "")
+  set(reversed "")
   set(folders "")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
@@ -110,9 +116,11 @@ function(korvid_batch_sources out target)
     endif()
     set(n 0)
     set(content "")
+    set(backwards "")
     set(index 0)
     foreach(path IN LISTS members_${id})
       string(APPEND content "#include \"${path}\"\n")
+      string(PREPEND backwards "#include \"${path}\"\n")
       set_source_files_properties(${PROJECT_SOURCE_DIR}/${path} PROPERTIES HEADER_FILE_ONLY ON)
       list(APPEND result ${PROJECT_SOURCE_DIR}/${path})
       math(EXPR n "${n} + 1")
@@ -122,12 +130,44 @@ function(korvid_batch_sources out target)
         set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}/${id}-${number}.cpp)
         file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
         list(APPEND result ${batch})
+        if(KORVID_ORDER_CHECK AND n GREATER 1)
+          set(check ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}/${id}-${number}-reversed.cpp)
+          file(CONFIGURE OUTPUT ${check} CONTENT "${backwards}" @ONLY)
+          list(APPEND reversed ${check})
+        endif()
         set(n 0)
         set(content "")
+        set(backwards "")
       endif()
     endforeach()
   endforeach()
+  set_property(GLOBAL PROPERTY KORVID_REVERSED_BATCHES_${target} ${reversed})
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# korvid_order_check(target)
+#
+# Parses the batches of target with their sources in the opposite order, with
+# target's own flags, include folders and definitions and those of the
+# libraries it links, as part of every build. Only errors count: a warning
+# there comes from a neighbour's name (a local that shadows it), which the
+# source alone would not meet. The check's "objects" are empty files that say
+# it passed (cmake/syntax-only).
+function(korvid_order_check target)
+  get_property(reversed GLOBAL PROPERTY KORVID_REVERSED_BATCHES_${target})
+  if(NOT reversed)
+    return()
+  endif()
+  set(check ${target}OrderCheck)
+  add_library(${check} OBJECT ${reversed})
+  # The libraries bring their folders as system folders, as they do for target.
+  target_link_libraries(${check} PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+  target_include_directories(${check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only -w)
+  # Nothing to cache: the check runs the compiler directly.
+  set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    CXX_COMPILER_LAUNCHER ${KORVID_SYNTAX_ONLY})
 endfunction()
 
 # korvid_glob_library(NAME DIRS dir... [RECURSE] [LINK libs...] [EXCLUDE regex...])
@@ -166,6 +206,7 @@ function(korvid_glob_library name)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    korvid_order_check(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -211,6 +252,7 @@ function(korvid_test_area name)
   # keeps only the first entry of a list-valued ENVIRONMENT property.
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp
     ${PROJECT_SOURCE_DIR}/tests/TestProcessEnvironment.cpp)
+  korvid_order_check(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -209,7 +209,7 @@ void MixerAppList::refresh() {
     const auto& states = service_.states.value();
 
     if (!available)
-        hint_->setText(text(MixerService::kUnavailableHint));
+        hint_->setText(localizedText(MixerService::kUnavailableHint));
     else if (apps.empty())
         hint_->setText(localizedText("Apps playing sound appear here."));
     const bool listed = available && !apps.empty();

@@ -28,8 +28,6 @@ protected:
     fs::path home = tmp / "home";
 };
 
-}  // namespace
-
 TEST_F(CliTest, UsageErrorsPrintOneErrorLineAndExitTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -134,5 +132,7 @@ TEST_F(CliTest, TerminationEndsTheWatchProcess) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
+
+}  // namespace
 
 }  // namespace CliTests

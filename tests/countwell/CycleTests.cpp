@@ -75,8 +75,6 @@ protected:
     std::vector<std::string> reports;
 };
 
-}  // namespace
-
 TEST_F(CycleTest, AnUnknownPeriodFailsBeforeAnythingIsRead) {
     cwtest::write_file(home / ".claude/projects/p/s.jsonl", assistant_line("m1", "claude-opus-4-6", 10, "/w"));
     int ingestCalls = 0;
@@ -154,8 +152,6 @@ TEST_F(CycleTest, IngestsNewEventsOnceAndASummaryErrorFailsTheCycleAfterTheInges
     EXPECT_EQ((*again)["totals"]["tokens"], 600);
 }
 
-namespace {
-
 class CycleProgramTest : public ::testing::Test {
 protected:
     std::map<std::string, std::string> env() const { return {{"HOME", home.string()}, {"TZ", "UTC"}}; }
@@ -166,8 +162,6 @@ protected:
     cwtest::TempDir tmp;
     fs::path home = tmp / "home";
 };
-
-}  // namespace
 
 TEST_F(CycleProgramTest, SnapshotOfOneMillionInputTokens) {
     cwtest::write_file(home / ".claude/projects/-work-app/s.jsonl",
@@ -301,3 +295,5 @@ TEST_F(CycleProgramTest, AWrongStorageClassInAnyColumnOfARowFailsTheSnapshot) {
         EXPECT_NE(message.find(std::string("name: ") + c.column), std::string::npos) << message;
     }
 }
+
+}  // namespace

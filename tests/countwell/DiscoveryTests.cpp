@@ -37,8 +37,6 @@ protected:
     fs::path home = tmp / "home";
 };
 
-}  // namespace
-
 TEST_F(DiscoveryTest, ClaudeProjectsListOnlyPlainLogsAndSkipLinks) {
     touch(".claude/projects/p/a.jsonl");
     touch(".claude/projects/p/b.jsonl.zst");
@@ -180,3 +178,5 @@ TEST_F(DiscoveryTest, FileIdentityUsesDeviceAndInodeOrTheLowerCasedPath) {
                   ", inode_number: " + std::to_string(static_cast<uint64_t>(st.st_ino)) + " }");
     EXPECT_EQ(SourceDiscovery::file_identity("/Missing/\xc3\x84rger/B.JSONL"), "path:/missing/\xc3\xa4rger/b.jsonl");
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ struct ReaderCall {
     json state;
 };
 
-}  // namespace
-
 TEST_F(IngestDriver, RepeatedLinesOfOneMessageBecomeOneEventWithTheLargestCounts) {
     writeFile(log,
               assistantLine("msg_1", 5) + assistantLine("msg_1", 9, "/Users/me/other") + assistantLine("msg_1", 7));
@@ -271,3 +269,5 @@ TEST_F(IngestDriver, WarningsAreCountedAcrossTheFile) {
     EXPECT_EQ(rows("SELECT warnings, last_warning FROM file_checkpoint"),
               "150|invalid JSON at byte " + std::to_string(lastOffset) + "\n");
 }
+
+}  // namespace

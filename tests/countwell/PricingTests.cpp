@@ -299,5 +299,5 @@ TEST(PricingStartupDeathTest, DefectiveTableExits101WithMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         PricingTable::load_or_exit(R"({"schema_version": 1, "updated_at": "x", "currency": "EUR", "models": []})"),
-        testing::ExitedWithCode(101), R"(bundled pricing.json is valid: Invalid\("currency must be USD, got EUR"\))");
+        ::testing::ExitedWithCode(101), R"(bundled pricing.json is valid: Invalid\("currency must be USD, got EUR"\))");
 }

@@ -46,8 +46,6 @@ protected:
     TempDir dir;
 };
 
-}  // namespace
-
 TEST_F(ClaudeCodeParse, AssistantLineGivesOneExactEvent) {
     json usage = {{"input_tokens", 100},
                   {"cache_read_input_tokens", 20},
@@ -281,3 +279,5 @@ TEST_F(ClaudeCodeParse, StopsAfterTheLineThatFillsTheBatch) {
     EXPECT_EQ(out.rowItems(), 10002u);
     EXPECT_EQ(out.end_offset, lines({records.begin(), records.begin() + 3334}).size());
 }
+
+}  // namespace

@@ -63,8 +63,6 @@ protected:
     std::unique_ptr<UsageStore> store;
 };
 
-}  // namespace
-
 TEST_F(StoreMerge, SameBatchTwiceLeavesTheStoreIdentical) {
     ParserOutput batch;
     batch.events = {event("cc:1"), event("cc:2", std::nullopt), event("cc:3", "C:/Work/App")};
@@ -393,5 +391,7 @@ TEST(StoreMergeFolding, OneBatchWritesTheSameRowsAsOneEventAtATime) {
         EXPECT_GT(rawInt(folded->handle(), "SELECT count(*) FROM usage_event"), 5);
     }
 }
+
+}  // namespace
 
 }  // namespace StoreMergeTests

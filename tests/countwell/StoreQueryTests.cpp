@@ -36,8 +36,6 @@ protected:
     std::unique_ptr<UsageStore> store;
 };
 
-}  // namespace
-
 TEST_F(StoreQuery, RangeIsHalfOpenAndOrdered) {
     EXPECT_EQ(*store::count_usage_events(*store), 0);
     insert("a", 300, "exact");
@@ -154,3 +152,5 @@ TEST_F(StoreQuery, AnalyticsRowsMatchUsageRowsThroughOneReusedRow) {
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("input"), std::string::npos) << failed.error().message;
 }
+
+}  // namespace

@@ -77,8 +77,6 @@ json parse(const std::optional<std::string>& line) {
     return json::parse(line.value_or("{}"));
 }
 
-}  // namespace
-
 TEST_F(HostProcess, SnapshotModeWritesOneStateLine) {
     // Anything but "watch" and "command", compared exactly, is snapshot mode.
     const std::optional<std::string> modes[] = {std::nullopt, "", "snapshot", "Watch", "COMMAND", "other"};
@@ -237,3 +235,5 @@ TEST(LibraryExports, OnlyTheEntryPointIsVisible) {
     EXPECT_EQ(::dlsym(library, "_ZN14ArtworkSupport8identityB5cxx11ESt4spanIKhLm18446744073709551615EE"), nullptr);
     ::dlclose(library);
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ int run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
 TEST_F(AutostartLoginItemTests, FolderFollowsXdgConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string previous = saved ? saved : "";
@@ -107,3 +105,5 @@ TEST_F(AutostartLoginItemTests, AFolderThatCannotBeWrittenAnswersTheSystemsReaso
     EXPECT_NE(denied->find("ermission"), std::string::npos) << *denied;
     EXPECT_FALSE(readOnly.isEnabled());
 }
+
+}  // namespace

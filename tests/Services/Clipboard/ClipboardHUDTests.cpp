@@ -85,12 +85,12 @@ struct HUDFixture {
 };
 
 TEST(ClipboardHUDTests, AnnouncesCopiesCutsAndPastesOnce) {
-    struct Scenario {
+    struct HUDScenario {
         const char* name;
         std::function<void(HUDFixture&)> run;
         std::vector<std::string> expected;
     };
-    const Scenario scenarios[] = {
+    const HUDScenario scenarios[] = {
         {"a copy elsewhere, seen by polling",
          [](HUDFixture& f) {
              f.copyElsewhere();

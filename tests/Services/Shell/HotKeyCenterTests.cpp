@@ -85,8 +85,6 @@ TEST_F(HotKeyCenterTest, PressesRunTheirActionsHandler) {
     EXPECT_EQ(ran, std::vector<Action>{Action::clipboardHistory});
 }
 
-}  // namespace
-
 TEST_F(HotKeyCenterTest, SuspendingLiftsTheGrabsAndResumingMakesTheLatestOnes) {
     ASSERT_TRUE(center.registerAction(Action::summonShelf, kControlOptionS));
     ASSERT_TRUE(center.registerAction(Action::addClipboardToShelf, kOptionCommandV));
@@ -156,3 +154,5 @@ TEST_F(HotKeyCenterTest, AHeldKeyIsGrabbedAloneUntilLetGoAndLiftedWhileSuspended
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].message, "Key 53 cannot be held (10)");
 }
+
+}  // namespace

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace DropTargetViewTestsSource {
+
 using namespace ShelfTesting;
 
 namespace {
@@ -198,3 +201,5 @@ TEST(DropTargetViewIntakeTests, FilesDroppedOnTheIslandStayOnTheShelf) {
 }
 
 }  // namespace
+
+}  // namespace DropTargetViewTestsSource

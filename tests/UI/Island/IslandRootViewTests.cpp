@@ -149,8 +149,6 @@ protected:
     std::unique_ptr<IslandRootView> root;
 };
 
-}  // namespace
-
 TEST_F(IslandRootViewTest, sevenActivitiesAtTheLastShowFiveDotsWithTheFifthLit) {
     for (int i = 0; i < 7; ++i) post("activity" + std::to_string(i), 60);
     model.activityCount.set(7);
@@ -631,3 +629,5 @@ TEST_F(IslandRootViewTest, theContentLiesOverTheOutlineAndFadesWithTheModel) {
     const QRect gear = inRoot(root->settingsButton());
     EXPECT_NEAR(qRed(image.pixel(gear.left() + 2, gear.center().y())), 0.09 * 255 * 0.5, 3);
 }
+
+}  // namespace

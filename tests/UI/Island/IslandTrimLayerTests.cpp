@@ -52,8 +52,6 @@ protected:
     double elapsed_ = 0;
 };
 
-}  // namespace
-
 TEST_F(IslandTrimLayerTest, theSameKeyTwiceDrawsOnceAndDoesNotRestartTheEntrance) {
     trim.show(vineLayout(), "blossom|false|a", kOutline, palette(), true, 0.18);
     EXPECT_EQ(trim.buildCount(), 1);
@@ -201,3 +199,5 @@ TEST(IslandTrimLayerColours, convertToHueSaturationAndBrightness) {
     EXPECT_EQ(standard, TrimPalette::make(TrimColor::standard, IslandTrimStyle::neon,
                                           IslandTrimLayer::hsb(DesignTokens::Palette::accent), std::nullopt));
 }
+
+}  // namespace

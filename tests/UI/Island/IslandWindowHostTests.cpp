@@ -64,8 +64,6 @@ protected:
 const double kSpringSettle = SpringStepper::settlingDuration(
     {DesignTokens::Motion::springStiffness, DesignTokens::Motion::viewSpring.damping()});
 
-}  // namespace
-
 TEST_F(IslandWindowHostTest, placesThePillWindowAndItsSilhouettesOnAPlainScreen) {
     host.place(pillScreen(), IslandPresentation::compact, 0);
     EXPECT_EQ(host.windowFrame(), Rect(598, 717, 724, 363));
@@ -426,3 +424,5 @@ TEST_F(IslandWindowHostTest, pointerActivityOverThePanelIsReported) {
     QCoreApplication::sendEvent(window, &leave);
     EXPECT_EQ(activity, 2);
 }
+
+}  // namespace

@@ -81,8 +81,6 @@ protected:
     std::vector<std::pair<std::string, Point>> drops;
 };
 
-}  // namespace
-
 TEST_F(SatelliteButtonsViewTest, ButtonsSitOnTheirCentresTheSelectedOneLit) {
     show();
     for (const SatelliteButton& s : model.satellites.value()) {
@@ -435,3 +433,5 @@ TEST(QtIslandHostTest, GalleryTheTrimKeepsClearOfTheSectionButtonsAndTheirBadges
     RenderSupport::save(trimmed.copy(QRect((around.topLeft() * kScale).toPoint(), (around.size() * kScale).toSize())),
                         "section-buttons-trim");
 }
+
+}  // namespace

@@ -274,8 +274,6 @@ TEST_F(QuickGridTest, ATileOfADesktopEntryLaunchesItThroughGio) {
     EXPECT_TRUE(fs::exists(marker));
 }
 
-}  // namespace
-
 // The section as the island shows it, at every size: empty, and with more
 // pinned folders, files and links than one row holds.
 TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
@@ -301,3 +299,5 @@ TEST_F(QuickGridTest, GalleryFitsEveryIslandSize) {
     QApplication::processEvents();
     shoot("quick-many");
 }
+
+}  // namespace

@@ -943,8 +943,6 @@ TEST_F(DestinationChipTests, AFolderThatGoesWhileTheRowIsShownIsNotOfferedToOpen
     EXPECT_TRUE(fixture.settings.shelfDestinations.value().empty());
 }
 
-}  // namespace
-
 // The section as the island shows it, at every size: empty, holding five
 // files, and holding many files, texts, links and a batch.
 TEST_F(ShelfViewsTests, GalleryFitsEveryIslandSize) {
@@ -1019,3 +1017,5 @@ TEST_F(ShelfRowWheelTests, AtEverySizeTheWheelBringsTheEndOfEachRowIntoView) {
     });
     gallery.expectFits("shelf", "shelf-long-pinned-folders-selected");
 }
+
+}  // namespace
