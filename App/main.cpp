@@ -46,6 +46,7 @@
 #include "Platform/Linux/X11DragPasteboard.h"
 #include "Platform/Linux/X11GlobalEventMonitors.h"
 #include "Platform/Linux/X11HotKeyRegistrar.h"
+#include "Platform/Linux/X11OnScreenWindows.h"
 #include "Platform/Linux/X11PanelWindows.h"
 #include "Platform/Linux/X11PasteKeystrokes.h"
 #include "Platform/Linux/X11Pointer.h"
@@ -192,8 +193,11 @@ int main(int argc, char** argv) {
     X11Pointer pointer(app.devicePixelRatio());
     X11DesktopActivity desktop(postToMain);
     X11PanelWindows panelWindows(postToMain);
+    // Korvid's windows kept on screen when a window manager (one starting
+    // with Korvid, above all) loses a map.
+    X11OnScreenWindows onScreenWindows(postToMain);
     // Which of Korvid's windows has the keyboard or expects it (dialogs, menus, the preview).
-    QtOwnWindows ownWindows;
+    QtOwnWindows ownWindows(&onScreenWindows);
     XdgWorkspace applications(XdgWorkspace::dataFoldersFromEnvironment());
     QtWorkspace workspace(applications);
     // Where the shelf's "Share…" menu sends files: e-mail and the applications

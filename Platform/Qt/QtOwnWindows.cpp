@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtOwnWindows.h"
 
 #include "Platform/Log.h"
+#include "Platform/OnScreenWindows.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,7 +35,7 @@ WindowPlacement::Island islandFor(const QWindow& window) {
 
 }  // namespace
 
-QtOwnWindows::QtOwnWindows() {
+QtOwnWindows::QtOwnWindows(OnScreenWindows* onScreen) : onScreen_(onScreen) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         app->installEventFilter(this);
         connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -61,6 +62,13 @@ bool QtOwnWindows::isPlaced(const QWidget& window) {
     if (!window.isWindow() || window.testAttribute(Qt::WA_DontShowOnScreen)) return false;
     if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return false;
     return isFramed(window.windowFlags());
+}
+
+bool QtOwnWindows::isManaged(const QWindow& window) {
+    if (window.parent()) return false;
+    const Qt::WindowType type = window.type();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::ForeignWindow) return false;
+    return !(window.flags() & (Qt::X11BypassWindowManagerHint | Qt::BypassWindowManagerHint));
 }
 
 OwnWindows::State QtOwnWindows::current() {
@@ -91,6 +99,8 @@ bool QtOwnWindows::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::Show && type != QEvent::Hide) return false;
     const bool isWidgetWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (!watched->isWindowType() && !isWidgetWindow) return false;
+    // A window's show event comes before Qt maps it, its hide event after Qt unmapped it.
+    if (watched->isWindowType()) followVisibility(*static_cast<QWindow*>(watched), type == QEvent::Show);
     if (isWidgetWindow) {
         auto* widget = static_cast<QWidget*>(watched);
         // A widget's show event comes before its window is mapped, its hide
@@ -103,6 +113,15 @@ bool QtOwnWindows::eventFilter(QObject* watched, QEvent* event) {
     refresh();
     refreshSoon();
     return false;
+}
+
+void QtOwnWindows::followVisibility(QWindow& window, bool shown) {
+    if (!onScreen_ || !isManaged(window) || !window.handle()) return;
+    const auto id = static_cast<OnScreenWindows::WindowId>(window.winId());
+    if (shown)
+        onScreen_->shown(id, window.title().toStdString());
+    else
+        onScreen_->hidden(id);
 }
 
 void QtOwnWindows::place(QWidget& window) {

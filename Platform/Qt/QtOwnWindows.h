@@ -17,7 +17,12 @@
 // window's size and the decoration the window manager put round the last of
 // our windows that had the keyboard (or kAssumedMargins before any did); the
 // window is moved by its client area, so a decoration smaller than the one
-// assumed leaves the frame lower, never higher. Main thread only.
+// assumed leaves the frame lower, never higher.
+//
+// Given an OnScreenWindows, the filter also tells it of every top-level
+// window of ours that the window manager takes over (neither a popup, a
+// tooltip nor a window that bypasses the manager) as Qt shows it and hides
+// it, so that one whose map the manager loses is shown again. Main thread only.
 
 #include "Platform/OwnWindows.h"
 #include "Platform/Subject.h"
@@ -25,6 +30,7 @@
 #include <QMargins>
 #include <QObject>
 
+class OnScreenWindows;
 class QWidget;
 class QWindow;
 
@@ -38,7 +44,8 @@ public:
     // below the island.
     static constexpr QMargins kAssumedMargins{2, 32, 2, 2};
 
-    QtOwnWindows();
+    // `onScreen` (which must outlive this) keeps the windows Qt shows on screen; none leaves them to Qt.
+    explicit QtOwnWindows(OnScreenWindows* onScreen = nullptr);
     ~QtOwnWindows() override;
 
     State state() const override { return state_; }
@@ -53,6 +60,10 @@ public:
     // Whether the window is placed as it is shown: a normal window or a
     // dialog with the window manager's frame, neither maximized nor fullscreen.
     static bool isPlaced(const QWidget& window);
+    // Whether the window manager takes the window over when it is shown: a
+    // top-level window that is neither a popup, a tooltip nor one that
+    // bypasses the manager, framed or not.
+    static bool isManaged(const QWindow& window);
     // The state as Qt's windows are now.
     static State current();
 
@@ -66,6 +77,10 @@ private:
     // Keeps the decoration of a framed window on screen, once the window manager has drawn it.
     void learnMargins(QWindow* window);
 
+    // Tells onScreen_ that `window` was shown or hidden.
+    void followVisibility(QWindow& window, bool shown);
+
+    OnScreenWindows* onScreen_;
     State state_;
     bool refreshPosted_ = false;
     Subject<std::monostate> changed_;

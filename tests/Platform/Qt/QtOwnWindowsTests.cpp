@@ -1,5 +1,6 @@
 #include "Platform/Qt/QtOwnWindows.h"
 
+#include "Platform/OnScreenWindows.h"
 #include "QtTestApplication.h"
 
 #include <QDialog>
@@ -13,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,6 +241,71 @@ TEST_F(QtOwnWindowsTest, AWindowBroughtForwardOnScreenIsCheckedAsOneShownAgain) 
     EXPECT_EQ(window.geometry().topLeft(),
               clientFor(own, QPoint((1000 - frameWidth + 1) / 2, 38 + (662 - frameHeight + 1) / 2)));
     EXPECT_EQ(own.state().island, WindowPlacement::Island::closes);
+}
+
+// What the window system is told of the windows Qt shows and hides, in order.
+class RecordedOnScreen final : public OnScreenWindows {
+public:
+    void shown(WindowId window, std::string title) override { calls.push_back({true, window, std::move(title)}); }
+    void hidden(WindowId window) override { calls.push_back({false, window, {}}); }
+
+    struct Call {
+        bool shown;
+        WindowId window;
+        std::string title;
+        friend bool operator==(const Call&, const Call&) = default;
+    };
+    std::vector<Call> calls;
+};
+
+TEST_F(QtOwnWindowsTest, TheWindowsTheWindowManagerTakesOverAreKeptOnScreenWhileQtShowsThem) {
+    RecordedOnScreen onScreen;
+    QtOwnWindows own(&onScreen);
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a framed window (the settings window)", [] { return new QWidget(nullptr, Qt::Window); }, true},
+        {"a frameless window above the others (the island)",
+         [] {
+             return new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                             Qt::WindowDoesNotAcceptFocus);
+         },
+         true},
+        {"a dialog", [] { return new QDialog; }, true},
+        {"a tool window", [] { return new QWidget(nullptr, Qt::Tool); }, true},
+        {"a menu", [] { return new QMenu; }, false},
+        {"a tooltip", [] { return new QWidget(nullptr, Qt::ToolTip); }, false},
+        {"a window that bypasses the window manager",
+         [] { return new QWidget(nullptr, Qt::Window | Qt::BypassWindowManagerHint); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        onScreen.calls.clear();
+        std::unique_ptr<QWidget> window(c.make());
+        window->setWindowTitle(QStringLiteral("Korvid Test"));
+        window->resize(200, 100);
+        window->show();
+        settle();
+        const auto id = static_cast<OnScreenWindows::WindowId>(window->winId());
+        window->hide();
+        settle();
+        // Gone while shown.
+        window->show();
+        settle();
+        window.reset();
+        settle();
+        using Call = RecordedOnScreen::Call;
+        if (c.kept) {
+            EXPECT_EQ(onScreen.calls,
+                      (std::vector<Call>{
+                          {true, id, "Korvid Test"}, {false, id, {}}, {true, id, "Korvid Test"}, {false, id, {}}}));
+        } else {
+            EXPECT_TRUE(onScreen.calls.empty());
+        }
+    }
 }
 
 }  // namespace
