@@ -16,8 +16,9 @@ set(KORVID_BATCH 8 CACHE STRING "How many sources of one folder are compiled as 
 # cut another way. Every batch is therefore parsed a second time with its
 # sources in the opposite order (-fsyntax-only: no code is made): whatever a
 # source takes from a neighbour before it, it no longer has. What only a
-# neighbour after it gives already fails the batch itself.
-option(KORVID_ORDER_CHECK "Parse every batch a second time in the opposite order" ON)
+# neighbour after it gives already fails the batch itself. scripts/test turns
+# it on; a build only to run Korvid has no need of it.
+option(KORVID_ORDER_CHECK "Parse every batch a second time in the opposite order" OFF)
 set(KORVID_SYNTAX_ONLY ${CMAKE_CURRENT_LIST_DIR}/syntax-only)
 
 # The tree's headers that bring in Xlib or xcb, directly or through one another.

@@ -29,7 +29,7 @@ function(batch_case name named first second third)
   foreach(batch IN LISTS batches)
     set(build "${tree}/build-${batch}")
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
-      -DKORVID_BATCH=${batch} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+      -DKORVID_BATCH=${batch} -DKORVID_ORDER_CHECK=ON RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
       list(APPEND failures "${name}: the case's build could not be set up:\n${output}")
       continue()
