@@ -55,6 +55,7 @@
 #include "Platform/Linux/XdgWorkspace.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/OwnFolders.h"
 #include "Platform/Qt/QtEventMonitorBackend.h"
 #include "Platform/Qt/QtOwnWindows.h"
 #include "Platform/Qt/QtFilePanels.h"
@@ -163,6 +164,9 @@ int main(int argc, char** argv) {
     ChildProcess::ignoreSigpipe();
 
     JsonUserDefaults defaults(JsonUserDefaults::defaultPath());
+    // Korvid's own folders, which no save panel of an export may write into:
+    // the support folder (the lock file, the stores) and the settings folder.
+    OwnFolders::set({AppPaths::support(), JsonUserDefaults::defaultPath().parent_path()});
 
     // Without its X server Korvid has nothing to show: the connection that
     // noticed the loss has logged it; quit through the normal path. The quit

@@ -1,8 +1,8 @@
 #include "Platform/Qt/QtFileChooser.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/Qt/QtSaveDialog.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -21,9 +21,8 @@ std::optional<std::filesystem::path> chosen(const QString& path) {
 
 std::optional<std::filesystem::path> QtFileChooser::chooseSaveLocation(const std::string& proposedName,
                                                                        const std::string& suffix) {
-    const QDir home(QString::fromStdString(HomeFolder::startFolder({}).string()));
-    return chosen(QFileDialog::getSaveFileName(nullptr, QString(), home.filePath(QString::fromStdString(proposedName)),
-                                               filter(suffix)));
+    return QtSaveDialog(HomeFolder::startFolder({}), proposedName, filter(suffix), QString::fromStdString(suffix))
+        .choose();
 }
 
 std::optional<std::filesystem::path> QtFileChooser::chooseFileToOpen(const std::string& suffix) {

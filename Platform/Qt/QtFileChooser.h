@@ -1,6 +1,8 @@
 #pragma once
 
-// The file panels of Qt (QFileDialog), filtered to one suffix.
+// The file panels of Qt (QFileDialog), filtered to one suffix, starting at
+// home. The save panel is Korvid's own (QtSaveDialog): it adds the suffix to a
+// name given without one and refuses a file in Korvid's own folders.
 
 #include "Platform/FileChooser.h"
 

@@ -1,6 +1,7 @@
 #include "Platform/Qt/QtFilePanels.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/Qt/QtSaveDialog.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -23,21 +24,12 @@ bool run(QFileDialog& dialog) {
 
 }  // namespace
 
-std::unique_ptr<QFileDialog> QtFilePanels::makeSaveDialog(const std::string& proposedName,
-                                                          const std::string& extension) {
-    auto dialog = std::make_unique<QFileDialog>();
-    prepare(*dialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+std::unique_ptr<QtSaveDialog> QtFilePanels::makeSaveDialog(const std::string& proposedName,
+                                                           const std::string& extension) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog->setDirectory(QString::fromStdString(HomeFolder::startFolder(documents.toStdString()).string()));
     const QString suffix = QString::fromStdString(extension);
-    if (!suffix.isEmpty()) {
-        dialog->setNameFilter(QStringLiteral("*.%1").arg(suffix));
-        dialog->setDefaultSuffix(suffix);
-    }
-    dialog->selectFile(QString::fromStdString(proposedName));
-    return dialog;
+    return std::make_unique<QtSaveDialog>(HomeFolder::startFolder(documents.toStdString()), proposedName,
+                                          suffix.isEmpty() ? QString() : QStringLiteral("*.%1").arg(suffix), suffix);
 }
 
 std::unique_ptr<QFileDialog> QtFilePanels::makeOpenDialog(const std::filesystem::path& folder,
@@ -57,9 +49,7 @@ std::unique_ptr<QFileDialog> QtFilePanels::makeOpenDialog(const std::filesystem:
 
 std::optional<std::filesystem::path> QtFilePanels::chooseSaveLocation(const std::string& proposedName,
                                                                       const std::string& extension) {
-    auto dialog = makeSaveDialog(proposedName, extension);
-    if (!run(*dialog) || dialog->selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog->selectedFiles().front().toStdString());
+    return makeSaveDialog(proposedName, extension)->choose();
 }
 
 std::vector<std::filesystem::path> QtFilePanels::chooseItems(const std::filesystem::path& folder,

@@ -7,6 +7,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/OwnFolders.h"
 #include "Platform/RandomUUID.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Shell/AppPaths.h"
@@ -167,6 +168,11 @@ void NotesService::exportNote(const Note& note) {
         destination = panels_->chooseSaveLocation(NotesSupport::exportFileName(note.text), "md");
     }
     if (!destination) return;
+    // A panel that let such a file through must not replace the lock file, a store or the settings.
+    if (OwnFolders::holds(*destination)) {
+        exportError_.set(std::string(OwnFolders::kRefusal));
+        return;
+    }
     exportError_.set(std::nullopt);
     if (const std::error_code error = AtomicFile::write(*destination, note.text)) {
         AppPaths::logWriteFailure(*destination, error.message());

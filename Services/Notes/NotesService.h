@@ -98,9 +98,11 @@ public:
     bool flush();
     // Lets the user choose where `note`'s text is saved as a Markdown file
     // and writes it there, holding the island open while the panel is up.
-    // A failed write is logged and published in exportError().
+    // A failed write is logged and published in exportError(); a file in
+    // Korvid's own folders (OwnFolders) is not written, and exportError()
+    // says OwnFolders::kRefusal.
     void exportNote(const Note& note);
-    // The last export failure ("Write … failed: …"), cleared by the next export.
+    // The last export failure ("Write … failed: …", or the refusal), cleared by the next export.
     const Published<std::optional<std::string>>& exportError() const { return exportError_; }
 
     const std::filesystem::path& file() const { return store_.path(); }

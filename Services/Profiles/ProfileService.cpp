@@ -6,6 +6,7 @@
 #include "Platform/FileChooser.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/OwnFolders.h"
 #include "Platform/RandomUUID.h"
 #include "Services/Island/LiveActivityCenter.h"
 #include "Services/Profiles/ContextService.h"
@@ -319,8 +320,14 @@ void ProfileService::resetToBuiltIns() { setSet(ProfileSupport::builtInProfiles(
 
 void ProfileService::exportJSON() {
     if (!parts_ || !parts_->backends.files) return;
-    if (auto destination = parts_->backends.files->chooseSaveLocation("Korvid Profiles.json", "json"))
-        AppPaths::writeJSON(ProfileSet{profiles_.value(), rules_.value()}, *destination);
+    const auto destination = parts_->backends.files->chooseSaveLocation("Korvid Profiles.json", "json");
+    if (!destination) return;
+    // A panel that let such a file through must not replace the lock file, a store or the settings.
+    if (OwnFolders::holds(*destination)) {
+        Log::app().notice("%{public}s", std::string(OwnFolders::kRefusal));
+        return;
+    }
+    AppPaths::writeJSON(ProfileSet{profiles_.value(), rules_.value()}, *destination);
 }
 
 bool ProfileService::importJSON() {

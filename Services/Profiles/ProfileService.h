@@ -99,7 +99,9 @@ public:
     void deleteRule(const std::string& id);
     void resetToBuiltIns();
 
-    // Writes the set to a file the user chooses ("Korvid Profiles.json").
+    // Writes the set to a file the user chooses ("Korvid Profiles.json"); a
+    // file in Korvid's own folders (OwnFolders) is not written, and the log
+    // says OwnFolders::kRefusal.
     void exportJSON();
     // Replaces the set with a file the user chooses; false when cancelled or
     // the file does not read as a profile set (nothing changes then).

@@ -1,15 +1,23 @@
 // Qt's file and folder panels open at home, not in the folder Korvid was
-// started from, unless the caller names a folder that exists.
+// started from, unless the caller names a folder that exists; its save panels
+// refuse a file in Korvid's own folders.
 
+#include "Platform/OwnFolders.h"
+#include "Platform/Qt/QtFileChooser.h"
 #include "Platform/Qt/QtFilePanels.h"
 #include "Platform/Qt/QtFolderPicker.h"
 #include "Platform/Qt/QtOpenPanel.h"
 #include "tests/Platform/Qt/QtTestApplication.h"
 #include "tests/Support/TempFolder.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +107,164 @@ TEST(QtFilePanels, StartAtHomeUnlessGivenAFolderThatExists) {
         ::setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// What a save panel did with the names typed into it, each confirmed with Return.
+struct SaveDialogRun {
+    // For each name: the text of the message shown over the panel (empty
+    // when none), and whether the message's parent was the panel.
+    std::vector<std::string> messages;
+    std::vector<bool> overThePanel;
+    // The panel's folder once each name was handled (while it stayed open).
+    std::vector<std::string> folders;
+    // What the panel answered.
+    std::optional<std::filesystem::path> chosen;
+};
+
+// Runs `open` (which shows a modal save panel) and types `names` into its
+// file name one after the other, each confirmed with Return once the panel is
+// in front again and its file name has the keyboard. A message over the panel is answered as a user who goes on
+// would: Yes where Qt asks whether to replace a file, else OK. A panel still
+// open after the last name is cancelled.
+SaveDialogRun typeIntoSaveDialog(const std::function<std::optional<std::filesystem::path>()>& open,
+                                 const std::vector<QString>& names) {
+    SaveDialogRun run;
+    QPointer<QFileDialog> panel;
+    QPointer<QMessageBox> answered;
+    size_t typed = 0;
+    bool pressing = false;  // Return was sent for the last name and not yet handled
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (waited.elapsed() > 30000) {
+            ADD_FAILURE() << "the save panel did not get through the names typed";
+            poll.stop();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) box->reject();
+            if (panel) panel->reject();
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box == answered) return;
+            answered = box;
+            run.messages.back() = box->text().toStdString();
+            run.overThePanel.back() = panel && box->parentWidget() == panel;
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            // Later: the message runs a modal loop of its own from within this poll's turn.
+            QMetaObject::invokeMethod(
+                box,
+                [box, yes] {
+                    if (yes)
+                        yes->click();
+                    else
+                        box->accept();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        auto* shown = qobject_cast<QFileDialog*>(modal);
+        if (!shown || pressing) return;
+        panel = shown;
+        auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "the save panel has no file name field";
+            poll.stop();
+            shown->reject();
+            return;
+        }
+        // Typed where a user types: the field has the keyboard (Qt's panel
+        // follows the typing with its selection only then).
+        if (!edit->hasFocus()) {
+            shown->activateWindow();
+            edit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (typed > 0) run.folders.push_back(QDir(shown->directory()).canonicalPath().toStdString());
+        if (typed == names.size()) {
+            poll.stop();
+            shown->reject();
+            return;
+        }
+        edit->setText(names[typed++]);
+        run.messages.emplace_back();
+        run.overThePanel.push_back(false);
+        pressing = true;
+        QMetaObject::invokeMethod(
+            edit,
+            [edit, &pressing] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(edit, &press);
+                pressing = false;
+            },
+            Qt::QueuedConnection);
+    });
+    poll.start();
+    run.chosen = open();
+    poll.stop();
+    return run;
+}
+
+// A home with Korvid's support folder (its lock file and a store) and its
+// settings folder, both named as Korvid's own.
+class SaveDialogsInKorvidsFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        const char* homeNow = std::getenv("HOME");
+        oldHome = homeNow ? std::optional<std::string>(homeNow) : std::nullopt;
+        ::setenv("HOME", home.path().c_str(), 1);
+        TempFolder::write(lock, "1234 5678\n");
+        TempFolder::write(support / "notes.json", "[]");
+        TempFolder::write(settings / "defaults.json", "{}");
+        OwnFolders::set({support, settings});
+    }
+    void TearDown() override {
+        OwnFolders::set({});
+        if (oldHome)
+            ::setenv("HOME", oldHome->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+    TempFolder home{"save-dialogs-home"};
+    std::filesystem::path support = home / ".local/share/Korvid";
+    std::filesystem::path settings = home / ".config/Korvid";
+    std::filesystem::path lock = support / "Korvid.lock";
+    std::optional<std::string> oldHome;
+};
+
+TEST_F(SaveDialogsInKorvidsFolders, RefuseAFileThereWithTheSentenceAndStayOpenForAnotherChoice) {
+    const std::string refusal = OwnFolders::kRefusal;
+    const QString inSupport = QString::fromStdString(support.string());
+    const struct {
+        const char* panel;
+        std::function<std::optional<std::filesystem::path>()> open;
+        std::filesystem::path elsewhere;
+    } cases[] = {
+        {"the notes' Export as Markdown\u2026 (QtFilePanels)",
+         [] { return QtFilePanels().chooseSaveLocation("Shopping list.md", "md"); }, home / "Shopping list.md"},
+        {"the profiles' Export\u2026 (QtFileChooser)",
+         [] { return QtFileChooser().chooseSaveLocation("Korvid Profiles.json", "json"); },
+         home / "Korvid Profiles.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        // The lock file by its full path; the support folder, which the panel
+        // opens; a store's name without its suffix there (notes.md or
+        // notes.json once the panel adds the suffix); a file elsewhere.
+        const SaveDialogRun run =
+            typeIntoSaveDialog(c.open, {QString::fromStdString(lock.string()), inSupport, QStringLiteral("notes"),
+                                        QString::fromStdString(c.elsewhere.string())});
+        EXPECT_EQ(run.messages, (std::vector<std::string>{refusal, "", refusal, ""}));
+        EXPECT_EQ(run.overThePanel, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(run.folders.size() >= 2 ? run.folders[1] : std::string(),
+                  QDir(inSupport).canonicalPath().toStdString())
+            << "a folder typed is opened, not refused";
+        EXPECT_EQ(run.chosen, std::optional<std::filesystem::path>(c.elsewhere));
+        EXPECT_EQ(TempFolder::read(lock), "1234 5678\n");
+    }
 }
 
 }  // namespace

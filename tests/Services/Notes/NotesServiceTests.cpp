@@ -3,6 +3,7 @@
 #include "Platform/Fake/FakeFilePanels.h"
 #include "Platform/Fake/LogCapture.h"
 #include "Platform/Fake/VirtualMainQueue.h"
+#include "Platform/OwnFolders.h"
 #include "Services/Island/IslandInteraction.h"
 #include "Services/Notes/NotesModule.h"
 #include "tests/Support/TempFolder.h"
@@ -240,6 +241,34 @@ TEST_F(NotesServiceTest, ExportProposesTheFileNameHoldsTheIslandOpenAndWritesThe
     EXPECT_EQ(notes.exportError().value()->rfind("Write note.md failed: ", 0), 0u);
     ASSERT_EQ(log.messages("app").size(), 1u);
     EXPECT_EQ(log.messages("app")[0], *notes.exportError().value());
+}
+
+// A panel that answers with a file in Korvid's own folders (the support
+// folder's lock file): nothing is written there, and the notes say why.
+TEST_F(NotesServiceTest, ExportRefusesAFileInKorvidsOwnFoldersAndSaysSo) {
+    const fs::path support = folder / "support";
+    const fs::path lock = support / "Korvid.lock";
+    TempFolder::write(lock, "1234 5678\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+    OwnFolders::set({support});
+    NotesService notes(queue, file, &panels);
+    notes.update("# Shopping\nmilk");
+
+    panels.saveAnswer = lock;
+    notes.exportNote(notes.notes().value()[0]);
+    struct stat after {};
+    ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the lock file was replaced";
+    EXPECT_EQ(TempFolder::read(lock), "1234 5678\n");
+    EXPECT_EQ(notes.exportError().value(), std::optional<std::string>(OwnFolders::kRefusal));
+
+    // The next export elsewhere goes ahead and clears the message.
+    panels.saveAnswer = folder / "Shopping.md";
+    notes.exportNote(notes.notes().value()[0]);
+    OwnFolders::set({});
+    EXPECT_EQ(TempFolder::read(folder / "Shopping.md"), "# Shopping\nmilk");
+    EXPECT_FALSE(notes.exportError().value());
 }
 
 }  // namespace

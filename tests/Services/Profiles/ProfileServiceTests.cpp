@@ -4,12 +4,15 @@
 
 #include "IslandCore/Profiles/ProfileSupport.h"
 #include "Platform/Fake/LogCapture.h"
+#include "Platform/OwnFolders.h"
 #include "tests/Services/Profiles/ProfilesTestBench.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -314,6 +317,27 @@ TEST_F(ProfileServiceTest, ExportAndImport) {
     EXPECT_EQ(ids(service->profiles().value()), (Strings{"x", "default", "meeting", "coding", "media"}));
     EXPECT_EQ(ids(service->rules().value()), Strings{"r1"});
     EXPECT_EQ(ProfileSet::decode(readFile(file())).rules.size(), 1u);
+}
+
+// A panel that answers with a file in Korvid's own folders (the support
+// folder's lock file): nothing is written there, and the log says why.
+TEST_F(ProfileServiceTest, ExportRefusesAFileInKorvidsOwnFoldersAndLogsWhy) {
+    start();
+    const fs::path lock = folder / "Korvid.lock";
+    std::ofstream(lock) << "1234 5678\n";
+    struct stat before {};
+    ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+    OwnFolders::set({folder});
+    files.saveAnswer = lock;
+    service->exportJSON();
+    OwnFolders::set({});
+    struct stat after {};
+    ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the lock file was replaced";
+    EXPECT_EQ(readFile(lock), "1234 5678\n");
+    const Strings lines = log.messages("app");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), OwnFolders::kRefusal), lines.end())
+        << "the log said: " << ::testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,18 +93,8 @@ protected:
     void launch(int dpi = 96) {
         if (dpi != 96 || scale != 1) desktop.setTextScale(dpi);
         scale = dpi / 96.0;
-        ChildProcessOptions options;
-        options.executable = fs::path(TestPaths::bin()) / "Korvid";
-        options.environment = {{"DISPLAY", desktop.display()},
-                               {"QT_QPA_PLATFORM", "xcb"},
-                               {"HOME", desktop.home().string()},
-                               {"XDG_CONFIG_HOME", (desktop.home() / "config").string()},
-                               {"XDG_DATA_HOME", (desktop.home() / "data").string()},
-                               {"XDG_CACHE_HOME", (desktop.home() / "cache").string()},
-                               {"KORVID_SUPPORT_DIR", support().string()},
-                               {"KORVID_PROBE_FILE", probe.string()}};
         std::error_code error;
-        korvid = ChildProcess::spawn(options, error);
+        korvid = ChildProcess::spawn(korvidOptions(probe), error);
         ASSERT_TRUE(korvid) << error.message();
         const auto placed = next([](const json& r) { return r["kind"] == "relocate"; });
         ASSERT_TRUE(placed) << "Korvid never placed the island";
@@ -114,6 +105,22 @@ protected:
         // Korvid holds its default hot key (⌥⌘V), which it takes after them.
         ASSERT_TRUE(eventually([&] { return XKeyGrabs::isGrabbedByAnotherClient(desktop.client(), XK_v); }, 30s))
             << "Korvid never took its hot key";
+    }
+
+    // A start of Korvid on the private desktop, home and support folder,
+    // writing its probe into `probeFile`.
+    ChildProcessOptions korvidOptions(const fs::path& probeFile) const {
+        ChildProcessOptions options;
+        options.executable = fs::path(TestPaths::bin()) / "Korvid";
+        options.environment = {{"DISPLAY", desktop.display()},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"HOME", desktop.home().string()},
+                               {"XDG_CONFIG_HOME", (desktop.home() / "config").string()},
+                               {"XDG_DATA_HOME", (desktop.home() / "data").string()},
+                               {"XDG_CACHE_HOME", (desktop.home() / "cache").string()},
+                               {"KORVID_SUPPORT_DIR", support().string()},
+                               {"KORVID_PROBE_FILE", probeFile.string()}};
+        return options;
     }
 
     // Ends the Korvid that runs, if one does, and starts it anew at `dpi`.
@@ -219,6 +226,21 @@ protected:
 
     std::optional<json> nextSettled(const std::string& presentation) {
         return next([&](const json& r) { return r["kind"] == "settled" && r["to"] == presentation; });
+    }
+
+    // How many island windows the window manager manages.
+    int islandCount() {
+        int count = 0;
+        Display* display = desktop.client();
+        const auto previous = XSetErrorHandler(ignoreXErrors);
+        for (const unsigned long listed : desktop.managedWindows().value_or(std::vector<unsigned long>{})) {
+            char* name = nullptr;
+            if (XFetchName(display, listed, &name) && name && std::string(name) == "Korvid Island") ++count;
+            if (name) XFree(name);
+        }
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return count;
     }
 
     // The island's window, once the window manager manages it; 0 before.
@@ -1878,6 +1900,87 @@ TEST_F(KorvidWindowsOnX11, AClickOnAnotherApplicationWhereTheSettingsWindowJustW
             EXPECT_EQ((*closed)["to"], "compact");
         }
     }
+}
+
+// The user types the support folder's lock file as the name of the notes'
+// export and confirms it: Korvid says that it keeps its own data there, the
+// dialog stays for another choice, and the lock file stays as it was, so that
+// a second start on the same folder still hands over to the Korvid that runs.
+TEST_F(KorvidWindowsOnX11, TheSaveDialogRefusesKorvidsLockFileAndASecondStartStillHandsOver) {
+    REQUIRE_COMPONENT(!recognizer.languages().empty(), "no Tesseract trained data (scripts/setup installs it)");
+    JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
+        .set("SectionOrder", DefaultsValue::Array{"notes", "timer"});
+    fs::create_directories(support());
+    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                             {"text", "Shopping list\nmilk, bread"},
+                                                             {"updatedAt", wallClock()}}})
+                                                   .dump();
+    openUserWindow();
+    launch();
+    const fs::path lock = support() / "Korvid.lock";
+    const auto lockFile = [&] {
+        struct stat status {};
+        std::ifstream in(lock, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::make_pair(::stat(lock.c_str(), &status) == 0 ? status.st_ino : 0, bytes);
+    };
+    const auto before = lockFile();
+    ASSERT_NE(before.first, 0u) << "no lock file in the support folder";
+
+    const auto island = openPinned();
+    ASSERT_TRUE(island);
+    const auto exportButton = notesExportButton(*island);
+    ASSERT_TRUE(exportButton) << "no buttons above the note";
+    clickIsland(exportButton->first, exportButton->second);
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(eventually([&] { return (dialog = korvidWindowInFront()).has_value(); }, 20s))
+        << "the save dialog did not come to the front";
+    ASSERT_TRUE(eventually([&] { return desktop.focusWindow() == *dialog; }, 20s))
+        << "the save dialog did not take the keyboard";
+
+    // The file name field has the keyboard, with the proposed name in it.
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "5", lock.string()});
+    xdotool({"key", "Return"});
+    std::optional<unsigned long> message;
+    ASSERT_TRUE(eventually(
+        [&] {
+            message = korvidWindowInFront();
+            return message && *message != *dialog;
+        },
+        20s))
+        << "no message of Korvid's came in front of the save dialog";
+    Display* display = desktop.client();
+    XWindowAttributes shown{};
+    Window child = 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(XGetWindowAttributes(display, *message, &shown) &&
+                XTranslateCoordinates(display, *message, DefaultRootWindow(display), 0, 0, &x, &y, &child));
+    std::string read;
+    EXPECT_TRUE(eventually(
+        [&] {
+            read = readText({x, y, shown.width, shown.height});
+            return read.find("Korvid keeps its own data there") != std::string::npos;
+        },
+        20s))
+        << "the message in front reads \"" << read << "\"";
+
+    // The message goes with Escape and leaves the dialog open; the dialog goes with the next.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(eventually([&] { return !isViewable(*message); }, 20s)) << "Escape did not close the message";
+    ASSERT_TRUE(eventually([&] { return korvidWindowInFront() == dialog; }, 20s))
+        << "the save dialog did not stay for another choice";
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(eventually([&] { return !isViewable(*dialog); }, 20s)) << "Escape did not close the save dialog";
+    EXPECT_EQ(lockFile(), before) << "the lock file was replaced";
+
+    // A second start on the same support folder finds the Korvid that runs and hands over.
+    std::error_code error;
+    const auto second = ChildProcess::spawn(korvidOptions(desktop.home() / "second-probe.jsonl"), error);
+    ASSERT_TRUE(second) << error.message();
+    const std::optional<int32_t> status = second->reapWithin(60);
+    EXPECT_EQ(status, std::optional<int32_t>(0)) << "the second start did not hand over and end";
+    EXPECT_EQ(islandCount(), 1);
 }
 
 }  // namespace
