@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,21 @@ protected:
         return eventually([&] { return windowNamed(kIsland) != 0; }, 60s, 1ms);
     }
 
+    // Stops the program at a moment it does not hold the whole X server
+    // (Korvid's clipboard reader does for a moment while it asks the
+    // clipboard's owner, a window manager while it takes windows over): the
+    // server still answers the test's own client.
+    bool hold(ChildProcess& program) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (!program.signal(SIGSTOP)) return false;
+            auto answered = std::async(std::launch::async, [this] { XSync(client, False); });
+            if (answered.wait_for(5s) == std::future_status::ready) return true;
+            program.signal(SIGCONT);
+            answered.wait();
+        }
+        return false;
+    }
+
     // The pointer moved as a hand moves it (XTest, which XInput2's raw
     // motion sees) onto the island at the top centre and rested there.
     void hoverTheIsland() {
@@ -211,7 +227,7 @@ TEST_F(KorvidBesideAWindowManager, ShowsTheIslandMappedWhileOpenboxStarts) {
     returningUser();
     launchKorvid();
     ASSERT_TRUE(islandMade()) << "Korvid never made its island's window";
-    ASSERT_TRUE(korvid->signal(SIGSTOP));
+    ASSERT_TRUE(hold(*korvid)) << "Korvid kept the X server to itself";
     // Openbox is held the moment it names itself on the root window.
     const Atom check = XInternAtom(client, "_NET_SUPPORTING_WM_CHECK", False);
     XSelectInput(client, DefaultRootWindow(client), PropertyChangeMask);
@@ -227,7 +243,7 @@ TEST_F(KorvidBesideAWindowManager, ShowsTheIslandMappedWhileOpenboxStarts) {
             return false;
         },
         60s, 1ms);
-    ASSERT_TRUE(openbox->signal(SIGSTOP));
+    ASSERT_TRUE(hold(*openbox)) << "openbox kept the X server to itself";
     ASSERT_TRUE(korvid->signal(SIGCONT));
     ASSERT_TRUE(named) << "openbox never named itself on the root window";
     // Korvid has long asked for the island to be mapped once its start is
