@@ -33,6 +33,7 @@
 #include "Platform/Linux/ModuleAudioHardware.h"
 #include "Platform/Linux/ModuleSoundPlayer.h"
 #include "Platform/Linux/ChildProcess.h"
+#include "Platform/Linux/FreedMemoryReturn.h"
 #include "Platform/Linux/SdBusSessionBusWatch.h"
 #include "Platform/Linux/SessionBusProbe.h"
 #include "Platform/Linux/ModuleShareTargets.h"
@@ -185,6 +186,10 @@ int main(int argc, char** argv) {
         Log::app().error("Lost the connection to the session bus; quitting");
         toMain.post([] { QCoreApplication::exit(kStatusSessionBusLost); });
     });
+    // Memory freed in bulk (images written out of memory, a history cleared)
+    // goes back to the system from a thread of its own, which stops at once
+    // at the end of main().
+    FreedMemoryReturn freedMemory;
     const auto postToMain = [&mainQueue](std::function<void()> work) { mainQueue.post(std::move(work)); };
     X11HotKeyRegistrar hotKeys(postToMain);
     X11GlobalEventMonitors globalMonitors(postToMain);

@@ -14,6 +14,9 @@
 
 namespace fs = std::filesystem;
 
+// Keeps this source's names apart from those of the sources compiled with it (cmake/KorvidTargets.cmake).
+namespace OwnedFileTests {
+
 namespace {
 
 using Outcome = OwnedFile::Outcome;
@@ -84,3 +87,5 @@ TEST(OwnedFileTests, AKeptFileNeverTakesTheNameOfAnEarlierOne) {
 }
 
 }  // namespace
+
+}  // namespace OwnedFileTests
