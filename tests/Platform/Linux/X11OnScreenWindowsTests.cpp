@@ -6,10 +6,8 @@
 #include "Platform/Linux/X11OnScreenWindows.h"
 
 #include "Platform/Fake/LogCapture.h"
+#include "tests/Platform/Linux/X11TestFixture.h"
 #include "tests/Support/ScriptedWindowManager.h"
-#include "tests/Support/TestQueue.h"
-#include "tests/Support/XvfbServer.h"
-#include "tests/TestComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +26,11 @@ using Maps = ScriptedWindowManager::Maps;
 
 constexpr const char* kMappedAgain = "Window \"Editor\" was not mapped by the window manager; mapped it again";
 
-class X11OnScreenWindowsTest : public ::testing::Test {
+class X11OnScreenWindowsTest : public X11TestFixture {
 protected:
-    void SetUp() override {
-        REQUIRE_COMPONENT(server.running(), "no private X server: " + server.failure());
-        client = XOpenDisplay(server.display().c_str());
-        ASSERT_NE(client, nullptr);
-    }
     void TearDown() override {
         keeper.reset();
-        if (client) XCloseDisplay(client);
+        X11TestFixture::TearDown();
     }
 
     // The window manager first, then the windows kept: its error handler goes
@@ -71,9 +64,6 @@ protected:
         return std::count(lines.begin(), lines.end(), std::string(kMappedAgain));
     }
 
-    XvfbServer server{"640x480x24"};
-    Display* client = nullptr;
-    TestQueue queue;
     LogCapture logs;
     std::unique_ptr<ScriptedWindowManager> manager;
     std::unique_ptr<X11OnScreenWindows> keeper;

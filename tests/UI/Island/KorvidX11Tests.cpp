@@ -142,6 +142,15 @@ protected:
         return {int(r[0] * scale), int(top * scale), int(r[2] * scale), int(r[3] * scale)};
     }
 
+    // The user's one note, a shopping list, in the file the notes are read from at launch.
+    void writeShoppingListNote() {
+        fs::create_directories(support());
+        std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                                                                 {"text", "Shopping list\nmilk, bread"},
+                                                                 {"updatedAt", wallClock()}}})
+                                                       .dump();
+    }
+
     // The clipboard history Korvid finds at launch: these texts, copied a
     // minute apart, the first most recently.
     void writeClipboardHistory(const std::vector<std::string>& texts) {
@@ -800,10 +809,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
     fs::create_directories(support());
     const fs::path report = desktop.home() / "report.txt";
     std::ofstream(report) << "Quarterly figures\n";
-    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                                                             {"text", "Shopping list\nmilk, bread"},
-                                                             {"updatedAt", wallClock()}}})
-                                                   .dump();
+    writeShoppingListNote();
     std::ofstream(support() / "shelf.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000002"},
                                                              {"kind", "file"},
                                                              {"addedAt", wallClock()},
@@ -872,11 +878,7 @@ TEST_F(KorvidOnX11, EscapeInTheSaveDialogOrThePreviewTheIslandOpenedClosesThatAn
 TEST_F(KorvidOnX11, TheSaveDialogTheIslandOpenedWithNoRoomBelowItTakesTheIslandOffTheScreenUntilItCloses) {
     JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
         .set("SectionOrder", DefaultsValue::Array{"notes", "timer"});
-    fs::create_directories(support());
-    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                                                             {"text", "Shopping list\nmilk, bread"},
-                                                             {"updatedAt", wallClock()}}})
-                                                   .dump();
+    writeShoppingListNote();
     openUserWindow();
     launch(144);
     const auto island = openPinned();
@@ -1515,10 +1517,7 @@ TEST_F(KorvidWindowsOnX11, EveryMenuShowsItsItemsWithAndWithoutACompositor) {
                                                              {"path", report.string()},
                                                              {"ownedCopy", false}}})
                                                    .dump();
-    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                                                             {"text", "Shopping list\nmilk, bread"},
-                                                             {"updatedAt", wallClock()}}})
-                                                   .dump();
+    writeShoppingListNote();
     std::ofstream(support() / "quick.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000003"},
                                                              {"kind", "file"},
                                                              {"title", "report.txt"},
@@ -1771,10 +1770,7 @@ TEST_F(KorvidWindowsOnX11, TappingTheSettingsWindowsCloseButtonKeepsTheIslandPin
 TEST_F(KorvidWindowsOnX11, TheSettingsWindowOpenedFromThePinnedIslandLiesClearOfItAtEveryTextScale) {
     JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
         .set("SectionOrder", DefaultsValue::Array{"home", "notes", "timer"});
-    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                                                             {"text", "Shopping list\nmilk, bread"},
-                                                             {"updatedAt", wallClock()}}})
-                                                   .dump();
+    writeShoppingListNote();
     openUserWindow();
     enum class Way { below, closes, leavesScreen };
     struct Case {
@@ -1910,11 +1906,7 @@ TEST_F(KorvidWindowsOnX11, TheSaveDialogRefusesKorvidsLockFileAndASecondStartSti
     REQUIRE_COMPONENT(!recognizer.languages().empty(), "no Tesseract trained data (scripts/setup installs it)");
     JsonUserDefaults(desktop.home() / "config" / "Korvid" / "defaults.json")
         .set("SectionOrder", DefaultsValue::Array{"notes", "timer"});
-    fs::create_directories(support());
-    std::ofstream(support() / "notes.json") << json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
-                                                             {"text", "Shopping list\nmilk, bread"},
-                                                             {"updatedAt", wallClock()}}})
-                                                   .dump();
+    writeShoppingListNote();
     openUserWindow();
     launch();
     const fs::path lock = support() / "Korvid.lock";
